@@ -1,0 +1,47 @@
+# Helpers shared by every folder's CMakeLists.
+#
+# skarn_library(NAME folder) builds one static library from every .cpp below the folder
+# except tests/, and a test program from tests/*.cpp when there is one. Sources are globbed
+# so that adding a file needs no edit here.
+
+set(SKARN_ALL_LIBS "" CACHE INTERNAL "")
+
+function(skarn_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  set(SKARN_ALL_LIBS ${SKARN_ALL_LIBS} ${name} CACHE INTERNAL "")
+endfunction()
+
+# The subsystems call each other both ways (the application object owns the draw system,
+# the draw system reads through the stream), so programs link all libraries as one group.
+function(skarn_link_all target)
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${SKARN_ALL_LIBS}>" skarn_platform)
+endfunction()
+
+# Test program for the folder's tests/*.cpp, linked with every library and the test helpers.
+function(skarn_tests name)
+  file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT tsrcs)
+    return()
+  endif()
+  add_executable(${name} ${tsrcs})
+  skarn_link_all(${name})
+  target_link_libraries(${name} PRIVATE skarn_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    SKARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SKARN_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    SKARN_GAME_DIR="${SKARN_GAME_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SKARN_BACKEND=null")
+endfunction()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The two ways in: "./skarn.sh play" builds everything, generates the default data and
+# starts the game; "./skarn.sh test" builds and runs every test (plain, then with sanitizers
+# and the fuzzers). Both install missing Debian packages first and are safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=$(nproc)
+
+configure_build() {  # folder, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+case "${1:-}" in
+  play)
+    shift
+    ./scripts/install-deps.sh
+    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cd build/game
+    if [ -x ./skarnhold ]; then exec ./skarnhold "$@"; fi
+    exec "$ROOT/build/platform/platform_smoke" "$@"
+    ;;
+  test)
+    ./scripts/install-deps.sh
+    configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd build && ctest -j "$JOBS" --output-on-failure --timeout 600)
+    # Sanitizer build with clang, which also builds the libFuzzer targets and runs each briefly.
+    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSKARN_SANITIZE=ON -DSKARN_FUZZ=ON \
+      -DSKARN_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    cd build-asan
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest -j "$JOBS" --output-on-failure --timeout 600
+    ;;
+  *)
+    echo "usage: ./skarn.sh play [game options] | ./skarn.sh test" >&2
+    exit 2
+    ;;
+esac
