@@ -1,0 +1,333 @@
+// Span lists: pooled nodes and the merge rules that keep every row sorted and disjoint.
+#include "media/kvo_span_list.h"
+
+#include <algorithm>
+
+namespace {
+
+int32_t read_i16(const uint8_t* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+int32_t read_i32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) |
+                              (static_cast<uint32_t>(p[3]) << 24));
+}
+
+}  // namespace
+
+KVO_Span_List::KVO_Span_List(int32_t width, int32_t rows) {
+  const int32_t first_block = rows > 0 && width > 0 ? rows * ((width + 31) / 32) : 0;
+  // A list made with no rows would otherwise get empty further blocks and never a node.
+  nodes_per_block_ = std::max(16 * rows, 16);
+  rows_ = std::max(rows, 16);
+  width_ = std::max(width, 16);
+  if (first_block > 0) {
+    add_block(first_block);
+    current_block_ = 0;
+  }
+  first_.assign(rows_, nullptr);
+  last_.assign(rows_, nullptr);
+  leftmost_.assign(rows_, 0);
+  rightmost_.assign(rows_, 0);
+  count_.assign(rows_, 0);
+  bx0_ = 0;
+  by0_ = 0;
+  bx1_ = width_ - 1;
+  by1_ = rows_ - 1;
+}
+
+KVO_Span_List::~KVO_Span_List() = default;
+
+void KVO_Span_List::add_block(int32_t nodes) {
+  blocks_.push_back(std::make_unique<KVO_Span_Node[]>(nodes));
+  block_sizes_.push_back(nodes);
+  total_nodes_ += nodes;
+  free_nodes_ += nodes;
+}
+
+KVO_Span_Node* KVO_Span_List::allocate_node() {
+  if (free_nodes_ == 0) {
+    add_block(nodes_per_block_);
+    if (current_block_ < 0) {
+      current_block_ = block_count() - 1;
+      next_in_block_ = 0;
+    }
+  }
+  KVO_Span_Node* node;
+  if (free_list_) {
+    node = free_list_;
+    free_list_ = node->next;
+  } else {
+    node = &blocks_[current_block_][next_in_block_];
+    if (++next_in_block_ >= block_sizes_[current_block_]) {
+      ++current_block_;
+      next_in_block_ = 0;
+      if (current_block_ >= block_count()) current_block_ = -1;
+    }
+  }
+  --free_nodes_;
+  node->next = nullptr;
+  node->previous = nullptr;
+  return node;
+}
+
+void KVO_Span_List::free_node(KVO_Span_Node* node) {
+  node->next = free_list_;
+  node->previous = nullptr;
+  free_list_ = node;
+  ++free_nodes_;
+}
+
+void KVO_Span_List::reset() {
+  free_list_ = nullptr;
+  current_block_ = blocks_.empty() ? -1 : 0;
+  next_in_block_ = 0;
+  free_nodes_ = total_nodes_;
+  std::fill(first_.begin(), first_.end(), nullptr);
+  std::fill(last_.begin(), last_.end(), nullptr);
+  std::fill(leftmost_.begin(), leftmost_.end(), 0);
+  std::fill(rightmost_.begin(), rightmost_.end(), 0);
+  std::fill(count_.begin(), count_.end(), 0);
+}
+
+void KVO_Span_List::set_bounds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  if (y0 < 0) y0 = 0;
+  if (y1 < 0 || y0 >= rows_ || x1 < 0) return;
+  if (x0 < 0) x0 = 0;
+  if (x0 < width_) {
+    bx0_ = x0;
+    by0_ = y0;
+    bx1_ = std::min(x1, width_ - 1);
+    by1_ = std::min(y1, rows_ - 1);
+  }
+}
+
+void KVO_Span_List::clear_row(int32_t row) {
+  for (KVO_Span_Node* n = first_[row]; n;) {
+    KVO_Span_Node* next = n->next;
+    free_node(n);
+    n = next;
+  }
+  first_[row] = last_[row] = nullptr;
+  leftmost_[row] = rightmost_[row] = 0;
+  count_[row] = 0;
+}
+
+void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
+  if (row < by0_ || row > by1_) return;
+  if (a > b) std::swap(a, b);
+  if (b < bx0_ || a > bx1_) return;
+  a = std::max(a, bx0_);
+  b = std::min(b, bx1_);
+
+  KVO_Span_Node*& first = first_[row];
+  KVO_Span_Node*& last = last_[row];
+  int32_t& left = leftmost_[row];
+  int32_t& right = rightmost_[row];
+  int32_t& count = count_[row];
+
+  // Absorbs the nodes after `keep` that start at or before b + 1; keep's end becomes the
+  // larger of b and the ends it took.
+  auto absorb_following = [&](KVO_Span_Node* keep) {
+    int32_t end = std::max(keep->end, b);
+    KVO_Span_Node* n = keep->next;
+    while (n && n->start <= b + 1) {
+      KVO_Span_Node* next = n->next;
+      const bool reaches = n->end >= b;
+      end = std::max(end, n->end);
+      free_node(n);
+      --count;
+      n = next;
+      if (reaches) break;
+    }
+    keep->next = n;
+    if (n) {
+      n->previous = keep;
+    } else {
+      last = keep;
+      right = end;
+    }
+    keep->end = end;
+  };
+
+  if (!first) {  // 1. empty row
+    KVO_Span_Node* n = allocate_node();
+    n->start = a;
+    n->end = b;
+    first = last = n;
+    left = a;
+    right = b;
+    count = 1;
+    return;
+  }
+  if (a > left && b < right) {  // 2. inside the row's extent
+    KVO_Span_Node* n = first;
+    while (n->end < a - 1) n = n->next;
+    if (b + 1 < n->start) {
+      KVO_Span_Node* m = allocate_node();
+      m->start = a;
+      m->end = b;
+      m->next = n;
+      m->previous = n->previous;
+      n->previous->next = m;  // n is not first: a > leftmost puts a node before it
+      n->previous = m;
+      ++count;
+      return;
+    }
+    if (a < n->start) n->start = a;
+    if (n->end >= b) return;
+    absorb_following(n);
+    return;
+  }
+  if (a > left) {  // 3. reaches the right end
+    if (a <= right + 1) {
+      right = b;
+      while (a < last->start) {
+        KVO_Span_Node* prev = last->previous;
+        if (prev->end >= a - 1) {
+          free_node(last);
+          --count;
+          prev->next = nullptr;
+          last = prev;
+        } else {
+          last->start = a;
+        }
+      }
+      last->end = b;
+    } else {
+      KVO_Span_Node* m = allocate_node();
+      m->start = a;
+      m->end = b;
+      m->previous = last;
+      last->next = m;
+      last = m;
+      right = b;
+      ++count;
+    }
+    return;
+  }
+  if (b >= left - 1) {  // 4. reaches the left end
+    if (b < right) {
+      left = a;
+      first->start = a;
+      if (first->end < b) absorb_following(first);
+    } else {
+      for (KVO_Span_Node* n = first->next; n;) {
+        KVO_Span_Node* next = n->next;
+        free_node(n);
+        n = next;
+      }
+      first->next = nullptr;
+      first->start = a;
+      first->end = b;
+      last = first;
+      left = a;
+      right = b;
+      count = 1;
+    }
+    return;
+  }
+  // 5. wholly left of the row
+  KVO_Span_Node* m = allocate_node();
+  m->start = a;
+  m->end = b;
+  m->next = first;
+  first->previous = m;
+  first = m;
+  left = a;
+  ++count;
+}
+
+void KVO_Span_List::remove_span(int32_t x0, int32_t x1, int32_t row) {
+  if (row < by0_ || row > by1_) return;
+  if (x0 > x1) std::swap(x0, x1);
+  if (x1 < bx0_ || x0 > bx1_) return;
+  x0 = std::max(x0, bx0_);
+  x1 = std::min(x1, bx1_);
+  if (!first_[row]) return;
+  if (x1 < leftmost_[row] || x0 > rightmost_[row]) return;
+  if (x0 <= leftmost_[row] && x1 >= rightmost_[row]) {
+    clear_row(row);
+    return;
+  }
+  KVO_Span_Node* n = first_[row];
+  while (n && n->end < x0) n = n->next;
+  while (n && n->start <= x1) {
+    KVO_Span_Node* next = n->next;
+    if (n->start < x0 && n->end > x1) {  // strictly inside one node: split it
+      KVO_Span_Node* m = allocate_node();
+      m->start = x1 + 1;
+      m->end = n->end;
+      m->next = n->next;
+      m->previous = n;
+      if (n->next) n->next->previous = m; else last_[row] = m;
+      n->next = m;
+      n->end = x0 - 1;
+      ++count_[row];
+      break;
+    }
+    if (n->start < x0) {
+      n->end = x0 - 1;
+    } else if (n->end > x1) {
+      n->start = x1 + 1;
+    } else {
+      if (n->previous) n->previous->next = n->next; else first_[row] = n->next;
+      if (n->next) n->next->previous = n->previous; else last_[row] = n->previous;
+      free_node(n);
+      --count_[row];
+    }
+    n = next;
+  }
+  if (first_[row]) {
+    leftmost_[row] = first_[row]->start;
+    rightmost_[row] = last_[row]->end;
+  } else {
+    leftmost_[row] = rightmost_[row] = 0;
+  }
+}
+
+void KVO_Span_List::add_shape_frame(const uint8_t* shape_data, const uint8_t* frame_header,
+                                    int32_t x, int32_t y, bool mirrored) {
+  const uint8_t* outline = shape_data + static_cast<uint32_t>(read_i32(frame_header + 4));
+  const int32_t width = read_i32(frame_header + 16);
+  const int32_t height = read_i32(frame_header + 20);
+  for (int32_t i = 0; i < height; ++i) {
+    const int32_t row = y + i;
+    if (row < by0_ || row > by1_) continue;
+    const int32_t left = read_i16(outline + 4 * i);
+    const int32_t right = read_i16(outline + 4 * i + 2);
+    if (left < 0) continue;
+    if (mirrored)
+      add_widened(x + right, x + width - 1 - left, row);
+    else
+      add_widened(x + left, x + width - 1 - right, row);
+  }
+}
+
+void KVO_Span_List::add_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  span_line_walk(x0, y0, x1, y1, [this](int32_t s, int32_t e, int32_t row) {
+    add_widened(s, e, row);
+  });
+}
+
+void KVO_Span_List::add_span_table(const uint8_t* table, int32_t x, int32_t y) {
+  for (const uint8_t* r = table; r[0] != 255; r += 3) add_span(x + r[1], x + r[2], y + r[0]);
+}
+
+void KVO_Span_List::remove_span_table(const uint8_t* table, int32_t x, int32_t y) {
+  for (const uint8_t* r = table; r[0] != 255; r += 3)
+    remove_span(x + r[1], x + r[2], y + r[0]);
+}
+
+void KVO_Span_List::set_union(const KVO_Span_List& a, const KVO_Span_List& b) {
+  reset();
+  if (a.rows_ != rows_ || b.rows_ != rows_ || a.width_ != width_ || b.width_ != width_) return;
+  for (int32_t row = 0; row < rows_; ++row) {
+    for (const KVO_Span_Node* n = a.first_[row]; n; n = n->next) add_widened(n->start, n->end, row);
+    for (const KVO_Span_Node* n = b.first_[row]; n; n = n->next) add_widened(n->start, n->end, row);
+  }
+}

@@ -1,0 +1,343 @@
+// Span lists against a plain per-pixel model of each row, plus the merge and split cases.
+#include "media/kvo_span_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Spans = std::vector<std::pair<int, int>>;
+
+Spans row_spans(const KVO_Span_List& list, int row) {
+  Spans out;
+  for (const KVO_Span_Node* n = list.first_node(row); n; n = n->next) out.push_back({n->start, n->end});
+  return out;
+}
+
+// Checks every invariant the renderer relies on: order, gaps, links, per-row figures, pool.
+void check_invariants(const KVO_Span_List& list) {
+  int used = 0;
+  for (int row = 0; row < list.rows(); ++row) {
+    const KVO_Span_Node* prev = nullptr;
+    int count = 0;
+    for (const KVO_Span_Node* n = list.first_node(row); n; n = n->next) {
+      ASSERT_LE(n->start, n->end) << "row " << row;
+      ASSERT_EQ(n->previous, prev) << "row " << row;
+      if (prev) {
+        ASSERT_GT(n->start, prev->end + 1) << "row " << row;
+      }
+      ASSERT_GE(n->start, list.bound_x0());
+      ASSERT_LE(n->end, list.bound_x1());
+      prev = n;
+      ++count;
+    }
+    ASSERT_EQ(list.last_node(row), prev) << "row " << row;
+    ASSERT_EQ(list.span_count(row), count) << "row " << row;
+    if (prev) {
+      ASSERT_EQ(list.leftmost(row), list.first_node(row)->start);
+      ASSERT_EQ(list.rightmost(row), prev->end);
+    }
+    used += count;
+  }
+  ASSERT_EQ(list.total_nodes() - list.free_nodes(), used);
+}
+
+struct Op {
+  char kind;  // 'a' add, 'r' remove
+  int x0, x1;
+};
+
+struct Merge_Case {
+  const char* name;
+  std::vector<Op> ops;
+  Spans expect;
+};
+
+class Span_Merge : public ::testing::TestWithParam<Merge_Case> {};
+
+TEST_P(Span_Merge, gives_the_expected_row) {
+  KVO_Span_List list(200, 4);
+  for (const Op& op : GetParam().ops) {
+    if (op.kind == 'a') {
+      list.add_span(op.x0, op.x1, 1);
+    } else {
+      list.remove_span(op.x0, op.x1, 1);
+    }
+    check_invariants(list);
+  }
+  EXPECT_EQ(row_spans(list, 1), GetParam().expect);
+  EXPECT_TRUE(row_spans(list, 0).empty());
+  EXPECT_TRUE(row_spans(list, 2).empty());
+}
+
+const Merge_Case merge_cases[] = {
+    {"touching_merges", {{'a', 10, 19}, {'a', 20, 29}}, {{10, 29}}},
+    {"gap_of_one_keeps_two", {{'a', 10, 19}, {'a', 21, 29}}, {{10, 19}, {21, 29}}},
+    {"reversed_ends", {{'a', 19, 10}}, {{10, 19}}},
+    {"empty_row", {{'a', 5, 5}}, {{5, 5}}},
+    // inside the extent
+    {"inside_insert", {{'a', 0, 5}, {'a', 50, 60}, {'a', 20, 30}}, {{0, 5}, {20, 30}, {50, 60}}},
+    {"inside_extend_left", {{'a', 0, 5}, {'a', 20, 30}, {'a', 50, 60}, {'a', 15, 25}},
+     {{0, 5}, {15, 30}, {50, 60}}},
+    {"inside_contained", {{'a', 0, 5}, {'a', 20, 30}, {'a', 50, 60}, {'a', 22, 28}},
+     {{0, 5}, {20, 30}, {50, 60}}},
+    {"inside_absorbs_gaps",
+     {{'a', 0, 5}, {'a', 10, 12}, {'a', 15, 17}, {'a', 20, 22}, {'a', 50, 60}, {'a', 8, 30}},
+     {{0, 5}, {8, 30}, {50, 60}}},
+    {"inside_absorbs_to_node_end",
+     {{'a', 0, 5}, {'a', 10, 12}, {'a', 15, 40}, {'a', 50, 60}, {'a', 11, 20}},
+     {{0, 5}, {10, 40}, {50, 60}}},
+    {"inside_touching_both", {{'a', 0, 5}, {'a', 12, 20}, {'a', 6, 11}}, {{0, 20}}},
+    {"inside_absorbs_last", {{'a', 0, 5}, {'a', 10, 12}, {'a', 14, 20}, {'a', 11, 19}},
+     {{0, 5}, {10, 20}}},
+    // reaching the right end
+    {"append", {{'a', 0, 5}, {'a', 10, 12}}, {{0, 5}, {10, 12}}},
+    {"extend_last", {{'a', 0, 5}, {'a', 10, 12}, {'a', 11, 30}}, {{0, 5}, {10, 30}}},
+    {"extend_last_left", {{'a', 0, 5}, {'a', 10, 12}, {'a', 8, 30}}, {{0, 5}, {8, 30}}},
+    {"right_swallows_several",
+     {{'a', 0, 5}, {'a', 10, 12}, {'a', 15, 17}, {'a', 20, 22}, {'a', 7, 40}}, {{0, 5}, {7, 40}}},
+    {"right_merges_into_prev", {{'a', 0, 5}, {'a', 10, 12}, {'a', 20, 22}, {'a', 6, 40}}, {{0, 40}}},
+    {"append_touching", {{'a', 0, 5}, {'a', 6, 9}}, {{0, 9}}},
+    // reaching the left end
+    {"prepend", {{'a', 10, 12}, {'a', 0, 5}}, {{0, 5}, {10, 12}}},
+    {"prepend_touching", {{'a', 10, 12}, {'a', 0, 9}}, {{0, 12}}},
+    {"left_absorbs", {{'a', 10, 12}, {'a', 15, 17}, {'a', 30, 40}, {'a', 0, 16}}, {{0, 17}, {30, 40}}},
+    {"left_absorbs_up_to_gap", {{'a', 10, 12}, {'a', 15, 17}, {'a', 30, 40}, {'a', 0, 20}},
+     {{0, 20}, {30, 40}}},
+    {"left_inside_first", {{'a', 10, 20}, {'a', 30, 40}, {'a', 5, 15}}, {{5, 20}, {30, 40}}},
+    {"left_collapses_row", {{'a', 10, 12}, {'a', 15, 17}, {'a', 30, 40}, {'a', 0, 40}}, {{0, 40}}},
+    {"left_collapses_beyond", {{'a', 10, 12}, {'a', 30, 40}, {'a', 10, 90}}, {{10, 90}}},
+    {"left_same_start", {{'a', 10, 12}, {'a', 30, 40}, {'a', 10, 31}}, {{10, 40}}},
+    // removal
+    {"remove_split", {{'a', 10, 29}, {'r', 15, 16}}, {{10, 14}, {17, 29}}},
+    {"remove_all", {{'a', 10, 29}, {'a', 40, 50}, {'r', 0, 60}}, {}},
+    {"remove_exact_extent", {{'a', 10, 29}, {'a', 40, 50}, {'r', 10, 50}}, {}},
+    {"remove_left_of_row", {{'a', 10, 29}, {'r', 0, 9}}, {{10, 29}}},
+    {"remove_right_of_row", {{'a', 10, 29}, {'r', 30, 90}}, {{10, 29}}},
+    {"remove_in_gap", {{'a', 10, 19}, {'a', 30, 39}, {'r', 21, 28}}, {{10, 19}, {30, 39}}},
+    {"remove_overlaps",
+     {{'a', 10, 19}, {'a', 25, 27}, {'a', 30, 39}, {'r', 15, 33}}, {{10, 14}, {34, 39}}},
+    {"remove_first_whole", {{'a', 10, 19}, {'a', 30, 39}, {'r', 5, 25}}, {{30, 39}}},
+    {"remove_last_whole", {{'a', 10, 19}, {'a', 30, 39}, {'r', 25, 45}}, {{10, 19}}},
+    {"remove_reversed", {{'a', 10, 29}, {'r', 16, 15}}, {{10, 14}, {17, 29}}},
+    {"remove_then_add", {{'a', 10, 29}, {'r', 15, 16}, {'a', 15, 15}}, {{10, 15}, {17, 29}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Span_Merge, ::testing::ValuesIn(merge_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Span_List, bounds_cut_and_reject) {
+  KVO_Span_List list(100, 20);
+  list.set_bounds(10, 2, 50, 8);
+  list.add_span(0, 5, 3);     // left of the columns
+  list.add_span(60, 70, 3);   // right of them
+  list.add_span(0, 100, 1);   // above the rows
+  list.add_span(0, 100, 9);   // below them
+  for (int r = 0; r < 20; ++r) EXPECT_TRUE(row_spans(list, r).empty()) << r;
+  list.add_span(0, 100, 2);
+  EXPECT_EQ(row_spans(list, 2), (Spans{{10, 50}}));
+  list.remove_span(0, 12, 2);
+  EXPECT_EQ(row_spans(list, 2), (Spans{{13, 50}}));
+}
+
+TEST(Span_List, set_bounds_rules) {
+  KVO_Span_List list(100, 20);
+  EXPECT_EQ(list.bound_x1(), 99);
+  EXPECT_EQ(list.bound_y1(), 19);
+  list.set_bounds(50, 30, -5, -3);  // corners swapped, y0 < 0, clamped to the list
+  EXPECT_EQ(list.bound_x0(), 0);
+  EXPECT_EQ(list.bound_y0(), 0);
+  EXPECT_EQ(list.bound_x1(), 50);
+  EXPECT_EQ(list.bound_y1(), 19);
+  list.set_bounds(0, 25, 10, 30);  // y0 beyond the rows: unchanged
+  EXPECT_EQ(list.bound_x1(), 50);
+  list.set_bounds(-10, 0, -1, 5);  // x1 < 0: unchanged
+  EXPECT_EQ(list.bound_y1(), 19);
+  list.set_bounds(100, 0, 200, 5);  // x0 at the width: unchanged
+  EXPECT_EQ(list.bound_x0(), 0);
+  list.set_bounds(5, 1, 500, 500);
+  EXPECT_EQ(list.bound_x0(), 5);
+  EXPECT_EQ(list.bound_y0(), 1);
+  EXPECT_EQ(list.bound_x1(), 99);
+  EXPECT_EQ(list.bound_y1(), 19);
+}
+
+TEST(Span_List, small_sizes_are_raised_to_16) {
+  KVO_Span_List list(3, 2);
+  EXPECT_EQ(list.rows(), 16);
+  EXPECT_EQ(list.width(), 16);
+  list.add_span(0, 15, 15);
+  EXPECT_EQ(row_spans(list, 15), (Spans{{0, 15}}));
+  KVO_Span_List none(0, 0);
+  none.add_span(1, 2, 3);  // no first block: a further block is made on demand
+  EXPECT_EQ(row_spans(none, 3), (Spans{{1, 2}}));
+}
+
+TEST(Span_List, merging_returns_nodes_and_reset_reuses_them) {
+  KVO_Span_List list(64, 16);  // first block: 16 x 2 nodes
+  const int total = list.total_nodes();
+  EXPECT_EQ(total, 32);
+  for (int x = 0; x < 60; x += 4) list.add_span(x, x + 1, 0);
+  EXPECT_EQ(list.span_count(0), 15);
+  list.add_span(0, 63, 0);
+  EXPECT_EQ(list.span_count(0), 1);
+  EXPECT_EQ(list.free_nodes(), total - 1);
+  // Filling past the first block adds one further block; after reset the same filling
+  // allocates nothing more.
+  for (int pass = 0; pass < 3; ++pass) {
+    list.reset();
+    EXPECT_EQ(list.free_nodes(), list.total_nodes());
+    for (int r = 0; r < 16; ++r)
+      for (int x = 0; x < 60; x += 4) list.add_span(x, x + 1, r);
+    check_invariants(list);
+    EXPECT_EQ(list.block_count(), 2 + (16 * 15 - 32 - 1) / 256) << pass;
+  }
+}
+
+std::vector<uint8_t> frame_with_outline(int width, const std::vector<std::pair<int, int>>& rows) {
+  // Shape data with one frame header at 32 and its outline table at 64.
+  std::vector<uint8_t> data(64 + 4 * rows.size(), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(32 + 4, 64);
+  put32(32 + 16, width);
+  put32(32 + 20, static_cast<uint32_t>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    data[64 + 4 * i] = rows[i].first & 0xFF;
+    data[64 + 4 * i + 1] = (rows[i].first >> 8) & 0xFF;
+    data[64 + 4 * i + 2] = rows[i].second & 0xFF;
+    data[64 + 4 * i + 3] = (rows[i].second >> 8) & 0xFF;
+  }
+  return data;
+}
+
+TEST(Span_List, shape_frame_widens_to_groups_also_for_negative_x) {
+  KVO_Span_List list(100, 20);
+  auto data = frame_with_outline(8, {{0, 0}});
+  list.add_shape_frame(data.data(), data.data() + 32, -3, 0, false);
+  EXPECT_EQ(row_spans(list, 0), (Spans{{0, 7}}));
+
+  list.reset();
+  list.set_bounds(-100, 0, 99, 19);  // x0 below 0 becomes 0 anyway
+  EXPECT_EQ(list.bound_x0(), 0);
+  // x = -7: (-7) & ~3 = -8, so the group starting at -8 is included, cut to 0.
+  auto data2 = frame_with_outline(20, {{2, 3}, {0x8000, 0}, {5, 1}});
+  list.add_shape_frame(data2.data(), data2.data() + 32, 21, 5, false);
+  EXPECT_EQ(row_spans(list, 5), (Spans{{20, 39}}));  // 23 & ~3 = 20 .. 37 | 3 = 39
+  EXPECT_TRUE(row_spans(list, 6).empty());           // empty row marker
+  EXPECT_EQ(row_spans(list, 7), (Spans{{24, 39}}));  // 26 & ~3 .. 39 | 3
+  list.reset();
+  list.add_shape_frame(data2.data(), data2.data() + 32, 21, 5, true);
+  EXPECT_EQ(row_spans(list, 5), (Spans{{24, 39}}));  // 24 .. 38 | 3
+  EXPECT_EQ(row_spans(list, 7), (Spans{{20, 35}}));  // 22 & ~3 .. 35 | 3
+  list.reset();
+  list.add_shape_frame(data2.data(), data2.data() + 32, -30, 18, false);  // rows 18..20
+  EXPECT_TRUE(row_spans(list, 18).empty());  // -28 & ~3 .. -10 | 3 = -9: left of the bounds
+  EXPECT_TRUE(row_spans(list, 19).empty());
+}
+
+TEST(Span_List, negative_x_widening_rounds_down) {
+  KVO_Span_List list(100, 20);
+  // Spans at negative x widen toward minus infinity: -5 & ~3 = -8 and -5 | 3 = -5.
+  auto data = frame_with_outline(6, {{0, 0}});
+  list.add_shape_frame(data.data(), data.data() + 32, -9, 0, false);  // -9 .. -4
+  EXPECT_EQ(row_spans(list, 0), (Spans{}));  // -12 .. -1
+  list.add_shape_frame(data.data(), data.data() + 32, -5, 1, false);  // -5 .. 0
+  EXPECT_EQ(row_spans(list, 1), (Spans{{0, 3}}));
+}
+
+TEST(Span_List, line_runs_are_widened) {
+  KVO_Span_List list(100, 20);
+  list.add_line(1, 1, 1, 3);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(row_spans(list, r), (Spans{{0, 3}})) << r;
+  list.reset();
+  list.add_line(2, 5, 30, 6);  // two runs
+  EXPECT_EQ(row_spans(list, 5), (Spans{{0, 19}}));
+  EXPECT_EQ(row_spans(list, 6), (Spans{{16, 31}}));
+}
+
+TEST(Span_List, line_walk_matches_the_rule) {
+  struct Run { int s, e, y; };
+  auto walk = [](int x0, int y0, int x1, int y1) {
+    std::vector<Run> out;
+    span_line_walk(x0, y0, x1, y1, [&](int s, int e, int y) { out.push_back({s, e, y}); });
+    return out;
+  };
+  // Steep line: one pixel per row, x advancing when the sum reaches dy.
+  auto steep = walk(0, 0, 1, 3);  // dx 2, dy 4
+  ASSERT_EQ(steep.size(), 4u);
+  EXPECT_EQ(steep[0].s, 0); EXPECT_EQ(steep[1].s, 0); EXPECT_EQ(steep[2].s, 1);
+  EXPECT_EQ(steep[3].s, 1); EXPECT_EQ(steep[3].y, 3);
+  // Flat line drawn right to left upwards: ordered so that x0 < x1, y steps -1.
+  auto flat = walk(9, 0, 0, 1);  // becomes (0,1) -> (9,0), dx 10, dy 2
+  ASSERT_EQ(flat.size(), 2u);
+  EXPECT_EQ(flat[0].s, 0); EXPECT_EQ(flat[0].e, 4); EXPECT_EQ(flat[0].y, 1);
+  EXPECT_EQ(flat[1].s, 5); EXPECT_EQ(flat[1].e, 9); EXPECT_EQ(flat[1].y, 0);
+  // Every pixel of a line is covered exactly once and the runs are contiguous.
+  auto diag = walk(0, 0, 6, 6);
+  ASSERT_EQ(diag.size(), 7u);
+  for (int i = 0; i < 7; ++i) { EXPECT_EQ(diag[i].s, i); EXPECT_EQ(diag[i].e, i); }
+}
+
+TEST(Span_List, span_tables) {
+  KVO_Span_List list(100, 20);
+  const uint8_t table[] = {0, 2, 5, 1, 0, 9, 1, 12, 14, 255};
+  list.add_span_table(table, 10, 3);
+  EXPECT_EQ(row_spans(list, 3), (Spans{{12, 15}}));
+  EXPECT_EQ(row_spans(list, 4), (Spans{{10, 19}, {22, 24}}));
+  list.add_span(0, 40, 3);
+  const uint8_t hole[] = {0, 5, 6, 255};
+  list.remove_span_table(hole, 10, 3);
+  EXPECT_EQ(row_spans(list, 3), (Spans{{0, 14}, {17, 40}}));
+}
+
+TEST(Span_List, union_widens_and_needs_equal_sizes) {
+  KVO_Span_List a(100, 20), b(100, 20), u(100, 20), other(90, 20);
+  a.add_span(5, 6, 0);
+  b.add_span(9, 9, 0);
+  b.add_span(50, 50, 3);
+  u.add_span(70, 80, 10);
+  u.set_union(a, b);
+  EXPECT_EQ(row_spans(u, 0), (Spans{{4, 11}}));
+  EXPECT_EQ(row_spans(u, 3), (Spans{{48, 51}}));
+  EXPECT_TRUE(row_spans(u, 10).empty());
+  u.set_union(a, other);
+  EXPECT_TRUE(row_spans(u, 0).empty());
+}
+
+// Random adds and removes against a per-pixel model, with the invariants checked every step.
+TEST(Span_List, random_operations_match_a_pixel_model) {
+  std::mt19937 gen(1234);
+  for (int round = 0; round < 40; ++round) {
+    const int width = 40 + round * 3;
+    KVO_Span_List list(width, 16);
+    const int bx0 = round % 5, bx1 = width - 1 - (round % 7);
+    list.set_bounds(bx0, 0, bx1, 15);
+    std::vector<std::vector<bool>> model(16, std::vector<bool>(width, false));
+    for (int step = 0; step < 300; ++step) {
+      const int row = gen() % 16;
+      int x0 = static_cast<int>(gen() % (width + 20)) - 10;
+      int len = gen() % 4 == 0 ? static_cast<int>(gen() % width) : static_cast<int>(gen() % 8);
+      int x1 = x0 + len;
+      if (gen() % 2) std::swap(x0, x1);
+      const bool add = gen() % 3 != 0;
+      if (add) list.add_span(x0, x1, row); else list.remove_span(x0, x1, row);
+      const int lo = std::max(std::min(x0, x1), bx0), hi = std::min(std::max(x0, x1), bx1);
+      for (int x = lo; x <= hi; ++x) model[row][x] = add;
+      if (step % 97 == 0) { list.reset(); for (auto& r : model) r.assign(width, false); }
+      check_invariants(list);
+      std::vector<bool> got(width, false);
+      for (auto [s, e] : row_spans(list, row))
+        for (int x = s; x <= e; ++x) got[x] = true;
+      ASSERT_EQ(got, model[row]) << "round " << round << " step " << step;
+    }
+  }
+}
+
+}  // namespace
