@@ -201,6 +201,12 @@ TEST_F(Files, AtomicWriteReplacesWholeOrNotAtAll) {
   int count = 0;
   for (auto& e : fs::directory_iterator(game_ / "SaveGame")) count += e.is_regular_file();
   EXPECT_EQ(count, 3);
+  // A target that cannot be replaced (a folder) fails and leaves no temporary file.
+  EXPECT_FALSE(platform::write_file_atomically("savegame\\multi", bytes));
+  EXPECT_TRUE(fs::is_directory(game_ / "SaveGame" / "Multi"));
+  count = 0;
+  for (auto& e : fs::directory_iterator(game_ / "SaveGame")) count += e.is_regular_file();
+  EXPECT_EQ(count, 3);
   // A folder that does not exist fails and creates nothing.
   EXPECT_FALSE(platform::write_file_atomically("nofolder\\x.bin", bytes));
   EXPECT_FALSE(fs::exists(game_ / "nofolder"));
