@@ -334,6 +334,11 @@ bool modify(Hive h, Change change) {
 
 std::string registry_file_path(Hive hive) { return hive_file(hive); }
 
+bool parse_registry_text(std::string_view text, std::string& why) {
+  std::vector<Key> keys;
+  return parse(text, keys, why);
+}
+
 void set_machine_registry_file(std::string_view path) {
   std::lock_guard<std::mutex> g(lock);
   machine_file_override = std::string(path);

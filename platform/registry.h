@@ -46,6 +46,9 @@ void set_machine_registry_file(std::string_view path);
 Hive_State registry_state(Hive hive);
 std::string registry_problem(Hive hive);
 
+// Checks the text of a hive file as a load would; false with "line N: reason".
+bool parse_registry_text(std::string_view text, std::string& why);
+
 // One open key. Opening never creates the file; the first write does. Keys exist as soon
 // as a value is written under them, and a key without values reads as empty.
 class Registry_Key {
