@@ -1,0 +1,375 @@
+// Shape frame drawing and the outline pass: rows clipped to the clip rectangle, runs clipped
+// to the target's span nodes (or the occluder's spans), each run drawn by one span routine.
+#include <algorithm>
+#include <vector>
+
+#include "media/shape_commands.h"
+#include "media/span_renderer.h"
+#include "media/span_routines.h"
+
+namespace {
+
+inline uint32_t read_u16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
+
+inline uint32_t read_u32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The frame data is trusted here (the loader checked it), so the count byte always exists.
+inline const uint8_t* next_command(const uint8_t* p, Shape_Command& c) {
+  return decode_shape_command(p, p + 2, c);
+}
+
+// Walks the target's span nodes of one row.
+struct Node_Cursor {
+  const KVO_Span_Node* n;
+  int32_t start() const { return n->start; }
+  int32_t end() const { return n->end; }
+  bool next() { return (n = n->next) != nullptr; }
+  bool previous() { return (n = n->previous) != nullptr; }
+};
+
+// Walks a row of occluder spans already cut to the clip columns.
+struct Item_Cursor {
+  const std::pair<int32_t, int32_t>* cur;
+  const std::pair<int32_t, int32_t>* begin;
+  const std::pair<int32_t, int32_t>* end_;
+  int32_t start() const { return cur->first; }
+  int32_t end() const { return cur->second; }
+  bool next() { return ++cur < end_; }
+  bool previous() {
+    if (cur == begin) return false;
+    --cur;
+    return true;
+  }
+};
+
+// Draws the parts of the run [p, p + n - 1] that lie inside the spans, each part once, by
+// emit(first column, count, columns cut from the run's start). False when the spans are
+// used up, which drops the rest of the row.
+template <class Cursor, class Emit>
+inline bool clip_run_forward(Cursor& cur, int32_t p, int32_t n, Emit&& emit) {
+  if (n <= 0) return true;
+  const int32_t last = p + n - 1;
+  while (cur.end() < p)
+    if (!cur.next()) return false;
+  if (last < cur.start()) return true;
+  for (;;) {
+    const int32_t s = std::max(p, cur.start());
+    const int32_t e = std::min(last, cur.end());
+    emit(s, e - s + 1, s - p);
+    if (last <= cur.end()) return true;
+    if (!cur.next()) return false;
+    if (cur.start() > last) return true;
+  }
+}
+
+// Mirrored: the run covers [p - n + 1, p] and is drawn from p leftwards; emit gets the
+// rightmost column of each part.
+template <class Cursor, class Emit>
+inline bool clip_run_mirrored(Cursor& cur, int32_t p, int32_t n, Emit&& emit) {
+  if (n <= 0) return true;
+  const int32_t low = p - n + 1;
+  while (cur.start() > p)
+    if (!cur.previous()) return false;
+  if (low > cur.end()) return true;
+  for (;;) {
+    const int32_t s = std::min(p, cur.end());
+    const int32_t e = std::max(low, cur.start());
+    emit(s, s - e + 1, p - s);
+    if (low >= cur.start()) return true;
+    if (!cur.previous()) return false;
+    if (cur.end() < low) return true;
+  }
+}
+
+struct Row_Pen {
+  uint8_t* row;
+  uint32_t mask;
+  uint32_t value;
+  uint32_t color;      // current player colour word
+  uint32_t patterned;  // (color AND mask) OR value
+};
+
+// One run of a drawing command at destination column col (the rightmost when mirrored).
+template <bool Mirror>
+inline void emit_run(const Row_Pen& pen, Shape_Op op, uint32_t outline_color, int32_t col,
+                     int32_t count, const uint8_t* data) {
+  namespace R = span_routines;
+  uint8_t* d = pen.row + col;
+  switch (op) {
+    case Shape_Op::copy:
+    case Shape_Op::alternate_copy:
+      Mirror ? R::copy_mirrored(d, data, count, pen.mask, pen.value)
+             : R::copy_forward(d, data, count, pen.mask, pen.value);
+      break;
+    case Shape_Op::player_copy:
+      Mirror ? R::player_mirrored(d, data, count, pen.mask, pen.patterned)
+             : R::player_forward(d, data, count, pen.mask, pen.patterned);
+      break;
+    case Shape_Op::fill: {
+      const uint32_t f = (span_color_word(data[0]) & pen.mask) | pen.value;
+      Mirror ? R::fill_mirrored(d, count, f) : R::fill_forward(d, count, f);
+      break;
+    }
+    case Shape_Op::player_fill: {
+      const uint32_t f = (span_color_word(data[0]) & pen.mask) | pen.patterned;
+      Mirror ? R::fill_mirrored(d, count, f) : R::fill_forward(d, count, f);
+      break;
+    }
+    case Shape_Op::shadow:
+      Mirror ? R::shadow_mirrored(d, count, span_state.translation_table, pen.mask, pen.value)
+             : R::shadow_forward(d, count, span_state.translation_table, pen.mask, pen.value);
+      break;
+    case Shape_Op::outline1:
+    case Shape_Op::outline2: {
+      const uint32_t f = (outline_color & pen.mask) | pen.value;
+      Mirror ? R::fill_mirrored(d, count, f) : R::fill_forward(d, count, f);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+inline bool copies_source(Shape_Op op) {
+  return op == Shape_Op::copy || op == Shape_Op::player_copy || op == Shape_Op::alternate_copy;
+}
+
+// Decodes and draws one frame row. Clip selects the per-run span tests; without it the
+// caller has found one node that holds the whole drawn range.
+template <bool Mirror, bool Clip>
+void draw_row(Row_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Node_Cursor cur) {
+  const Span_State& st = span_state;
+  const int32_t dir = Mirror ? -1 : 1;
+  int32_t p = Mirror ? last : first;
+  bool skip_next = false;
+  auto run = [&](Shape_Op op, int32_t count, const uint8_t* data, uint32_t outline_color) -> bool {
+    if constexpr (!Clip) {
+      emit_run<Mirror>(pen, op, outline_color, p, count, data);
+      p += dir * count;
+      return true;
+    } else {
+      auto emit = [&](int32_t col, int32_t n, int32_t cut) {
+        emit_run<Mirror>(pen, op, outline_color, col, n, copies_source(op) ? data + cut : data);
+      };
+      const bool more = Mirror ? clip_run_mirrored(cur, p, count, emit)
+                               : clip_run_forward(cur, p, count, emit);
+      p += dir * count;
+      return more;
+    }
+  };
+  for (;;) {
+    Shape_Command c;
+    src = next_command(src, c);
+    if (c.op == Shape_Op::end_of_row || c.op == Shape_Op::invalid) return;
+    if (skip_next) {
+      // The command meant only for the other orientation: its columns stay untouched.
+      skip_next = false;
+      if (shape_op_has_columns(c.op)) p += dir * c.count;
+      continue;
+    }
+    switch (c.op) {
+      case Shape_Op::skip:
+        p += dir * c.count;
+        break;
+      case Shape_Op::unmirrored_only:
+        skip_next = Mirror;
+        break;
+      case Shape_Op::mirrored_only:
+        skip_next = !Mirror;
+        break;
+      case Shape_Op::player_color1:
+      case Shape_Op::player_color2:
+        pen.color = c.op == Shape_Op::player_color1 ? st.player_color1 : st.player_color2;
+        pen.patterned = (pen.color & pen.mask) | pen.value;
+        break;
+      case Shape_Op::outline1:
+      case Shape_Op::outline2: {
+        const bool one = c.op == Shape_Op::outline1;
+        if (st.draw_mode & (one ? 1u : 2u)) {
+          if (!run(c.op, c.count, c.data, one ? st.outline_color1 : st.outline_color2)) return;
+        } else {
+          p += dir * c.count;
+        }
+        break;
+      }
+      case Shape_Op::alternate_copy:
+        // B source pixels on every other column of the 2B - 1 columns covered.
+        for (int32_t j = 0; j < c.data_bytes; ++j) {
+          if (j > 0) p += dir;
+          if (!run(Shape_Op::copy, 1, c.data + j, 0)) return;
+        }
+        break;
+      default:
+        if (!run(c.op, c.count, c.data, 0)) return;
+        break;
+    }
+  }
+}
+
+struct Frame_Rows {
+  int32_t first_row;   // first frame row drawn
+  int32_t dest_first;  // its destination row
+  int32_t dest_last;   // last destination row drawn
+};
+
+// Rows and columns of the clip rectangle the frame reaches; false when it misses it.
+bool frame_rows(int32_t left_x, int32_t top_y, int32_t width, int32_t height, Frame_Rows& fr) {
+  const Span_State& st = span_state;
+  const int32_t bottom = top_y + height - 1;
+  if (bottom < st.clip_y0 || top_y > st.clip_y1) return false;
+  if (left_x > st.clip_x1 || left_x + width - 1 < st.clip_x0) return false;
+  fr.first_row = top_y < st.clip_y0 ? st.clip_y0 - top_y : 0;
+  fr.dest_first = top_y + fr.first_row;
+  fr.dest_last = std::min(bottom, st.clip_y1);
+  return fr.dest_first <= fr.dest_last;
+}
+
+}  // namespace
+
+void span_draw_shape_frame(const uint8_t* shape_data, int32_t left_x, int32_t top_y, int32_t width,
+                           int32_t height, uint32_t command_table_offset,
+                           uint32_t outline_table_offset, uint32_t flags) {
+  Span_State& st = span_state;
+  Frame_Rows fr;
+  if (!frame_rows(left_x, top_y, width, height, fr)) return;
+  const bool patterned = (flags & SPAN_FLAG_PATTERN) != 0;
+  const bool mirrored = (flags & SPAN_FLAG_MIRRORED) != 0;
+  st.pattern_flag = patterned ? 128 : 0;
+  const uint8_t* commands = shape_data + command_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
+  const uint8_t* outline = shape_data + outline_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
+  Row_Pen pen{nullptr, 0xFFFFFFFFu, 0, st.player_color1, st.player_color1};
+  for (int32_t r = fr.dest_first; r <= fr.dest_last; ++r, commands += 4, outline += 4) {
+    const KVO_Span_Node* node = mirrored ? st.last_nodes[r] : st.first_nodes[r];
+    if (!node) continue;
+    pen.color = st.player_color1;
+    if (patterned) {
+      pen.mask = st.and_masks[r & 3];
+      pen.value = st.or_values[r & 3];
+    }
+    pen.patterned = (pen.color & pen.mask) | pen.value;
+    const uint32_t left_margin = read_u16(outline);
+    if (left_margin & 0x8000) continue;
+    const int32_t right_margin = static_cast<int32_t>(read_u16(outline + 2));
+    const int32_t first = left_x + (mirrored ? right_margin : static_cast<int32_t>(left_margin));
+    const int32_t last = left_x + width - 1 - (mirrored ? static_cast<int32_t>(left_margin) : right_margin);
+    pen.row = st.rows[r];
+    const uint8_t* src = shape_data + read_u32(commands);
+    bool whole;
+    if (!mirrored) {
+      while (node && node->end < first) node = node->next;
+      if (!node || node->start > last) continue;
+    } else {
+      while (node && node->start > last) node = node->previous;
+      if (!node || node->end < first) continue;
+    }
+    whole = node->start <= first && last <= node->end;
+    Node_Cursor cur{node};
+    if (mirrored) {
+      whole ? draw_row<true, false>(pen, src, first, last, cur) : draw_row<true, true>(pen, src, first, last, cur);
+    } else {
+      whole ? draw_row<false, false>(pen, src, first, last, cur) : draw_row<false, true>(pen, src, first, last, cur);
+    }
+  }
+  st.current_color = pen.color;
+  st.row_mask = pen.mask;
+  st.row_value = pen.value;
+  st.patterned_color = pen.patterned;
+}
+
+namespace {
+
+template <bool Mirror>
+void outline_row(const uint8_t* src, int32_t first, int32_t last, uint8_t* row, Item_Cursor cur) {
+  const Span_State& st = span_state;
+  const int32_t dir = Mirror ? -1 : 1;
+  int32_t p = Mirror ? last : first;
+  bool skip_next = false;
+  for (;;) {
+    Shape_Command c;
+    src = next_command(src, c);
+    if (c.op == Shape_Op::end_of_row || c.op == Shape_Op::invalid) return;
+    if (skip_next) {
+      skip_next = false;
+      if (shape_op_has_columns(c.op)) p += dir * c.count;
+      continue;
+    }
+    if (c.op == Shape_Op::mirrored_only) {
+      skip_next = !Mirror;
+      continue;
+    }
+    if (c.op == Shape_Op::unmirrored_only) {
+      skip_next = Mirror;
+      continue;
+    }
+    if (!shape_op_has_columns(c.op)) continue;
+    const bool one = c.op == Shape_Op::outline1;
+    const bool drawn = (c.op == Shape_Op::outline1 || c.op == Shape_Op::outline2) &&
+                       (st.draw_mode & (one ? 1u : 2u));
+    if (drawn) {
+      const uint32_t fill = one ? st.outline_color1 : st.outline_color2;
+      auto emit = [&](int32_t col, int32_t n, int32_t) {
+        Mirror ? span_routines::fill_mirrored(row + col, n, fill)
+               : span_routines::fill_forward(row + col, n, fill);
+      };
+      const bool more = Mirror ? clip_run_mirrored(cur, p, c.count, emit)
+                               : clip_run_forward(cur, p, c.count, emit);
+      if (!more) return;
+    }
+    p += dir * c.count;
+  }
+}
+
+}  // namespace
+
+void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, int32_t top_y,
+                                   int32_t width, int32_t height, uint32_t command_table_offset,
+                                   uint32_t outline_table_offset, uint32_t flags) {
+  const Span_State& st = span_state;
+  if (!st.occluder) return;
+  Frame_Rows fr;
+  if (!frame_rows(left_x, top_y, width, height, fr)) return;
+  if (top_y + height - 1 < st.occluder_first_row || top_y > st.occluder_last_row) return;
+  const bool mirrored = (flags & SPAN_FLAG_MIRRORED) != 0;
+  const KVO_Frame_Span_Table& occ = *st.occluder;
+  // One scratch row of occluder spans cut to the clip columns, reused between calls.
+  static std::vector<std::pair<int32_t, int32_t>> spans;
+  const uint8_t* commands = shape_data + command_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
+  const uint8_t* outline = shape_data + outline_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
+  for (int32_t r = fr.dest_first; r <= fr.dest_last; ++r, commands += 4, outline += 4) {
+    if (r < st.occluder_first_row) continue;
+    if (r > st.occluder_last_row) break;
+    const int32_t orow = r - st.occluder_first_row;
+    spans.clear();
+    for (int32_t i = occ.row_index[orow] + 1; i < occ.row_index[orow + 1]; ++i) {
+      const int32_t s = std::max(occ.items[i].first + st.occluder_x, st.clip_x0);
+      const int32_t e = std::min(occ.items[i].second + st.occluder_x, st.clip_x1);
+      if (s <= e) spans.emplace_back(s, e);
+    }
+    if (spans.empty()) continue;
+    const uint32_t left_margin = read_u16(outline);
+    if (left_margin & 0x8000) continue;
+    const int32_t right_margin = static_cast<int32_t>(read_u16(outline + 2));
+    const int32_t first = left_x + (mirrored ? right_margin : static_cast<int32_t>(left_margin));
+    const int32_t last = left_x + width - 1 - (mirrored ? static_cast<int32_t>(left_margin) : right_margin);
+    const auto* b = spans.data();
+    const auto* e = spans.data() + spans.size();
+    Item_Cursor cur{b, b, e};
+    if (!mirrored) {
+      while (cur.cur < e && cur.cur->second < first) ++cur.cur;
+      if (cur.cur == e || cur.cur->first > last) continue;
+    } else {
+      cur.cur = e - 1;
+      while (cur.cur >= b && cur.cur->first > last) {
+        if (cur.cur == b) { cur.cur = nullptr; break; }
+        --cur.cur;
+      }
+      if (!cur.cur || cur.cur->second < first) continue;
+    }
+    const uint8_t* src = shape_data + read_u32(commands);
+    mirrored ? outline_row<true>(src, first, last, st.rows[r], cur)
+             : outline_row<false>(src, first, last, st.rows[r], cur);
+  }
+}

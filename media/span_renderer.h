@@ -1,0 +1,82 @@
+// The span renderer: the pixel engine that draws shape frames, horizontal lines and the
+// outline pass into an 8-bit surface, always clipped to the target's per-row span list.
+// Plain functions around one process-wide state; callers set the target, colours, pattern
+// and tables first, then draw. Nothing is checked: the caller sets what a drawing needs.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "media/kvo_span_list.h"
+
+// Covered columns of a shape frame, per row (relative to the frame's left edge, inclusive),
+// as built for the outline pass. Each row's list starts with a marker (-1, -1); row r's
+// spans lie strictly between the markers at row_index[r] and row_index[r + 1].
+struct KVO_Frame_Span_Table {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t item_count = 0;
+  std::vector<int32_t> row_index;                   // height + 1 entries
+  std::vector<std::pair<int32_t, int32_t>> items;   // (start, end)
+};
+
+// Colours are colour words: a palette index in all four bytes.
+struct Span_State {
+  uint8_t* const* rows = nullptr;
+  KVO_Span_Node* const* first_nodes = nullptr;
+  KVO_Span_Node* const* last_nodes = nullptr;
+  const uint8_t* translation_table = nullptr;
+  // Pattern of the row being drawn; patterned colour = (current colour AND mask) OR value.
+  uint32_t row_mask = 0;
+  uint32_t row_value = 0;
+  uint32_t patterned_color = 0;
+  uint32_t current_color = 0;
+  uint32_t pattern_flag = 0;  // 0 or 128
+  uint32_t player_color1 = 0;
+  uint32_t player_color2 = 0;
+  uint32_t and_masks[4] = {};  // by destination row modulo 4
+  uint32_t or_values[4] = {};
+  int32_t clip_y0 = 0, clip_y1 = 0, clip_x0 = 0, clip_x1 = 0;  // inclusive
+  uint32_t outline_color1 = 0;
+  uint32_t outline_color2 = 0;
+  uint32_t draw_mode = 0;  // bit 0: outline pixels of kind 1, bit 1: kind 2
+  // Occluder of the outline pass.
+  const KVO_Frame_Span_Table* occluder = nullptr;
+  int32_t occluder_x = 0;
+  int32_t occluder_first_row = 0;
+  int32_t occluder_last_row = 0;
+};
+
+extern Span_State span_state;
+
+inline uint32_t span_color_word(uint32_t index) { return (index & 0xFF) * 0x01010101u; }
+
+// Frame drawing flags.
+constexpr uint32_t SPAN_FLAG_PATTERN = 1;
+constexpr uint32_t SPAN_FLAG_MIRRORED = 2;
+
+void span_set_stipple_masks(uint32_t even_and, uint32_t even_or, uint32_t odd_and, uint32_t odd_or);
+void span_set_stipple_masks_from(const uint32_t words[8]);
+void span_set_target(uint8_t* const* rows, KVO_Span_Node* const* first_nodes,
+                     KVO_Span_Node* const* last_nodes, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void span_set_player_color(int32_t index);
+void span_set_player_colors(int32_t first, int32_t second);
+int32_t span_get_current_color();
+int32_t span_get_player_color1();
+int32_t span_get_player_color2();
+void span_set_extra_colors(int32_t outline1, int32_t outline2);
+void span_set_draw_mode(int32_t flag1, int32_t flag2);
+void span_set_translation_table(const uint8_t* table);
+const uint8_t* span_get_translation_table();
+
+// Draws one frame with its top-left corner at (left_x, top_y); the offsets are those of the
+// frame header, counted from shape_data.
+void span_draw_shape_frame(const uint8_t* shape_data, int32_t left_x, int32_t top_y, int32_t width,
+                           int32_t height, uint32_t command_table_offset,
+                           uint32_t outline_table_offset, uint32_t flags);
+void span_draw_hline(int32_t x0, int32_t x1, int32_t y, int32_t color);
+void span_set_second_area(const KVO_Frame_Span_Table* table, int32_t x, int32_t y);
+void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, int32_t top_y,
+                                   int32_t width, int32_t height, uint32_t command_table_offset,
+                                   uint32_t outline_table_offset, uint32_t flags);
