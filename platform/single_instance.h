@@ -1,0 +1,33 @@
+// One running copy per user: a lock held for the life of the process (the kernel drops it on
+// exit or crash), and a small local channel on which the running copy answers whether it has
+// a given window and raises or closes it on request.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Takes the lock of this name. 1: taken (this is the first instance, and it now listens for
+// requests); 0: another process holds it; -1: the lock could not be made at all.
+int acquire_single_instance(const std::string& name);
+// Like acquire, but waits up to wait_ms for the other process to let go.
+int acquire_single_instance_waiting(const std::string& name, unsigned wait_ms);
+// Drops the lock and stops listening (also done at exit).
+void release_single_instance();
+bool holds_single_instance();
+
+// Requests to the process holding the lock of this name, about its top-level window with
+// this class and title. Each returns true when that process answered that it has the window.
+bool find_running_instance(const std::string& name, const std::string& class_name,
+                           const std::string& title);
+// Restores it when minimised and brings it to the front.
+bool raise_running_instance(const std::string& name, const std::string& class_name,
+                            const std::string& title);
+// Posts it WM_CLOSE.
+bool close_running_instance(const std::string& name, const std::string& class_name,
+                            const std::string& title);
+
+// How many raise requests this process has served (for tests and the smoke program).
+int served_raise_requests();
+
+}  // namespace platform
