@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   xvfb xauth xdotool x11-apps
-  libmpg123-dev mpg123 libfluidsynth-dev fluid-soundfont-gm
+  libmpg123-dev mpg123 lame libfluidsynth-dev fluid-soundfont-gm
   python3 python3-pil netpbm sox
 )
 
