@@ -1,0 +1,204 @@
+// Services of the application object: players and communication slots, countdowns, pause,
+// window sizes, and the per-player tile mask tests.
+#include <cstring>
+
+#include "app/basegame.h"
+#include "app/setup_seams.h"
+#include "app/tile_masks.h"
+#include "platform/input.h"
+
+// ---- Players and slots ------------------------------------------------------------------------
+
+void basegame::set_player(int n) {
+  if (!world || n < 0 || n >= seam::world_player_count(*this)) return;
+  seam::world_set_current_player(*this, n);
+}
+
+KVO_Player* basegame::get_player() {
+  if (!world) return nullptr;
+  int count = seam::world_player_count(*this);
+  int n = seam::world_current_player_index(*this);
+  if (count <= 0 || n < 0 || n >= count) return nullptr;
+  return seam::world_player(*this, n);
+}
+
+KVO_Player* basegame::get_player_by_index(int n) {
+  if (!world || n < 0 || n >= seam::world_player_count(*this)) return nullptr;
+  return seam::world_player(*this, n);
+}
+
+int basegame::get_slot_player(int slot) const {
+  return slot >= 0 && slot < SLOTS ? slot_players[slot] : 0;
+}
+
+void basegame::set_slot_player(int slot, int player) {
+  if (slot >= 0 && slot < SLOTS) slot_players[slot] = player;
+}
+
+int basegame::find_player_slot(int player) const {
+  for (int slot = 0; slot < SLOTS; ++slot)
+    if (slot_players[slot] == player) return slot;
+  return -1;
+}
+
+int basegame::get_my_comm_player() {
+  return comm_handler ? seam::comm_my_player_number(*this) : -1;
+}
+
+bool basegame::sum_player_counts(int* a, int* b, int* c) {
+  if (!world) return false;
+  int sa = 0, sb = 0, sc = 0;
+  seam::world_sum_player_counts(*this, &sa, &sb, &sc);
+  if (a) *a = sa;
+  if (b) *b = sb;
+  if (c) *c = sc;
+  return true;
+}
+
+void basegame::clear_player_countdown(int player) {
+  if (player >= 0 && player < SLOTS) player_countdowns[player] = -1;
+}
+
+void basegame::lower_player_countdown(int player, int value) {
+  if (player < 0 || player >= SLOTS) return;
+  int& current = player_countdowns[player];
+  if (current < 0 || current > value) current = value;
+}
+
+int basegame::get_player_countdown(int player, int* out) const {
+  int v = player >= 0 && player < SLOTS ? player_countdowns[player] : 0;
+  if (out) *out = v;
+  return v;
+}
+
+// ---- Pause ----------------------------------------------------------------------------------
+
+int basegame::is_paused(int force) {
+  if (game_mode == 7) return 0;
+  if (force || is_multiplayer()) return seam::comm_is_paused(*this) ? 1 : 0;
+  return 0;
+}
+
+int basegame::toggle_pause() {
+  int toggled = seam::comm_toggle_pause(*this);
+  seam::world_mark_changed(*this);
+  if (fps_log && auto_pause_flag) {
+    std::fprintf(fps_log, "Auto paused at game time %lu\n", (unsigned long)seam::world_time(*this));
+    std::fflush(fps_log);
+  }
+  return toggled;
+}
+
+void basegame::set_pause(int on, int automatic) {
+  auto_paused_state = game_mode == 7 ? 0 : is_paused(1);
+  if ((auto_paused_state != 0) == (on != 0)) return;
+  auto_pause_flag = on ? automatic : 0;
+  toggle_pause();
+}
+
+// ---- Window ---------------------------------------------------------------------------------
+
+void basegame::get_mouse_position(int* x, int* y) {
+  // The platform reports positions in the main window's coordinates in both modes.
+  platform::Point p = platform::get_cursor_pos();
+  if (!prog_info->full_screen) {
+    if (p.x > 60000) p.x -= 65536;
+    if (p.y > 60000) p.y -= 65536;
+  }
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+}
+
+void basegame::set_game_window_size() {
+  game_window_flag = 1;
+  resize_window(prog_info->game_width, prog_info->game_height);
+}
+
+void basegame::set_menu_window_size() {
+  game_window_flag = 0;
+  resize_window(prog_info->menu_width, prog_info->menu_height);
+}
+
+void basegame::set_game_size(int width, int height) {
+  prog_info->game_width = width;
+  prog_info->game_height = height;
+  if (game_window_flag) resize_window(width, height);
+}
+
+void basegame::resize_window(int width, int height) {
+  int area_w = 0, area_h = 0;
+  if (seam::primary_area_size(*this, &area_w, &area_h) && area_w == width && area_h == height)
+    return;
+  if (draw_system && seam::full_screen_direct_draw(*this)) {
+    platform::set_cursor(platform::Cursor::none);
+    seam::pointer_release_surfaces(*this);
+    seam::change_display_mode(*this, width, height);
+    seam::restore_surfaces_after_activation(*this);
+    request_full_redraw();
+    reactivation_redraw = 1;
+  } else if (main_window) {
+    const int sw = platform::screen_width(), sh = platform::screen_height();
+    if (width > sw || height > sh) return;
+    // A window of the whole screen is a popup, any other a framed window.
+    window_style = (width == sw && height == sh) ? 1u : 2u;
+    platform::set_window_rect(main_window, {0, 0, width, height});
+  }
+  seam::destroy_panel(*this, "Status Screen");
+}
+
+void basegame::update_window() {
+  if (main_window) platform::update_window(main_window);
+}
+
+void basegame::close_window() {
+  if (main_window) platform::send_message(main_window, platform::WM_CLOSE, 0, 0);
+}
+
+void basegame::request_full_redraw() {
+  full_redraw = 1;
+  seam::mark_all_panels_for_redraw(*this);
+}
+
+void basegame::set_map_visible(int value) {
+  if (world) seam::world_set_map_visible(*this, value);
+}
+void basegame::set_map_fog(int value) {
+  if (world) seam::world_set_map_fog(*this, value);
+}
+void basegame::stop_world_sounds() {
+  if (world) seam::world_stop_sounds(*this);
+}
+
+// ---- Tile masks -----------------------------------------------------------------------------
+
+std::uint8_t player_ally_mask(int player) {
+  if (!the_game || player < 1 || player > 8) return 0;
+  std::uint8_t own = seam::world_alliance_mask(*the_game, player);
+  if (own) return own;
+  std::uint8_t mask = 0;
+  int n = the_game->get_number_players();
+  for (int i = 1; i <= n && i <= 8; ++i)
+    if (seam::world_is_ally(*the_game, i, player)) mask |= std::uint8_t(1u << (i - 1));
+  return mask;
+}
+
+bool tile_mask_has_non_ally(const tile_masks& tile, int player) {
+  if (player < 1 || player > 8 || tile.a == 0) return false;
+  return (tile.a & ~player_ally_mask(player)) != 0;
+}
+
+bool tile_mask_has_ally(const tile_masks& tile, int player) {
+  if (player < 1 || player > 8 || tile.a == 0) return false;
+  return (tile.a & player_ally_mask(player)) != 0;
+}
+
+bool tile_mask_b_has_player_or_ally(const tile_masks& tile, int player, bool allies_too) {
+  if (player < 1 || player > 8 || tile.b == 0) return false;
+  if (tile.b & (1u << (player - 1))) return true;
+  return allies_too && (tile.b & player_ally_mask(player)) != 0;
+}
+
+bool tile_mask_c_has_ally(const tile_masks& tile, int player) {
+  if (player < 1 || player > 8 || tile.c == 0) return false;
+  return (tile.c & player_ally_mask(player)) != 0;
+}

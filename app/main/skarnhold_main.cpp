@@ -1,0 +1,39 @@
+// The game program: its command line is the words after the program name, joined by blanks.
+#include <cstdlib>
+#include <string>
+
+#include "app/basegame.h"
+#include "app/program_entry.h"
+#include "app/setup_seams.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace {
+
+// For automated runs only: SKARN_CLOSE_AFTER_MS=n closes the main window n milliseconds
+// after the program starts, as a player closing it would.
+void arm_close_timer() {
+  const char* env = std::getenv("SKARN_CLOSE_AFTER_MS");
+  if (!env || !*env) return;
+  static platform::Millis delay = platform::Millis(std::strtoul(env, nullptr, 10));
+  static platform::Millis start = platform::time_ms();
+  static bool sent = false;
+  platform::add_pump_hook([] {
+    if (sent || !the_game || !the_game->main_window || !the_game->window_created) return;
+    if (platform::time_since(start) < delay) return;
+    sent = true;
+    platform::post_message(the_game->main_window, platform::WM_CLOSE, 0, 0);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += argv[i];
+  }
+  arm_close_timer();
+  return program_main(command_line, 1, create_application_object);
+}

@@ -1,0 +1,344 @@
+// Seams of the application object: the bodies that belong to subsystems in other folders,
+// each with the least behaviour that lets the program run without that subsystem. Owners
+// replace the bodies of their own section (see setup_seams.h); keep sections apart so that
+// edits do not meet.
+#include "app/setup_seams.h"
+
+#include <fstream>
+#include <string>
+
+#include "app/basegame.h"
+#include "platform/input.h"
+
+// =============================================================================================
+// The application object (game layer)
+// =============================================================================================
+
+// Seam: the engine's object with its set-up run at once.
+basegame* create_application_object(program_info* info) { return new basegame(info, 1); }
+
+// =============================================================================================
+// Display: draw system, palette, save area, screenshots and the full-map print (media/)
+// =============================================================================================
+
+// Seam: no draw system yet; the window is painted black by fill_window_black.
+int basegame::setup_draw_system() { return 1; }
+// Seam: the game palette comes from the panel system's palette cache.
+int basegame::load_palette() { return 1; }
+// Seam: the 394 x 198 "Diamond Map Save Area" on the draw system.
+int basegame::setup_diamond_map_save_area() { return 1; }
+// Seam: Print Screen writes the next free screenshot.
+int basegame::take_screenshot() { return 0; }
+// Seam: the full-map print steps.
+void basegame::run_map_print() {}
+int basegame::begin_map_print() { return 0; }
+int basegame::clear_map_print_file() { return 0; }
+int basegame::render_map_print() { return 0; }
+int basegame::draw_map_print_logo() { return 0; }
+int basegame::end_map_print() { return 0; }
+int basegame::continue_map_print() { return 0; }
+void basegame::fail_map_print() {}
+
+namespace seam {
+void delete_diamond_map_save_area(basegame& g) { g.diamond_map_save_area = nullptr; }
+void delete_draw_system(basegame& g) {
+  g.draw_system = nullptr;
+  g.primary_area = nullptr;
+}
+void release_game_palette(basegame& g) { g.game_palette = nullptr; }
+void reapply_palette(basegame&) {}
+int restore_surfaces(basegame&) { return 0; }
+void present(basegame&) {}
+void present_rect(basegame&, const platform::Rect&) {}
+void clear_primary(basegame&, bool) {}
+void fill_window_black(basegame&) {}
+void reset_palette_entries(basegame&) {}
+void restore_surfaces_after_activation(basegame&) {}
+bool display_mode_changing(basegame&) { return false; }
+bool resize_surfaces(basegame&, int*, int*) { return false; }
+void palette_changed(basegame&, platform::Wparam) {}
+bool draws_through_gdi(basegame&) { return false; }
+bool full_screen_direct_draw(basegame&) { return false; }
+int query_new_palette(basegame&) { return 1; }
+bool primary_still_drawing(basegame&) { return false; }
+void change_display_mode(basegame&, int, int) {}
+bool primary_area_size(basegame&, int*, int*) { return false; }
+}  // namespace seam
+
+// =============================================================================================
+// Sound, music, fonts (media/)
+// =============================================================================================
+
+// Seam: sound stays off (no driver, no music player, no stream manager).
+int basegame::setup_sound() {
+  setup_music();
+  return 1;
+}
+// Seam: without a sound driver there is no music.
+int basegame::setup_music() { return 0; }
+void basegame::close_music() {}
+void basegame::close_sound() {}
+int basegame::reopen_sound() { return 1; }
+void basegame::save_music_state() {}
+int basegame::restore_music_state() { return 1; }
+// Seam: the game sound table ("button1.wav" 50300, "button2.wav" 50301, "chatrcvd.wav" 50302).
+int basegame::load_sounds() { return 1; }
+// Seam: the 36 fonts from strings 101 and 110 to 211.
+int basegame::setup_fonts() { return 1; }
+font_entry* basegame::get_font(int n) {
+  if (!fonts || n < 0 || n >= font_count) return nullptr;
+  return &fonts[n];
+}
+KVO_Wave_Buffer* basegame::get_sound(int n) {
+  if (!sounds || n < 0 || n >= sound_count) return nullptr;
+  return sounds[n];
+}
+// Seam: sets pan and volume of the table entry and plays it.
+void basegame::play_sound(int, int, int) {}
+
+namespace seam {
+void sound_message_hook(basegame&, platform::Window, std::uint32_t, platform::Wparam, platform::Lparam) {}
+bool sound_driver_idle(basegame&) { return false; }
+bool stream_manager_idle(basegame&) { return false; }
+void play_queued_sounds(basegame&) {}
+void delete_fonts(basegame& g) {
+  g.fonts = nullptr;
+  g.font_count = 0;
+}
+}  // namespace seam
+
+// =============================================================================================
+// Mouse pointer, cursors and interface shapes (media/)
+// =============================================================================================
+
+// Seam: the game's own pointer ("mcursors", 51000, 19 cells); the system arrow meanwhile.
+int basegame::setup_mouse() {
+  game_pointer = 0;
+  windows_cursor_in_use = 1;
+  if (cursor_visible) {
+    platform::set_cursor(platform::Cursor::none);
+    cursor_visible = 0;
+  }
+  return 1;
+}
+// Seam: "groupnum.shp" (50403) in entry 0 of three.
+int basegame::setup_shapes() { return 1; }
+KVO_Shape* basegame::get_shape(int n) {
+  if (!shapes || n < 0 || n >= shape_count) return nullptr;
+  return shapes[n];
+}
+// The Windows-cursor half of the cursor operations; the game-pointer half is a seam.
+void basegame::show_cursor() {
+  if (cursor_visible) return;
+  platform::set_cursor(current_cursor);
+  cursor_visible = 1;
+}
+void basegame::hide_cursor() {
+  if (!cursor_visible) return;
+  platform::set_cursor(platform::Cursor::none);
+  cursor_visible = 0;
+}
+void basegame::set_cursor(platform::Cursor cursor) {
+  current_cursor = cursor;
+  if (cursor_visible && windows_cursor_in_use) platform::set_cursor(cursor);
+}
+void basegame::set_cursor_shape(int) {}
+void basegame::set_windows_cursor(int flag) {
+  windows_cursor_in_use = game_pointer ? flag : 1;
+  if (windows_cursor_in_use)
+    platform::set_cursor(cursor_visible ? current_cursor : platform::Cursor::none);
+}
+void basegame::set_wait_cursor() {
+  if (cursor_visible) {
+    current_cursor = platform::Cursor::wait;
+    if (windows_cursor_in_use) platform::set_cursor(current_cursor);
+  }
+  input_enabled = 0;
+  if (capture_window) {
+    platform::release_capture();
+    platform::set_capture(capture_window);
+  }
+}
+void basegame::set_arrow_cursor() {
+  if (capture_window && platform::get_capture()) platform::release_capture();
+  input_enabled = 1;
+  if (cursor_visible) {
+    current_cursor = platform::Cursor::arrow;
+    if (windows_cursor_in_use) platform::set_cursor(current_cursor);
+  }
+}
+
+namespace seam {
+void delete_mouse_pointer(basegame& g) { g.mouse_pointer = nullptr; }
+void delete_shapes(basegame& g) {
+  g.shapes = nullptr;
+  g.shape_count = 0;
+}
+void pointer_poll(basegame&) {}
+void pointer_draw(basegame&, bool) {}
+void pointer_restore_background(basegame&) {}
+void pointer_release_surfaces(basegame&) {}
+void pointer_reattach(basegame&) {}
+void pointer_show(basegame&) {}
+bool pointer_shown(basegame&) { return false; }
+}  // namespace seam
+
+// =============================================================================================
+// Player information file, profiles and the chat log (app/)
+// =============================================================================================
+
+// Seam: the chat log for the main window (the_chat_log).
+int basegame::setup_chat_log() { return 1; }
+int basegame::get_current_profile_index() { return -1; }
+void* basegame::get_current_profile() { return nullptr; }
+int basegame::select_profile(int) { return 0; }
+int basegame::rename_profile(int, const char*) { return 0; }
+void basegame::get_campaign_position(int* campaign, int* profile, int* scenario) {
+  if (campaign) *campaign = -1;
+  if (profile) *profile = -1;
+  if (scenario) *scenario = -1;
+}
+bool basegame::select_campaign_scenario(int, int, int) { return false; }
+void basegame::complete_scenario() {}
+int basegame::open_campaign_file(const char*) { return -1; }
+
+namespace seam {
+void create_player_info(basegame& g) { g.game_info = nullptr; }
+void save_and_delete_player_info(basegame& g) { g.game_info = nullptr; }
+void delete_chat_log(basegame&) {}
+}  // namespace seam
+
+// =============================================================================================
+// Panels and screens (ui/)
+// =============================================================================================
+
+// Seam: the "Blank Screen" screen panel on the primary area, made current, painted.
+int basegame::setup_blank_screen() {
+  full_redraw = 1;
+  if (main_window) platform::invalidate_rect(main_window, nullptr, true);
+  return 1;
+}
+
+namespace seam {
+bool has_current_panel(basegame&) { return false; }
+bool panel_handle_message(basegame&, platform::Window, std::uint32_t, platform::Wparam, platform::Lparam,
+                          platform::Lresult*) {
+  return false;
+}
+void panel_handle_idle(basegame&) {}
+void panel_handle_paint(basegame&, bool) {}
+void panel_handle_size(basegame&, int, int) {}
+void panel_restore_window_focus(basegame&) {}
+void mark_all_panels_for_redraw(basegame&) {}
+void save_input_method(basegame&) {}
+void restore_input_method(basegame&) {}
+void detach_input_method(basegame&) {}
+bool leave_status_screen(basegame&) { return false; }
+void destroy_panel(basegame&, const char*) {}
+}  // namespace seam
+
+// =============================================================================================
+// World (world/)
+// =============================================================================================
+
+// Seam: the engine world.
+KVO_Game_World* basegame::create_world() { return nullptr; }
+
+namespace seam {
+void delete_world(basegame& g) { g.world = nullptr; }
+int world_player_count(basegame&) { return 0; }
+void world_set_current_player(basegame&, int) {}
+KVO_Player* world_player(basegame&, int) { return nullptr; }
+int world_current_player_index(basegame&) { return -1; }
+bool world_sum_player_counts(basegame&, int* a, int* b, int* c) {
+  *a = *b = *c = 0;
+  return false;
+}
+void world_mark_changed(basegame&) {}
+std::uint32_t world_time(basegame&) { return 0; }
+void world_stop_sounds_if(basegame&, int) {}
+void world_player_left(basegame&, int, int) {}
+void world_set_map_visible(basegame&, int) {}
+void world_set_map_fog(basegame&, int) {}
+void world_stop_sounds(basegame&) {}
+std::uint8_t world_alliance_mask(basegame&, int) { return 0; }
+bool world_is_ally(basegame&, int, int) { return false; }
+void world_object_counts(basegame&, unsigned long out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+}  // namespace seam
+
+// =============================================================================================
+// Communications (comm/)
+// =============================================================================================
+
+// Seam: the communications handler; the program runs without one until it exists.
+int basegame::setup_comm() { return 1; }
+int basegame::reset_comm() {
+  seam::delete_comm(*this);
+  return setup_comm();
+}
+
+namespace seam {
+int check_directplay_version() { return 1; }
+void delete_comm(basegame& g) { g.comm_handler = nullptr; }
+bool comm_is_paused(basegame&) { return false; }
+int comm_toggle_pause(basegame&) { return 0; }
+void comm_poll_messages(basegame&) {}
+int comm_link_state(basegame&) { return 0; }
+int comm_my_player_number(basegame&) { return -1; }
+void comm_unlink_to_level(basegame&, int) {}
+bool comm_player_wait(basegame&) { return false; }
+void comm_set_game_options(basegame&, const std::uint8_t*, int) {}
+const std::uint8_t* comm_get_game_options(basegame&, int* length) {
+  *length = 0;
+  return nullptr;
+}
+}  // namespace seam
+
+// =============================================================================================
+// Scenarios, campaigns and the compressed stream (scenario/, app/)
+// =============================================================================================
+
+KVO_Scenario_Header* basegame::create_scenario_header(const char*) { return nullptr; }
+KVO_Scenario_Header* basegame::read_scenario_header(int) { return nullptr; }
+KVO_Scenario* basegame::read_scenario(int) { return nullptr; }
+// Seam: opens the scenario (campaign or scenario folder), skips its raw header and reads it.
+KVO_Scenario* basegame::load_scenario(const char*, int) { return nullptr; }
+// Seam: the current world's scenario header, or a raw 32-bit 0.
+void basegame::write_scenario_header(int) {}
+int basegame::get_scenarion_checksum(const char*) { return 0; }
+void basegame::scan_campaign_files() {}
+
+namespace seam {
+bool read_world_data_head(basegame&, int*) { return false; }
+}  // namespace seam
+
+// =============================================================================================
+// Machine state (platform/)
+// =============================================================================================
+
+namespace seam {
+// Seam: the screen saver is the desktop's business until the platform offers a switch.
+bool screen_saver_active() { return false; }
+void set_screen_saver_active(bool) {}
+bool low_power_active() { return false; }
+void set_low_power_active(bool) {}
+
+void memory_status(std::uint64_t* total, std::uint64_t* available, std::uint64_t* page_available) {
+  // The kernel's memory table, in kB; a machine that cannot tell counts as large enough.
+  std::uint64_t mem_total = 0, mem_available = 0, swap_free = 0;
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  std::uint64_t value = 0;
+  std::string unit;
+  while (in >> key >> value) {
+    std::getline(in, unit);
+    if (key == "MemTotal:") mem_total = value * 1024;
+    else if (key == "MemAvailable:") mem_available = value * 1024;
+    else if (key == "SwapFree:") swap_free = value * 1024;
+  }
+  if (mem_total == 0) mem_total = mem_available = std::uint64_t(1) << 32;
+  *total = mem_total;
+  *available = mem_available;
+  *page_available = swap_free;
+}
+}  // namespace seam
