@@ -50,7 +50,7 @@ void debug_log::open(const char* name, int use_folder) {
   // then in the root of drive C.
   for (int pass = 0; pass < 2; ++pass) {
     for (int k = 1; k <= 25; ++k) {
-      char candidate[512];
+      char candidate[1024];
       if (pass == 0 && use_folder) {
         if (k == 1)
           std::snprintf(candidate, sizeof candidate, "%s%s%s.txt", debug_log_folder, name_, debug_log_suffix);

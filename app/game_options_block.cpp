@@ -36,8 +36,7 @@ void game_options_block::set_float(int offset, float v) {
 void game_options_block::set_scenario_name(const char* name) {
   char* dst = reinterpret_cast<char*>(&bytes_[SCENARIO_NAME]);
   std::memset(dst, 0, SCENARIO_NAME_SIZE);
-  if (name) std::strncpy(dst, name, SCENARIO_NAME_SIZE);
-  dst[SCENARIO_NAME_SIZE - 1] = 0;
+  if (name) std::memcpy(dst, name, strnlen(name, SCENARIO_NAME_SIZE - 1));
 }
 
 bool game_options_block::receive(std::span<const std::uint8_t> in) {

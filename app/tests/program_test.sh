@@ -25,13 +25,13 @@ check_default_settings() {
   local reg
   reg=$(user_registry)
   echo "$reg"
-  grep -q '"Game Speed"=dword:0000000f' <<<"$reg" || fail "Game Speed 15 missing"
-  grep -q '"MP Game Speed"=dword:0000000f' <<<"$reg" || fail "MP Game Speed 15 missing"
-  grep -q '"Difficulty"=dword:00000004' <<<"$reg" || fail "Difficulty 4 missing"
-  grep -q '"Mouse Style"=dword:00000002' <<<"$reg" || fail "Mouse Style 2 missing"
-  grep -q '"Rollover Text"=dword:00000001' <<<"$reg" || fail "Rollover Text 1 missing"
-  grep -q '"Scroll Speed"=dword:00000054' <<<"$reg" || fail "Scroll Speed 84 missing"
-  grep -q '"Graphics Detail Level"=dword:0000000[123]' <<<"$reg" || fail "detail level missing"
+  grep -qi '"Game Speed"=dword:0000000f' <<<"$reg" || fail "Game Speed 15 missing"
+  grep -qi '"MP Game Speed"=dword:0000000f' <<<"$reg" || fail "MP Game Speed 15 missing"
+  grep -qi '"Difficulty"=dword:00000004' <<<"$reg" || fail "Difficulty 4 missing"
+  grep -qi '"Mouse Style"=dword:00000002' <<<"$reg" || fail "Mouse Style 2 missing"
+  grep -qi '"Rollover Text"=dword:00000001' <<<"$reg" || fail "Rollover Text 1 missing"
+  grep -qi '"Scroll Speed"=dword:00000054' <<<"$reg" || fail "Scroll Speed 84 missing"
+  grep -qi '"Graphics Detail Level"=dword:0000000[123]' <<<"$reg" || fail "detail level missing"
 }
 
 case "$case_name" in

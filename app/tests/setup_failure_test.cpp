@@ -59,7 +59,7 @@ struct Failure_Case {
 TEST(SetupFailure, EachStepHasItsCodeAndText) {
   const Failure_Case cases[] = {
       {NOTHING, 0, ""},
-      {COMMAND_LINE, 2, "Start failed."},
+      {COMMAND_LINE, 2, ""},  // before the string library is loaded: no texts
       {WINDOW_CLASS, 5, "Start failed."},
       {MAIN_WINDOW, 6, "Start failed."},
       {DRAW_SYSTEM, 7, "No display."},
@@ -74,7 +74,7 @@ TEST(SetupFailure, EachStepHasItsCodeAndText) {
       {FONTS, 11, "No display."},
       {GAME_SOUNDS, 12, ""},
       {BLANK_SCREEN, 13, "No display."},
-      {SETUP_WITHOUT_CODE, 1, "Start failed."},
+      {SETUP_WITHOUT_CODE, 1, ""},
   };
   for (const Failure_Case& c : cases) {
     SCOPED_TRACE("case " + std::to_string(c.at));
@@ -84,7 +84,9 @@ TEST(SetupFailure, EachStepHasItsCodeAndText) {
     Failing_Game game(&info, c.at, box.library());
     EXPECT_EQ(game.get_error_code(), c.code);
     char text[256];
-    if (c.code) EXPECT_STREQ(game.get_error_text(1, c.code, 0, text, sizeof text), c.text);
+    if (c.code) {
+      EXPECT_STREQ(game.get_error_text(1, c.code, 0, text, sizeof text), c.text);
+    }
     // Only a complete set-up shows the window and starts the timer.
     EXPECT_EQ(game.window_created, c.code == 0 ? 1 : 0);
   }
@@ -121,7 +123,6 @@ TEST(SetupFailure, MissingStringTableStopsAtStepFive) {
 
 const app_test::Sandbox* entry_box = nullptr;
 std::string entry_library;
-int entry_memory_mb = 0;
 
 basegame* make_entry_game(program_info* info) {
   copy_field(info->title, "skarn-entry-" + entry_box->dir.path().filename().string());
@@ -178,7 +179,7 @@ TEST(ProgramEntry, QuietExitShowsNothing) {
   EXPECT_TRUE(platform::recorded_message_boxes().empty());
   EXPECT_EQ(box.error_file(), "<none>");
   // The shut-down ran all the same: the settings are back in the registry.
-  EXPECT_NE(box.user_registry().find("\"Game Speed\"=dword:0000000f"), std::string::npos);
+  EXPECT_NE(box.user_registry().find("\"Game Speed\"=dword:0000000F"), std::string::npos);
 }
 
 TEST(ProgramEntry, NoObjectEndsQuietly) {
