@@ -53,7 +53,8 @@ inline std::vector<uint8_t> build_shape(const std::vector<Frame>& frames) {
 }
 
 // What a column of a frame row shows.
-enum class Px : uint8_t { none, value, shadow, outline1, outline2 };
+// gap: the untouched columns between alternate-copy pixels, which still count as covered.
+enum class Px : uint8_t { none, value, shadow, outline1, outline2, gap };
 struct Pixel {
   Px kind = Px::none;
   uint8_t value = 0;  // the final index before the pattern (player colour already ORed)
@@ -118,7 +119,7 @@ inline std::vector<Pixel> reference_row(const Frame& f, int r, bool mirrored, ui
       const int n = c[i++];
       for (int k = 0; k < n; ++k) {
         put(Px::value, c[i++]);
-        if (k + 1 < n) ++col;
+        if (k + 1 < n) put(Px::gap, 0);
       }
     }
   }
@@ -243,9 +244,12 @@ inline KVO_Frame_Span_Table reference_spans(const Frame& f) {
     t.items.emplace_back(-1, -1);
     const auto px = reference_row(f, r, false, 0, 0);
     for (int c = 0; c < f.width;) {
-      if (px[c].kind == Px::value || px[c].kind == Px::shadow) {
+      auto covered = [&](int x) {
+        return px[x].kind == Px::value || px[x].kind == Px::shadow || px[x].kind == Px::gap;
+      };
+      if (covered(c)) {
         int e = c;
-        while (e + 1 < f.width && (px[e + 1].kind == Px::value || px[e + 1].kind == Px::shadow)) ++e;
+        while (e + 1 < f.width && covered(e + 1)) ++e;
         t.items.emplace_back(c, e);
         c = e + 1;
       } else {

@@ -483,7 +483,8 @@ TEST(Span_Outline, random_frames_match_the_reference) {
           if (x < cx0 || x > cx1) continue;
           const int oc = x - ox;
           if (oc < 0 || oc >= occ.width) continue;
-          const bool covered = orow[oc].kind == Px::value || orow[oc].kind == Px::shadow;
+          const bool covered = orow[oc].kind == Px::value || orow[oc].kind == Px::shadow ||
+                                 orow[oc].kind == Px::gap;
           if (!covered) continue;
           if (px[col].kind == Px::outline1 && (mode & 1)) want.at(x, y) = 0xD1;
           if (px[col].kind == Px::outline2 && (mode & 2)) want.at(x, y) = 0xD2;
