@@ -180,6 +180,13 @@ KVO_Shape::KVO_Shape(const char* file_name, int32_t resource_id) {
   }
 }
 
+KVO_Shape::KVO_Shape(const uint8_t* bytes, size_t size) {
+  if (!bytes || size > 0x7FFFFFFF) return;
+  owned_ = std::make_unique<uint8_t[]>(size ? size : 1);
+  if (size) std::memcpy(owned_.get(), bytes, size);
+  take_data(owned_.get(), static_cast<uint32_t>(size), 1);
+}
+
 KVO_Shape::KVO_Shape(const KVO_Frame_Description& d) {
   const int32_t h = std::max(d.height, 0);
   const uint32_t size = 64 + 8 * static_cast<uint32_t>(h) + static_cast<uint32_t>(std::max(d.command_size, 0));

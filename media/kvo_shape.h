@@ -81,6 +81,8 @@ class KVO_Shape {
   // resource of that id in the open archives.
   KVO_Shape(const char* file_name, int32_t resource_id);
   explicit KVO_Shape(const KVO_Frame_Description& description);
+  // A shape from an image already in memory (copied; checked like a file).
+  KVO_Shape(const uint8_t* bytes, size_t size);
   ~KVO_Shape();
   KVO_Shape(const KVO_Shape&) = delete;
   KVO_Shape& operator=(const KVO_Shape&) = delete;
