@@ -1,8 +1,6 @@
+// The application object's clock is the platform's one clock (manual in tests).
 #include "app/app_time.h"
 
-#include <chrono>
+#include "platform/clock.h"
 
-std::uint32_t app_time_ms() {
-  using namespace std::chrono;
-  return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+std::uint32_t app_time_ms() { return platform::time_ms(); }

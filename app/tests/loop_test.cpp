@@ -1,0 +1,136 @@
+// The message loop, window procedure and idle under the manual clock: idle every 50 ms while
+// waiting, closing goes WM_CLOSE, WM_DESTROY, WM_QUIT, and the handlers' small rules.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/basegame.h"
+#include "app_fixture.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace platform;
+
+class Loop_Game : public basegame {
+ public:
+  Loop_Game(program_info* info, const std::string& library) : basegame(info, 0) {
+    copy_field(string_library_name, library);
+    if (!setup() && error_code == 0) error_code = SETUP_ERROR_STRINGS;
+  }
+  bg_lresult wnd_proc(bg_window w, unsigned m, bg_wparam wp, bg_lparam lp) override {
+    if (m == WM_CLOSE || m == WM_DESTROY) messages.push_back(m);
+    return basegame::wnd_proc(w, m, wp, lp);
+  }
+  int handle_idle() override {
+    int ran = basegame::handle_idle();
+    if (ran) idle_times.push_back(time_ms());
+    if (ran && on_idle) on_idle(*this);
+    return ran;
+  }
+  int close_hook() override { return refuse_closes-- > 0 ? 0 : 1; }
+  int mouse_hook(int x, int y, int, int, int, int) override {
+    mouse = {x, y};
+    return 1;
+  }
+
+  std::vector<unsigned> messages;
+  std::vector<Millis> idle_times;
+  void (*on_idle)(Loop_Game&) = nullptr;
+  int refuse_closes = 0;
+  Point mouse;
+};
+
+class Loop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_manual_clock(1000);
+    box.fill(info);
+    info.full_screen = 0;
+  }
+  app_test::Sandbox box;
+  program_info info;
+};
+
+TEST_F(Loop, IdleEvery50msWhileWaitingAndCloseEndsWithQuit) {
+  Loop_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  ASSERT_TRUE(game.main_window);
+  const Millis start = time_ms();
+  game.on_idle = [](Loop_Game& g) {
+    if (time_diff(time_ms(), g.idle_times.front()) >= 450 && g.messages.empty())
+      post_message(g.main_window, WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(game.run(), 0);
+  ASSERT_GE(game.idle_times.size(), 10u);
+  for (std::size_t i = 0; i < game.idle_times.size(); ++i)
+    EXPECT_EQ(game.idle_times[i] - start, 50 * (i + 1)) << "idle " << i;
+  EXPECT_EQ(game.messages, (std::vector<unsigned>{WM_CLOSE, WM_DESTROY}));
+  EXPECT_EQ(game.window_created, 0);
+  EXPECT_FALSE(game.main_window);
+}
+
+TEST_F(Loop, CloseHookThatRefusesKeepsTheWindow) {
+  Loop_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  game.refuse_closes = 1;
+  game.on_idle = [](Loop_Game& g) {
+    // One close every 100 ms: the first is refused, the second goes through.
+    if (g.idle_times.size() % 2 == 0) post_message(g.main_window, WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(game.run(), 0);
+  EXPECT_EQ(game.messages, (std::vector<unsigned>{WM_CLOSE, WM_CLOSE, WM_DESTROY}));
+}
+
+TEST_F(Loop, PollingRunsIdleWithoutWaitingAndStopsAtQuit) {
+  Loop_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  game.set_game_mode(4);
+  const Millis start = time_ms();
+  game.on_idle = [](Loop_Game& g) {
+    if (g.idle_times.size() == 5) post_quit_message(7);
+  };
+  EXPECT_EQ(game.run(), 7);
+  // Polling does not wait for the timer: all five ran at once.
+  ASSERT_EQ(game.idle_times.size(), 5u);
+  EXPECT_EQ(game.idle_times.back(), start);
+}
+
+TEST_F(Loop, WindowProcedureRules) {
+  Loop_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  Window w = game.main_window;
+  // Positions left of the window arrive as 65535 and are reported as -1.
+  send_message(w, WM_MOUSEMOVE, 0, make_lparam(65535, 10));
+  EXPECT_EQ(game.mouse, (Point{-1, 10}));
+  send_message(w, WM_MOUSEMOVE, 0, make_lparam(60000, 60001));
+  EXPECT_EQ(game.mouse, (Point{60000, 60001 - 65536}));
+  // Suspending is refused, other power events pass on.
+  EXPECT_EQ(send_message(w, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), BROADCAST_QUERY_DENY);
+  EXPECT_NE(send_message(w, WM_POWERBROADCAST, 7, 0), BROADCAST_QUERY_DENY);
+  // The wheel reaches the default procedure; the handler answers the distance.
+  EXPECT_EQ(game.handle_mouse_wheel(w, WM_MOUSEWHEEL, make_wparam(0, 120), 0), 120);
+}
+
+TEST_F(Loop, SystemMenuKeysAreSwallowedOnlyInFullScreen) {
+  Loop_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  Window w = game.main_window;
+  EXPECT_EQ(game.handle_key_down(w, WM_SYSKEYDOWN, 0x12 /* VK_MENU */, 1), 1);
+  info.full_screen = 1;
+  for (int key : {0x12, 0x20, 0x79})  // Alt, Space, F10
+    EXPECT_EQ(game.handle_key_down(w, WM_SYSKEYDOWN, key, 1), 0) << key;
+  EXPECT_EQ(game.handle_key_down(w, WM_KEYDOWN, 0x20, 1), 1);
+  EXPECT_EQ(send_message(w, WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+  EXPECT_EQ(game.last_key, 0x20);
+}
+
+TEST_F(Loop, HandlersDoNothingBeforeTheWindowExists) {
+  basegame game(&info, 0);
+  EXPECT_EQ(game.handle_idle(), 0);
+  EXPECT_EQ(game.handle_mouse_move({}, WM_MOUSEMOVE, 0, 0), 1);
+  EXPECT_EQ(game.handle_key_down({}, WM_KEYDOWN, 0x41, 0), 1);
+}
+
+}  // namespace
