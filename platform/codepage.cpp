@@ -40,7 +40,8 @@ std::string utf8_to_codepage(const std::string& utf8) {
   for (std::size_t i = 0; i < n;) {
     std::uint32_t cp = s[i];
     std::size_t len = 1;
-    if (cp >= 0xF0 && cp <= 0xF4) len = 4, cp &= 0x07;
+    if (cp >= 0xF5 || cp == 0xC0 || cp == 0xC1) { ++i; out += '?'; continue; }  // never a lead byte
+    if (cp >= 0xF0) len = 4, cp &= 0x07;
     else if (cp >= 0xE0) len = 3, cp &= 0x0F;
     else if (cp >= 0xC2 && cp < 0xE0) len = 2, cp &= 0x1F;
     else if (cp >= 0x80) { ++i; out += '?'; continue; }  // a stray byte

@@ -1,0 +1,120 @@
+// Opens a window, runs a message loop with a 50 ms timer and ends when the window is closed.
+//   platform_smoke [--ticks N] [--popup] [--instance NAME] [--title TEXT]
+// --ticks N   close the window (through the scripted close box) after N timer ticks; on the
+//             null backend the default is 10, elsewhere a person closes it.
+// --instance  hold the single-instance lock NAME: print "ready" once held and run until
+//             another process asks to raise the window; when another copy holds it, ask that
+//             one to raise its window, print "raised" or "refused" and exit 3.
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/scripted_input.h"
+#include "platform/single_instance.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace platform;
+
+int ticks = 0, paints = 0, wanted_ticks = 0;
+bool close_scripted = false, destroyed = false, instance_mode = false;
+
+Lresult smoke_proc(Window w, std::uint32_t msg, Wparam wp, Lparam lp) {
+  switch (msg) {
+    case WM_TIMER:
+      ++ticks;
+      if (wanted_ticks > 0 && ticks >= wanted_ticks && !close_scripted) {
+        close_scripted = true;
+        script_close();
+      }
+      if (instance_mode && served_raise_requests() > 0 && !close_scripted) {
+        std::printf("was raised\n");
+        std::fflush(stdout);
+        close_scripted = true;
+        script_close();
+      }
+      return 0;
+    case WM_PAINT: {
+      ++paints;
+      Paint_Info p = begin_paint(w);
+      end_paint(w, p);
+      return 0;
+    }
+    case WM_DESTROY:
+      destroyed = true;
+      kill_timer(w, 1);
+      post_quit_message(0);
+      return 0;
+    default:
+      return def_window_proc(w, msg, wp, lp);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool popup = false;
+  std::string instance, title = "Skarnhold platform smoke";
+  wanted_ticks = current_backend() == Backend::null ? 10 : 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--ticks" && i + 1 < argc) wanted_ticks = std::atoi(argv[++i]);
+    else if (a == "--popup") popup = true;
+    else if (a == "--instance" && i + 1 < argc) instance = argv[++i];
+    else if (a == "--title" && i + 1 < argc) title = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: platform_smoke [--ticks N] [--popup] [--instance NAME] [--title TEXT]\n");
+      return 2;
+    }
+  }
+  if (!instance.empty()) {
+    instance_mode = true;
+    wanted_ticks = 0;
+    use_real_clock();  // waits for another process, so real time must pass
+    const int got = acquire_single_instance(instance);
+    if (got < 0) {
+      std::fprintf(stderr, "platform_smoke: cannot make the instance lock\n");
+      return 1;
+    }
+    if (got == 0) {
+      const bool raised = raise_running_instance(instance, "skarn_smoke", title);
+      std::printf("%s\n", raised ? "raised" : "refused");
+      return 3;
+    }
+  }
+  begin_timer_resolution(1);
+  Window_Desc d;
+  d.class_name = "skarn_smoke";
+  d.title = title;
+  d.style = popup ? Window_Style::popup : Window_Style::framed;
+  d.rect = Rect{0, 0, 640, 480};
+  d.proc = smoke_proc;
+  d.visible = true;
+  const Window w = create_window(d);
+  if (!w) {
+    std::fprintf(stderr, "platform_smoke: no window\n");
+    return 1;
+  }
+  if (!set_timer(w, 1, 50)) {
+    std::fprintf(stderr, "platform_smoke: no timer\n");
+    return 1;
+  }
+  if (instance_mode) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+  }
+  Message m;
+  while (get_message(m)) {
+    translate_message(m);
+    dispatch_message(m);
+  }
+  end_timer_resolution(1);
+  const int code = static_cast<int>(m.wparam);
+  std::printf("platform_smoke: %d ticks, %d paints, exit code %d\n", ticks, paints, code);
+  if (code != 0 || !destroyed || paints < 1 || (wanted_ticks > 0 && ticks < wanted_ticks)) return 1;
+  return 0;
+}
