@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
   end_timer_resolution(1);
   const int code = static_cast<int>(m.wparam);
   std::printf("platform_smoke: %d ticks, %d paints, exit code %d\n", ticks, paints, code);
-  if (code != 0 || !destroyed || paints < 1 || (wanted_ticks > 0 && ticks < wanted_ticks)) return 1;
+  // A close asked for by another process may come before the first paint.
+  if (code != 0 || !destroyed || (paints < 1 && !instance_mode) || (wanted_ticks > 0 && ticks < wanted_ticks))
+    return 1;
   return 0;
 }

@@ -2,6 +2,7 @@
 // process is refused, finds and raises the other's window; the lock frees when the holder
 // ends, also when it is killed.
 #include "platform/single_instance.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +112,15 @@ TEST(Single_Instance, TheSmokeProgramRefusesASecondCopy) {
   const std::string name = unique_name("second");
   ASSERT_EQ(acquire_single_instance(name), 1);
   Child second = start_holder(name, "Second");
-  EXPECT_EQ(read_line(second.out), "refused");  // this process has no such window
-  EXPECT_EQ(wait_exit(second.pid), 3);
+  // Serve its request while it runs: this process has no such window.
+  int status = 0;
+  Message m;
+  while (waitpid(second.pid, &status, WNOHANG) == 0) {
+    peek_message(m);
+    usleep(1000);
+  }
+  EXPECT_EQ(read_line(second.out), "refused");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
   close(second.out);
   release_single_instance();
 }
