@@ -289,7 +289,7 @@ Display_Result Display_Clipper::set_window(Display_Window window) {
 Display_Result Display_Clipper::set_clip_list(const std::vector<Display_Rect>& rects) {
   list_ = rects;
   has_list_ = true;
-  window_ = 0;
+  window_ = {};
   return DISPLAY_OK;
 }
 
@@ -350,7 +350,7 @@ Display_Result Display::set_cooperative_level(Display_Window window, std::uint32
   const bool exclusive = (flags & COOP_EXCLUSIVE) != 0;
   if (exclusive != ((flags & COOP_FULLSCREEN) != 0)) return DISPLAY_ERR_INVALID_PARAMS;
   if (exclusive && !window) return DISPLAY_ERR_INVALID_PARAMS;
-  if (window != window_ || !backend_->presenter) {
+  if (!(window == window_) || !backend_->presenter) {
     window_ = window;
     backend_->presenter = display_backend::make_presenter(window);
   }

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace platform {
 
 class Device_Context;  // platform/gdi.h
 
-// The window a display presents into: the handle value of the window layer.
-using Display_Window = std::uintptr_t;
+// The window a display presents into.
+using Display_Window = Window;
 
 // Results of display calls: 0 is success; failures carry the codes the callers map to
 // messages. A display code c is 0x88760000 + c.
@@ -204,7 +206,7 @@ class Display_Clipper {
   friend class Display;
   explicit Display_Clipper(Display* display) : display_(display) {}
   Display* display_;
-  Display_Window window_ = 0;
+  Display_Window window_{};
   bool has_list_ = false;
   std::vector<Display_Rect> list_;
 };
@@ -261,7 +263,7 @@ class Display {
 
   struct Backend_State;
   std::unique_ptr<Backend_State> backend_;
-  Display_Window window_ = 0;
+  Display_Window window_{};
   std::uint32_t coop_ = 0;
   Display_Mode mode_{};
   bool mode_set_ = false;

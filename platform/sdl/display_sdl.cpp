@@ -59,7 +59,8 @@ class Sdl_Presenter : public Presenter {
   }
 
   void set_full_screen(bool on, std::int32_t width, std::int32_t height) override {
-    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The window layer keeps a full-screen window scaled to the desktop; only the picture's
+    // logical size follows the mode.
     if (on && renderer_) SDL_RenderSetLogicalSize(renderer_, width, height);
   }
 

@@ -22,7 +22,7 @@ class Display_Test : public ::testing::Test {
     display_simulation::reset();
     display = create_display();
     ASSERT_TRUE(display);
-    ASSERT_EQ(display->set_cooperative_level(0, COOP_NORMAL), DISPLAY_OK);
+    ASSERT_EQ(display->set_cooperative_level(Window{}, COOP_NORMAL), DISPLAY_OK);
   }
   void TearDown() override { display_simulation::reset(); }
 
@@ -158,7 +158,7 @@ TEST_F(Display_Test, DesktopModeAndFullScreenModes) {
   display->get_display_mode(m);
   EXPECT_EQ(m, (Display_Mode{1280, 1024, 16}));
   EXPECT_NE(display->set_display_mode(800, 600, 8), DISPLAY_OK) << "needs exclusive mode";
-  ASSERT_EQ(display->set_cooperative_level(1, COOP_EXCLUSIVE | COOP_FULLSCREEN | COOP_ALLOW_REBOOT), DISPLAY_OK);
+  ASSERT_EQ(display->set_cooperative_level(Window{1}, COOP_EXCLUSIVE | COOP_FULLSCREEN | COOP_ALLOW_REBOOT), DISPLAY_OK);
   EXPECT_EQ(display->set_display_mode(800, 600, 8), DISPLAY_OK);
   EXPECT_EQ(display->set_display_mode(801, 600, 8), DISPLAY_ERR_UNSUPPORTED);
   display->get_display_mode(m);

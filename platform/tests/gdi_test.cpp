@@ -16,7 +16,7 @@ class Gdi_Test : public ::testing::Test {
     display_simulation::reset();
     display_simulation::set_desktop_mode({160, 80, 8});
     display = create_display();
-    display->set_cooperative_level(0, COOP_NORMAL);
+    display->set_cooperative_level(Window{}, COOP_NORMAL);
     ASSERT_EQ(display->create_primary_surface(primary), DISPLAY_OK);
     Palette_Entries pal{};
     for (int i = 0; i < 256; ++i) pal[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
