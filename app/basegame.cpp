@@ -105,7 +105,7 @@ int basegame::engine_setup() {
 
   // 6. The head of the world data file; a missing file is no error here.
   int civilizations = 0;
-  if (seam::read_world_data_head(*this, &civilizations)) civilization_count_minus_one = civilizations - 1;
+  if (read_world_data_head(&civilizations)) civilization_count_minus_one = civilizations - 1;
 
   // 7. Memory.
   std::uint64_t total = 0, available = 0, page = 0;

@@ -420,6 +420,7 @@ class basegame {
   int engine_setup();
   void engine_shutdown();
   int single_instance_check();
+  bool read_world_data_head(int* civilization_count);
 
  private:
   bool shut_down_ = false;

@@ -1,8 +1,12 @@
 // Services of the application object: players and communication slots, countdowns, pause,
 // window sizes, and the per-player tile mask tests.
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/basegame.h"
+#include "app/compressed_stream.h"
 #include "app/setup_seams.h"
 #include "app/tile_masks.h"
 #include "platform/input.h"
@@ -201,4 +205,92 @@ bool tile_mask_b_has_player_or_ally(const tile_masks& tile, int player, bool all
 bool tile_mask_c_has_ally(const tile_masks& tile, int player) {
   if (player < 1 || player > 8 || tile.c == 0) return false;
   return (tile.c & player_ally_mask(player)) != 0;
+}
+
+// ---- Scenarios and the world data file ----------------------------------------------------------
+
+namespace {
+
+// A scenario file name must stay inside the scenario folder: a plain name, no folder, no
+// drive. Names reach here from other players' settings, so anything else is refused.
+bool is_plain_file_name(const char* name) {
+  if (!name || !*name) return false;
+  std::string_view n(name);
+  if (n == "." || n == "..") return false;
+  return n.find_first_of("\\/:") == std::string_view::npos;
+}
+
+}  // namespace
+
+KVO_Scenario* basegame::load_scenario(const char* file_name, int from_campaign) {
+  int h = -1;
+  if (from_campaign) {
+    h = seam::open_current_campaign_scenario(*this);
+  } else if (is_plain_file_name(file_name)) {
+    std::string path = std::string(prog_info->folder(program_info::SCENARIO_FOLDER)) + file_name;
+    h = compressed_stream::open_read(path);
+  }
+  if (h < 0) return nullptr;
+  char version[4];
+  std::uint32_t header_size = 0;
+  compressed_stream::read_raw(h, version, 4);
+  if (compressed_stream::read_raw(h, &header_size, 4) != 4) {
+    compressed_stream::close(h);
+    return nullptr;
+  }
+  // The raw header is skipped piece by piece; a size the file cannot hold fails the load.
+  std::vector<std::uint8_t> scratch(header_size < 65536 ? header_size : 65536);
+  for (std::uint32_t left = header_size; left > 0;) {
+    std::uint32_t n = left < scratch.size() ? left : std::uint32_t(scratch.size());
+    if (compressed_stream::read_raw(h, scratch.data(), n) != int(n)) {
+      compressed_stream::close(h);
+      return nullptr;
+    }
+    left -= n;
+  }
+  std::uint8_t next_id[4];
+  compressed_stream::read(h, next_id, 4);
+  KVO_Scenario* scenario = read_scenario(h);
+  compressed_stream::close(h);
+  return scenario;
+}
+
+void basegame::write_scenario_header(int stream) {
+  KVO_Scenario_Header* header = seam::build_world_scenario_header(*this);
+  if (!header) {
+    const std::uint8_t zero[4] = {0, 0, 0, 0};
+    compressed_stream::write_raw(stream, zero, 4);
+    return;
+  }
+  seam::write_scenario_header(header, stream);
+  seam::delete_scenario_header(header);
+}
+
+int basegame::get_scenarion_checksum(const char* file_name) {
+  if (!is_plain_file_name(file_name)) return 0;
+  std::string path = std::string(prog_info->folder(program_info::SCENARIO_FOLDER)) + file_name;
+  int h = compressed_stream::open_read(path);
+  if (h < 0) return 0;
+  char version[4];
+  compressed_stream::read_raw(h, version, 4);
+  KVO_Scenario_Header* header = read_scenario_header(h);
+  compressed_stream::close(h);
+  if (!header) return 0;
+  int checksum = seam::scenario_header_checksum(header);
+  seam::delete_scenario_header(header);
+  return checksum;
+}
+
+// Set-up reads the version text and the civilization count at the head of the world data
+// file; a missing or damaged file is no error here.
+bool basegame::read_world_data_head(int* civilization_count) {
+  int h = compressed_stream::open_read(prog_info->world_data_file, file_read_only | file_binary);
+  if (h < 0) return false;
+  char version[8];
+  compressed_stream::read(h, version, 8);
+  std::int16_t count = compressed_stream::read_i16(h);
+  compressed_stream::close(h);
+  if (stream_read_failed) return false;
+  *civilization_count = count;
+  return true;
 }

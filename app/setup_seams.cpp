@@ -301,15 +301,18 @@ const std::uint8_t* comm_get_game_options(basegame&, int* length) {
 KVO_Scenario_Header* basegame::create_scenario_header(const char*) { return nullptr; }
 KVO_Scenario_Header* basegame::read_scenario_header(int) { return nullptr; }
 KVO_Scenario* basegame::read_scenario(int) { return nullptr; }
-// Seam: opens the scenario (campaign or scenario folder), skips its raw header and reads it.
-KVO_Scenario* basegame::load_scenario(const char*, int) { return nullptr; }
-// Seam: the current world's scenario header, or a raw 32-bit 0.
-void basegame::write_scenario_header(int) {}
-int basegame::get_scenarion_checksum(const char*) { return 0; }
+// Seam: rebuilds the player information file's campaign list from "campaign\\*.cpn" and
+// "*.cpx".
 void basegame::scan_campaign_files() {}
 
 namespace seam {
-bool read_world_data_head(basegame&, int*) { return false; }
+// Seam: the current world's scenario header (null without one).
+KVO_Scenario_Header* build_world_scenario_header(basegame&) { return nullptr; }
+void write_scenario_header(KVO_Scenario_Header*, int) {}
+int scenario_header_checksum(const KVO_Scenario_Header*) { return 0; }
+void delete_scenario_header(KVO_Scenario_Header*) {}
+// Seam: opens the current scenario of the current campaign as the stream (-1 when none).
+int open_current_campaign_scenario(basegame&) { return -1; }
 }  // namespace seam
 
 // =============================================================================================

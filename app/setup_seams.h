@@ -19,6 +19,7 @@
 
 class basegame;
 class KVO_Player;
+class KVO_Scenario_Header;
 struct program_info;
 
 // ---- The application object (game layer) ---------------------------------------------------
@@ -161,10 +162,13 @@ void comm_set_game_options(basegame& g, const std::uint8_t* data, int length);
 // The stored options data (null when none); its length in *length.
 const std::uint8_t* comm_get_game_options(basegame& g, int* length);
 
-// ---- Compressed stream (app/) ------------------------------------------------------------------
-// Set-up: open the world data file, read its 8-byte version and the civilization count;
-// false when it is missing (no error).
-bool read_world_data_head(basegame& g, int* civilization_count);
+// ---- Scenarios and campaigns (scenario/, app/) ---------------------------------------------
+KVO_Scenario_Header* build_world_scenario_header(basegame& g);
+// The header writes itself to the stream; its checksum field; its deletion.
+void write_scenario_header(KVO_Scenario_Header* header, int stream);
+int scenario_header_checksum(const KVO_Scenario_Header* header);
+void delete_scenario_header(KVO_Scenario_Header* header);
+int open_current_campaign_scenario(basegame& g);
 
 // ---- Machine state (platform/) -----------------------------------------------------------------
 // Screen saver and low-power mode: whether active, and switch.
