@@ -29,9 +29,16 @@ class Sdl_Window_Backend final : public Window_Backend {
     if (!init()) return false;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     int width = std::max(1, desc.rect.width()), height = std::max(1, desc.rect.height());
-    if (desc.style == Window_Style::popup) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    SDL_Window* sw = SDL_CreateWindow(codepage_to_utf8(desc.title).c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, width, height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (desc.style == Window_Style::popup) {
+      // Placed over the whole desktop as well, for desktops without a window manager to
+      // honour the full-screen request.
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+      SDL_Rect bounds{0, 0, width, height};
+      SDL_GetDisplayBounds(0, &bounds);
+      x = bounds.x, y = bounds.y, width = bounds.w, height = bounds.h;
+    }
+    SDL_Window* sw = SDL_CreateWindow(codepage_to_utf8(desc.title).c_str(), x, y, width, height, flags);
     if (!sw) {
       std::fprintf(stderr, "platform: cannot create a window: %s\n", SDL_GetError());
       return false;

@@ -2,6 +2,8 @@
 //   platform_smoke [--ticks N] [--popup] [--instance NAME] [--title TEXT]
 // --ticks N   close the window (through the scripted close box) after N timer ticks; on the
 //             null backend the default is 10, elsewhere a person closes it.
+// --echo-input  print mouse moves, button and key messages and characters as they come
+//             (logical coordinates); Escape closes the window.
 // --instance  hold the single-instance lock NAME: print "ready" once held and run until
 //             another process asks to raise the window; when another copy holds it, ask that
 //             one to raise its window, print "raised" or "refused" and exit 3.
@@ -21,9 +23,33 @@ namespace {
 using namespace platform;
 
 int ticks = 0, paints = 0, wanted_ticks = 0;
-bool close_scripted = false, destroyed = false, instance_mode = false;
+bool close_scripted = false, destroyed = false, instance_mode = false, echo_input = false;
+
+void echo(const char* what, Wparam wp, Lparam lp) {
+  const auto lw = static_cast<std::uintptr_t>(lp);
+  std::printf("%s %d %d,%d\n", what, static_cast<int>(wp), static_cast<std::int16_t>(low_word(lw)),
+              static_cast<std::int16_t>(high_word(lw)));
+  std::fflush(stdout);
+}
 
 Lresult smoke_proc(Window w, std::uint32_t msg, Wparam wp, Lparam lp) {
+  if (echo_input) {
+    switch (msg) {
+      case WM_MOUSEMOVE: echo("move", 0, lp); break;
+      case WM_LBUTTONDOWN: echo("down", 1, lp); break;
+      case WM_LBUTTONUP: echo("up", 1, lp); break;
+      case WM_LBUTTONDBLCLK: echo("dbl", 1, lp); break;
+      case WM_RBUTTONDOWN: echo("down", 2, lp); break;
+      case WM_RBUTTONUP: echo("up", 2, lp); break;
+      case WM_KEYDOWN: echo("key", wp, 0); break;
+      case WM_CHAR: echo("char", wp, 0); break;
+      default: break;
+    }
+    if (msg == WM_KEYDOWN && wp == 0x1B && !close_scripted) {
+      close_scripted = true;
+      script_close();
+    }
+  }
   switch (msg) {
     case WM_TIMER:
       ++ticks;
@@ -64,10 +90,11 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--ticks" && i + 1 < argc) wanted_ticks = std::atoi(argv[++i]);
     else if (a == "--popup") popup = true;
+    else if (a == "--echo-input") echo_input = true;
     else if (a == "--instance" && i + 1 < argc) instance = argv[++i];
     else if (a == "--title" && i + 1 < argc) title = argv[++i];
     else {
-      std::fprintf(stderr, "usage: platform_smoke [--ticks N] [--popup] [--instance NAME] [--title TEXT]\n");
+      std::fprintf(stderr, "usage: platform_smoke [--ticks N] [--popup] [--echo-input] [--instance NAME] [--title TEXT]\n");
       return 2;
     }
   }
@@ -116,7 +143,8 @@ int main(int argc, char** argv) {
   const int code = static_cast<int>(m.wparam);
   std::printf("platform_smoke: %d ticks, %d paints, exit code %d\n", ticks, paints, code);
   // A close asked for by another process may come before the first paint.
-  if (code != 0 || !destroyed || (paints < 1 && !instance_mode) || (wanted_ticks > 0 && ticks < wanted_ticks))
+  if (code != 0 || !destroyed || (paints < 1 && !instance_mode) ||
+      (wanted_ticks > 0 && ticks < wanted_ticks && !echo_input))
     return 1;
   return 0;
 }
