@@ -13,6 +13,7 @@
 #include "app/string_resources.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/single_instance.h"
 
 basegame* the_game = nullptr;
 int current_detail_level = 3;
@@ -205,7 +206,7 @@ int basegame::engine_setup() {
 
 int basegame::single_instance_check() {
   const char* name = prog_info->title;
-  int got = seam::acquire_instance_lock(name);
+  int got = platform::acquire_single_instance(name);
   if (got != 0) {
     // Ours, or no lock can be made on this machine at all: run.
     holds_instance_lock = got == 1;
@@ -213,14 +214,14 @@ int basegame::single_instance_check() {
   }
   std::string class_name = prog_info->title;
   std::string title = prog_info->window_title;
-  if (seam::find_running_instance(name, class_name, title)) {
+  if (platform::find_running_instance(name, class_name, title)) {
     if (has_command_line_option("LOBBY")) {
       // Started from a lobby: this copy replaces the running one.
-      seam::close_running_instance(name, class_name, title);
-      holds_instance_lock = seam::acquire_instance_lock_waiting(name, 5000) == 1;
+      platform::close_running_instance(name, class_name, title);
+      holds_instance_lock = platform::acquire_single_instance_waiting(name, 5000) == 1;
       return 1;
     }
-    seam::raise_running_instance(name, class_name, title);
+    platform::raise_running_instance(name, class_name, title);
   }
   return 0;
 }
@@ -265,7 +266,7 @@ void basegame::engine_shutdown() {
   }
   the_registry = nullptr;
   if (holds_instance_lock) {
-    seam::release_instance_lock();
+    platform::release_single_instance();
     holds_instance_lock = 0;
   }
   // 12. The window.

@@ -326,14 +326,6 @@ void set_screen_saver_active(bool) {}
 bool low_power_active() { return false; }
 void set_low_power_active(bool) {}
 
-// Seam: until the platform's lock exists every start runs.
-int acquire_instance_lock(const char*) { return -1; }
-int acquire_instance_lock_waiting(const char*, unsigned) { return -1; }
-void release_instance_lock() {}
-bool find_running_instance(const char*, const std::string&, const std::string&) { return false; }
-bool raise_running_instance(const char*, const std::string&, const std::string&) { return false; }
-bool close_running_instance(const char*, const std::string&, const std::string&) { return false; }
-
 void memory_status(std::uint64_t* total, std::uint64_t* available, std::uint64_t* page_available) {
   // The kernel's memory table, in kB; a machine that cannot tell counts as large enough.
   std::uint64_t mem_total = 0, mem_available = 0, swap_free = 0;

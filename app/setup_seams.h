@@ -176,14 +176,6 @@ bool screen_saver_active();
 void set_screen_saver_active(bool on);
 bool low_power_active();
 void set_low_power_active(bool on);
-// One running copy per user (the lock named by the record's title): 1 taken, 0 held by
-// another process, -1 no lock can be made; requests to the running copy's window.
-int acquire_instance_lock(const char* name);
-int acquire_instance_lock_waiting(const char* name, unsigned wait_ms);
-void release_instance_lock();
-bool find_running_instance(const char* name, const std::string& class_name, const std::string& title);
-bool raise_running_instance(const char* name, const std::string& class_name, const std::string& title);
-bool close_running_instance(const char* name, const std::string& class_name, const std::string& title);
 // Physical memory: total, available, and the available page file, in bytes.
 void memory_status(std::uint64_t* total, std::uint64_t* available, std::uint64_t* page_available);
 

@@ -4,6 +4,7 @@
 
 #include "app/basegame.h"
 #include "app/program_entry.h"
+#include "app/program_info.h"
 #include "app/setup_seams.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -26,6 +27,17 @@ void arm_close_timer() {
   });
 }
 
+// For automated runs only: SKARN_TEST_INSTANCE=tag gives this copy a single-instance name
+// (and window title) of its own, so that test runs beside each other do not meet.
+basegame* make_game(program_info* info) {
+  const char* tag = std::getenv("SKARN_TEST_INSTANCE");
+  if (tag && *tag) {
+    copy_field(info->title, std::string(info->title) + " " + tag);
+    copy_field(info->window_title, info->title);
+  }
+  return create_application_object(info);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,5 +47,5 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
   arm_close_timer();
-  return program_main(command_line, 1, create_application_object);
+  return program_main(command_line, 1, make_game);
 }

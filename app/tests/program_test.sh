@@ -13,6 +13,8 @@ mkdir -p "$work"
 cp -r "$game_dir" "$work/game"
 export SKARN_CONFIG_DIR="$work/config"
 export SKARN_DATA_DIR="$work/data"
+# A single-instance name of this run's own: other runs of these tests may be going on.
+export SKARN_TEST_INSTANCE="test-$$-$case_name"
 mkdir -p "$SKARN_CONFIG_DIR" "$SKARN_DATA_DIR"
 cd "$work/game"
 
@@ -57,14 +59,18 @@ case "$case_name" in
   single_instance)
     # The first copy runs on the real clock for a few seconds; a second start while it
     # runs ends at once with exit 0, no message box and no error file.
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=6000 ./skarnhold 2>"$work/first.err" &
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=4000 ./skarnhold 2>"$work/first.err" &
     first=$!
-    for _ in $(seq 1 50); do
-      [ -s "$SKARN_CONFIG_DIR/user-registry.txt" ] && break
-      sleep 0.1
+    # The first copy holds the lock once its lock file exists.
+    for _ in $(seq 1 100); do
+      compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null && break
+      sleep 0.05
     done
-    sleep 0.5
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=6000 ./skarnhold 2>"$work/second.err" \
+    compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null || fail "the first copy never took the lock"
+    # Were it not refused, it would run for a minute and the test would time out.
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 ./skarnhold 2>"$work/second.err" \
       || fail "second start: exit code $?"
     kill -0 "$first" 2>/dev/null || fail "the first copy did not keep running"
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "the second start wrote the error file"
