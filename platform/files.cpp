@@ -413,6 +413,16 @@ bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> 
   return ok;
 }
 
+bool sync_file(std::string_view path) {
+  std::string native = map_path(path);
+  if (native.empty()) return false;
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 std::optional<std::vector<std::uint8_t>> read_whole_file(std::string_view path) {
   std::FILE* f = open_file(path, "rb");
   if (!f) return std::nullopt;

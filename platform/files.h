@@ -114,6 +114,10 @@ Temp_File create_temp_file(std::string_view folder = {}, std::string_view prefix
 // over it. The target's folder must exist. False (and the old file untouched) on failure.
 bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> bytes);
 
+// Flushes a closed file's data to the disk (before renaming it over another); false when
+// it cannot be opened or flushed.
+bool sync_file(std::string_view path);
+
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> read_whole_file(std::string_view path);
 
