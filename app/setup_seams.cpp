@@ -187,8 +187,7 @@ bool pointer_shown(basegame&) { return false; }
 // Player information file, profiles and the chat log (app/)
 // =============================================================================================
 
-// Seam: the chat log for the main window (the_chat_log).
-int basegame::setup_chat_log() { return 1; }
+// basegame::setup_chat_log: app/player_setup.cpp.
 int basegame::get_current_profile_index() { return -1; }
 void* basegame::get_current_profile() { return nullptr; }
 int basegame::select_profile(int) { return 0; }
@@ -202,11 +201,7 @@ bool basegame::select_campaign_scenario(int, int, int) { return false; }
 void basegame::complete_scenario() {}
 int basegame::open_campaign_file(const char*) { return -1; }
 
-namespace seam {
-void create_player_info(basegame& g) { g.game_info = nullptr; }
-void save_and_delete_player_info(basegame& g) { g.game_info = nullptr; }
-void delete_chat_log(basegame&) {}
-}  // namespace seam
+// seam::create_player_info, save_and_delete_player_info, delete_chat_log: app/player_setup.cpp.
 
 // =============================================================================================
 // Panels and screens (ui/)

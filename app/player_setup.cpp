@@ -1,0 +1,45 @@
+// The application object's steps for the player information file and the chat log.
+#include <memory>
+
+#include "app/basegame.h"
+#include "app/chat_log.h"
+#include "app/kvo_game_info.h"
+#include "app/setup_seams.h"
+
+namespace {
+constexpr const char* PLAYER_FILE = "player.nfx";
+}
+
+int basegame::setup_chat_log() {
+  chat_log_services services;
+  services.get_string = [this](int id) { return std::string(get_string(id)); };
+  services.local_player_number = [this] { return seam::comm_my_player_number(*this); };
+  // Which slots hold computer players comes with the world's players; until then every
+  // sender counts as a person, so taunt numbers stay in their lines.
+  delete the_chat_log;
+  // The taunt player arrives with the sound subsystem; without one no line plays a taunt.
+  the_chat_log = new chat_log(main_window, std::move(services), nullptr);
+  return 1;
+}
+
+namespace seam {
+
+void create_player_info(basegame& g) {
+  delete g.game_info;
+  // Profiles of files older than the personal settings take the new-profile values.
+  g.game_info = new KVO_Game_Info(PLAYER_FILE);
+}
+
+void save_and_delete_player_info(basegame& g) {
+  if (!g.game_info) return;
+  g.game_info->save(PLAYER_FILE);
+  delete g.game_info;
+  g.game_info = nullptr;
+}
+
+void delete_chat_log(basegame&) {
+  delete the_chat_log;
+  the_chat_log = nullptr;
+}
+
+}  // namespace seam
