@@ -24,7 +24,7 @@ struct Sequencer {
   bool playing = false;
   bool paused = false;
   bool notify = false;
-  Mci_Window notify_window = 0;
+  Mci_Window notify_window{};
   bool has_to = false;
   std::uint32_t to = 0;
   std::uint32_t start_tick = 0;
@@ -188,6 +188,7 @@ void set_mci_notice_poster(Mci_Notice_Poster poster) {
 
 int mci_open(Mci_Device_Type type, const std::string& element, bool, Mci_Device_Id* id) {
   if (!id) return MCI_ERR_UNSUPPORTED_FUNCTION;
+  mci_notices_bind_main_thread();
   *id = 0;
   switch (type) {
     case Mci_Device_Type::cd_audio:
@@ -201,6 +202,7 @@ int mci_open(Mci_Device_Type type, const std::string& element, bool, Mci_Device_
 }
 
 int mci_close(Mci_Device_Id id) {
+  deliver_mci_notices();
   std::lock_guard lock(mci_mutex);
   auto it = sequencers.find(id);
   if (it == sequencers.end()) return MCI_ERR_INVALID_DEVICE_ID;

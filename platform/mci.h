@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window.h"
+
 namespace platform {
 
 using Mci_Device_Id = std::uint32_t;  // 0 = none
 
-constexpr std::uint32_t MM_MCINOTIFY = 0x03B9;
+// MM_MCINOTIFY (0x03B9) is among the window message codes.
 constexpr std::uint32_t MCI_NOTIFY_SUCCESSFUL = 0x0001;
 constexpr std::uint32_t MCI_NOTIFY_SUPERSEDED = 0x0002;
 constexpr std::uint32_t MCI_NOTIFY_ABORTED = 0x0004;
@@ -39,12 +41,12 @@ enum class Mci_Status_Item { number_of_tracks, position, length, mode, media_pre
 enum Mci_Mode : std::uint32_t { MCI_MODE_NOT_READY = 524, MCI_MODE_STOP = 525, MCI_MODE_PLAY = 526,
                                 MCI_MODE_PAUSE = 529, MCI_MODE_OPEN = 530 };
 
-// The window that receives the notice (a window handle's value), 0 for none.
-using Mci_Window = std::uintptr_t;
+// The window that receives the notice; none for no window.
+using Mci_Window = Window;
 
 struct Mci_Play_Params {
   bool notify = false;
-  Mci_Window notify_window = 0;
+  Mci_Window notify_window{};
   bool has_from = false;
   std::uint32_t from = 0;
   bool has_to = false;

@@ -72,6 +72,8 @@ int Mp3_Decoder::decode_frame(std::uint8_t* out, std::size_t capacity, std::size
       impl_->format.rate = static_cast<std::uint32_t>(rate);
       impl_->format.channels = static_cast<std::uint16_t>(channels);
       impl_->format.bytes_per_sample = 2;
+      const int spf = mpg123_spf(impl_->handle);
+      impl_->format.frame_bytes = spf > 0 ? static_cast<std::uint32_t>(spf * channels * 2) : 0;
       impl_->have_format = true;
       if (bytes == 0) continue;
     } else if (r == MPG123_NEED_MORE || r == MPG123_DONE) {

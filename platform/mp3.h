@@ -18,6 +18,7 @@ struct Mp3_Output {
   std::uint32_t rate = 0;
   std::uint16_t channels = 0;
   std::uint16_t bytes_per_sample = 0;  // always 2
+  std::uint32_t frame_bytes = 0;       // bytes of a whole decoded frame
 };
 
 // Largest decoded frame: 1152 samples of 2 channels of 2 bytes.
