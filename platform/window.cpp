@@ -326,12 +326,23 @@ void process_raw_event(const Raw_Event& e) {
       if (top_rec) c.active = top;
       post_to_top_levels(WM_ACTIVATEAPP, 1, 0);
       if (top_rec) c.posted.push_back(Queued{make_message(top, WM_ACTIVATE, WA_ACTIVE, 0)});
+      if (is_window(c.focus_before_deactivation) && !is_window(c.focus)) {
+        c.focus = c.focus_before_deactivation;
+        c.posted.push_back(Queued{make_message(c.focus, WM_SETFOCUS, 0, 0)});
+      }
+      c.focus_before_deactivation = {};
       return;
     case K::deactivate:
       if (!c.app_active) return;
       c.app_active = false;
       if (top_rec) c.posted.push_back(Queued{make_message(top, WM_ACTIVATE, WA_INACTIVE, 0)});
       post_to_top_levels(WM_ACTIVATEAPP, 0, 0);
+      // An inactive program has no keyboard focus.
+      if (is_window(c.focus)) {
+        c.posted.push_back(Queued{make_message(c.focus, WM_KILLFOCUS, 0, 0)});
+        c.focus_before_deactivation = c.focus;
+        c.focus = {};
+      }
       return;
     case K::minimized:
       if (!top_rec || top_rec->minimized) return;

@@ -65,6 +65,7 @@ struct Core {
   std::vector<Timer> timers;
   std::uint64_t timer_order = 0;
   Window capture, focus, active;
+  Window focus_before_deactivation;  // gets the focus back when the program is active again
   bool app_active = false;
   std::array<std::uint8_t, 256> key_state{}, async_state{};  // 0x80 down, 0x01 toggled
   Point cursor;

@@ -275,16 +275,23 @@ TEST_F(Input_Test, TheCloseBoxAndAltF4CloseThroughWmClose) {
 }
 
 TEST_F(Input_Test, ActivationComesAsActivateAndActivateApp) {
+  set_focus(child);
+  seen.clear();
   script_activate(false);
   script_activate(false);  // no change, no message
   script_activate(true);
   run();
   std::vector<std::pair<std::uint32_t, Wparam>> got;
   for (const Seen& s : seen)
-    if (s.message == WM_ACTIVATE || s.message == WM_ACTIVATEAPP) got.emplace_back(s.message, s.wparam);
+    if (s.message == WM_ACTIVATE || s.message == WM_ACTIVATEAPP || s.message == WM_SETFOCUS ||
+        s.message == WM_KILLFOCUS)
+      got.emplace_back(s.message, s.wparam);
+  // The focus leaves with the activation and comes back with it.
   const std::vector<std::pair<std::uint32_t, Wparam>> want = {
-      {WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1}, {WM_ACTIVATE, WA_ACTIVE}};
+      {WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATEAPP, 0}, {WM_KILLFOCUS, 0},
+      {WM_ACTIVATEAPP, 1},        {WM_ACTIVATE, WA_ACTIVE}, {WM_SETFOCUS, 0}};
   EXPECT_EQ(got, want);
+  EXPECT_EQ(get_focus(), child);
 }
 
 TEST_F(Input_Test, MinimizeAndRestoreSendSizes) {
