@@ -1,9 +1,9 @@
 // The program's texts are 8-bit Windows-1252; the desktop speaks UTF-8.
-#include "platform/window_backend.h"
+#include "platform/codepage.h"
 
 #include <cstdint>
 
-namespace platform::detail {
+namespace platform {
 namespace {
 
 // Code points of 0x80..0x9F in Windows-1252 (0 where the code page has none).
@@ -69,4 +69,4 @@ std::string codepage_to_utf8(const std::string& text) {
   return out;
 }
 
-}  // namespace platform::detail
+}  // namespace platform

@@ -90,12 +90,12 @@ bool same_user(int fd) {
 }
 
 std::string answer(const std::string& line) {
-  // verb TAB class TAB title
-  const std::size_t a = line.find('\t');
-  const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-  if (b == std::string::npos) return "NO\n";
-  const std::string verb = line.substr(0, a), class_name = line.substr(a + 1, b - a - 1), title = line.substr(b + 1);
-  const Window w = find_window(class_name, title);
+  Instance_Request r;
+  if (!parse_instance_request(line, r)) return "NO\n";
+  const std::string& verb = r.verb;
+  // Both names must be given: an empty one would match any window.
+  if (r.class_name.empty() || r.title.empty()) return "NO\n";
+  const Window w = find_window(r.class_name, r.title);
   if (!w) return "NO\n";
   if (verb == "FIND") return "OK\n";
   if (verb == "RAISE") {
@@ -167,7 +167,7 @@ void start_listening(const std::string& name) {
 
 bool request(const std::string& name, const char* verb, const std::string& class_name, const std::string& title) {
   for (const std::string* s : {&class_name, &title})
-    if (s->find_first_of("\t\n") != std::string::npos) return false;
+    if (s->find_first_of(std::string("\t\n\0", 3)) != std::string::npos) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_un addr{};
@@ -196,6 +196,17 @@ bool request(const std::string& name, const char* verb, const std::string& class
 }
 
 }  // namespace
+
+bool parse_instance_request(const std::string& line, Instance_Request& request) {
+  const std::size_t a = line.find('\t');
+  const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+  if (b == std::string::npos || line.find('\t', b + 1) != std::string::npos) return false;
+  if (line.find_first_of(std::string("\n\0", 2)) != std::string::npos) return false;
+  request.verb = line.substr(0, a);
+  request.class_name = line.substr(a + 1, b - a - 1);
+  request.title = line.substr(b + 1);
+  return request.verb == "FIND" || request.verb == "RAISE" || request.verb == "CLOSE";
+}
 
 int acquire_single_instance(const std::string& name) {
   if (lock_fd >= 0) return 1;

@@ -27,6 +27,13 @@ bool raise_running_instance(const std::string& name, const std::string& class_na
 bool close_running_instance(const std::string& name, const std::string& class_name,
                             const std::string& title);
 
+// A request as it travels on the channel: one line "verb TAB class TAB title". False for a
+// line that is not one (the holder then answers no).
+struct Instance_Request {
+  std::string verb, class_name, title;
+};
+bool parse_instance_request(const std::string& line, Instance_Request& request);
+
 // How many raise requests this process has served (for tests and the smoke program).
 int served_raise_requests();
 

@@ -2,6 +2,7 @@
 // (null/, sdl/). Not for use outside platform/.
 #pragma once
 
+#include "platform/codepage.h"
 #include "platform/input.h"
 #include "platform/window.h"
 
@@ -64,9 +65,8 @@ Window_Backend& window_backend();
 Window_Backend* make_null_window_backend();
 Window_Backend* make_sdl_window_backend();
 
-// Code page conversions shared by the backends (Windows-1252 <-> UTF-8).
-std::string utf8_to_codepage(const std::string& utf8);
-std::string codepage_to_utf8(const std::string& text);
+using platform::codepage_to_utf8;
+using platform::utf8_to_codepage;
 
 // The main (first live top-level) window, for events that name no window.
 Window main_window();

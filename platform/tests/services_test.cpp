@@ -1,7 +1,7 @@
 // Clipboard, message boxes and the code page conversion.
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
-#include "platform/window_backend.h"
+#include "platform/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +42,13 @@ TEST(Code_Page, ConvertsBothWays) {
                         {"\xe2\x82\xac 5", "\x80 5"},
                         {"\xc5\x93", "\x9c"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(detail::utf8_to_codepage(c.utf8), c.cp) << c.utf8;
-    EXPECT_EQ(detail::codepage_to_utf8(c.cp), c.utf8) << c.utf8;
+    EXPECT_EQ(utf8_to_codepage(c.utf8), c.cp) << c.utf8;
+    EXPECT_EQ(codepage_to_utf8(c.cp), c.utf8) << c.utf8;
   }
   // What the code page cannot hold, and broken UTF-8, become '?'.
-  EXPECT_EQ(detail::utf8_to_codepage("\xe4\xb8\xad"), "?");
-  EXPECT_EQ(detail::utf8_to_codepage("a\xff" "b"), "a?b");
-  EXPECT_EQ(detail::utf8_to_codepage("a\xc3"), "a?");
+  EXPECT_EQ(utf8_to_codepage("\xe4\xb8\xad"), "?");
+  EXPECT_EQ(utf8_to_codepage("a\xff" "b"), "a?b");
+  EXPECT_EQ(utf8_to_codepage("a\xc3"), "a?");
 }
 
 }  // namespace

@@ -126,3 +126,35 @@ TEST(Single_Instance, TheSmokeProgramRefusesASecondCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Single_Instance, RequestLines) {
+  struct Case {
+    std::string line;
+    bool ok;
+    const char* verb;
+    const char* class_name;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"RAISE\tc\tt", true, "RAISE", "c", "t"},
+      {"FIND\tc\tTitle With Spaces", true, "FIND", "c", "Title With Spaces"},
+      {"CLOSE\t\t", true, "CLOSE", "", ""},
+      {"RAISE\tc", false, "", "", ""},
+      {"RAISE\tc\tt\tx", false, "", "", ""},
+      {"DELETE\tc\tt", false, "", "", ""},
+      {std::string("FIND\tc\tt\0x", 10), false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    Instance_Request r;
+    EXPECT_EQ(parse_instance_request(c.line, r), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(r.verb, c.verb);
+      EXPECT_EQ(r.class_name, c.class_name);
+      EXPECT_EQ(r.title, c.title);
+    }
+  }
+}
+
+}  // namespace
