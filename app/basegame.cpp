@@ -87,6 +87,7 @@ int basegame::setup() { return engine_setup(); }
 
 int basegame::engine_setup() {
   // 1. The random generator is seeded with the clock by the entry (random.h).
+  if (log) log->set_ms_timestamps(1);
   // 2. Player settings from the registry; the in-game window is 1024 x 768.
   read_registry_settings();
   prog_info->game_width = 1024;
@@ -306,7 +307,7 @@ int basegame::setup_log() {
   std::string name = command_line::option_value(prog_info->command_line, "LOGNAME:");
   if (!folder.empty()) copy_field(debug_log_folder, folder);
   if (!name.empty()) copy_field(debug_log_suffix, name);
-  log->set_active(log_option);
+  log->set_active(log_option);  // 0: the program's own log never opens a file
   return 1;
 }
 

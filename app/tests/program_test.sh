@@ -81,7 +81,10 @@ case "$case_name" in
   xvfb_run)
     command -v xvfb-run >/dev/null || { echo "xvfb-run not installed"; exit 77; }
     # Under a virtual display on the real backend: the window appears, the test switch
-    # closes it, the program exits 0 and leaves the default settings.
+    # closes it, the program exits 0 and leaves the default settings. The desktop bus
+    # library keeps a buffer for the life of the process; that is not ours to report.
+    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     cat >"$work/run.sh" <<'EOS'
 set -u
 SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=3000 ./skarnhold &
