@@ -21,49 +21,7 @@ basegame* create_application_object(program_info* info) { return new basegame(in
 // Display: draw system, palette, save area, screenshots and the full-map print (media/)
 // =============================================================================================
 
-// Seam: no draw system yet; the window is painted black by fill_window_black.
-int basegame::setup_draw_system() { return 1; }
-// Seam: the game palette comes from the panel system's palette cache.
-int basegame::load_palette() { return 1; }
-// Seam: the 394 x 198 "Diamond Map Save Area" on the draw system.
-int basegame::setup_diamond_map_save_area() { return 1; }
-// Seam: Print Screen writes the next free screenshot.
-int basegame::take_screenshot() { return 0; }
-// Seam: the full-map print steps.
-void basegame::run_map_print() {}
-int basegame::begin_map_print() { return 0; }
-int basegame::clear_map_print_file() { return 0; }
-int basegame::render_map_print() { return 0; }
-int basegame::draw_map_print_logo() { return 0; }
-int basegame::end_map_print() { return 0; }
-int basegame::continue_map_print() { return 0; }
-void basegame::fail_map_print() {}
-
-namespace seam {
-void delete_diamond_map_save_area(basegame& g) { g.diamond_map_save_area = nullptr; }
-void delete_draw_system(basegame& g) {
-  g.draw_system = nullptr;
-  g.primary_area = nullptr;
-}
-void release_game_palette(basegame& g) { g.game_palette = nullptr; }
-void reapply_palette(basegame&) {}
-int restore_surfaces(basegame&) { return 0; }
-void present(basegame&) {}
-void present_rect(basegame&, const platform::Rect&) {}
-void clear_primary(basegame&, bool) {}
-void fill_window_black(basegame&) {}
-void reset_palette_entries(basegame&) {}
-void restore_surfaces_after_activation(basegame&) {}
-bool display_mode_changing(basegame&) { return false; }
-bool resize_surfaces(basegame&, int*, int*) { return false; }
-void palette_changed(basegame&, platform::Wparam) {}
-bool draws_through_gdi(basegame&) { return false; }
-bool full_screen_direct_draw(basegame&) { return false; }
-int query_new_palette(basegame&) { return 1; }
-bool primary_still_drawing(basegame&) { return false; }
-void change_display_mode(basegame&, int, int) {}
-bool primary_area_size(basegame&, int*, int*) { return false; }
-}  // namespace seam
+// Moved to app/basegame_display.cpp.
 
 // =============================================================================================
 // Sound, music, fonts (media/)

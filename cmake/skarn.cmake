@@ -27,7 +27,14 @@ endfunction()
 
 # The subsystems call each other both ways (the application object owns the draw system,
 # the draw system reads through the stream), so programs link all libraries as one group.
+# The link runs at the end of the top-level configure, when every folder has added its library:
+# targets of folders configured early (app/) must link the later ones too.
 function(skarn_link_all target)
+  # Deferred arguments are expanded when the call runs, so the name goes in literally.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL skarn_link_all_now [[${target}]])")
+endfunction()
+function(skarn_link_all_now target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${SKARN_ALL_LIBS}>" skarn_platform)
 endfunction()
 

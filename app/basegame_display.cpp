@@ -1,0 +1,202 @@
+// The application object's display: set-up of the draw system and the game palette, the
+// diamond-map save area, the paint and idle calls into the draw system, and screenshots.
+#include <cstdio>
+#include <memory>
+
+#include "app/basegame.h"
+#include "app/setup_seams.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_draw_system.h"
+#include "media/palette_file.h"
+#include "platform/files.h"
+#include "platform/gdi.h"
+
+namespace {
+
+// The game palette until the panel system keeps palettes in its cache.
+std::unique_ptr<platform::Gdi_Palette> game_palette_holder;
+
+platform::Gdi_Palette* take_game_palette(const char* name, std::int32_t id) {
+  if (!game_palette_holder) game_palette_holder = read_palette_file(name, id, 0);
+  return game_palette_holder.get();
+}
+
+void drop_game_palette(basegame& g) {
+  game_palette_holder.reset();
+  g.game_palette = nullptr;
+}
+
+constexpr std::int32_t GAME_PALETTE_ID = 50500;
+constexpr std::uint64_t SCREENSHOT_FREE_BYTES = 2000000;
+
+}  // namespace
+
+int basegame::setup_draw_system() {
+  if (prog_info->direct_draw) {
+    auto screen = platform::create_display_info_context();
+    if (!screen || screen->get_device_caps(platform::CAPS_BITS_PIXEL) < 8) {
+      error_code = SETUP_ERROR_DISPLAY_DEPTH;
+      return 0;
+    }
+  }
+  seam::save_input_method(*this);
+  KVO_Draw_Area::set_memory_fill(fill_blit == 0);
+  set_palette_display_windowed(!prog_info->full_screen);
+  draw_system = new KVO_Draw_System();
+  draw_system->enumerate_modes(prog_info->full_screen);
+  if (!draw_system->is_mode_supported(prog_info->screen_width, 0, 8)) return 0;
+  if (!draw_system->setup(reinterpret_cast<std::uintptr_t>(prog_info->instance), main_window,
+                          static_cast<platform::Gdi_Palette*>(game_palette),
+                          prog_info->direct_draw ? KVO_Draw_System::DRAWING_DIRECT : KVO_Draw_System::DRAWING_GDI,
+                          prog_info->full_screen ? KVO_Draw_System::SCREEN_FULL : KVO_Draw_System::SCREEN_WINDOWED,
+                          prog_info->screen_width, prog_info->screen_height,
+                          static_cast<std::uint32_t>(prog_info->system_memory)))
+    return 0;
+  drop_game_palette(*this);
+  game_palette = take_game_palette(prog_info->palette_name, GAME_PALETTE_ID);
+  primary_area = draw_system->primary_area;
+  if (primary_area) primary_area->clear(nullptr, 0);
+  draw_system->present();
+  seam::restore_input_method(*this);
+  return 1;
+}
+
+// Seam: the archives holding the palette are opened by the game layer's set-up, which is
+// not built yet; until then a missing palette does not stop the program.
+int basegame::load_palette() {
+  game_palette = take_game_palette(prog_info->palette_name, GAME_PALETTE_ID);
+  return 1;
+}
+
+int basegame::setup_diamond_map_save_area() {
+  if (!draw_system) return 0;
+  diamond_map_save_area = new KVO_Draw_Area("Diamond Map Save Area", 0);
+  return diamond_map_save_area->init(draw_system, 394, 198, 0, 0);
+}
+
+int basegame::take_screenshot() {
+  if (!main_window || !application_active || !draw_system || !draw_system->back_buffer) return 0;
+  if (!platform::is_directory("Screenshots") && !platform::create_directory("Screenshots")) return 0;
+  const auto free_bytes = platform::free_disk_space("Screenshots");
+  if (!free_bytes || *free_bytes < SCREENSHOT_FREE_BYTES) return 0;
+  // The shutter sound ("pscreen.wav", 50359) plays here once the sound driver exists.
+  bool used[1000] = {};
+  for (const platform::File_Info& f : platform::list_directory("Screenshots\\scr*.BMP")) {
+    const std::string& n = f.name;
+    int number = -1;
+    if (n.size() >= 6) number = (n[3] - '0') * 100 + (n[4] - '0') * 10 + (n[5] - '0');
+    used[(number >= 0 && number <= 999) ? number : 0] = true;
+  }
+  for (int i = 0; i < 1000; ++i) {
+    if (used[i]) continue;
+    char name[64];
+    std::snprintf(name, sizeof name, "Screenshots\\scr%03d.BMP", i);
+    draw_system->back_buffer->take_snapshot(name);
+    return 1;
+  }
+  return 0;
+}
+
+// The full-map print needs the main map view to render through; until the view exists a
+// started print ends at once.
+void basegame::run_map_print() {}
+int basegame::begin_map_print() { return 0; }
+int basegame::clear_map_print_file() { return 0; }
+int basegame::render_map_print() { return 0; }
+int basegame::draw_map_print_logo() { return 0; }
+int basegame::end_map_print() { return 0; }
+int basegame::continue_map_print() { return 0; }
+void basegame::fail_map_print() {}
+
+namespace seam {
+
+void delete_diamond_map_save_area(basegame& g) {
+  delete g.diamond_map_save_area;
+  g.diamond_map_save_area = nullptr;
+}
+
+void delete_draw_system(basegame& g) {
+  delete g.draw_system;
+  g.draw_system = nullptr;
+  g.primary_area = nullptr;
+}
+
+void release_game_palette(basegame& g) { drop_game_palette(g); }
+
+void reapply_palette(basegame& g) {
+  if (g.draw_system) g.draw_system->reapply_palette();
+}
+
+int restore_surfaces(basegame& g) { return g.draw_system ? g.draw_system->restore_surfaces() : 0; }
+
+void present(basegame& g) {
+  if (g.draw_system) g.draw_system->present();
+}
+
+void present_rect(basegame& g, const platform::Rect& r) {
+  if (!g.draw_system || r.empty()) return;
+  const platform::Display_Rect inclusive{r.left, r.top, r.right - 1, r.bottom - 1};
+  g.draw_system->present(&inclusive);
+}
+
+void clear_primary(basegame& g, bool) {
+  // Writes to the primary area are on the screen at once: nothing more to present.
+  if (g.primary_area) g.primary_area->clear(nullptr, 0);
+}
+
+void fill_window_black(basegame& g) {
+  if (!g.draw_system || !g.draw_system->back_buffer) return;
+  g.draw_system->back_buffer->clear(nullptr, 0);
+  g.draw_system->present();
+}
+
+void reset_palette_entries(basegame& g) {
+  if (g.draw_system) g.draw_system->set_palette_entries(0, 256, g.draw_system->palette.data());
+}
+
+void restore_surfaces_after_activation(basegame& g) {
+  if (!g.draw_system) return;
+  g.draw_system->restore_surfaces();
+  g.draw_system->clear_restored_flags();
+}
+
+bool display_mode_changing(basegame& g) { return g.draw_system && g.draw_system->changing_mode; }
+
+bool resize_surfaces(basegame& g, int* width, int* height) {
+  if (!g.draw_system) return false;
+  g.draw_system->resize_surfaces();
+  if (width) *width = g.draw_system->width;
+  if (height) *height = g.draw_system->height;
+  return true;
+}
+
+void palette_changed(basegame& g, platform::Wparam wparam) {
+  if (g.draw_system) g.draw_system->handle_palette_changed(platform::window_from_param(wparam));
+}
+
+bool draws_through_gdi(basegame& g) {
+  return g.draw_system && g.draw_system->drawing_mode == KVO_Draw_System::DRAWING_GDI;
+}
+
+bool full_screen_direct_draw(basegame& g) {
+  return g.draw_system && g.draw_system->drawing_mode == KVO_Draw_System::DRAWING_DIRECT &&
+         g.draw_system->screen_mode == KVO_Draw_System::SCREEN_FULL;
+}
+
+int query_new_palette(basegame& g) { return g.draw_system ? g.draw_system->handle_query_new_palette() : 1; }
+
+// Blits finish before they return here.
+bool primary_still_drawing(basegame&) { return false; }
+
+void change_display_mode(basegame& g, int width, int height) {
+  if (g.draw_system) g.draw_system->change_display_mode(width, height, 8);
+}
+
+bool primary_area_size(basegame& g, int* width, int* height) {
+  if (!g.primary_area) return false;
+  if (width) *width = g.primary_area->width;
+  if (height) *height = g.primary_area->height;
+  return true;
+}
+
+}  // namespace seam
