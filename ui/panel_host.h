@@ -1,0 +1,85 @@
+// What the panel classes need from the window layer and the application object, in one
+// place: window messages, invalidation, mouse capture, key state, the clock, strings,
+// fonts and sounds. ui/panel_host.cpp binds these to the platform layer and basegame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <functional>
+
+#include "platform/window.h"
+#include "ui/panel_types.h"
+
+namespace ui {
+
+using Window_Ref = platform::Window;   // the window whose messages a render area's panels accept
+using Font_Ref = void*;     // a font of the application's font table
+using Sound_Ref = void*;    // a wave buffer of the application's sound table
+
+// Message numbers as the window layer delivers them.
+constexpr unsigned WM_PAINT = 0x000F;
+constexpr unsigned WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102;
+constexpr unsigned WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105;
+constexpr unsigned WM_COMMAND = 0x0111, WM_TIMER = 0x0113;
+constexpr unsigned WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115;
+constexpr unsigned WM_MOUSEMOVE = 0x0200;
+constexpr unsigned WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206;
+constexpr unsigned WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208, WM_MBUTTONDBLCLK = 0x0209;
+constexpr unsigned WM_MOUSEWHEEL = 0x020A, WM_XBUTTONDOWN = 0x020B, WM_XBUTTONUP = 0x020C;
+constexpr unsigned WM_USER = 0x0400;
+
+// Virtual-key codes the panels test.
+constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17,
+              VK_MENU = 18, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
+              VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
+              VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46;
+
+constexpr uint32_t MK_SHIFT = 4, MK_CONTROL = 8;
+
+inline uint32_t make_lparam(int x, int y) { return (uint32_t(y & 0xFFFF) << 16) | uint32_t(x & 0xFFFF); }
+
+namespace host {
+
+// Window layer.
+void invalidate_rect(Window_Ref window, const Rect& r);   // no erase; brings a WM_PAINT
+void validate_rect(Window_Ref window, const Rect& r);
+void update_window(Window_Ref window);                    // paint now when something is invalid
+bool window_minimised(Window_Ref window);
+void set_capture(Window_Ref window);
+void release_capture();
+bool key_is_down(int vk);
+// Sends a message to a window at once (the window procedure runs before this returns).
+intptr_t send_message(Window_Ref window, unsigned message, uintptr_t wparam, intptr_t lparam);
+void message_beep();
+uint32_t caret_blink_time();
+// The clipboard's text, empty when there is none.
+bool clipboard_text(std::string& out);
+bool set_clipboard_text(const std::string& text);
+
+// The multimedia clock, milliseconds.
+uint32_t now_ms();
+
+// Application object.
+bool application_active();
+// Copies string resource `id` into buf (at most size bytes with the terminator); empty
+// when there is no such string.
+void copy_string(int id, char* buf, int size);
+Font_Ref get_font(int index, int* average_width, int* line_height);
+Sound_Ref get_sound(int index);
+void play_sound(Sound_Ref sound);        // stopped first when still playing
+void play_sound_index(int index);        // through the application's table, pan and volume 0
+// Palettes (the palette reader of the draw system). system_colours as the reader takes it.
+void* load_palette(const char* file_name, int resource_id, int system_colours);
+void free_palette(void* palette);
+// Copies entries 1-9 and 246-254 of src into dst.
+void copy_reserved_palette_entries(void* dst, const void* src);
+bool display_full_screen();
+// Text input (the stand-in for the input method) on or off for the game window.
+void set_text_input(bool on);
+// The main game window, for edit controls that hand the focus back.
+Window_Ref game_window();
+
+}  // namespace host
+}  // namespace ui
