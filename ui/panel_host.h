@@ -81,5 +81,24 @@ void set_text_input(bool on);
 // The main game window, for edit controls that hand the focus back.
 Window_Ref game_window();
 
+// The application object's side, installed by the application at set-up (and by tests).
+// Every hook may be empty; the panels then get no strings, fonts or sounds.
+struct App_Hooks {
+  std::function<bool()> application_active;
+  std::function<void(int id, char* buf, int size)> copy_string;
+  std::function<Font_Ref(int index, int* average_width, int* line_height)> get_font;
+  std::function<Sound_Ref(int index)> get_sound;
+  std::function<void(Sound_Ref)> play_sound;
+  std::function<void(int index)> play_sound_index;
+  std::function<void()> message_beep;
+  std::function<void*(const char* file, int id, int system_colours)> load_palette;
+  std::function<void(void*)> free_palette;
+  std::function<void(void*, const void*)> copy_reserved_palette_entries;
+  std::function<bool()> display_full_screen;
+  std::function<void(bool)> set_text_input;
+  Window_Ref game_window;
+};
+App_Hooks& app_hooks();
+
 }  // namespace host
 }  // namespace ui

@@ -63,6 +63,7 @@ class Text_Context {
   Text_Context(const Text_Context&) = delete;
   Text_Context& operator=(const Text_Context&) = delete;
   bool ok() const { return ok_; }
+  void* native() const { return dc_; }   // the platform device context, null in tests
   void set_clip(const Rect* region);   // null: the whole area
   void select_font(Font_Ref font);
   Font_Ref font() const { return font_; }
