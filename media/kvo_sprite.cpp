@@ -1,0 +1,580 @@
+// Sprite definitions: reading (text line, binary record), frames and mirroring, composite
+// drawing with anchors, bounds, hit tests, frame sounds and the idle release of shapes.
+#include "media/kvo_sprite.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/compressed_stream.h"
+#include "media/kvo_shape.h"
+#include "media/span_renderer.h"
+
+KVO_Sprite_Services& kvo_sprite_services() {
+  static KVO_Sprite_Services s;
+  return s;
+}
+
+// --- byte and text readers ---
+
+uint8_t KVO_Byte_Reader::u8() {
+  uint8_t v = 0;
+  bytes(&v, 1);
+  return v;
+}
+int16_t KVO_Byte_Reader::i16() {
+  uint8_t b[2] = {};
+  bytes(b, 2);
+  return int16_t(uint16_t(b[0] | (b[1] << 8)));
+}
+int32_t KVO_Byte_Reader::i32() {
+  uint8_t b[4] = {};
+  bytes(b, 4);
+  return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+}
+float KVO_Byte_Reader::f32() {
+  uint32_t u = uint32_t(i32());
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+void KVO_Byte_Reader::bytes(void* out, uint32_t count) {
+  uint32_t got = read(out, count);
+  if (got < count) {
+    std::memset(static_cast<uint8_t*>(out) + got, 0, count - got);
+    ok_ = false;
+  }
+}
+void KVO_Byte_Writer::i16(int16_t v) {
+  uint8_t b[2] = {uint8_t(v & 255), uint8_t((uint16_t(v) >> 8) & 255)};
+  write(b, 2);
+}
+void KVO_Byte_Writer::i32(int32_t v) {
+  uint32_t u = uint32_t(v);
+  uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+  write(b, 4);
+}
+void KVO_Byte_Writer::f32(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, 4);
+  i32(int32_t(u));
+}
+uint32_t KVO_Memory_Reader::read(void* buffer, uint32_t count) {
+  size_t n = size_ - pos_ < count ? size_ - pos_ : count;
+  if (n) std::memcpy(buffer, data_ + pos_, n);
+  pos_ += n;
+  return uint32_t(n);
+}
+void KVO_Memory_Writer::write(const void* data, uint32_t count) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  bytes.insert(bytes.end(), p, p + count);
+}
+uint32_t KVO_Stream_Reader::read(void* buffer, uint32_t count) {
+  const int32_t failed_before = stream_read_failed;
+  stream_read_failed = 0;
+  int n = compressed_stream::read(handle_, buffer, count);
+  const bool short_read = stream_read_failed || n < int(count);
+  stream_read_failed = failed_before || short_read;
+  return short_read ? 0 : count;
+}
+void KVO_Stream_Writer::write(const void* data, uint32_t count) { compressed_stream::write(handle_, data, count); }
+
+void KVO_Text_Scanner::skip_blanks() {
+  while (pos_ < text_.size() && (text_[pos_] == ' ' || (text_[pos_] >= 9 && text_[pos_] <= 13))) ++pos_;
+}
+bool KVO_Text_Scanner::at_end() {
+  skip_blanks();
+  return pos_ >= text_.size();
+}
+bool KVO_Text_Scanner::word(std::string& out) {
+  skip_blanks();
+  size_t start = pos_;
+  while (pos_ < text_.size() && !(text_[pos_] == ' ' || (text_[pos_] >= 9 && text_[pos_] <= 13))) ++pos_;
+  if (pos_ == start) return false;
+  out.assign(text_.substr(start, pos_ - start));
+  return true;
+}
+bool KVO_Text_Scanner::integer(int32_t& out) {
+  skip_blanks();
+  size_t p = pos_;
+  bool neg = false;
+  if (p < text_.size() && (text_[p] == '-' || text_[p] == '+')) neg = text_[p++] == '-';
+  size_t digits = p;
+  int64_t v = 0;
+  while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
+    if (v < (int64_t(1) << 40)) v = v * 10 + (text_[p] - '0');
+    ++p;
+  }
+  if (p == digits) return false;
+  pos_ = p;
+  out = int32_t(uint32_t(uint64_t(neg ? -v : v)));
+  return true;
+}
+bool KVO_Text_Scanner::short_integer(int16_t& out) {
+  int32_t v;
+  if (!integer(v)) return false;
+  out = int16_t(uint16_t(uint32_t(v)));
+  return true;
+}
+bool KVO_Text_Scanner::real(float& out) {
+  skip_blanks();
+  if (pos_ >= text_.size()) return false;
+  std::string rest(text_.substr(pos_, text_.size() - pos_ < 64 ? text_.size() - pos_ : 64));
+  char* end = nullptr;
+  float v = std::strtof(rest.c_str(), &end);
+  if (end == rest.c_str()) return false;
+  pos_ += size_t(end - rest.c_str());
+  out = v;
+  return true;
+}
+void KVO_Text_Scanner::skip_line() {
+  while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+}
+
+// --- construction ---
+
+namespace {
+KVO_Sound* sound_at(KVO_Sound* const* sounds, int32_t count, int32_t number) {
+  return (sounds && number >= 0 && number < count) ? sounds[number] : nullptr;
+}
+std::string cut24(const std::string& s) { return s.size() > 24 ? s.substr(0, 24) : s; }
+}  // namespace
+
+KVO_Sprite::KVO_Sprite(int16_t slot) : id(slot) {}
+
+KVO_Sprite::KVO_Sprite(KVO_Text_Scanner& in, int16_t slot, KVO_Sound* const* sounds, int32_t sound_count)
+    : id(slot) {
+  std::string nm, fn;
+  int32_t res = 0;
+  int16_t v[15] = {};
+  float f[3] = {};
+  int16_t tail[4] = {};
+  bool ok = in.word(nm) && in.word(fn) && in.integer(res);
+  for (int i = 0; ok && i < 15; ++i) ok = in.short_integer(v[i]);
+  for (int i = 0; ok && i < 3; ++i) ok = in.real(f[i]);
+  for (int i = 0; ok && i < 4; ++i) ok = in.short_integer(tail[i]);
+  if (!ok) return;   // end of file: an empty sprite with the slot as its id
+  name = cut24(nm);
+  file_name = cut24(fn);
+  shape_resource_id = res;
+  frames_per_facet = v[0];
+  facet_count = v[1];
+  mirror_start = v[2] > 0 ? uint8_t(facet_count / 4 + facet_count / 2) : 0;
+  spare_a = uint8_t(v[3]);
+  layer = uint8_t(v[4]);
+  colour_table_index = v[5];
+  if (v[6]) flags |= FLAG_RANDOM_FRAME;
+  hit_test_mode = uint8_t(v[7]);
+  if (v[8] > 0) flags |= FLAG_ANIMATED;
+  if (v[9]) flags |= FLAG_RANDOM_FACET;
+  if (v[10]) flags |= FLAG_PLAY_ONCE;
+  for (int i = 0; i < 4; ++i) box[size_t(i)] = v[11 + i];
+  reference_speed = f[0];
+  frame_duration = f[1];
+  replay_delay = f[2];
+  spare_b = uint8_t(tail[0]);
+  part_count = tail[1] < 0 ? 0 : tail[1];
+  sound = tail[2] <= -1 ? nullptr : sound_at(sounds, sound_count, tail[2]);
+  const int facet_lines = tail[3];
+  for (int i = 0; i < part_count; ++i) {
+    KVO_Sprite_Part p;
+    int16_t a = 0, b = 0, c = 0, d = 0;
+    if (in.short_integer(a) && in.short_integer(b) && in.short_integer(c) && in.short_integer(d)) {
+      p.sprite_number = a;
+      p.x_offset = b;
+      p.y_offset = c;
+      p.facet_filter = d;
+    } else {
+      p = KVO_Sprite_Part{0, nullptr, 0, 0, 0};
+    }
+    parts.push_back(p);
+  }
+  if (facet_lines > 0) {
+    has_facet_sounds = 1;
+    facet_sounds.assign(size_t(facet_count > 0 ? facet_count : 0), KVO_Facet_Sound{});
+    int last_facet = -1, slot_index = 0;
+    for (int i = 0; i < facet_lines; ++i) {
+      int16_t fa = 0, fr = 0, sn = 0;
+      if (!(in.short_integer(fa) && in.short_integer(fr) && in.short_integer(sn))) {
+        in.skip_line();
+        continue;
+      }
+      if (fa < 0 || fa >= facet_count) continue;
+      slot_index = (fa == last_facet) ? slot_index + 1 : 0;
+      last_facet = fa;
+      if (slot_index > 2) continue;
+      KVO_Facet_Sound& e = facet_sounds[size_t(fa)];
+      e.frames[size_t(slot_index)] = fr;
+      e.sounds[size_t(slot_index)] = sn < 0 ? nullptr : sound_at(sounds, sound_count, sn);
+    }
+  }
+}
+
+KVO_Sprite::KVO_Sprite(KVO_Byte_Reader& in, KVO_Sound* const* sounds, int32_t sound_count,
+                       KVO_Color_Table* const* tables, int32_t table_count) {
+  char text[25];
+  in.bytes(text, 25);
+  text[24] = 0;
+  name = text;
+  in.bytes(text, 25);
+  text[24] = 0;
+  file_name = text;
+  shape_resource_id = in.i32();
+  in.u8();   // shape loadable: resolving sets it
+  spare_a = in.u8();
+  layer = in.u8();
+  colour_table_index = in.i16();
+  hit_test_mode = in.u8();
+  for (auto& b : box) b = in.i16();
+  part_count = in.i16();
+  if (part_count < 0) part_count = 0;
+  sound = sound_at(sounds, sound_count, in.i16());
+  has_facet_sounds = in.u8();
+  frames_per_facet = in.i16();
+  facet_count = in.i16();
+  reference_speed = in.f32();
+  frame_duration = in.f32();
+  replay_delay = in.f32();
+  flags = in.u8();
+  id = in.i16();
+  mirror_start = in.u8();
+  spare_b = in.u8();
+  colour_tables = tables;
+  colour_table_count = table_count;
+  for (int i = 0; i < part_count && in.ok(); ++i) {
+    uint8_t e[16];
+    in.bytes(e, 16);
+    KVO_Sprite_Part p;
+    p.sprite_number = int16_t(e[0] | (e[1] << 8));
+    p.x_offset = int16_t(e[8] | (e[9] << 8));
+    p.y_offset = int16_t(e[10] | (e[11] << 8));
+    p.facet_filter = int16_t(e[12] | (e[13] << 8));
+    parts.push_back(p);
+  }
+  part_count = int16_t(parts.size());
+  if (has_facet_sounds) {
+    facet_sounds.assign(size_t(facet_count > 0 ? facet_count : 0), KVO_Facet_Sound{});
+    for (auto& fs : facet_sounds) {
+      if (!in.ok()) break;
+      for (int k = 0; k < 3; ++k) {
+        fs.frames[size_t(k)] = in.i16();
+        fs.sounds[size_t(k)] = sound_at(sounds, sound_count, in.i16());
+      }
+    }
+  }
+}
+
+KVO_Sprite::~KVO_Sprite() {
+  if (shape_loadable) delete shape;
+  shape = nullptr;
+  colour_tables = nullptr;
+}
+
+void KVO_Sprite::resolve_parts(KVO_Sprite* const* table, int32_t count) {
+  for (auto& p : parts) {
+    if (p.sprite_number == -1) p.sprite = this;
+    else p.sprite = (table && p.sprite_number >= 0 && p.sprite_number < count) ? table[p.sprite_number] : nullptr;
+  }
+  shape = nullptr;
+  shape_loadable = 1;
+}
+
+void KVO_Sprite::save(KVO_Byte_Writer& out) const {
+  auto fixed = [&](const std::string& s) {
+    char b[25] = {};
+    std::memcpy(b, s.data(), s.size() < 24 ? s.size() : 24);
+    out.write(b, 25);
+  };
+  auto number = [](const KVO_Sound* s) -> int16_t {
+    if (!s) return -1;
+    auto& svc = kvo_sprite_services();
+    return int16_t(svc.sound_number ? svc.sound_number(s) : -1);
+  };
+  fixed(name);
+  fixed(file_name);
+  out.i32(shape_resource_id);
+  out.u8(shape_loadable);
+  out.u8(spare_a);
+  out.u8(layer);
+  out.i16(colour_table_index);
+  out.u8(hit_test_mode);
+  for (auto b : box) out.i16(b);
+  out.i16(int16_t(parts.size()));
+  out.i16(number(sound));
+  out.u8(has_facet_sounds);
+  out.i16(frames_per_facet);
+  out.i16(facet_count);
+  out.f32(reference_speed);
+  out.f32(frame_duration);
+  out.f32(replay_delay);
+  out.u8(flags);
+  out.i16(id);
+  out.u8(mirror_start);
+  out.u8(spare_b);
+  for (const auto& p : parts) {
+    uint8_t e[16] = {};
+    e[0] = uint8_t(p.sprite_number);
+    e[1] = uint8_t(uint16_t(p.sprite_number) >> 8);
+    e[8] = uint8_t(p.x_offset);
+    e[9] = uint8_t(uint16_t(p.x_offset) >> 8);
+    e[10] = uint8_t(p.y_offset);
+    e[11] = uint8_t(uint16_t(p.y_offset) >> 8);
+    e[12] = uint8_t(p.facet_filter);
+    e[13] = uint8_t(uint16_t(p.facet_filter) >> 8);
+    out.write(e, 16);
+  }
+  if (has_facet_sounds)
+    for (int f = 0; f < facet_count; ++f) {
+      const KVO_Facet_Sound fs = size_t(f) < facet_sounds.size() ? facet_sounds[size_t(f)] : KVO_Facet_Sound{};
+      for (int k = 0; k < 3; ++k) {
+        out.i16(fs.frames[size_t(k)]);
+        out.i16(number(fs.sounds[size_t(k)]));
+      }
+    }
+}
+
+// --- frames and drawing ---
+
+bool KVO_Sprite::get_frame_index(int32_t facet, int32_t frame, int32_t& index) const {
+  const int N = facet_count, F = frames_per_facet, M = mirror_start, Q = N / 4, H = N / 2;
+  if (M && N == 2) {
+    index = frame;
+    return facet != 0;
+  }
+  if (!M) {
+    index = facet * F + frame;
+    return false;
+  }
+  if (facet >= Q && facet <= M) {
+    index = (facet - Q) * F + frame;
+    return false;
+  }
+  int m = H - facet;
+  if (facet > H) m += N;
+  index = (m - Q) * F + frame;
+  return true;
+}
+
+bool KVO_Sprite::ensure_shape() {
+  if (!shape) {
+    if (!shape_loadable) return false;
+    auto& svc = kvo_sprite_services();
+    const uint32_t t0 = svc.clock ? svc.clock() : 0;
+    shape = new KVO_Shape((file_name + ".shp").c_str(), shape_resource_id);
+    if (svc.add_timing) svc.add_timing(11, (svc.clock ? svc.clock() : 0) - t0);
+  }
+  return shape->is_loaded();
+}
+
+int32_t KVO_Sprite::part_facet(const KVO_Sprite* part, int32_t facet) const {
+  if (!facet_count) return 0;
+  return facet * part->facet_count / facet_count;
+}
+
+void KVO_Sprite::draw_part(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table,
+                           KVO_Draw_Area* area, int32_t min_layer) {
+  if (frame >= frames_per_facet || frame < 0) frame = 0;
+  if (!shape && !shape_loadable) return;
+  if (!ensure_shape()) {
+    idle_time = 0;
+    return;
+  }
+  idle_time = 0;
+  shape_draw_layer = layer > min_layer ? layer : min_layer;
+  auto& svc = kvo_sprite_services();
+  if (shape_draw_list && svc.set_draw_list_box) svc.set_draw_list_box(box[0] ? box.data() : nullptr);
+  int32_t index = 0;
+  const bool mirrored = get_frame_index(facet, frame, index);
+  KVO_Color_Table* chosen = nullptr;
+  if (colour_table_index >= 0) {
+    if (colour_tables && colour_table_index < colour_table_count) chosen = colour_tables[colour_table_index];
+  } else {
+    chosen = table;
+  }
+  if (chosen && svc.player_color) span_set_player_color(svc.player_color(chosen));
+  if (mirrored) shape->draw_mirrored(area, x, y, index, nullptr);
+  else shape->draw(area, x, y, index, nullptr);
+}
+
+void KVO_Sprite::draw(int32_t facet, int32_t frame, int32_t rx, int32_t ry, int32_t gx, int32_t gy,
+                      KVO_Color_Table* table, KVO_Draw_Area* area, int32_t min_layer, int32_t top_only) {
+  if (facet >= facet_count || facet < 0) facet = 0;
+  auto raised = [](int l) { return l > 10 && l != 19; };
+  if (parts.empty()) {
+    if (top_only && layer < 20) return;
+    if (raised(layer)) draw_part(facet, frame, rx, ry, table, area, min_layer);
+    else draw_part(facet, frame, gx, gy, table, area, min_layer);
+    return;
+  }
+  for (const auto& p : parts) {
+    KVO_Sprite* s = p.sprite;
+    if (!s) continue;
+    if (p.facet_filter >= 0 && p.facet_filter != facet) continue;
+    if (top_only && s->layer < 20) continue;
+    const int32_t pf = part_facet(s, facet);
+    if (raised(s->layer)) s->draw_part(pf, frame, rx + p.x_offset, ry + p.y_offset, table, area, min_layer);
+    else s->draw_part(pf, frame, gx + p.x_offset, gy + p.y_offset, table, area, min_layer);
+  }
+}
+
+void KVO_Sprite::draw_top_layer(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table,
+                                KVO_Draw_Area* area) {
+  if (facet >= facet_count || facet < 0) facet = 0;
+  if (parts.empty()) {
+    if (layer == 20) draw_part(facet, frame, x, y, table, area, 0);
+    return;
+  }
+  for (const auto& p : parts) {
+    KVO_Sprite* s = p.sprite;
+    if (!s || (p.facet_filter >= 0 && p.facet_filter != facet) || s->layer != 20) continue;
+    s->draw_part(part_facet(s, facet), frame, x + p.x_offset, y + p.y_offset, table, area, 0);
+  }
+}
+
+void KVO_Sprite::draw_lower_layers(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table,
+                                   KVO_Draw_Area* area, int32_t excluded) {
+  if (facet >= facet_count || facet < 0) facet = 0;
+  if (parts.empty()) {
+    if (layer < 20 && layer != excluded) draw_part(facet, frame, x, y, table, area, 0);
+    return;
+  }
+  for (const auto& p : parts) {
+    KVO_Sprite* s = p.sprite;
+    if (!s || (p.facet_filter >= 0 && p.facet_filter != facet) || s->layer >= 20 || s->layer == excluded) continue;
+    s->draw_part(part_facet(s, facet), frame, x + p.x_offset, y + p.y_offset, table, area, 0);
+  }
+}
+
+int KVO_Sprite::get_frame_bounds(int32_t& l, int32_t& t, int32_t& r, int32_t& b, int32_t index) {
+  if (!ensure_shape()) return 0;
+  return shape->get_frame_bounds(l, t, r, b, index) ? 1 : 0;
+}
+
+int KVO_Sprite::get_bounds(int16_t& l, int16_t& t, int16_t& r, int16_t& b, int32_t facet, int32_t frame) {
+  if (!shape_loadable) return 0;
+  ensure_shape();
+  if (box_is_set()) {
+    l = box[0];
+    t = box[1];
+    r = box[2];
+    b = box[3];
+    return 1;
+  }
+  if (facet >= facet_count || facet < 0) facet = 0;
+  int32_t L = 0, T = 0, R = 0, B = 0;
+  auto grow = [&](KVO_Sprite* s, int32_t f, int32_t fr, int dx, int dy) {
+    if (fr >= s->frames_per_facet || fr < 0) fr = 0;
+    int32_t index = 0;
+    const bool mirrored = s->get_frame_index(f, fr, index);
+    int32_t fl, ft, frr, fb;
+    if (!s->get_frame_bounds(fl, ft, frr, fb, index)) return;
+    if (mirrored) {
+      const int32_t nl = -frr, nr = -fl;
+      fl = nl;
+      frr = nr;
+    }
+    L = std::min(L, fl + dx);
+    T = std::min(T, ft + dy);
+    R = std::max(R, frr + dx);
+    B = std::max(B, fb + dy);
+  };
+  if (parts.empty()) {
+    grow(this, facet, frame, 0, 0);
+  } else if (hit_test_mode) {
+    for (const auto& p : parts)
+      if (p.sprite) grow(p.sprite, part_facet(p.sprite, facet), frame, p.x_offset, p.y_offset);
+  }
+  l = int16_t(L);
+  t = int16_t(T);
+  r = int16_t(R);
+  b = int16_t(B);
+  return ((L == 0 && R == 0) || (T == 0 && B == 0)) ? 0 : 1;
+}
+
+bool KVO_Sprite::hit_test(int32_t px, int32_t py, int32_t facet, int32_t frame) {
+  if (box_is_set() && px >= box[0] && px <= box[2] && py >= box[1] && py <= box[3]) return true;
+  if (facet >= facet_count || facet < 0) facet = 0;
+  if (parts.empty()) return hit_test_part(px, py, facet, frame);
+  for (const auto& p : parts)
+    if (p.sprite && p.sprite->hit_test_part(px - p.x_offset, py - p.y_offset, part_facet(p.sprite, facet), frame))
+      return true;
+  return false;
+}
+
+bool KVO_Sprite::hit_test_part(int32_t px, int32_t py, int32_t facet, int32_t frame) {
+  if (!ensure_shape()) return false;
+  if (frame >= frames_per_facet || frame < 0) frame = 0;
+  if (facet >= facet_count || facet < 0) facet = 0;
+  int32_t index = 0;
+  const bool mirrored = get_frame_index(facet, frame, index);
+  if (hit_test_mode == 1) return shape->hit_test(px, py, index, mirrored, false, true);
+  if (hit_test_mode == 2) {
+    int32_t l, t, r, b;
+    if (!shape->get_frame_bounds(l, t, r, b, index)) return false;
+    if (mirrored) return px >= -r && px <= -l && py >= t && py <= b;
+    return px >= l && px <= r && py >= t && py <= b;
+  }
+  return false;
+}
+
+void KVO_Sprite::play_frame_sounds(int32_t from, int32_t to, int32_t facet, KVO_Sprite_Owner* source, int32_t pan,
+                                   int32_t volume) {
+  if (facet >= facet_count || facet < 0) facet = 0;
+  if (from == to) return;
+  auto& svc = kvo_sprite_services();
+  if (!svc.play_sound) return;
+  int32_t opan = 0, ovol = 0, key = -1;
+  if (source) {
+    if (!source->get_sound_pan_volume(opan, ovol)) return;
+    key = source->get_player_color();
+  }
+  if (sound && (from == 0 || (to < from && to != 0))) {
+    if (source) svc.play_sound(sound, opan, ovol, key);
+    else svc.play_sound(sound, pan, volume, -1);
+  }
+  if (!has_facet_sounds || size_t(facet) >= facet_sounds.size()) return;
+  const KVO_Facet_Sound& fs = facet_sounds[size_t(facet)];
+  for (int k = 0; k < 3 && fs.frames[size_t(k)] != -1; ++k) {
+    const int f = fs.frames[size_t(k)];
+    KVO_Sound* s = fs.sounds[size_t(k)];
+    if (!s) continue;
+    if (from < to) {
+      if (from <= f && f < to) {
+        if (source) svc.play_sound(s, opan, ovol, -1);
+        else svc.play_sound(s, 0, 0, -1);
+      }
+    } else if (f >= from || f < to) {
+      if (source) svc.play_sound(s, opan, ovol, key);
+      else svc.play_sound(s, pan, volume, -1);
+    }
+  }
+}
+
+int32_t KVO_Sprite::get_lowest_layer() const {
+  if (parts.empty()) return layer;
+  int32_t lowest = 20;
+  for (const auto& p : parts)
+    if (p.sprite && p.sprite->layer < lowest) lowest = p.sprite->layer;
+  return lowest;
+}
+
+bool KVO_Sprite::has_low_layer_part() const {
+  if (parts.empty()) return layer <= 5;
+  for (const auto& p : parts)
+    if (p.sprite && p.sprite->layer <= 5) return true;
+  return false;
+}
+
+void KVO_Sprite::release_idle_shape(uint32_t now) {
+  if (!shape_loadable || !shape) return;
+  if (idle_time == 0) {
+    last_check_time = now;
+    idle_time = 1;
+    return;
+  }
+  idle_time += now - last_check_time;
+  last_check_time = now;
+  if (idle_time >= IDLE_RELEASE_MS) {
+    delete shape;
+    shape = nullptr;
+  }
+}
