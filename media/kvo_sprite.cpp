@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/compressed_stream.h"
+#include "media/kvo_draw_area.h"
 #include "media/kvo_shape.h"
 #include "media/span_renderer.h"
 
@@ -391,8 +392,10 @@ void KVO_Sprite::draw_part(int32_t facet, int32_t frame, int32_t x, int32_t y, K
     chosen = table;
   }
   if (chosen && svc.player_color) span_set_player_color(svc.player_color(chosen));
-  if (mirrored) shape->draw_mirrored(area, x, y, index, nullptr);
-  else shape->draw(area, x, y, index, nullptr);
+  if (!area || !area->rows) return;
+  const KVO_Shape_Target target{area->rows, area->active_spans, area->height};
+  if (mirrored) shape->draw_mirrored(target, x, y, index, nullptr);
+  else shape->draw(target, x, y, index, nullptr);
 }
 
 void KVO_Sprite::draw(int32_t facet, int32_t frame, int32_t rx, int32_t ry, int32_t gx, int32_t gy,

@@ -26,9 +26,9 @@ void set_text_metrics_override(const Text_Metrics_Override* o) { metrics_overrid
 int area_width(const KVO_Draw_Area* a) { return a ? a->width : 0; }
 int area_height(const KVO_Draw_Area* a) { return a ? a->height : 0; }
 Window_Ref area_window(const KVO_Draw_Area* a) {
-  return a ? platform::window_from_param(a->window) : Window_Ref{};
+  return a ? a->window : Window_Ref{};
 }
-bool area_has_window(const KVO_Draw_Area* a) { return a && a->window != 0; }
+bool area_has_window(const KVO_Draw_Area* a) { return a && bool(a->window); }
 
 void area_set_clip(KVO_Draw_Area* a, const Rect& r) {
   if (!a) return;
@@ -101,8 +101,10 @@ void shape_draw(KVO_Draw_Area* a, KVO_Shape* s, int frame, int x, int y, bool mi
   if (!a || !s || !s->is_loaded()) return;
   const uint32_t saved = shape_draw_flags;
   if (stipple) shape_draw_flags |= SHAPE_DRAW_SPARSE;
-  if (mirrored) s->draw_mirrored(a, x, y, frame, nullptr);
-  else s->draw(a, x, y, frame, nullptr);
+  // The frame is clipped by the area's span list (its clip rectangle).
+  const KVO_Shape_Target t{a->rows, a->active_spans, a->height};
+  if (mirrored) s->draw_mirrored(t, x, y, frame, nullptr);
+  else s->draw(t, x, y, frame, nullptr);
   shape_draw_flags = saved;
 }
 bool shape_frame_bounds(KVO_Shape* s, int frame, int* l, int* t, int* r, int* b) {
