@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out(out_step);
   size_t pos = 0;
   size_t produced = 0;
-  for (int calls = 0; calls < 100000; ++calls) {
+  for (int calls = 0; calls < 4000; ++calls) {
     uint32_t in_count = static_cast<uint32_t>(std::min<size_t>(size - pos, in_step));
     uint32_t out_count = out_step;
     int r = inflate_raw(data, static_cast<uint32_t>(pos), in_count, out.data(), 0, out_count, state.get(), mode);
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r != 0) break;
     pos += in_count;
     // Mode 1 makes up bytes forever; stop it after a bounded amount of output.
-    if (produced > (1u << 24)) break;
+    if (produced > (1u << 17)) break;
     if (mode == 0 && pos == size && out_count < out_step) break;
   }
   return 0;

@@ -1,0 +1,28 @@
+// The subcommand families of skarn-tool. Each family lives in its own file and has one row
+// in the table of main.cpp. A command gets the arguments after its own name and gives the
+// exit code: 0 success, 1 failure, 2 bad usage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skarn_tool {
+
+using Arguments = std::vector<std::string>;
+
+int archive_command(const Arguments& args);
+int deflate_command(const Arguments& args);
+int inflate_command(const Arguments& args);
+
+// Helpers shared by the families.
+bool wants_help(const Arguments& args);
+// Prints "skarn-tool: <message>" to stderr and gives 1.
+int fail(const std::string& message);
+// Prints the usage text to stderr and gives 2.
+int usage_error(const std::string& message, const char* usage);
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// Writes the whole file or leaves the old one untouched.
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+}  // namespace skarn_tool

@@ -1,0 +1,189 @@
+// skarn-tool run as a modder runs it: packing a folder that the game's reader then opens,
+// raw DEFLATE both ways against zlib, the five archives of the game folder, and errors.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/inflate_raw.h"
+#include "app/resource_file.h"
+#include "testing/codec_corpus.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Temp_Dir;
+
+const std::string tool = SKARN_TOOL_PATH;
+
+// Exit code of the tool with the given arguments; its output goes to out.txt in dir.
+int run(const Temp_Dir& dir, const std::string& args, std::string* output = nullptr) {
+  std::string out = (dir.path() / "out.txt").string();
+  int status = std::system((tool + " " + args + " >" + out + " 2>&1").c_str());
+  if (output) {
+    std::ifstream in(out);
+    *output = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST(Skarn_Tool, PacksAFolderThatTheGamesReaderOpens) {
+  Temp_Dir dir;
+  fs::path staging = dir.path() / "staging";
+  fs::create_directory(staging);
+  auto noise = testing_support::corpus_noise(5000, 1);
+  const std::map<std::string, std::string> files = {
+      {"bina_50500.pal", "JASC-PAL\r\n0100\r\n256\r\n"},
+      {"slp_51000.slp", std::string(noise.begin(), noise.end())},
+      {"wav_50300.wav", "RIFF...."},
+      {"bina_2147483648.txt", "high"},
+      {"bina_7.sin", ""},
+  };
+  for (const auto& [name, bytes] : files) spit(staging / name, bytes);
+  ASSERT_EQ(run(dir, "archive pack " + q(staging) + " " + q(dir.path() / "test.drs")), 0);
+  ASSERT_TRUE(open_resource_file("test.drs", "qmvh", dir.str() + "/", false));
+  struct Expect {
+    uint32_t type, id;
+    const char* file;
+  } expects[] = {{resource_type_bina, 50500, "bina_50500.pal"}, {resource_type_slp, 51000, "slp_51000.slp"},
+                 {resource_type_wav, 50300, "wav_50300.wav"},   {resource_type_bina, 2147483648u, "bina_2147483648.txt"},
+                 {resource_type_bina, 7, "bina_7.sin"}};
+  for (const auto& e : expects) {
+    int owned = 0;
+    int32_t size = 0;
+    uint8_t* data = get_resource_data(e.type, e.id, owned, size);
+    ASSERT_NE(data, nullptr) << e.file;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), files.at(e.file));
+  }
+  close_all_resource_files();
+
+  std::string listing;
+  ASSERT_EQ(run(dir, "archive list " + q(dir.path() / "test.drs"), &listing), 0);
+  EXPECT_NE(listing.find("bina 50500 "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("slp 51000 "), std::string::npos) << listing;
+  EXPECT_NE(listing.find(" 5000\n"), std::string::npos) << listing;
+
+  ASSERT_EQ(run(dir, "archive extract " + q(dir.path() / "test.drs") + " slp 51000 " + q(dir.path() / "x.slp")), 0);
+  EXPECT_EQ(slurp(dir.path() / "x.slp"), files.at("slp_51000.slp"));
+}
+
+TEST(Skarn_Tool, RawDeflateBothWaysAgainstZlib) {
+  Temp_Dir dir;
+  auto text = testing_support::corpus_words(80000, 2);
+  spit(dir.path() / "in.txt", std::string(text.begin(), text.end()));
+  ASSERT_EQ(run(dir, "deflate " + q(dir.path() / "in.txt") + " " + q(dir.path() / "in.z")), 0);
+  std::string z = slurp(dir.path() / "in.z");
+  std::vector<uint8_t> out(text.size() + 16);
+  z_stream s{};
+  inflateInit2(&s, -15);
+  s.next_in = reinterpret_cast<Bytef*>(z.data());
+  s.avail_in = static_cast<uInt>(z.size());
+  s.next_out = out.data();
+  s.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(inflate(&s, Z_FINISH), Z_STREAM_END);
+  out.resize(s.total_out);
+  inflateEnd(&s);
+  EXPECT_TRUE(out == text);
+
+  // zlib's raw output, decoded by the tool.
+  std::vector<uint8_t> zz(compressBound(static_cast<uLong>(text.size())) + 64);
+  z_stream d{};
+  deflateInit2(&d, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  d.next_in = text.data();
+  d.avail_in = static_cast<uInt>(text.size());
+  d.next_out = zz.data();
+  d.avail_out = static_cast<uInt>(zz.size());
+  EXPECT_EQ(deflate(&d, Z_FINISH), Z_STREAM_END);
+  zz.resize(d.total_out);
+  deflateEnd(&d);
+  spit(dir.path() / "zlib.z", std::string(zz.begin(), zz.end()));
+  ASSERT_EQ(run(dir, "inflate " + q(dir.path() / "zlib.z") + " " + q(dir.path() / "back.txt")), 0);
+  EXPECT_EQ(slurp(dir.path() / "back.txt"), std::string(text.begin(), text.end()));
+}
+
+TEST(Skarn_Tool, ErrorsAreClearAndLeaveNothingBehind) {
+  Temp_Dir dir;
+  fs::path staging = dir.path() / "s";
+  fs::create_directory(staging);
+  spit(staging / "bina_1.txt", "a");
+  spit(staging / "bina_1.pal", "b");
+  struct Case {
+    std::string args;
+    int code;
+    const char* says;
+  };
+  fs::path drs = dir.path() / "out.drs";
+  std::vector<Case> cases = {
+      {"", 2, "usage"},
+      {"frobnicate", 2, "unknown command"},
+      {"archive", 2, "usage"},
+      {"archive pack", 2, "needs DIR"},
+      {"archive pack " + q(dir.path() / "none") + " " + q(drs), 1, "not a folder"},
+      {"archive pack " + q(staging) + " " + q(drs), 1, "same resource"},
+      {"archive list " + q(dir.path() / "none.drs"), 1, "cannot open"},
+      {"archive extract " + q(drs) + " bina 1", 2, "needs FILE"},
+      {"archive extract " + q(dir.path() / "none.drs") + " bina 1 " + q(dir.path() / "o"), 1, "cannot open"},
+      {"archive extract x toolong 1 y", 1, "not a resource type"},
+      {"archive extract x bina -4 y", 1, "not a resource id"},
+      {"deflate " + q(dir.path() / "none") + " " + q(dir.path() / "o"), 1, "cannot open"},
+      {"inflate onlyone", 2, "needs IN and OUT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out;
+    EXPECT_EQ(run(dir, c.args, &out), c.code);
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+  }
+  EXPECT_FALSE(fs::exists(drs));
+  fs::remove(staging / "bina_1.pal");
+  spit(staging / "readme.txt", "x");
+  std::string out;
+  EXPECT_EQ(run(dir, "archive pack " + q(staging) + " " + q(drs), &out), 1);
+  EXPECT_NE(out.find("not named <type>_<id>"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(drs));
+  // Invalid compressed data: no output file.
+  spit(dir.path() / "bad.z", std::string("\x07\x00\x00\x00", 4));
+  EXPECT_EQ(run(dir, "inflate " + q(dir.path() / "bad.z") + " " + q(dir.path() / "bad.out"), &out), 1);
+  EXPECT_NE(out.find("not valid raw DEFLATE"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir.path() / "bad.out"));
+  // A file that is not an archive.
+  spit(dir.path() / "not.drs", "short");
+  EXPECT_EQ(run(dir, "archive list " + q(dir.path() / "not.drs"), &out), 1);
+  EXPECT_EQ(run(dir, "archive extract " + q(dir.path() / "not.drs") + " bina 1 " + q(dir.path() / "o"), &out), 1);
+}
+
+TEST(Skarn_Tool, EveryCommandHasHelp) {
+  Temp_Dir dir;
+  for (const char* args : {"--help", "archive --help", "archive pack --help", "archive list --help",
+                           "archive extract --help", "deflate --help", "inflate --help"}) {
+    std::string out;
+    EXPECT_EQ(run(dir, args, &out), 0) << args;
+    EXPECT_NE(out.find("usage"), std::string::npos) << args << ": " << out;
+  }
+}
+
+TEST(Game_Folder, TheFiveArchivesOpenWithTheGamesReader) {
+  const std::string data = std::string(SKARN_GAME_DIR) + "/data/";
+  for (const char* name : {"sounds.drs", "graphics.drs", "terrain.drs", "interfac.drs", "gamedata.drs"})
+    EXPECT_TRUE(open_resource_file(name, "qmvh", data, std::string(name) == "sounds.drs")) << name;
+  EXPECT_EQ(resource_file_count(), 5);
+  close_all_resource_files();
+}
+
+}  // namespace
