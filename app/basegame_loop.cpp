@@ -88,7 +88,7 @@ bg_lresult basegame::wnd_proc(bg_window w, unsigned m, bg_wparam wp, bg_lparam l
     case WM_PAINT: {
       Window focus = get_focus();
       if (!focus) return def_window_proc(w, m, wp, lp);
-      if (w == main_window || get_parent(focus) == w || focus == w)
+      if (w == main_window || get_parent(focus) == w)
         return pass(handle_paint(w, m, wp, lp));
       return def_window_proc(w, m, wp, lp);
     }

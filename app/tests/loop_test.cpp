@@ -2,6 +2,8 @@
 // waiting, closing goes WM_CLOSE, WM_DESTROY, WM_QUIT, and the handlers' small rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/basegame.h"
@@ -156,6 +158,35 @@ TEST_F(Loop, WindowSizesFollowTheRecord) {
   game.set_game_size(640, 480);  // remembered for later only
   EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 800, 600}));
   EXPECT_EQ(info.game_width, 640);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Loop, FpsLogGetsOneLinePerRollWhileAGameIsShown) {
+  copy_field(info.command_line, "LOGFPS");
+  fps_log_wanted = 0;
+  {
+    Loop_Game game(&info, box.library());
+    ASSERT_EQ(game.get_error_code(), 0);
+    ASSERT_NE(game.fps_log, nullptr);
+    game.update_timing_stats();  // no game shown: nothing written
+    game.set_game_mode(4);
+    game.frame_counters[1] = 4;
+    game.add_timing(6, 40);
+    advance_manual_time(1000);
+    game.update_timing_stats();
+  }
+  fps_log_wanted = 0;
+  std::ifstream in(box.data + "/drive_c/fps.txt");
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  // World time, four zeros, four object counts, 4 updates, third counter, two rates, then
+  // view: 40 / 4 and its maximum.
+  EXPECT_EQ(line.substr(0, 45), "0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 10, 40");
+  EXPECT_TRUE(line.ends_with(", 0, -1, -1 ")) << line;
+  EXPECT_FALSE(std::getline(in, line));
 }
 
 }  // namespace
