@@ -1,0 +1,242 @@
+// gen-sounds: synthesises the game's default sounds and its music from our own recipes.
+//   gen-sounds waves DIR          writes DIR/wav_<id>.wav for every sound of the table below
+//   gen-sounds midi FILE...       writes the music piece (a standard MIDI file) to each FILE
+// Waves are 22050 Hz 16-bit mono with the canonical 44-byte header the game reads.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int RATE = 22050;
+constexpr double PI = 3.14159265358979323846;
+
+// One part of a sound: a tone (or noise) with a frequency glide and a decaying envelope.
+struct Part {
+  double start;     // seconds
+  double length;    // seconds
+  double f0, f1;    // glide from f0 to f1 (Hz); 0 = noise
+  double level;     // 0..1
+  double decay;     // envelope time constant, seconds
+};
+
+struct Recipe {
+  int id;
+  const char* name;
+  std::vector<Part> parts;
+};
+
+// The shapes: clicks for buttons, chimes for good news, low buzzes for warnings.
+std::vector<Part> click(double f) { return {{0, 0.004, 0, 0, 0.5, 0.002}, {0, 0.035, f, f * 0.8, 0.45, 0.012}}; }
+std::vector<Part> chime(double f, double g) {
+  return {{0, 0.18, f, f, 0.4, 0.08}, {0.12, 0.3, g, g, 0.4, 0.12}};
+}
+std::vector<Part> warn(double f) {
+  return {{0, 0.16, f, f * 0.97, 0.45, 0.2}, {0.2, 0.16, f, f * 0.97, 0.45, 0.2}, {0.4, 0.16, f, f * 0.97, 0.45, 0.2}};
+}
+std::vector<Part> thud(double f) { return {{0, 0.03, 0, 0, 0.4, 0.01}, {0, 0.3, f, f * 0.5, 0.6, 0.1}}; }
+std::vector<Part> sweep(double f, double g) { return {{0, 0.35, f, g, 0.4, 0.25}}; }
+
+std::vector<Recipe> recipes() {
+  return {
+      {50300, "button1", click(1400)},   {50301, "button2", click(900)},
+      {50302, "chatrcvd", chime(880, 1320)}, {50303, "cantdo", thud(180)},
+      {50304, "tribute", chime(660, 990)},  {50305, "resdone", chime(784, 1175)},
+      {50306, "pkilled", sweep(500, 150)},  {50307, "pdropped", sweep(400, 200)},
+      {50308, "mstart", chime(523, 659)},   {50309, "mdone", chime(659, 988)},
+      {50310, "mkilled", sweep(700, 200)},  {50311, "artheld", chime(587, 880)},
+      {50312, "artlost", sweep(587, 294)},  {50313, "convwarn", warn(330)},
+      {50314, "convdone", chime(440, 554)}, {50315, "atakwarn", warn(220)},
+      {50316, "enemwarn", warn(262)},       {50317, "flare", sweep(1200, 2400)},
+      {50318, "needres", thud(240)},        {50322, "housing", thud(300)},
+      {50323, "loosebld", sweep(350, 120)}, {50324, "takebld", chime(392, 523)},
+      {50325, "archupg", chime(698, 1047)}, {50326, "fortupg", chime(349, 523)},
+      {50327, "flaresnd", sweep(1500, 3000)}, {50328, "farmdied", thud(200)},
+      {50329, "gather", click(600)},        {50330, "resdone2", chime(831, 1245)},
+      {50331, "button3", click(1100)},      {50332, "button4", click(1250)},
+      {50333, "button5", click(1600)},      {50334, "button6", click(800)},
+      {50335, "button7", click(1800)},      {50336, "button8", click(700)},
+      {50337, "button9", click(2000)},      {50338, "rollover", click(2400)},
+      {50354, "needhous", thud(260)},       {50355, "capsheep", chime(988, 1319)},
+      {50356, "capgaia", chime(740, 1109)}, {50357, "townbell", warn(880)},
+      {50358, "townrcal", chime(1047, 784)}, {50359, "pscreen", click(3000)},
+      {50360, "buy", chime(1175, 1568)},    {50361, "sell", chime(1568, 1175)},
+      {50362, "gatel", thud(150)},          {50363, "gateu", sweep(150, 300)},
+      {50364, "objctive", chime(523, 784)}, {50365, "puprelic", chime(622, 932)},
+      {50366, "wolfwarn", sweep(600, 900)}, {50367, "spies", sweep(300, 600)},
+      {50368, "athiesm", warn(196)},
+  };
+}
+
+std::vector<std::int16_t> synthesise(const Recipe& r) {
+  double end = 0;
+  for (const Part& p : r.parts) end = std::fmax(end, p.start + p.length);
+  const int n = static_cast<int>(end * RATE) + 1;
+  std::vector<double> mix(n, 0.0);
+  std::uint32_t noise = 0x12345u + static_cast<std::uint32_t>(r.id);
+  for (const Part& p : r.parts) {
+    const int first = static_cast<int>(p.start * RATE);
+    const int count = static_cast<int>(p.length * RATE);
+    double phase = 0;
+    for (int i = 0; i < count && first + i < n; ++i) {
+      const double t = static_cast<double>(i) / RATE;
+      const double env = std::exp(-t / p.decay) * std::fmin(1.0, t * 2000.0) * std::fmin(1.0, (p.length - t) * 400.0);
+      double v;
+      if (p.f0 == 0) {
+        noise = noise * 1664525u + 1013904223u;
+        v = static_cast<double>(noise >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
+      } else {
+        const double f = p.f0 + (p.f1 - p.f0) * (t / p.length);
+        phase += 2 * PI * f / RATE;
+        v = std::sin(phase) + 0.3 * std::sin(2 * phase);
+      }
+      mix[first + i] += v * env * p.level;
+    }
+  }
+  std::vector<std::int16_t> out(n);
+  for (int i = 0; i < n; ++i) {
+    const double s = std::fmax(-1.0, std::fmin(1.0, mix[i]));
+    out[i] = static_cast<std::int16_t>(std::lround(s * 32000.0));
+  }
+  return out;
+}
+
+void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::vector<std::uint8_t> wave_file(const std::vector<std::int16_t>& samples) {
+  std::vector<std::uint8_t> b;
+  const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put32(b, 36 + data);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(b, 16);
+  put16(b, 1);
+  put16(b, 1);
+  put32(b, RATE);
+  put32(b, RATE * 2);
+  put16(b, 2);
+  put16(b, 16);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put32(b, data);
+  for (std::int16_t s : samples) put16(b, static_cast<std::uint16_t>(s));
+  return b;
+}
+
+bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "gen-sounds: cannot write %s\n", path.c_str());
+    return false;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// ---- The music: a short piece in three voices, written as a format-1 MIDI file. ----
+
+void var_len(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  std::uint8_t tmp[5];
+  int n = 0;
+  tmp[n++] = v & 0x7F;
+  while ((v >>= 7) != 0) tmp[n++] = static_cast<std::uint8_t>(0x80 | (v & 0x7F));
+  while (n--) b.push_back(tmp[n]);
+}
+
+struct Note {
+  int tick, length, key, velocity;
+};
+
+std::vector<std::uint8_t> track(int channel, int program, const std::vector<Note>& notes, bool tempo) {
+  struct Event {
+    int tick;
+    int order;  // offs before ons at the same tick
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Event> events;
+  if (tempo) events.push_back({0, 0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}});  // 500000 us a beat
+  events.push_back({0, 0, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(program)}});
+  for (const Note& n : notes) {
+    events.push_back({n.tick, 2, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(n.key),
+                                  static_cast<std::uint8_t>(n.velocity)}});
+    events.push_back({n.tick + n.length, 1,
+                      {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(n.key), 0x40}});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+  });
+  std::vector<std::uint8_t> body;
+  int now = 0;
+  for (const Event& e : events) {
+    var_len(body, static_cast<std::uint32_t>(e.tick - now));
+    now = e.tick;
+    body.insert(body.end(), e.bytes.begin(), e.bytes.end());
+  }
+  body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+  std::vector<std::uint8_t> out = {'M', 'T', 'r', 'k'};
+  const std::uint32_t n = static_cast<std::uint32_t>(body.size());
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+std::vector<std::uint8_t> music() {
+  const int q = 96;  // ticks a beat
+  // A modal tune over a drone: eight bars of four beats, played twice.
+  const int melody[] = {62, 65, 67, 69, 67, 65, 64, 62, 60, 62, 64, 65, 64, 62, 60, 57,
+                        62, 65, 67, 69, 72, 70, 69, 67, 65, 64, 62, 64, 62, 62, 62, 62};
+  const int bass[] = {38, 38, 36, 33, 38, 34, 36, 38};
+  std::vector<Note> lead, low, pad;
+  for (int rep = 0; rep < 2; ++rep) {
+    const int base = rep * 32 * q;
+    for (int i = 0; i < 32; ++i) {
+      const bool last = i >= 28;
+      if (last && i > 28) continue;
+      lead.push_back({base + i * q, last ? 4 * q - 8 : q - 8, melody[i], 84});
+    }
+    for (int b = 0; b < 8; ++b) {
+      low.push_back({base + b * 4 * q, 4 * q - 4, bass[b], 70});
+      pad.push_back({base + b * 4 * q, 4 * q - 4, bass[b] + 24, 50});
+      pad.push_back({base + b * 4 * q, 4 * q - 4, bass[b] + 31, 45});
+    }
+  }
+  std::vector<std::uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0, static_cast<std::uint8_t>(q)};
+  for (const auto& t : {track(0, 73, lead, true), track(1, 32, low, false), track(2, 48, pad, false)}) {
+    out.insert(out.end(), t.begin(), t.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "waves") == 0) {
+    const std::string dir = argv[2];
+    for (const Recipe& r : recipes()) {
+      if (!write(dir + "/wav_" + std::to_string(r.id) + ".wav", wave_file(synthesise(r)))) return 1;
+    }
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "midi") == 0) {
+    const auto bytes = music();
+    for (int i = 2; i < argc; ++i) {
+      if (!write(argv[i], bytes)) return 1;
+    }
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "ids") == 0) {
+    for (const Recipe& r : recipes()) std::printf("%d\n", r.id);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: gen-sounds waves DIR | gen-sounds midi FILE... | gen-sounds ids\n");
+  return 2;
+}
