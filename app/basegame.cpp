@@ -8,7 +8,9 @@
 
 #include "app/command_line.h"
 #include "app/debug_log.h"
+#include "app/random.h"
 #include "app/registry_key.h"
+#include "app/app_time.h"
 #include "app/setup_seams.h"
 #include "app/string_resources.h"
 #include "platform/clock.h"
@@ -86,7 +88,8 @@ basegame::~basegame() { engine_shutdown(); }
 int basegame::setup() { return engine_setup(); }
 
 int basegame::engine_setup() {
-  // 1. The random generator is seeded with the clock by the entry (random.h).
+  // 1.
+  skarn_srand(app_time_ms());
   if (log) log->set_ms_timestamps(1);
   // 2. Player settings from the registry; the in-game window is 1024 x 768.
   read_registry_settings();

@@ -6,6 +6,7 @@
 
 #include "app/basegame.h"
 #include "app/program_info.h"
+#include "app/random.h"
 #include "app/string_resources.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@
 int program_main(std::string_view command_line, int show_command, application_factory factory) {
   std::strcpy(build_time_text, "18:51:23");
   platform::begin_timer_resolution(1);
+  skarn_srand(platform::time_ms());
 
   // The record outlives the application object, which keeps its address.
   static program_info info;
