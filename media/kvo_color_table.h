@@ -12,15 +12,15 @@
 #include "platform/gdi.h"
 
 class KVO_Draw_Area;
-class compressed_stream;
 
 class KVO_Color_Table {
  public:
   static constexpr std::int32_t SHADOW_TABLE_ID = 10;
 
-  // The record of the world data; the shadow table (id 10) takes its remap from
+  // The record of the world data from the open compressed stream (little-endian 32-bit id,
+  // seven colour numbers, type); the shadow table (id 10) takes its remap from
   // "data\shadow.col".
-  explicit KVO_Color_Table(compressed_stream& stream);
+  explicit KVO_Color_Table(int stream);
   // Eight decimal numbers: the seven colour numbers, then the type. No remap.
   KVO_Color_Table(std::FILE* text, std::int32_t id);
   // A tint table: remap[i] is the entry of the palette nearest to entry i tinted by percent.
@@ -33,7 +33,7 @@ class KVO_Color_Table {
 
   virtual std::int32_t get_type();
   virtual std::int32_t get_id();
-  void save(compressed_stream& stream) const;
+  void save(int stream) const;
 
   const std::uint8_t* remap() const { return remap_.empty() ? nullptr : remap_.data(); }
   std::uint8_t* remap() { return remap_.empty() ? nullptr : remap_.data(); }

@@ -175,3 +175,74 @@ TEST(Palette_File, MergeKeepsTheSystemEntriesAtBothEnds) {
 }
 
 }  // namespace
+
+#include "app/compressed_stream.h"
+#include "media/mix_table_file.h"
+#include "platform/files.h"
+
+namespace {
+
+TEST(Color_Table, StreamRecordRoundTripAndTheShadowTable) {
+  testing_support::Temp_Dir dir;
+  const std::string file = dir.str() + "/tables.bin";
+  int h = compressed_stream::open_write(file);
+  ASSERT_GE(h, 0);
+  for (std::int32_t id : {3, KVO_Color_Table::SHADOW_TABLE_ID}) {
+    compressed_stream::write_i32(h, id);
+    for (int i = 0; i < 7; ++i) compressed_stream::write_i32(h, id * 100 + i);
+    compressed_stream::write_i32(h, -2);
+  }
+  ASSERT_EQ(compressed_stream::close(h), 0);
+
+  // The shadow table reads "data\shadow.col" below the current folder.
+  const std::string old = platform::current_directory();
+  ASSERT_TRUE(platform::set_current_directory(dir.str()));
+  platform::create_directory("data");
+  std::ofstream(dir.str() + "/data/shadow.col", std::ios::binary) << "0\r\n0\r\n17\r\n";
+  h = compressed_stream::open_read(file);
+  ASSERT_GE(h, 0);
+  KVO_Color_Table plain(h), shadow(h);
+  EXPECT_EQ(stream_read_failed, 0);
+  compressed_stream::close(h);
+  platform::set_current_directory(old);
+  EXPECT_EQ(plain.get_id(), 3);
+  EXPECT_EQ(plain.colors[6], 306);
+  EXPECT_EQ(plain.get_type(), -2);
+  EXPECT_EQ(plain.remap(), nullptr);
+  ASSERT_NE(shadow.remap(), nullptr);
+  EXPECT_EQ(shadow.remap()[2], 17);
+  EXPECT_EQ(shadow.remap()[3], 0);
+
+  const std::string again = dir.str() + "/again.bin";
+  h = compressed_stream::open_write(again);
+  plain.save(h);
+  compressed_stream::close(h);
+  h = compressed_stream::open_read(again);
+  KVO_Color_Table back(h);
+  compressed_stream::close(h);
+  EXPECT_EQ(back.get_id(), 3);
+  EXPECT_EQ(back.colors, plain.colors);
+  EXPECT_EQ(back.get_type(), -2);
+}
+
+TEST(Mix_Tables, FileRoundTripAndDamage) {
+  testing_support::Temp_Dir dir;
+  std::vector<std::uint8_t> tables(20u * 256 * 256);
+  for (std::size_t i = 0; i < tables.size(); ++i) tables[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  const std::string file = dir.str() + "/blend.dat";
+  ASSERT_TRUE(write_mix_table_file(file, tables));
+  std::vector<std::uint8_t> back;
+  ASSERT_TRUE(read_mix_table_file(file, back));
+  EXPECT_EQ(back, tables);
+  // The file is one compressed stream: the float 1.0, then the rows.
+  int h = compressed_stream::open_read(file);
+  EXPECT_EQ(compressed_stream::read_f32(h), 1.0f);
+  EXPECT_EQ(compressed_stream::read_u8(h), tables[0]);
+  compressed_stream::close(h);
+  std::ofstream(dir.str() + "/short.dat", std::ios::binary) << "not a table file";
+  EXPECT_FALSE(read_mix_table_file(dir.str() + "/short.dat", back));
+  EXPECT_TRUE(back.empty());
+  EXPECT_FALSE(read_mix_table_file(dir.str() + "/none.dat", back));
+}
+
+}  // namespace
