@@ -22,6 +22,7 @@ class registry_key;
 class debug_log;
 class chat_log;
 class KVO_Game_Info;
+struct KVO_Player_Profile;
 class KVO_Draw_System;
 class KVO_Draw_Area;
 class mouseptr;
@@ -297,13 +298,14 @@ class basegame {
   int get_scenarion_checksum(const char* file_name);
   void scan_campaign_files();
   int get_current_profile_index();
-  void* get_current_profile();
+  KVO_Player_Profile* get_current_profile();
   int select_profile(int index);
   int rename_profile(int index, const char* name);
   void get_campaign_position(int* campaign, int* profile, int* scenario);
   bool select_campaign_scenario(int campaign, int profile, int scenario);
   void complete_scenario();
-  int open_campaign_file(const char* name);
+  // Opens the current scenario of the current campaign as the stream (-1 when none).
+  int open_campaign_file();
   void set_map_visible(int value);
   void set_map_fog(int value);
   void stop_world_sounds();

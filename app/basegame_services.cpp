@@ -7,6 +7,7 @@
 
 #include "app/basegame.h"
 #include "app/compressed_stream.h"
+#include "app/kvo_game_info.h"
 #include "app/setup_seams.h"
 #include "app/tile_masks.h"
 #include "platform/input.h"
@@ -173,6 +174,52 @@ void basegame::stop_world_sounds() {
   if (world) seam::world_stop_sounds(*this);
 }
 
+// ---- Profiles and campaign progress in the player information file ----------------------------
+
+int basegame::get_current_profile_index() {
+  return game_info ? game_info->get_current_profile_index() : -1;
+}
+
+KVO_Player_Profile* basegame::get_current_profile() {
+  return game_info ? game_info->get_profile() : nullptr;
+}
+
+int basegame::select_profile(int index) {
+  return game_info && game_info->select_profile(index) ? 1 : 0;
+}
+
+int basegame::rename_profile(int index, const char* name) {
+  if (!game_info || !name) return 0;
+  const int former = game_info->get_current_profile_index();
+  int renamed = game_info->select_profile(index) && game_info->rename_profile(name) ? 1 : 0;
+  game_info->select_profile(former);
+  return renamed;
+}
+
+void basegame::get_campaign_position(int* campaign, int* profile, int* scenario) {
+  int c = -1, p = -1, s = -1;
+  if (game_info) {
+    c = game_info->get_campaign_index();
+    p = game_info->get_current_profile_index();
+    s = game_info->get_scenario_index();
+  }
+  if (campaign) *campaign = c;
+  if (profile) *profile = p;
+  if (scenario) *scenario = s;
+}
+
+bool basegame::select_campaign_scenario(int campaign, int profile, int scenario) {
+  if (!game_info) return false;
+  return game_info->select_profile(profile) && game_info->select_campaign(campaign) &&
+         game_info->set_scenario_position(scenario, false);
+}
+
+void basegame::complete_scenario() {
+  if (game_info) game_info->complete_scenario();
+}
+
+int basegame::open_campaign_file() { return game_info ? game_info->open_current_scenario() : -1; }
+
 // ---- Tile masks -----------------------------------------------------------------------------
 
 std::uint8_t player_ally_mask(int player) {
@@ -225,7 +272,7 @@ bool is_plain_file_name(const char* name) {
 KVO_Scenario* basegame::load_scenario(const char* file_name, int from_campaign) {
   int h = -1;
   if (from_campaign) {
-    h = seam::open_current_campaign_scenario(*this);
+    h = open_campaign_file();
   } else if (is_plain_file_name(file_name)) {
     std::string path = std::string(prog_info->folder(program_info::SCENARIO_FOLDER)) + file_name;
     h = compressed_stream::open_read(path);

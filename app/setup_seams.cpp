@@ -146,18 +146,7 @@ bool pointer_shown(basegame&) { return false; }
 // =============================================================================================
 
 // basegame::setup_chat_log: app/player_setup.cpp.
-int basegame::get_current_profile_index() { return -1; }
-void* basegame::get_current_profile() { return nullptr; }
-int basegame::select_profile(int) { return 0; }
-int basegame::rename_profile(int, const char*) { return 0; }
-void basegame::get_campaign_position(int* campaign, int* profile, int* scenario) {
-  if (campaign) *campaign = -1;
-  if (profile) *profile = -1;
-  if (scenario) *scenario = -1;
-}
-bool basegame::select_campaign_scenario(int, int, int) { return false; }
-void basegame::complete_scenario() {}
-int basegame::open_campaign_file(const char*) { return -1; }
+// The profile operations over the player information file: app/basegame_services.cpp.
 
 // seam::create_player_info, save_and_delete_player_info, delete_chat_log: app/player_setup.cpp.
 
@@ -264,8 +253,6 @@ KVO_Scenario_Header* build_world_scenario_header(basegame&) { return nullptr; }
 void write_scenario_header(KVO_Scenario_Header*, int) {}
 int scenario_header_checksum(const KVO_Scenario_Header*) { return 0; }
 void delete_scenario_header(KVO_Scenario_Header*) {}
-// Seam: opens the current scenario of the current campaign as the stream (-1 when none).
-int open_current_campaign_scenario(basegame&) { return -1; }
 }  // namespace seam
 
 // =============================================================================================

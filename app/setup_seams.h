@@ -168,7 +168,6 @@ KVO_Scenario_Header* build_world_scenario_header(basegame& g);
 void write_scenario_header(KVO_Scenario_Header* header, int stream);
 int scenario_header_checksum(const KVO_Scenario_Header* header);
 void delete_scenario_header(KVO_Scenario_Header* header);
-int open_current_campaign_scenario(basegame& g);
 
 // ---- Machine state (platform/) -----------------------------------------------------------------
 // Screen saver and low-power mode: whether active, and switch.

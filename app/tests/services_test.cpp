@@ -145,3 +145,39 @@ TEST_F(Services, RecordHoldsTheProgramsValues) {
 }
 
 }  // namespace
+
+#include "app/kvo_game_info.h"
+
+namespace {
+
+TEST_F(Services, ProfileOperationsGoToThePlayerFile) {
+  basegame g(&info, 0);
+  EXPECT_EQ(g.get_current_profile_index(), -1);  // no player file
+  EXPECT_EQ(g.get_current_profile(), nullptr);
+  EXPECT_EQ(g.select_profile(0), 0);
+  EXPECT_EQ(g.open_campaign_file(), -1);
+  int c = 0, p = 0, s = 0;
+  g.get_campaign_position(&c, &p, &s);
+  EXPECT_EQ(c, -1);
+  EXPECT_EQ(p, -1);
+  EXPECT_EQ(s, -1);
+
+  g.game_info = new KVO_Game_Info((box.dir.path() / "player.nfx").string());
+  g.game_info->add_profile("Ana");
+  g.game_info->add_profile("Bo");
+  EXPECT_EQ(g.get_current_profile_index(), 1);
+  // Renaming another profile keeps the current one.
+  EXPECT_EQ(g.rename_profile(0, "Cleo"), 1);
+  EXPECT_EQ(g.get_current_profile_index(), 1);
+  EXPECT_EQ(g.select_profile(0), 1);
+  ASSERT_NE(g.get_current_profile(), nullptr);
+  int current = -1;
+  EXPECT_EQ(g.game_info->get_profile_names(&current), (std::vector<std::string>{"Cleo", "Bo"}));
+  EXPECT_EQ(g.select_profile(5), 0);
+  EXPECT_FALSE(g.select_campaign_scenario(0, 0, 0));  // no campaign list yet
+  EXPECT_EQ(g.open_campaign_file(), -1);
+  delete g.game_info;
+  g.game_info = nullptr;
+}
+
+}  // namespace
