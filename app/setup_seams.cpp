@@ -69,42 +69,13 @@ void delete_fonts(basegame& g) {
 // Mouse pointer, cursors and interface shapes (media/)
 // =============================================================================================
 
-// Seam: the game's own pointer ("mcursors", 51000, 19 cells); the system arrow meanwhile.
-int basegame::setup_mouse() {
-  game_pointer = 0;
-  windows_cursor_in_use = 1;
-  if (cursor_visible) {
-    platform::set_cursor(platform::Cursor::none);
-    cursor_visible = 0;
-  }
-  return 1;
-}
+// The game pointer and the cursor operations live in app/basegame_mouse.cpp.
+
 // Seam: "groupnum.shp" (50403) in entry 0 of three.
 int basegame::setup_shapes() { return 1; }
 KVO_Shape* basegame::get_shape(int n) {
   if (!shapes || n < 0 || n >= shape_count) return nullptr;
   return shapes[n];
-}
-// The Windows-cursor half of the cursor operations; the game-pointer half is a seam.
-void basegame::show_cursor() {
-  if (cursor_visible) return;
-  platform::set_cursor(current_cursor);
-  cursor_visible = 1;
-}
-void basegame::hide_cursor() {
-  if (!cursor_visible) return;
-  platform::set_cursor(platform::Cursor::none);
-  cursor_visible = 0;
-}
-void basegame::set_cursor(platform::Cursor cursor) {
-  current_cursor = cursor;
-  if (cursor_visible && windows_cursor_in_use) platform::set_cursor(cursor);
-}
-void basegame::set_cursor_shape(int) {}
-void basegame::set_windows_cursor(int flag) {
-  windows_cursor_in_use = game_pointer ? flag : 1;
-  if (windows_cursor_in_use)
-    platform::set_cursor(cursor_visible ? current_cursor : platform::Cursor::none);
 }
 void basegame::set_wait_cursor() {
   if (cursor_visible) {
@@ -127,18 +98,10 @@ void basegame::set_arrow_cursor() {
 }
 
 namespace seam {
-void delete_mouse_pointer(basegame& g) { g.mouse_pointer = nullptr; }
 void delete_shapes(basegame& g) {
   g.shapes = nullptr;
   g.shape_count = 0;
 }
-void pointer_poll(basegame&) {}
-void pointer_draw(basegame&, bool) {}
-void pointer_restore_background(basegame&) {}
-void pointer_release_surfaces(basegame&) {}
-void pointer_reattach(basegame&) {}
-void pointer_show(basegame&) {}
-bool pointer_shown(basegame&) { return false; }
 }  // namespace seam
 
 // =============================================================================================

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/basegame.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_draw_system.h"
 #include "media/shape_commands.h"
 #include "platform/files.h"
 
@@ -123,7 +126,10 @@ void archive_release(const uint8_t* /*data*/, uint32_t /*size*/) {}
 namespace {
 
 // Whether the display runs in a window (shapes are then looked up under "WINDOW\" first).
-bool display_windowed() { return false; }
+bool display_windowed() {
+  return the_game && the_game->draw_system &&
+         the_game->draw_system->screen_mode == KVO_Draw_System::SCREEN_WINDOWED;
+}
 
 std::string with_slp_ending(const std::string& name) {
   const size_t keep = name.size() >= 3 ? name.size() - 3 : 0;
@@ -363,6 +369,20 @@ bool KVO_Shape::draw(const KVO_Shape_Target& target, int32_t x, int32_t y, int32
 bool KVO_Shape::draw_mirrored(const KVO_Shape_Target& target, int32_t x, int32_t y, int32_t frame,
                               const uint8_t* table) {
   return draw_frame(target, x, y, frame, table, true);
+}
+
+// The area must be locked: its row table is drawn through.
+bool KVO_Shape::draw(KVO_Draw_Area* area, int32_t x, int32_t y, int32_t frame, const uint8_t* table) {
+  KVO_Shape_Target t;
+  if (area) t = {area->rows, area->active_spans, area->height};
+  return draw_frame(t, x, y, frame, table, false);
+}
+
+bool KVO_Shape::draw_mirrored(KVO_Draw_Area* area, int32_t x, int32_t y, int32_t frame,
+                              const uint8_t* table) {
+  KVO_Shape_Target t;
+  if (area) t = {area->rows, area->active_spans, area->height};
+  return draw_frame(t, x, y, frame, table, true);
 }
 
 void KVO_Shape::push_span(int32_t start, int32_t end) { building_->items.emplace_back(start, end); }
