@@ -5,6 +5,7 @@
 
 #include "app/basegame.h"
 #include "app/registry_key.h"
+#include "app/resource_file.h"
 #include "app/setup_seams.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
@@ -29,8 +30,9 @@ int basegame::setup_mouse() {
   } else if (custom != 1) {
     custom = 0;
   }
-  // Without a draw system there is nothing to draw the game pointer on.
-  if (!draw_system || !draw_system->back_buffer) game_pointer = 0;
+  // Without a draw system there is nothing to draw the game pointer on, and with no archive
+  // open (the engine alone, before the game layer opens its five) nothing to load it from.
+  if (!draw_system || !draw_system->back_buffer || resource_file_count() == 0) game_pointer = 0;
   delete mouse_pointer;
   mouse_pointer = new mouseptr(custom);
   KVO_Draw_Area* area = draw_system ? draw_system->back_buffer : nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/basegame.h"
+#include "app/resource_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "media/shape_commands.h"
@@ -106,18 +107,24 @@ bool shape_data_is_valid(const uint8_t* data, size_t size) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Resource archives. The archive reader hands out shape bytes by id; until it is linked in,
-// no archive is open and every lookup finds nothing.
+// Resource archives.
 
 namespace {
 
-const uint8_t* archive_shape_data(int32_t /*id*/, int32_t& owned, uint32_t& size) {
-  owned = -1;
-  size = 0;
-  return nullptr;
+constexpr uint32_t RESOURCE_TYPE_SLP = 0x736C7020;  // 'slp '
+
+const uint8_t* archive_shape_data(int32_t id, int32_t& owned, uint32_t& size) {
+  int owned_flag = -1;
+  int32_t bytes = 0;
+  const uint8_t* data = get_resource_data(RESOURCE_TYPE_SLP, static_cast<uint32_t>(id), owned_flag, bytes);
+  owned = owned_flag;
+  size = data && bytes > 0 ? static_cast<uint32_t>(bytes) : 0;
+  return data;
 }
 
-void archive_release(const uint8_t* /*data*/, uint32_t /*size*/) {}
+void archive_release(const uint8_t* data, uint32_t size) {
+  release_mapped_resource(data, static_cast<int32_t>(size));
+}
 
 }  // namespace
 
@@ -180,8 +187,10 @@ KVO_Shape::KVO_Shape(const char* file_name, int32_t resource_id) {
   if (owned == 0) {
     take_data(const_cast<uint8_t*>(bytes), size, 0);
   } else {
+    // A copy read from an archive on demand: kept in our own block.
     owned_ = std::make_unique<uint8_t[]>(size ? size : 1);
     std::memcpy(owned_.get(), bytes, size);
+    free_resource_data(const_cast<uint8_t*>(bytes));
     take_data(owned_.get(), size, 1);
   }
 }
