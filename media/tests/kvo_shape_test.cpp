@@ -12,6 +12,7 @@
 
 #include "media/tests/shape_test_support.h"
 #include "testing/temp_dir.h"
+#include <cstring>
 
 namespace {
 
@@ -315,6 +316,56 @@ TEST(Shape_Draw, deferred_draw_records_and_leaves_the_target) {
   EXPECT_EQ(recorded.table, table);
   EXPECT_EQ(recorded.shape, s.get());
   span_set_player_color(0);
+}
+
+}  // namespace
+
+#include "app/resource_file.h"
+
+namespace {
+
+// A one-table archive holding one 'slp ' resource, laid out by hand.
+std::vector<uint8_t> archive_with(uint32_t id, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> a(84 + 12 + 12, 0);
+  auto put = [&](size_t at, uint32_t v) { shape_test::put32(a, at, v); };
+  std::memcpy(a.data(), "test archive\x1A", 13);
+  std::memcpy(a.data() + 60, "1.00", 4);
+  std::memcpy(a.data() + 64, "qmvh", 4);
+  put(76, 1);
+  put(80, 108);
+  put(84, 0x736C7020);
+  put(88, 96);
+  put(92, 1);
+  put(96, id);
+  put(100, 108);
+  put(104, static_cast<uint32_t>(bytes.size()));
+  a.insert(a.end(), bytes.begin(), bytes.end());
+  return a;
+}
+
+TEST(Shape_Archive, loads_mapped_and_on_demand) {
+  testing_support::Temp_Dir dir;
+  const auto shape_bytes = shape_test::build_shape({simple_frame(4, {{0x47, 9, 0x0F}})});
+  write_bytes(dir.str() + "/a.drs", archive_with(51000, shape_bytes));
+  for (bool on_demand : {false, true}) {
+    ASSERT_TRUE(open_resource_file("a.drs", "qmvh", dir.str() + "/", on_demand));
+    {
+      KVO_Shape s("ignored", 51000);
+      EXPECT_TRUE(s.is_loaded()) << on_demand;
+      EXPECT_EQ(s.frame_count(), 1);
+      KVO_Shape none("ignored", 51001);
+      EXPECT_FALSE(none.is_loaded());
+    }
+    close_resource_file("a.drs");
+  }
+  // A damaged resource is refused like a damaged file.
+  auto broken = shape_bytes;
+  broken.back() = 0x9E;
+  write_bytes(dir.str() + "/b.drs", archive_with(51000, broken));
+  ASSERT_TRUE(open_resource_file("b.drs", "qmvh", dir.str() + "/", false));
+  KVO_Shape s("ignored", 51000);
+  EXPECT_FALSE(s.is_loaded());
+  close_resource_file("b.drs");
 }
 
 }  // namespace
