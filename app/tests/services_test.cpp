@@ -181,3 +181,35 @@ TEST_F(Services, ProfileOperationsGoToThePlayerFile) {
 }
 
 }  // namespace
+
+#include "app/tile_masks.h"
+
+namespace {
+
+struct Mask_Case {
+  tile_masks tile;
+  int player;
+  bool non_ally, ally, b_own, b_allies, c_ally;
+};
+
+TEST_F(Services, TileMaskTests) {
+  basegame g(&info, 0);
+  // Without a world nobody is an ally: player P's ally mask is empty, its own bit counts
+  // only in mask B.
+  const Mask_Case cases[] = {
+      {{0, 0, 0}, 3, false, false, false, false, false},
+      {{0x04, 0x04, 0x04}, 3, true, false, true, true, false},
+      {{0x01, 0xff, 0x02}, 3, true, false, false, false, false},
+      {{0xff, 0xff, 0xff}, 0, false, false, false, false, false},  // player 0: always false
+      {{0xff, 0xff, 0xff}, 9, false, false, false, false, false},
+  };
+  for (const Mask_Case& c : cases) {
+    EXPECT_EQ(tile_mask_has_non_ally(c.tile, c.player), c.non_ally);
+    EXPECT_EQ(tile_mask_has_ally(c.tile, c.player), c.ally);
+    EXPECT_EQ(tile_mask_b_has_player_or_ally(c.tile, c.player, false), c.b_own);
+    EXPECT_EQ(tile_mask_b_has_player_or_ally(c.tile, c.player, true), c.b_allies);
+    EXPECT_EQ(tile_mask_c_has_ally(c.tile, c.player), c.c_ally);
+  }
+}
+
+}  // namespace
