@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include "app/resource_file.h"
 #include "media/kvo_wave_buffer.h"
+#include "media/wave_header.h"
+#include "platform/files.h"
 #include "platform/audio.h"
 #include "sound_test_support.h"
 
@@ -195,6 +198,33 @@ TEST_F(Driver_Fixture, ReleaseKeepsIdVolumeAndPanUnloadClearsThem) {
   EXPECT_EQ(b.resource_id, 5);
   EXPECT_EQ(b.volume, 0);
   EXPECT_EQ(b.pan, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The generated sound archive of the game folder holds the three sounds set-up loads.
+TEST(Wave_Resources, ComeFromTheGameSoundArchive) {
+  const std::string folder = std::string(SKARN_GAME_DIR) + "/data/";
+  if (!platform::file_exists(folder + "sounds.drs")) GTEST_SKIP() << "game folder not built";
+  ASSERT_TRUE(open_resource_file("sounds.drs", "qmvh", folder, true));
+  for (int id : {50300, 50301, 50302}) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(fetch_wave_resource(id, bytes)) << id;
+    Wave_Header h;
+    EXPECT_TRUE(read_wave_header(bytes.data(), bytes.size(), &h, nullptr)) << id;
+  }
+  std::vector<std::uint8_t> none;
+  EXPECT_FALSE(fetch_wave_resource(49999, none));
+  KVO_Sound_Driver d(platform::Window{}, "sound\\", 22050);
+  KVO_Wave_Buffer click(&d, "button1.wav", 50300);
+  EXPECT_EQ(click.play(1), 1);
+  EXPECT_TRUE(click.is_playing());
+  long energy = 0;
+  for (auto s : platform::null_audio_render(400)) energy += s < 0 ? -s : s;
+  EXPECT_GT(energy, 10000);
+  close_resource_file("sounds.drs");
 }
 
 }  // namespace
