@@ -5,6 +5,7 @@
 #include "app/chat_log.h"
 #include "app/kvo_game_info.h"
 #include "app/setup_seams.h"
+#include "media/vorsk_taunt_player.h"
 
 namespace {
 constexpr const char* PLAYER_FILE = "player.nfx";
@@ -17,8 +18,7 @@ int basegame::setup_chat_log() {
   // Which slots hold computer players comes with the world's players; until then every
   // sender counts as a person, so taunt numbers stay in their lines.
   delete the_chat_log;
-  // The taunt player arrives with the sound subsystem; without one no line plays a taunt.
-  the_chat_log = new chat_log(main_window, std::move(services), nullptr);
+  the_chat_log = new chat_log(main_window, std::move(services), std::make_unique<VORSK_Taunt_Player>(sound_driver));
   return 1;
 }
 

@@ -27,42 +27,12 @@ basegame* create_application_object(program_info* info) { return new basegame(in
 // Sound, music, fonts (media/)
 // =============================================================================================
 
-// Seam: sound stays off (no driver, no music player, no stream manager).
-int basegame::setup_sound() {
-  setup_music();
-  return 1;
-}
-// Seam: without a sound driver there is no music.
-int basegame::setup_music() { return 0; }
-void basegame::close_music() {}
-void basegame::close_sound() {}
-int basegame::reopen_sound() { return 1; }
-void basegame::save_music_state() {}
-int basegame::restore_music_state() { return 1; }
-// Seam: the game sound table ("button1.wav" 50300, "button2.wav" 50301, "chatrcvd.wav" 50302).
-int basegame::load_sounds() { return 1; }
-// Seam: the 36 fonts from strings 101 and 110 to 211.
-int basegame::setup_fonts() { return 1; }
-font_entry* basegame::get_font(int n) {
-  if (!fonts || n < 0 || n >= font_count) return nullptr;
-  return &fonts[n];
-}
-KVO_Wave_Buffer* basegame::get_sound(int n) {
-  if (!sounds || n < 0 || n >= sound_count) return nullptr;
-  return sounds[n];
-}
-// Seam: sets pan and volume of the table entry and plays it.
-void basegame::play_sound(int, int, int) {}
-
+// Moved to app/basegame_media.cpp. What sound set-up asks of other subsystems:
 namespace seam {
-void sound_message_hook(basegame&, platform::Window, std::uint32_t, platform::Wparam, platform::Lparam) {}
-bool sound_driver_idle(basegame&) { return false; }
-bool stream_manager_idle(basegame&) { return false; }
-void play_queued_sounds(basegame&) {}
-void delete_fonts(basegame& g) {
-  g.fonts = nullptr;
-  g.font_count = 0;
-}
+// Seam: no panel sounds, no world sounds yet.
+void panels_release_sounds(basegame&) {}
+void panels_reload_sounds(basegame&) {}
+void world_reset_sound_buffers(basegame&, KVO_Sound_Driver*) {}
 }  // namespace seam
 
 // =============================================================================================

@@ -19,6 +19,7 @@
 
 class basegame;
 class KVO_Player;
+class KVO_Sound_Driver;
 class KVO_Scenario_Header;
 struct program_info;
 
@@ -80,6 +81,14 @@ bool sound_driver_idle(basegame& g);
 bool stream_manager_idle(basegame& g);
 // Paint: start the queued sound plays and empty the queue.
 void play_queued_sounds(basegame& g);
+// Sound closed and reopened: the chat log's taunt player gives up and takes back its
+// sounds (app/), every named panel releases and reloads its sounds (ui/), and every sound
+// of the world's table loses its wave buffers or gets new ones on the driver (world/).
+void chat_log_release_taunt_sounds(basegame& g);
+void chat_log_attach_taunt_player(basegame& g);
+void panels_release_sounds(basegame& g);
+void panels_reload_sounds(basegame& g);
+void world_reset_sound_buffers(basegame& g, KVO_Sound_Driver* driver);
 // Shut-down: delete every font of the font table and free the table.
 void delete_fonts(basegame& g);
 

@@ -29,7 +29,7 @@ VORSK_Taunt_Player::VORSK_Taunt_Player(KVO_Sound_Driver* driver) : sound_driver(
   std::snprintf(taunt_folder, sizeof taunt_folder, "%s", folder);
 }
 
-int VORSK_Taunt_Player::handle_taunt_text(const char* text, int typed_locally) {
+int VORSK_Taunt_Player::handle_taunt_text(const char* text, bool typed_locally) {
   if (!text) return 0;
   if (typed_locally && starts_with_nocase(text, "!MUTE")) mute = 1;
   if (typed_locally && starts_with_nocase(text, "!NOMUTE")) mute = 0;

@@ -4,16 +4,23 @@
 
 #include <cstdint>
 
-class KVO_Sound_Driver;
+#include "app/chat_log.h"
+
 class KVO_Stream_Manager;
 
-class VORSK_Taunt_Player {
+class VORSK_Taunt_Player : public chat_log_taunts {
  public:
   explicit VORSK_Taunt_Player(KVO_Sound_Driver* driver);
 
   void set_mute(int flag) { mute = flag; }
   int is_muted() const { return mute; }
-  int handle_taunt_text(const char* text, int typed_locally);
+  int handle_taunt_text(const char* text, bool typed_locally) override;
+  // Sound shut down and set up again: taunts wait for the new driver.
+  void release_sounds() override { sound_driver = nullptr; }
+  int attach_sounds(KVO_Sound_Driver* driver) override {
+    sound_driver = driver;
+    return 1;
+  }
   int play_taunt(int number);
 
   // The stream manager taunts play through: the application's unless one is given.

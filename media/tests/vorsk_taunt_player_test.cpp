@@ -54,7 +54,7 @@ TEST_F(Taunt_Fixture, OutOfRangeNumbersPlayNothing) {
 }
 
 TEST_F(Taunt_Fixture, MuteSwitchesCountOnlyWhenTypedLocally) {
-  EXPECT_EQ(taunts->handle_taunt_text("!mute", 0), 0);
+  EXPECT_EQ(taunts->handle_taunt_text("!mute", false), 0);
   EXPECT_FALSE(taunts->is_muted());
   EXPECT_EQ(taunts->handle_taunt_text("!mute", 1), 0);
   EXPECT_TRUE(taunts->is_muted());
