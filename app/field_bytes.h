@@ -64,6 +64,7 @@ class Field_Reader {
   std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
   float f32() { return std::bit_cast<float>(u32()); }
   bool raw(std::span<std::uint8_t> out) {
+    if (out.empty()) return !overrun_;
     if (!take(out.size())) {
       std::memset(out.data(), 0, out.size());
       return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/field_bytes.h"
+#include "app/game_options_block.h"
 #include "platform/files.h"
 
 namespace {
@@ -340,4 +341,38 @@ bool unpack_game_options_message(std::span<const std::uint8_t> m, VORSK_Options_
   s.file_checksum = static_cast<std::uint32_t>(m[56]) | (static_cast<std::uint32_t>(m[57]) << 8) |
                     (static_cast<std::uint32_t>(m[58]) << 16) | (static_cast<std::uint32_t>(m[59]) << 24);
   return true;
+}
+
+VORSK_Options_Message_Engine options_message_engine_fields(const game_options_block& b) {
+  using O = game_options_block;
+  VORSK_Options_Message_Engine e;
+  e.cheats_allowed = b.byte(O::CHEATS) != 0;
+  e.restoring_mp_save = b.byte(O::RESTORING_MP_SAVE) != 0;
+  e.speed_locked = b.byte(O::SPEED_LOCKED) != 0;
+  e.teams_locked = b.byte(O::TEAMS_LOCKED) != 0;
+  e.record_game = b.byte(O::RECORD_GAME) != 0;
+  e.mp_game_speed = b.get_float(O::MP_GAME_SPEED);
+  e.difficulty = b.byte(O::DIFFICULTY);
+  for (int i = 0; i < 8; ++i) {
+    e.slot_byte[i] = b.byte(O::SLOT_VERSIONS + i);
+    e.team[i] = b.byte(O::TEAMS + i);
+  }
+  e.scenario_name = std::string(b.scenario_name(), strnlen(b.scenario_name(), O::SCENARIO_NAME_SIZE));
+  return e;
+}
+
+void store_options_message_engine_fields(const VORSK_Options_Message_Engine& e, game_options_block& b) {
+  using O = game_options_block;
+  b.set_byte(O::CHEATS, e.cheats_allowed ? 1 : 0);
+  b.set_byte(O::DIFFICULTY, static_cast<std::uint8_t>(e.difficulty));
+  b.set_byte(O::RESTORING_MP_SAVE, e.restoring_mp_save ? 1 : 0);
+  b.set_byte(O::SPEED_LOCKED, e.speed_locked ? 1 : 0);
+  b.set_byte(O::TEAMS_LOCKED, e.teams_locked ? 1 : 0);
+  b.set_byte(O::RECORD_GAME, e.record_game ? 1 : 0);
+  for (int i = 0; i < 8; ++i) {
+    b.set_byte(O::SLOT_VERSIONS + i, e.slot_byte[i]);
+    b.set_byte(O::TEAMS + i, e.team[i]);
+  }
+  b.set_float(O::MP_GAME_SPEED, e.mp_game_speed);
+  b.set_scenario_name(e.scenario_name.c_str());
 }

@@ -143,6 +143,16 @@ struct VORSK_Options_Message_Engine {
   std::string scenario_name;                   // sent for game type 3 only
 };
 
+class game_options_block;
+
+// The message's engine fields as the engine's options block holds them, and back (the
+// receiver may instead apply them through the application's setters, in the message's
+// order: cheats, difficulty, restoring, speed lock, team lock, record game, ..., slot
+// bytes, teams, game speed, scenario name).
+VORSK_Options_Message_Engine options_message_engine_fields(const game_options_block& block);
+void store_options_message_engine_fields(const VORSK_Options_Message_Engine& engine,
+                                         game_options_block& block);
+
 constexpr int OPTIONS_MESSAGE_HEADER = 60;
 
 // The message a host sends: the 60-byte header and, for game type 3, the scenario name,

@@ -1,6 +1,8 @@
 // The 136-byte settings record, its accessors and the options message.
 #include "app/vorsk_game_settings.h"
 
+#include "app/game_options_block.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -319,6 +321,40 @@ TEST(OptionsMessage, ShortOrBadMessagesChangeNothingUnsafe) {
   longer.insert(longer.end(), name.begin(), name.end());
   ASSERT_TRUE(unpack_game_options_message(longer, re, rs));
   EXPECT_EQ(std::string(rs.get_map_script_name()), std::string(20, 'q'));
+}
+
+TEST(OptionsMessage, TravelsBetweenTwoOptionsBlocks) {
+  game_options_block host;
+  using O = game_options_block;
+  host.set_byte(O::CHEATS, 1);
+  host.set_byte(O::DIFFICULTY, 4);
+  host.set_byte(O::RECORD_GAME, 1);
+  host.set_float(O::MP_GAME_SPEED, 2.0f);
+  for (int i = 0; i < 9; ++i) {
+    host.set_byte(O::SLOT_VERSIONS + i, static_cast<std::uint8_t>(0x20 + i));
+    host.set_byte(O::TEAMS + i, static_cast<std::uint8_t>(i % 4));
+  }
+  host.set_scenario_name("Border");
+  VORSK_Game_Settings s;
+  s.game_type = 3;
+  auto m = pack_game_options_message(options_message_engine_fields(host), s);
+
+  game_options_block peer;
+  peer.set_byte(O::TEAMS + 8, 9);
+  VORSK_Options_Message_Engine e = options_message_engine_fields(peer);
+  VORSK_Game_Settings ps;
+  ASSERT_TRUE(unpack_game_options_message(m, e, ps));
+  store_options_message_engine_fields(e, peer);
+  EXPECT_EQ(peer.byte(O::CHEATS), 1);
+  EXPECT_EQ(peer.byte(O::DIFFICULTY), 4);
+  EXPECT_EQ(peer.byte(O::RECORD_GAME), 1);
+  EXPECT_EQ(peer.get_float(O::MP_GAME_SPEED), 2.0f);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(peer.byte(O::SLOT_VERSIONS + i), 0x20 + i);
+    EXPECT_EQ(peer.byte(O::TEAMS + i), i % 4);
+  }
+  EXPECT_EQ(peer.byte(O::TEAMS + 8), 9);  // slot 8 is not exchanged
+  EXPECT_STREQ(peer.scenario_name(), "Border");
 }
 
 }  // namespace
