@@ -13,10 +13,13 @@
 #include "app/setup_seams.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_music_player.h"
+#include "media/kvo_shape.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_wave_buffer.h"
 #include "platform/gdi.h"
+#include "platform/input.h"
+#include "ui/panel_system.h"
 
 namespace {
 
@@ -301,3 +304,56 @@ void play_queued_sounds(basegame& g) {
   g.sound_driver->clear_queue();
 }
 }  // namespace seam
+
+// ---- Interface shapes -----------------------------------------------------------------------
+
+int basegame::setup_shapes() {
+  constexpr int count = 3;
+  shapes = new (std::nothrow) KVO_Shape*[count]();
+  if (!shapes) return 0;
+  shape_count = count;
+  shapes[0] = new KVO_Shape("groupnum.shp", 50403);
+  return 1;
+}
+
+KVO_Shape* basegame::get_shape(int n) {
+  if (!shapes || n < 0 || n >= shape_count) return nullptr;
+  return shapes[n];
+}
+
+namespace seam {
+void delete_shapes(basegame& g) {
+  if (g.shapes) {
+    for (int i = 0; i < g.shape_count; ++i) delete g.shapes[i];
+    delete[] g.shapes;
+  }
+  g.shapes = nullptr;
+  g.shape_count = 0;
+}
+}  // namespace seam
+
+// ---- Wait and arrow cursors -----------------------------------------------------------------
+
+void basegame::set_wait_cursor() {
+  if (cursor_visible) {
+    current_cursor = platform::Cursor::wait;
+    if (windows_cursor_in_use) platform::set_cursor(current_cursor);
+  }
+  // Panels take no mouse or key input while the program is busy.
+  the_panel_system.disable_input();
+  input_enabled = 0;
+  if (capture_window) {
+    platform::release_capture();
+    platform::set_capture(capture_window);
+  }
+}
+
+void basegame::set_arrow_cursor() {
+  if (capture_window && platform::get_capture()) platform::release_capture();
+  the_panel_system.enable_input();
+  input_enabled = 1;
+  if (cursor_visible) {
+    current_cursor = platform::Cursor::arrow;
+    if (windows_cursor_in_use) platform::set_cursor(current_cursor);
+  }
+}

@@ -41,37 +41,9 @@ void world_reset_sound_buffers(basegame&, KVO_Sound_Driver*) {}
 
 // The game pointer and the cursor operations live in app/basegame_mouse.cpp.
 
-// Seam: "groupnum.shp" (50403) in entry 0 of three.
-int basegame::setup_shapes() { return 1; }
-KVO_Shape* basegame::get_shape(int n) {
-  if (!shapes || n < 0 || n >= shape_count) return nullptr;
-  return shapes[n];
-}
-void basegame::set_wait_cursor() {
-  if (cursor_visible) {
-    current_cursor = platform::Cursor::wait;
-    if (windows_cursor_in_use) platform::set_cursor(current_cursor);
-  }
-  input_enabled = 0;
-  if (capture_window) {
-    platform::release_capture();
-    platform::set_capture(capture_window);
-  }
-}
-void basegame::set_arrow_cursor() {
-  if (capture_window && platform::get_capture()) platform::release_capture();
-  input_enabled = 1;
-  if (cursor_visible) {
-    current_cursor = platform::Cursor::arrow;
-    if (windows_cursor_in_use) platform::set_cursor(current_cursor);
-  }
-}
+// The interface shapes and the wait and arrow cursors live in app/basegame_media.cpp.
 
 namespace seam {
-void delete_shapes(basegame& g) {
-  g.shapes = nullptr;
-  g.shape_count = 0;
-}
 }  // namespace seam
 
 // =============================================================================================
