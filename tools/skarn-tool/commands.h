@@ -14,6 +14,7 @@ using Arguments = std::vector<std::string>;
 int archive_command(const Arguments& args);
 int deflate_command(const Arguments& args);
 int inflate_command(const Arguments& args);
+int shape_command(const Arguments& args);
 
 // Helpers shared by the families.
 bool wants_help(const Arguments& args);

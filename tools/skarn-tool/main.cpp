@@ -24,6 +24,7 @@ const Subcommand subcommands[] = {
     {"archive", "pack, list and extract resource archives (.drs)", archive_command},
     {"deflate", "compress a file to raw DEFLATE with the game's compressor", deflate_command},
     {"inflate", "decompress a raw DEFLATE file with the game's decompressor", inflate_command},
+    {"shape", "encode pictures into shape files (.slp) and decode them back", shape_command},
 };
 
 void print_help(std::FILE* out) {
