@@ -465,18 +465,29 @@ struct Match {
 
 // Longest match for ring position p along the chain from `cand`, better than `best`.
 // The budget is tested after every group of four candidates.
+inline uint16_t load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 Match longest_match(const Deflate_Workspace* w, uint32_t p, uint32_t cand, uint32_t best) {
   Match m{best, NONE};
   const uint8_t* scan = w->window + p;
+  // The two bytes at the current best length and the first two must match first.
+  uint16_t scan_end = load16(scan + m.length - 1);
+  const uint16_t scan_start = load16(scan);
   uint32_t visited = 0;
   while (cand != NONE) {
     for (int g = 0; g < 4 && cand != NONE; ++g) {
       const uint8_t* c = w->window + cand;
-      if (c[m.length - 1] == scan[m.length - 1] && c[m.length] == scan[m.length] && c[0] == scan[0] &&
-          c[1] == scan[1]) {
+      if (load16(c + m.length - 1) == scan_end && load16(c) == scan_start) {
         uint32_t len = common_prefix(scan, c);
         if (len == MAX_MATCH) return Match{MAX_MATCH, cand};
-        if (len > m.length) m = Match{len, cand};
+        if (len > m.length) {
+          m = Match{len, cand};
+          scan_end = load16(scan + m.length - 1);
+        }
       }
       cand = w->prev[cand];
       ++visited;
