@@ -2,11 +2,13 @@
 // metrics read through the primary area's device context, and lookups outside the table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/basegame.h"
 #include "app_fixture.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -22,6 +24,12 @@ class Font_Game : public basegame {
 TEST(Fonts, TableFromTheStringTriples) {
   platform::use_manual_clock(1000);
   app_test::Sandbox box;
+  // Set-up writes the player file into the current folder: keep it in the sandbox.
+  struct Back_Home {
+    std::string dir = platform::current_directory();
+    ~Back_Home() { platform::set_current_directory(dir); }
+  } home;
+  ASSERT_TRUE(platform::set_current_directory(box.dir.str()));
   std::string strings = "2001\tTest Caption\n2002\tStart failed.\n2003\tNo display.\n2011\tFew colours.\n"
                         "2017\tLittle memory.\n9542\tThe Lobby\n101\t0\n";
   // Font 0 bold italic at 12 points, font 1 regular ("x" names no style), font 11 and its
@@ -34,7 +42,8 @@ TEST(Fonts, TableFromTheStringTriples) {
   program_info info;
   box.fill(info);
   info.full_screen = 0;
-  Font_Game game(&info, box.library());
+  auto owned = std::make_unique<Font_Game>(&info, box.library());
+  Font_Game& game = *owned;
   ASSERT_EQ(game.get_error_code(), 0);
   ASSERT_EQ(game.font_count, 36);
 
@@ -69,6 +78,7 @@ TEST(Fonts, TableFromTheStringTriples) {
   EXPECT_EQ(game.get_shape(3), nullptr);
   EXPECT_EQ(game.get_shape(-1), nullptr);
   EXPECT_EQ(game.shape_count, 3);
+  owned.reset();  // shut-down saves the player file, still in the sandbox
 }
 
 }  // namespace
