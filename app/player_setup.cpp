@@ -24,10 +24,25 @@ int basegame::setup_chat_log() {
 
 namespace seam {
 
+// The personal settings of the running program, for profiles of files older than those
+// settings. The volumes stay at their no-driver values: the sound drivers open later.
+static KVO_Personal_Settings running_personal_settings(basegame& g) {
+  KVO_Personal_Settings s;
+  if (const program_info* info = g.prog_info) {
+    s.scroll_speed = static_cast<std::uint8_t>(info->scroll_speed);
+    s.mouse_style = static_cast<std::uint8_t>(info->mouse_style);
+    if (info->game_width > 0 && info->game_height > 0) {
+      s.screen_width = static_cast<std::uint16_t>(info->game_width);
+      s.screen_height = static_cast<std::uint16_t>(info->game_height);
+    }
+  }
+  s.detail_level = static_cast<std::uint8_t>(g.get_detail_level());
+  return s;
+}
+
 void create_player_info(basegame& g) {
   delete g.game_info;
-  // Profiles of files older than the personal settings take the new-profile values.
-  g.game_info = new KVO_Game_Info(PLAYER_FILE);
+  g.game_info = new KVO_Game_Info(PLAYER_FILE, running_personal_settings(g));
 }
 
 void save_and_delete_player_info(basegame& g) {
