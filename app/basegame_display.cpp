@@ -9,25 +9,48 @@
 #include "media/kvo_draw_system.h"
 #include "media/palette_file.h"
 #include "platform/files.h"
+#include "app/resource_file.h"
 #include "platform/gdi.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
 
 namespace {
 
-// The game palette until the panel system keeps palettes in its cache.
-std::unique_ptr<platform::Gdi_Palette> game_palette_holder;
+constexpr std::int32_t GAME_PALETTE_ID = 50500;
+constexpr std::uint64_t SCREENSHOT_FREE_BYTES = 2000000;
 
-platform::Gdi_Palette* take_game_palette(const char* name, std::int32_t id) {
-  if (!game_palette_holder) game_palette_holder = read_palette_file(name, id, 0);
-  return game_palette_holder.get();
+// The panel system keeps palettes in its cache; it reads them through the draw system's
+// palette reader, and in full screen keeps the file's own reserved entries.
+void install_palette_hooks(basegame& g) {
+  ui::host::App_Hooks& hooks = ui::host::app_hooks();
+  hooks.load_palette = [](const char* file, int id, int system_colours) -> void* {
+    return read_palette_file(file, id, system_colours).release();
+  };
+  hooks.free_palette = [](void* p) { delete static_cast<platform::Gdi_Palette*>(p); };
+  hooks.copy_reserved_palette_entries = [](void* dst, const void* src) {
+    auto* d = static_cast<platform::Gdi_Palette*>(dst);
+    const auto* s = static_cast<const platform::Gdi_Palette*>(src);
+    if (!d || !s) return;
+    for (std::uint32_t first : {1u, 246u}) {
+      platform::Palette_Entry e[9];
+      const std::uint32_t n = s->get_entries(first, 9, e);
+      for (std::uint32_t i = 0; i < n; ++i) e[i].flags = 0;
+      d->set_entries(first, n, e);
+    }
+  };
+  hooks.display_full_screen = [&g] {
+    return g.draw_system && g.draw_system->screen_mode == KVO_Draw_System::SCREEN_FULL;
+  };
+}
+
+void* take_game_palette(basegame& g) {
+  return the_panel_system.get_palette(g.prog_info->palette_name, GAME_PALETTE_ID, 0);
 }
 
 void drop_game_palette(basegame& g) {
-  game_palette_holder.reset();
+  if (g.game_palette) the_panel_system.release_palette(g.game_palette);
   g.game_palette = nullptr;
 }
-
-constexpr std::int32_t GAME_PALETTE_ID = 50500;
-constexpr std::uint64_t SCREENSHOT_FREE_BYTES = 2000000;
 
 }  // namespace
 
@@ -40,6 +63,7 @@ int basegame::setup_draw_system() {
     }
   }
   seam::save_input_method(*this);
+  install_palette_hooks(*this);
   KVO_Draw_Area::set_memory_fill(fill_blit == 0);
   set_palette_display_windowed(!prog_info->full_screen);
   draw_system = new KVO_Draw_System();
@@ -53,7 +77,7 @@ int basegame::setup_draw_system() {
                           static_cast<std::uint32_t>(prog_info->system_memory)))
     return 0;
   drop_game_palette(*this);
-  game_palette = take_game_palette(prog_info->palette_name, GAME_PALETTE_ID);
+  game_palette = take_game_palette(*this);
   primary_area = draw_system->primary_area;
   if (primary_area) primary_area->clear(nullptr, 0);
   draw_system->present();
@@ -61,11 +85,12 @@ int basegame::setup_draw_system() {
   return 1;
 }
 
-// Seam: the archives holding the palette are opened by the game layer's set-up, which is
-// not built yet; until then a missing palette does not stop the program.
 int basegame::load_palette() {
-  game_palette = take_game_palette(prog_info->palette_name, GAME_PALETTE_ID);
-  return 1;
+  if (!game_palette) game_palette = take_game_palette(*this);
+  // Seam: the archives are opened by the game layer's set-up, not built yet; while no
+  // archive is open at all, a missing palette does not stop the program.
+  if (!game_palette && resource_file_count() == 0) return 1;
+  return game_palette != nullptr;
 }
 
 int basegame::setup_diamond_map_save_area() {

@@ -25,6 +25,7 @@ const Subcommand subcommands[] = {
     {"deflate", "compress a file to raw DEFLATE with the game's compressor", deflate_command},
     {"inflate", "decompress a raw DEFLATE file with the game's decompressor", inflate_command},
     {"shape", "encode pictures into shape files (.slp) and decode them back", shape_command},
+    {"palette", "build the game palette and the shadow table from a palette source", palette_command},
 };
 
 void print_help(std::FILE* out) {
