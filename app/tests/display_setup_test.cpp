@@ -22,6 +22,8 @@ class Display_Game : public basegame {
     copy_field(string_library_name, library);
     if (!setup() && error_code == 0) error_code = SETUP_ERROR_STRINGS;
   }
+  // The pointer's shapes are not what these tests are about.
+  int setup_mouse() override { return 1; }
 };
 
 class Display_Setup : public ::testing::Test {
