@@ -464,10 +464,8 @@ bool destroy_window(Window w) {
   return true;
 }
 
-bool is_window(Window w) {
-  Window_Rec* r = find_rec(w);
-  return r && !r->destroying;
-}
+// Still a window while it handles its WM_DESTROY.
+bool is_window(Window w) { return find_rec(w) != nullptr; }
 
 Window find_window(const std::string& class_name, const std::string& title) {
   for (auto& [id, r] : core().windows) {
