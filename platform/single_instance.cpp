@@ -162,7 +162,7 @@ void start_listening(const std::string& name) {
     listen_fd = -1;
     return;
   }
-  hook_token = add_pump_hook(serve);
+  hook_token = add_pump_hook(serve, true);
 }
 
 bool request(const std::string& name, const char* verb, const std::string& class_name, const std::string& title) {

@@ -693,7 +693,7 @@ bool wait_for_more(Window filter) {
     }
     // Outside events only: real waiting.
     if (window_backend().wait(20)) return true;
-    if (!c.pump_hooks.empty()) {
+    if (c.waking_hooks > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return true;
     }
@@ -702,7 +702,7 @@ bool wait_for_more(Window filter) {
   Millis timeout = 100;  // the pump hooks are looked at this often at least
   if (next) timeout = static_cast<Millis>(std::clamp<std::int64_t>(time_diff(*next, now), 0, 100));
   if (!window_backend().wait(timeout)) {
-    if (!next && c.pump_hooks.empty()) return false;
+    if (!next && c.waking_hooks == 0) return false;
     sleep_ms(timeout);
   }
   return true;
@@ -936,13 +936,21 @@ Point screen_to_client(Window w, Point p) {
 
 // ---- Hooks ------------------------------------------------------------------------------------
 
-int add_pump_hook(std::function<void()> hook) {
-  const int token = core().next_hook++;
-  core().pump_hooks.emplace(token, std::move(hook));
+int add_pump_hook(std::function<void()> hook, bool wakes) {
+  Core& c = core();
+  const int token = c.next_hook++;
+  c.pump_hooks.emplace(token, std::move(hook));
+  c.hook_wakes[token] = wakes;
+  if (wakes) ++c.waking_hooks;
   return token;
 }
 
-void remove_pump_hook(int token) { core().pump_hooks.erase(token); }
+void remove_pump_hook(int token) {
+  Core& c = core();
+  if (!c.pump_hooks.erase(token)) return;
+  if (c.hook_wakes[token]) --c.waking_hooks;
+  c.hook_wakes.erase(token);
+}
 
 void reset_windows_for_tests() {
   Core& c = core();
@@ -952,10 +960,13 @@ void reset_windows_for_tests() {
   for (Window w : tops) window_backend().destroy(w);
   const std::uint32_t next = c.next_id;
   auto hooks = std::move(c.pump_hooks);
-  const int next_hook = c.next_hook;
+  auto wakes = std::move(c.hook_wakes);
+  const int next_hook = c.next_hook, waking = c.waking_hooks;
   c = Core();
   c.next_id = next;  // handles stay unique across resets
-  c.pump_hooks = std::move(hooks);
+  c.pump_hooks = std::move(hooks);  // hooks belong to other modules, which stay
+  c.hook_wakes = std::move(wakes);
+  c.waking_hooks = waking;
   c.next_hook = next_hook;
 }
 

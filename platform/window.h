@@ -251,9 +251,11 @@ Point client_to_screen(Window w, Point p);
 Point screen_to_client(Window w, Point p);
 
 // ---- Hooks for other platform modules -------------------------------------------------------
-// Called every time the queue looks for outside events (peek, get); used by the
-// single-instance listener. Returns a token for remove_pump_hook.
-int add_pump_hook(std::function<void()> hook);
+// Called every time the queue looks for outside events (peek, get). A hook that brings
+// events from outside the program (wakes: the single-instance listener) also keeps a wait
+// with nothing else to wait for looking at it in real time. Returns a token for
+// remove_pump_hook.
+int add_pump_hook(std::function<void()> hook, bool wakes = false);
 void remove_pump_hook(int token);
 
 // Destroys every window and forgets all queue state; for tests between cases.

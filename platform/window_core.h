@@ -85,6 +85,8 @@ struct Core {
   bool script_time_set = false;
   Window script_window;
   std::map<int, std::function<void()>> pump_hooks;
+  int waking_hooks = 0;  // how many of them bring events from outside
+  std::map<int, bool> hook_wakes;
   int next_hook = 1;
   bool pumping = false;
 };
