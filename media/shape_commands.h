@@ -32,7 +32,7 @@ struct Shape_Command {
 // Decodes the command at p; returns the position of the next command. The caller makes
 // sure the bytes exist (drawing trusts frames the loader has checked); `limit` bounds the
 // count byte read: a count byte at or past it makes the command invalid.
-inline const uint8_t* decode_shape_command(const uint8_t* p, const uint8_t* limit, Shape_Command& c) {
+[[gnu::always_inline]] inline const uint8_t* decode_shape_command(const uint8_t* p, const uint8_t* limit, Shape_Command& c) {
   const uint8_t b = *p++;
   c.count = 0;
   c.data_bytes = 0;
