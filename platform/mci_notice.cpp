@@ -32,7 +32,9 @@ void post_now(const Pending& p) {
 
 void mci_notices_bind_main_thread() {
   owner = std::this_thread::get_id();
-  if (hook_token == 0) hook_token = add_pump_hook([] { deliver_mci_notices(); });
+  // Taken out and put back each time: the window layer may have been reset since.
+  if (hook_token != 0) remove_pump_hook(hook_token);
+  hook_token = add_pump_hook([] { deliver_mci_notices(); });
 }
 
 void deliver_mci_notices() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -152,6 +153,47 @@ TEST_F(Sequencer_Fixture, StopPostsNothing) {
   null_audio_render(22050);
   EXPECT_TRUE(notices.empty());
   mci_close(id);
+}
+
+// Without a test poster the notice goes to the window's queue, also when the mixing runs on
+// another thread (the queue takes it the next time it looks for events).
+TEST_F(Sequencer_Fixture, NoticeReachesTheWindowQueueFromAnyThread) {
+  set_mci_notice_poster(nullptr);
+  reset_windows_for_tests();
+  Window_Desc d;
+  d.rect = Rect{0, 0, 64, 64};
+  const Window w = create_window(d);
+  ASSERT_TRUE(w);
+  for (bool other_thread : {false, true}) {
+    Mci_Device_Id id = 0;
+    ASSERT_EQ(mci_open(Mci_Device_Type::sequencer, file, false, &id), MCI_OK);
+    Mci_Play_Params p;
+    p.notify = true;
+    p.notify_window = w;
+    ASSERT_EQ(mci_play(id, p), MCI_OK);
+    // The synthesizer lets notes ring for a grace time after the last event: 5 s suffice.
+    auto render = [] {
+      for (int i = 0; i < 110; ++i) null_audio_render(1024);
+    };
+    if (other_thread) {
+      std::thread t(render);
+      t.join();
+    } else {
+      render();
+    }
+    int found = 0;
+    Message m;
+    while (peek_message(m)) {
+      if (m.message == MM_MCINOTIFY && m.window == w) {
+        EXPECT_EQ(m.wparam, MCI_NOTIFY_SUCCESSFUL);
+        EXPECT_EQ(m.lparam, static_cast<Lparam>(id));
+        ++found;
+      }
+    }
+    EXPECT_EQ(found, 1) << (other_thread ? "mixing thread" : "main thread");
+    mci_close(id);
+  }
+  reset_windows_for_tests();
 }
 
 }  // namespace
