@@ -87,6 +87,7 @@ void refill(Stream& s) {
 
 // Copies n bytes from the current piece; bytes past its data read as zeros.
 void copy_out(Stream& s, uint8_t* dst, uint32_t n) {
+  if (n == 0) return;
   uint32_t have = s.position < s.valid ? std::min(n, s.valid - s.position) : 0;
   std::memcpy(dst, s.buffer.data() + s.position, have);
   if (have < n) {

@@ -146,6 +146,7 @@ struct Call {
     s->bits -= n;
   }
   void deliver(uint32_t n) {
+    if (n == 0) return;
     std::memcpy(out, s->window + s->delivered, n);
     out += n;
     out_room -= n;

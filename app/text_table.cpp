@@ -17,11 +17,15 @@ text_table::text_table(const char* name, const uint8_t* bytes, size_t size) {
   size_t pos = 0;
   for (size_t r = 0; r < rows; ++r) {
     std::vector<const char*> cells;
+    bool at_end = false;
     for (;;) {
       size_t start = pos;
       size_t end = start;
-      while (t[end] != '\t' && t[end] != '\r') ++end;  // a CR is always ahead: rows counts them
-      const bool last = t[end] == '\r';
+      // A CR skipped as a row's "LF" leaves fewer row ends than CRs; a row that would run
+      // into the text's end is not read, like any text after the last row end.
+      while (end < size && t[end] != '\t' && t[end] != '\r') ++end;
+      at_end = end >= size;
+      const bool last = at_end || t[end] == '\r';
       t[end] = 0;
       char* cell = t + start;
       if (cell[0] == '"') {
@@ -40,6 +44,7 @@ text_table::text_table(const char* name, const uint8_t* bytes, size_t size) {
       pos = end + 1;
       if (last) break;
     }
+    if (at_end) break;
     rows_.push_back(std::move(cells));
     if (pos < size) ++pos;  // the LF after the CR
   }

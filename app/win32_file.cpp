@@ -16,7 +16,7 @@ win32_file::~win32_file() { close_handle(); }
 
 void win32_file::set_path(std::string_view path) {
   size_t n = std::min<size_t>(path.size(), max_path);
-  std::memcpy(path_, path.data(), n);
+  if (n) std::memcpy(path_, path.data(), n);
   path_[n] = 0;
 }
 

@@ -45,6 +45,9 @@ TEST(Text_Table, RowsCellsAndQuoting) {
       {"numbers", "640\t480\t0\r\n800\t600\t1\r\n", {{"640", "480", "0"}, {"800", "600", "1"}}},
       {"CR without LF", "a\rb\r", {{"a"}, {""}}},
       {"final CR at the very end", "a\tb\r", {{"a", "b"}}},
+      {"a CR taken as the LF", "a\r\rb\tc", {{"a"}}},
+      {"two CRs at the end", "x\r\r", {{"x"}}},
+      {"CR LF then CR", "x\r\n\ry\r\n", {{"x"}, {""}, {""}}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.rows) << c.name;
 }
