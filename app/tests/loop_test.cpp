@@ -190,3 +190,50 @@ TEST_F(Loop, FpsLogGetsOneLinePerRollWhileAGameIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+class Activation_Game : public Loop_Game {
+ public:
+  using Loop_Game::Loop_Game;
+  void close_sound() override { ++closed; }
+  int reopen_sound() override {
+    ++reopened;
+    return 1;
+  }
+  int activated_hook() override { return ++activated; }
+  int deactivated_hook() override { return ++deactivated_count; }
+  int closed = 0, reopened = 0, activated = 0, deactivated_count = 0;
+};
+
+TEST_F(Loop, SwitchingAwayClosesSoundAndComingBackRedrawsEverything) {
+  Activation_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  Window w = game.main_window;
+  send_message(w, WM_ACTIVATEAPP, 0, 0);
+  send_message(w, WM_ACTIVATEAPP, 0, 0);  // already away: nothing more
+  EXPECT_EQ(game.closed, 1);
+  EXPECT_EQ(game.deactivated, 1);
+  EXPECT_EQ(game.application_active, 0);
+  EXPECT_EQ(game.deactivated_count, 2);
+  game.full_redraw = 0;
+  send_message(w, WM_ACTIVATEAPP, 1, 0);
+  EXPECT_EQ(game.reopened, 1);
+  EXPECT_EQ(game.deactivated, 0);
+  EXPECT_EQ(game.application_active, 1);
+  EXPECT_EQ(game.activated, 1);
+  EXPECT_EQ(game.full_redraw, 1);
+  EXPECT_EQ(game.reactivation_redraw, 1);
+  // The next paint draws everything and brings the pointer back.
+  update_window(w);
+  EXPECT_EQ(game.reactivation_redraw, 0);
+  EXPECT_EQ(game.full_redraw, 0);
+  // While a video plays the sound stays as it is.
+  game.set_game_mode(1);
+  send_message(w, WM_ACTIVATEAPP, 0, 0);
+  send_message(w, WM_ACTIVATEAPP, 1, 0);
+  EXPECT_EQ(game.closed, 1);
+  EXPECT_EQ(game.reopened, 1);
+}
+
+}  // namespace
