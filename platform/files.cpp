@@ -199,6 +199,7 @@ std::string config_folder() {
 }
 
 std::string map_path(std::string_view path) {
+  path = path.substr(0, path.find('\0'));  // a Windows path is a C string: a zero ends it
   if (path.empty()) return {};
   Split_Path sp = split(path);
   if (!sp.relative && sp.base != "/") make_dirs(sp.base);

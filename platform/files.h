@@ -15,6 +15,7 @@
 //   A path starting with one '\' names the root of drive C (the game's current drive).
 //   The drive folder is created when first mapped, as a drive root always exists.
 // - A path starting with '/' is already a native absolute path; only the case lookup applies.
+// - A zero byte ends the path, as it ends a Windows path.
 //
 // Folders:
 // - data_folder(): $SKARN_DATA_DIR when set (tests), else $XDG_DATA_HOME/skarnhold, else

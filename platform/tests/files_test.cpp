@@ -121,6 +121,18 @@ TEST_F(Files, ListsAFolderWithWildcards) {
   EXPECT_TRUE(all[0].is_directory);
 
   EXPECT_TRUE(platform::list_directory("missing\\*.gam").empty());
+  // Folders on a drive letter and the current folder list the same way.
+  fs::create_directories(data_ / "drive_c");
+  touch(data_ / "drive_c" / "error.txt", "e");
+  for (const char* pattern : {"C:\\*.TXT", "c:*.txt", "\\*.txt"}) {
+    auto on_c = platform::list_directory(pattern);
+    ASSERT_EQ(on_c.size(), 1u) << pattern;
+    EXPECT_EQ(on_c[0].name, "error.txt");
+  }
+  auto here = platform::list_directory("*");
+  ASSERT_EQ(here.size(), 2u);
+  EXPECT_EQ(here[0].name, "Data");
+  EXPECT_EQ(here[1].name, "SaveGame");
   EXPECT_TRUE(platform::file_exists("savegame\\*.TXT"));
   EXPECT_FALSE(platform::file_exists("savegame\\*.scx"));
   EXPECT_TRUE(platform::file_exists("Data\\KELVOR.dat"));
