@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
-  xvfb xauth xdotool x11-apps
+  xvfb xauth xdotool x11-apps x11-utils
   libmpg123-dev mpg123 lame libfluidsynth-dev fluid-soundfont-gm
   python3 python3-pil netpbm sox
 )
