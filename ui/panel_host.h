@@ -96,6 +96,10 @@ struct App_Hooks {
   std::function<void(void*, const void*)> copy_reserved_palette_entries;
   std::function<bool()> display_full_screen;
   std::function<void(bool)> set_text_input;
+  // Voices of messages through the stream manager: a stream id, -1 when it cannot be opened.
+  std::function<int(const char* path)> open_voice;
+  std::function<bool(int voice)> voice_playing;
+  std::function<void(int voice)> close_voice;
   Window_Ref game_window;
 };
 App_Hooks& app_hooks();
