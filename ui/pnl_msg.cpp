@@ -285,12 +285,12 @@ void pnl_msg::draw() {
   if (!render_area || !clip_non_empty || !active || !shown) return;
   begin_draw(0);
   if (rendered && buffer) {
+    // A full redraw renders the buffer again first (after a display or size change).
     if (full_redraw) {
       render_to_image_buffer();
       full_redraw = 0;
-    } else {
-      area_copy_from(render_area, buffer.get(), text_rect, screen_rect.left, screen_rect.top, 1);
     }
+    area_copy_from(render_area, buffer.get(), text_rect, screen_rect.left, screen_rect.top, 1);
   } else {
     layout_and_draw(render_area, x, y, false);
   }
