@@ -115,6 +115,10 @@ TEST_F(Panel_System_Test, palette_cache_matches_names_in_any_case_and_holds_ten)
   the_panel_system.release_palette(a);
   EXPECT_EQ(frees, 1);
   EXPECT_NE(the_panel_system.get_palette("eleventh", -1, 1), nullptr) << "the freed slot is used again";
+  the_panel_system.shutdown();   // frees the cache while the hooks' counters still exist
+  EXPECT_EQ(frees, 11);
+  h.load_palette = nullptr;
+  h.free_palette = nullptr;
 }
 
 TEST_F(Panel_System_Test, a_closed_input_gate_stops_clicks_and_keys_but_not_timers_or_commands) {
