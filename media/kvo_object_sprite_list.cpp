@@ -107,7 +107,7 @@ KVO_Animated_Sprite_Node::KVO_Animated_Sprite_Node(KVO_Sprite* s, int32_t facet,
     previous_frame = frame;
   } else {
     const float t = float(shared_random()) * (float(F) * d + r) * (1.0f / 32767.0f);
-    int f = int(t / d);
+    int f = sprite_float_to_int(t / d);
     if (f >= F) {
       f = F - 1;
       frame_duration = t - float(F - 1) * d;
@@ -150,7 +150,7 @@ int KVO_Animated_Sprite_Node::update(float e, float v) {
     last_speed = v;
   }
   if (accumulated < frame_duration) return finished;
-  const int n = int(accumulated / frame_duration);
+  const int n = sprite_float_to_int(accumulated / frame_duration);
   changed = 1;
   previous_frame = frame;
   accumulated -= float(n) * frame_duration;

@@ -67,3 +67,12 @@ struct KVO_Sprite_Services {
   std::function<uint32_t()> clock;
 };
 KVO_Sprite_Services& kvo_sprite_services();
+
+// Float to int as a cast would do it for sensible values; saved games and world data can
+// hold any bit pattern, so out-of-range values are clamped and NaN gives 0.
+inline int32_t sprite_float_to_int(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return 2147483520;
+  if (v <= -2147483520.0f) return -2147483520;
+  return int32_t(v);
+}

@@ -49,7 +49,7 @@ float KVO_Tile_Sprite_List::slope_height(int32_t type, float fx, float fy, int32
 }
 
 void KVO_Tile_Sprite_List::place(KVO_Tile_Sprite* s) {
-  const int col = int(s->x), row = int(s->y);
+  const int col = sprite_float_to_int(s->x), row = sprite_float_to_int(s->y);
   const float fx = s->x - float(col), fy = s->y - float(row);
   if (s->tile) {
     KVO_Sprite_Tile* t = s->tile;
@@ -73,17 +73,17 @@ void KVO_Tile_Sprite_List::place(KVO_Tile_Sprite* s) {
   }
   if (ground > s->z && !(s->flags & KEEP_HEIGHT)) s->z = ground;
   const int W = world ? world->tile_unit_w() : 0, H = world ? world->tile_unit_h() : 0;
-  s->screen_x = int32_t((fx + fy) * float(W));
-  s->screen_y = int32_t((float(v) + 1 + fy - fx - s->z) * float(H));
+  s->screen_x = sprite_float_to_int((fx + fy) * float(W));
+  s->screen_y = sprite_float_to_int((float(v) + 1 + fy - fx - s->z) * float(H));
 }
 
 KVO_Tile_Sprite* KVO_Tile_Sprite_List::add_sprite(KVO_Sprite* sprite, float x, float y, float z, int32_t facet,
                                                   uint8_t flags, int32_t lifetime) {
   if (!sprite) return nullptr;
   const int mw = world ? world->map_width() : 1, mh = world ? world->map_height() : 1;
-  if (x < 0) x = 0;
+  if (!(x >= 0)) x = 0;   // also NaN
   if (x >= float(mw)) x = float(mw - 1);
-  if (y < 0) y = 0;
+  if (!(y >= 0)) y = 0;
   if (y >= float(mh)) y = float(mh - 1);
   if (!free_list) {
     auto block = std::make_unique<std::array<KVO_Tile_Sprite, BLOCK_SIZE>>();
@@ -106,23 +106,23 @@ KVO_Tile_Sprite* KVO_Tile_Sprite_List::add_sprite(KVO_Sprite* sprite, float x, f
   s->rounds = 0;
   const int F = sprite->frames_per_facet;
   const float d = sprite->frame_duration;
-  s->frame_time = int32_t(d * 1000.0f);
+  s->frame_time = sprite_float_to_int(d * 1000.0f);
   place(s);
   s->next = active;
   if (active) active->prev = s;
   active = s;
   int32_t c = lifetime;
-  if (c < 0) c = int32_t(float(F) * d) + 1;
+  if (c < 0) c = sprite_float_to_int(float(F) * d) + 1;
   bool wheel_ok = true;
   if (sprite->flags & KVO_Sprite::FLAG_RANDOM_FRAME) {
     if (++random_counter > 100) random_counter = 0;
     int32_t r = (world ? world->step_random() : 0) + random_counter;
     if (r > 32767) r = 32767;
     const float o = float(F) * d * float(r) / 32767.0f;
-    s->start_time -= uint32_t(int32_t(o * 1000.0f));
+    s->start_time -= uint32_t(sprite_float_to_int(o * 1000.0f));
     if (c <= 0) wheel_ok = false;
     else {
-      c -= int32_t(o);
+      c -= sprite_float_to_int(o);
       if (c < 1) c = 1;
     }
   }
@@ -192,19 +192,19 @@ void KVO_Tile_Sprite_List::set_sprite_visible(KVO_Tile_Sprite* s, int visible) {
 void KVO_Tile_Sprite_List::play_spawn_sound(KVO_Tile_Sprite* s) {
   if (!world || !s->sprite) return;
   const float dx = s->x - world->view_x(), dy = s->y - world->view_y(), sc = world->sound_scale();
-  int32_t pan = int32_t((dx + dy) * sc);
+  int32_t pan = sprite_float_to_int((dx + dy) * sc);
   const int32_t dw = world->display_width();
-  const int32_t g = (dw ? s->screen_y * 2000 / dw : 0) + int32_t((dy - dx) * sc);
+  const int32_t g = int32_t((dw ? int64_t(s->screen_y) * 2000 / dw : 0) + sprite_float_to_int((dy - dx) * sc));
   const int32_t u = g > 0 ? 1000 - g : g + 1000;
-  int32_t volume = u > 0 ? 0 : 3 * u;
+  int64_t volume = u > 0 ? 0 : 3 * int64_t(u);
   if (pan < -1000) {
-    volume += 6 * pan + 6000;
+    volume += 6 * int64_t(pan) + 6000;
     pan = -1000;
   } else if (pan > 1000) {
-    volume += 6 * (1000 - pan);
+    volume += 6 * (1000 - int64_t(pan));
     pan = 1000;
   }
-  if (volume > -5000) s->sprite->play_frame_sounds(0, 1, s->facet, nullptr, pan, volume);
+  if (volume > -5000) s->sprite->play_frame_sounds(0, 1, s->facet, nullptr, pan, int32_t(volume));
 }
 
 void KVO_Tile_Sprite_List::update() {

@@ -15,6 +15,7 @@ class pnl_btn : public panel {
   pnl_btn();
   ~pnl_btn() override;
 
+  using panel::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, int draw_type,
             ui::Sound_Ref click_sound, int notify_mode, int value);
 

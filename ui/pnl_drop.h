@@ -22,6 +22,7 @@ class pnl_drop : public panel {
   pnl_drop();
   ~pnl_drop() override;
 
+  using panel::setup;
   int setup(KVO_Draw_Area* area, panel* parent, ui::Font_Ref font, int average_width, int line_height,
             int background_mode, uint8_t background_colour, int bevel_type, uint8_t bevel_colour, int x,
             int y, int width, int height, int max_line_length, int chosen, int arrow_width, int arrow_height,

@@ -12,6 +12,7 @@ class pnl_edit : public panel {
   pnl_edit();
   ~pnl_edit() override;
 
+  using panel::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, ui::Font_Ref font,
             int max_length, const char* text, int input_kind, int select_all_on_focus);
 

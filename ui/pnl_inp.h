@@ -13,6 +13,7 @@ class pnl_inp : public pnl_txt {
   pnl_inp();
   ~pnl_inp() override = default;
 
+  using pnl_txt::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, ui::Font_Ref font,
             int average_width, int line_height, const char* picture, int background_mode,
             uint8_t background_colour, int bevel_type, uint8_t bevel_colour, uint8_t caret_colour,

@@ -16,6 +16,7 @@ class pnl_pic : public panel {
   pnl_pic();
   ~pnl_pic() override;
 
+  using panel::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, const char* name,
             int resource_id, int size_to_picture, int keep_loaded);
   int handle_idle() override;

@@ -13,6 +13,7 @@ class pnl_scbr : public panel {
   pnl_scbr();
   ~pnl_scbr() override = default;
 
+  using panel::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, int thumb_length,
             panel* target, int range, int orientation);
   void set_rect(int x, int y, int width, int height) override;
@@ -71,12 +72,14 @@ class pnl_scbr : public panel {
 
 class pnl_scbr_vertical : public pnl_scbr {
  public:
+  using pnl_scbr::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, int thumb_length,
             int range, int line_step, int page_step);
 };
 
 class pnl_scbr_slider : public pnl_scbr {
  public:
+  using pnl_scbr::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, int thumb_length,
             int range, int line_step, int page_step);
   void set_rect(int x, int y, int width, int height) override;

@@ -43,6 +43,7 @@ class pnl_txt : public panel {
   pnl_txt();
   ~pnl_txt() override;
 
+  using panel::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, ui::Font_Ref fonts[4],
             int average_width, int line_height, const char* picture, int background_mode,
             uint8_t background_colour, int bevel_type, uint8_t bevel_colour, int max_line_length,

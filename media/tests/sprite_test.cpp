@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sprite_Frames,
                                            Frame_Case{8, 10, 1, 4, 0, 20, false},    // 4 -> stored 2
                                            Frame_Case{8, 10, 1, 2, 5, 5, false},     // the first stored facet
                                            Frame_Case{2, 10, 1, 1, 4, 4, true},      // two facets: frames of 0
-                                           Frame_Case{16, 4, 1, 13, 0, 28, true}));  // 16: 13 -> 11 flipped
+                                           Frame_Case{16, 4, 1, 13, 0, 28, true}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });  // 16: 13 -> 11 flipped
 
 TEST(Sprite_Text, a_line_gives_every_field_and_mirroring_from_the_facet_count) {
   std::string line =
@@ -462,7 +463,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Slopes,
                                            Slope_Case{1, 0.75f, 0.5f, 0.25f, 0}, Slope_Case{2, 0.25f, 0.5f, 0.25f, 1},
                                            Slope_Case{9, 0.25f, 0.75f, 0.5f, 0}, Slope_Case{10, 0.25f, 0.75f, 0, 1},
                                            Slope_Case{12, 0.75f, 0.75f, 0.5f, 0}, Slope_Case{15, 0.25f, 0.75f, 0.75f, 1},
-                                           Slope_Case{16, 0.75f, 0.25f, 0.75f, 1}, Slope_Case{17, 0.5f, 0.5f, 0, 0}));
+                                           Slope_Case{16, 0.75f, 0.25f, 0.75f, 1}, Slope_Case{17, 0.5f, 0.5f, 0, 0}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST(Tile_Sprite_List, placing_raises_to_the_ground_and_computes_screen_offsets) {
   World world(4, 4);

@@ -19,7 +19,7 @@ class Button_Test : public Panel_Fixture {
  protected:
   void SetUp() override {
     Panel_Fixture::SetUp();
-    button = new pnl_btn;
+    button = own(new pnl_btn);
     ASSERT_EQ(button->setup(area, screen, 100, 100, 80, 30, 3, nullptr, 1, 11), 1);
   }
   pnl_btn* button = nullptr;
@@ -236,7 +236,7 @@ class List_Test : public Panel_Fixture {
     texts = std::move(lines);
     ptrs.clear();
     for (auto& t : texts) ptrs.push_back(t.c_str());
-    list = new pnl_lst;
+    list = own(new pnl_lst);
     ASSERT_EQ(list->setup_lines_one_font(area, screen, 10, 10, 200, height, font.get(), 7, 14, nullptr, 0, 0, 1,
                                          255, 0, ptrs.data(), int(ptrs.size())),
               1);
@@ -349,7 +349,7 @@ class Drop_Test : public Panel_Fixture {
     ptrs.clear();
     for (int i = 0; i < count; ++i) texts.push_back("choice " + std::to_string(i));
     for (auto& t : texts) ptrs.push_back(t.c_str());
-    drop = new pnl_drop;
+    drop = own(new pnl_drop);
     drop->max_list_height = max_height;
     ASSERT_EQ(drop->setup(area, screen, font.get(), 7, 14, 1, 0, 1, 255, 100, y, 200, 20, 0, 0, 18, 20, 200, 100,
                           ptrs.data(), count, 16, 16),

@@ -10,7 +10,7 @@
 class Edit_Test : public Panel_Fixture {
  protected:
   pnl_edit* make(int x, int max_len, const char* text = "") {
-    auto* e = new pnl_edit;
+    auto* e = own(new pnl_edit);
     EXPECT_EQ(e->setup(area, screen, x, 100, 150, 24, font.get(), max_len, text, 0, 0), 1);
     return e;
   }

@@ -112,6 +112,7 @@ class Panel_Fixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    while (!owned.empty()) owned.pop_back();   // children before the screen they sit on
     the_panel_system.shutdown();
     ui::host::app_hooks() = ui::host::App_Hooks{};
     system.reset();
@@ -175,6 +176,14 @@ class Panel_Fixture : public ::testing::Test {
     area->unlock("test");
     return v;
   }
+
+  // Panels a test makes on the heap; deleted (newest first) before the screen.
+  template <class T>
+  T* own(T* p) {
+    owned.emplace_back(p);
+    return p;
+  }
+  std::vector<std::unique_ptr<panel>> owned;
 
   platform::Window window;
   std::unique_ptr<KVO_Draw_System> system;

@@ -201,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         Stretch_Case{4, 100, 50, {510, 20, 609, 69}}, Stretch_Case{8, 100, 50, {10, 390, 109, 439}},
         Stretch_Case{9, 100, 50, {510, 20, 609, 69}}, Stretch_Case{10, 100, 50, {510, 390, 609, 439}},
         // centred: 100 x 50 in the 640 x 480 container
-        Stretch_Case{2, 100, 50, {270, 215, 369, 264}}));
+        Stretch_Case{2, 100, 50, {270, 215, 369, 264}}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST_F(Panel_Layout_Test, neighbour_edges_are_followed_and_inactive_neighbours_ignored) {
   panel left, right;
@@ -252,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Z_Order,
                          ::testing::Values(Z_Case{{0, 1, 2}, 0, 1, 0, {3, 1, 2}, "bca"},
                                            Z_Case{{0, 1, 2}, 2, 2, 0, {0, 1, -1}, "cab"},
                                            Z_Case{{5, 6, 7}, 2, 0, 6, {5, 7, 6}, "acb"},
-                                           Z_Case{{0, 1, 2}, 1, 0, 1, {0, 1, 3}, "abc"}));
+                                           Z_Case{{0, 1, 2}, 1, 0, 1, {0, 1, 3}, "abc"}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 // --- the redraw protocol and paint order ---
 

@@ -118,7 +118,7 @@ class Message_Test : public Panel_Fixture {
     h.voice_playing = [this](int v) { return playing.count(v) > 0; };
     h.close_voice = [this](int v) { closed.push_back(v); };
     for (auto** m : {&a, &b, &c}) {
-      *m = new pnl_msg(font.get(), 7, 14);
+      *m = own(new pnl_msg(font.get(), 7, 14));
       (*m)->setup(area, screen, 10, 10, 300, 30, 0);
     }
     a->link(b, c);

@@ -70,7 +70,7 @@ class Text_Test : public Panel_Fixture {
     Panel_Fixture::TearDown();
   }
   pnl_txt* make(int width, int height = 100) {
-    auto* t = new pnl_txt;
+    auto* t = own(new pnl_txt);
     ui::Font_Ref f[4] = {F(0), F(1), F(2), F(3)};
     t->setup(area, screen, 0, 0, width, height, f, 6, 10, nullptr, 2, 0, 0, 0, 0, nullptr);
     return t;
@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         // a change at the line's last character belongs to the next line
         Slice_Case{{{0, 0}, {8, 1}}, 4, 5, {{-4, 0}}},
         // a change before the first character of the text
-        Slice_Case{{{0, 0}, {-1, 1}}, 0, 5, {{-1, 1}}}));
+        Slice_Case{{{0, 0}, {-1, 1}}, 0, 5, {{-1, 1}}}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 // --- tags ---
 
@@ -363,7 +364,7 @@ TEST_F(Text_Test, an_expansion_longer_than_twice_its_source_is_kept_whole) {
 class Input_Test : public Text_Test {
  protected:
   pnl_inp* make_input(int kind, int max_len, const char* text = "") {
-    auto* f = new pnl_inp;
+    auto* f = own(new pnl_inp);
     EXPECT_EQ(f->setup(area, screen, 10, 10, 200, 20, F(0), 6, 10, nullptr, 1, 0, 1, 255, 255, max_len, nullptr, text,
                        kind),
               1);
