@@ -4,6 +4,8 @@
 //             null backend the default is 10, elsewhere a person closes it.
 // --echo-input  print mouse moves, button and key messages and characters as they come
 //             (logical coordinates); Escape closes the window.
+// --renderer  present through an SDL renderer with the window's logical size, as the display
+//             does (sdl backend only); mouse positions must come out the same.
 // --instance  hold the single-instance lock NAME: print "ready" once held and run until
 //             another process asks to raise the window; when another copy holds it, ask that
 //             one to raise its window, print "raised" or "refused" and exit 3.
@@ -12,6 +14,9 @@
 #include "platform/scripted_input.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
+#include "platform/sdl/sdl_window_access.h"
+
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +29,7 @@ using namespace platform;
 
 int ticks = 0, paints = 0, wanted_ticks = 0;
 bool close_scripted = false, destroyed = false, instance_mode = false, echo_input = false;
+SDL_Renderer* renderer = nullptr;
 
 void echo(const char* what, Wparam wp, Lparam lp) {
   const auto lw = static_cast<std::uintptr_t>(lp);
@@ -67,6 +73,11 @@ Lresult smoke_proc(Window w, std::uint32_t msg, Wparam wp, Lparam lp) {
     case WM_PAINT: {
       ++paints;
       Paint_Info p = begin_paint(w);
+      if (renderer) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 96, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+      }
       end_paint(w, p);
       return 0;
     }
@@ -83,7 +94,7 @@ Lresult smoke_proc(Window w, std::uint32_t msg, Wparam wp, Lparam lp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool popup = false;
+  bool popup = false, use_renderer = false;
   std::string instance, title = "Skarnhold platform smoke";
   wanted_ticks = current_backend() == Backend::null ? 10 : 0;
   for (int i = 1; i < argc; ++i) {
@@ -91,10 +102,11 @@ int main(int argc, char** argv) {
     if (a == "--ticks" && i + 1 < argc) wanted_ticks = std::atoi(argv[++i]);
     else if (a == "--popup") popup = true;
     else if (a == "--echo-input") echo_input = true;
+    else if (a == "--renderer") use_renderer = true;
     else if (a == "--instance" && i + 1 < argc) instance = argv[++i];
     else if (a == "--title" && i + 1 < argc) title = argv[++i];
     else {
-      std::fprintf(stderr, "usage: platform_smoke [--ticks N] [--popup] [--echo-input] [--instance NAME] [--title TEXT]\n");
+      std::fprintf(stderr, "usage: platform_smoke [--ticks N] [--popup] [--echo-input] [--renderer] [--instance NAME] [--title TEXT]\n");
       return 2;
     }
   }
@@ -126,6 +138,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "platform_smoke: no window\n");
     return 1;
   }
+  if (use_renderer) {
+    SDL_Window* sw = sdl_window_of(w);
+    renderer = sw ? SDL_CreateRenderer(sw, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) {
+      std::fprintf(stderr, "platform_smoke: no renderer\n");
+      return 1;
+    }
+    SDL_RenderSetLogicalSize(renderer, 640, 480);
+  }
   if (!set_timer(w, 1, 50)) {
     std::fprintf(stderr, "platform_smoke: no timer\n");
     return 1;
@@ -140,6 +161,7 @@ int main(int argc, char** argv) {
     dispatch_message(m);
   }
   end_timer_resolution(1);
+  if (renderer) SDL_DestroyRenderer(renderer);
   const int code = static_cast<int>(m.wparam);
   std::printf("platform_smoke: %d ticks, %d paints, exit code %d\n", ticks, paints, code);
   // A close asked for by another process may come before the first paint.

@@ -4,9 +4,10 @@
 # (640, 544) is logical (320, 256). Moves, a double click, typing and Escape come from xdotool.
 set -u
 smoke=$1
+shift  # the rest goes to the smoke program
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-SKARN_BACKEND=sdl "$smoke" --popup --echo-input --ticks 0 >"$out" 2>&1 &
+SKARN_BACKEND=sdl "$smoke" --popup --echo-input --ticks 0 "$@" >"$out" 2>&1 &
 pid=$!
 # Until the window is up and mapped, moves are lost: move back and forth until one arrives.
 seen=0
