@@ -6,6 +6,7 @@
 
 #include "app/field_bytes.h"
 #include "app/game_options_block.h"
+#include "app/maths.h"
 #include "platform/files.h"
 
 namespace {
@@ -15,22 +16,6 @@ bool valid_slot(int slot) { return slot >= 0 && slot < VORSK_Game_Settings::SLOT
 // A name that stays inside the folder it is put in.
 bool plain_file_name(std::string_view name) {
   return name.find_first_of("\\/:") == std::string_view::npos;
-}
-
-// The reflected CRC-32 of polynomial 0xEDB88320, started from 0 and without the final
-// inversion, as the game's file checksums are made.
-std::uint32_t crc32_plain(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  for (std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return crc;
 }
 
 }  // namespace
@@ -222,7 +207,9 @@ std::uint32_t checksum_map_script(std::string_view name) {
   std::string path = "random\\" + std::string(name) + ".RMS";
   auto bytes = platform::read_whole_file(path);
   if (!bytes) return 0;
-  return crc32_plain(0, *bytes);
+  std::uint32_t crc = 0;
+  crc32_update(bytes->data(), static_cast<std::uint32_t>(bytes->size()), crc);
+  return crc;
 }
 
 int game_speed_code(float speed) {
