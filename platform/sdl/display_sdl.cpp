@@ -22,12 +22,32 @@ class Sdl_Presenter : public Presenter {
     }
   }
   ~Sdl_Presenter() override {
+    if (hook_) remove_pump_hook(hook_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_ && owns_renderer_) SDL_DestroyRenderer(renderer_);
   }
   bool ok() const { return renderer_ != nullptr; }
 
+  // Writes to the primary come in bursts (the pointer's save-behind blits, a palette fade):
+  // a frame shown less than a few milliseconds after the last one waits for the next look at
+  // the message queue, so a burst costs one upload and the last frame always reaches the
+  // screen.
   void show(const Presented_Frame& frame) override {
+    pending_ = &frame;
+    const Uint32 now = SDL_GetTicks();
+    if (static_cast<Sint32>(now - last_) >= MIN_INTERVAL_MS) {
+      upload();
+      return;
+    }
+    if (!hook_) hook_ = add_pump_hook([this] {
+      if (pending_) upload();
+    });
+  }
+
+  void upload() {
+    const Presented_Frame& frame = *pending_;
+    pending_ = nullptr;
+    last_ = SDL_GetTicks();
     if (!renderer_ || frame.width <= 0 || frame.height <= 0) return;
     if (!texture_ || tex_w_ != frame.width || tex_h_ != frame.height) {
       if (texture_) SDL_DestroyTexture(texture_);
@@ -70,6 +90,10 @@ class Sdl_Presenter : public Presenter {
   bool owns_renderer_ = false;
   SDL_Texture* texture_ = nullptr;
   int tex_w_ = 0, tex_h_ = 0;
+  static constexpr Sint32 MIN_INTERVAL_MS = 8;
+  const Presented_Frame* pending_ = nullptr;  // the display's own frame record, which outlives us
+  Uint32 last_ = 0;
+  int hook_ = 0;
 };
 
 }  // namespace
