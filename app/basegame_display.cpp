@@ -9,6 +9,7 @@
 #include "media/kvo_draw_system.h"
 #include "media/palette_file.h"
 #include "platform/files.h"
+#include "app/map_print.h"
 #include "app/resource_file.h"
 #include "platform/gdi.h"
 #include "ui/panel_host.h"
@@ -105,33 +106,78 @@ int basegame::take_screenshot() {
   const auto free_bytes = platform::free_disk_space("Screenshots");
   if (!free_bytes || *free_bytes < SCREENSHOT_FREE_BYTES) return 0;
   // The shutter sound ("pscreen.wav", 50359) plays here once the sound driver exists.
-  bool used[1000] = {};
-  for (const platform::File_Info& f : platform::list_directory("Screenshots\\scr*.BMP")) {
-    const std::string& n = f.name;
-    int number = -1;
-    if (n.size() >= 6) number = (n[3] - '0') * 100 + (n[4] - '0') * 10 + (n[5] - '0');
-    used[(number >= 0 && number <= 999) ? number : 0] = true;
-  }
-  for (int i = 0; i < 1000; ++i) {
-    if (used[i]) continue;
-    char name[64];
-    std::snprintf(name, sizeof name, "Screenshots\\scr%03d.BMP", i);
-    draw_system->back_buffer->take_snapshot(name);
-    return 1;
-  }
-  return 0;
+  const std::int32_t number = lowest_free_picture_number("Screenshots", "scr", false);
+  if (number < 0) return 0;
+  char name[64];
+  std::snprintf(name, sizeof name, "Screenshots\\scr%03d.BMP", number);
+  draw_system->back_buffer->take_snapshot(name);
+  return 1;
 }
 
-// The full-map print needs the main map view to render through; until the view exists a
-// started print ends at once.
-void basegame::run_map_print() {}
-int basegame::begin_map_print() { return 0; }
-int basegame::clear_map_print_file() { return 0; }
-int basegame::render_map_print() { return 0; }
-int basegame::draw_map_print_logo() { return 0; }
-int basegame::end_map_print() { return 0; }
-int basegame::continue_map_print() { return 0; }
-void basegame::fail_map_print() {}
+namespace {
+
+// The print's view of the application: the world, the main view and the status dialog
+// come with the game layer and the map view.
+class Game_Print_Host : public Map_Print_Host {
+ public:
+  explicit Game_Print_Host(basegame& g) : g_(g) {}
+  // Seam: no world and no main view yet, so there is no map to print.
+  bool map_size(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) override { return false; }
+  bool view_size(std::int32_t&, std::int32_t&) override { return false; }
+  void save_view_position() override {}
+  void restore_view_position() override {}
+  KVO_Draw_Area* draw_view_at(std::int32_t, std::int32_t) override { return nullptr; }
+  // Seam: the status dialog belongs to the game layer.
+  void show_text_id(std::int32_t) override {}
+  void show_text(const std::string&) override {}
+  void show_progress(std::int32_t) override {}
+  void set_windows_cursor(int on) override { g_.set_windows_cursor(on); }
+  void finished(bool) override {}
+  const platform::Palette_Entries& screen_palette() override {
+    static const platform::Palette_Entries black{};
+    return g_.draw_system ? g_.draw_system->palette : black;
+  }
+
+ private:
+  basegame& g_;
+};
+
+bool can_print(basegame& g) {
+  return g.main_window && g.application_active && g.draw_system && g.draw_system->back_buffer;
+}
+
+}  // namespace
+
+void basegame::run_map_print() {
+  Game_Print_Host host(*this);
+  the_map_print().run(host);
+}
+int basegame::begin_map_print() {
+  if (!can_print(*this)) return 0;
+  Game_Print_Host host(*this);
+  return the_map_print().begin(host);
+}
+int basegame::clear_map_print_file() {
+  Game_Print_Host host(*this);
+  return the_map_print().clear_file(host);
+}
+int basegame::render_map_print() {
+  Game_Print_Host host(*this);
+  return the_map_print().render(host);
+}
+int basegame::draw_map_print_logo() { return the_map_print().draw_logo(); }
+int basegame::end_map_print() {
+  Game_Print_Host host(*this);
+  return the_map_print().end(host, 0);
+}
+int basegame::continue_map_print() {
+  Game_Print_Host host(*this);
+  return the_map_print().cancel(host);
+}
+void basegame::fail_map_print() {
+  Game_Print_Host host(*this);
+  the_map_print().fail(host, Map_Print::TEXT_CANNOT_WRITE);
+}
 
 namespace seam {
 
