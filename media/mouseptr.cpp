@@ -237,6 +237,20 @@ bool mouseptr::blit_cell(platform::Display_Surface* surface) {
   return true;
 }
 
+// The draw system replaces surfaces when the window or the mode changes size; the pointer
+// follows, and a backdrop saved from a surface that is gone is dropped rather than written.
+void mouseptr::refresh_surfaces() {
+  KVO_Draw_System* sys = draw_system();
+  if (!sys || suspended) return;
+  target_surface = target->get_surface();
+  primary_surface = sys->primary.get();
+  primary_area = sys->primary_area;
+  if (last_surface && last_surface != target_surface && last_surface != primary_surface) {
+    last_surface = nullptr;
+    drawn = 0;
+  }
+}
+
 void mouseptr::invalidate(const Display_Rect& r) {
   KVO_Draw_System* sys = draw_system();
   if (!sys) return;
@@ -245,7 +259,9 @@ void mouseptr::invalidate(const Display_Rect& r) {
 }
 
 void mouseptr::draw(int32_t force) {
-  if (!shown || !enabled || suspended || !target_surface) return;
+  if (!shown || !enabled || suspended) return;
+  refresh_surfaces();
+  if (!target_surface) return;
   const platform::Millis now = platform::time_ms();
   if (!force) {
     if (is_game_cursor_shown() && platform::time_diff(now, last_draw_time) < 34) return;
@@ -292,7 +308,9 @@ int mouseptr::poll() {
     last_comm_poll = now;
     if (mouse_pointer_comm_service) mouse_pointer_comm_service();
   }
-  if (!shown || !enabled || suspended || !game_area_valid || !game_cursor || !primary_surface) return 0;
+  if (!shown || !enabled || suspended || !game_area_valid || !game_cursor) return 0;
+  refresh_surfaces();
+  if (!primary_surface) return 0;
   if (platform::time_diff(now, last_draw_time) <= 33) return 0;
   if (!update_position()) return 0;
   last_draw_time = now;
@@ -340,6 +358,7 @@ int mouseptr::poll() {
 }
 
 void mouseptr::erase() {
+  if (shown && enabled) refresh_surfaces();
   if (!shown || !enabled || !stepped || !drawn || !last_surface || last_surface == primary_surface) return;
   platform::Display_Surface* save_surface = save_area ? save_area->get_surface() : nullptr;
   if (!save_surface) return;

@@ -106,4 +106,5 @@ class mouseptr {
   bool blit_cell(platform::Display_Surface* surface);
   void invalidate(const platform::Display_Rect& r);
   KVO_Draw_System* draw_system() const;
+  void refresh_surfaces();
 };

@@ -265,4 +265,21 @@ TEST_F(Mouse_Pointer, direct_mode_and_surface_release) {
   EXPECT_EQ(m->suspended, 0);
 }
 
+TEST_F(Mouse_Pointer, follows_the_back_buffer_when_its_surface_is_replaced) {
+  auto m = make();
+  m->show();
+  platform::set_cursor_pos(10, 10);
+  m->draw(1);
+  ASSERT_EQ(m->drawn, 1);
+  // A new size gives the back buffer a new surface; the old one (and the saved backdrop's
+  // place on it) is gone.
+  system->back_buffer->create_surface(80, 60, 0);
+  fill_back(7);
+  platform::set_cursor_pos(40, 30);
+  m->draw(0);
+  EXPECT_EQ(m->target_surface, system->back_buffer->get_surface());
+  EXPECT_EQ(count_back(200), 12);
+  EXPECT_EQ(back(39, 29), 200);
+}
+
 }  // namespace

@@ -125,6 +125,14 @@ class Sdl_Window_Backend final : public Window_Backend {
     Sdl_Rec* r = rec(w);
     if (!r) return false;
     int gx = 0, gy = 0, wx = 0, wy = 0;
+    // While the pointer is over the window its own state is current; the global state is
+    // only refreshed on some servers (a virtual X display keeps an old value).
+    if (SDL_GetMouseFocus() == r->window) {
+      SDL_PumpEvents();
+      SDL_GetMouseState(&gx, &gy);
+      p = to_logical(*r, gx, gy);
+      return true;
+    }
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(r->window, &wx, &wy);
     p = to_logical(*r, gx - wx, gy - wy);
