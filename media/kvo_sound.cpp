@@ -44,6 +44,25 @@ bool read_number(std::FILE* f, long* value) {
 
 }  // namespace
 
+bool sound_position_pan_volume(float dx, float dy, int height_offset, int display_width, float scale, int* pan,
+                               int* volume) {
+  int p = static_cast<int>((dx + dy) * scale);
+  const int raise = display_width > 0 ? height_offset * 2000 / display_width : 0;
+  const int g = raise + static_cast<int>((dy - dx) * scale);
+  const int u = g > 0 ? 1000 - g : g + 1000;
+  int v = u > 0 ? 0 : 3 * u;
+  if (p < -1000) {
+    v += 6 * p + 6000;
+    p = -1000;
+  } else if (p > 1000) {
+    v += 6 * (1000 - p);
+    p = 1000;
+  }
+  if (pan) *pan = p;
+  if (volume) *volume = v;
+  return v >= -4999;
+}
+
 int sound_step_random() { return step_random_source ? step_random_source() : 0; }
 void set_sound_step_random_source(int (*source)()) { step_random_source = source; }
 

@@ -17,6 +17,13 @@ extern int sounds_muted;
 int sound_step_random();
 void set_sound_step_random_source(int (*source)());
 
+// Pan (-1000..1000) and volume (hundredths of a decibel) of a sound at a map position: dx
+// and dy its distance in tiles from the world's view centre, height_offset its raised screen
+// offset in pixels, scale the world's sound scale. True when it is audible (-4999 or more).
+// Objects decide visibility first and call this for what they may hear.
+bool sound_position_pan_volume(float dx, float dy, int height_offset, int display_width, float scale, int* pan,
+                               int* volume);
+
 struct KVO_Sound_Variant {
   char file_name[27] = {};
   std::int32_t resource_id = -1;

@@ -79,6 +79,32 @@ struct Sound_Fixture : ::testing::Test {
   std::unique_ptr<KVO_Sound> sound;
 };
 
+TEST(Sound_Position, PanAndVolumeFollowTheDistanceFromTheViewCentre) {
+  struct Case {
+    float dx, dy;
+    int height, width;
+    float scale;
+    int pan, volume;
+    bool audible;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 640, 100, 0, 0, true},          // at the centre
+      {1, 0, 0, 640, 100, 100, 0, true},        // g = -100: u = 900, full volume
+      {0, 10, 0, 640, 100, 1000, 0, true},      // g = 1000: u = 0
+      {0, 11, 0, 640, 100, 1000, -900, true},   // u = -100 gives -300; the pan past 1000 adds -600
+      {-12, 0, 0, 640, 100, -1000, -1800, true},  // g = 1200: u = -200, -600; pan -1200 adds -1200
+      {0, 0, 320, 640, 100, 0, 0, true},        // raised by half the display: g = 1000
+      {20, 20, 0, 640, 100, 1000, -18000, false},  // u = 1000; pan 4000 adds 6 x -3000
+  };
+  for (const Case& c : cases) {
+    int pan = 99, volume = 99;
+    const bool audible = sound_position_pan_volume(c.dx, c.dy, c.height, c.width, c.scale, &pan, &volume);
+    EXPECT_EQ(pan, c.pan) << c.dx << "," << c.dy;
+    EXPECT_EQ(volume, c.volume) << c.dx << "," << c.dy;
+    EXPECT_EQ(audible, c.audible) << c.dx << "," << c.dy;
+  }
+}
+
 TEST_F(Sound_Fixture, WeightedChoiceTakesVariantsFromTheLast) {
   make({{100, 50, -1, -1}, {101, 30, -1, -1}, {102, 20, -1, -1}});
   struct Case { int r; int chosen; };
