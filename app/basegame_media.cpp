@@ -19,6 +19,7 @@
 #include "media/kvo_wave_buffer.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "ui/panel_host.h"
 #include "ui/panel_system.h"
 
 namespace {
@@ -51,11 +52,30 @@ void write_registry_int(basegame& g, int per_user, const char* name, int value) 
   if (r) r->write_int(per_user, name, value);
 }
 
+// The panels reach the font table and the game sounds through their host hooks.
+void install_media_hooks() {
+  ui::host::App_Hooks& hooks = ui::host::app_hooks();
+  hooks.get_font = [](int index, int* average_width, int* line_height) -> ui::Font_Ref {
+    font_entry* f = the_game ? the_game->get_font(index) : nullptr;
+    if (average_width) *average_width = f ? f->average_width : 0;
+    if (line_height) *line_height = f ? f->line_height : 0;
+    return f ? f->font : nullptr;
+  };
+  hooks.get_sound = [](int index) -> ui::Sound_Ref { return the_game ? the_game->get_sound(index) : nullptr; };
+  hooks.play_sound = [](ui::Sound_Ref s) {
+    if (s) static_cast<KVO_Wave_Buffer*>(s)->play(1);
+  };
+  hooks.play_sound_index = [](int index) {
+    if (the_game) the_game->play_sound(index, 0, 0);
+  };
+}
+
 }  // namespace
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
 int basegame::setup_fonts() {
+  install_media_hooks();
   font_store.assign(FONT_COUNT, nullptr);
   delete[] fonts;
   fonts = new (std::nothrow) font_entry[FONT_COUNT]();
@@ -119,6 +139,7 @@ int basegame::load_sounds() {
     int id;
   } table[] = {{"button1.wav", 50300}, {"button2.wav", 50301}, {"chatrcvd.wav", 50302}};
   constexpr int count = 3;
+  install_media_hooks();
   sounds = new (std::nothrow) KVO_Wave_Buffer*[count]();
   if (!sounds) return 0;
   sound_count = count;

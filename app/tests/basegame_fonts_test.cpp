@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "ui/panel_host.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ TEST(Fonts, TableFromTheStringTriples) {
   EXPECT_FALSE(f11->spec().strike_out);
   EXPECT_EQ(f11->spec().face, "DejaVu Serif");
 
+  int w = 0, h = 0;
+  EXPECT_EQ(ui::host::get_font(0, &w, &h), bold_italic->font);
+  EXPECT_EQ(w, bold_italic->average_width);
+  EXPECT_EQ(h, bold_italic->line_height);
+  EXPECT_EQ(ui::host::get_font(40, &w, &h), nullptr);
   EXPECT_EQ(game.get_font(4)->font, nullptr);  // empty face: no font
   EXPECT_EQ(game.get_font(5)->font, nullptr);  // index 5 has none
   EXPECT_EQ(game.get_font(2)->font, nullptr);  // no texts at all

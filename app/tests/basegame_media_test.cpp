@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/mci.h"
 #include "platform/registry.h"
+#include "ui/panel_host.h"
 
 namespace {
 
@@ -142,6 +143,12 @@ TEST_F(Media_Fixture, GameSoundsPlayWithPanAndVolume) {
   EXPECT_EQ(out[0], 2000);  // left only: button2's level
   EXPECT_EQ(out[1], 0);
   game->play_sound(7, 0, 0);  // outside the table: nothing
+  // Panels reach the same table through their host.
+  EXPECT_EQ(ui::host::get_sound(2), game->get_sound(2));
+  EXPECT_EQ(ui::host::get_sound(3), nullptr);
+  game->get_sound(2)->set_pan(10000);
+  ui::host::play_sound(ui::host::get_sound(2));
+  EXPECT_EQ(platform::null_audio_render(1)[1], 3000);
 }
 
 TEST_F(Media_Fixture, ReopeningSoundRestoresTheMusicAndTheStreams) {
