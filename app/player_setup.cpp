@@ -6,6 +6,7 @@
 #include "app/kvo_game_info.h"
 #include "app/setup_seams.h"
 #include "media/vorsk_taunt_player.h"
+#include "media/vorsk_taunt_player.h"
 
 namespace {
 constexpr const char* PLAYER_FILE = "player.nfx";
