@@ -101,6 +101,10 @@ void start_reading(Stream& s) {
   s.mode = READING;
   s.inflater = std::make_unique<Inflate_State>();
   int64_t left = std::max<int64_t>(s.bytes_left, 0);
+  // A count from outside data (a campaign file's table) may claim more than the file holds;
+  // never allocate beyond what is there.
+  int64_t here = file_tell(s.handle), length = file_length(s.handle);
+  if (here >= 0 && length >= here) left = std::min(left, length - here);
   s.input.resize(static_cast<size_t>(left));
   int got = left ? file_read(s.handle, s.input.data(), static_cast<uint32_t>(left)) : 0;
   if (got < left) {

@@ -257,6 +257,14 @@ TEST_F(Compressed_Stream, AttachReadsAStreamInsideAnotherFile) {
   EXPECT_EQ(stream_read_failed, 0);
   EXPECT_EQ(compressed_stream::close(fh), 0);
   EXPECT_EQ(compressed_stream::attach(-1, 10), -1);
+  // A count claiming more than the file holds reads what is there and reports the rest.
+  fh = file_open(path, file_read_only | file_binary);
+  file_seek(fh, 4, file_seek_set);
+  compressed_stream::attach(fh, 0xFFFFFFF0u);
+  EXPECT_EQ(compressed_stream::read_u32(fh), 0x11223344u);
+  EXPECT_EQ(compressed_stream::read_counted_text(fh), "scenario");
+  EXPECT_EQ(stream_read_failed, 0);
+  compressed_stream::close(fh);
 }
 
 TEST_F(Compressed_Stream, WithoutCompressionBytesPassStraight) {
