@@ -29,6 +29,8 @@ char build_time_text[16] = {};
 
 namespace {
 
+void (*memory_status_source)(std::uint64_t*, std::uint64_t*, std::uint64_t*) = nullptr;
+
 // The folder of the program file, with a trailing separator ("" when unknown).
 std::string program_folder() {
   std::error_code ec;
@@ -47,6 +49,10 @@ platform::Lresult static_window_proc(platform::Window w, std::uint32_t m, platfo
 }
 
 }  // namespace
+
+void set_memory_status_source(void (*source)(std::uint64_t*, std::uint64_t*, std::uint64_t*)) {
+  memory_status_source = source;
+}
 
 basegame::basegame(program_info* info, int run_setup) : prog_info(info) {
   // 1. Start values (the member initialisers) and the process-wide pointers.
@@ -114,7 +120,8 @@ int basegame::engine_setup() {
 
   // 7. Memory.
   std::uint64_t total = 0, available = 0, page = 0;
-  seam::memory_status(&total, &available, &page);
+  if (memory_status_source) memory_status_source(&total, &available, &page);
+  else seam::memory_status(&total, &available, &page);
   if (total < 0x1c00000ull) {
     error_code = SETUP_ERROR_MEMORY;
     return 0;

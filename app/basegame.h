@@ -445,3 +445,5 @@ extern char build_time_text[16];
 double measure_processor_speed();
 // Tests replace the measurement (null puts the default back).
 void set_processor_speed_source(double (*source)());
+// Tests replace the machine's memory figures: total, available, available page file.
+void set_memory_status_source(void (*source)(std::uint64_t*, std::uint64_t*, std::uint64_t*));

@@ -191,3 +191,47 @@ TEST(ProgramEntry, NoObjectEndsQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Memory_Case {
+  std::uint64_t total_mb, available_mb, page_mb;
+  int code;
+  int low_memory;
+};
+
+std::uint64_t memory[3];
+void fake_memory(std::uint64_t* t, std::uint64_t* a, std::uint64_t* p) {
+  *t = memory[0];
+  *a = memory[1];
+  *p = memory[2];
+}
+
+TEST(SetupFailure, MemoryLimits) {
+  const Memory_Case cases[] = {
+      {20, 10, 10, 23, 0},    // below 28 MB: no start
+      {28, 1, 1, 0, 1},       // just enough, little free: low-memory flag
+      {48, 16, 16, 0, 1},
+      {48, 40, 30, 0, 0},     // enough free memory
+      {62, 1, 1, 0, 0},       // 62 MB and more: never low
+      {4096, 1, 0, 0, 0},
+  };
+  set_memory_status_source(fake_memory);
+  for (const Memory_Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.total_mb) + " MB");
+    memory[0] = c.total_mb << 20;
+    memory[1] = c.available_mb << 20;
+    memory[2] = c.page_mb << 20;
+    low_memory = 0;
+    app_test::Sandbox box;
+    program_info info;
+    box.fill(info);
+    Failing_Game game(&info, NOTHING, box.library());
+    EXPECT_EQ(game.get_error_code(), c.code);
+    EXPECT_EQ(low_memory, c.low_memory);
+  }
+  set_memory_status_source(nullptr);
+  low_memory = 0;
+}
+
+}  // namespace
