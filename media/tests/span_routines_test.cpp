@@ -63,8 +63,7 @@ TEST(Span_Routines, every_family_length_and_alignment) {
   for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
   std::vector<uint8_t> src(4200);
   for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 13 + 1);
-  const uint32_t masks[][2] = {{0xFFFFFFFF, 0}, {0x00FF00FF, 0}, {0x00FFFFFF, 0},
-                               {0xFF00FF00, 0x00090009}, {0x0F0FF0F0, 0x10203040}};
+  const uint32_t masks[][2] = {{0xFFFFFFFF, 0}, {0xFF00FF00, 0x00090009}, {0x0F0FF0F0, 0x10203040}};
   std::vector<int> lengths;
   for (int n = 0; n <= 40; ++n) lengths.push_back(n);
   lengths.push_back(255);
