@@ -2,6 +2,7 @@
 #include "ui/render_area.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
@@ -38,15 +39,34 @@ void area_set_clip(KVO_Draw_Area* a, const Rect& r) {
 void area_reset_clip(KVO_Draw_Area* a) {
   if (a) a->set_clip_rect(nullptr);
 }
-bool area_lock(KVO_Draw_Area* a, const char* tag) { return a && a->lock(tag) != nullptr; }
+// The draw area does not count its locks, and panels lock inside each other's drawing (a
+// control asks its parent to draw behind it): only the outermost unlock unlocks.
+namespace {
+std::unordered_map<const KVO_Draw_Area*, int>& lock_depth() {
+  static std::unordered_map<const KVO_Draw_Area*, int> m;
+  return m;
+}
+}  // namespace
+bool area_lock(KVO_Draw_Area* a, const char* tag) {
+  if (!a || !a->lock(tag)) return false;
+  ++lock_depth()[a];
+  return true;
+}
 void area_unlock(KVO_Draw_Area* a) {
-  if (a) a->unlock("panel");
+  if (!a) return;
+  auto it = lock_depth().find(a);
+  if (it == lock_depth().end()) return;
+  if (--it->second <= 0) {
+    lock_depth().erase(it);
+    a->unlock("panel");
+  }
 }
 
 void area_fill(KVO_Draw_Area* a, const Rect& r, uint8_t colour) {
   if (!a || r.right < r.left || r.bottom < r.top) return;
   Draw_Rect d = to_draw(r);
-  a->clear(&d, colour);
+  if (a->pixels) a->clear_locked(&d, colour);
+  else a->clear(&d, colour);
 }
 void area_draw_rect(KVO_Draw_Area* a, const Rect& r, uint8_t c) {
   if (a) a->draw_rect(r.left, r.top, r.right, r.bottom, c);

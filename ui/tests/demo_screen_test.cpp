@@ -1,0 +1,86 @@
+// The screen with every control, painted on the headless backend and compared with its
+// golden picture (regenerate deliberately with SKARN_UPDATE_GOLDEN=1).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "media/kvo_shape.h"
+#include "media/palette_file.h"
+#include "testing/temp_dir.h"
+#include "ui/tests/demo_screen.h"
+#include "ui/tests/panel_fixture.h"
+
+namespace {
+std::vector<char> read_all(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+const std::string data_dir = std::string(SKARN_BINARY_DIR) + "/drs-src/interfac";
+}  // namespace
+
+class Demo_Screen_Test : public Panel_Fixture {
+ protected:
+  void SetUp() override {
+    Panel_Fixture::SetUp();
+    auto palette = read_palette_file((data_dir + "/bina_50500.pal").c_str(), -1, 0);
+    ASSERT_TRUE(palette) << "the default palette is built with the data";
+    system->set_palette_entries(0, 256, palette->entries().data());
+    controls = std::make_unique<KVO_Shape>((data_dir + "/slp_50760.slp").c_str(), -1);
+    buttons = std::make_unique<KVO_Shape>((data_dir + "/slp_50761.slp").c_str(), -1);
+    ASSERT_TRUE(controls->is_loaded());
+    ASSERT_EQ(controls->frame_count(), 16);
+    ASSERT_TRUE(buttons->is_loaded());
+    demo = new Demo_Screen("Panel Demo");
+    demo->log = [this](const std::string& line) { log.push_back(line); };
+    ASSERT_TRUE(demo->build(area, font.get(), bold.get(), font->metrics().ave_char_width, font->metrics().height,
+                            controls.get(), buttons.get()));
+    ASSERT_EQ(the_panel_system.set_current_panel("Panel Demo", 0), 1);
+    demo->set_redraw(2);
+    paint();
+  }
+  std::string snapshot(const testing_support::Temp_Dir& dir) {
+    const std::string path = dir.str() + "/demo.bmp";
+    area->lock("test");
+    platform::write_bmp8(path, area->width, area->height, area->rows[0], area->pitch, system->palette);
+    area->unlock("test");
+    return path;
+  }
+  std::unique_ptr<KVO_Shape> controls, buttons;
+  Demo_Screen* demo = nullptr;
+  std::vector<std::string> log;
+};
+
+TEST_F(Demo_Screen_Test, matches_its_golden_picture) {
+  testing_support::Temp_Dir dir;
+  const std::string shot = snapshot(dir);
+  const std::filesystem::path golden = std::filesystem::path(SKARN_SOURCE_DIR) / "ui/tests/golden/demo_screen.bmp";
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(golden.parent_path());
+    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+    GTEST_SKIP() << "golden picture written";
+  }
+  ASSERT_TRUE(std::filesystem::exists(golden));
+  EXPECT_TRUE(read_all(shot) == read_all(golden)) << "the screen differs from ui/tests/golden/demo_screen.bmp";
+}
+
+TEST_F(Demo_Screen_Test, its_controls_answer_clicks) {
+  auto send_demo = [&](unsigned m, int x, int y, uintptr_t flags) {
+    demo->handle_message(window, m, flags, ui::make_lparam(x, y));
+  };
+  auto click = [&](int x, int y) {
+    send_demo(ui::WM_LBUTTONDOWN, x, y, platform::MK_LBUTTON);
+    send_demo(ui::WM_LBUTTONUP, x, y, 0);
+  };
+  auto* ok = demo->find<pnl_btn>("ok");
+  click(ok->x + 5, ok->y + 5);
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log.back(), "action ok 1 1 0");
+  auto* check = demo->find<pnl_btn>("check");
+  click(check->x + 5, check->y + 5);
+  EXPECT_EQ(log.back(), "action check 1 1 0");
+  auto* drop = demo->find<pnl_drop>("drop");
+  click(drop->arrow->x + 3, drop->arrow->y + 3);
+  EXPECT_EQ(drop->get_mode(), 2);
+}
