@@ -201,7 +201,9 @@ void pnl_drop::show_chosen_text() {
 }
 
 int pnl_drop::handle_mouse_down(int button, int px, int py, int control, int shift) {
-  if (tab_stop && parent) parent->set_focused_child(this);
+  // Only a click on the drop-down (or anywhere while it is open and modal) takes the focus:
+  // clicks elsewhere are offered to it too, on their way through its parent's children.
+  if (tab_stop && parent && (mode == 2 || is_inside(px, py))) parent->set_focused_child(this);
   if (mode == 2 && !list->is_inside(px, py) && !scroll_bar->is_inside(px, py)) {
     set_mode(1);
     list->set_current_line(chosen_line);

@@ -7,6 +7,7 @@
 // The default data (palette, control and button shapes) is read from the build's staging
 // folder given by --data DIR (default: drs-src/interfac beside the program's build).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "panel-demo: no window\n");
     return 1;
   }
+  platform::set_foreground_window(window);
   demo.system = std::make_unique<KVO_Draw_System>();
   demo.system->enumerate_modes(0);
   if (!demo.system->setup(0, window, nullptr, KVO_Draw_System::DRAWING_DIRECT, KVO_Draw_System::SCREEN_WINDOWED, 640,

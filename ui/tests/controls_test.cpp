@@ -432,6 +432,20 @@ TEST_F(Drop_Test, tab_while_open_takes_the_highlighted_line) {
   EXPECT_EQ(screen->codes_from(drop), (V{2, 0}));
 }
 
+TEST_F(Drop_Test, a_click_elsewhere_does_not_take_the_focus_to_a_closed_drop_down) {
+  make(20, 5);
+  pnl_btn other;
+  other.setup(area, screen, 400, 300, 50, 20, 3, nullptr, 1, 0);
+  panel* ring[2] = {drop, &other};
+  screen->set_tab_order(ring, 2);
+  screen->set_focused_child(&other);
+  mouse(WM_LBUTTONDOWN, 10, 400, platform::MK_LBUTTON);   // on the screen, away from both
+  mouse(WM_LBUTTONUP, 10, 400);
+  EXPECT_EQ(screen->get_focused_child(), &other);
+  click(drop->x + 5, drop->y + 5);
+  EXPECT_EQ(screen->get_focused_child(), drop);
+}
+
 TEST_F(Drop_Test, a_locked_drop_down_cannot_be_opened) {
   make(20, 5);
   drop->set_locked(1);

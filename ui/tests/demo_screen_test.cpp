@@ -84,3 +84,18 @@ TEST_F(Demo_Screen_Test, its_controls_answer_clicks) {
   click(drop->arrow->x + 3, drop->arrow->y + 3);
   EXPECT_EQ(drop->get_mode(), 2);
 }
+
+TEST_F(Demo_Screen_Test, the_input_field_takes_typed_keys_after_a_click) {
+  platform::script_click(1, 380, 231);
+  pump();
+  auto* input = demo->find<pnl_inp>("input");
+  EXPECT_TRUE(demo->has_focus());
+  EXPECT_EQ(demo->get_focused_child(), input);
+  EXPECT_TRUE(input->has_focus());
+  platform::script_type("x");
+  platform::script_key_press(platform::VK_RETURN);
+  pump();
+  EXPECT_STREQ(input->get_input_text(), "typedx");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "action input 0 0 0");
+}
