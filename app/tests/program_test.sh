@@ -2,7 +2,7 @@
 # Starts the real game program as a player would, in a copy of the game folder with its
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
-# Cases: null_run, missing_strings, single_instance, xvfb_run. Exit 77 means skipped.
+# Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run. Exit 77 means skipped.
 set -euo pipefail
 case_name=$1
 game_dir=$2
@@ -76,6 +76,23 @@ case "$case_name" in
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "the second start wrote the error file"
     if grep -qi "message box" "$work/second.err"; then fail "the second start showed a box"; fi
     wait "$first" || fail "first copy: exit code $?"
+    ;;
+
+  lobby_replaces)
+    # A start from a lobby closes the running copy and runs itself.
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    # Were it not closed by the second start, the first would run until the test times out.
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 ./skarnhold 2>"$work/first.err" &
+    first=$!
+    for _ in $(seq 1 100); do
+      compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null && break
+      sleep 0.05
+    done
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=1500 ./skarnhold LOBBY 2>"$work/second.err" \
+      || fail "second start: exit code $?"
+    wait "$first" || fail "first copy: exit code $?"
+    [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file written"
     ;;
 
   xvfb_run)
