@@ -349,16 +349,22 @@ int Device_Context::get_clip_box(Display_Rect& out) const {
 
 Gdi_Palette* Device_Context::select_palette(Gdi_Palette* palette) { return std::exchange(palette_, palette); }
 
+namespace {
+// The colours the screen shows for the realised palette; one for the whole display.
+Palette_Entries realized_colors{};
+bool realized_any = false;
+}  // namespace
+
 std::uint32_t Device_Context::realize_palette() {
   if (!palette_) return 0;
   std::uint32_t changed = 0;
   for (std::uint32_t i = 0; i < 256; ++i) {
     Palette_Entry e{};
     if (i < palette_->size()) e = palette_->entries()[i];
-    if (!realized_once_ || !(realized_[i] == e)) ++changed;
-    realized_[i] = e;
+    if (!realized_any || !(realized_colors[i] == e)) ++changed;
+    realized_colors[i] = e;
   }
-  realized_once_ = true;
+  realized_any = true;
   return changed;
 }
 

@@ -255,7 +255,8 @@ class Device_Context {
 
   // A logical palette selected into the context decides colours (else the surface's).
   Gdi_Palette* select_palette(Gdi_Palette* palette);
-  // Gives how many system entries changed since the last realisation.
+  // Gives how many entries of the screen's colours changed since the last realisation (of
+  // any context).
   std::uint32_t realize_palette();
   // The palette index a colour is drawn in.
   std::uint8_t color_index(Color_Ref color) const;
@@ -280,8 +281,6 @@ class Device_Context {
   Region clip_;
   std::vector<Display_Rect> clip_rects_;
   Gdi_Palette* palette_ = nullptr;
-  Palette_Entries realized_{};
-  bool realized_once_ = false;
 };
 
 // A context answering for the whole screen (HORZRES is the desktop width).

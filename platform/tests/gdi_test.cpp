@@ -193,3 +193,53 @@ TEST(Gdi_Caps, InformationContextsAreEightBitDevices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Gdi_Palette_Realize, OnlyChangedEntriesCount) {
+  std::vector<Palette_Entry> a(256, Palette_Entry{1, 2, 3, 0}), b = a;
+  b[7] = Palette_Entry{9, 9, 9, 0};
+  Gdi_Palette pa(a), pb(b);
+  Device_Context one(64, 48), two(64, 48);
+  one.select_palette(&pa);
+  one.realize_palette();
+  EXPECT_EQ(one.realize_palette(), 0u) << "the same colours again change nothing";
+  two.select_palette(&pb);
+  EXPECT_EQ(two.realize_palette(), 1u);
+  EXPECT_EQ(pa.nearest_index(rgb(9, 9, 8)), 0u);
+  EXPECT_EQ(pb.nearest_index(rgb(9, 9, 8)), 7u);
+  EXPECT_EQ(pb.nearest_index(palette_index(200)), 200u);
+}
+
+TEST_F(Gdi_Test, DrawTextMeasuresWrapsAndAligns) {
+  auto font = create_font(Font_Spec{14, FONT_WEIGHT_NORMAL, false, false, false, "Arial"});
+  dc->select_font(font);
+  dc->set_bk_mode(BK_TRANSPARENT);
+  dc->set_text_color(palette_index(9));
+  Gdi_Size word;
+  dc->get_text_extent("alpha", word);
+  Display_Rect r{0, 0, word.cx + 2, 0};
+  EXPECT_EQ(dc->draw_text("alpha beta gamma", r, DRAW_TEXT_WORDBREAK | DRAW_TEXT_CALCRECT), 3 * 14) << "one word a line";
+  EXPECT_EQ(r.bottom, 42);
+  Display_Rect one{0, 0, 160, 0};
+  EXPECT_EQ(dc->draw_text("a&&b &c", one, DRAW_TEXT_SINGLELINE | DRAW_TEXT_CALCRECT), 14);
+  Gdi_Size shown;
+  dc->get_text_extent("a&b c", shown);
+  EXPECT_EQ(one.right, shown.cx) << "prefix characters are not drawn";
+  // Centred in the rectangle and clipped to it.
+  Display_Rect box{10, 10, 110, 40};
+  dc->draw_text("Hi", box, DRAW_TEXT_CENTER | DRAW_TEXT_VCENTER | DRAW_TEXT_SINGLELINE);
+  int minx = 1000, maxx = -1, miny = 1000, maxy = -1;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 160; ++x)
+      if (at(x, y) == 9) minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+  ASSERT_GE(maxx, 0);
+  Gdi_Size hi;
+  dc->get_text_extent("Hi", hi);
+  EXPECT_GE(minx, 10 + (100 - hi.cx) / 2);
+  EXPECT_LT(maxx, 10 + (100 - hi.cx) / 2 + hi.cx);
+  EXPECT_GE(miny, 10 + (30 - 14) / 2);
+  EXPECT_LT(maxy, 10 + (30 - 14) / 2 + 14);
+}
+
+}  // namespace
