@@ -214,3 +214,53 @@ TEST_F(Stream_Fixture, Mp3StreamPlaysTheDecodedSamples) {
 }
 
 }  // namespace
+
+#include "app/registry_key.h"
+#include "app/tests/app_fixture.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+
+namespace {
+
+// Names missing under the sound folder are looked for under the installation path that the
+// machine value "CDPath" names, and stay there even when missing.
+TEST(Stream_Cd_Path, MissingNamesGoToTheInstallationPath) {
+  app_test::Sandbox box;
+  const char* key_path = "Software\\Quorvane\\Thalorix Vesk\\1.0";
+  const std::string cd = box.dir.str() + "/cd/";
+  {
+    platform::Registry_Key k;
+    ASSERT_TRUE(k.open(platform::Hive::local_machine, key_path));
+    ASSERT_TRUE(k.write_string("CDPath", cd));
+  }
+  registry_key key(key_path);
+  registry_key* saved = the_registry;
+  the_registry = &key;
+  std::filesystem::create_directories(box.dir.path() / "cd" / "game" / "base" / "stream");
+  std::filesystem::create_directories(box.dir.path() / "base" / "stream");
+  sound_test::write_file(cd + "game/base/stream/only_on_cd.wav", wave_bytes(ramp(100)));
+  sound_test::write_file(box.dir.str() + "/base/stream/both.wav", wave_bytes(ramp(100)));
+  sound_test::write_file(cd + "game/base/stream/both.wav", wave_bytes(ramp(100)));
+  {
+    KVO_Sound_Driver driver(platform::Window{}, "sound\\", 22050);
+    KVO_Stream_Manager m(nullptr, platform::Window{});
+    m.set_direct_sound(driver.get_direct_sound());
+    struct Back_Home {
+      std::string dir = platform::current_directory();
+      ~Back_Home() { platform::set_current_directory(dir); }
+    } home;
+    ASSERT_TRUE(platform::set_current_directory(box.dir.str()));
+    const std::string base = "base\\";
+    m.set_base_folder(base.c_str());
+    const int local = m.open_stream("stream\\both.wav", 0, 0, 1);
+    ASSERT_GE(local, 0);
+    EXPECT_EQ(std::string(m.find(local)->path), base + "stream\\both.wav");
+    const int on_cd = m.open_stream("stream\\only_on_cd.wav", 0, 0, 1);
+    ASSERT_GE(on_cd, 0);
+    EXPECT_EQ(std::string(m.find(on_cd)->path), cd + "game\\" + base + "stream\\only_on_cd.wav");
+    EXPECT_EQ(m.open_stream("stream\\nowhere.wav", 0, 0, 1), -1);
+  }
+  the_registry = saved;
+}
+
+}  // namespace
