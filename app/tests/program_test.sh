@@ -2,11 +2,13 @@
 # Starts the real game program as a player would, in a copy of the game folder with its
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
+# (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
 # Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run. Exit 77 means skipped.
 set -euo pipefail
 case_name=$1
 game_dir=$2
 work=$3
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -120,7 +122,8 @@ rc=$?
 [ $seen = 1 ] || { echo "window never appeared" >&2; exit 3; }
 exit $rc
 EOS
-    xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/run.sh" || fail "exit code $?"
+    bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/run.sh" \
+      || fail "exit code $?"
     check_default_settings
     ;;
 
