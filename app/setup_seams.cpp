@@ -29,9 +29,7 @@ basegame* create_application_object(program_info* info) { return new basegame(in
 
 // Moved to app/basegame_media.cpp. What sound set-up asks of other subsystems:
 namespace seam {
-// Seam: no panel sounds, no world sounds yet.
-void panels_release_sounds(basegame&) {}
-void panels_reload_sounds(basegame&) {}
+// Seam: no world sounds yet. The panels' sounds: ui/panel_app.cpp.
 void world_reset_sound_buffers(basegame&, KVO_Sound_Driver*) {}
 }  // namespace seam
 
@@ -59,30 +57,7 @@ namespace seam {
 // Panels and screens (ui/)
 // =============================================================================================
 
-// Seam: the "Blank Screen" screen panel on the primary area, made current, painted.
-int basegame::setup_blank_screen() {
-  full_redraw = 1;
-  if (main_window) platform::invalidate_rect(main_window, nullptr, true);
-  return 1;
-}
-
-namespace seam {
-bool has_current_panel(basegame&) { return false; }
-bool panel_handle_message(basegame&, platform::Window, std::uint32_t, platform::Wparam, platform::Lparam,
-                          platform::Lresult*) {
-  return false;
-}
-void panel_handle_idle(basegame&) {}
-void panel_handle_paint(basegame&, bool) {}
-void panel_handle_size(basegame&, int, int) {}
-void panel_restore_window_focus(basegame&) {}
-void mark_all_panels_for_redraw(basegame&) {}
-void save_input_method(basegame&) {}
-void restore_input_method(basegame&) {}
-void detach_input_method(basegame&) {}
-bool leave_status_screen(basegame&) { return false; }
-void destroy_panel(basegame&, const char*) {}
-}  // namespace seam
+// basegame::setup_blank_screen and the panel steps of the loop: ui/panel_app.cpp.
 
 // =============================================================================================
 // World (world/)
