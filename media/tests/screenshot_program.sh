@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The game program on a virtual X display of the program's own size: its window shows the
+# start picture, the Print Screen key writes Screenshots\scr000.BMP, and that file (read by
+# Pillow) holds exactly the colours on the screen (read from an X screen dump by netpbm).
+#   screenshot_program.sh GAME_DIR WORK_DIR
+set -euo pipefail
+game_dir=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwdtopnm >/dev/null ||
+  { echo "xvfb-run, xdotool or netpbm missing"; exit 77; }
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+
+rm -rf "$work"
+mkdir -p "$work"
+cp -r "$game_dir" "$work/game"
+export SKARN_CONFIG_DIR="$work/config" SKARN_DATA_DIR="$work/data"
+mkdir -p "$SKARN_CONFIG_DIR" "$SKARN_DATA_DIR"
+cd "$work/game"
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+cat >"$work/run.sh" <<'EOS'
+set -u
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=8000 ./skarnhold &
+pid=$!
+seen=0
+for _ in $(seq 1 80); do
+  if xdotool search --name "Thalorix Vesk" >/dev/null 2>&1; then seen=1; break; fi
+  sleep 0.1
+done
+[ $seen = 1 ] || { echo "window never appeared" >&2; kill $pid; exit 3; }
+sleep 1
+xdotool key Print
+for _ in $(seq 1 50); do
+  [ -s Screenshots/scr000.BMP ] && break
+  sleep 0.1
+done
+sleep 0.3
+xwd -root -silent >"$WORK/screen.xwd"
+wait $pid
+EOS
+WORK="$work" bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" env WORK="$work" bash "$work/run.sh"
+
+[ -s Screenshots/scr000.BMP ] || { echo "FAIL: no screenshot written" >&2; exit 1; }
+xwdtopnm "$work/screen.xwd" >"$work/screen.ppm" 2>/dev/null
+"$py" - Screenshots/scr000.BMP "$work/screen.ppm" <<'EOP'
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1])
+screen = Image.open(sys.argv[2]).convert('RGB')
+assert shot.mode == 'P', shot.mode
+assert shot.size == (800, 600), shot.size
+assert screen.size == (800, 600), screen.size
+with open(sys.argv[1], 'rb') as f:
+    head = f.read(30)
+assert head[:2] == b'BM' and head[28] == 8, 'not an 8-bit bitmap'
+rgb = shot.convert('RGB')
+bad = sum(1 for a, b in zip(rgb.getdata(), screen.getdata()) if a != b)
+assert bad == 0, '%d pixels differ from the screen' % bad
+print('ok: screenshot equals the screen')
+EOP
