@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "media/kvo_sound_driver.h"
+#include "media/kvo_stream_manager.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/mci.h"
@@ -153,6 +154,35 @@ TEST_F(Music_Fixture, VolumeIsClampedAndReachesTheSynthesizerLine) {
   player.reset();  // the line's volume from before is put back
   platform::mixer_get_value(c, &v);
   EXPECT_EQ(v, 65535u);
+}
+
+TEST_F(Music_Fixture, StreamedMusicPlaysTheTrackStreamAtFullVolume) {
+  std::filesystem::create_directories(dir.path() / "sound" / "stream");
+  sound_test::write_file((dir.path() / "sound" / "stream" / "music1.wav").string(),
+                         sound_test::wave_bytes(std::vector<std::int16_t>(22050, 4000)));
+  KVO_Stream_Manager streams(nullptr, platform::Window{});
+  streams.set_direct_sound(driver->get_direct_sound());
+  streams.set_base_folder("sound\\");
+  player = std::make_unique<KVO_Music_Player>(KVO_Music_Player::STREAM_WAVE, nullptr, platform::Window{}, driver.get(), "");
+  player->stream_manager = &streams;
+  EXPECT_EQ(player->track_count, 1);
+  player->set_volume(-2000, 1);
+  ASSERT_EQ(player->play_tracks(1, 1, 0, 0, 0), 1);
+  ASSERT_NE(player->stream_id, -1);
+  EXPECT_TRUE(streams.is_playing(player->stream_id));
+  EXPECT_EQ(platform::null_audio_render(1)[0], 4000);  // a stream starts at full volume
+  player->set_volume(-2000, 1);
+  EXPECT_NEAR(platform::null_audio_render(1)[0], 400, 1);
+  player->pause();  // streamed music only marks itself paused
+  EXPECT_TRUE(player->paused);
+  EXPECT_TRUE(streams.is_playing(player->stream_id));
+  player->stop();
+  EXPECT_EQ(player->stream_id, -1);
+  EXPECT_TRUE(streams.streams.empty());
+  player->set_mode(KVO_Music_Player::STREAM_MP3);
+  EXPECT_EQ(player->play_tracks(1, 1, 0, 0, 0), 0);  // no music1.mp3
+  EXPECT_FALSE(player->playing);
+  player.reset();
 }
 
 TEST_F(Music_Fixture, CdAudioWithoutADiscStaysClosed) {
