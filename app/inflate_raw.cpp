@@ -198,28 +198,44 @@ inline uint64_t load64(const uint8_t* p) {
   return v;
 }
 
-// Copies a back reference of len bytes into the window at write_pos; the caller ensures
-// the window has room.
-inline void copy_match(Inflate_State* s, uint32_t len, uint32_t dist) {
-  uint8_t* w = s->window;
-  uint32_t dst = s->write_pos;
-  uint32_t src = (dst - dist) & (WINDOW - 1);
-  s->write_pos += len;
-  if (src + len <= WINDOW && (src > dst || dst - src >= 8)) {
-    // Source entirely ahead of the writer (older ring data) or at least 8 behind: 8-byte
-    // steps never read bytes this copy has yet to write.
-    uint32_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, w + src + i, 8);
-      std::memcpy(w + dst + i, &v, 8);
+inline void copy8(uint8_t* d, const uint8_t* s) {
+  uint64_t v;
+  std::memcpy(&v, s, 8);
+  std::memcpy(d, &v, 8);
+}
+inline void copy4(uint8_t* d, const uint8_t* s) {
+  uint32_t v;
+  std::memcpy(&v, s, 4);
+  std::memcpy(d, &v, 4);
+}
+
+// Copies a back reference of len bytes into the window at dst and gives the new write
+// position; the caller ensures the window has room. Nothing past dst + len is written:
+// the bytes ahead of the writer are the oldest history.
+inline uint32_t copy_match(uint8_t* w, uint32_t dst, uint32_t len, uint32_t dist) {
+  const uint32_t src = (dst - dist) & (WINDOW - 1);
+  const uint32_t gap = src > dst ? src - dst : dst - src;
+  if (src + len <= WINDOW && gap >= 8) {
+    // Chunks of 8 read only bytes that are final when read (at least 8 behind the writer,
+    // or older data at least 8 ahead of it); the last chunk overlaps the one before.
+    uint8_t* d = w + dst;
+    const uint8_t* s = w + src;
+    if (len >= 8) {
+      uint32_t i = 0;
+      for (; i + 8 < len; i += 8) copy8(d + i, s + i);
+      copy8(d + len - 8, s + len - 8);
+    } else if (len >= 4) {
+      copy4(d, s);
+      copy4(d + len - 4, s + len - 4);
+    } else {
+      for (uint32_t i = 0; i < len; ++i) d[i] = s[i];
     }
-    for (; i < len; ++i) w[dst + i] = w[src + i];
   } else if (dist == 1 && src + 1 <= WINDOW) {
     std::memset(w + dst, w[src], len);
   } else {
     for (uint32_t i = 0; i < len; ++i) w[dst + i] = w[(src + i) & (WINDOW - 1)];
   }
+  return dst + len;
 }
 
 // Decodes symbols while there is plenty of input and window room; stays in SYMBOL mode.
@@ -283,9 +299,7 @@ bool fast_loop(Call& c) {
     uint32_t dist = e.value + static_cast<uint32_t>(hold & ((1u << extra_of(e)) - 1));
     hold >>= extra_of(e);
     bits -= extra_of(e);
-    s->write_pos = wpos;
-    copy_match(s, len, dist);
-    wpos = s->write_pos;
+    wpos = copy_match(s->window, wpos, len, dist);
   }
   // Hand back whole bytes read ahead, so the input count stays exact.
   uint32_t unused = bits >> 3;
@@ -458,7 +472,7 @@ Step step(Call& c) {
     }
     case COPY: {
       uint32_t n = std::min(s->length, WINDOW - s->write_pos);
-      copy_match(s, n, s->distance);
+      s->write_pos = copy_match(s->window, s->write_pos, n, s->distance);
       s->length -= n;
       if (s->length == 0) s->mode = SYMBOL;
       return Step::go_on;

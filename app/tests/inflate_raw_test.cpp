@@ -362,3 +362,85 @@ TEST(Inflate_Raw, CutShortStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed-code stream written symbol by symbol, with the bytes it must decode to.
+struct Fixed_Writer {
+  Bits b;
+  std::vector<uint8_t> expected;
+  Fixed_Writer() {
+    b.put(1, 1);
+    b.put(1, 2);
+  }
+  void literal(uint8_t v) {
+    if (v < 144) b.code(0x30 + v, 8);
+    else b.code(0x190 + (v - 144), 9);
+    expected.push_back(v);
+  }
+  void symbol(int sym) {
+    if (sym < 280) b.code(sym - 256, 7);
+    else b.code(0xC0 + (sym - 280), 8);
+  }
+  void match(uint32_t len, uint32_t dist) {
+    static const uint16_t lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const uint8_t lext[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const uint16_t dbase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                       193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const uint8_t dext[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int l = 28;
+    while (lbase[l] > len) --l;
+    if (len == 258) l = 28;
+    else if (l == 28) l = 27;
+    symbol(257 + l);
+    b.put(len - lbase[l], lext[l]);
+    int d = 29;
+    while (dbase[d] > dist) --d;
+    b.code(d, 5);
+    b.put(dist - dbase[d], dext[d]);
+    // Byte by byte, as the format defines it; before the start the window holds zeros.
+    for (uint32_t i = 0; i < len; ++i) {
+      size_t at = expected.size();
+      expected.push_back(at >= dist ? expected[at - dist] : 0);
+    }
+  }
+  std::vector<uint8_t> finish() {
+    symbol(256);
+    b.put(0, 16);
+    return b.bytes;
+  }
+};
+
+TEST(Inflate_Raw, EveryDistanceAndLengthAroundTheRingEdges) {
+  Fixed_Writer w;
+  Corpus_Random r(42);
+  for (int i = 0; i < 40000; ++i) w.literal(static_cast<uint8_t>(r.next()));
+  // Far references (the window's oldest bytes), short ones (overlapping patterns) and
+  // everything between, many of them crossing the ring's end as the output grows.
+  for (int round = 0; round < 3000; ++round) {
+    uint32_t dist;
+    switch (round % 4) {
+      case 0: dist = 32768 - r.below(16); break;
+      case 1: dist = 1 + r.below(12); break;
+      case 2: dist = 1 + r.below(32768); break;
+      default: dist = 32600 + r.below(169); break;
+    }
+    uint32_t len = round % 7 == 0 ? 258 : 3 + r.below(40);
+    w.match(len, dist);
+    if (round % 5 == 0) w.literal(static_cast<uint8_t>(r.next()));
+  }
+  auto stream = w.finish();
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(inflate_bytes(stream.data(), stream.size(), whole));
+  EXPECT_TRUE(whole == w.expected);
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    int result = 0;
+    size_t used = 0;
+    auto out = inflate_in_pieces(stream, seed, result, used);
+    EXPECT_EQ(result, inflate_finished);
+    EXPECT_TRUE(out == w.expected) << seed;
+  }
+}
+
+}  // namespace
