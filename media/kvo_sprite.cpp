@@ -5,13 +5,34 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/basegame.h"
 #include "app/compressed_stream.h"
+#include "app/random.h"
+#include "media/kvo_sound.h"
+#include "platform/clock.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_shape.h"
 #include "media/span_renderer.h"
 
+namespace {
+// The program's own services; the world or a test may replace any of them.
+KVO_Sprite_Services default_services() {
+  KVO_Sprite_Services s;
+  s.play_sound = [](KVO_Sound* sound, int32_t pan, int32_t volume, int32_t key) {
+    if (sound) sound->play(2, pan, volume, key, -1);
+  };
+  s.sound_number = [](const KVO_Sound* sound) -> int32_t { return sound ? sound->id : -1; };
+  s.random = [] { return int32_t(skarn_rand()); };
+  s.clock = [] { return platform::time_ms(); };
+  s.add_timing = [](int32_t bucket, uint32_t ms) {
+    if (the_game) the_game->add_timing(bucket, ms);
+  };
+  return s;
+}
+}  // namespace
+
 KVO_Sprite_Services& kvo_sprite_services() {
-  static KVO_Sprite_Services s;
+  static KVO_Sprite_Services s = default_services();
   return s;
 }
 

@@ -23,7 +23,7 @@ struct Played {
 
 class Sound_Recorder {
  public:
-  Sound_Recorder() {
+  Sound_Recorder() : saved(kvo_sprite_services()) {
     auto& s = kvo_sprite_services();
     s = KVO_Sprite_Services{};
     s.play_sound = [this](KVO_Sound* x, int32_t p, int32_t v, int32_t k) { played.push_back({snd_number(x), p, v, k}); };
@@ -31,7 +31,8 @@ class Sound_Recorder {
     s.random = [this] { return random_value; };
     s.clock = [this] { return clock; };
   }
-  ~Sound_Recorder() { kvo_sprite_services() = KVO_Sprite_Services{}; }
+  ~Sound_Recorder() { kvo_sprite_services() = saved; }
+  KVO_Sprite_Services saved;
   std::vector<Played> played;
   int32_t random_value = 0;
   uint32_t clock = 0;
