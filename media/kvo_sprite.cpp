@@ -10,6 +10,7 @@
 #include "app/random.h"
 #include "media/kvo_sound.h"
 #include "platform/clock.h"
+#include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_shape.h"
 #include "media/span_renderer.h"
@@ -22,6 +23,7 @@ KVO_Sprite_Services default_services() {
     if (sound) sound->play(2, pan, volume, key, -1);
   };
   s.sound_number = [](const KVO_Sound* sound) -> int32_t { return sound ? sound->id : -1; };
+  s.player_color = [](const KVO_Color_Table* t) { return t ? t->colors[0] : 0; };
   s.random = [] { return int32_t(skarn_rand()); };
   s.clock = [] { return platform::time_ms(); };
   s.add_timing = [](int32_t bucket, uint32_t ms) {
