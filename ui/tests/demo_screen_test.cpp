@@ -99,3 +99,21 @@ TEST_F(Demo_Screen_Test, the_input_field_takes_typed_keys_after_a_click) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "action input 0 0 0");
 }
+
+TEST_F(Demo_Screen_Test, a_disabled_picture_button_is_drawn_through_the_checkerboard) {
+  auto* plate = demo->find<pnl_btn>("plate");
+  auto zeros_inside = [&] {
+    int n = 0;
+    for (int y = plate->y + 4; y < plate->y + plate->height - 4; ++y)
+      for (int x = plate->x + 16; x < plate->x + 32; ++x) n += pixel(x, y) == 0;
+    return n;
+  };
+  EXPECT_EQ(zeros_inside(), 0);
+  plate->set_disabled(1);
+  paint();
+  const int cells = (plate->height - 8) * 16;
+  EXPECT_EQ(zeros_inside(), cells / 2) << "every other pixel, alternating by row";
+  const int x = plate->x + 16, y = plate->y + 6;
+  EXPECT_EQ(pixel(x, y) == 0, pixel(x + 1, y + 1) == 0);
+  EXPECT_NE(pixel(x, y) == 0, pixel(x + 1, y) == 0);
+}
