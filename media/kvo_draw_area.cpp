@@ -82,6 +82,11 @@ void KVO_Draw_Area::create_surface(std::int32_t w, std::int32_t h, std::uint32_t
     release_surface();
     if (shares_primary) {
       surface = system->primary.get();
+      // Never wider or taller than the surface it shares.
+      if (surface) {
+        width = std::min(width, surface->width());
+        height = std::min(height, surface->height());
+      }
     } else {
       std::uint32_t caps = SURF_OFFSCREEN_PLAIN;
       if ((system->system_memory & 1) || extra_rows || system_memory) caps |= SURF_SYSTEM_MEMORY;

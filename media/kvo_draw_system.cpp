@@ -204,6 +204,12 @@ void KVO_Draw_System::resize_surfaces() {
       height = h;
     }
   }
+  // The primary surface here covers the client area only, so a new size needs a new one.
+  if (primary && (primary->width() != width || primary->height() != height)) {
+    if (primary_area) primary_area->forget_surface();
+    primary.reset();
+    create_surfaces();
+  }
   if (primary_area) primary_area->create_surface(width, height, 0);
   back_buffer->create_surface(width, height, 0);
 }

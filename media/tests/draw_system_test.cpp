@@ -190,3 +190,21 @@ TEST(Draw_System, BlitErrorIds) {
                {display_code(1), 2299}};
   for (const Case& c : cases) EXPECT_EQ(KVO_Draw_System::get_blit_error_id(c.r), c.id);
 }
+
+TEST_F(Draw_Fixture, ResizingTheWindowGivesSurfacesOfTheNewSize) {
+  ASSERT_TRUE(set_window_rect(window, Rect{0, 0, 80, 60}));
+  system->resize_surfaces();
+  EXPECT_EQ(system->width, 80);
+  EXPECT_EQ(system->primary->width(), 80);
+  EXPECT_EQ(system->primary->height(), 60);
+  EXPECT_EQ(system->primary_area->get_surface(), system->primary.get());
+  EXPECT_EQ(system->primary_area->width, 80);
+  EXPECT_EQ(system->back_buffer->height, 60);
+  EXPECT_EQ(system->primary->palette(), system->dd_palette.get());
+  system->primary_area->clear(nullptr, 5);
+  system->back_buffer->clear(nullptr, 6);
+  system->present();
+  const Presented_Frame& f = system->direct_draw->last_frame();
+  ASSERT_EQ(f.width, 80);
+  EXPECT_EQ(f.indices[80 * 60 - 1], 6);
+}
