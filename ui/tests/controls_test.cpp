@@ -454,3 +454,19 @@ TEST_F(Drop_Test, a_locked_drop_down_cannot_be_opened) {
   EXPECT_EQ(drop->get_mode(), 1);
   EXPECT_EQ(drop->text_panel->width, 200);
 }
+
+TEST_F(Scroll_Bar_Test, dragging_the_thumb_of_a_stand_alone_bar_snaps_it_to_positions) {
+  pnl_scbr_vertical bar;
+  bar.setup(area, screen, 100, 50, 20, 100, 20, 5, 1, 2);
+  const int start = bar.v_thumb_start;
+  mouse(WM_LBUTTONDOWN, 110, start + 3, platform::MK_LBUTTON);
+  mouse(WM_MOUSEMOVE, 110, start + 3 + 20, platform::MK_LBUTTON);
+  // 20 pixels of a 48-pixel thumb range: position (20 x 5) / 48 = 2, and the thumb snaps there.
+  EXPECT_EQ(bar.get_position(), 2);
+  EXPECT_EQ(bar.v_thumb_start, bar.v_thumb_min + ((bar.v_thumb_max + 10 - bar.v_thumb_min) * 2) / 5);
+  mouse(WM_MOUSEMOVE, 110, start + 3 + 200, platform::MK_LBUTTON);
+  EXPECT_EQ(bar.get_position(), 4);
+  EXPECT_EQ(bar.v_thumb_start, bar.v_thumb_max);
+  mouse(WM_LBUTTONUP, 110, 300);
+  EXPECT_EQ(screen->codes_from(&bar).back(), 5);
+}

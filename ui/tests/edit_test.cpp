@@ -116,3 +116,15 @@ TEST_F(Edit_Test, without_focus_the_box_draws_its_text_with_a_shadow) {
   EXPECT_TRUE(any) << "the text is drawn by the game while the edit window is hidden";
   EXPECT_TRUE(e->is_hidden());
 }
+
+TEST_F(Edit_Test, alt_keys_typed_in_the_field_reach_the_game_window) {
+  pnl_edit* e = make(10, 20);
+  focus(e);
+  ASSERT_EQ(platform::get_focus(), e->get_edit_window());
+  platform::script_key(platform::VK_MENU, true);
+  platform::script_key_press('X');
+  platform::script_key(platform::VK_MENU, false);
+  pump();
+  EXPECT_EQ(platform::get_focus(), window);
+  EXPECT_STREQ(e->get_text(), "") << "nothing typed into the field";
+}
