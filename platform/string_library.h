@@ -5,7 +5,7 @@
 //
 // The string table file is text, one text per line:
 //     <id><TAB><text>
-// with ids 0..65535 in decimal, and in the text the escapes \n \t \r \\ \" and \xHH (any
+// with ids 0..999999 in decimal, and in the text the escapes \n \t \r \\ \" and \xHH (any
 // other byte stands for itself; a raw TAB is allowed). Blank lines, and lines whose first
 // character is '#', are skipped; a CR before the line end is dropped. An id may appear only
 // once. The build writes the game folder's language.str from data-src/strings/*.txt (which
@@ -22,7 +22,8 @@
 
 namespace platform {
 
-constexpr std::uint32_t MAX_STRING_ID = 65535;
+// The game numbers its texts past 16 bits (notices run to 168238), so ids take six digits.
+constexpr std::uint32_t MAX_STRING_ID = 999999;
 
 // The string table file a library name opens ("language.dll" -> "language.str").
 std::string string_table_file_for(std::string_view library_name);

@@ -44,7 +44,7 @@ TEST(StringTableFile, ParsesLinesAndEscapes) {
       "102\tline one\\nline two\\ttab \\\\ back \\\"q\\\" \\x41\n"
       "103\t\n"
       "104\traw\ttab\n"
-      "65535\tlast",
+      "168238\tlast",
       e, why))
       << why;
   ASSERT_EQ(e.size(), 5u);
@@ -54,7 +54,7 @@ TEST(StringTableFile, ParsesLinesAndEscapes) {
   EXPECT_EQ(e[1].text, "line one\nline two\ttab \\ back \"q\" A");
   EXPECT_EQ(e[2].text, "");
   EXPECT_EQ(e[3].text, "raw\ttab");
-  EXPECT_EQ(e[4].id, 65535u);
+  EXPECT_EQ(e[4].id, 168238u);
 }
 
 TEST(StringTableFile, RefusesBadLines) {
@@ -64,7 +64,7 @@ TEST(StringTableFile, RefusesBadLines) {
   } cases[] = {
       {"101 Arial\n", "line 1: expected a TAB"},
       {"x\tArial\n", "line 1: a line must start"},
-      {"# ok\n65536\ttoo big\n", "line 2: id above 65535"},
+      {"# ok\n1000000\ttoo big\n", "line 2: id above 999999"},
       {"101\tbad \\q\n", "line 1: unknown escape \\q"},
       {"101\tends with \\", "line 1: a backslash ends"},
       {"101\t\\x4\n", "line 1: \\x needs"},
