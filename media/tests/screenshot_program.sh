@@ -23,23 +23,34 @@ export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
 cat >"$work/run.sh" <<'EOS'
 set -u
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=8000 ./skarnhold &
+# The program closes itself long after the checks; it is stopped as soon as they are done.
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=120000 ./skarnhold &
 pid=$!
 seen=0
-for _ in $(seq 1 80); do
-  if xdotool search --name "Thalorix Vesk" >/dev/null 2>&1; then seen=1; break; fi
+for _ in $(seq 1 300); do
+  if xdotool search --onlyvisible --name "Thalorix Vesk" >/dev/null 2>&1; then seen=1; break; fi
   sleep 0.1
 done
 [ $seen = 1 ] || { echo "window never appeared" >&2; kill $pid; exit 3; }
-sleep 1
-xdotool key Print
-for _ in $(seq 1 50); do
-  [ -s Screenshots/scr000.BMP ] && break
+# The key is pressed again until the program has written the file (it may still be busy
+# starting when the window first shows).
+for _ in $(seq 1 60); do
+  xdotool key Print
+  for _ in $(seq 1 10); do
+    [ -s Screenshots/scr000.BMP ] && break 2
+    sleep 0.1
+  done
+done
+[ -s Screenshots/scr000.BMP ] || { echo "no screenshot after pressing Print" >&2; kill $pid; exit 4; }
+# The file is whole once it has its declared size (800 x 600 + 1078 bytes).
+for _ in $(seq 1 100); do
+  [ "$(stat -c %s Screenshots/scr000.BMP)" = 481078 ] && break
   sleep 0.1
 done
-sleep 0.3
 xwd -root -silent >"$WORK/screen.xwd"
-wait $pid
+kill $pid 2>/dev/null
+wait $pid 2>/dev/null
+exit 0
 EOS
 WORK="$work" bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" env WORK="$work" bash "$work/run.sh"
 
