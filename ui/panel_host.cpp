@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "ui/panel_system.h"
 
 namespace ui::host {
 
@@ -20,21 +21,29 @@ platform::Rect exclusive(const Rect& r) { return platform::Rect{r.left, r.top, r
 }  // namespace
 
 void invalidate_rect(Window_Ref w, const Rect& r) {
+  if (panel_system_exiting) return;
   platform::Rect pr = exclusive(r);
   platform::invalidate_rect(w, &pr, false);
 }
 void validate_rect(Window_Ref w, const Rect& r) {
+  if (panel_system_exiting) return;
   platform::Rect pr = exclusive(r);
   platform::validate_rect(w, &pr);
 }
 void update_window(Window_Ref w) {
+  if (panel_system_exiting) return;
   if (w) platform::update_window(w);
 }
 bool window_minimised(Window_Ref w) { return w && platform::is_iconic(w); }
-void set_capture(Window_Ref w) { platform::set_capture(w); }
-void release_capture() { platform::release_capture(); }
+void set_capture(Window_Ref w) {
+  if (!panel_system_exiting) platform::set_capture(w);
+}
+void release_capture() {
+  if (!panel_system_exiting) platform::release_capture();
+}
 bool key_is_down(int vk) { return platform::key_down(vk); }
 intptr_t send_message(Window_Ref w, unsigned message, uintptr_t wparam, intptr_t lparam) {
+  if (panel_system_exiting) return 0;
   return platform::send_message(w, message, wparam, lparam);
 }
 void message_beep() {

@@ -7,6 +7,7 @@
 #include "ui/panel.h"
 
 panel_system the_panel_system;
+bool panel_system_exiting = false;
 char panel_string_buffer[512];
 
 panel_system::panel_system() {
@@ -17,6 +18,7 @@ panel_system::panel_system() {
 }
 
 panel_system::~panel_system() {
+  panel_system_exiting = true;
   shutdown();
   delete ring;
   ring = nullptr;
@@ -44,7 +46,8 @@ void panel_system::shutdown() {
     }
   }
   for (size_t i = 0; i < palette_handles.size(); ++i) {
-    if (palette_handles[i]) ui::host::free_palette(palette_handles[i]);
+    // At exit the palette reader's hooks may already be gone; the process frees everything.
+    if (palette_handles[i] && !panel_system_exiting) ui::host::free_palette(palette_handles[i]);
     palette_handles[i] = nullptr;
     palette_names[i].clear();
     palette_refs[i] = 0;

@@ -81,5 +81,9 @@ class panel_system {
 
 extern panel_system the_panel_system;
 
+// Set while the panel system is torn down after the program entry returned: the window
+// layer may be gone by then, so panels dying then make no calls into it.
+extern bool panel_system_exiting;
+
 // Shared 512-character buffer for panel::get_string and panel::get_help_message.
 extern char panel_string_buffer[512];

@@ -20,7 +20,7 @@ pnl_edit::pnl_edit() {
 }
 
 pnl_edit::~pnl_edit() {
-  if (edit_window) {
+  if (edit_window && !panel_system_exiting) {
     if (platform::get_focus() == edit_window && host::game_window()) platform::set_focus(host::game_window());
     platform::show_window(edit_window, platform::Show::hide);
     platform::destroy_window(edit_window);
