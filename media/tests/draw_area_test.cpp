@@ -282,3 +282,36 @@ TEST_F(Area_Test, MixCopyBlendsThroughTheTables) {
 }
 
 }  // namespace
+
+#include "media/span_renderer.h"
+
+namespace {
+
+TEST_F(Area_Test, SpanLineGoesThroughTheRendererClippedToTheSpans) {
+  auto a = area("a", 16, 8);
+  a->clear(nullptr, 0);
+  const Draw_Rect clip{0, 0, 9, 7};
+  a->set_clip_rect(&clip);
+  ASSERT_NE(a->lock("t", 1), nullptr);
+  span_set_target(a->rows, a->active_spans->first_nodes(), a->active_spans->last_nodes(), a->clip_x0, a->clip_y0,
+                  a->clip_x1, a->clip_y1);
+  a->draw_span_line(0, 1, 15, 1, 4);  // cut at the clip's right edge
+  a->draw_span_line(2, 2, 2, 5, 6);   // one pixel a row
+  a->draw_span_line(0, 7, 7, 4, 8);   // a shallow line, one run per row
+  int fours = 0, sixes = 0, eights = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      fours += a->rows[y][x] == 4, sixes += a->rows[y][x] == 6, eights += a->rows[y][x] == 8;
+      if (x > 9) {
+        ASSERT_EQ(a->rows[y][x], 0) << "outside the clip";
+      }
+    }
+  EXPECT_EQ(fours, 10);
+  EXPECT_EQ(sixes, 4);
+  EXPECT_EQ(eights, 8);
+  EXPECT_EQ(a->rows[7][0], 8);
+  EXPECT_EQ(a->rows[4][7], 8);
+  a->unlock("t");
+}
+
+}  // namespace
