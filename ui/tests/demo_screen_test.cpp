@@ -117,3 +117,30 @@ TEST_F(Demo_Screen_Test, a_disabled_picture_button_is_drawn_through_the_checkerb
   EXPECT_EQ(pixel(x, y) == 0, pixel(x + 1, y + 1) == 0);
   EXPECT_NE(pixel(x, y) == 0, pixel(x + 1, y) == 0);
 }
+
+TEST_F(Demo_Screen_Test, a_picture_sized_to_its_frames_follows_each_frame) {
+  pnl_pic pic;
+  pic.setup(area, demo, 500, 300, 5, 5, "", -1, 1, 1);
+  pic.set_shape(controls.get(), -1);
+  pic.set_frame(0);
+  EXPECT_EQ(pic.width, 16);
+  pic.set_frame(8);
+  EXPECT_EQ(pic.width, 14);
+  EXPECT_EQ(pic.x, 500);
+  EXPECT_EQ(pic.y, 300);
+}
+
+TEST_F(Demo_Screen_Test, a_bitmap_not_kept_loaded_is_read_at_every_draw) {
+  testing_support::Temp_Dir dir;
+  std::vector<uint8_t> px(8 * 4, 7);
+  ASSERT_EQ(platform::write_bmp8(dir.str() + "/tiny.bmp", 8, 4, px.data(), 8, system->palette), 1);
+  pnl_pic pic;
+  pic.setup(area, demo, 500, 300, 8, 4, (dir.str() + "/tiny").c_str(), -1, 0, 0);
+  const int loads = pic.loads;
+  pic.set_redraw(1);
+  paint();
+  pic.set_redraw(1);
+  paint();
+  EXPECT_EQ(pic.loads, loads + 2);
+  EXPECT_EQ(pixel(503, 301), 7);
+}
