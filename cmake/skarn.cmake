@@ -5,6 +5,7 @@
 # so that adding a file needs no edit here.
 
 set(SKARN_ALL_LIBS "" CACHE INTERNAL "")
+set(SKARN_INTERFACE_LIBS "" CACHE INTERNAL "")
 
 function(skarn_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
@@ -21,6 +22,9 @@ function(skarn_library name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    # A folder with no code yet: linked plainly, since a link group takes only real archives.
+    set(SKARN_INTERFACE_LIBS ${SKARN_INTERFACE_LIBS} ${name} CACHE INTERNAL "")
+    return()
   endif()
   set(SKARN_ALL_LIBS ${SKARN_ALL_LIBS} ${name} CACHE INTERNAL "")
 endfunction()
@@ -35,7 +39,8 @@ function(skarn_link_all target)
     "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL skarn_link_all_now [[${target}]])")
 endfunction()
 function(skarn_link_all_now target)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${SKARN_ALL_LIBS}>" skarn_platform)
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${SKARN_ALL_LIBS}>"
+    ${SKARN_INTERFACE_LIBS} skarn_platform)
 endfunction()
 
 # Test program for the folder's tests/*.cpp, linked with every library and the test helpers.
