@@ -109,12 +109,12 @@ int main(int argc, char** argv) {
   }
   auto palette = read_palette_file((data + "/bina_50500.pal").c_str(), -1, 0);
   if (palette) demo.system->set_palette_entries(0, 256, palette->entries().data());
-  platform::Font_Spec spec;
-  spec.face = "Arial";
-  spec.height = 14;
-  auto font = platform::create_font(spec);
-  spec.weight = platform::FONT_WEIGHT_BOLD;
-  auto bold = platform::create_font(spec);
+  platform::Font_Spec face_desc;
+  face_desc.face = "Arial";
+  face_desc.height = 14;
+  auto font = platform::create_font(face_desc);
+  face_desc.weight = platform::FONT_WEIGHT_BOLD;
+  auto bold = platform::create_font(face_desc);
   if (!font || !bold) {
     std::fprintf(stderr, "panel-demo: no font\n");
     return 1;
