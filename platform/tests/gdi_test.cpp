@@ -243,3 +243,32 @@ TEST_F(Gdi_Test, DrawTextMeasuresWrapsAndAligns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gdi_Test, UnderlineAndStrikeOutSpanTheText) {
+  for (int kind = 0; kind < 2; ++kind) {
+    Font_Spec spec{20, FONT_WEIGHT_NORMAL, false, kind == 0, kind == 1, "Arial"};
+    auto font = create_font(spec);
+    dc->select_font(font);
+    dc->set_bk_mode(BK_TRANSPARENT);
+    dc->set_text_color(palette_index(9));
+    dc->fill_rect({0, 0, 160, 80}, Brush{false, palette_index(0)});
+    Gdi_Size size;
+    dc->get_text_extent("ii", size);
+    dc->text_out(10, 10, "ii");
+    const int baseline = 10 + font->metrics().ascent;
+    // Some row is inked across the whole extent: the line.
+    int full_row = -1;
+    for (int y = 10; y < 10 + size.cy; ++y) {
+      bool all = true;
+      for (int x = 10; x < 10 + size.cx; ++x) all = all && at(x, y) == 9;
+      if (all) full_row = y;
+    }
+    ASSERT_GE(full_row, 0) << (kind ? "strike-out" : "underline");
+    if (kind == 0) EXPECT_GT(full_row, baseline - 1);
+    else EXPECT_LT(full_row, baseline);
+  }
+}
+
+}  // namespace
