@@ -7,6 +7,7 @@
 #include "app/setup_seams.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/kvo_wave_buffer.h"
 #include "media/palette_file.h"
 #include "platform/files.h"
 #include "app/map_print.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::int32_t GAME_PALETTE_ID = 50500;
 constexpr std::uint64_t SCREENSHOT_FREE_BYTES = 2000000;
+constexpr std::int32_t SHUTTER_SOUND_ID = 50359;
 
 // The panel system keeps palettes in its cache; it reads them through the draw system's
 // palette reader, and in full screen keeps the file's own reserved entries.
@@ -105,7 +107,12 @@ int basegame::take_screenshot() {
   if (!platform::is_directory("Screenshots") && !platform::create_directory("Screenshots")) return 0;
   const auto free_bytes = platform::free_disk_space("Screenshots");
   if (!free_bytes || *free_bytes < SCREENSHOT_FREE_BYTES) return 0;
-  // The shutter sound ("pscreen.wav", 50359) plays here once the sound driver exists.
+  // The shutter sounds while the picture is written.
+  std::unique_ptr<KVO_Wave_Buffer> shutter;
+  if (sound_driver) {
+    shutter = std::make_unique<KVO_Wave_Buffer>(sound_driver, "pscreen.wav", SHUTTER_SOUND_ID);
+    if (shutter->load(SHUTTER_SOUND_ID)) shutter->play(1);
+  }
   const std::int32_t number = lowest_free_picture_number("Screenshots", "scr", false);
   if (number < 0) return 0;
   char name[64];
