@@ -3,6 +3,7 @@
 
 #include "app/app_time.h"
 #include "app/basegame.h"
+#include "platform/clock.h"
 #include "app/setup_seams.h"
 #include "platform/input.h"
 
@@ -41,6 +42,9 @@ int basegame::run() {
     }
     if (!peek_message(msg)) {
       handle_idle();
+      // Headless runs on the manual clock: each idle pass of a polling loop counts as one
+      // millisecond, so timers and time-outs still come due.
+      if (platform::manual_clock_active()) platform::advance_manual_time(1);
       continue;
     }
     if (msg.message == WM_QUIT) break;

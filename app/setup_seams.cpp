@@ -8,14 +8,15 @@
 #include <string>
 
 #include "app/basegame.h"
+#include "app/vorsk_game.h"
 #include "platform/input.h"
 
 // =============================================================================================
 // The application object (game layer)
 // =============================================================================================
 
-// Seam: the engine's object with its set-up run at once.
-basegame* create_application_object(program_info* info) { return new basegame(info, 1); }
+// The game's own application object, its set-up run at once.
+basegame* create_application_object(program_info* info) { return new VORSK_Game(info, 1); }
 
 // =============================================================================================
 // Display: draw system, palette, save area, screenshots and the full-map print (media/)

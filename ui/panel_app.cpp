@@ -8,6 +8,7 @@
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "ui/panel.h"
+#include "ui/panel_ez.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 
@@ -51,6 +52,8 @@ bool has_current_panel(basegame&) { return the_panel_system.get_current_panel() 
 
 bool panel_handle_message(basegame&, platform::Window w, std::uint32_t m, platform::Wparam wp, platform::Lparam lp,
                           platform::Lresult* out) {
+  // Screens and dialogs destroyed by their own notifications are deleted after the dispatch.
+  ui::Dispatch_Guard guard;
   panel* cur = the_panel_system.get_current_panel();
   if (!cur) return false;
   const intptr_t r = cur->handle_message(w, m, wp, lp);
@@ -59,10 +62,12 @@ bool panel_handle_message(basegame&, platform::Window w, std::uint32_t m, platfo
 }
 
 void panel_handle_idle(basegame&) {
+  ui::Dispatch_Guard guard;
   if (panel* cur = the_panel_system.get_current_panel()) cur->handle_idle();
 }
 
 void panel_handle_paint(basegame&, bool full_redraw) {
+  ui::Dispatch_Guard guard;
   panel* cur = the_panel_system.get_current_panel();
   if (!cur) return;
   if (full_redraw) cur->set_redraw(2);
@@ -90,6 +95,6 @@ bool leave_status_screen(basegame&) {
   return true;
 }
 
-void destroy_panel(basegame&, const char* name) { the_panel_system.destroy_panel(name); }
+void destroy_panel(basegame&, const char* name) { ui::destroy_panel(name); }
 
 }  // namespace seam

@@ -94,9 +94,10 @@ TEST_F(Loop, PollingRunsIdleWithoutWaitingAndStopsAtQuit) {
     if (g.idle_times.size() == 5) post_quit_message(7);
   };
   EXPECT_EQ(game.run(), 7);
-  // Polling does not wait for the timer: all five ran at once.
+  // Polling does not wait for the 50 ms timer: all five ran at once (on the manual clock
+  // each idle pass counts one millisecond).
   ASSERT_EQ(game.idle_times.size(), 5u);
-  EXPECT_EQ(game.idle_times.back(), start);
+  EXPECT_LT(game.idle_times.back() - start, 50u);
 }
 
 TEST_F(Loop, WindowProcedureRules) {

@@ -1,0 +1,26 @@
+// Seams of the game layer for screens and subsystems still to come (see the header).
+#include "app/front_end_seams.h"
+
+#include "app/vorsk_game.h"
+
+namespace front_seam {
+
+// Seam: none of these screens exists yet; every switch to one falls back to the menu.
+panel* build_screen(VORSK_Game&, const char*) { return nullptr; }
+
+// Seam: no world converter yet; "loaddb" ends the program without a world data file.
+int convert_text_data(VORSK_Game&) { return 0; }
+
+// Seam: without a communications handler an address or lobby launch cannot connect; it
+// ends on the Main Error Screen as a failed launch does.
+int start_address_launch(VORSK_Game& game, int) { return game.show_main_error(2410); }
+int start_lobby_launch(VORSK_Game& game) { return game.show_main_error(13112); }
+
+// Seam: no video decompressor here; the game plays no videos.
+int video_codec_present() { return 0; }
+
+// Seam: no session and no world to tidy.
+void end_session(VORSK_Game&) {}
+void reset_world(VORSK_Game&) {}
+
+}  // namespace front_seam

@@ -1,0 +1,31 @@
+// The one place where the game layer meets screens and subsystems that are not built yet:
+// each function here does the least that the rest of the game layer relies on, and says
+// what it stands in for. The owner of a screen or subsystem replaces its function.
+#pragma once
+
+class panel;
+class VORSK_Game;
+
+namespace front_seam {
+
+// A front-end screen or dialog by its registration name, built and set up, or null when it
+// cannot be built (the caller then falls back to the Main Menu). Stands in for the
+// campaign, scenario, load/save, options, credits, editor and game setup screens.
+panel* build_screen(VORSK_Game& game, const char* name);
+
+// The text world data compiled into the world data file (the world's converter); 0 failed.
+int convert_text_data(VORSK_Game& game);
+
+// The launch paths by address or from a lobby (the communications handler). 1 when set-up
+// goes on into the message loop.
+int start_address_launch(VORSK_Game& game, int host);
+int start_lobby_launch(VORSK_Game& game);
+
+// Whether the video decompressor is installed (video playback).
+int video_codec_present();
+
+// The world and the session when a game is left (world reset, session end).
+void end_session(VORSK_Game& game);
+void reset_world(VORSK_Game& game);
+
+}  // namespace front_seam

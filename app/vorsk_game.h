@@ -1,0 +1,110 @@
+// The game's application object: the engine's object plus the game settings record, the
+// game sound table, the game-layer hotkey table, the front end's screens and the switches
+// between them (menus, status screen, leaving and entering games).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/basegame.h"
+#include "app/vorsk_game_settings.h"
+
+class VORSK_Hotkey_Table;
+class panel;
+class KVO_Draw_Area;
+struct KVO_Personal_Settings;
+
+class VORSK_Game : public basegame {
+ public:
+  static constexpr int GAME_SOUND_COUNT = 50;
+
+  VORSK_Game(program_info* info, int run_setup);
+  ~VORSK_Game() override;
+
+  // ---- overrides ----
+  int setup() override;
+  int load_sounds() override;
+  void set_screen_layout() override;
+
+  // ---- hotkeys ----
+  VORSK_Hotkey_Table* get_hotkey_table() const { return hotkey_table.get(); }
+  void recreate_hotkey_table();
+  void reset_hotkeys() { recreate_hotkey_table(); }
+
+  // ---- screen switching ----
+  int go_to_menu(int kind);
+  int show_status_text(const char* text, int ignored1, int ignored2, int player_lines, int start_flag);
+  int show_status_screen(int text_id, int ignored1, int ignored2, int player_lines, int start_flag);
+  void restore_previous_screen();
+  void destroy_dialogs(int with_game_screen);
+  void leave_game();
+  int start_scenario_editor(const char* file, int flag_a, int flag_b);
+  // The render area of every screen: the draw system's back buffer (null before set-up).
+  KVO_Draw_Area* main_render_area() const;
+  // Shows the Main Error Screen with the text of an id; closes the program when it cannot.
+  int show_main_error(int text_id);
+
+  // ---- profiles: the personal settings of the current profile to and from the program ----
+  void apply_profile_settings();
+  void store_profile_settings();
+
+  // ---- game settings ----
+  VORSK_Game_Settings& settings() { return game_settings; }
+  int get_game_type() const { return game_settings.game_type; }
+  void set_game_type(int t) { game_settings.game_type = std::uint8_t(t); }
+  int get_map_size() const { return game_settings.map_size; }
+  void set_map_size(int size);
+  int get_map_type() const { return game_settings.map_type; }
+  void set_map_type(int type);
+  const char* get_map_script_name() const { return game_settings.map_script_name.data(); }
+  void set_setup_value_g(int v) { setup_value_g = v; }
+  void set_stance_colors(int flag) { stance_colours = flag; }
+  int get_stance_colors() const { return stance_colours; }
+  void set_campaign_kind(int k) { campaign_kind = k; }
+  int get_campaign_kind() const { return campaign_kind; }
+  void set_campaign_number(int n) { campaign_number = std::uint8_t(n); }
+  int get_campaign_number() const { return campaign_number; }
+  void set_scenario_number(int n) { scenario_number = std::uint8_t(n); }
+  int get_scenario_number() const { return scenario_number; }
+  void set_campaign_step(int s) { campaign_step = std::uint8_t(s); }
+  int get_campaign_step() const { return campaign_step; }
+  const char* get_saved_game_name() const { return saved_game_name; }
+
+  // ---- members ----
+  std::unique_ptr<VORSK_Hotkey_Table> hotkey_table;
+  char slot_names[9][31] = {};
+  const void* cursor_rules[2] = {};
+  std::int32_t cursor_rule_counts[2] = {};
+  VORSK_Game_Settings game_settings;
+  char editor_return_name[260] = {};
+  std::int32_t campaign_kind = 0;
+  std::uint8_t campaign_number = 0, scenario_number = 0;
+  std::uint8_t campaign_step = 0;
+  std::int32_t video_kind = -1;
+  std::uint32_t last_mp_screenshot = 0;
+  panel* game_screen = nullptr;   // the panel system owns it by name
+  char saved_game_name[260] = {};
+  char restart_name[260] = {};
+  std::int32_t saved_slot_states[8] = {};
+  std::int32_t idle_busy = 0;
+  std::int32_t launch_state = 0;
+  std::uint8_t warning_counts[7] = {};
+  std::uint32_t warning_times[7] = {};
+  std::int32_t advanced_buttons = 0;
+  std::int32_t one_click_garrisoning = 0;
+  std::int32_t stance_colours = 0;
+  std::int32_t video_codec_present = 0;
+  std::int32_t windows_key_names = 0;
+  std::int32_t setup_value_g = 0;
+  // The Main Menu's last page (255: none) and the two menu-music streams (-1: closed).
+  std::uint8_t last_menu_page = 255;
+  std::int32_t menu_music_streams[2] = {-1, -1};
+  // "open.mid" is started on the first menu of a run only.
+  bool menu_music_started = false;
+  // The low-memory warning waits for the first menu.
+  bool low_memory_warning = false;
+};
+
+// The application object as the game layer (null when the object is the engine's only).
+VORSK_Game* the_vorsk_game();

@@ -1,0 +1,139 @@
+// Screen switching of the game layer: the Blank Screen, the menus, the status screen and
+// the error screen, and leaving a game. Every switch that cannot build the screen it
+// needs falls back to the Main Menu; when that cannot be built either, the program closes.
+#include <cstring>
+
+#include "app/front_end_seams.h"
+#include "app/vorsk_game.h"
+#include "media/kvo_draw_system.h"
+#include "media/kvo_music_player.h"
+#include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_screen_status.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_system.h"
+#include "ui/screen_panel.h"
+
+KVO_Draw_Area* VORSK_Game::main_render_area() const { return draw_system ? draw_system->back_buffer : nullptr; }
+
+namespace {
+
+const char* const DIALOGS[] = {
+    "Full Map Print Dialog", "Full Map Print Status Dialog", "OKDialog", "YesNoDialog", "RestartDialog",
+    "QuitGameDialog", "CloseProgramDialog", "QuitAndLoadDialog", "ResignDialog", "Quit Dialog", "New Dialog",
+    "Open Dialog", "Load Dialog", "NewSaveDialog", "OpenSaveDialog", "QuitSaveDialog", "RestartReplayDialog",
+    "SessionCancelledOKDialog", "Cancel Dialog", "Help Dialog", "About Dialog", "Send Quick Message Dialog",
+    "Mission Dialog", "Send Message Dialog", "Vote System Dialog", "Diplomacy Dialog", "Menu Dialog",
+    "Objective Dialog", "Object List Dialog", "Save Game Screen", "Load Saved Game Screen",
+    "Load Multiplayer Saved Game Screen", "End Screen", "Aftermath Screen", "Achievements Screen",
+    "Multiplayer Wait Screen", "Multiplayer Disconnect Screen", "Multiplayer Save Game Screen",
+    "One Button Tech Tree Screen"};
+
+}  // namespace
+
+void VORSK_Game::destroy_dialogs(int with_game_screen) {
+  for (const char* n : DIALOGS) ui::destroy_panel(n);
+  if (with_game_screen) {
+    ui::destroy_panel("Game Screen");
+    ui::destroy_panel("Combat Comparison Run Screen");
+    game_screen = nullptr;
+  }
+}
+
+int VORSK_Game::go_to_menu(int kind) {
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  destroy_dialogs(1);
+  for (const char* n : {"Scenario Editor Menu", "Scenario Editor Open", "Save Game Screen", "Scenario Editor Screen"})
+    ui::destroy_panel(n);
+  set_menu_window_size();
+
+  const char* name = "Main Menu";
+  if (kind == 2) name = campaign_step == 1 ? "Campaign Game Screen"
+                        : campaign_step == 3 ? "Game Mission Dialog"
+                                             : "Campaign Selection Screen";
+  else if (kind == 3) name = "Campaign Game Screen";
+  else if (kind == 4) name = "Game Mission Dialog";
+
+  panel* screen = nullptr;
+  if (std::strcmp(name, "Main Menu") == 0) {
+    // A Main Menu left over from an earlier switch gives way to the new one.
+    ui::destroy_panel("Main Menu");
+    auto* menu = new VORSK_Screen_Main_Menu();
+    if (menu->error) {
+      delete menu;
+      return 0;
+    }
+    screen = menu;
+  } else {
+    screen = front_seam::build_screen(*this, name);
+    if (!screen) return go_to_menu(1);   // the screen of this kind does not exist yet
+  }
+  the_panel_system.set_current_panel(name, 0);
+  set_game_mode(2);
+  if (low_memory_warning) {
+    low_memory_warning = false;
+    if (auto* ez = dynamic_cast<panel_ez*>(screen)) ez->popup_ok_dialog_by_id(2015, nullptr, 400, 190, 0);
+  }
+  if (music_player && !menu_music_started) {
+    menu_music_started = true;
+    music_player->play_file("open.mid", 0, 0);
+  }
+  return 1;
+}
+
+int VORSK_Game::show_status_text(const char* text, int, int, int player_lines, int start_flag) {
+  if (auto* status = dynamic_cast<VORSK_Screen_Status*>(the_panel_system.find_panel("Status Screen"))) {
+    status->set_text(text, player_lines);
+    update_window();
+  } else {
+    auto* s = new VORSK_Screen_Status("Status Screen", text, "scr2", 50052, player_lines, start_flag);
+    if (s->error) {
+      delete s;
+      return 0;
+    }
+  }
+  return the_panel_system.set_current_panel("Status Screen", 0);
+}
+
+int VORSK_Game::show_status_screen(int text_id, int a, int b, int player_lines, int start_flag) {
+  char text[257] = {};
+  copy_string(text_id, text, sizeof text);
+  return show_status_text(text, a, b, player_lines, start_flag);
+}
+
+void VORSK_Game::restore_previous_screen() {
+  the_panel_system.restore_previous_panel(1);
+}
+
+int VORSK_Game::show_main_error(int text_id) {
+  auto* screen = new VORSK_Screen_Main_Error();
+  if (screen->error) {
+    delete screen;
+    close_window();
+    return 1;
+  }
+  screen->set_message_id(text_id);
+  the_panel_system.set_current_panel("Main Error Screen", 0);
+  return 1;
+}
+
+void VORSK_Game::leave_game() {
+  front_seam::end_session(*this);
+  set_game_mode(0);
+  for (int i = 0; i < 8; ++i) slot_names[i][0] = 0;
+  front_seam::reset_world(*this);
+  if (go_to_menu(1)) {
+    destroy_dialogs(0);
+    game_screen = nullptr;
+    ui::destroy_panel("Game Screen");
+    editor_return_name[0] = 0;
+  } else {
+    close_window();
+  }
+}
+
+int VORSK_Game::start_scenario_editor(const char*, int, int) {
+  // The scenario editor screen does not exist yet: back to the menus.
+  set_arrow_cursor();
+  if (!go_to_menu(0)) close_window();
+  return 0;
+}

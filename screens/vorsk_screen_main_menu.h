@@ -1,0 +1,99 @@
+// The Main Menu: nine picture buttons over the menu picture, each opening a page on the
+// right (single player, multiplayer, settings with the player profiles, online lobby),
+// running a feature or ending the program; twenty plain sub-buttons that the pages place,
+// label and give values; the menu music.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ui/screen_panel.h"
+
+class KVO_Shape;
+class pnl_btn;
+class pnl_lst;
+class pnl_scbr;
+class pnl_scbr_vertical;
+class pnl_txt;
+class tpnl_btn;
+
+class VORSK_Screen_Main_Menu : public screen_panel {
+ public:
+  static constexpr int MAIN_BUTTONS = 9;
+  static constexpr int SUB_BUTTONS = 20;
+
+  VORSK_Screen_Main_Menu();
+  ~VORSK_Screen_Main_Menu() override;
+
+  int handle_idle() override;
+  int handle_paint() override { return screen_panel::handle_paint(); }
+  void set_focus(int flag) override { screen_panel::set_focus(flag); }
+  int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
+  intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
+  void release_sounds() override;
+  int reload_sounds() override;
+
+  void select_page(int value);
+  void do_menu_action(int value);
+  void fill_profile_list();
+  void load_settings_controls();
+  void show_settings_controls(int flag);
+  void stop_menu_music();
+  void start_menu_music();
+  int get_current_page() const { return current_page; }
+
+  // The table of the main buttons: value, place, frames, caption and its place, rollover.
+  struct Main_Button {
+    int value, x, y, w, h, frame, pressed_frame, caption, caption_x, caption_y, rollover;
+  };
+  static const Main_Button MAIN_TABLE[MAIN_BUTTONS];
+  struct Sub_Button {
+    int page, x, y, w, h, text, value, rollover;
+  };
+  static const Sub_Button SUB_TABLE[9];
+
+  KVO_Shape* picture = nullptr;
+  std::array<tpnl_btn*, MAIN_BUTTONS> main_buttons{};
+  std::array<pnl_txt*, MAIN_BUTTONS> captions{};
+  std::array<pnl_btn*, SUB_BUTTONS> sub_buttons{};
+  pnl_btn* quit_box = nullptr;
+  pnl_txt* page_title = nullptr;
+  pnl_txt* profile_label = nullptr;
+  pnl_txt* rollover_label = nullptr;
+  pnl_txt* mp_caption = nullptr;
+  // The settings page.
+  pnl_txt* profile_caption = nullptr;
+  pnl_lst* profile_list = nullptr;
+  pnl_scbr* profile_scroll = nullptr;
+  pnl_btn* new_button = nullptr;
+  pnl_btn* rename_button = nullptr;
+  pnl_btn* delete_button = nullptr;
+  pnl_btn* options_button = nullptr;
+  std::array<pnl_txt*, 3> bar_labels{};
+  std::array<pnl_scbr_vertical*, 3> bars{};   // music, sound, scroll speed
+  std::array<pnl_txt*, 6> bar_end_labels{};
+  pnl_txt* size_title = nullptr;
+  std::array<pnl_btn*, 3> size_radios{};
+  std::array<pnl_txt*, 3> size_labels{};
+  pnl_txt* detail_title = nullptr;
+  std::array<pnl_btn*, 3> detail_radios{};
+  std::array<pnl_txt*, 3> detail_labels{};
+  std::array<pnl_btn*, 4> checks{};   // taunts, one-click garrisoning, custom pointer, stance colours
+  std::array<pnl_txt*, 4> check_labels{};
+  pnl_txt* lobby_text = nullptr;
+  uint8_t current_page = 255;
+  int idle_busy = 0;
+
+ private:
+  bool build();
+  void add_main_rollovers();
+  void show_single_player_page();
+  void show_settings_page();
+  void show_multiplayer_page();
+  void show_lobby_page();
+  void place_sub_button(int index, const Sub_Button& b);
+  void grey(pnl_btn* b, int flag);
+  void music_on_off(int position);
+  void after_setting_change();
+  bool switch_to(const char* name);
+};

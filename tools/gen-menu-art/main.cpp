@@ -1,0 +1,153 @@
+// gen-menu-art: draws the front door's pictures in the main palette's colours, one 8-bit
+// PGM per frame (grey value = palette index, 0 transparent); the default-data build
+// encodes them into shapes with "skarn-tool shape encode".
+//
+//   gen-menu-art buttons OUT_DIR       xmain_00.pgm .. xmain_50.pgm: the Main Menu's
+//                                      picture buttons, each normal frame followed by its
+//                                      pressed one at the frame numbers the menu uses;
+//                                      unused frames are one pixel.
+//   gen-menu-art backgrounds OUT_DIR   back_800.pgm, back_1024.pgm, back_1280.pgm: the
+//                                      menu's background for each screen width.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Palette indices (data-src/palette/palette.txt).
+constexpr int EARTH = 192;      // 192..207 dark to light earth
+constexpr int STONE = 208;      // 208..223 dark to light stone
+constexpr int SKY = 32;         // 32..47 deep to light blue
+constexpr int GRASS = 224;      // 224..235 dark to light green
+constexpr int NIGHT = 236;      // 236..245 near black blues
+constexpr int GOLD = 10;
+constexpr int WHITE = 255;
+
+struct Picture {
+  int w, h;
+  std::vector<int> px;
+  Picture(int width, int height, int fill) : w(width), h(height), px(size_t(width * height), fill) {}
+  void set(int x, int y, int c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y * w + x)] = c;
+  }
+  void rect(int x0, int y0, int x1, int y1, int c) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) set(x, y, c);
+  }
+  void bevel(int x0, int y0, int x1, int y1, int light, int dark, int width) {
+    for (int i = 0; i < width; ++i) {
+      for (int x = x0 + i; x <= x1 - i; ++x) {
+        set(x, y0 + i, light);
+        set(x, y1 - i, dark);
+      }
+      for (int y = y0 + i; y <= y1 - i; ++y) {
+        set(x0 + i, y, light);
+        set(x1 - i, y, dark);
+      }
+    }
+  }
+  bool write(const std::string& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P5\n%d %d\n255\n", w, h);
+    for (int v : px) std::fputc(v, f);
+    return std::fclose(f) == 0;
+  }
+};
+
+// The main buttons: normal frame, pressed frame, width, height (as the menu places them).
+struct Button {
+  int frame, pressed, w, h, emblem;
+};
+constexpr Button BUTTONS[] = {
+    {49, 50, 142, 61, 0},  {34, 35, 138, 80, 1},  {14, 15, 177, 147, 2}, {26, 27, 214, 74, 3}, {30, 31, 174, 153, 4},
+    {22, 23, 100, 124, 5}, {46, -1, 93, 50, 6},   {10, 11, 141, 169, 7}, {18, 19, 185, 90, 8},
+};
+
+// A stone plate with a coloured emblem; the pressed look is sunk and lit.
+Picture plate(int w, int h, int emblem, bool pressed) {
+  Picture p(w, h, STONE + (pressed ? 9 : 5));
+  // Courses of stone.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int course = y / 12;
+      const bool joint = y % 12 == 0 || (x + (course % 2) * 14) % 28 == 0;
+      if (joint) p.set(x, y, STONE + (pressed ? 4 : 2));
+    }
+  p.bevel(0, 0, w - 1, h - 1, pressed ? STONE + 1 : STONE + 14, pressed ? STONE + 14 : STONE + 1, 3);
+  // The emblem: a shield-like disc in the button's own colour.
+  const int colours[] = {GOLD, SKY + 10, 48 + 10, GRASS + 8, EARTH + 12, 112 + 10, 128 + 8, 80 + 12, 96 + 10};
+  const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 4.0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      if (d <= r) p.set(x, y, colours[emblem % 9] + (pressed ? 2 : 0));
+      else if (d <= r + 2) p.set(x, y, pressed ? WHITE : STONE);
+    }
+  return p;
+}
+
+// The menu's background: night sky over a field, a keep's wall at the left where the
+// picture buttons stand, and a dark board on the right for the pages.
+Picture background(int w, int h) {
+  Picture p(w, h, NIGHT);
+  for (int y = 0; y < h; ++y) {
+    const int band = (y * 10) / h;
+    for (int x = 0; x < w; ++x) p.set(x, y, y < h * 6 / 10 ? SKY + std::min(6, band) : GRASS + std::min(5, band - 6));
+  }
+  const int wall = w * 53 / 100;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < wall; ++x) {
+      const bool joint = y % 16 == 0 || (x + ((y / 16) % 2) * 20) % 40 == 0;
+      p.set(x, y, joint ? EARTH + 3 : EARTH + 6 + ((x / 40 + y / 16) % 3));
+    }
+  const int bx0 = w * 54 / 100, bx1 = w * 97 / 100, by0 = h * 2 / 100, by1 = h * 98 / 100;
+  p.rect(bx0, by0, bx1, by1, NIGHT + 1);
+  p.bevel(bx0, by0, bx1, by1, STONE + 12, STONE + 1, 3);
+  return p;
+}
+
+bool buttons(const std::string& dir) {
+  std::vector<Picture> frames;
+  for (int i = 0; i < 51; ++i) frames.emplace_back(1, 1, NIGHT);
+  for (const Button& b : BUTTONS) {
+    frames[size_t(b.frame)] = plate(b.w, b.h, b.emblem, false);
+    if (b.pressed >= 0) frames[size_t(b.pressed)] = plate(b.w, b.h, b.emblem, true);
+  }
+  for (size_t i = 0; i < frames.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/xmain_%02zu.pgm", i);
+    if (!frames[i].write(dir + name)) return false;
+  }
+  return true;
+}
+
+bool backgrounds(const std::string& dir) {
+  const int sizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
+  for (const auto& s : sizes)
+    if (!background(s[0], s[1]).write(dir + "/back_" + std::to_string(s[0]) + ".pgm")) return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds OUT_DIR\n");
+    return 2;
+  }
+  const std::string what = argv[1];
+  bool ok = false;
+  if (what == "buttons") ok = buttons(argv[2]);
+  else if (what == "backgrounds") ok = backgrounds(argv[2]);
+  else {
+    std::fprintf(stderr, "gen-menu-art: unknown picture set '%s'\n", argv[1]);
+    return 2;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "gen-menu-art: cannot write into %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
