@@ -24,6 +24,9 @@ class VORSK_Game : public basegame {
 
   // ---- overrides ----
   int setup() override;
+  int is_scenario_game() override { return game_settings.game_type == 3 || game_settings.game_type == 4; }
+  int is_not_scenario_game() override { return !is_scenario_game(); }
+  int is_campaign_game() override { return game_settings.game_type == 4; }
   int load_sounds() override;
   void set_screen_layout() override;
 

@@ -127,7 +127,11 @@ void VORSK_Screen_Status::fill_summary() {
     if (t) t->set_active(0);
   VORSK_Game* game = the_vorsk_game();
   if (!game) return;
-  const Status_Summary s = build_status_summary(*game);
+  const Status_Summary s = build_status_summary(*game, [game](int id) {
+    char buf[512] = {};
+    game->copy_string(id, buf, sizeof buf);
+    return std::string(buf);
+  });
   for (size_t i = 0; i < s.lines.size(); ++i) {
     const size_t row = size_t(s.first_line) + i;
     if (row >= summary_lines.size() || !summary_lines[row]) break;
@@ -165,17 +169,12 @@ int map_type_text_id(int t) {
   return -1;
 }
 
-Status_Summary build_status_summary(VORSK_Game& g) {
+Status_Summary build_status_summary(VORSK_Game& g, const std::function<std::string(int)>& text) {
   Status_Summary s;
   const bool scenario = g.is_scenario_game() != 0;
   const bool multi = g.is_multiplayer() != 0;
   const VORSK_Game_Settings& st = g.settings();
   s.first_line = scenario ? 3 : 1;
-  auto text = [&](int id) {
-    char buf[512] = {};
-    g.copy_string(id, buf, sizeof buf);
-    return std::string(buf);
-  };
   auto line = [&](int format_id, const std::string& value) {
     char buf[512];
     std::snprintf(buf, sizeof buf, text(format_id).c_str(), value.c_str());

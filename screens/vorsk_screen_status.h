@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct Status_Summary {
   int first_line = 1;
   std::vector<std::string> lines;
 };
-Status_Summary build_status_summary(VORSK_Game& game);
+// `text` gives the text of a string id.
+Status_Summary build_status_summary(VORSK_Game& game, const std::function<std::string(int)>& text);
 // The string id of a map type's name; -1 for a type whose name is the map script's.
 int map_type_text_id(int map_type);

@@ -1,0 +1,361 @@
+// The front door end to end on the headless backend with the default data: the program's
+// set-up to the Main Menu, a scripted walk through its pages with a new player name, the
+// Yes-No popup and the exit; the Main Menu's picture at each screen size; the tables of
+// the status summary and the player text colours.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/kvo_game_info.h"
+#include "app/program_info.h"
+#include "app/tests/app_fixture.h"
+#include "app/vorsk_game.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_draw_system.h"
+#include "platform/clock.h"
+#include "platform/desktop_open.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
+#include "screens/player_text_color.h"
+#include "screens/small_dialogs.h"
+#include "screens/tpnl_btn.h"
+#include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_screen_status.h"
+#include "ui/message_dialog.h"
+#include "ui/pnl_edit.h"
+#include "ui/panel_system.h"
+#include "ui/screen_panel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- tables ---------------------------------------------------------------------------------
+
+TEST(Player_Text_Color, TableAndOutOfRange) {
+  struct Case {
+    unsigned index;
+    uint32_t rgb;
+    uint8_t palette;
+  } cases[] = {{0, 0xEBA66E, 21},  {1, 0x6464FF, 37},  {2, 0x00FF00, 241}, {3, 0x00FFFF, 243},
+               {4, 0xFFFF00, 251}, {5, 0xE86CF1, 117}, {6, 0xDFDFDF, 133}, {7, 0x15B4FF, 85},
+               {8, 0xFFFFFF, 255}, {unsigned(-1), 0xFFFFFF, 255}};
+  for (const Case& c : cases) {
+    uint32_t colour = 1, shadow = 1;
+    player_text_color(c.index, &colour, &shadow);
+    EXPECT_EQ(colour, c.rgb) << c.index;
+    EXPECT_EQ(shadow, 0u);
+    uint8_t index = 1, shadow_index = 1;
+    player_text_color_index(c.index, &index, &shadow_index);
+    EXPECT_EQ(index, c.palette) << c.index;
+    EXPECT_EQ(shadow_index, 0);
+  }
+}
+
+TEST(Status_Summary_Table, MapTypeTexts) {
+  const std::map<int, int> cases = {{9, 10875},  {14, 10880}, {15, 10902}, {16, 10881}, {21, 10903},
+                                    {23, 10887}, {24, 10904}, {27, 10905}, {30, 10892}, {31, 10894},
+                                    {32, 10893}, {33, 10895}, {34, -1},    {35, 10897}, {37, 10901},
+                                    {38, 13544}, {49, 13555}, {50, -1},    {2, -1}};
+  for (const auto& [type, id] : cases) EXPECT_EQ(map_type_text_id(type), id) << type;
+}
+
+class Summary_Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box.fill(info);
+    game = std::make_unique<VORSK_Game>(&info, 0);
+  }
+  // Every text is its id, formats show where the value goes.
+  static std::string text(int id) {
+    if (id == 9662) return "[9662:%s:%d]";
+    if (id == 9712) return "[9712:%d]";
+    if ((id >= 9654 && id <= 9800) && id != 9702 && id != 9703 && id != 9704) return "[" + std::to_string(id) + ":%s]";
+    return std::to_string(id);
+  }
+  std::vector<std::string> lines() { return build_status_summary(*game, text).lines; }
+  app_test::Sandbox box;
+  program_info info;
+  std::unique_ptr<VORSK_Game> game;
+};
+
+TEST_F(Summary_Fixture, SinglePlayerRandomMap) {
+  game->set_multiplayer(0);
+  game->settings().map_size = 2;
+  game->settings().map_type = 9;
+  game->settings().game_type = 0;
+  game->settings().victory_kind = 7;
+  game->settings().victory_amount = 300;
+  game->settings().starting_tech_level = 2;
+  game->settings().starting_resources = 1;
+  game->settings().map_visibility = 1;
+  const std::vector<std::string> expected = {"[9690:10613]", "[9654:10875]", "[9660:4332]", "[9662:4329:30]",
+                                             "[9700:4201]",  "[9701:9702]",  "[9705:4003]", "[9656:4003]",
+                                             "[9708:4004]",  "[9712:75]"};
+  EXPECT_EQ(lines(), expected);
+  EXPECT_EQ(build_status_summary(*game, text).first_line, 1);
+}
+
+TEST_F(Summary_Fixture, ScenarioGameStartsAtLineThree) {
+  game->settings().game_type = 3;
+  game->settings().starting_tech_level = 1;
+  const Status_Summary s = build_status_summary(*game, text);
+  EXPECT_EQ(s.first_line, 3);
+  const std::vector<std::string> expected = {"[9700:4206]", "[9701:4327]", "[9705:4003]", "[9656:4004]",
+                                             "[9708:4004]", "[9712:75]"};
+  EXPECT_EQ(s.lines, expected);
+}
+
+TEST_F(Summary_Fixture, MultiplayerAddsCheatsSpeedAndTeams) {
+  game->set_multiplayer(1);
+  game->settings().game_type = 2;
+  game->settings().victory_kind = 11;
+  game->settings().map_type = 34;
+  std::snprintf(game->settings().map_script_name.data(), game->settings().map_script_name.size(), "%s", "hills");
+  game->set_mp_game_speed(2.0f);
+  game->set_speed_locked(1);
+  game->set_teams_locked(1);
+  game->set_cheats_enabled(1);
+  const std::vector<std::string> l = lines();
+  ASSERT_EQ(l.size(), 12u);
+  EXPECT_EQ(l[1], "[9654:hills]");
+  EXPECT_EQ(l[2], "[9660:4333]");
+  EXPECT_EQ(l[8], "[9659:4003]");
+  EXPECT_EQ(l[10], "[9795:13103]");
+  EXPECT_EQ(l[11], "[9797:4003]");
+}
+
+// ---- the program with the default data -----------------------------------------------------
+
+// A game folder of its own (the player file lands there), over the build's default data.
+class Front_Door : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path game_dir = SKARN_GAME_DIR;
+    if (!fs::exists(game_dir / "data" / "interfac.drs")) GTEST_SKIP() << "the default data is built with the game";
+    folder = box.dir.path() / "game";
+    fs::create_directories(folder);
+    for (const char* entry : {"data", "language.str", "sound", "campaign", "savegame", "scenario"})
+      if (fs::exists(game_dir / entry)) fs::create_symlink(game_dir / entry, folder / entry);
+    old_cwd = fs::current_path();
+    fs::current_path(folder);
+    set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
+    platform::clear_script();
+  }
+  void TearDown() override {
+    game.reset();
+    set_screen_fade_hook(nullptr);
+    platform::set_web_opener_for_tests(nullptr);
+    if (!old_cwd.empty()) fs::current_path(old_cwd);
+  }
+  bool start(int width = 800, int height = 600) {
+    box.fill(info);
+    info.screen_width = info.menu_width = width;
+    info.screen_height = info.menu_height = height;
+    info.full_screen = 0;
+    game = std::make_unique<VORSK_Game>(&info, 1);
+    return game->get_error_code() == 0;
+  }
+  VORSK_Screen_Main_Menu* menu() {
+    return dynamic_cast<VORSK_Screen_Main_Menu*>(the_panel_system.find_panel("Main Menu"));
+  }
+  // The centre of a main button, in window pixels.
+  void click_main(int value) {
+    panel* b = menu()->main_buttons[size_t(value)];
+    platform::script_click(1, b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2);
+  }
+  uint64_t screen_hash(int* w, int* h) {
+    platform::update_window(game->main_window);
+    KVO_Draw_Area* area = game->main_render_area();
+    *w = area->width;
+    *h = area->height;
+    uint64_t hash = 1469598103934665603ull;
+    if (area->lock("test")) {
+      for (int y = 0; y < area->height; ++y)
+        for (int x = 0; x < area->width; ++x) hash = (hash ^ area->rows[y][x]) * 1099511628211ull;
+      area->unlock("test");
+    }
+    return hash;
+  }
+
+  app_test::Sandbox box;
+  program_info info;
+  std::unique_ptr<VORSK_Game> game;
+  fs::path folder, old_cwd;
+};
+
+TEST_F(Front_Door, SetUpEndsOnTheMainMenuWithNoPage) {
+  ASSERT_TRUE(start());
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  EXPECT_EQ(menu()->get_current_page(), 255);
+  EXPECT_EQ(game->game_mode, 2);
+  ASSERT_NE(menu()->background, nullptr);   // group 1 at 800 wide
+  EXPECT_EQ(menu()->get_popup_info_id(), 50010);
+}
+
+TEST_F(Front_Door, ScriptedWalkThroughThePagesWithANewPlayer) {
+  ASSERT_TRUE(start());
+  const int W = game->main_render_area()->width, H = game->main_render_area()->height;
+  const int dx = W / 2 - 367 / 2, dy = H / 2 - 164 / 2;   // the PlayerName Dialog, centred
+  platform::script_target(game->main_window);
+  click_main(7);   // settings: no player yet, so the name is asked first
+  // A question over the menu, answered No, closes again.
+  int answered = 0;
+  bool named = false;
+  std::vector<int> pages;
+  int pumps = 0;
+  const int hook = platform::add_pump_hook([&] {
+    // A walk that goes wrong ends instead of waiting for ever.
+    if (++pumps == 2000000) game->close_window();
+    if (!menu()) return;
+    auto* name_dialog = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+    if (name_dialog && !named) {
+      named = true;
+      name_dialog->edit->set_text("Tester");
+      platform::script_click(1, dx + 35 + 72, dy + 120 + 15);   // OK
+      click_main(1);
+      click_main(2);
+      click_main(8);
+      click_main(7);
+    }
+    if (pages.empty() || pages.back() != menu()->get_current_page()) pages.push_back(menu()->get_current_page());
+    const bool lobby_seen = std::find(pages.begin(), pages.end(), 8) != pages.end();
+    if (!answered && lobby_seen && menu()->get_current_page() == 7) {
+      answered = 1;
+      menu()->popup_yes_no_dialog("Leave?", nullptr, 400, 200);
+      auto* box = static_cast<MessageDialog*>(the_panel_system.find_panel("YesNoDialog"));
+      panel* no = box->buttons[1];
+      platform::script_click(1, no->get_x() + 10, no->get_y() + 10);
+      click_main(6);   // exit
+    }
+  });
+  EXPECT_EQ(game->run(), 0);
+  platform::remove_pump_hook(hook);
+  EXPECT_LT(pumps, 2000000);
+  EXPECT_EQ(the_panel_system.find_panel("YesNoDialog"), nullptr);
+  const std::vector<int> expected = {255, 7, 1, 2, 8, 7, 6};
+  EXPECT_EQ(pages, expected);
+  ASSERT_NE(game->game_info, nullptr);
+  int current = -1;
+  EXPECT_EQ(game->game_info->get_profile_names(&current), std::vector<std::string>{"Tester"});
+  game.reset();
+  // The profile file written at the exit holds the new player.
+  ASSERT_TRUE(fs::exists(folder / "player.nfx"));
+  KVO_Game_Info saved("player.nfx");
+  EXPECT_EQ(saved.get_profile_names(&current), std::vector<std::string>{"Tester"});
+}
+
+TEST_F(Front_Door, CancelledNameLeavesNoPage) {
+  ASSERT_TRUE(start());
+  menu()->select_page(1);
+  auto* d = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+  ASSERT_NE(d, nullptr);
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->cancel_button, 1, 0, 0);
+  }
+  EXPECT_EQ(the_panel_system.find_panel("PlayerName Dialog"), nullptr);
+  EXPECT_EQ(menu()->get_current_page(), 255);
+}
+
+TEST_F(Front_Door, BlankNameKeepsTheDialogOpen) {
+  ASSERT_TRUE(start());
+  menu()->select_page(7);
+  auto* d = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+  ASSERT_NE(d, nullptr);
+  d->edit->set_text("   ");
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->ok_button, 1, 0, 0);
+  }
+  EXPECT_NE(the_panel_system.find_panel("PlayerName Dialog"), nullptr);
+}
+
+TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
+  ASSERT_TRUE(start());
+  std::vector<std::string> opened;
+  platform::set_web_opener_for_tests([&](const std::string& a) {
+    opened.push_back(a);
+    return true;
+  });
+  struct Case {
+    const char* site;
+    bool opens;
+  } cases[] = {{"https://lobby.example/join", true}, {"HTTP://lobby.example", true},
+               {"file:///etc/passwd", false},        {"/usr/bin/xterm", false},
+               {"https://x y", false},               {"javascript:alert(1)", false},
+               {"https://", false},                  {"http://a;rm -rf ~", false}};
+  for (const Case& c : cases) {
+    opened.clear();
+    std::snprintf(game->lobby_site_name, sizeof game->lobby_site_name, "%s", c.site);
+    {
+      ui::Dispatch_Guard guard;
+      menu()->do_menu_action(16);
+    }
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.site;
+    EXPECT_EQ(the_panel_system.find_panel("OKDialog") != nullptr, !c.opens) << c.site;
+    ui::destroy_panel("OKDialog");
+  }
+}
+
+TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
+  ASSERT_TRUE(start());
+  for (int value : {0, 3, 6, 12, 13, 19}) {
+    {
+      ui::Dispatch_Guard guard;
+      menu()->do_menu_action(value);
+    }
+    ASSERT_NE(menu(), nullptr) << value;
+    EXPECT_EQ(the_panel_system.get_current_panel(), menu()) << value;
+  }
+  EXPECT_EQ(game->go_to_menu(2), 1);   // the campaign screens fall back to the Main Menu
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+}
+
+// The Main Menu as drawn at each screen size, kept as checksums of its palette indices.
+TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
+  const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "screens/tests/golden/main_menu.txt";
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(golden);
+    std::string size, hash;
+    while (in >> size >> hash) expected[size] = hash;
+  }
+  std::ostringstream now;
+  const int sizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
+  for (const auto& s : sizes) {
+    // Each start with fresh settings: the last run's screen size is not carried over.
+    fs::remove_all(box.config);
+    fs::create_directories(box.config);
+    if (!start(s[0], s[1])) {
+      // A size the display cannot show in 8 bits is not offered (the headless display
+      // stops at its desktop size).
+      EXPECT_EQ(game->get_error_code(), 7) << s[0];
+      game.reset();
+      continue;
+    }
+    int w = 0, h = 0;
+    const uint64_t hash = screen_hash(&w, &h);
+    EXPECT_EQ(w, s[0]);
+    EXPECT_EQ(h, s[1]);
+    const std::string key = std::to_string(w) + "x" + std::to_string(h);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    now << key << " " << hex << "\n";
+    if (!std::getenv("SKARN_UPDATE_GOLDEN")) {
+      EXPECT_EQ(expected[key], hex) << key;
+    }
+    game.reset();
+  }
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) std::ofstream(golden) << now.str();
+}
+
+}  // namespace
