@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text_escape.h"
 
 namespace platform {
 namespace {
@@ -78,38 +79,6 @@ Signature signature_of(const std::string& file) {
   return s;
 }
 
-// Escaped form of a text between double quotes.
-std::string escape(std::string_view s) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += "\\x";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
 bool unquote(std::string_view s, std::size_t& pos, std::string& out) {
   if (pos >= s.size() || s[pos] != '"') return false;
@@ -122,24 +91,8 @@ bool unquote(std::string_view s, std::size_t& pos, std::string& out) {
       out += c;
       continue;
     }
-    if (pos >= s.size()) return false;
-    char e = s[pos++];
-    switch (e) {
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'x': {
-        if (pos + 2 > s.size()) return false;
-        int hi = hex_digit(s[pos]), lo = hex_digit(s[pos + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-        pos += 2;
-        break;
-      }
-      default: return false;
-    }
+    std::string why;
+    if (!unescape_one(s, pos, out, why)) return false;
   }
   return false;
 }
@@ -227,13 +180,13 @@ std::string serialise(const std::vector<Key>& keys, Hive h) {
   for (const Key& k : keys) {
     out += "\n[" + k.path + "]\n";
     for (const Value& v : k.values) {
-      out += "\"" + escape(v.name) + "\"=";
+      out += "\"" + escape_text(v.name, true) + "\"=";
       if (v.is_dword) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "dword:%08X", v.dword);
         out += buf;
       } else {
-        out += "\"" + escape(v.text) + "\"";
+        out += "\"" + escape_text(v.text, true) + "\"";
       }
       out += "\n";
     }

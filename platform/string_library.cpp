@@ -7,51 +7,21 @@
 #include <map>
 
 #include "platform/files.h"
+#include "platform/text_escape.h"
 
 namespace platform {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool unescape(std::string_view s, std::string& out, std::string& why) {
   out.clear();
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i++];
     if (c != '\\') {
       out += c;
       continue;
     }
-    if (i + 1 >= s.size()) {
-      why = "a backslash ends the line";
-      return false;
-    }
-    char e = s[++i];
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'x': {
-        int hi = i + 1 < s.size() ? hex_digit(s[i + 1]) : -1;
-        int lo = i + 2 < s.size() ? hex_digit(s[i + 2]) : -1;
-        if (hi < 0 || lo < 0) {
-          why = "\\x needs two hex digits";
-          return false;
-        }
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        break;
-      }
-      default:
-        why = std::string("unknown escape \\") + e;
-        return false;
-    }
+    if (!unescape_one(s, i, out, why)) return false;
   }
   return true;
 }
@@ -110,28 +80,7 @@ bool parse_string_table(std::string_view text, std::vector<String_Entry>& out, s
   return true;
 }
 
-std::string escape_string_text(std::string_view text) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += "\\x";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
+std::string escape_string_text(std::string_view text) { return escape_text(text, false); }
 
 bool compile_string_sources(const std::vector<std::string>& sources, std::string& table,
                             std::string& why) {
