@@ -90,9 +90,6 @@ int basegame::setup_draw_system() {
 
 int basegame::load_palette() {
   if (!game_palette) game_palette = take_game_palette(*this);
-  // Seam: the archives are opened by the game layer's set-up, not built yet; while no
-  // archive is open at all, a missing palette does not stop the program.
-  if (!game_palette && resource_file_count() == 0) return 1;
   return game_palette != nullptr;
 }
 

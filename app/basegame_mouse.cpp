@@ -30,9 +30,8 @@ int basegame::setup_mouse() {
   } else if (custom != 1) {
     custom = 0;
   }
-  // Without a draw system there is nothing to draw the game pointer on, and with no archive
-  // open (the engine alone, before the game layer opens its five) nothing to load it from.
-  if (!draw_system || !draw_system->back_buffer || resource_file_count() == 0) game_pointer = 0;
+  // Without a draw system there is nothing to draw the game pointer on.
+  if (!draw_system || !draw_system->back_buffer) game_pointer = 0;
   delete mouse_pointer;
   mouse_pointer = new mouseptr(custom);
   KVO_Draw_Area* area = draw_system ? draw_system->back_buffer : nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/program_info.h"
+#include "app/resource_file.h"
 #include "platform/registry.h"
 #include "testing/temp_dir.h"
 
@@ -22,8 +23,14 @@ class Sandbox {
     platform::set_machine_registry_file((dir.path() / "machine-registry.txt").string());
     write_strings("2001\tTest Caption\n2002\tStart failed.\n2003\tNo display.\n"
                   "2011\tToo few colours.\n2017\tToo little memory.\n9542\tThe Lobby\n");
+    // The interface archive of the default data: the game palette and the pointer shapes,
+    // without which set-up stops (as the game layer opens it before the engine's set-up).
+    open_resource_file("interfac.drs", "qmvh", std::string(SKARN_GAME_DIR) + "/data", false);
   }
-  ~Sandbox() { platform::set_machine_registry_file(""); }
+  ~Sandbox() {
+    close_resource_file("interfac.drs");
+    platform::set_machine_registry_file("");
+  }
 
   void write_strings(const std::string& table) {
     std::ofstream((dir.path() / "language.str").string()) << table;

@@ -98,6 +98,7 @@ TEST_P(Mouse_Setup, gives_the_expected_pointer) {
   if (c.custom_mouse >= 0) registry_key(info.registry_key).write_int(0, "Custom Mouse", c.custom_mouse);
   write_archive(box.dir.str() + "/interfac.drs",
                 {{resource_type_bina, 50500, grey_palette()}, {resource_type_slp, c.id, cursor_shape(c.frames, c.side)}});
+  close_resource_file("interfac.drs");   // this case's own archive instead of the default data
   ASSERT_TRUE(open_resource_file("interfac.drs", "qmvh", box.dir.str() + "/", false));
   {
     Set_Up_Game game(&info, box.library());
