@@ -115,6 +115,22 @@ Value* find_value(Key& key, std::string_view name) {
   return nullptr;
 }
 
+// The value `name` under the key `path`, adding the key and the value when missing; the
+// caller sets the value's kind and contents.
+Value& value_to_write(std::vector<Key>& keys, const std::string& path, std::string_view name) {
+  Key* k = find_key(keys, path);
+  if (!k) {
+    keys.push_back(Key{path, {}});
+    k = &keys.back();
+  }
+  Value* v = find_value(*k, name);
+  if (!v) {
+    k->values.push_back(Value{std::string(name), false, 0, {}});
+    v = &k->values.back();
+  }
+  return *v;
+}
+
 // Parses a whole file; false with a reason (line number first) when it is not valid.
 bool parse(std::string_view text, std::vector<Key>& keys, std::string& why) {
   keys.clear();
@@ -345,19 +361,10 @@ bool Registry_Key::write_string(std::string_view name, std::string_view text) {
   std::size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   return modify(hive_, [&](std::vector<Key>& keys) {
-    Key* k = find_key(keys, path_);
-    if (!k) {
-      keys.push_back(Key{path_, {}});
-      k = &keys.back();
-    }
-    Value* v = find_value(*k, name);
-    if (!v) {
-      k->values.push_back(Value{std::string(name), false, 0, {}});
-      v = &k->values.back();
-    }
-    v->is_dword = false;
-    v->dword = 0;
-    v->text = std::string(text);
+    Value& v = value_to_write(keys, path_, name);
+    v.is_dword = false;
+    v.dword = 0;
+    v.text = std::string(text);
     return true;
   });
 }
@@ -365,19 +372,10 @@ bool Registry_Key::write_string(std::string_view name, std::string_view text) {
 bool Registry_Key::write_dword(std::string_view name, std::uint32_t value) {
   if (!open_ || !writable_) return false;
   return modify(hive_, [&](std::vector<Key>& keys) {
-    Key* k = find_key(keys, path_);
-    if (!k) {
-      keys.push_back(Key{path_, {}});
-      k = &keys.back();
-    }
-    Value* v = find_value(*k, name);
-    if (!v) {
-      k->values.push_back(Value{std::string(name), true, 0, {}});
-      v = &k->values.back();
-    }
-    v->is_dword = true;
-    v->dword = value;
-    v->text.clear();
+    Value& v = value_to_write(keys, path_, name);
+    v.is_dword = true;
+    v.dword = value;
+    v.text.clear();
     return true;
   });
 }
