@@ -17,6 +17,26 @@ void (*mouse_pointer_comm_service)() = nullptr;
 
 using platform::Display_Rect;
 
+namespace {
+
+// Cuts the pointer's box [lo, hi] along one axis to 0..limit; what is cut off moves the
+// shape's source edges and shrinks the saved extent.
+void clip_axis(int32_t& lo, int32_t& hi, int32_t& source_lo, int32_t& source_hi, int32_t& saved,
+               int32_t limit) {
+  if (lo < 0) {
+    source_lo = -lo;
+    saved += lo;
+    lo = 0;
+  }
+  if (hi > limit) {
+    source_hi -= hi - limit;
+    saved -= hi - limit;
+    hi = limit;
+  }
+}
+
+}  // namespace
+
 mouseptr::mouseptr(int32_t direct_) : direct(direct_) {
   last_draw_time = platform::time_ms() - 36;
   last_comm_poll = platform::time_ms();
@@ -195,26 +215,8 @@ int mouseptr::update_position() {
   const int32_t tw = target->width, th = target->height;
   visible = rect.right >= 0 && rect.bottom >= 0 && rect.left <= tw && rect.top <= th;
   if (visible) {
-    if (rect.left < 0) {
-      source.left = -rect.left;
-      save.right += rect.left;
-      rect.left = 0;
-    }
-    if (rect.right > tw) {
-      source.right -= rect.right - tw;
-      save.right -= rect.right - tw;
-      rect.right = tw;
-    }
-    if (rect.top < 0) {
-      source.top = -rect.top;
-      save.bottom += rect.top;
-      rect.top = 0;
-    }
-    if (rect.bottom > th) {
-      source.bottom -= rect.bottom - th;
-      save.bottom -= rect.bottom - th;
-      rect.bottom = th;
-    }
+    clip_axis(rect.left, rect.right, source.left, source.right, save.right, tw);
+    clip_axis(rect.top, rect.bottom, source.top, source.bottom, save.bottom, th);
     // Touching an edge from outside leaves nothing to save or draw.
     if (rect.empty()) visible = 0;
   }
