@@ -306,3 +306,57 @@ TEST_F(Ez_Fixture, ListChoiceReportsTheLine) {
 }
 
 }  // namespace
+
+#include "ui/object_list_dialog.h"
+
+namespace {
+
+class Object_List_Fixture : public Ez_Fixture {
+ protected:
+  void TearDown() override {
+    object_list_sources() = object_list_source{};
+    Ez_Fixture::TearDown();
+  }
+  void give(std::vector<object_list_entry> protos, int remembered) {
+    object_list_sources().current_player_prototypes = [protos](std::vector<object_list_entry>& out) {
+      out = protos;
+      return true;
+    };
+    object_list_sources().remembered_type = [remembered] { return remembered; };
+  }
+};
+
+TEST_F(Object_List_Fixture, SortedWithNoneFirstAndThePreselectedType) {
+  give({{true, "", "wall"}, {false, "Hidden", "x"}, {true, "Archer", "arch"}, {true, "barracks", "b"}}, 3);
+  auto* d = new object_list_dialog("Object List Dialog");
+  ASSERT_EQ(d->setup(ez, nullptr, -1, 1, "Pick"), 1);
+  std::vector<std::string> names;
+  for (const auto& it : d->items) names.push_back(it.name);
+  EXPECT_EQ(names, (std::vector<std::string>{" <None> ", "Archer", "barracks", "wall"}));
+  EXPECT_EQ(d->preselected, 2);
+  d->list->set_current_line(0);
+  d->action(d->ok_button, 1, 0, 0);
+  EXPECT_EQ(d->get_selected_id(), -1);
+  d->list->set_current_line(3);
+  d->action(d->ok_button, 1, 0, 0);
+  EXPECT_EQ(d->get_selected_id(), 0);
+  delete d;
+}
+
+TEST_F(Object_List_Fixture, AllHiddenAndForgottenTypes) {
+  give({{false, "", "a"}, {false, "", "b"}}, 7);
+  auto* d = new object_list_dialog("Object List Dialog");
+  ASSERT_EQ(d->setup(ez, nullptr, -1, 1, "Pick"), 1);
+  ASSERT_EQ(d->items.size(), 1u);
+  EXPECT_EQ(d->preselected, 0);
+  delete d;
+  auto* other = new object_list_dialog("Object List Dialog");
+  EXPECT_EQ(other->setup(ez, nullptr, -1, 2, "Pick"), 0);   // only kind 1 is filled
+  delete other;
+  object_list_sources() = object_list_source{};
+  auto* none = new object_list_dialog("Object List Dialog");
+  EXPECT_EQ(none->setup(ez, nullptr, -1, 1, "Pick"), 0);    // no current player
+  delete none;
+}
+
+}  // namespace
