@@ -178,6 +178,8 @@ class panel_ez : public panel {
   void release_resources();
   bool create_failed();   // sets the error flag; always false
   void button_look(pnl_btn* b);
+  int create_two_state_button(panel* parent, pnl_btn** out, int x, int y, int w, int h, int sound, int value,
+                              int frame_off, int frame_on);
 };
 
 namespace ui {

@@ -93,7 +93,9 @@ void two_state(pnl_btn* b, KVO_Shape* shape, int frame_off, int frame_on, int va
 
 }  // namespace
 
-int panel_ez::create_check_box(panel* par, pnl_btn** out, int px, int py, int w, int h, int sound, int value) {
+// Check boxes and radio buttons differ only in the frames of the control shape they show.
+int panel_ez::create_two_state_button(panel* par, pnl_btn** out, int px, int py, int w, int h, int sound,
+                                      int value, int frame_off, int frame_on) {
   if (out) *out = nullptr;
   auto* b = new pnl_btn();
   if (b->error || !b->setup(render_area, par, scale_x(px), scale_y(py), scale_x(w), scale_y(h), 3,
@@ -102,26 +104,19 @@ int panel_ez::create_check_box(panel* par, pnl_btn** out, int px, int py, int w,
     return create_failed();
   }
   b->set_state_count(2);
-  two_state(b, control_shape, 0, 2, value);
+  two_state(b, control_shape, frame_off, frame_on, value);
   button_look(b);
   if (out) *out = b;
   return 1;
 }
 
+int panel_ez::create_check_box(panel* par, pnl_btn** out, int px, int py, int w, int h, int sound, int value) {
+  return create_two_state_button(par, out, px, py, w, h, sound, value, 0, 2);
+}
+
 int panel_ez::create_radio_button(panel* par, pnl_btn** out, int px, int py, int w, int h, int sound,
                                   int value) {
-  if (out) *out = nullptr;
-  auto* b = new pnl_btn();
-  if (b->error || !b->setup(render_area, par, scale_x(px), scale_y(py), scale_x(w), scale_y(h), 3,
-                            sound_of(sound), 1, value)) {
-    delete b;
-    return create_failed();
-  }
-  b->set_state_count(2);
-  two_state(b, control_shape, 4, 6, value);
-  button_look(b);
-  if (out) *out = b;
-  return 1;
+  return create_two_state_button(par, out, px, py, w, h, sound, value, 4, 6);
 }
 
 int panel_ez::create_text(panel* par, pnl_txt** out, const char* text, int px, int py, int w, int h,
