@@ -7,6 +7,20 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=$(nproc)
 
+run_ctest() {  # folder: runs its tests and ends with ctest's summary line
+  local log
+  log=$(mktemp)
+  set +e
+  (cd "$1" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest -j "$JOBS" --output-on-failure --timeout 600) 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  set -e
+  echo
+  grep -E "tests passed, [0-9]+ tests failed out of" "$log" | tail -1
+  rm -f "$log"
+  return "$rc"
+}
+
 configure_build() {  # folder, extra cmake args...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
@@ -25,13 +39,11 @@ case "${1:-}" in
   test)
     ./scripts/install-deps.sh
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    (cd build && ctest -j "$JOBS" --output-on-failure --timeout 600)
+    run_ctest build
     # Sanitizer build with clang, which also builds the libFuzzer targets and runs each briefly.
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSKARN_SANITIZE=ON -DSKARN_FUZZ=ON \
       -DSKARN_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    cd build-asan
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest -j "$JOBS" --output-on-failure --timeout 600
+    run_ctest build-asan
     ;;
   *)
     echo "usage: ./skarn.sh play [game options] | ./skarn.sh test" >&2
