@@ -1,6 +1,7 @@
 // Resumable raw DEFLATE decoder: an explicit state machine over a 32 KiB output ring, with
 // a fast loop for the common case of plenty of input and window room.
 #include "app/inflate_raw.h"
+#include "app/deflate_tables.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,16 +29,7 @@ enum Mode : uint32_t {
 
 constexpr uint32_t WINDOW = Inflate_State::window_size;
 
-constexpr uint16_t LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t DIST_BASE[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                    1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t DIST_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr uint8_t CODE_LENGTH_ORDER[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+using namespace deflate_tables;
 
 inline Inflate_Code make_code(uint8_t kind, uint16_t value, uint8_t extra = 0, uint8_t bits = 0) {
   return Inflate_Code{value, bits, static_cast<uint8_t>((kind << 4) | extra)};
