@@ -9,11 +9,16 @@ set(SKARN_INTERFACE_LIBS "" CACHE INTERNAL "")
 
 function(skarn_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  # Patterns match paths relative to the folder, so a clone under e.g. /x/main/ or
+  # /x/tests/ filters the same files as any other.
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(TRANSFORM srcs PREPEND "/")
+  list(FILTER srcs EXCLUDE REGEX "^/tests/")
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
+  list(TRANSFORM srcs PREPEND ${CMAKE_CURRENT_SOURCE_DIR})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
