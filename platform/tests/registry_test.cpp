@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -159,17 +162,53 @@ TEST_F(Registry, WritesReplaceTheFileAtomically) {
   EXPECT_EQ(files, 1);  // no temporary file is left
 }
 
+// Two ways a write can fail: the file may not grow (a size limit binds root too) and the
+// folder may not take a new file (permissions, which root ignores).
 TEST_F(Registry, FailedWriteLeavesTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  Registry_Key k;
-  ASSERT_TRUE(k.open(Hive::current_user, KEY));
-  ASSERT_TRUE(k.write_dword("A", 1));
-  std::string before = slurp(user_file());
-  fs::permissions(config_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(k.write_dword("A", 2));
-  fs::permissions(config_, fs::perms::owner_all);
-  EXPECT_EQ(slurp(user_file()), before);
-  EXPECT_EQ(k.read_dword("A"), 1u);
+  struct Failure {
+    const char* name;
+    std::function<bool()> arm;
+    std::function<void()> disarm;
+  };
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const Failure failures[] = {
+      {"file may not grow",
+       [&] {
+         std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing us
+         rlimit tiny = old_limit;
+         tiny.rlim_cur = 8;
+         return ::setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+       },
+       [&] {
+         ::setrlimit(RLIMIT_FSIZE, &old_limit);
+         std::signal(SIGXFSZ, SIG_DFL);
+       }},
+      {"folder is read-only",
+       [this] {
+         if (::geteuid() == 0) return false;  // permissions do not stop root
+         fs::permissions(config_, fs::perms::owner_read | fs::perms::owner_exec);
+         return true;
+       },
+       [this] { fs::permissions(config_, fs::perms::owner_all); }},
+  };
+  std::uint32_t value = 0;
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.name);
+    Registry_Key k;
+    ASSERT_TRUE(k.open(Hive::current_user, KEY));
+    ASSERT_TRUE(k.write_dword("A", ++value));
+    const std::string before = slurp(user_file());
+    if (!f.arm()) continue;
+    const bool wrote = k.write_dword("A", 99);
+    f.disarm();
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(slurp(user_file()), before);
+    EXPECT_EQ(k.read_dword("A"), value);
+    int files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(config_)) ++files;
+    EXPECT_EQ(files, 1);  // the failed temporary file is gone
+  }
 }
 
 TEST_F(Registry, DamagedFileIsReportedAndLeftUntouched) {
