@@ -60,5 +60,6 @@ function(skarn_tests name)
   target_compile_definitions(${name} PRIVATE
     SKARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SKARN_BINARY_DIR="${PROJECT_BINARY_DIR}"
     SKARN_GAME_DIR="${SKARN_GAME_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SKARN_BACKEND=null")
+  # Parameter values stay out of the test names: some hold pointers, which differ each run.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "SKARN_BACKEND=null")
 endfunction()
