@@ -382,9 +382,42 @@ Temp_File create_temp_file(std::string_view folder, std::string_view prefix,
   return tf;
 }
 
-bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> bytes) {
-  std::string target = map_path(path);
+namespace {
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool replace_file(std::string target, std::span<const std::uint8_t> bytes) {
   if (target.empty()) return false;
+  // A link is followed, so that the link stays and the file it names is replaced.
+  struct stat lst;
+  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
+  }
+  // A device or a pipe cannot be replaced by renaming (that would put a plain file in
+  // place of /dev/null or /dev/stdout): it is written to in place.
+  struct stat cur;
+  if (::stat(target.c_str(), &cur) == 0 && !S_ISREG(cur.st_mode) && !S_ISDIR(cur.st_mode)) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, bytes);
+    if (::close(fd) != 0) ok = false;
+    return ok;
+  }
   std::size_t slash = target.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
   std::string name = last_component(target);
@@ -396,22 +429,23 @@ bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> 
   // Keep the permissions of the file being replaced, else the usual ones.
   struct stat st;
   ::fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  bool ok = write_all(fd, bytes);
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(buf.data(), target.c_str()) != 0) ok = false;
   if (!ok) ::unlink(buf.data());
   return ok;
+}
+
+}  // namespace
+
+bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> bytes) {
+  return replace_file(map_path(path), bytes);
+}
+
+bool write_native_file_atomically(const std::string& native_path, std::span<const std::uint8_t> bytes) {
+  if (native_path.empty() || native_path.find('\0') != std::string::npos) return false;
+  return replace_file(native_path, bytes);
 }
 
 bool sync_file(std::string_view path) {

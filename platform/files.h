@@ -113,7 +113,11 @@ Temp_File create_temp_file(std::string_view folder = {}, std::string_view prefix
 // Replaces the file at path with bytes, so that a crash leaves either the old file or the
 // new one whole: a temporary file beside the target is written, flushed to disk and renamed
 // over it. The target's folder must exist. False (and the old file untouched) on failure.
+// A link is followed (the link stays); a device or a pipe is written to in place.
 bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> bytes);
+// The same for a path of this system as it stands, without the mapping: no case-insensitive
+// match, so "Readme" never replaces an existing "README" (the modders' tools take such paths).
+bool write_native_file_atomically(const std::string& native_path, std::span<const std::uint8_t> bytes);
 
 // Flushes a closed file's data to the disk (before renaming it over another); false when
 // it cannot be opened or flushed.

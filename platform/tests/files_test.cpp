@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "testing/temp_dir.h"
 
@@ -222,6 +225,35 @@ TEST_F(Files, AtomicWriteReplacesWholeOrNotAtAll) {
   // A folder that does not exist fails and creates nothing.
   EXPECT_FALSE(platform::write_file_atomically("nofolder\\x.bin", bytes));
   EXPECT_FALSE(fs::exists(game_ / "nofolder"));
+}
+
+TEST_F(Files, NativeAtomicWriteTakesThePathAsItStands) {
+  const std::uint8_t bytes[] = {5, 6, 7};
+  fs::path upper = game_ / "NOTES.TXT";
+  std::ofstream(upper) << "keep";
+  // Without the mapping another case is another file.
+  ASSERT_TRUE(platform::write_native_file_atomically((game_ / "notes.txt").string(), bytes));
+  EXPECT_EQ(fs::file_size(upper), 4u);
+  EXPECT_EQ(fs::file_size(game_ / "notes.txt"), 3u);
+  // A link stays a link; the file it names gets the bytes.
+  fs::create_symlink("NOTES.TXT", game_ / "link.txt");
+  ASSERT_TRUE(platform::write_native_file_atomically((game_ / "link.txt").string(), bytes));
+  EXPECT_TRUE(fs::is_symlink(game_ / "link.txt"));
+  EXPECT_EQ(fs::file_size(upper), 3u);
+  // A pipe (as a device would be) is written to, never replaced by a plain file.
+  fs::path fifo = game_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  EXPECT_TRUE(platform::write_native_file_atomically(fifo.string(), bytes));
+  reader.join();
+  EXPECT_EQ(got, std::string("\x05\x06\x07"));
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  EXPECT_FALSE(platform::write_native_file_atomically("", bytes));
+  EXPECT_FALSE(platform::write_native_file_atomically((game_ / "no" / "x").string(), bytes));
 }
 
 TEST_F(Files, MapsWholeFilesReadOnly) {

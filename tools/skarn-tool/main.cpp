@@ -78,7 +78,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
     error = "the folder of '" + path + "' does not exist";
     return false;
   }
-  if (!platform::write_file_atomically(std::filesystem::absolute(p, ec).string(), bytes)) {
+  if (!platform::write_native_file_atomically(path, bytes)) {
     error = "cannot write '" + path + "'";
     return false;
   }

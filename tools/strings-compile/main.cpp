@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(table.data());
-  if (!platform::write_file_atomically(argv[1], {bytes, table.size()})) {
+  if (!platform::write_native_file_atomically(argv[1], {bytes, table.size()})) {
     std::fprintf(stderr, "strings-compile: cannot write %s\n", argv[1]);
     return 1;
   }

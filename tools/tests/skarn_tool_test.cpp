@@ -168,6 +168,36 @@ TEST(Skarn_Tool, ErrorsAreClearAndLeaveNothingBehind) {
   EXPECT_EQ(run(dir, "archive extract " + q(dir.path() / "not.drs") + " bina 1 " + q(dir.path() / "o"), &out), 1);
 }
 
+// OUT is a path of this system as it stands: a name differing only in case is another file,
+// a link stays a link, and a pipe is written to rather than replaced by a plain file.
+TEST(Skarn_Tool, OutputGoesExactlyWhereItIsNamed) {
+  Temp_Dir dir;
+  spit(dir.path() / "in.txt", "some text to compress, some text to compress");
+  spit(dir.path() / "README", "keep me");
+  ASSERT_EQ(run(dir, "deflate " + q(dir.path() / "in.txt") + " " + q(dir.path() / "Readme")), 0);
+  EXPECT_EQ(slurp(dir.path() / "README"), "keep me");
+  ASSERT_TRUE(fs::exists(dir.path() / "Readme"));
+  ASSERT_EQ(run(dir, "inflate " + q(dir.path() / "Readme") + " " + q(dir.path() / "back.txt")), 0);
+  EXPECT_EQ(slurp(dir.path() / "back.txt"), slurp(dir.path() / "in.txt"));
+
+  spit(dir.path() / "target.txt", "old");
+  fs::create_symlink("target.txt", dir.path() / "link.txt");
+  ASSERT_EQ(run(dir, "inflate " + q(dir.path() / "Readme") + " " + q(dir.path() / "link.txt")), 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt"));
+  EXPECT_EQ(slurp(dir.path() / "target.txt"), slurp(dir.path() / "in.txt"));
+
+  // A pipe read by a second process: the tool's bytes arrive and the pipe stays a pipe.
+  fs::path fifo = dir.path() / "pipe";
+  ASSERT_EQ(std::system(("mkfifo " + q(fifo)).c_str()), 0);
+  fs::path caught = dir.path() / "caught.txt";
+  ASSERT_EQ(std::system(("cat " + q(fifo) + " >" + q(caught) + " & " + tool + " inflate " +
+                         q(dir.path() / "Readme") + " " + q(fifo) + " && wait")
+                            .c_str()),
+            0);
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  EXPECT_EQ(slurp(caught), slurp(dir.path() / "in.txt"));
+}
+
 TEST(Skarn_Tool, EveryCommandHasHelp) {
   Temp_Dir dir;
   for (const char* args : {"--help", "archive --help", "archive pack --help", "archive list --help",
