@@ -209,6 +209,149 @@ void draw_row(Row_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Nod
   }
 }
 
+// The unpatterned frame loop: with every colour a single byte in all four lanes, each
+// command is decoded and drawn in place by the inline plain routines.
+struct Plain_Pen {
+  uint8_t* row;
+  uint64_t color;  // current player colour byte, in all eight bytes
+};
+
+inline uint64_t color_bits(uint32_t word) { return (word & 0xFF) * 0x0101010101010101ull; }
+
+// Steps over the command after an orientation-only marker that does not apply here; false
+// when it ends the row.
+inline bool skip_command(const uint8_t*& src, int32_t& p, int32_t dir) {
+  Shape_Command c;
+  src = next_command(src, c);
+  if (c.op == Shape_Op::end_of_row || c.op == Shape_Op::invalid) return false;
+  if (shape_op_has_columns(c.op)) p += dir * c.count;
+  return true;
+}
+
+template <bool Mirror, bool Clip>
+void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Node_Cursor cur) {
+  namespace P = span_routines::unpatterned;
+  const Span_State& st = span_state;
+  constexpr int32_t dir = Mirror ? -1 : 1;
+  int32_t p = Mirror ? last : first;
+  uint8_t* const row = pen.row;
+  // Draws count columns from p by put(first column, pixels, columns cut from the start);
+  // false when the row's spans are used up.
+  auto run = [&](int32_t count, auto&& put) -> bool {
+    if constexpr (!Clip) {
+      put(p, count, 0);
+      p += dir * count;
+      return true;
+    } else {
+      const bool more = Mirror ? clip_run_mirrored(cur, p, count, put) : clip_run_forward(cur, p, count, put);
+      p += dir * count;
+      return more;
+    }
+  };
+  auto copy = [&](const uint8_t* s, int32_t count, uint64_t bits) {
+    return run(count, [&](int32_t col, int32_t n, int32_t cut) {
+      Mirror ? P::copy_mirrored(row + col, s + cut, n, bits) : P::copy_forward(row + col, s + cut, n, bits);
+    });
+  };
+  auto fill = [&](uint8_t v, int32_t count) {
+    return run(count, [&](int32_t col, int32_t n, int32_t) { P::fill(row + (Mirror ? col - n + 1 : col), n, v); });
+  };
+  auto shadow = [&](int32_t count) {
+    return run(count, [&](int32_t col, int32_t n, int32_t) {
+      P::shadow(row + (Mirror ? col - n + 1 : col), n, st.translation_table);
+    });
+  };
+  for (;;) {
+    const uint32_t b = *src++;
+    if ((b & 3) == 0) {  // short copy, the bulk of most frames
+      const int32_t n = static_cast<int32_t>(b >> 2);
+      if (!copy(src, n, 0)) return;
+      src += n;
+      continue;
+    }
+    if ((b & 3) == 1) {
+      p += dir * static_cast<int32_t>(b >> 2);
+      continue;
+    }
+    // The other commands take their count from the high nibble, or the next byte when 0.
+    int32_t n = static_cast<int32_t>(b >> 4);
+    switch (b & 15) {
+      case 2: {
+        n = n * 256 + *src++;
+        if (!copy(src, n, 0)) return;
+        src += n;
+        break;
+      }
+      case 3:
+        p += dir * (n * 256 + *src++);
+        break;
+      case 6:
+        if (n == 0) n = *src++;
+        if (!copy(src, n, pen.color)) return;
+        src += n;
+        break;
+      case 7:
+        if (n == 0) n = *src++;
+        if (!fill(*src++, n)) return;
+        break;
+      case 10:
+        if (n == 0) n = *src++;
+        if (!fill(static_cast<uint8_t>(*src++ | pen.color), n)) return;
+        break;
+      case 11:
+        if (n == 0) n = *src++;
+        if (!shadow(n)) return;
+        break;
+      case 15:
+        return;
+      case 14:
+        switch (b >> 4) {
+          case 0:  // unmirrored only
+            if (Mirror && !skip_command(src, p, dir)) return;
+            break;
+          case 1:  // mirrored only
+            if (!Mirror && !skip_command(src, p, dir)) return;
+            break;
+          case 2:
+            pen.color = color_bits(st.player_color1);
+            break;
+          case 3:
+            pen.color = color_bits(st.player_color2);
+            break;
+          case 4:
+          case 5:
+          case 6:
+          case 7: {
+            const bool one = (b >> 4) < 6;
+            n = (b & 0x10) ? *src++ : 1;
+            if (st.draw_mode & (one ? 1u : 2u)) {
+              if (!fill(static_cast<uint8_t>(one ? st.outline_color1 : st.outline_color2), n)) return;
+            } else {
+              p += dir * n;
+            }
+            break;
+          }
+          case 8: {
+            // B source pixels on every other column of the 2B - 1 columns covered.
+            const int32_t pixels = *src++;
+            if (pixels == 0) return;
+            for (int32_t j = 0; j < pixels; ++j) {
+              if (j > 0) p += dir;
+              if (!copy(src + j, 1, 0)) return;
+            }
+            src += pixels;
+            break;
+          }
+          default:
+            return;
+        }
+        break;
+      default:
+        return;
+    }
+  }
+}
+
 struct Frame_Rows {
   int32_t first_row;   // first frame row drawn
   int32_t dest_first;  // its destination row
@@ -227,6 +370,47 @@ bool frame_rows(int32_t left_x, int32_t top_y, int32_t width, int32_t height, Fr
   return fr.dest_first <= fr.dest_last;
 }
 
+inline bool single_byte(uint32_t w) { return w == (w & 0xFF) * 0x01010101u; }
+
+// The frame rows of an unpatterned draw; leaves the state as the general loop does.
+void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, const Frame_Rows& fr,
+                      const uint8_t* commands, const uint8_t* outline, bool mirrored) {
+  Span_State& st = span_state;
+  const uint64_t color1 = color_bits(st.player_color1);
+  Plain_Pen pen{nullptr, color1};
+  for (int32_t r = fr.dest_first; r <= fr.dest_last; ++r, commands += 4, outline += 4) {
+    const KVO_Span_Node* node = mirrored ? st.last_nodes[r] : st.first_nodes[r];
+    if (!node) continue;
+    pen.color = color1;
+    const uint32_t left_margin = read_u16(outline);
+    if (left_margin & 0x8000) continue;
+    const int32_t right_margin = static_cast<int32_t>(read_u16(outline + 2));
+    const int32_t first = left_x + (mirrored ? right_margin : static_cast<int32_t>(left_margin));
+    const int32_t last = left_x + width - 1 - (mirrored ? static_cast<int32_t>(left_margin) : right_margin);
+    pen.row = st.rows[r];
+    const uint8_t* src = shape_data + read_u32(commands);
+    if (!mirrored) {
+      while (node && node->end < first) node = node->next;
+      if (!node || node->start > last) continue;
+    } else {
+      while (node && node->start > last) node = node->previous;
+      if (!node || node->end < first) continue;
+    }
+    const bool whole = node->start <= first && last <= node->end;
+    Node_Cursor cur{node};
+    if (mirrored) {
+      whole ? plain_row<true, false>(pen, src, first, last, cur) : plain_row<true, true>(pen, src, first, last, cur);
+    } else {
+      whole ? plain_row<false, false>(pen, src, first, last, cur) : plain_row<false, true>(pen, src, first, last, cur);
+    }
+  }
+  const uint32_t color = static_cast<uint32_t>(pen.color);
+  st.current_color = color;
+  st.row_mask = 0xFFFFFFFFu;
+  st.row_value = 0;
+  st.patterned_color = color;
+}
+
 }  // namespace
 
 void span_draw_shape_frame(const uint8_t* shape_data, int32_t left_x, int32_t top_y, int32_t width,
@@ -240,6 +424,11 @@ void span_draw_shape_frame(const uint8_t* shape_data, int32_t left_x, int32_t to
   st.pattern_flag = patterned ? 128 : 0;
   const uint8_t* commands = shape_data + command_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
   const uint8_t* outline = shape_data + outline_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
+  if (!patterned && single_byte(st.player_color1) && single_byte(st.player_color2) &&
+      single_byte(st.outline_color1) && single_byte(st.outline_color2)) {
+    draw_plain_frame(shape_data, left_x, width, fr, commands, outline, mirrored);
+    return;
+  }
   Row_Pen pen{nullptr, 0xFFFFFFFFu, 0, st.player_color1, st.player_color1};
   for (int32_t r = fr.dest_first; r <= fr.dest_last; ++r, commands += 4, outline += 4) {
     const KVO_Span_Node* node = mirrored ? st.last_nodes[r] : st.first_nodes[r];
