@@ -229,7 +229,7 @@ inline bool skip_command(const uint8_t*& src, int32_t& p, int32_t dir) {
 }
 
 template <bool Mirror, bool Clip>
-void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Node_Cursor cur) {
+[[gnu::always_inline]] inline void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Node_Cursor cur) {
   namespace P = span_routines::unpatterned;
   const Span_State& st = span_state;
   constexpr int32_t dir = Mirror ? -1 : 1;
@@ -373,36 +373,47 @@ bool frame_rows(int32_t left_x, int32_t top_y, int32_t width, int32_t height, Fr
 inline bool single_byte(uint32_t w) { return w == (w & 0xFF) * 0x01010101u; }
 
 // The frame rows of an unpatterned draw; leaves the state as the general loop does.
+template <bool Mirror>
 void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, const Frame_Rows& fr,
-                      const uint8_t* commands, const uint8_t* outline, bool mirrored) {
+                      const uint8_t* commands, const uint8_t* outline) {
   Span_State& st = span_state;
   const uint64_t color1 = color_bits(st.player_color1);
   Plain_Pen pen{nullptr, color1};
+  KVO_Span_Node* const* nodes = Mirror ? st.last_nodes : st.first_nodes;
+  // Shapes land anywhere in a frame bigger than the cache: ask for the destination lines a
+  // few rows ahead so their misses overlap with drawing.
+  constexpr int32_t AHEAD = 4;
+  const int32_t pf_left = std::clamp(left_x, st.clip_x0, st.clip_x1);
+  const int32_t pf_right = std::clamp(left_x + width - 1, st.clip_x0, st.clip_x1);
+  auto prefetch_row = [&](int32_t r) {
+    if (r > fr.dest_last) return;
+    __builtin_prefetch(st.rows[r] + pf_left, 1);
+    __builtin_prefetch(st.rows[r] + pf_right, 1);
+  };
+  for (int32_t r = fr.dest_first; r < fr.dest_first + AHEAD; ++r) prefetch_row(r);
   for (int32_t r = fr.dest_first; r <= fr.dest_last; ++r, commands += 4, outline += 4) {
-    const KVO_Span_Node* node = mirrored ? st.last_nodes[r] : st.first_nodes[r];
+    prefetch_row(r + AHEAD);
+    const KVO_Span_Node* node = nodes[r];
     if (!node) continue;
     pen.color = color1;
     const uint32_t left_margin = read_u16(outline);
     if (left_margin & 0x8000) continue;
     const int32_t right_margin = static_cast<int32_t>(read_u16(outline + 2));
-    const int32_t first = left_x + (mirrored ? right_margin : static_cast<int32_t>(left_margin));
-    const int32_t last = left_x + width - 1 - (mirrored ? static_cast<int32_t>(left_margin) : right_margin);
+    const int32_t first = left_x + (Mirror ? right_margin : static_cast<int32_t>(left_margin));
+    const int32_t last = left_x + width - 1 - (Mirror ? static_cast<int32_t>(left_margin) : right_margin);
     pen.row = st.rows[r];
     const uint8_t* src = shape_data + read_u32(commands);
-    if (!mirrored) {
+    if constexpr (!Mirror) {
       while (node && node->end < first) node = node->next;
       if (!node || node->start > last) continue;
     } else {
       while (node && node->start > last) node = node->previous;
       if (!node || node->end < first) continue;
     }
-    const bool whole = node->start <= first && last <= node->end;
-    Node_Cursor cur{node};
-    if (mirrored) {
-      whole ? plain_row<true, false>(pen, src, first, last, cur) : plain_row<true, true>(pen, src, first, last, cur);
-    } else {
-      whole ? plain_row<false, false>(pen, src, first, last, cur) : plain_row<false, true>(pen, src, first, last, cur);
-    }
+    if (node->start <= first && last <= node->end)
+      plain_row<Mirror, false>(pen, src, first, last, Node_Cursor{node});
+    else
+      plain_row<Mirror, true>(pen, src, first, last, Node_Cursor{node});
   }
   const uint32_t color = static_cast<uint32_t>(pen.color);
   st.current_color = color;
@@ -426,7 +437,8 @@ void span_draw_shape_frame(const uint8_t* shape_data, int32_t left_x, int32_t to
   const uint8_t* outline = shape_data + outline_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
   if (!patterned && single_byte(st.player_color1) && single_byte(st.player_color2) &&
       single_byte(st.outline_color1) && single_byte(st.outline_color2)) {
-    draw_plain_frame(shape_data, left_x, width, fr, commands, outline, mirrored);
+    mirrored ? draw_plain_frame<true>(shape_data, left_x, width, fr, commands, outline)
+             : draw_plain_frame<false>(shape_data, left_x, width, fr, commands, outline);
     return;
   }
   Row_Pen pen{nullptr, 0xFFFFFFFFu, 0, st.player_color1, st.player_color1};

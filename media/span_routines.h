@@ -48,7 +48,14 @@ inline void store32(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 
 // d[i] := s[i] OR bits
 inline void copy_forward(uint8_t* d, const uint8_t* s, int32_t n, uint64_t bits) {
-  if (n >= 8) {
+  if (n >= 16) {
+    for (int32_t i = 0; i + 16 < n; i += 16) {
+      store64(d + i, load64(s + i) | bits);
+      store64(d + i + 8, load64(s + i + 8) | bits);
+    }
+    store64(d + n - 16, load64(s + n - 16) | bits);
+    store64(d + n - 8, load64(s + n - 8) | bits);
+  } else if (n >= 8) {
     for (int32_t i = 0; i + 8 < n; i += 8) store64(d + i, load64(s + i) | bits);
     store64(d + n - 8, load64(s + n - 8) | bits);
   } else if (n >= 4) {
@@ -83,7 +90,14 @@ inline void copy_mirrored(uint8_t* d, const uint8_t* s, int32_t n, uint64_t bits
 // d[i] := v
 inline void fill(uint8_t* d, int32_t n, uint8_t v) {
   const uint64_t w = v * 0x0101010101010101ull;
-  if (n >= 8) {
+  if (n >= 16) {
+    for (int32_t i = 0; i + 16 < n; i += 16) {
+      store64(d + i, w);
+      store64(d + i + 8, w);
+    }
+    store64(d + n - 16, w);
+    store64(d + n - 8, w);
+  } else if (n >= 8) {
     for (int32_t i = 0; i + 8 < n; i += 8) store64(d + i, w);
     store64(d + n - 8, w);
   } else if (n >= 4) {

@@ -499,4 +499,113 @@ TEST(Span_Outline, random_frames_match_the_reference) {
   span_set_draw_mode(0, 0);
 }
 
+// Every command kind at every short length and a few long ones, placed at each alignment,
+// drawn through a whole span (the unclipped rows), cut by a span edge at a range of
+// positions, and over a gap between two spans, both orientations: against the reference.
+TEST(Span_Frame, each_command_length_and_cut_matches_the_reference) {
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
+  std::mt19937 g(5);
+  std::vector<int> lengths;
+  for (int n = 1; n <= 40; ++n) lengths.push_back(n);
+  for (int n : {63, 64, 65, 255, 300}) lengths.push_back(n);
+  auto command = [&](int kind, int n) {
+    std::vector<uint8_t> c;
+    auto bytes = [&](int k, int mask) {
+      for (int i = 0; i < k; ++i) c.push_back(static_cast<uint8_t>(g() & mask));
+    };
+    auto counted = [&](uint8_t low) {
+      if (n < 16) {
+        c.push_back(static_cast<uint8_t>(low | (n << 4)));
+      } else {
+        c.push_back(low);
+        c.push_back(static_cast<uint8_t>(n));
+      }
+    };
+    switch (kind) {
+      case 0:  // copy, short or long form by length
+        if (n < 64) {
+          c.push_back(static_cast<uint8_t>(n << 2));
+        } else {
+          c.push_back(static_cast<uint8_t>(0x02 | ((n >> 8) << 4)));
+          c.push_back(static_cast<uint8_t>(n & 0xFF));
+        }
+        bytes(n, 0xFF);
+        break;
+      case 1: counted(0x06); bytes(n, 0x0F); break;       // player copy
+      case 2: counted(0x07); bytes(1, 0xFF); break;       // fill
+      case 3: counted(0x0A); bytes(1, 0x0F); break;       // player fill
+      case 4: counted(0x0B); break;                       // shadow
+      case 5: c.push_back(0x7E); c.push_back(static_cast<uint8_t>(n)); break;  // outline 2
+      case 6:  // alternate copy of (n + 1) / 2 pixels
+        c.push_back(0x8E);
+        c.push_back(static_cast<uint8_t>((n + 1) / 2));
+        bytes((n + 1) / 2, 0xFF);
+        break;
+    }
+    return c;
+  };
+  int compared = 0;
+  for (int kind = 0; kind < 7; ++kind)
+    for (int n : lengths) {
+      if (n > 255 && kind != 0) continue;
+      const int cols = kind == 6 ? ((n + 1) / 2) * 2 - 1 : n;
+      for (int lead : {0, 1, 2, 3, 5}) {
+        std::vector<uint8_t> row;
+        if (lead) row.push_back(static_cast<uint8_t>((lead << 2) | 1));
+        row.push_back(0x3E);  // the second player colour from here on
+        const auto c = command(kind, n);
+        row.insert(row.end(), c.begin(), c.end());
+        row.push_back(0x0F);
+        const Built b = one_frame(lead + cols + 2, {row}, 0, 2);
+        const int W = cols + 24;
+        // Span layouts: the whole row; an edge inside the run; a gap inside the run.
+        const int cut = 4 + static_cast<int>(g() % static_cast<unsigned>(cols + 1));
+        const std::vector<std::vector<std::pair<int, int>>> layouts = {
+            {{0, W - 1}}, {{0, cut}}, {{cut, W - 1}}, {{0, cut}, {cut + 3, W - 1}}};
+        for (const auto& layout : layouts)
+          for (bool mirrored : {false, true})
+            for (bool patterned : {false, true}) {
+              Canvas got(W, 1), want(W, 1);
+              KVO_Span_List spans(W, 1);
+              for (auto [s0, s1] : layout) spans.add_span(s0, s1, 0);
+              const Pattern pat{{0x0F0F0F0F, 0xF0F0F0F0, 0x3C3C3C3C, 0xFFFFFFFF}, {0x01020304, 0, 0, 0}};
+              span_set_target(got.rows(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, 0);
+              span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
+              span_set_player_colors(0x30, 0x50);
+              span_set_translation_table(table);
+              span_set_extra_colors(0xC1, 0xC2);
+              span_set_draw_mode(1, 1);
+              const int left = 1 + static_cast<int>(g() % 8);
+              span_draw_shape_frame(b.data.data(), left, 0, b.f.width, 1, get32(b.data, 32),
+                                    get32(b.data, 36),
+                                    (patterned ? SPAN_FLAG_PATTERN : 0) | (mirrored ? SPAN_FLAG_MIRRORED : 0));
+              reference_draw(want, spans, b.f, left, 0, mirrored, patterned, pat, 0x30, 0x50, table, 3,
+                             0xC1, 0xC2, 0, 0, W - 1, 0);
+              ASSERT_TRUE(got.guards_intact());
+              ASSERT_EQ(got.pixels(), want.pixels()) << "kind " << kind << " n " << n << " lead " << lead
+                                                     << " cut " << cut << " spans " << layout.size()
+                                                     << " mirrored " << mirrored << " patterned " << patterned;
+              ++compared;
+            }
+      }
+    }
+  EXPECT_GT(compared, 7000);
+  span_set_draw_mode(0, 0);
+  plain_state();
+}
+
+// Colour words that are not one byte in all four lanes (set straight into the state) keep
+// the lane-by-lane drawing of the general loop.
+TEST(Span_Frame, colour_words_with_mixed_lanes_use_their_lanes) {
+  plain_state();
+  const Built b = one_frame(8, {{0x86, 1, 2, 3, 4, 5, 6, 7, 8, 0x0F}});
+  Target t(8, 1);
+  t.aim(0, 0, 7, 0);
+  span_state.player_color1 = 0x40302010;
+  t.draw(b, 0, 0, 0);
+  EXPECT_EQ(t.row(0, 0, 7), (std::vector<int>{0x11, 0x22, 0x33, 0x44, 0x15, 0x26, 0x37, 0x48}));
+  plain_state();
+}
+
 }  // namespace
