@@ -114,8 +114,8 @@ int basegame::take_screenshot() {
   if (number < 0) return 0;
   char name[64];
   std::snprintf(name, sizeof name, "Screenshots\\scr%03d.BMP", number);
-  draw_system->back_buffer->take_snapshot(name);
-  return 1;
+  // The answer says whether a file was written; a failed snapshot leaves none behind.
+  return draw_system->back_buffer->take_snapshot(name) ? 1 : 0;
 }
 
 namespace {

@@ -100,6 +100,13 @@ TEST_F(Display_Setup, ScreenshotsTakeTheLowestFreeNumberAndHoldThePresentedPixel
     EXPECT_EQ(game.take_screenshot(), 0);
     game.application_active = 1;
 
+    // A snapshot that cannot be taken (here a device context holds the back buffer, so it
+    // cannot be locked) is no success and leaves no file.
+    ASSERT_NE(back->get_dc("test"), nullptr);
+    EXPECT_EQ(game.take_screenshot(), 0);
+    back->release_dc("test");
+    EXPECT_FALSE(platform::file_exists("Screenshots\\scr007.BMP"));
+
     // The picture read back by an independent reader equals the presented frame.
     const platform::Presented_Frame& f = game.draw_system->direct_draw->last_frame();
     const std::string out = box.dir.str() + "/read.txt";
