@@ -153,6 +153,9 @@ int decode(const Arguments& args) {
   if (!read_file(o.rest[0], bytes, error)) return fail(error);
   KVO_Shape shape(bytes.data(), bytes.size());
   if (!shape.is_loaded()) return fail("'" + o.rest[0] + "' is not a readable shape (damaged or truncated)");
+  // The header is all a file without frames has in common with a shape (a picture or any
+  // file whose second word is 0 looks like one): there is nothing to decode.
+  if (shape.frame_count() == 0) return fail("'" + o.rest[0] + "' holds no frames");
   const Palette_Colors* pal = o.has_palette ? &o.palette : nullptr;
   std::string frames_line;
   for (int32_t f = 0; f < shape.frame_count(); ++f) {

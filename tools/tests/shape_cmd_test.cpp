@@ -89,6 +89,11 @@ TEST(Shape_Tool, refuses_bad_input) {
   std::ofstream(d + "/bad.slp", std::ios::binary) << "2.0N\x05garbage";
   EXPECT_EQ(run(dir, "shape decode " + d + "/bad.slp " + d + "/x", &out), 1);
   EXPECT_NE(out.find("not a readable shape"), std::string::npos);
+  // A picture given as the shape has a header of no frames: refused, nothing written.
+  ASSERT_TRUE(write_indexed_picture(d + "/a.bmp", picture(4, 4, 3), nullptr, error));
+  EXPECT_EQ(run(dir, "shape decode " + d + "/a.bmp " + d + "/y", &out), 1);
+  EXPECT_NE(out.find("holds no frames"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(d + "/y_000.bmp"));
   EXPECT_EQ(run(dir, "shape --help", &out), 0);
   EXPECT_NE(out.find("encode"), std::string::npos);
 }
