@@ -1,5 +1,6 @@
 // Bitmaps: pictures written by independent writers (Pillow, netpbm and a hand-made RLE8
-// encoder in Python) load with their pixels and colours; palette mapping; row spans; the
+// encoder in Python whose file Pillow reads back) load with their pixels and colours;
+// palette mapping, checked for RLE8 by Pillow decoding the mapped runs; row spans; the
 // clipped, stretched, mirrored and transparent copies.
 #include "media/dib.h"
 
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -45,10 +48,14 @@ rows = [data[off + r * stride: off + (r + 1) * stride] for r in range(H)]
 hdr = bytearray(data[:off])
 struct.pack_into('<i', hdr, 22, -H)
 open(d + '/topdown.bmp', 'wb').write(bytes(hdr) + b''.join(reversed(rows)))
-# RLE8, bottom-up: each row as runs of equal pixels (count, value), then end of line.
+# RLE8, bottom-up. Each row: a literal run of 3 pixels (odd, so a filler byte follows),
+# a literal run of 4, then runs of equal pixels (count, value). Pillow must read the file
+# as that picture.
 rle = bytearray()
 for y in reversed(range(H)):
-    row = pix[y]; x = 0
+    row = pix[y]
+    rle += bytes([0, 3] + row[0:3] + [7]) + bytes([0, 4] + row[3:7])
+    x = 7
     while x < W:
         n = 1
         while x + n < W and row[x + n] == row[x] and n < 255: n += 1
@@ -59,6 +66,8 @@ info = struct.pack('<IiiHHIIiiII', 40, W, H, 1, 8, 1, len(rle), 0, 0, 16, 16)
 table = b''.join(bytes([c[2], c[1], c[0], 0]) for c in (col(i) for i in range(16)))
 fh = b'BM' + struct.pack('<IHHI', 14 + 40 + 64 + len(rle), 0, 0, 14 + 40 + 64)
 open(d + '/rle8.bmp', 'wb').write(fh + info + table + bytes(rle))
+seen = Image.open(d + '/rle8.bmp')
+assert list(seen.getdata()) == [pix[y][x] for y in range(H) for x in range(W)], 'the RLE8 test file does not read back as its picture'
 # A plain colour picture for netpbm.
 ppm = b'P6\n%d %d\n255\n' % (W, H) + b''.join(bytes(col(pix[y][x])) for y in range(H) for x in range(W))
 open(d + '/pic.ppm', 'wb').write(ppm)
@@ -113,22 +122,32 @@ TEST_F(Dib_Files, EveryUncompressedHeaderKindLoadsWithItsPixels) {
   }
 }
 
-// A small RLE8 decoder for the check.
-std::vector<std::uint8_t> decode_rle8(const Dib_Block& b) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(b.header.width) * b.rows(), 0);
-  int x = 0, y = 0;  // memory rows, bottom-up
-  for (std::size_t i = 0; i + 1 < b.image.size();) {
-    const int n = b.image[i], v = b.image[i + 1];
-    i += 2;
-    if (n) {
-      for (int k = 0; k < n; ++k, ++x) out[static_cast<std::size_t>(y) * b.header.width + x] = static_cast<std::uint8_t>(v);
-    } else if (v == 0) {
-      x = 0, ++y;
-    } else if (v == 1) {
-      break;
-    }
-  }
-  return out;
+// Writes a loaded block back out as a bitmap file, as it is in memory.
+void write_block(const Dib_Block& b, const std::string& file) {
+  std::vector<std::uint8_t> out;
+  auto put16 = [&](std::uint32_t v) { out.push_back(v & 255), out.push_back((v >> 8) & 255); };
+  auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(b.colors.size());
+  out.push_back('B');
+  out.push_back('M');
+  put32(offset + static_cast<std::uint32_t>(b.image.size()));
+  put32(0);
+  put32(offset);
+  const Dib_Info_Header& h = b.header;
+  put32(40);
+  put32(static_cast<std::uint32_t>(h.width));
+  put32(static_cast<std::uint32_t>(h.height));
+  put16(h.planes);
+  put16(h.bit_count);
+  put32(h.compression);
+  put32(static_cast<std::uint32_t>(b.image.size()));
+  put32(0);
+  put32(0);
+  put32(static_cast<std::uint32_t>(b.colors.size()));
+  put32(0);
+  for (const Dib_Color& c : b.colors) out.insert(out.end(), {c.blue, c.green, c.red, 0});
+  out.insert(out.end(), b.image.begin(), b.image.end());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 TEST_F(Dib_Files, Rle8LoadsAndMapsRunByRun) {
@@ -140,10 +159,64 @@ TEST_F(Dib_Files, Rle8LoadsAndMapsRunByRun) {
   for (int i = 0; i < 16; ++i) pal[100 + i] = set_color(i);
   Gdi_Palette gp(pal);
   dib_map_to_palette(*b, gp, 0, 0);
-  const auto pixels = decode_rle8(*b);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) ASSERT_EQ(pixels[static_cast<std::size_t>(H - 1 - y) * W + x], 100 + expected_color(x, y));
   EXPECT_EQ(b->colors.size(), 256u);
+  // Pillow decodes the mapped runs: literal runs and their filler bytes must have been
+  // told apart from the pixel values.
+  const std::string mapped = path("rle8_mapped.bmp");
+  write_block(*b, mapped);
+  const std::string out = path("rle8_mapped.txt");
+  const std::string cmd = python() +
+                          " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
+                          "print(im.size[0], im.size[1]); print(' '.join(str(v) for v in im.getdata()))\" " +
+                          mapped + " > " + out;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(out);
+  int w = 0, h = 0;
+  in >> w >> h;
+  ASSERT_EQ(w, W);
+  ASSERT_EQ(h, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      int v = -1;
+      in >> v;
+      ASSERT_EQ(v, 100 + expected_color(x, y)) << x << "," << y;
+    }
+}
+
+// RLE8 data before and after mapping colour i (< 16) to palette index 100 + i: only pixel
+// values change; counts, escapes, the delta's offsets and filler bytes stay as they are.
+// (The independent readers at hand do not decode deltas, hence this table.)
+TEST(Dib, Rle8MappingChangesOnlyPixelValues) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> before, after;
+  } cases[] = {
+      {"encoded run", {3, 5, 0, 1}, {3, 105, 0, 1}},
+      {"odd literal run and its filler", {0, 3, 1, 2, 3, 7, 0, 1}, {0, 3, 101, 102, 103, 7, 0, 1}},
+      {"even literal run", {0, 4, 1, 2, 3, 4, 0, 1}, {0, 4, 101, 102, 103, 104, 0, 1}},
+      {"delta", {0, 2, 5, 1, 2, 9, 0, 1}, {0, 2, 5, 1, 2, 109, 0, 1}},
+      {"end of line", {1, 4, 0, 0, 1, 4, 0, 1}, {1, 104, 0, 0, 1, 104, 0, 1}},
+      {"end of bitmap ends the mapping", {0, 1, 1, 4}, {0, 1, 1, 4}},
+      {"literal run cut short by the data's end", {0, 5, 1, 2}, {0, 5, 101, 102}},
+  };
+  std::vector<Palette_Entry> pal(256, Palette_Entry{1, 1, 1, 0});
+  for (int i = 0; i < 16; ++i) pal[100 + i] = set_color(i);
+  const Gdi_Palette gp(pal);
+  for (const Case& c : cases) {
+    Dib_Block b;
+    b.header.width = 8;
+    b.header.height = 2;
+    b.header.compression = DIB_RLE8;
+    b.header.colors_used = 16;
+    for (int i = 0; i < 16; ++i) {
+      const Palette_Entry e = set_color(i);
+      b.colors.push_back(Dib_Color{e.blue, e.green, e.red, 0});
+    }
+    b.image = c.before;
+    b.header.image_size = static_cast<std::uint32_t>(b.image.size());
+    dib_map_to_palette(b, gp, 0, 0);
+    EXPECT_EQ(b.image, c.after) << c.what;
+  }
 }
 
 TEST_F(Dib_Files, MappingOntoAPaletteOfTheSameSize) {
