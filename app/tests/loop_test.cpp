@@ -28,6 +28,8 @@ class Loop_Game : public basegame {
   int handle_idle() override {
     int ran = basegame::handle_idle();
     if (ran) idle_times.push_back(time_ms());
+    if (ran && (display_checks.empty() || display_checks.back() != last_display_check))
+      display_checks.push_back(last_display_check);
     if (ran && on_idle) on_idle(*this);
     return ran;
   }
@@ -39,6 +41,7 @@ class Loop_Game : public basegame {
 
   std::vector<unsigned> messages;
   std::vector<Millis> idle_times;
+  std::vector<std::uint32_t> display_checks;  // each new time of the display check
   void (*on_idle)(Loop_Game&) = nullptr;
   int refuse_closes = 0;
   Point mouse;
@@ -71,6 +74,21 @@ TEST_F(Loop, IdleEvery50msWhileWaitingAndCloseEndsWithQuit) {
   EXPECT_EQ(game.messages, (std::vector<unsigned>{WM_CLOSE, WM_DESTROY}));
   EXPECT_EQ(game.window_created, 0);
   EXPECT_FALSE(game.main_window);
+}
+
+TEST_F(Loop, DisplayIsCheckedEvery250msWhileIdleRunsEvery50) {
+  Loop_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  ASSERT_NE(game.draw_system, nullptr);
+  game.on_idle = [](Loop_Game& g) {
+    if (g.idle_times.size() == 24) post_message(g.main_window, WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(game.run(), 0);
+  // The first idle pass checks at once; then every fifth pass, 250 ms on.
+  ASSERT_EQ(game.display_checks.size(), 5u);
+  EXPECT_EQ(game.display_checks[0], game.idle_times[0]);
+  for (std::size_t i = 1; i < game.display_checks.size(); ++i)
+    EXPECT_EQ(game.display_checks[i] - game.display_checks[i - 1], 250u) << "check " << i;
 }
 
 TEST_F(Loop, CloseHookThatRefusesKeepsTheWindow) {
