@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/front_end_seams.h"
 #include "app/kvo_game_info.h"
 #include "app/registry_key.h"
@@ -101,9 +102,10 @@ int VORSK_Game::setup() {
   }
   windows_key_names = get_string(99)[0] == '0';
   low_memory_warning = low_memory != 0;
-  // 10. "loaddb" compiles the world data and ends quietly.
-  const char* line = prog_info->command_line;
-  if (std::strstr(line, "loaddb") || std::strstr(line, "LOADDB")) {
+  // 10. "loaddb" compiles the world data and ends quietly. Looked for in either exact case,
+  // but never inside a launch word's arguments (a player named "loaddb").
+  const std::string line = command_line::search_text(prog_info->command_line, true);
+  if (line.find("loaddb") != std::string::npos || line.find("LOADDB") != std::string::npos) {
     front_seam::convert_text_data(*this);
     error_code = SETUP_QUIET_EXIT;
     return 0;
