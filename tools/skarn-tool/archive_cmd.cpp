@@ -209,7 +209,10 @@ int extract(const Arguments& args) {
   }
   if (args.size() != 4) return usage_error("archive extract needs FILE, TYPE, ID and OUT", extract_usage);
   uint32_t type = 0, id = 0;
-  if (!parse_type(args[1], type)) return fail("'" + args[1] + "' is not a resource type (one to four characters)");
+  // The type may be given as stored ("wav ", padded with blanks) or as listed ("wav").
+  std::string type_name = args[1];
+  while (type_name.size() > 1 && type_name.back() == ' ') type_name.pop_back();
+  if (!parse_type(type_name, type)) return fail("'" + args[1] + "' is not a resource type (one to four characters)");
   if (!parse_id(args[2], id)) return fail("'" + args[2] + "' is not a resource id (0..4294967295)");
   std::error_code ec;
   std::string path = std::filesystem::absolute(args[0], ec).string();

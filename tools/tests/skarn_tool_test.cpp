@@ -81,6 +81,9 @@ TEST(Skarn_Tool, PacksAFolderThatTheGamesReaderOpens) {
 
   ASSERT_EQ(run(dir, "archive extract " + q(dir.path() / "test.drs") + " slp 51000 " + q(dir.path() / "x.slp")), 0);
   EXPECT_EQ(slurp(dir.path() / "x.slp"), files.at("slp_51000.slp"));
+  // The type also as stored, padded with a blank.
+  ASSERT_EQ(run(dir, "archive extract " + q(dir.path() / "test.drs") + " 'wav ' 50300 " + q(dir.path() / "x.wav")), 0);
+  EXPECT_EQ(slurp(dir.path() / "x.wav"), files.at("wav_50300.wav"));
 }
 
 TEST(Skarn_Tool, RawDeflateBothWaysAgainstZlib) {
