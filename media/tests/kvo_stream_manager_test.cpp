@@ -151,6 +151,14 @@ TEST_F(Stream_Fixture, UnreadableFilesGiveNoStream) {
   }
   EXPECT_EQ(manager->open_stream("missing.wav", 0, 0, 6), -1);
   EXPECT_EQ(manager->open_stream("missing.mp3", 0, 0, 6), -1);
+  // An ".mp3" without a single MPEG audio frame in it (an empty file, text, a WAVE file).
+  const std::string text = "not a sound at all, only words\n";
+  const auto garbage = std::vector<std::uint8_t>(text.begin(), text.end());
+  for (auto [n, bytes] : {std::pair{"empty.mp3", std::vector<std::uint8_t>{}}, {"text.mp3", garbage},
+                          {"wave.mp3", wave_bytes(ramp(2000))}}) {
+    const auto name = file(n, bytes);
+    EXPECT_EQ(manager->open_stream(name.c_str(), 0, 0, 6), -1) << n;
+  }
   EXPECT_TRUE(manager->streams.empty());
   EXPECT_EQ(manager->opened_count, 0);
 }
