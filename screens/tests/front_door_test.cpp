@@ -218,7 +218,8 @@ TEST_F(Front_Door, ScriptedWalkThroughThePagesWithANewPlayer) {
     auto* name_dialog = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
     if (name_dialog && !named) {
       named = true;
-      name_dialog->edit->set_text("Tester");
+      // Typed as keys into the focused edit box, with a stray blank that the dialog trims.
+      platform::script_type(" Tester");
       platform::script_click(1, dx + 35 + 72, dy + 120 + 15);   // OK
       click_main(1);
       click_main(2);
