@@ -18,6 +18,7 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/kvo_shape.h"
 #include "platform/clock.h"
 #include "platform/desktop_open.h"
 #include "platform/scripted_input.h"
@@ -277,6 +278,32 @@ TEST_F(Front_Door, BlankNameKeepsTheDialogOpen) {
     d->action(d->ok_button, 1, 0, 0);
   }
   EXPECT_NE(the_panel_system.find_panel("PlayerName Dialog"), nullptr);
+}
+
+TEST_F(Front_Door, AboutDialogShowsBothLogosAndClosesBackToTheMenu) {
+  ASSERT_TRUE(start());
+  menu()->select_page(0);
+  auto* about = dynamic_cast<AboutDialog*>(the_panel_system.find_panel("About Dialog"));
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(menu()->get_current_page(), 255);
+  for (KVO_Shape* logo : about->logo_shapes) {
+    ASSERT_NE(logo, nullptr);
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(logo->get_frame_size(0, w, h));
+    EXPECT_EQ(w, 127);
+    EXPECT_EQ(h, 92);
+  }
+  // The game's own forms of the logos are in the archives too.
+  for (int id : {53201, 53203}) {
+    KVO_Shape in_game("", id);
+    EXPECT_TRUE(in_game.is_loaded()) << id;
+  }
+  {
+    ui::Dispatch_Guard guard;
+    about->action(about->ok_button, 1, 0, 0);
+  }
+  EXPECT_EQ(the_panel_system.find_panel("About Dialog"), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
 }
 
 TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {

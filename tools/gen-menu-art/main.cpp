@@ -8,6 +8,9 @@
 //                                      unused frames are one pixel.
 //   gen-menu-art backgrounds OUT_DIR   back_800.pgm, back_1024.pgm, back_1280.pgm: the
 //                                      menu's background for each screen width.
+//   gen-menu-art logos OUT_DIR         logo_keep1/2.pgm, logo_crown1/2.pgm: the two logos
+//                                      of the About dialog, the first of each pair for the
+//                                      Main Menu, the second for the game.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -123,6 +126,53 @@ bool buttons(const std::string& dir) {
   return true;
 }
 
+// A logo of the About dialog: a bevelled plaque with an emblem, the keep of the game or
+// the crown of its players; the game's form sits on parchment instead of the night board.
+Picture logo(bool crown, bool in_game) {
+  const int w = 127, h = 92;
+  const int ground = in_game ? 11 : NIGHT + 2;
+  Picture p(w, h, ground);
+  p.bevel(0, 0, w - 1, h - 1, STONE + 13, STONE + 2, 3);
+  const int ink = in_game ? NIGHT : GOLD;
+  const int shade = in_game ? STONE + 4 : GOLD + 3;
+  if (!crown) {
+    // A keep: a tower between two lower walls, battlements on each, a gate in the tower.
+    auto block = [&](int x0, int y0, int x1, int y1) {
+      p.rect(x0, y0, x1, y1, ink);
+      for (int x = x0; x + 4 <= x1; x += 8) p.rect(x, y0 - 5, x + 4, y0 - 1, ink);
+    };
+    block(24, 46, 48, 80);
+    block(78, 46, 102, 80);
+    block(48, 22, 78, 80);
+    p.rect(57, 58, 68, 80, shade);
+    p.rect(60, 34, 65, 42, shade);
+  } else {
+    // A crown: a band with five points, each topped by a jewel.
+    p.rect(28, 62, 98, 76, ink);
+    for (int i = 0; i < 5; ++i) {
+      const int cx = 32 + i * 15 + (i > 2 ? 1 : 0);
+      for (int y = 28; y < 62; ++y) {
+        const int half = (y - 28) * 7 / 34;
+        for (int x = cx - half; x <= cx + half; ++x) p.set(x, y, ink);
+      }
+      for (int y = -4; y <= 4; ++y)
+        for (int x = -4; x <= 4; ++x)
+          if (x * x + y * y <= 16) p.set(cx + x, 24 + y, i % 2 ? 14 : 15);
+    }
+    p.rect(28, 68, 98, 70, shade);
+  }
+  return p;
+}
+
+bool logos(const std::string& dir) {
+  for (int in_game = 0; in_game < 2; ++in_game) {
+    const std::string n = std::to_string(in_game + 1);
+    if (!logo(false, in_game).write(dir + "/logo_keep" + n + ".pgm")) return false;
+    if (!logo(true, in_game).write(dir + "/logo_crown" + n + ".pgm")) return false;
+  }
+  return true;
+}
+
 bool backgrounds(const std::string& dir) {
   const int sizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
   for (const auto& s : sizes)
@@ -134,13 +184,14 @@ bool backgrounds(const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds OUT_DIR\n");
+    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds|logos OUT_DIR\n");
     return 2;
   }
   const std::string what = argv[1];
   bool ok = false;
   if (what == "buttons") ok = buttons(argv[2]);
   else if (what == "backgrounds") ok = backgrounds(argv[2]);
+  else if (what == "logos") ok = logos(argv[2]);
   else {
     std::fprintf(stderr, "gen-menu-art: unknown picture set '%s'\n", argv[1]);
     return 2;
