@@ -3,6 +3,7 @@
 // by an independent reader with the presented pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -129,6 +130,16 @@ TEST_F(Display_Setup, ScreenshotsTakeTheLowestFreeNumberAndHoldThePresentedPixel
       const platform::Palette_Entry& e = f.palette[f.indices[i]];
       ASSERT_EQ(rgb, std::to_string(e.red) + "," + std::to_string(e.green) + "," + std::to_string(e.blue)) << i;
     }
+
+    // With all 1000 numbers in use there is no name left: no file, and 0.
+    for (int n = 0; n < 1000; ++n) {
+      char shot[32];
+      std::snprintf(shot, sizeof shot, "Screenshots\\scr%03d.BMP", n);
+      if (!platform::file_exists(shot)) std::ofstream(box.dir.str() + "/" + std::string(shot).replace(11, 1, "/")) << "x";
+    }
+    ASSERT_EQ(platform::list_directory("Screenshots\\scr*.BMP").size(), 1001u);  // and scrabc.BMP
+    EXPECT_EQ(game.take_screenshot(), 0);
+    EXPECT_EQ(platform::list_directory("Screenshots\\scr*.BMP").size(), 1001u);
   }
   platform::set_current_directory(old);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 
 #include "app/map_print.h"
@@ -27,7 +28,7 @@ class Fake_Host : public Map_Print_Host {
     for (int i = 0; i < 256; ++i) palette[i] = {static_cast<std::uint8_t>(i), 7, static_cast<std::uint8_t>(255 - i), 0};
   }
   bool map_size(std::int32_t& tw, std::int32_t& th, std::int32_t& mw, std::int32_t& mh) override {
-    tw = 64, th = 32, mw = 10, mh = 10;
+    tw = tile_width, th = tile_height, mw = map_width, mh = map_height;
     return true;
   }
   bool view_size(std::int32_t& w, std::int32_t& h) override {
@@ -51,6 +52,7 @@ class Fake_Host : public Map_Print_Host {
   void finished(bool deleted) override { finished_deleted = deleted ? 1 : 0; }
   const Palette_Entries& screen_palette() override { return palette; }
 
+  std::int32_t tile_width = 64, tile_height = 32, map_width = 10, map_height = 10;
   KVO_Draw_Area view;
   Palette_Entries palette;
   int saved = 0, restored = 0, draws = 0, last_text = 0, progress = -1, cursor = -1, finished_deleted = -1;
@@ -145,6 +147,53 @@ TEST_F(Map_Print_Test, CancelledPrintLeavesNoFile) {
   EXPECT_FALSE(file_exists("Screenshots\\MAP000.BMP"));
   EXPECT_EQ(host.finished_deleted, 1);
   EXPECT_EQ(print.cancel(host), 0) << "nothing runs any more";
+}
+
+// The picture's width is rounded down to whole groups of 4 pixels, so its rows need no
+// padding; the file holds exactly width x height pixels behind its headers.
+TEST_F(Map_Print_Test, PictureSizesAndTheirFiles) {
+  struct Case {
+    std::int32_t tile_width, tile_height, map_width, map_height;
+    std::int32_t width, height;
+  } cases[] = {
+      {2, 1, 3472, 1, 1000, 117},  // (3473 + 3) / 4 + 131 = 1000, already whole groups
+      {2, 1, 3476, 1, 1000, 117},  // (3477 + 3) / 4 + 131 = 1001, rounded down
+      {64, 32, 10, 10, 212, 338},
+      {64, 32, 11, 7, 220, 290},   // (353 + 3) / 4 + 131 = 220; (456 + 448 + 3) / 4 + 64 = 290
+  };
+  for (const Case& c : cases) {
+    Fake_Host host(ds);
+    host.tile_width = c.tile_width, host.tile_height = c.tile_height;
+    host.map_width = c.map_width, host.map_height = c.map_height;
+    Map_Print print;
+    print.step = Map_Print::STARTING;
+    for (int i = 0; i < 5000 && print.step != Map_Print::IDLE && print.step != Map_Print::FAILED; ++i) print.run(host);
+    ASSERT_EQ(print.step, Map_Print::IDLE) << "text " << host.last_text;
+    EXPECT_EQ(print.width, c.width) << c.map_width;
+    EXPECT_EQ(print.height, c.height) << c.map_width;
+    EXPECT_EQ(print.width % 4, 0);
+    const auto info = file_info(print.file_name);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, std::uint64_t(c.width) * c.height + 1078) << c.map_width;
+    EXPECT_TRUE(remove_file(print.file_name));
+  }
+}
+
+TEST_F(Map_Print_Test, AllNumbersTakenFailsWithTheWriteText) {
+  create_directory("Screenshots");
+  for (int n = 0; n < 1000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/Screenshots/MAP%03d.BMP", n);
+    std::ofstream(dir.str() + name) << "x";
+  }
+  Fake_Host host(ds);
+  Map_Print print;
+  print.step = Map_Print::STARTING;
+  print.run(host);
+  print.run(host);
+  EXPECT_EQ(print.step, Map_Print::FAILED);
+  EXPECT_EQ(host.last_text, Map_Print::TEXT_CANNOT_WRITE);
+  EXPECT_EQ(lowest_free_picture_number("Screenshots", "MAP", true), -1);
 }
 
 TEST(Picture_Numbers, LowestFreeNumber) {
