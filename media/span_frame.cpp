@@ -273,6 +273,7 @@ template <bool Mirror, bool Clip>
       p += dir * static_cast<int32_t>(b >> 2);
       continue;
     }
+    if (b == 0x0F) return;  // end of row, once in every row
     // The other commands take their count from the high nibble, or the next byte when 0.
     int32_t n = static_cast<int32_t>(b >> 4);
     switch (b & 15) {
