@@ -397,13 +397,20 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
     const KVO_Span_Node* node = nodes[r];
     if (!node) continue;
     pen.color = color1;
-    const uint32_t left_margin = read_u16(outline);
-    if (left_margin & 0x8000) continue;
-    const int32_t right_margin = static_cast<int32_t>(read_u16(outline + 2));
-    const int32_t first = left_x + (Mirror ? right_margin : static_cast<int32_t>(left_margin));
-    const int32_t last = left_x + width - 1 - (Mirror ? static_cast<int32_t>(left_margin) : right_margin);
+    const uint32_t margins = read_u32(outline);  // left margin in the low half, right in the high
+    if (margins & 0x8000) continue;
+    const int32_t left_margin = static_cast<int32_t>(margins & 0xFFFF);
+    const int32_t right_margin = static_cast<int32_t>(margins >> 16);
+    const int32_t first = left_x + (Mirror ? right_margin : left_margin);
+    const int32_t last = left_x + width - 1 - (Mirror ? left_margin : right_margin);
     pen.row = st.rows[r];
     const uint8_t* src = shape_data + read_u32(commands);
+    // Most rows lie inside the row's first span (last, mirrored): no span walk then. The row's
+    // commands stay between first and last, so this is the node the walk would find.
+    if (node->start <= first && last <= node->end) {
+      plain_row<Mirror, false>(pen, src, first, last, Node_Cursor{node});
+      continue;
+    }
     if constexpr (!Mirror) {
       while (node && node->end < first) node = node->next;
       if (!node || node->start > last) continue;
