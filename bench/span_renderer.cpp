@@ -115,6 +115,38 @@ struct Scene {
     }
   }
 
+  // Where each placed frame row lands: its drawn pixels from the leftmost to the rightmost,
+  // inside the clip mask. Copying these one by one shows what short scattered rows cost
+  // before any decoding.
+  struct Piece {
+    uint8_t* dest;
+    int count;
+  };
+  std::vector<Piece> row_pieces() {
+    std::vector<Piece> out;
+    for (const Placed& p : placed) {
+      Decoded_Frame d;
+      std::string error;
+      decode_shape_frame(*p.shape, 0, index_options(), d, error);
+      const int w = d.picture.width, h = d.picture.height;
+      const int left = p.mirrored ? p.x + d.hot_spot_x - w : p.x - d.hot_spot_x;
+      const int top = p.y - d.hot_spot_y;
+      for (int r = 0; r < h; ++r) {
+        const int y = top + r;
+        if (y < 0 || y >= H) continue;
+        int lo = W, hi = -1;
+        for (int c = 0; c < w; ++c) {
+          const int x = p.mirrored ? left + w - 1 - c : left + c;
+          if (d.picture.pixels[r * w + c] == 0 || x < 0 || x >= W || !clip_mask[y * W + x]) continue;
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+        if (lo <= hi) out.push_back({rows[y] + lo, hi - lo + 1});
+      }
+    }
+    return out;
+  }
+
   // The plain reference: every frame decoded into a bitmap of (kind, value), then blitted
   // pixel by pixel through the clip mask. Returns the pixels it wrote.
   size_t reference_frame() {
@@ -205,9 +237,19 @@ void print_summary() {
   const double t_frame = best_time([&] { s.draw_frame(); benchmark::ClobberMemory(); });
   const double t_copy = best_time([&] { std::memcpy(dst.data(), src.data(), n); benchmark::ClobberMemory(); });
   const double t_ref = best_time([&] { benchmark::DoNotOptimize(s.reference_frame()); }, 5);
+  const std::vector<Scene::Piece> pieces = s.row_pieces();
+  size_t piece_pixels = 0;
+  for (const Scene::Piece& p : pieces) piece_pixels += static_cast<size_t>(p.count);
+  std::vector<uint8_t> piece_src(W, 7);
+  const double t_rows = best_time([&] {
+    for (const Scene::Piece& p : pieces) std::memcpy(p.dest, piece_src.data(), static_cast<size_t>(p.count));
+    benchmark::ClobberMemory();
+  });
   std::printf("\nSummary (best runs): %zu shapes, %zu pixels drawn per frame\n", s.placed.size(), n);
   std::printf("  frame time %.3f ms; memcpy of the same pixels %.3f ms; reference %.3f ms\n", t_frame * 1e3,
               t_copy * 1e3, t_ref * 1e3);
+  std::printf("  memcpy row by row, %zu rows of %zu pixels in all (no decoding): %.3f ms = %.2f x memcpy\n",
+              pieces.size(), piece_pixels, t_rows * 1e3, t_rows / t_copy);
   std::printf("  frame / memcpy = %.2f (goal <= 3); reference / frame = %.2f (goal >= 3)\n", t_frame / t_copy,
               t_ref / t_frame);
 }
