@@ -1,5 +1,7 @@
 // Shape frame drawing and the outline pass: rows clipped to the clip rectangle, runs clipped
-// to the target's span nodes (or the occluder's spans), each run drawn by one span routine.
+// to the target's span nodes (or the occluder's spans). Unpatterned frames, the common case,
+// decode and draw each command in place with inline runs; patterned ones draw each run by
+// one span routine.
 #include <algorithm>
 #include <vector>
 
@@ -229,7 +231,8 @@ inline bool skip_command(const uint8_t*& src, int32_t& p, int32_t dir) {
 }
 
 template <bool Mirror, bool Clip>
-[[gnu::always_inline]] inline void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Node_Cursor cur) {
+[[gnu::always_inline]] inline void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first,
+                                             int32_t last, Node_Cursor cur) {
   namespace P = span_routines::unpatterned;
   const Span_State& st = span_state;
   constexpr int32_t dir = Mirror ? -1 : 1;
@@ -254,7 +257,9 @@ template <bool Mirror, bool Clip>
     });
   };
   auto fill = [&](uint8_t v, int32_t count) {
-    return run(count, [&](int32_t col, int32_t n, int32_t) { P::fill(row + (Mirror ? col - n + 1 : col), n, v); });
+    return run(count, [&](int32_t col, int32_t n, int32_t) {
+      P::fill(row + (Mirror ? col - n + 1 : col), n, v);
+    });
   };
   auto shadow = [&](int32_t count) {
     return run(count, [&](int32_t col, int32_t n, int32_t) {
