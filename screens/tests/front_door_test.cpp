@@ -306,6 +306,39 @@ TEST_F(Front_Door, AboutDialogShowsBothLogosAndClosesBackToTheMenu) {
   EXPECT_EQ(the_panel_system.get_current_panel(), menu());
 }
 
+// The single-player page offers user-made campaigns only when "campaign\\" holds one that
+// is not built in, and saved games only when the saved-game folder holds one.
+TEST_F(Front_Door, SinglePlayerPageGreysWhatIsNotThere) {
+  struct Case {
+    std::vector<std::string> campaigns, saves;
+    bool user_campaigns, saved_games;
+  } cases[] = {
+      {{}, {}, false, false},
+      {{"cam1.cpn", "CAM2.CPN", "xcam1.cpx", "notes.txt"}, {"game.sav", "old.txt"}, false, false},
+      {{"cam10.cpn"}, {"a.gam"}, true, true},
+      {{"mine.cpx"}, {"b.GAX"}, true, true},
+      {{"xcam12.cpx"}, {"c.mgx"}, true, true},
+  };
+  for (const Case& c : cases) {
+    for (const char* sub : {"campaign", "savegame"}) {
+      fs::remove_all(folder / sub);
+      fs::create_directories(folder / sub);
+    }
+    for (const std::string& n : c.campaigns) std::ofstream(folder / "campaign" / n) << "x";
+    for (const std::string& n : c.saves) std::ofstream(folder / "savegame" / n) << "x";
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(game->game_info->add_profile("Tester"));
+    menu()->select_page(1);
+    ASSERT_EQ(menu()->get_current_page(), 1);
+    const std::string where = c.campaigns.empty() ? "none" : c.campaigns[0];
+    EXPECT_EQ(menu()->sub_buttons[2]->get_disabled() == 0, c.user_campaigns) << where;
+    EXPECT_EQ(menu()->sub_buttons[3]->get_disabled() == 0, c.saved_games) << where;
+    EXPECT_EQ(menu()->sub_buttons[0]->get_disabled(), 0);
+    EXPECT_EQ(menu()->sub_buttons[1]->get_disabled(), 0);
+    game.reset();
+  }
+}
+
 TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
   ASSERT_TRUE(start());
   std::vector<std::string> opened;
