@@ -106,8 +106,13 @@ Picture background(int w, int h) {
       p.set(x, y, joint ? EARTH + 3 : EARTH + 6 + ((x / 40 + y / 16) % 3));
     }
   const int bx0 = w * 54 / 100, bx1 = w * 97 / 100, by0 = h * 2 / 100, by1 = h * 98 / 100;
+  // Below the lowest buttons the board reaches further left, under the rollover help text.
+  const int ex0 = w * 495 / 1000, ey0 = h * 837 / 1000;
+  p.rect(ex0, ey0, bx0 + 3, by1, NIGHT + 1);
+  p.bevel(ex0, ey0, bx0 + 3, by1, STONE + 12, STONE + 1, 3);
   p.rect(bx0, by0, bx1, by1, NIGHT + 1);
   p.bevel(bx0, by0, bx1, by1, STONE + 12, STONE + 1, 3);
+  p.rect(bx0, ey0 + 3, bx0 + 2, by1 - 3, NIGHT + 1);
   return p;
 }
 
