@@ -21,6 +21,7 @@
 #include "media/kvo_shape.h"
 #include "platform/clock.h"
 #include "platform/desktop_open.h"
+#include "platform/display.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
 #include "screens/player_text_color.h"
@@ -391,6 +392,8 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     while (in >> size >> hash) expected[size] = hash;
   }
   std::ostringstream now;
+  // A desktop large enough for every size the menu offers (the headless one is 1024 wide).
+  platform::display_simulation::set_desktop_mode({1280, 1024, 8});
   const int sizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
   for (const auto& s : sizes) {
     // Each start with fresh settings: the last run's screen size is not carried over.
@@ -416,6 +419,8 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     }
     game.reset();
   }
+  platform::display_simulation::set_desktop_mode({1024, 768, 8});
+  EXPECT_EQ(expected.size(), 3u) << "a golden checksum for each of the three sizes";
   if (std::getenv("SKARN_UPDATE_GOLDEN")) std::ofstream(golden) << now.str();
 }
 
