@@ -449,7 +449,7 @@ bool read_palette_text(const std::string& path, Palette_Colors& palette, std::st
   std::string skip1, skip2;
   int count = 0;
   if (!(in >> skip1 >> skip2 >> count) || count <= 0 || count > 256) {
-    error = path + ": not a palette file";
+    error = path + ": not a palette file (a palette source is built into one by 'skarn-tool palette build')";
     return false;
   }
   palette.rgb.clear();

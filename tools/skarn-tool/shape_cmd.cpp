@@ -33,7 +33,8 @@ const char* const shape_usage =
     "  --player2 A-B        the same in the second player colour\n"
     "  --outline1 N         index of outline pixels of kind 1 (drawn only behind others)\n"
     "  --outline2 N         index of outline pixels of kind 2\n"
-    "  --palette FILE       palette text file (for PPM pictures and the BMP colours)\n";
+    "  --palette FILE       palette text file (for PPM pictures and the BMP colours), as\n"
+    "                       'skarn-tool palette build' writes it\n";
 
 bool parse_index(const std::string& text, int32_t& out) {
   char* end = nullptr;
