@@ -126,8 +126,10 @@ std::unique_ptr<Dib_Block> dib_load_bytes(std::span<const std::uint8_t> bytes) {
   }
   if (pixel_offset) in.seek(start + pixel_offset);
   // Uncompressed rows are read whole: a picture whose rows are not all there is damaged.
+  // Their size follows from the header alone; a larger declared image size holds no more
+  // pixels and must not make a small file take a large block.
   std::int64_t image = h.image_size;
-  if (h.compression == DIB_RGB || h.compression == DIB_BITFIELDS) image = std::max<std::int64_t>(image, needed);
+  if (h.compression == DIB_RGB || h.compression == DIB_BITFIELDS) image = needed;
   if (image > 256LL * 1024 * 1024) return nullptr;
   const std::size_t available = in.pos() <= in.size() ? in.size() - in.pos() : 0;
   if (h.compression == DIB_RGB || h.compression == DIB_BITFIELDS) {

@@ -282,6 +282,14 @@ TEST(Dib, DamagedPicturesAreRefused) {
   EXPECT_FALSE(dib_load_bytes(short_rows));
   short_rows.push_back(0);
   EXPECT_TRUE(dib_load_bytes(short_rows));
+  // A declared image size far beyond the rows: the block holds the rows and no more.
+  auto big = header(13, 7, 4, 0, 16);
+  for (int i = 20; i < 24; ++i) big[i] = std::uint8_t{0x07};  // image size 0x07070707
+  big.insert(big.end(), 16 * 4 + 8 * 7, 0x21);
+  const auto b = dib_load_bytes(big);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->image.size(), 8u * 7);
+  EXPECT_EQ(b->header.image_size, 8u * 7);
 }
 
 // Copies into a destination described as a draw area describes itself.
