@@ -8,6 +8,7 @@
 #include "app/vorsk_game.h"
 #include "platform/desktop_open.h"
 #include "platform/window.h"
+#include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -147,11 +148,10 @@ AboutDialog::AboutDialog(panel* opener) : dialog_panel("About Dialog") {
   heading->set_tagged_text(text, 0, 0);
   if (!create_text(this, &version, "", 10, 65, 560, 20, fonts, 1, 0, 0, -1, -1)) return;
   {
-    char format[512] = {}, line[600];
+    char format[512] = {};
     copy_string(9254, format, sizeof format);
     VORSK_Game* g = the_vorsk_game();
-    std::snprintf(line, sizeof line, format, g ? g->get_slot_version_text(0) : "");
-    version->set_text(line);
+    version->set_text(format_text(format, g ? g->get_slot_version_text(0) : "").c_str());
   }
   const bool from_menu = opener && opener->get_name() && std::strcmp(opener->get_name(), "Main Menu") == 0;
   const char* names[2] = {from_menu ? "zplogo1.slp" : "zplogo2.slp", from_menu ? "qvlogo1.slp" : "qvlogo2.slp"};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/vorsk_game.h"
+#include "screens/text_format.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -175,11 +176,7 @@ Status_Summary build_status_summary(VORSK_Game& g, const std::function<std::stri
   const bool multi = g.is_multiplayer() != 0;
   const VORSK_Game_Settings& st = g.settings();
   s.first_line = scenario ? 3 : 1;
-  auto line = [&](int format_id, const std::string& value) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, text(format_id).c_str(), value.c_str());
-    s.lines.emplace_back(buf);
-  };
+  auto line = [&](int format_id, const std::string& value) { s.lines.push_back(format_text(text(format_id), value.c_str())); };
   auto yes_no = [&](int format_id, bool on) { line(format_id, text(on ? 4003 : 4004)); };
   if (!scenario) {
     line(9690, text(10611 + st.map_size));
@@ -196,10 +193,8 @@ Status_Summary build_status_summary(VORSK_Game& g, const std::function<std::stri
     }
     line(9660, text(vid));
     if (st.victory_kind == 7 || st.victory_kind == 8) {
-      char buf[512];
       const int amount = st.victory_kind == 7 ? st.victory_amount / 10 : st.victory_amount;
-      std::snprintf(buf, sizeof buf, text(9662).c_str(), text(st.victory_kind == 7 ? 4329 : 4330).c_str(), amount);
-      s.lines.emplace_back(buf);
+      s.lines.push_back(format_text_number(text(9662), text(st.victory_kind == 7 ? 4329 : 4330).c_str(), amount));
     }
   }
   const int level = st.starting_tech_level;
@@ -210,11 +205,7 @@ Status_Summary build_status_summary(VORSK_Game& g, const std::function<std::stri
   yes_no(9656, st.map_visibility != 0);
   yes_no(9708, st.no_civ_bonuses != 0);
   if (multi) yes_no(9659, g.get_cheats_enabled() != 0);
-  {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, text(9712).c_str(), int(st.population_limit));
-    s.lines.emplace_back(buf);
-  }
+  s.lines.push_back(format_number(text(9712), int(st.population_limit)));
   if (multi) {
     const float speed = g.get_mp_game_speed();
     const int sid = speed == 1.0f ? 13101 : speed == 1.5f ? 13102 : 13103;

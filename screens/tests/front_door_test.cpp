@@ -26,6 +26,7 @@
 #include "platform/window.h"
 #include "screens/player_text_color.h"
 #include "screens/small_dialogs.h"
+#include "screens/text_format.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
@@ -68,6 +69,29 @@ TEST(Status_Summary_Table, MapTypeTexts) {
   for (const auto& [type, id] : cases) EXPECT_EQ(map_type_text_id(type), id) << type;
 }
 
+// Formats of the string table fill their values only when their conversions fit them.
+TEST(Text_Format, ConversionsMustFitTheValues) {
+  struct Case {
+    const char* format;
+    const char* kinds;
+    bool fits;
+  } cases[] = {{"Map Type: %s", "s", true},      {"%-12s|", "s", true},        {"100%% sure: %s", "s", true},
+               {"%s and %d", "sd", true},         {"%i", "d", true},            {"%05d", "d", true},
+               {"%.3s", "s", true},               {"no value", "", true},       {"no value", "s", false},
+               {"%s%s", "s", false},              {"%d", "s", false},           {"%n", "s", false},
+               {"%ls", "s", false},               {"%*d", "d", false},          {"%s", "sd", false},
+               {"trailing %", "", false},         {"%x", "d", false},           {"%p", "s", false}};
+  for (const Case& c : cases) EXPECT_EQ(format_fits(c.format, c.kinds), c.fits) << c.format;
+  EXPECT_EQ(format_text("Map Type: %s", "Hills"), "Map Type: Hills");
+  EXPECT_EQ(format_text("Map Type: %s %s", "Hills"), "Map Type: %s %s Hills");
+  EXPECT_EQ(format_number("Population: %d", 75), "Population: 75");
+  EXPECT_EQ(format_number("Population: %s", 75), "Population: %s 75");
+  EXPECT_EQ(format_text_number("%s: %d", "Score", 300), "Score: 300");
+  EXPECT_EQ(format_text_number("%d: %s", "Score", 300), "%d: %s Score 300");
+  const std::string long_value(3000, 'x');
+  EXPECT_EQ(format_text("<%s>", long_value.c_str()), "<" + long_value + ">");
+}
+
 class Summary_Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,6 +126,23 @@ TEST_F(Summary_Fixture, SinglePlayerRandomMap) {
                                              "[9708:4004]",  "[9712:75]"};
   EXPECT_EQ(lines(), expected);
   EXPECT_EQ(build_status_summary(*game, text).first_line, 1);
+}
+
+TEST_F(Summary_Fixture, FormatsThatDoNotFitTheirValuesAreShownAsTheyStand) {
+  game->set_multiplayer(0);
+  game->settings().game_type = 0;
+  game->settings().victory_kind = 8;
+  game->settings().victory_amount = 300;
+  const std::vector<std::string> l = build_status_summary(*game, [](int id) -> std::string {
+    if (id == 9654) return "Map %s %s %n";
+    if (id == 9662) return "%d %s";
+    if (id == 9712) return "Cap %s";
+    return std::to_string(id);
+  }).lines;
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[1].rfind("Map %s %s %n ", 0), 0u) << l[1];
+  EXPECT_EQ(l[3], "%d %s 4330 300");
+  EXPECT_EQ(l.back(), "Cap %s 75");
 }
 
 TEST_F(Summary_Fixture, ScenarioGameStartsAtLineThree) {
