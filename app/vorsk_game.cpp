@@ -3,17 +3,22 @@
 // vorsk_game_screens.cpp.
 #include "app/vorsk_game.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "app/chat_log.h"
 #include "app/command_line.h"
 #include "app/front_end_seams.h"
 #include "app/kvo_game_info.h"
 #include "app/registry_key.h"
 #include "app/resource_file.h"
 #include "app/vorsk_hotkey_table.h"
+#include "media/kvo_music_player.h"
+#include "media/kvo_sound_driver.h"
 #include "media/kvo_wave_buffer.h"
+#include "media/vorsk_taunt_player.h"
 #include "media/mouseptr.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
@@ -155,10 +160,21 @@ int VORSK_Game::load_sounds() {
 
 // ---- profiles ---------------------------------------------------------------------------------
 
+namespace {
+
+VORSK_Taunt_Player* taunt_player() {
+  return the_chat_log ? dynamic_cast<VORSK_Taunt_Player*>(the_chat_log->get_taunt_player()) : nullptr;
+}
+
+}  // namespace
+
 void VORSK_Game::apply_profile_settings() {
   if (!game_info) return;
   KVO_Personal_Settings s;
   if (!game_info->apply_settings(s)) return;
+  if (music_player) music_player->set_volume(s.music_volume, 1);
+  if (sound_driver) sound_driver->set_volume(std::clamp(s.sound_volume, -10000, 0), 1);
+  if (VORSK_Taunt_Player* taunts = taunt_player()) taunts->set_mute(s.taunts_on ? 0 : 1);
   if (prog_info) {
     prog_info->scroll_speed = prog_info->scroll_speed_in_effect = s.scroll_speed;
     prog_info->mouse_style = s.mouse_style;
@@ -171,6 +187,10 @@ void VORSK_Game::store_profile_settings() {
   if (!game_info || game_info->get_current_profile_index() < 0) return;
   KVO_Personal_Settings s;
   game_info->apply_settings(s);
+  s.music_volume = music_player ? music_player->volume : -5000;
+  s.sound_volume = sound_driver ? sound_driver->get_volume() : 0;
+  VORSK_Taunt_Player* taunts = taunt_player();
+  s.taunts_on = taunts && taunts->is_muted() ? 0 : 1;
   if (prog_info) {
     s.scroll_speed = std::uint8_t(prog_info->scroll_speed);
     s.mouse_style = std::uint8_t(prog_info->mouse_style);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/chat_log.h"
 #include "app/kvo_game_info.h"
 #include "app/program_info.h"
 #include "app/tests/app_fixture.h"
@@ -19,6 +20,8 @@
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_shape.h"
+#include "media/kvo_sound_driver.h"
+#include "media/vorsk_taunt_player.h"
 #include "platform/clock.h"
 #include "platform/desktop_open.h"
 #include "platform/display.h"
@@ -32,6 +35,8 @@
 #include "screens/vorsk_screen_status.h"
 #include "ui/message_dialog.h"
 #include "ui/pnl_edit.h"
+#include "ui/pnl_lst.h"
+#include "ui/pnl_scbr.h"
 #include "ui/panel_system.h"
 #include "ui/screen_panel.h"
 
@@ -379,6 +384,43 @@ TEST_F(Front_Door, SinglePlayerPageGreysWhatIsNotThere) {
     EXPECT_EQ(menu()->sub_buttons[1]->get_disabled(), 0);
     game.reset();
   }
+}
+
+// Each player profile keeps its own volumes and taunt choice: the settings page stores them,
+// choosing the profile again brings them back.
+TEST_F(Front_Door, ProfilesKeepTheirOwnVolumesAndTaunts) {
+  ASSERT_TRUE(start());
+  ASSERT_NE(game->sound_driver, nullptr);
+  auto* taunts = dynamic_cast<VORSK_Taunt_Player*>(the_chat_log ? the_chat_log->get_taunt_player() : nullptr);
+  ASSERT_NE(taunts, nullptr);
+  KVO_Game_Info* info = game->game_info;
+  ASSERT_TRUE(info->add_profile("Anna"));
+  game->apply_profile_settings();
+  menu()->select_page(7);
+  ASSERT_EQ(menu()->get_current_page(), 7);
+  ui::Dispatch_Guard guard;
+  menu()->bars[1]->set_position(30);
+  menu()->action(menu()->bars[1], 5, 0, 0);
+  menu()->checks[0]->set_state(0);
+  menu()->action(menu()->checks[0], 1, 0, 0);
+  EXPECT_EQ(game->sound_driver->get_volume(), -3000);
+  EXPECT_EQ(taunts->is_muted(), 1);
+  ASSERT_NE(info->get_profile(), nullptr);
+  EXPECT_EQ(info->get_profile()->personal.sound_volume, -3000);
+  EXPECT_EQ(info->get_profile()->personal.taunts_on, 0);
+  // A new profile starts with the defaults: full sound, taunts on.
+  ASSERT_TRUE(info->add_profile("Bert"));
+  game->apply_profile_settings();
+  EXPECT_EQ(game->sound_driver->get_volume(), 0);
+  EXPECT_EQ(taunts->is_muted(), 0);
+  // Anna's own come back when she is chosen in the list.
+  menu()->fill_profile_list();
+  menu()->profile_list->set_selection(1, menu()->profile_list->find_line_by_id(0), 1);
+  menu()->action(menu()->profile_list, 2, 0, 0);
+  EXPECT_EQ(info->get_current_profile_index(), 0);
+  EXPECT_EQ(game->sound_driver->get_volume(), -3000);
+  EXPECT_EQ(taunts->is_muted(), 1);
+  EXPECT_EQ(menu()->bars[1]->get_position(), 30);
 }
 
 TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
