@@ -128,3 +128,70 @@ TEST_F(Edit_Test, alt_keys_typed_in_the_field_reach_the_game_window) {
   EXPECT_EQ(platform::get_focus(), window);
   EXPECT_STREQ(e->get_text(), "") << "nothing typed into the field";
 }
+
+// The edit window's own editing keys, as the keyboard makes them: caret moves, selection with
+// Shift, deleting both ways, the clipboard and undo.
+struct Edit_Key {
+  enum Kind { type, key, shift, ctrl } kind;
+  int vk;
+  const char* text;
+};
+struct Edit_Case {
+  const char* name;
+  std::vector<Edit_Key> keys;
+  const char* result;
+};
+
+class Edit_Keys : public Edit_Test, public ::testing::WithParamInterface<Edit_Case> {};
+
+TEST_P(Edit_Keys, edit_the_text_as_a_text_field_does) {
+  pnl_edit* e = make(10, 20);
+  focus(e);
+  ASSERT_EQ(platform::get_focus(), e->get_edit_window());
+  ui::host::set_clipboard_text("");
+  for (const Edit_Key& k : GetParam().keys) {
+    if (k.kind == Edit_Key::type) {
+      platform::script_type(k.text);
+      continue;
+    }
+    const int modifier = k.kind == Edit_Key::shift ? platform::VK_SHIFT : platform::VK_CONTROL;
+    if (k.kind != Edit_Key::key) platform::script_key(modifier, true);
+    platform::script_key_press(k.vk);
+    if (k.kind != Edit_Key::key) platform::script_key(modifier, false);
+  }
+  pump();
+  EXPECT_STREQ(e->get_text(), GetParam().result);
+}
+
+using K = Edit_Key;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Edit_Keys,
+    ::testing::Values(
+        Edit_Case{"home_then_typing_inserts_at_the_start", {{K::type, 0, "hello"}, {K::key, platform::VK_HOME, ""}, {K::type, 0, "X"}}, "Xhello"},
+        Edit_Case{"backspace_deletes_before_the_caret",
+                  {{K::type, 0, "hello"}, {K::key, platform::VK_LEFT, ""}, {K::key, platform::VK_LEFT, ""}, {K::key, platform::VK_BACK, ""}},
+                  "helo"},
+        Edit_Case{"delete_removes_after_the_caret", {{K::type, 0, "hello"}, {K::key, platform::VK_HOME, ""}, {K::key, platform::VK_DELETE, ""}}, "ello"},
+        Edit_Case{"left_at_the_start_and_right_at_the_end_stay",
+                  {{K::type, 0, "ab"}, {K::key, platform::VK_RIGHT, ""}, {K::type, 0, "c"}, {K::key, platform::VK_HOME, ""},
+                   {K::key, platform::VK_LEFT, ""}, {K::key, platform::VK_BACK, ""}, {K::type, 0, "X"}},
+                  "Xabc"},
+        Edit_Case{"shift_home_selects_and_typing_replaces", {{K::type, 0, "hello"}, {K::shift, platform::VK_HOME, ""}, {K::type, 0, "Z"}}, "Z"},
+        Edit_Case{"a_plain_left_ends_a_selection_at_its_start",
+                  {{K::type, 0, "abcd"}, {K::shift, platform::VK_LEFT, ""}, {K::shift, platform::VK_LEFT, ""}, {K::key, platform::VK_LEFT, ""},
+                   {K::type, 0, "X"}},
+                  "abXcd"},
+        Edit_Case{"cut_and_paste_move_a_piece",
+                  {{K::type, 0, "hello"}, {K::shift, platform::VK_LEFT, ""}, {K::shift, platform::VK_LEFT, ""}, {K::ctrl, 'X', ""},
+                   {K::key, platform::VK_HOME, ""}, {K::ctrl, 'V', ""}},
+                  "lohel"},
+        Edit_Case{"select_all_copy_and_paste_twice",
+                  {{K::type, 0, "abc"}, {K::ctrl, 'A', ""}, {K::ctrl, 'C', ""}, {K::key, platform::VK_END, ""}, {K::ctrl, 'V', ""}},
+                  "abcabc"},
+        Edit_Case{"undo_brings_back_the_deleted_character", {{K::type, 0, "abc"}, {K::key, platform::VK_BACK, ""}, {K::ctrl, 'Z', ""}}, "abc"},
+        Edit_Case{"shift_delete_cuts_and_shift_insert_pastes",
+                  {{K::type, 0, "abcd"}, {K::shift, platform::VK_LEFT, ""}, {K::shift, platform::VK_DELETE, ""}, {K::key, platform::VK_HOME, ""},
+                   {K::shift, platform::VK_INSERT, ""}},
+                  "dabc"},
+        Edit_Case{"a_paste_with_nothing_copied_changes_nothing", {{K::type, 0, "ab"}, {K::ctrl, 'V', ""}}, "ab"}),
+    [](const ::testing::TestParamInfo<Edit_Case>& info) { return std::string(info.param.name); });
