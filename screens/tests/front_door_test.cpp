@@ -423,6 +423,27 @@ TEST_F(Front_Door, ProfilesKeepTheirOwnVolumesAndTaunts) {
   EXPECT_EQ(menu()->bars[1]->get_position(), 30);
 }
 
+// A Main Menu built again (after a game, say) opens the page that was shown last; the
+// About button and pages that need nothing to be remembered leave it as it was.
+TEST_F(Front_Door, ANewMainMenuOpensThePageShownLast) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->game_info->add_profile("Tester"));
+  const struct {
+    int page, reopened;
+  } cases[] = {{7, 7}, {1, 1}, {8, 8}, {2, 2}, {0, 255}};
+  for (const auto& c : cases) {
+    {
+      ui::Dispatch_Guard guard;
+      menu()->select_page(c.page);
+      ui::destroy_panel("About Dialog");
+    }
+    ASSERT_EQ(game->go_to_menu(1), 1);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(menu()->get_current_page(), c.reopened) << c.page;
+    EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  }
+}
+
 TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
   ASSERT_TRUE(start());
   std::vector<std::string> opened;
