@@ -213,9 +213,15 @@ void draw_row(Row_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Nod
 
 // The unpatterned frame loop: with every colour a single byte in all four lanes, each
 // command is decoded and drawn in place by the inline plain routines.
+// The state a row needs, copied out once per frame: the pixel stores may alias anything
+// they could reach, so reading span_state inside the row would reload it after each run.
 struct Plain_Pen {
   uint8_t* row;
   uint64_t color;  // current player colour byte, in all eight bytes
+  uint64_t color1, color2;
+  const uint8_t* table;
+  uint32_t draw_mode;
+  uint8_t outline1, outline2;
 };
 
 inline uint64_t color_bits(uint32_t word) { return (word & 0xFF) * 0x0101010101010101ull; }
@@ -234,7 +240,6 @@ template <bool Mirror, bool Clip>
 [[gnu::always_inline]] inline void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first,
                                              int32_t last, Node_Cursor cur) {
   namespace P = span_routines::unpatterned;
-  const Span_State& st = span_state;
   constexpr int32_t dir = Mirror ? -1 : 1;
   int32_t p = Mirror ? last : first;
   uint8_t* const row = pen.row;
@@ -263,7 +268,7 @@ template <bool Mirror, bool Clip>
   };
   auto shadow = [&](int32_t count) {
     return run(count, [&](int32_t col, int32_t n, int32_t) {
-      P::shadow(row + (Mirror ? col - n + 1 : col), n, st.translation_table);
+      P::shadow(row + (Mirror ? col - n + 1 : col), n, pen.table);
     });
   };
   for (;;) {
@@ -319,10 +324,10 @@ template <bool Mirror, bool Clip>
             if (!Mirror && !skip_command(src, p, dir)) return;
             break;
           case 2:
-            pen.color = color_bits(st.player_color1);
+            pen.color = pen.color1;
             break;
           case 3:
-            pen.color = color_bits(st.player_color2);
+            pen.color = pen.color2;
             break;
           case 4:
           case 5:
@@ -330,8 +335,8 @@ template <bool Mirror, bool Clip>
           case 7: {
             const bool one = (b >> 4) < 6;
             n = (b & 0x10) ? *src++ : 1;
-            if (st.draw_mode & (one ? 1u : 2u)) {
-              if (!fill(static_cast<uint8_t>(one ? st.outline_color1 : st.outline_color2), n)) return;
+            if (pen.draw_mode & (one ? 1u : 2u)) {
+              if (!fill(one ? pen.outline1 : pen.outline2, n)) return;
             } else {
               p += dir * n;
             }
@@ -384,21 +389,18 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
                       const uint8_t* commands, const uint8_t* outline) {
   Span_State& st = span_state;
   const uint64_t color1 = color_bits(st.player_color1);
-  Plain_Pen pen{nullptr, color1};
-  KVO_Span_Node* const* nodes = Mirror ? st.last_nodes : st.first_nodes;
-  // Shapes land anywhere in a frame bigger than the cache: ask for the destination lines a
-  // few rows ahead so their misses overlap with drawing.
-  constexpr int32_t AHEAD = 4;
-  const int32_t pf_left = std::clamp(left_x, st.clip_x0, st.clip_x1);
-  const int32_t pf_right = std::clamp(left_x + width - 1, st.clip_x0, st.clip_x1);
-  auto prefetch_row = [&](int32_t r) {
-    if (r > fr.dest_last) return;
-    __builtin_prefetch(st.rows[r] + pf_left, 1);
-    __builtin_prefetch(st.rows[r] + pf_right, 1);
-  };
-  for (int32_t r = fr.dest_first; r < fr.dest_first + AHEAD; ++r) prefetch_row(r);
-  for (int32_t r = fr.dest_first; r <= fr.dest_last; ++r, commands += 4, outline += 4) {
-    prefetch_row(r + AHEAD);
+  Plain_Pen pen{nullptr,
+                color1,
+                color1,
+                color_bits(st.player_color2),
+                st.translation_table,
+                st.draw_mode,
+                static_cast<uint8_t>(st.outline_color1),
+                static_cast<uint8_t>(st.outline_color2)};
+  KVO_Span_Node* const* const nodes = Mirror ? st.last_nodes : st.first_nodes;
+  uint8_t* const* const rows = st.rows;
+  const int32_t dest_last = fr.dest_last;
+  for (int32_t r = fr.dest_first; r <= dest_last; ++r, commands += 4, outline += 4) {
     const KVO_Span_Node* node = nodes[r];
     if (!node) continue;
     pen.color = color1;
@@ -408,7 +410,7 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
     const int32_t right_margin = static_cast<int32_t>(margins >> 16);
     const int32_t first = left_x + (Mirror ? right_margin : left_margin);
     const int32_t last = left_x + width - 1 - (Mirror ? left_margin : right_margin);
-    pen.row = st.rows[r];
+    pen.row = rows[r];
     const uint8_t* src = shape_data + read_u32(commands);
     // Most rows lie inside the row's first span (last, mirrored): no span walk then. The row's
     // commands stay between first and last, so this is the node the walk would find.
