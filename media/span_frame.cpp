@@ -226,108 +226,139 @@ struct Plain_Pen {
 
 inline uint64_t color_bits(uint32_t word) { return (word & 0xFF) * 0x0101010101010101ull; }
 
-// Steps over the command after an orientation-only marker that does not apply here; false
-// when it ends the row.
-inline bool skip_command(const uint8_t*& src, int32_t& p, int32_t dir) {
+// Steps over the command after an orientation-only marker that does not apply here: the
+// position after it and the columns it covers; a null position when it ends the row.
+struct Skipped {
+  const uint8_t* src;
+  int32_t columns;
+};
+inline Skipped skip_command(const uint8_t* src) {
   Shape_Command c;
   src = next_command(src, c);
-  if (c.op == Shape_Op::end_of_row || c.op == Shape_Op::invalid) return false;
-  if (shape_op_has_columns(c.op)) p += dir * c.count;
-  return true;
+  if (c.op == Shape_Op::end_of_row || c.op == Shape_Op::invalid) return {nullptr, 0};
+  return {src, shape_op_has_columns(c.op) ? c.count : 0};
 }
+
+// Draws count columns from column p by put(first column, pixels, columns cut from the
+// start); false when the row's spans are used up.
+template <bool Mirror, bool Clip, class Put>
+[[gnu::always_inline]] inline bool plain_run(Node_Cursor& cur, int32_t p, int32_t count, const Put& put) {
+  if constexpr (!Clip) {
+    put(p, count, 0);
+    return true;
+  } else {
+    return Mirror ? clip_run_mirrored(cur, p, count, put) : clip_run_forward(cur, p, count, put);
+  }
+}
+
+// The run drawers capture by value, so the row's position and source pointer stay in
+// registers rather than being reloaded after every pixel store.
+template <bool Mirror>
+struct Put_Copy {
+  uint8_t* row;
+  const uint8_t* s;
+  uint64_t bits;
+  void operator()(int32_t col, int32_t n, int32_t cut) const {
+    Mirror ? span_routines::unpatterned::copy_mirrored(row + col, s + cut, n, bits)
+           : span_routines::unpatterned::copy_forward(row + col, s + cut, n, bits);
+  }
+};
+template <bool Mirror>
+struct Put_Fill {
+  uint8_t* row;
+  uint8_t v;
+  void operator()(int32_t col, int32_t n, int32_t) const {
+    span_routines::unpatterned::fill(row + (Mirror ? col - n + 1 : col), n, v);
+  }
+};
+template <bool Mirror>
+struct Put_Shadow {
+  uint8_t* row;
+  const uint8_t* table;
+  void operator()(int32_t col, int32_t n, int32_t) const {
+    span_routines::unpatterned::shadow(row + (Mirror ? col - n + 1 : col), n, table);
+  }
+};
 
 template <bool Mirror, bool Clip>
 [[gnu::always_inline]] inline void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first,
                                              int32_t last, Node_Cursor cur) {
-  namespace P = span_routines::unpatterned;
   constexpr int32_t dir = Mirror ? -1 : 1;
   int32_t p = Mirror ? last : first;
   uint8_t* const row = pen.row;
-  // Draws count columns from p by put(first column, pixels, columns cut from the start);
-  // false when the row's spans are used up.
-  auto run = [&](int32_t count, auto&& put) -> bool {
-    if constexpr (!Clip) {
-      put(p, count, 0);
-      p += dir * count;
-      return true;
-    } else {
-      const bool more = Mirror ? clip_run_mirrored(cur, p, count, put) : clip_run_forward(cur, p, count, put);
-      p += dir * count;
-      return more;
-    }
+  uint64_t color = pen.color;
+  auto copy = [&cur, row](int32_t at, const uint8_t* s, int32_t count, uint64_t bits) {
+    return plain_run<Mirror, Clip>(cur, at, count, Put_Copy<Mirror>{row, s, bits});
   };
-  auto copy = [&](const uint8_t* s, int32_t count, uint64_t bits) {
-    return run(count, [&](int32_t col, int32_t n, int32_t cut) {
-      Mirror ? P::copy_mirrored(row + col, s + cut, n, bits) : P::copy_forward(row + col, s + cut, n, bits);
-    });
-  };
-  auto fill = [&](uint8_t v, int32_t count) {
-    return run(count, [&](int32_t col, int32_t n, int32_t) {
-      P::fill(row + (Mirror ? col - n + 1 : col), n, v);
-    });
-  };
-  auto shadow = [&](int32_t count) {
-    return run(count, [&](int32_t col, int32_t n, int32_t) {
-      P::shadow(row + (Mirror ? col - n + 1 : col), n, pen.table);
-    });
+  auto fill = [&cur, row](int32_t at, uint8_t v, int32_t count) {
+    return plain_run<Mirror, Clip>(cur, at, count, Put_Fill<Mirror>{row, v});
   };
   for (;;) {
     const uint32_t b = *src++;
     if ((b & 3) == 0) {  // short copy, the bulk of most frames
       const int32_t n = static_cast<int32_t>(b >> 2);
-      if (!copy(src, n, 0)) return;
+      if (!copy(p, src, n, 0)) break;
       src += n;
+      p += dir * n;
       continue;
     }
     if ((b & 3) == 1) {
       p += dir * static_cast<int32_t>(b >> 2);
       continue;
     }
-    if (b == 0x0F) return;  // end of row, once in every row
+    if (b == 0x0F) break;  // end of row, once in every row
     // The other commands take their count from the high nibble, or the next byte when 0.
     int32_t n = static_cast<int32_t>(b >> 4);
+    bool more = true;
     switch (b & 15) {
-      case 2: {
+      case 2:
         n = n * 256 + *src++;
-        if (!copy(src, n, 0)) return;
+        more = copy(p, src, n, 0);
         src += n;
         break;
-      }
       case 3:
-        p += dir * (n * 256 + *src++);
+        n = n * 256 + *src++;
         break;
       case 6:
         if (n == 0) n = *src++;
-        if (!copy(src, n, pen.color)) return;
+        more = copy(p, src, n, color);
         src += n;
         break;
       case 7:
         if (n == 0) n = *src++;
-        if (!fill(*src++, n)) return;
+        more = fill(p, *src++, n);
         break;
       case 10:
         if (n == 0) n = *src++;
-        if (!fill(static_cast<uint8_t>(*src++ | pen.color), n)) return;
+        more = fill(p, static_cast<uint8_t>(*src++ | color), n);
         break;
       case 11:
         if (n == 0) n = *src++;
-        if (!shadow(n)) return;
+        more = plain_run<Mirror, Clip>(cur, p, n, Put_Shadow<Mirror>{row, pen.table});
         break;
-      case 15:
-        return;
       case 14:
         switch (b >> 4) {
-          case 0:  // unmirrored only
-            if (Mirror && !skip_command(src, p, dir)) return;
+          case 0:    // unmirrored only
+          case 1: {  // mirrored only
+            n = 0;
+            if (Mirror == ((b >> 4) == 0)) {
+              const Skipped k = skip_command(src);
+              if (!k.src) {
+                more = false;
+                break;
+              }
+              src = k.src;
+              n = k.columns;
+            }
             break;
-          case 1:  // mirrored only
-            if (!Mirror && !skip_command(src, p, dir)) return;
-            break;
+          }
           case 2:
-            pen.color = pen.color1;
+            color = pen.color1;
+            n = 0;
             break;
           case 3:
-            pen.color = pen.color2;
+            color = pen.color2;
+            n = 0;
             break;
           case 4:
           case 5:
@@ -335,32 +366,34 @@ template <bool Mirror, bool Clip>
           case 7: {
             const bool one = (b >> 4) < 6;
             n = (b & 0x10) ? *src++ : 1;
-            if (pen.draw_mode & (one ? 1u : 2u)) {
-              if (!fill(one ? pen.outline1 : pen.outline2, n)) return;
-            } else {
-              p += dir * n;
-            }
+            if (pen.draw_mode & (one ? 1u : 2u)) more = fill(p, one ? pen.outline1 : pen.outline2, n);
             break;
           }
           case 8: {
             // B source pixels on every other column of the 2B - 1 columns covered.
             const int32_t pixels = *src++;
-            if (pixels == 0) return;
-            for (int32_t j = 0; j < pixels; ++j) {
-              if (j > 0) p += dir;
-              if (!copy(src + j, 1, 0)) return;
+            if (pixels == 0) {
+              more = false;
+              break;
             }
+            for (int32_t j = 0; j < pixels && more; ++j) more = copy(p + dir * 2 * j, src + j, 1, 0);
             src += pixels;
+            n = 2 * pixels - 1;
             break;
           }
           default:
-            return;
+            more = false;
+            break;
         }
         break;
-      default:
-        return;
+      default:  // an end of row with other high bits
+        more = false;
+        break;
     }
+    if (!more) break;
+    p += dir * n;
   }
+  pen.color = color;
 }
 
 struct Frame_Rows {
