@@ -175,6 +175,58 @@ TEST(Draw_System, FullScreenModeChangeRebuildsTheSurfaces) {
   reset_windows_for_tests();
 }
 
+// Getting the palette back after another program changed it: in a window the program's
+// GDI palette is realised again (and the window redrawn when that changed colours); full
+// screen, or without a GDI palette, the program's copy goes to the display palette again.
+TEST_F(Draw_Fixture, PaletteMessagesPutTheProgramPaletteBack) {
+  Palette_Entries p = ramp();
+  for (auto& e : p) e.blue = 13;  // a palette of this test's own, not realised before
+  std::vector<Palette_Entry> entries(p.begin(), p.end());
+  Gdi_Palette pal(entries);
+  system->set_palette(&pal);
+  EXPECT_TRUE(validate_rect(window, nullptr));
+  EXPECT_EQ(system->handle_query_new_palette(), 1) << "first realisation changes colours";
+  Rect dirty;
+  EXPECT_TRUE(get_update_rect(window, &dirty)) << "and the window is redrawn";
+  EXPECT_TRUE(validate_rect(window, nullptr));
+  EXPECT_EQ(system->handle_query_new_palette(), 0) << "realised again: nothing changed";
+  EXPECT_FALSE(get_update_rect(window, &dirty));
+
+  // Without a GDI palette the program's copy is set again.
+  system->set_palette(nullptr);
+  system->set_palette_entries(0, 256, p.data());
+  const Palette_Entry other{1, 2, 3, 0};
+  system->dd_palette->set_entries(40, 1, &other);
+  system->handle_palette_changed(window);  // the program's own change: nothing to do
+  EXPECT_EQ(system->dd_palette->entries()[40], other);
+  system->handle_palette_changed(Window{});  // another window's change
+  EXPECT_EQ(system->dd_palette->entries()[40], p[40]);
+}
+
+TEST(Draw_System, FullScreenReappliesItsPaletteCopy) {
+  display_simulation::reset();
+  reset_windows_for_tests();
+  Window_Desc desc;
+  desc.style = Window_Style::popup;
+  desc.rect = Rect{0, 0, 640, 480};
+  const Window w = create_window(desc);
+  KVO_Draw_System ds;
+  ASSERT_EQ(ds.setup(0, w, nullptr, KVO_Draw_System::DRAWING_DIRECT, KVO_Draw_System::SCREEN_FULL, 640, 480, 0), 1);
+  Palette_Entries p{};
+  for (int i = 0; i < 256; ++i) p[i] = {static_cast<std::uint8_t>(i), 9, static_cast<std::uint8_t>(255 - i), 0};
+  ds.set_palette_entries(0, 256, p.data());
+  const Palette_Entry other{1, 2, 3, 0};
+  for (int round = 0; round < 2; ++round) {
+    ds.dd_palette->set_entries(77, 1, &other);
+    ASSERT_EQ(ds.dd_palette->entries()[77], other);
+    if (round == 0) ds.reapply_palette();
+    else EXPECT_EQ(ds.handle_query_new_palette(), 0);
+    EXPECT_EQ(ds.dd_palette->entries()[77], p[77]) << round;
+  }
+  ds.shutdown();
+  reset_windows_for_tests();
+}
+
 TEST(Draw_System, BlitErrorIds) {
   struct Case {
     Display_Result r;
