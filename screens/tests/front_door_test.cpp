@@ -37,6 +37,7 @@
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
+#include "ui/pnl_txt.h"
 #include "ui/panel_system.h"
 #include "ui/screen_panel.h"
 
@@ -442,6 +443,82 @@ TEST_F(Front_Door, ANewMainMenuOpensThePageShownLast) {
     EXPECT_EQ(menu()->get_current_page(), c.reopened) << c.page;
     EXPECT_EQ(the_panel_system.get_current_panel(), menu());
   }
+}
+
+// The settings page's Rename and Delete go through the PlayerName Dialog: renaming starts
+// from the current name, deleting removes the chosen profile, cancelling changes nothing.
+TEST_F(Front_Door, RenameAndDeleteThroughThePlayerNameDialog) {
+  ASSERT_TRUE(start());
+  KVO_Game_Info* info = game->game_info;
+  ASSERT_TRUE(info->add_profile("Anna"));
+  ASSERT_TRUE(info->add_profile("Bert"));
+  ui::Dispatch_Guard guard;
+  menu()->select_page(7);
+  ASSERT_EQ(menu()->get_current_page(), 7);
+  auto dialog = [] { return dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog")); };
+
+  menu()->action(menu()->rename_button, 1, 0, 0);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->mode, PlayerNameDialog::RENAME);
+  EXPECT_STREQ(dialog()->edit->get_text(), "Bert");
+  dialog()->edit->set_text("  Berta ");
+  dialog()->action(dialog()->ok_button, 1, 0, 0);
+  EXPECT_EQ(dialog(), nullptr);
+  int current = -1;
+  EXPECT_EQ(info->get_profile_names(&current), (std::vector<std::string>{"Anna", "Berta"}));
+  EXPECT_EQ(current, 1);
+  EXPECT_STREQ(menu()->profile_label->get_line_text(0), "Berta");
+
+  // Delete, cancelled: nothing goes.
+  menu()->action(menu()->delete_button, 1, 0, 0);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->mode, PlayerNameDialog::REMOVE);
+  EXPECT_EQ(dialog()->edit, nullptr);
+  dialog()->action(dialog()->cancel_button, 1, 0, 0);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(info->get_profile_count(), 2);
+
+  // Delete, confirmed: the selected profile goes and the list shows what is left.
+  menu()->action(menu()->delete_button, 1, 0, 0);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->profile_index, 1);
+  dialog()->action(dialog()->ok_button, 1, 0, 0);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(info->get_profile_names(&current), std::vector<std::string>{"Anna"});
+  EXPECT_EQ(menu()->profile_list->get_line_count(), 1);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+
+  // The last one deleted: Rename and Delete are no longer offered.
+  menu()->action(menu()->delete_button, 1, 0, 0);
+  ASSERT_NE(dialog(), nullptr);
+  dialog()->action(dialog()->ok_button, 1, 0, 0);
+  EXPECT_EQ(info->get_profile_count(), 0);
+  EXPECT_NE(menu()->rename_button->get_disabled(), 0);
+  EXPECT_NE(menu()->delete_button->get_disabled(), 0);
+}
+
+// One Status Screen at a time: a new text reuses it, and the summary labels are made once
+// and only shown or hidden afterwards.
+TEST_F(Front_Door, StatusScreenKeepsItsSummaryLabels) {
+  ASSERT_TRUE(start());
+  ASSERT_EQ(game->show_status_text("Starting", 0, 0, 0, 1), 1);
+  auto* status = dynamic_cast<VORSK_Screen_Status*>(the_panel_system.find_panel("Status Screen"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), status);
+  EXPECT_EQ(status->summary_lines[0], nullptr);
+  EXPECT_EQ(status->message->get_width(), 560 * status->get_width() / 640);
+  status->set_text("Hosting", 1);
+  const auto labels = status->summary_lines;
+  for (pnl_txt* t : labels) ASSERT_NE(t, nullptr);
+  EXPECT_EQ(status->message->get_width(), 460 * status->get_width() / 640);
+  EXPECT_NE(labels[1]->get_active(), 0);
+  status->set_text("Waiting", 0);
+  for (pnl_txt* t : status->summary_lines) EXPECT_EQ(t->get_active(), 0);
+  ASSERT_EQ(game->show_status_text("Joining", 0, 0, 1, 0), 1);
+  EXPECT_EQ(the_panel_system.find_panel("Status Screen"), status);
+  EXPECT_EQ(status->summary_lines, labels);
+  EXPECT_STREQ(status->message->get_line_text(0), "Joining");
+  ui::destroy_panel("Status Screen");
 }
 
 TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
