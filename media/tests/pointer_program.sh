@@ -37,16 +37,35 @@ for _ in $(seq 1 300); do
 done
 [ $seen = 1 ] || { echo "window never appeared" >&2; stop; exit 3; }
 dump() { xwd -root -silent >"$WORK/$1.xwd"; }
-# A: wait until the picture holds still (the menu has drawn and the pointer is at A).
+# The set-up's black picture first: wait for the menu's picture (its middle row holds more
+# than one colour).
+menu=0
+for _ in $(seq 1 150); do
+  dump a0
+  if xwdtopnm "$WORK/a0.xwd" 2>/dev/null | "$PY" -c "
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert('RGB')
+sys.exit(0 if len(set(im.crop((0, 300, 800, 301)).getdata())) > 1 else 1)"; then menu=1; break; fi
+  sleep 0.2
+done
+[ $menu = 1 ] || { echo "the menu never showed" >&2; stop; exit 4; }
+# A: wait until the picture holds still for a second (the pointer is at A).
 xdotool mousemove 600 150
 dump a0
+still=0
 for _ in $(seq 1 100); do
-  sleep 0.2
+  sleep 0.25
   dump a1
-  cmp -s "$WORK/a0.xwd" "$WORK/a1.xwd" && break
-  mv "$WORK/a1.xwd" "$WORK/a0.xwd"
+  if cmp -s "$WORK/a0.xwd" "$WORK/a1.xwd"; then
+    still=$((still + 1))
+    [ $still -ge 4 ] && break
+  else
+    still=0
+    mv "$WORK/a1.xwd" "$WORK/a0.xwd"
+  fi
 done
-cmp -s "$WORK/a0.xwd" "$WORK/a1.xwd" || { echo "the picture never held still" >&2; stop; exit 4; }
+[ $still -ge 4 ] || { echo "the picture never held still" >&2; stop; exit 4; }
 # B: the picture changes once the pointer has followed.
 xdotool mousemove 700 420
 for _ in $(seq 1 50); do
@@ -66,7 +85,7 @@ done
 stop
 exit 0
 EOS
-WORK="$work" bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" env WORK="$work" bash "$work/run.sh"
+WORK="$work" bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" env WORK="$work" PY="$py" bash "$work/run.sh"
 
 for d in a0 b back; do xwdtopnm "$work/$d.xwd" >"$work/$d.ppm" 2>/dev/null; done
 "$py" - "$work/a0.ppm" "$work/b.ppm" "$work/back.ppm" <<'EOP'
