@@ -3,7 +3,8 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run. Exit 77 means skipped.
+# Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk.
+# Exit 77 means skipped.
 set -euo pipefail
 case_name=$1
 game_dir=$2
@@ -125,6 +126,78 @@ EOS
     bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/run.sh" \
       || fail "exit code $?"
     check_default_settings
+    ;;
+
+  xvfb_menu_walk)
+    # A player's first start under a virtual display of 800x600: the Main Menu comes up,
+    # Settings asks for a name, the name is typed and confirmed with Enter, and the Exit
+    # button ends the program with exit code 0 and the new profile in "player.nfx".
+    for tool in xvfb-run xdotool xwd xwdtopnm python3; do
+      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+    done
+    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    cat >"$work/walk.sh" <<'EOS'
+set -u
+# The colour of one screen pixel, as "r g b".
+pixel() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    if data[pos:pos + 1] == b"#":
+        while data[pos:pos + 1] != b"\n": pos += 1
+        continue
+    start = pos
+    while not data[pos:pos + 1].isspace(): pos += 1
+    fields.append(data[start:pos])
+pos += 1
+width = int(fields[1])
+x, y = int(sys.argv[1]), int(sys.argv[2])
+r, g, b = data[pos + 3 * (y * width + x): pos + 3 * (y * width + x) + 3]
+print(r, g, b)' "$1" "$2"
+}
+# Waits (up to about 30 s) until the pixel passes the test: "bright", "dark" or "not_dark".
+wait_pixel() {
+  for _ in $(seq 1 150); do
+    read -r r g b < <(pixel "$1" "$2")
+    if [ "$3" = bright ] && [ $((r + g + b)) -gt 400 ]; then return 0; fi
+    if [ "$3" = dark ] && [ $((r + g + b)) -lt 150 ]; then return 0; fi
+    if [ "$3" = not_dark ] && [ $((r + g + b)) -ge 200 ]; then return 0; fi
+    sleep 0.2
+  done
+  echo "pixel $1,$2 never became $3 (last $r $g $b)" >&2
+  return 1
+}
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=100000 ./skarnhold &
+pid=$!
+stop() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
+# The Settings button's emblem is drawn: the Main Menu is up.
+wait_pixel 70 440 bright || stop
+# Its click opens the name dialog over the wall at (300, 330); a click lost while the
+# window was still being mapped is made again.
+opened=0
+for _ in 1 2 3 4 5; do
+  xdotool mousemove 70 440 click 1
+  if wait_pixel 300 330 dark 2>/dev/null; then opened=1; break; fi
+done
+[ $opened = 1 ] || { echo "the name dialog never opened" >&2; stop; }
+xdotool type --delay 50 "Xena"
+xdotool key Return
+wait_pixel 300 330 not_dark || { echo "the name dialog did not close" >&2; stop; }
+xdotool mousemove 40 565 click 1
+for _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { echo "Exit did not end the program" >&2; stop; }
+wait $pid
+EOS
+    bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/walk.sh" \
+      || fail "exit code $?"
+    python3 -c '
+import sys, zlib
+names = zlib.decompress(open("player.nfx", "rb").read(), -15)
+sys.exit(0 if b"Xena" in names else 1)' || fail "player.nfx does not hold the new name"
     ;;
 
   *)
