@@ -302,6 +302,40 @@ TEST_F(Front_Door, ScriptedWalkThroughThePagesWithANewPlayer) {
   EXPECT_EQ(saved.get_profile_names(&current), std::vector<std::string>{"Tester"});
 }
 
+// Without a profile, the pages that need one ask for a name first and open once it is given;
+// the others open at once.
+TEST_F(Front_Door, PagesThatNeedAProfileAskForANameFirst) {
+  const struct {
+    int button;
+    bool asks;
+    int page;
+  } cases[] = {{1, true, 1}, {2, true, 2}, {5, true, 255}, {7, true, 7}, {8, false, 8}, {3, false, 255}, {4, false, 255}};
+  for (const auto& c : cases) {
+    fs::remove(folder / "player.nfx");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(game->game_info->get_profile_count(), 0);
+    {
+      ui::Dispatch_Guard guard;
+      menu()->select_page(c.button);
+      auto* d = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+      EXPECT_EQ(d != nullptr, c.asks) << c.button;
+      if (d) {
+        EXPECT_EQ(menu()->get_current_page(), 255) << c.button;
+        EXPECT_EQ(d->mode, PlayerNameDialog::CREATE);
+        EXPECT_EQ(d->follow_up, c.button);
+        d->edit->set_text("Tester");
+        d->action(d->ok_button, 1, 0, 0);
+        EXPECT_EQ(game->game_info->get_profile_count(), 1);
+      }
+      EXPECT_EQ(menu()->get_current_page(), c.page) << c.button;
+      // The page already shown, chosen again, stays as it is.
+      menu()->select_page(c.page);
+      EXPECT_EQ(menu()->get_current_page(), c.page) << c.button;
+    }
+    game.reset();
+  }
+}
+
 TEST_F(Front_Door, CancelledNameLeavesNoPage) {
   ASSERT_TRUE(start());
   menu()->select_page(1);
@@ -519,6 +553,36 @@ TEST_F(Front_Door, StatusScreenKeepsItsSummaryLabels) {
   EXPECT_EQ(status->summary_lines, labels);
   EXPECT_STREQ(status->message->get_line_text(0), "Joining");
   ui::destroy_panel("Status Screen");
+}
+
+// A launch that cannot go on ends on the Main Error Screen; its OK (or its quit box) ends
+// the program cleanly.
+TEST_F(Front_Door, FailedLaunchesEndOnTheMainErrorScreen) {
+  const struct {
+    const char* command_line;
+    int text;
+    bool quit_box;
+  } cases[] = {{"LOBBY", 13112, false}, {"CLIENT_IP_LAUNCH", 2410, true}, {"HOST_IP_LAUNCH", 2410, false}};
+  for (const auto& c : cases) {
+    box.fill(info, c.command_line);
+    info.full_screen = 0;
+    game = std::make_unique<VORSK_Game>(&info, 1);
+    ASSERT_EQ(game->get_error_code(), 0) << c.command_line;
+    auto* error_screen = dynamic_cast<VORSK_Screen_Main_Error*>(the_panel_system.find_panel("Main Error Screen"));
+    ASSERT_NE(error_screen, nullptr) << c.command_line;
+    EXPECT_EQ(the_panel_system.get_current_panel(), error_screen);
+    EXPECT_EQ(menu(), nullptr);
+    char expected[512] = {};
+    game->copy_string(c.text, expected, sizeof expected);
+    EXPECT_STREQ(error_screen->message->get_line_text(0), expected) << c.command_line;
+    EXPECT_EQ(error_screen->get_focused_child(), error_screen->ok_button);
+    {
+      ui::Dispatch_Guard guard;
+      error_screen->action(c.quit_box ? error_screen->quit_box : error_screen->ok_button, 1, 0, 0);
+    }
+    EXPECT_EQ(game->run(), 0) << c.command_line;
+    game.reset();
+  }
 }
 
 TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
