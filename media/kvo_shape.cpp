@@ -290,14 +290,17 @@ int32_t shape_pixel_kind(const uint8_t* shape_data, const uint8_t* frame_header,
         return SHAPE_PIXEL_OUTSIDE;
       case Shape_Op::invalid:
         return SHAPE_PIXEL_UNREADABLE;
+      // A marker holds back the very next command, whatever it is (as in drawing): one
+      // held back itself marks nothing.
       case Shape_Op::unmirrored_only:
-        if (mirrored) pending = SHAPE_PIXEL_CLEAR;
+        pending = (mirrored && pending == SHAPE_PIXEL_DRAWN) ? SHAPE_PIXEL_CLEAR : SHAPE_PIXEL_DRAWN;
         continue;
       case Shape_Op::mirrored_only:
-        if (!mirrored) pending = SHAPE_PIXEL_CLEAR;
+        pending = (!mirrored && pending == SHAPE_PIXEL_DRAWN) ? SHAPE_PIXEL_CLEAR : SHAPE_PIXEL_DRAWN;
         continue;
       case Shape_Op::player_color1:
       case Shape_Op::player_color2:
+        pending = SHAPE_PIXEL_DRAWN;  // the colour switch took the marker
         continue;
       default:
         break;
@@ -425,13 +428,11 @@ void KVO_Shape::build_frame_spans(int32_t frame) {
       p = decode_shape_command(p, p + 2, c);
       if (c.op == Shape_Op::invalid) break;
       if (c.op == Shape_Op::end_of_row) break;
-      if (c.op == Shape_Op::mirrored_only) {
-        after_mirrored_only = true;
-        continue;
-      }
-      if (!shape_op_has_columns(c.op)) continue;  // unmirrored only, colour switches
-      const bool covers = shape_op_covers(c.op) && !after_mirrored_only;
-      after_mirrored_only = false;
+      // Mirrored only holds back the very next command, whatever it is (as in drawing).
+      const bool held_back = after_mirrored_only;
+      after_mirrored_only = c.op == Shape_Op::mirrored_only && !held_back;
+      if (!shape_op_has_columns(c.op)) continue;  // the markers, colour switches
+      const bool covers = shape_op_covers(c.op) && !held_back;
       if (covers) {
         if (open_start < 0) open_start = col;
         open_len += c.count;

@@ -288,7 +288,9 @@ bool decode_shape_frame(const KVO_Shape& shape, int32_t frame, const Shape_Index
     if (left & 0x8000) continue;
     const uint8_t* p = data + read_u32(data + table + 4 * y);
     int32_t x = static_cast<int32_t>(left);
-    int32_t player_base = o.player1_first;
+    // The player colour in use in each orientation: a marker before a colour switch holds
+    // the switch back in the other orientation, as the renderer does.
+    int32_t base_unmirrored = o.player1_first, base_mirrored = o.player1_first;
     uint8_t cond = 0;
     for (;;) {
       Shape_Command c;
@@ -299,17 +301,22 @@ bool decode_shape_frame(const KVO_Shape& shape, int32_t frame, const Shape_Index
         continue;
       }
       if (c.op == Shape_Op::player_color1 || c.op == Shape_Op::player_color2) {
-        player_base = c.op == Shape_Op::player_color1 ? o.player1_first : o.player2_first;
+        const int32_t base = c.op == Shape_Op::player_color1 ? o.player1_first : o.player2_first;
+        if (cond != 2) base_unmirrored = base;
+        if (cond != 1) base_mirrored = base;
+        cond = 0;
         continue;
       }
       const uint8_t here = cond;
       cond = 0;
       if (here) any_oriented = true;
-      auto put = [&](int32_t col, uint8_t v) {
+      auto put2 = [&](int32_t col, uint8_t unmirrored_value, uint8_t mirrored_value) {
         const size_t at = static_cast<size_t>(y) * w + col;
-        if (here != 2) out.picture.pixels[at] = v;
-        if (here != 1) mirrored.pixels[at] = v;
+        if (here != 2) out.picture.pixels[at] = unmirrored_value;
+        if (here != 1) mirrored.pixels[at] = mirrored_value;
+        if (here == 0 && unmirrored_value != mirrored_value) any_oriented = true;
       };
+      auto put = [&](int32_t col, uint8_t v) { put2(col, v, v); };
       switch (c.op) {
         case Shape_Op::copy:
           for (int32_t k = 0; k < c.count; ++k) put(x + k, c.data[k]);
@@ -318,11 +325,16 @@ bool decode_shape_frame(const KVO_Shape& shape, int32_t frame, const Shape_Index
           for (int32_t k = 0; k < c.count; ++k) put(x + k, c.data[0]);
           break;
         case Shape_Op::player_copy:
-        case Shape_Op::player_fill:
-          if (!index_for("player-colour", player_base)) return false;
-          for (int32_t k = 0; k < c.count; ++k)
-            put(x + k, static_cast<uint8_t>(player_base + (c.op == Shape_Op::player_copy ? c.data[k] : c.data[0])));
+        case Shape_Op::player_fill: {
+          const int32_t base_u = here != 2 ? base_unmirrored : base_mirrored;
+          const int32_t base_m = here != 1 ? base_mirrored : base_unmirrored;
+          if (!index_for("player-colour", base_u) || !index_for("player-colour", base_m)) return false;
+          for (int32_t k = 0; k < c.count; ++k) {
+            const uint8_t v = c.op == Shape_Op::player_copy ? c.data[k] : c.data[0];
+            put2(x + k, static_cast<uint8_t>(base_u + v), static_cast<uint8_t>(base_m + v));
+          }
           break;
+        }
         case Shape_Op::shadow:
           if (!index_for("shadow", o.shadow)) return false;
           for (int32_t k = 0; k < c.count; ++k) put(x + k, static_cast<uint8_t>(o.shadow));

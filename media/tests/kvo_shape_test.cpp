@@ -165,6 +165,11 @@ const Kind_Case kind_cases[] = {
     {"after_end", {0x17, 1, 0x0F}, 0, 0, 3, false, false, 1},
     {"column_outside", {0x17, 1, 0x0F}, 0, 0, 10, false, false, 0},
     {"alternate_copy_gap", {0x8E, 2, 7, 8, 0x0F}, 0, 0, 1, false, false, 3},
+    // A marker holds back only the very next command: a colour switch there takes it.
+    {"colour_switch_takes_the_marker", {0x1E, 0x3E, 0x37, 5, 0x0F}, 0, 0, 1, false, false, 3},
+    {"colour_switch_takes_the_marker_mirrored", {0x0E, 0x2E, 0x37, 5, 0x0F}, 0, 0, 1, true, false, 3},
+    {"marker_held_back_by_a_marker", {0x0E, 0x1E, 0x37, 5, 0x0F}, 0, 0, 1, true, false, 3},
+    {"marker_after_an_idle_marker", {0x0E, 0x1E, 0x37, 5, 0x0F}, 0, 0, 1, false, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Pixel_Kind, ::testing::ValuesIn(kind_cases),

@@ -14,6 +14,7 @@
 
 #include "media/kvo_shape.h"
 #include "media/shape_commands.h"
+#include "media/tests/shape_test_support.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -163,6 +164,29 @@ TEST(Shape_Writer, pictures_round_trip_through_the_renderer_and_the_decoder) {
   // outline commands and the alternate copy.
   const std::set<int> all = {0, 1, 2, 3, 6, 7, 10, 11, 15, 0x0E, 0x1E, 0x2E, 0x3E, 0x4E, 0x5E, 0x6E, 0x7E, 0x8E};
   for (int op : all) EXPECT_TRUE(ops_seen.count(op)) << "command " << op << " never written";
+}
+
+// A shape the writer would not make, from another tool: orientation markers right before
+// colour switches. The decoder shows what the renderer draws in each orientation.
+TEST(Shape_Writer, a_marked_colour_switch_decodes_as_the_renderer_draws_it) {
+  shape_test::Frame f;
+  f.width = 4;
+  f.height = 2;
+  f.left = {0, 0};
+  f.right = {0, 0};
+  f.commands = {{0x0E, 0x3E, 0x4A, 1, 0x0F}, {0x3E, 0x1E, 0x2E, 0x46, 1, 2, 3, 4, 0x0F}};
+  const std::vector<uint8_t> bytes = shape_test::build_shape({f});
+  KVO_Shape s(bytes.data(), bytes.size());
+  ASSERT_TRUE(s.is_loaded());
+  Decoded_Frame d;
+  std::string error;
+  ASSERT_TRUE(decode_shape_frame(s, 0, test_options(), d, error)) << error;
+  // Unmirrored the second colour (0x20 + value), mirrored the first (0x10 + value).
+  EXPECT_EQ(d.picture.pixels, (std::vector<uint8_t>{0x21, 0x21, 0x21, 0x21, 0x21, 0x22, 0x23, 0x24}));
+  ASSERT_TRUE(d.mirrored);
+  EXPECT_EQ(d.mirrored->pixels, (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x11, 0x11, 0x12, 0x13, 0x14}));
+  EXPECT_EQ(draw_back(s, 0, false).pixels, d.picture.pixels);
+  EXPECT_EQ(draw_back(s, 0, true).pixels, d.mirrored->pixels);
 }
 
 TEST(Shape_Writer, refuses_what_it_cannot_write) {

@@ -107,10 +107,10 @@ inline std::vector<Pixel> reference_row(const Frame& f, int r, bool mirrored, ui
       hide_next = mirrored;
     } else if (b == 0x1E) {
       hide_next = !mirrored;
-    } else if (b == 0x2E) {
-      color = color1;
-    } else if (b == 0x3E) {
-      color = color2;
+    } else if (b == 0x2E || b == 0x3E) {
+      // An orientation marker holds back the very next command, whatever it is: a colour
+      // switch meant for the other orientation does not happen.
+      if (!hide) color = b == 0x2E ? color1 : color2;
     } else if (b == 0x4E || b == 0x6E) {
       put(b == 0x4E ? Px::outline1 : Px::outline2, 0);
     } else if (b == 0x5E || b == 0x7E) {
@@ -135,6 +135,11 @@ inline std::vector<uint8_t> random_row(std::mt19937& g, int columns, bool allow_
     int n = 1 + rnd(std::min(left, rnd(4) == 0 ? 300 : 20));
     const int kind = rnd(allow_outline ? 14 : 11);
     if (rnd(10) == 0) out.push_back(rnd(2) ? 0x2E : 0x3E);
+    // A colour switch for one orientation only: the marker holds back the switch itself.
+    if (rnd(12) == 0) {
+      out.push_back(rnd(2) ? 0x0E : 0x1E);
+      out.push_back(rnd(2) ? 0x2E : 0x3E);
+    }
     if (rnd(8) == 0) out.push_back(rnd(2) ? 0x0E : 0x1E);
     auto nibble_count = [&](uint8_t low) {
       if (n < 16 && rnd(2)) {

@@ -337,6 +337,34 @@ TEST(Span_Frame, player_colour_and_outline_modes) {
   plain_state();
 }
 
+// An orientation marker holds back the very next command: when that is a colour switch,
+// the switch happens only in the marked orientation, and the fill after it is drawn in both
+// (in the colour that is current there). Clipped and unclipped rows alike.
+TEST(Span_Frame, a_marker_before_a_colour_switch_holds_back_the_switch) {
+  plain_state();
+  span_set_player_colors(0x20, 0x40);
+  // Row 0: unmirrored only, switch to the second colour; a player fill of 1 over 4 columns.
+  // Row 1: switch to the second colour; mirrored only, back to the first; the same fill.
+  const Built b = one_frame(4, {{0x0E, 0x3E, 0x4A, 1, 0x0F}, {0x3E, 0x1E, 0x2E, 0x4A, 1, 0x0F}});
+  for (bool split : {false, true}) {
+    Target t(8, 2, !split);
+    if (split) {
+      for (int y = 0; y < 2; ++y) t.spans.add_span(0, 1, y), t.spans.add_span(3, 7, y);
+    }
+    t.aim(0, 0, 7, 1);
+    // Column 2 lies between the two spans of the split rows.
+    auto want = [&](int v) { return std::vector<int>{v, v, split ? 1 : v, v}; };
+    t.draw(b, 0, 0, 0);
+    EXPECT_EQ(t.row(0, 0, 3), want(0x41)) << split;
+    EXPECT_EQ(t.row(1, 0, 3), want(0x41)) << split;
+    t.clear();
+    t.draw(b, 0, 0, SPAN_FLAG_MIRRORED);
+    EXPECT_EQ(t.row(0, 0, 3), want(0x21)) << split;
+    EXPECT_EQ(t.row(1, 0, 3), want(0x21)) << split;
+  }
+  plain_state();
+}
+
 TEST(Span_Frame, a_shadow_across_spans_translates_each_pixel_once) {
   plain_state();
   uint8_t table[256];
