@@ -1,6 +1,7 @@
 // Pictures: loading, the stream record (checked against its own header), drawing.
 #include "media/kvo_picture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/resource_file.h"
@@ -47,6 +48,12 @@ KVO_Picture::KVO_Picture(const char* name, int32_t id, int build_spans, const pl
   if (!block) return;
   if (palette) dib_map_to_palette(*block, *palette, build_spans, value);
   take(*block, build_spans);
+  if (!origin) {
+    // A picture is drawn from 8-bit rows only; say so rather than show nothing silently.
+    std::fprintf(stderr, "picture \"%s\" (resource %d) refused: %d bits per pixel%s, only 8-bit uncompressed is shown\n",
+                 name ? name : "", static_cast<int>(id), int(block->header.bit_count),
+                 block->header.compression != DIB_RGB ? ", compressed" : "");
+  }
 }
 
 bool KVO_Picture::load(KVO_Byte_Reader& in, int build_spans) {

@@ -2,12 +2,14 @@
 // the queue shared by linked panels.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include "media/kvo_picture.h"
 #include "media/kvo_sprite.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_pic.h"
+#include "testing/temp_dir.h"
 #include "ui/tests/panel_fixture.h"
 
 namespace {
@@ -33,7 +35,51 @@ std::vector<uint8_t> record(int32_t w, int32_t h, int32_t header_w, int32_t head
   }
   return out.bytes;
 }
+
+// A 4 x 2 ".bmp" file with the given bits per pixel (4 or 8), uncompressed, bottom-up.
+std::string bmp_file(int bits) {
+  const uint32_t colours = bits == 4 ? 16 : 256;
+  const uint32_t row = 4;  // 4 pixels: 2 or 4 bytes, padded to 4
+  const uint32_t offset = 14 + 40 + colours * 4, size = offset + row * 2;
+  std::string b(size, '\0');
+  auto put = [&](size_t o, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[o + size_t(i)] = char(uint8_t(v >> (8 * i)));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, size, 4);
+  put(10, offset, 4);
+  put(14, 40, 4);
+  put(18, 4, 4);
+  put(22, 2, 4);
+  put(26, 1, 2);
+  put(28, uint32_t(bits), 2);
+  put(46, colours, 4);
+  for (uint32_t i = 0; i < colours; ++i) put(54 + i * 4, i * 0x010101u, 4);
+  for (uint32_t i = 0; i < row * 2; ++i) b[offset + i] = char(0x12);
+  return b;
+}
 }  // namespace
+
+TEST(Picture_File, only_eight_bit_uncompressed_pictures_are_taken_and_others_are_reported) {
+  testing_support::Temp_Dir dir;
+  for (int bits : {8, 4}) {
+    SCOPED_TRACE(bits);
+    const std::string path = dir.str() + "/p" + std::to_string(bits) + ".bmp";
+    std::ofstream(path, std::ios::binary) << bmp_file(bits);
+    ::testing::internal::CaptureStderr();
+    KVO_Picture p(path.c_str(), -1, 0, nullptr, 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (bits == 8) {
+      EXPECT_EQ(p.origin, 1);
+      EXPECT_EQ(p.width, 4);
+      EXPECT_TRUE(err.empty()) << err;
+    } else {
+      EXPECT_EQ(p.origin, 0);
+      EXPECT_NE(err.find("4 bits per pixel"), std::string::npos) << err;
+    }
+  }
+}
 
 TEST(Picture_Record, a_picture_without_size_is_fourteen_bytes) {
   KVO_Picture p;
