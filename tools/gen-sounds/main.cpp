@@ -97,11 +97,12 @@ std::vector<std::int16_t> synthesise(const Recipe& r) {
       mix[first + i] += v * env * p.level;
     }
   }
+  // Parts may add up past full scale; scale the whole sound down instead of clipping it.
+  double peak = 0;
+  for (double v : mix) peak = std::fmax(peak, std::fabs(v));
+  const double gain = peak > 0.97 ? 0.97 / peak : 1.0;
   std::vector<std::int16_t> out(n);
-  for (int i = 0; i < n; ++i) {
-    const double s = std::fmax(-1.0, std::fmin(1.0, mix[i]));
-    out[i] = static_cast<std::int16_t>(std::lround(s * 32000.0));
-  }
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(std::lround(mix[i] * gain * 32000.0));
   return out;
 }
 
