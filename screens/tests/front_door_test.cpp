@@ -14,11 +14,13 @@
 
 #include "app/chat_log.h"
 #include "app/kvo_game_info.h"
+#include "app/registry_key.h"
 #include "app/program_info.h"
 #include "app/tests/app_fixture.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/kvo_music_player.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sound_driver.h"
 #include "media/vorsk_taunt_player.h"
@@ -582,6 +584,56 @@ TEST_F(Front_Door, FailedLaunchesEndOnTheMainErrorScreen) {
     }
     EXPECT_EQ(game->run(), 0) << c.command_line;
     game.reset();
+  }
+}
+
+// The music bar's last position switches the music off; any other switches it on again
+// and keeps the volume for the next start.
+TEST_F(Front_Door, MusicBarSwitchesMusicOffAtItsEnd) {
+  ASSERT_TRUE(start());
+  if (!game->music_player) GTEST_SKIP() << "no music player on this machine";
+  ASSERT_TRUE(game->game_info->add_profile("Tester"));
+  ui::Dispatch_Guard guard;
+  menu()->select_page(7);
+  pnl_scbr_vertical* music = menu()->bars[0];
+  music->set_position(99);
+  menu()->action(music, 4, 0, 0);
+  EXPECT_EQ(game->prog_info->music, 0);
+  EXPECT_EQ(game->music_player, nullptr);
+  EXPECT_EQ(game->registry->read_int(1, "Music Volume"), 9900);
+  // Without a music player the bar stands at its end.
+  menu()->select_page(1);
+  menu()->select_page(7);
+  EXPECT_EQ(music->get_position(), 99);
+  music->set_position(40);
+  menu()->action(music, 4, 0, 0);
+  EXPECT_EQ(game->prog_info->music, 1);
+  ASSERT_NE(game->music_player, nullptr);
+  EXPECT_EQ(game->music_player->volume, -4000);
+  EXPECT_EQ(game->registry->read_int(1, "Music Volume"), 4000);
+  menu()->select_page(1);
+  menu()->select_page(7);
+  EXPECT_EQ(music->get_position(), 40);
+}
+
+// Ctrl+C, Ctrl+S and Ctrl+L are the menu's own keys; without Ctrl no key is its own.
+TEST_F(Front_Door, ControlKeysOfTheMainMenu) {
+  ASSERT_TRUE(start());
+  const struct {
+    int key, control, handled;
+    bool ok_box;
+  } cases[] = {{'C', 1, 1, false}, {'S', 1, 1, true}, {'L', 1, 1, false},
+               {'X', 1, 0, false}, {'S', 0, 0, false}, {'C', 0, 0, false}};
+  for (const auto& c : cases) {
+    {
+      ui::Dispatch_Guard guard;
+      EXPECT_EQ(menu()->key_down_action(c.key, 0, 0, c.control, 0), c.handled) << char(c.key) << c.control;
+    }
+    // The credits cannot be built yet, so the menu stays; Ctrl+L without the cheat byte
+    // does nothing.
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(the_panel_system.find_panel("OKDialog") != nullptr, c.ok_box) << char(c.key) << c.control;
+    ui::destroy_panel("OKDialog");
   }
 }
 
