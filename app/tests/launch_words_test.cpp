@@ -7,6 +7,7 @@
 
 #include "app/tests/app_fixture.h"
 #include "app/vorsk_game.h"
+#include "testing/game_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,12 +16,9 @@ namespace {
 class Launch_Words : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path game_dir = SKARN_GAME_DIR;
-    if (!fs::exists(game_dir / "data" / "interfac.drs")) GTEST_SKIP() << "the default data is built with the game";
     folder = box.dir.path() / "game";
-    fs::create_directories(folder);
-    for (const char* entry : {"data", "language.str", "sound"})
-      if (fs::exists(game_dir / entry)) fs::create_symlink(game_dir / entry, folder / entry);
+    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder, {"data", "language.str", "sound"}))
+      GTEST_SKIP() << "the default data is built with the game";
     old_cwd = fs::current_path();
     fs::current_path(folder);
   }

@@ -5,24 +5,8 @@
 # tip at B), and moved back to A the screen is exactly as it was.
 #   pointer_program.sh GAME_DIR WORK_DIR
 set -euo pipefail
-game_dir=$1
-work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwdtopnm >/dev/null ||
-  { echo "xvfb-run, xdotool or netpbm missing"; exit 77; }
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-
-rm -rf "$work"
-mkdir -p "$work"
-cp -r "$game_dir" "$work/game"
-export SKARN_CONFIG_DIR="$work/config" SKARN_DATA_DIR="$work/data"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$SKARN_CONFIG_DIR" "$SKARN_DATA_DIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cd "$work/game"
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+. "$here/../../testing/program_sandbox.sh" "$1" "$2"
 
 # Two places over the Main Menu's plain right-hand board, away from any control.
 cat >"$work/run.sh" <<'EOS'

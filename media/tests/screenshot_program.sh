@@ -4,25 +4,8 @@
 # Pillow) holds exactly the colours on the screen (read from an X screen dump by netpbm).
 #   screenshot_program.sh GAME_DIR WORK_DIR
 set -euo pipefail
-game_dir=$1
-work=$2
 here=$(cd "$(dirname "$0")" && pwd)
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwdtopnm >/dev/null ||
-  { echo "xvfb-run, xdotool or netpbm missing"; exit 77; }
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-
-rm -rf "$work"
-mkdir -p "$work"
-cp -r "$game_dir" "$work/game"
-export SKARN_CONFIG_DIR="$work/config" SKARN_DATA_DIR="$work/data"
-# A runtime folder of its own, so that the single-instance lock is not another run's.
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$SKARN_CONFIG_DIR" "$SKARN_DATA_DIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cd "$work/game"
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+. "$here/../../testing/program_sandbox.sh" "$1" "$2"
 
 cat >"$work/run.sh" <<'EOS'
 set -u

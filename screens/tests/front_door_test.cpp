@@ -35,6 +35,7 @@
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "testing/game_folder.h"
 #include "ui/message_dialog.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
@@ -188,12 +189,10 @@ TEST_F(Summary_Fixture, MultiplayerAddsCheatsSpeedAndTeams) {
 class Front_Door : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path game_dir = SKARN_GAME_DIR;
-    if (!fs::exists(game_dir / "data" / "interfac.drs")) GTEST_SKIP() << "the default data is built with the game";
     folder = box.dir.path() / "game";
-    fs::create_directories(folder);
-    for (const char* entry : {"data", "language.str", "sound", "campaign", "savegame", "scenario"})
-      if (fs::exists(game_dir / entry)) fs::create_symlink(game_dir / entry, folder / entry);
+    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder,
+                                            {"data", "language.str", "sound", "campaign", "savegame", "scenario"}))
+      GTEST_SKIP() << "the default data is built with the game";
     old_cwd = fs::current_path();
     fs::current_path(folder);
     set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
