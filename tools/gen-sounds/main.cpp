@@ -1,14 +1,21 @@
 // gen-sounds: synthesises the game's default sounds and its music from our own recipes.
 //   gen-sounds waves DIR          writes DIR/wav_<id>.wav for every sound of the table below
 //   gen-sounds midi FILE...       writes the music piece (a standard MIDI file) to each FILE
+//   gen-sounds mpeg IN.wav OUT.mp3 [KBPS]   encodes a 16-bit PCM wave as MPEG audio Layer I
+//   gen-sounds streams DIR        writes the menus' streamed pieces DIR/open.mp3 and DIR/town.mp3
 // Waves are 22050 Hz 16-bit mono with the canonical 44-byte header the game reads.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "media/wave_header.h"
+#include "menu_streams.h"
+#include "mpeg_audio_writer.h"
 
 namespace {
 
@@ -217,6 +224,76 @@ std::vector<std::uint8_t> music() {
   return out;
 }
 
+// ---- MPEG audio files ----
+
+// The menus' pieces: mono at the mixing rate; 48 kbit/s keeps them near 6 KB a second.
+constexpr int STREAM_KBPS = 48;
+
+bool read_file(const std::string& path, std::vector<std::uint8_t>* out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::uint8_t buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// Reads a canonical 16-bit PCM wave; false with a message on anything else.
+bool read_pcm_wave(const std::string& path, std::vector<std::int16_t>* samples, int* channels,
+                   std::uint32_t* rate) {
+  std::vector<std::uint8_t> bytes;
+  if (!read_file(path, &bytes)) {
+    std::fprintf(stderr, "gen-sounds: cannot read %s\n", path.c_str());
+    return false;
+  }
+  Wave_Header h;
+  std::string why;
+  if (bytes.size() < WAVE_HEADER_SIZE || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0 || std::memcmp(bytes.data() + 12, "fmt ", 4) != 0) {
+    why = "not a WAVE file";
+  } else if (!read_wave_header(bytes.data(), bytes.size(), &h, &why)) {
+    // why says what the header lacks
+  } else if (std::memcmp(bytes.data() + 36, "data", 4) != 0) {
+    why = "no data chunk right after a 16-byte format chunk";
+  } else if (h.format.bits_per_sample != 16) {
+    why = "not 16 bits per sample";
+  } else if (mpeg_audio::bit_rates(h.format.samples_per_sec).empty()) {
+    why = "sample rate " + std::to_string(h.format.samples_per_sec) + " Hz is not one of 16000, 22050, 24000, 32000, 44100, 48000";
+  } else if (h.data_size > bytes.size() - WAVE_HEADER_SIZE) {
+    why = "shorter than its header says";
+  }
+  if (!why.empty()) {
+    std::fprintf(stderr, "gen-sounds: %s: %s\n", path.c_str(), why.c_str());
+    return false;
+  }
+  const std::size_t count = h.data_size / 2 / h.format.channels * h.format.channels;
+  samples->resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = bytes.data() + WAVE_HEADER_SIZE + 2 * i;
+    (*samples)[i] = static_cast<std::int16_t>(p[0] | p[1] << 8);
+  }
+  *channels = h.format.channels;
+  *rate = h.format.samples_per_sec;
+  return true;
+}
+
+bool write_mpeg(const std::string& path, const std::vector<std::int16_t>& samples, int channels, std::uint32_t rate,
+                int kbps) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!mpeg_audio::encode_layer1(samples, channels, rate, kbps, &bytes, &why)) {
+    std::fprintf(stderr, "gen-sounds: %s: %s\n", path.c_str(), why.c_str());
+    return false;
+  }
+  if (!write(path, bytes)) {
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,10 +311,34 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "mpeg") == 0) {
+    std::vector<std::int16_t> samples;
+    int channels = 0;
+    std::uint32_t rate = 0;
+    if (!read_pcm_wave(argv[2], &samples, &channels, &rate)) return 1;
+    int kbps = (rate >= 32000 ? 128 : 64) * channels;
+    if (argc == 5) {
+      char* end = nullptr;
+      kbps = static_cast<int>(std::strtol(argv[4], &end, 10));
+      if (!end || *end || end == argv[4]) {
+        std::fprintf(stderr, "gen-sounds: bit rate \"%s\" is not a number\n", argv[4]);
+        return 2;
+      }
+    }
+    return write_mpeg(argv[3], samples, channels, rate, kbps) ? 0 : 1;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "streams") == 0) {
+    const std::string dir = argv[2];
+    return write_mpeg(dir + "/open.mp3", menu_streams::open_piece(), 1, menu_streams::RATE, STREAM_KBPS) &&
+                   write_mpeg(dir + "/town.mp3", menu_streams::town_piece(), 1, menu_streams::RATE, STREAM_KBPS)
+               ? 0
+               : 1;
+  }
   if (argc >= 2 && std::strcmp(argv[1], "ids") == 0) {
     for (const Recipe& r : recipes()) std::printf("%d\n", r.id);
     return 0;
   }
-  std::fprintf(stderr, "usage: gen-sounds waves DIR | gen-sounds midi FILE... | gen-sounds ids\n");
+  std::fprintf(stderr, "usage: gen-sounds waves DIR | gen-sounds midi FILE... | gen-sounds mpeg IN.wav OUT.mp3 [KBPS]\n"
+               "       gen-sounds streams DIR | gen-sounds ids\n");
   return 2;
 }
