@@ -33,17 +33,19 @@ void render(std::vector<double>& mix, const Note& n, double seconds_per_beat, st
   const double hold = n.beats * seconds_per_beat;
   const double release = n.voice == Voice::pad ? 0.8 : n.voice == Voice::pluck ? 0.4 : 0.12;
   const double attack = n.voice == Voice::pad ? 0.35 : n.voice == Voice::lead ? 0.04 : 0.005;
-  const int first = static_cast<int>(start * RATE);
-  const int count = static_cast<int>((hold + release) * RATE);
+  const std::size_t first = static_cast<std::size_t>(start * RATE);
+  if (first >= mix.size()) return;
+  const std::size_t count = std::min(static_cast<std::size_t>((hold + release) * RATE), mix.size() - first);
+  double* out = mix.data() + first;
   const double f = n.key ? key_hz(n.key) : 0;
-  for (int i = 0; i < count && first + i < static_cast<int>(mix.size()); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / RATE;
-    double env = std::min(1.0, t / attack);
-    if (t > hold) env *= std::max(0.0, 1.0 - (t - hold) / release);
+    double env = t < attack ? t / attack : 1.0;
+    if (t > hold) env *= 1.0 - (t - hold) / release;
     double v = 0;
     switch (n.voice) {
       case Voice::lead: {
-        const double vibrato = 1.0 + 0.004 * std::min(1.0, t / 0.4) * std::sin(2 * PI * 5.0 * t);
+        const double vibrato = 1.0 + 0.004 * (t < 0.4 ? t / 0.4 : 1.0) * std::sin(2 * PI * 5.0 * t);
         v = harmonics(2 * PI * f * t * vibrato, 1, 0.35, 0.12) * (0.75 + 0.25 * std::exp(-t / 0.3));
         break;
       }
@@ -68,7 +70,7 @@ void render(std::vector<double>& mix, const Note& n, double seconds_per_beat, st
         break;
       }
     }
-    mix[first + i] += v * env * n.level;
+    out[i] += v * env * n.level;
   }
 }
 

@@ -107,61 +107,99 @@ class Analysis {
     const auto p = prototype();
     // The modulation below repeats every 64 taps up to a sign; the window carries the sign.
     for (int n = 0; n < TAPS; ++n) window_[n] = (n / 64) % 2 ? -p[n] : p[n];
-    for (int i = 0; i < SUBBANDS; ++i) {
-      for (int k = 0; k < 64; ++k) matrix_[i][k] = std::cos((2 * i + 1) * (k - 16) * PI / 64);
+    for (int n = 32, level = 0; n > 1; n /= 2, ++level) {
+      for (int i = 0; i < n / 2; ++i) halves_[level][i] = 0.5 / std::cos((2 * i + 1) * PI / (2 * n));
     }
   }
-  // in: 32 new samples, oldest first; out: 32 subband samples.
-  void run(const double* in, double* out) {
-    for (int i = TAPS - 1; i >= 32; --i) fifo_[i] = fifo_[i - 32];
-    for (int i = 0; i < 32; ++i) fifo_[31 - i] = in[i];
-    std::array<double, 64> y{};
+  // newest: the latest of the 32 new samples, with the 511 before it readable at newest[-n];
+  // out: 32 subband samples.
+  void run(const double* newest, double* out) const {
+    double y[64];
     for (int k = 0; k < 64; ++k) {
-      double sum = 0;
-      for (int j = 0; j < 8; ++j) sum += window_[k + 64 * j] * fifo_[k + 64 * j];
-      y[k] = sum;
+      const double* w = window_ + k;
+      const double* x = newest - k;
+      y[k] = w[0] * x[0] + w[64] * x[-64] + w[128] * x[-128] + w[192] * x[-192] + w[256] * x[-256] +
+             w[320] * x[-320] + w[384] * x[-384] + w[448] * x[-448];
     }
-    for (int i = 0; i < SUBBANDS; ++i) {
-      double sum = 0;
-      for (int k = 0; k < 64; ++k) sum += matrix_[i][k] * y[k];
-      out[i] = sum;
-    }
+    // Band i modulates tap k by cos((2i+1)(k-16)pi/64); that cosine is even about k = 16 and
+    // changes sign about k = 48, so the 64 windowed sums fold into 32 before the cosine sums.
+    double a[32];
+    a[0] = y[16];
+    for (int m = 1; m <= 16; ++m) a[m] = y[16 + m] + y[16 - m];
+    for (int m = 17; m < 32; ++m) a[m] = y[16 + m] - y[80 - m];
+    cosine_sums(a, out, 32, 0);
   }
 
  private:
-  std::array<double, TAPS> window_{};
-  std::array<double, TAPS> fifo_{};
-  double matrix_[SUBBANDS][64];
+  double window_[TAPS];
+  double halves_[5][16];  // 1 / (2 cos((2i+1) pi / 2n)) for n = 32, 16, 8, 4, 2
+
+  // x[i] = sum over m of a[m] cos((2i+1) m pi / 2n), by halves: the even terms are the same
+  // sums of half the length, and so are the odd ones once each is added to its neighbour
+  // (2 cos(u) cos(v) = cos(v+u) + cos(v-u)), which leaves a factor 2 cos((2i+1) pi / 2n)
+  // to divide out.
+  void cosine_sums(const double* a, double* x, int n, int level) const {
+    if (n == 1) {
+      x[0] = a[0];
+      return;
+    }
+    const int h = n / 2;
+    double even[16] = {}, odd[16] = {}, even_sums[16], odd_sums[16];
+    for (int r = 0; r < h; ++r) {
+      even[r] = a[2 * r];
+      odd[r] = a[2 * r + 1] + (r ? a[2 * r - 1] : 0.0);
+    }
+    cosine_sums(even, even_sums, h, level + 1);
+    cosine_sums(odd, odd_sums, h, level + 1);
+    for (int i = 0; i < h; ++i) {
+      const double o = odd_sums[i] * halves_[level][i];
+      x[i] = even_sums[i] + o;
+      x[n - 1 - i] = even_sums[i] - o;
+    }
+  }
 };
 
 // Scalefactor i scales by 2 * 2^(-i/3); 63 is not used.
-double scalefactor(int index) {
-  static const auto table = [] {
-    std::array<double, 63> t{};
-    for (int i = 0; i < 63; ++i) t[i] = 2.0 * std::pow(2.0, -i / 3.0);
-    return t;
-  }();
-  return table[index];
-}
+struct Scalefactors {
+  double value[63];
+  Scalefactors() {
+    for (int i = 0; i < 63; ++i) value[i] = 2.0 * std::pow(2.0, -i / 3.0);
+  }
+  int choose(double peak) const {
+    int index = 0;
+    while (index < 62 && value[index + 1] >= peak) ++index;
+    return index;
+  }
+};
 
-int choose_scalefactor(double peak) {
-  int index = 0;
-  while (index < 62 && scalefactor(index + 1) >= peak) ++index;
-  return index;
-}
-
-// Mean squared quantisation error of 12 samples at `bits` bits (0: the band's whole energy).
-double noise(double energy, int scf, int bits) {
-  if (bits == 0) return energy;
-  const double step = 2.0 * scalefactor(scf) / ((1 << bits) - 1);
-  return step * step;  // 12 samples of step^2 / 12
-}
+// The squared quantiser step at `bits` bits, in units of the scalefactor: 12 samples then
+// carry 12 * step^2 / 12 of noise.
+struct Steps {
+  double squared[16] = {};
+  Steps() {
+    for (int b = 2; b < 16; ++b) squared[b] = (2.0 / ((1 << b) - 1)) * (2.0 / ((1 << b) - 1));
+  }
+};
 
 struct Band {
   double samples[12];
   double energy = 0;
+  double scf_squared = 0;
   int scf = 62;
   int bits = 0;
+  // The bits its next allocation takes and the noise it removes per bit (0: none to give).
+  int cost = 0;
+  double gain = 0;
+
+  // The noise this band leaves over its 12 samples with `b` bits (0: all of its energy).
+  double noise(int b, const Steps& steps) const { return b == 0 ? energy : steps.squared[b] * scf_squared; }
+  void price(const Steps& steps) {
+    gain = 0;
+    if (bits == 15 || energy <= 0) return;
+    const int next = bits == 0 ? 2 : bits + 1;
+    cost = bits == 0 ? 6 + 24 : 12;
+    gain = (noise(bits, steps) - noise(next, steps)) / cost;
+  }
 };
 
 }  // namespace
@@ -197,9 +235,19 @@ bool encode_layer1(const std::vector<std::int16_t>& samples, int channels, std::
   const std::uint64_t slot_remainder = slot_numerator % rate;
   std::uint64_t carried = 0;
 
-  std::vector<Analysis> analysis(static_cast<std::size_t>(channels));
-  std::vector<std::array<Band, SUBBANDS>> bands(static_cast<std::size_t>(channels));
-  double in[32], sub[32];
+  // Each channel as a signal of full scale one, after 512 samples of the silence the
+  // filterbank starts from and followed by silence to the end of the last frame.
+  std::vector<std::vector<double>> signal(static_cast<std::size_t>(channels),
+                                          std::vector<double>(TAPS + frames * SAMPLES_PER_FRAME, 0.0));
+  for (int ch = 0; ch < channels; ++ch) {
+    double* to = signal[ch].data() + TAPS;
+    for (std::size_t i = 0; i < length; ++i) to[i] = samples[i * channels + ch] / 32768.0;
+  }
+  const Analysis analysis;
+  const Scalefactors scalefactors;
+  const Steps steps;
+  Band bands[2][SUBBANDS];
+  double sub[SUBBANDS];
 
   for (std::size_t frame = 0; frame < frames; ++frame) {
     carried += slot_remainder;
@@ -211,22 +259,21 @@ bool encode_layer1(const std::vector<std::int16_t>& samples, int channels, std::
     const int frame_bits = static_cast<int>((whole_slots + padding) * 32);
 
     for (int ch = 0; ch < channels; ++ch) {
-      for (Band& b : bands[ch]) b = Band{};
+      const double* frame_start = signal[ch].data() + TAPS + frame * SAMPLES_PER_FRAME;
       for (int block = 0; block < 12; ++block) {
-        for (int i = 0; i < 32; ++i) {
-          const std::size_t at = frame * SAMPLES_PER_FRAME + static_cast<std::size_t>(block) * 32 + i;
-          in[i] = at < length ? samples[at * channels + ch] / 32768.0 : 0.0;
-        }
-        analysis[ch].run(in, sub);
+        analysis.run(frame_start + block * 32 + 31, sub);
         for (int sb = 0; sb < SUBBANDS; ++sb) bands[ch][sb].samples[block] = sub[sb];
       }
       for (Band& b : bands[ch]) {
         double peak = 0;
+        b.energy = 0;
+        b.bits = 0;
         for (double v : b.samples) {
           peak = std::max(peak, std::fabs(v));
           b.energy += v * v;
         }
-        b.scf = choose_scalefactor(peak);
+        b.scf = scalefactors.choose(peak);
+        b.scf_squared = scalefactors.value[b.scf] * scalefactors.value[b.scf];
       }
     }
 
@@ -234,27 +281,20 @@ bool encode_layer1(const std::vector<std::int16_t>& samples, int channels, std::
     // first allocation costs its scalefactor and two bits a sample; each further one a bit a
     // sample.
     int left = frame_bits - 32 - 4 * SUBBANDS * channels;
+    for (int ch = 0; ch < channels; ++ch) {
+      for (Band& b : bands[ch]) b.price(steps);
+    }
     for (;;) {
-      double best_gain = 0;
       Band* best = nullptr;
-      int best_cost = 0;
       for (int ch = 0; ch < channels; ++ch) {
         for (Band& b : bands[ch]) {
-          if (b.bits == 15 || b.energy <= 0) continue;
-          const int next = b.bits == 0 ? 2 : b.bits + 1;
-          const int cost = b.bits == 0 ? 6 + 24 : 12;
-          if (cost > left) continue;
-          const double gain = (noise(b.energy, b.scf, b.bits) - noise(b.energy, b.scf, next)) / cost;
-          if (gain > best_gain) {
-            best_gain = gain;
-            best = &b;
-            best_cost = cost;
-          }
+          if (b.gain > 0 && b.cost <= left && (!best || b.gain > best->gain)) best = &b;
         }
       }
       if (!best) break;
+      left -= best->cost;
       best->bits = best->bits == 0 ? 2 : best->bits + 1;
-      left -= best_cost;
+      best->price(steps);
     }
 
     const std::size_t frame_start = out->size();
@@ -292,7 +332,7 @@ bool encode_layer1(const std::vector<std::int16_t>& samples, int channels, std::
           if (!b.bits) continue;
           const int half = 1 << (b.bits - 1);
           const double levels = (1 << b.bits) - 1;
-          long k = std::lround(b.samples[s] / scalefactor(b.scf) * levels / 2);
+          long k = std::lround(b.samples[s] / scalefactors.value[b.scf] * levels / 2);
           k = std::clamp(k, -static_cast<long>(half - 1), static_cast<long>(half - 1));
           w.put(static_cast<std::uint32_t>(k + half - 1), b.bits);
         }

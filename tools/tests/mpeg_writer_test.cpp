@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,12 @@ const std::string tool = std::string(SKARN_BINARY_DIR) + "/tools/gen-sounds";
 constexpr int DELAY = 481;  // input to output of the standard filterbanks
 
 std::vector<std::uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 void write_all(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -59,6 +62,7 @@ std::vector<std::uint8_t> wave(const std::vector<std::int16_t>& samples, int cha
 // The samples of a decoder's wave output, found by walking its chunks.
 std::vector<std::int16_t> wave_samples(const std::vector<std::uint8_t>& b) {
   std::vector<std::int16_t> out;
+  out.reserve(b.size() / 2);
   std::size_t at = 12;
   while (at + 8 <= b.size()) {
     const std::uint32_t n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<std::uint32_t>(b[at + 7]) << 24;
@@ -145,30 +149,50 @@ struct Stream_Case {
   double min_snr;   // dB, each channel, through each decoder (about 50-60 is reached)
 };
 
+// The first field of a header that differs from what the case asks for, or "".
+std::string mismatch(const Frame_Header& h, const Stream_Case& c) {
+  const struct {
+    const char* name;
+    int got, want;
+  } fields[] = {
+      {"sync", h.sync, 0xFFF},
+      {"version", h.version, c.version},
+      {"layer", h.layer, 3},  // layer I
+      {"protection", h.no_crc, 1},
+      {"bit rate", h.bitrate_index, c.bitrate_index},
+      {"sample rate", h.rate_index, c.rate_index},
+      {"private", h.private_bit, 0},
+      {"mode", h.mode, c.channels == 1 ? 3 : 0},
+      {"mode extension", h.mode_extension, 0},
+      {"copyright", h.copyright, 0},
+      {"original", h.original, 1},
+      {"emphasis", h.emphasis, 0},
+  };
+  for (const auto& f : fields) {
+    if (f.got != f.want) return std::string(f.name) + " is " + std::to_string(f.got) + ", not " + std::to_string(f.want);
+  }
+  return "";
+}
+
 // Walks every frame; checks the fields, the frame sizes and that the padding keeps the rate.
 int check_frames(const std::vector<std::uint8_t>& file, const Stream_Case& c) {
   std::size_t at = 0;
   int frames = 0;
   while (at + 4 <= file.size()) {
     const Frame_Header h = parse_header(file.data() + at);
-    EXPECT_EQ(h.sync, 0xFFF) << "frame " << frames;
-    EXPECT_EQ(h.version, c.version);
-    EXPECT_EQ(h.layer, 3);  // layer I
-    EXPECT_EQ(h.no_crc, 1);
-    EXPECT_EQ(h.bitrate_index, c.bitrate_index);
-    EXPECT_EQ(h.rate_index, c.rate_index);
-    EXPECT_EQ(h.private_bit, 0);
-    EXPECT_EQ(h.mode, c.channels == 1 ? 3 : 0);
-    EXPECT_EQ(h.mode_extension, 0);
-    EXPECT_EQ(h.copyright, 0);
-    EXPECT_EQ(h.original, 1);
-    EXPECT_EQ(h.emphasis, 0);
-    if (h.sync != 0xFFF) return frames;
+    const std::string wrong = mismatch(h, c);
+    if (!wrong.empty()) {
+      ADD_FAILURE() << "frame " << frames << ": " << wrong;
+      return frames;
+    }
     at += 4 * (12 * static_cast<std::size_t>(c.kbps) * 1000 / c.rate + static_cast<std::size_t>(h.padding));
     ++frames;
     // The bytes so far stay within one slot of the nominal rate.
     const double nominal = frames * 384.0 * c.kbps * 1000 / 8 / c.rate;
-    EXPECT_LT(std::fabs(static_cast<double>(at) - nominal), 4.0) << "frame " << frames;
+    if (std::fabs(static_cast<double>(at) - nominal) >= 4.0) {
+      ADD_FAILURE() << "frame " << frames << " ends at " << at << ", nominally " << nominal;
+      return frames;
+    }
   }
   EXPECT_EQ(at, file.size());
   return frames;
