@@ -2,6 +2,7 @@
 //   gen-sounds waves DIR          writes DIR/wav_<id>.wav for every sound of the table below
 //   gen-sounds midi FILE...       writes the music piece (a standard MIDI file) to each FILE
 //   gen-sounds mpeg IN.wav OUT.mp3 [KBPS]   encodes a 16-bit PCM wave as MPEG audio Layer I
+//                                 (by default at 64 kbit/s a channel below 32 kHz, 128 from it)
 //   gen-sounds streams DIR        writes the menus' streamed pieces DIR/open.mp3 and DIR/town.mp3
 // Waves are 22050 Hz 16-bit mono with the canonical 44-byte header the game reads.
 #include <cmath>
@@ -260,7 +261,8 @@ bool read_pcm_wave(const std::string& path, std::vector<std::int16_t>* samples, 
   } else if (h.format.bits_per_sample != 16) {
     why = "not 16 bits per sample";
   } else if (mpeg_audio::bit_rates(h.format.samples_per_sec).empty()) {
-    why = "sample rate " + std::to_string(h.format.samples_per_sec) + " Hz is not one of 16000, 22050, 24000, 32000, 44100, 48000";
+    why = "sample rate " + std::to_string(h.format.samples_per_sec) +
+          " Hz is not one of 16000, 22050, 24000, 32000, 44100, 48000";
   } else if (h.data_size > bytes.size() - WAVE_HEADER_SIZE) {
     why = "shorter than its header says";
   }

@@ -65,9 +65,9 @@ double bessel_i0(double x) {
 // where they cross (half a band width, pi/64). That is what lets the standard synthesis cancel
 // the aliasing between bands.
 std::array<double, TAPS> prototype() {
-  // The window's shape sets the transition bands; this one matches the decoders' synthesis
-  // window closely enough for a round trip of about 55 dB on noise (more shape or less loses
-  // it quickly: 9 gives 35 dB, 12 gives 38 dB).
+  // The window's shape sets the transition bands. Measured through a decoder's standard
+  // synthesis, this one brings noise back at about 55 dB; the optimum is sharp (9 gives
+  // 35 dB, 12 gives 38 dB).
   const double beta = 10.8;
   const double i0_beta = bessel_i0(beta);
   auto design = [&](double cutoff, std::array<double, TAPS>& p) {
