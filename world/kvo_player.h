@@ -1,0 +1,35 @@
+// The engine player as the world's definitions see it before the players arrive: its world,
+// number, attributes, prototype table and explored tiles. The player issue grows this class;
+// the fields here keep their names.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class KVO_Game_World;
+class KVO_Master_Static_Object;
+
+class KVO_Player {
+ public:
+  KVO_Player(KVO_Game_World* w, int16_t number) : world(w), player_number(number) {}
+  virtual ~KVO_Player();
+  KVO_Player(const KVO_Player&) = delete;
+  KVO_Player& operator=(const KVO_Player&) = delete;
+
+  // Whether the player has explored tile (x, y) (its visible map); the visibility maps
+  // replace this body.
+  virtual bool is_tile_explored(int32_t, int32_t) { return explore_all; }
+  // Prototype id of the player's table, or none outside it or for an empty entry.
+  KVO_Master_Static_Object* get_master(int32_t id) const;
+
+  KVO_Game_World* world;
+  int16_t player_number;
+  uint8_t player_type = 1;   // 1 human, 2 Gaia, 3 computer
+  int16_t civilization = 0;
+  // Attributes: 0..3 are Food, Carbon, Ore and Nova.
+  std::vector<float> attributes;
+  // The player's copies of its civilisation's prototypes, indexed by prototype id.
+  std::vector<std::unique_ptr<KVO_Master_Static_Object>> masters;
+  uint8_t explore_all = 0;
+};
