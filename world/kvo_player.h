@@ -3,6 +3,7 @@
 // the fields here keep their names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,4 +33,9 @@ class KVO_Player {
   // The player's copies of its civilisation's prototypes, indexed by prototype id.
   std::vector<std::unique_ptr<KVO_Master_Static_Object>> masters;
   uint8_t explore_all = 0;
+  // The player values set by the player-values commands; the seventh (a byte) asks
+  // formations to match speeds before they merge.
+  std::array<int32_t, 5> player_values{{2, 2, 10, 3, 1}};
+  float player_value_6 = 7.0f;
+  int32_t player_value_7 = 0;
 };
