@@ -297,6 +297,3 @@ class KVO_Game_World : public KVO_Sprite_World {
  private:
   bool grow_table(std::vector<KVO_Static_Object*>& table, int32_t& capacity, int64_t index);
 };
-
-// The world that sorts the prototype group members: -1, 0 or 1 by the order bytes.
-int compare_group_members(const KVO_Master_Static_Object* a, const KVO_Master_Static_Object* b);

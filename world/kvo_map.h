@@ -108,8 +108,6 @@ class KVO_Map {
   void invalidate_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t value);
   void set_all_visible(uint8_t value) { all_visible = value; }
   void set_fog(uint8_t value) { fog = value; }
-  // Height of the ground at a map point, in elevation units (a float level).
-  float get_ground_height(float x, float y);
 
   // ---- screen maths ----
   void get_screen_position(int32_t& sx, int32_t& sy, float x, float y, float z, int32_t origin_x,
