@@ -145,6 +145,7 @@ struct Full_Cache : ::testing::Test {
     for (int i = 0; i < 400; ++i) {
       tiles[size_t(i)].shape_type = shape;
       tiles[size_t(i)].screen_x = screen_x;
+      tiles[size_t(i)].screen_y = 300;   // the middle of the 800 x 600 view
       ASSERT_NE(cache.get(&tiles[size_t(i)]), nullptr);
     }
     ASSERT_EQ(cache.count(), 400);
