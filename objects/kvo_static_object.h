@@ -43,6 +43,8 @@ class KVO_Static_Object {
   float resource_amount = 0;
   KVO_Static_Object* inside = nullptr;
   int32_t formation_id = -1;
+  uint8_t open_flag = 0;      // a building's open flag (gates)
+  float current_speed = 0;
   // The obstruction index's entries for the object; set only by the index.
   KVO_Obstruction_Entry* main_entry = nullptr;
   KVO_Obstruction_Entry* extra_entries = nullptr;
