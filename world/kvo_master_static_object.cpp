@@ -190,8 +190,11 @@ KVO_Master_Static_Object::KVO_Master_Static_Object(KVO_Text_Scanner& in, const M
   base_id = enable_key = id;
   recycle_flag = 0;
   availability_lock = 0;
+  // Names in text files spell blanks as underscores.
+  std::replace(nm.begin(), nm.end(), '_', ' ');
   name = nm;
   second_name = nm2 == "None" ? std::string() : nm2;
+  std::replace(second_name.begin(), second_name.end(), '_', ' ');
 }
 
 KVO_Master_Static_Object::KVO_Master_Static_Object(KVO_Byte_Reader& r, const Master_Table& civ, int32_t, int32_t) {
