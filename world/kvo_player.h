@@ -24,6 +24,20 @@ class KVO_Player {
   // Prototype id of the player's table, or none outside it or for an empty entry.
   KVO_Master_Static_Object* get_master(int32_t id) const;
 
+  // What technology effects do to the player. The prototype operations work on prototype id
+  // alone when it is in the table, else on every prototype of unit class c (none for c < 0);
+  // the player's objects of those prototypes follow once the players own objects.
+  virtual void set_master_attribute(int16_t id, int16_t unit_class, float value, uint8_t code);
+  virtual void add_master_attribute(int16_t id, int16_t unit_class, float value, uint8_t code);
+  virtual void multiply_master_attribute(int16_t id, int16_t unit_class, float value, uint8_t code);
+  virtual void modify_resource(int16_t attribute, float amount, int add);
+  virtual void multiply_resource(int16_t attribute, float factor);
+  virtual void set_master_enabled(int16_t id, uint8_t flag);
+  // Prototype old becomes a copy of prototype new (the upgrade keeps old's identity).
+  virtual void upgrade_master(int16_t old_id, int16_t new_id);
+  // The game player's research state, for the research commands of effects; none here.
+  virtual class VORSK_Research_Changes* research_changes() { return nullptr; }
+
   KVO_Game_World* world;
   int16_t player_number;
   uint8_t player_type = 1;   // 1 human, 2 Gaia, 3 computer
