@@ -29,6 +29,17 @@ class KVO_Static_Object {
   // Pathing zone of tile (x, y) for the object's movement class; 0 without zone maps.
   virtual int32_t get_zone(float, float) { return 0; }
   virtual bool is_shown_to(int32_t) { return true; }
+  // What the task rules ask of objects; the object classes answer from their state.
+  virtual bool can_be_repaired_by(int32_t) { return false; }
+  virtual bool can_be_healed_by(int32_t) { return false; }
+  virtual bool is_special_prototype() const { return false; }
+  // Whether the unit's AI takes the object as a target (no unit AI: it does).
+  virtual bool unit_ai_accepts(KVO_Static_Object*) { return true; }
+  // The object's current work: its action type and the third progress value.
+  virtual void get_action_progress(int32_t& work_type, float& progress) {
+    work_type = -1;
+    progress = 0;
+  }
 
   int32_t id = -1;
   uint8_t type_code = 10;
@@ -42,6 +53,8 @@ class KVO_Static_Object {
   int16_t resource_type = -1;
   float resource_amount = 0;
   KVO_Static_Object* inside = nullptr;
+  KVO_Static_Object* host = nullptr;   // a building part's linked host object
+  uint8_t occupied = 0;
   int32_t formation_id = -1;
   uint8_t open_flag = 0;      // a building's open flag (gates)
   float current_speed = 0;

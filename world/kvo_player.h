@@ -47,6 +47,9 @@ class KVO_Player {
   // The player's copies of its civilisation's prototypes, indexed by prototype id.
   std::vector<std::unique_ptr<KVO_Master_Static_Object>> masters;
   uint8_t explore_all = 0;
+  // Stance toward each player number: 0 ally, 1 neutral, 3 enemy.
+  std::array<uint8_t, 9> stances{{1, 1, 1, 1, 1, 1, 1, 1, 1}};
+  bool is_ally(int32_t n) const { return n >= 0 && n < 9 && stances[size_t(n)] == 0; }
   // The player values set by the player-values commands; the seventh (a byte) asks
   // formations to match speeds before they merge.
   std::array<int32_t, 5> player_values{{2, 2, 10, 3, 1}};
