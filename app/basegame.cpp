@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/debug_log.h"
-#include "app/random.h"
-#include "app/registry_key.h"
-#include "app/app_time.h"
+#include "app/core/command_line.h"
+#include "app/core/debug_log.h"
+#include "app/core/random.h"
+#include "app/core/registry_key.h"
+#include "app/core/app_time.h"
 #include "app/setup_seams.h"
-#include "app/string_resources.h"
+#include "app/core/string_resources.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
@@ -61,6 +61,7 @@ basegame::basegame(program_info* info, int run_setup) : prog_info(info) {
   the_registry = nullptr;
   the_debug_log = nullptr;
   the_game = this;
+  install_media_host();
 
   // 2, 3. Registry access, published; the installation values written.
   if (!setup_registry()) {

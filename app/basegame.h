@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/game_options_block.h"
-#include "app/program_info.h"
-#include "app/timing_sampler.h"
+#include "app/core/game_options_block.h"
+#include "app/core/program_info.h"
+#include "app/core/timing_sampler.h"
 #include "platform/input.h"
 #include "platform/window.h"
 
@@ -446,4 +446,8 @@ double measure_processor_speed();
 // Tests replace the measurement (null puts the default back).
 void set_processor_speed_source(double (*source)());
 // Tests replace the machine's memory figures: total, available, available page file.
+// Points the media classes' host record at the one application object (its answers follow
+// the_game, so the record is filled once, when an application object is made).
+void install_media_host();
+
 void set_memory_status_source(void (*source)(std::uint64_t*, std::uint64_t*, std::uint64_t*));

@@ -11,7 +11,7 @@
 #include "media/palette_file.h"
 #include "platform/files.h"
 #include "app/map_print.h"
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "platform/gdi.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"

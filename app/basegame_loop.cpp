@@ -1,7 +1,7 @@
 // The message loop, the window procedure and its handlers, idle processing and paint.
 #include <cstring>
 
-#include "app/app_time.h"
+#include "app/core/app_time.h"
 #include "app/basegame.h"
 #include "platform/clock.h"
 #include "app/setup_seams.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app/command_line.h"
-#include "app/registry_key.h"
+#include "app/core/command_line.h"
+#include "app/core/registry_key.h"
 #include "app/setup_seams.h"
 
 namespace {

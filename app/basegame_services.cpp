@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/basegame.h"
-#include "app/compressed_stream.h"
-#include "app/kvo_game_info.h"
+#include "app/core/compressed_stream.h"
+#include "app/core/kvo_game_info.h"
 #include "app/setup_seams.h"
-#include "app/tile_masks.h"
+#include "app/core/tile_masks.h"
 #include "platform/input.h"
 
 // ---- Players and slots ------------------------------------------------------------------------

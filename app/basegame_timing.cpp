@@ -2,7 +2,7 @@
 // per-frame figures, the statistics line and the fps log.
 #include <cstring>
 
-#include "app/app_time.h"
+#include "app/core/app_time.h"
 #include "app/basegame.h"
 #include "app/setup_seams.h"
 

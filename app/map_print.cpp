@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/win32_file.h"
+#include "app/core/win32_file.h"
 #include "media/kvo_draw_area.h"
 #include "platform/files.h"
 

@@ -8,13 +8,13 @@
 #include <new>
 #include <string>
 
-#include "app/chat_log.h"
-#include "app/command_line.h"
+#include "app/core/chat_log.h"
+#include "app/core/command_line.h"
 #include "app/front_end_seams.h"
-#include "app/kvo_game_info.h"
-#include "app/registry_key.h"
-#include "app/resource_file.h"
-#include "app/vorsk_hotkey_table.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/registry_key.h"
+#include "app/core/resource_file.h"
+#include "app/core/vorsk_hotkey_table.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_wave_buffer.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_sprite.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/basegame.h"
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/media_host.h"
 #include "media/shape_commands.h"
 #include "platform/files.h"
 
@@ -133,10 +133,7 @@ void archive_release(const uint8_t* data, uint32_t size) {
 namespace {
 
 // Whether the display runs in a window (shapes are then looked up under "WINDOW\" first).
-bool display_windowed() {
-  return the_game && the_game->draw_system &&
-         the_game->draw_system->screen_mode == KVO_Draw_System::SCREEN_WINDOWED;
-}
+bool display_windowed() { return media::host_display_windowed(); }
 
 std::string with_slp_ending(const std::string& name) {
   const size_t keep = name.size() >= 3 ? name.size() - 3 : 0;

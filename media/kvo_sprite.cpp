@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/basegame.h"
-#include "app/compressed_stream.h"
-#include "app/random.h"
+#include "app/core/compressed_stream.h"
+#include "app/core/random.h"
 #include "media/kvo_sound.h"
 #include "platform/clock.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_shape.h"
+#include "media/media_host.h"
 #include "media/span_renderer.h"
 
 namespace {
@@ -26,9 +26,7 @@ KVO_Sprite_Services default_services() {
   s.player_color = [](const KVO_Color_Table* t) { return t ? t->colors[0] : 0; };
   s.random = [] { return int32_t(skarn_rand()); };
   s.clock = [] { return platform::time_ms(); };
-  s.add_timing = [](int32_t bucket, uint32_t ms) {
-    if (the_game) the_game->add_timing(bucket, ms);
-  };
+  s.add_timing = [](int32_t bucket, uint32_t ms) { media::host_add_timing(bucket, ms); };
   return s;
 }
 }  // namespace

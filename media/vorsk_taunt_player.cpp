@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/basegame.h"
+#include "app/core/program_info.h"
 #include "media/kvo_stream_manager.h"
+#include "media/media_host.h"
 #include "platform/files.h"
 
 namespace {
@@ -24,8 +25,8 @@ bool starts_with_nocase(const char* text, const char* word) {
 }  // namespace
 
 VORSK_Taunt_Player::VORSK_Taunt_Player(KVO_Sound_Driver* driver) : sound_driver(driver) {
-  const char* folder = the_game && the_game->prog_info ? the_game->prog_info->folder(program_info::TAUNT_FOLDER)
-                                                       : "taunt\\";
+  const program_info* info = media::host_prog_info();
+  const char* folder = info ? info->folder(program_info::TAUNT_FOLDER) : "taunt\\";
   std::snprintf(taunt_folder, sizeof taunt_folder, "%s", folder);
 }
 
@@ -43,7 +44,7 @@ int VORSK_Taunt_Player::handle_taunt_text(const char* text, bool typed_locally) 
 
 int VORSK_Taunt_Player::play_taunt(int number) {
   if (mute || number == 0) return 0;
-  KVO_Stream_Manager* sm = stream_manager ? stream_manager : (the_game ? the_game->stream_manager : nullptr);
+  KVO_Stream_Manager* sm = stream_manager ? stream_manager : media::host_stream_manager();
   if (!sm) return 0;
   char pattern[300];
   std::snprintf(pattern, sizeof pattern, "%s%.2d*.mp3", taunt_folder, number);

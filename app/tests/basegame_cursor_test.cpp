@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
+#include "testing/app_sandbox.h"
 #include "media/mouseptr.h"
 #include "platform/input.h"
 #include "platform/window.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
+#include "testing/app_sandbox.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gdi.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
+#include "testing/app_sandbox.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app/basegame.h"
-#include "app/resource_file.h"
-#include "app_fixture.h"
+#include "app/core/resource_file.h"
+#include "testing/app_sandbox.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/tests/app_fixture.h"
+#include "testing/app_sandbox.h"
 #include "app/vorsk_game.h"
 #include "testing/game_folder.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
+#include "testing/app_sandbox.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 

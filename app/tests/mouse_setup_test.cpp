@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/basegame.h"
-#include "app/registry_key.h"
-#include "app/resource_file.h"
-#include "app_fixture.h"
+#include "app/core/registry_key.h"
+#include "app/core/resource_file.h"
+#include "testing/app_sandbox.h"
 #include "media/kvo_shape_writer.h"
 #include "media/mouseptr.h"
 

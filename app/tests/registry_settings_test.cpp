@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/basegame.h"
-#include "app/registry_key.h"
-#include "app_fixture.h"
+#include "app/core/registry_key.h"
+#include "testing/app_sandbox.h"
 #include "platform/registry.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "app/basegame.h"
 #include "app/program_entry.h"
-#include "app/string_resources.h"
-#include "app_fixture.h"
+#include "app/core/string_resources.h"
+#include "testing/app_sandbox.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/basegame.h"
-#include "app/timing_sampler.h"
-#include "app_fixture.h"
+#include "app/core/timing_sampler.h"
+#include "testing/app_sandbox.h"
 #include "platform/clock.h"
 
 namespace {

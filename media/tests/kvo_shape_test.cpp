@@ -325,7 +325,7 @@ TEST(Shape_Draw, deferred_draw_records_and_leaves_the_target) {
 
 }  // namespace
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 
 namespace {
 

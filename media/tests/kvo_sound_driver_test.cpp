@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_wave_buffer.h"
 #include "media/wave_header.h"
 #include "platform/files.h"

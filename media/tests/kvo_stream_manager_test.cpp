@@ -223,8 +223,8 @@ TEST_F(Stream_Fixture, Mp3StreamPlaysTheDecodedSamples) {
 
 }  // namespace
 
-#include "app/registry_key.h"
-#include "app/tests/app_fixture.h"
+#include "app/core/registry_key.h"
+#include "testing/app_sandbox.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 

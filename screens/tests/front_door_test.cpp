@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/chat_log.h"
-#include "app/kvo_game_info.h"
-#include "app/registry_key.h"
-#include "app/program_info.h"
-#include "app/tests/app_fixture.h"
+#include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/registry_key.h"
+#include "app/core/program_info.h"
+#include "testing/app_sandbox.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <system_error>
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "tools/skarn-tool/commands.h"
 
 namespace skarn_tool {
