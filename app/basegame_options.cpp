@@ -49,7 +49,6 @@ bool basegame::has_command_line_option(const char* word) const {
 }
 
 int basegame::parse_command_line() {
-  command_line_scratch = 0;
   auto any = [this](const char* a, const char* b, const char* c) {
     return has_command_line_option(a) || (b && has_command_line_option(b)) ||
            (c && has_command_line_option(c));

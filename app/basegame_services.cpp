@@ -144,8 +144,6 @@ void basegame::resize_window(int width, int height) {
   } else if (main_window) {
     const int sw = platform::screen_width(), sh = platform::screen_height();
     if (width > sw || height > sh) return;
-    // A window of the whole screen is a popup, any other a framed window.
-    window_style = (width == sw && height == sh) ? 1u : 2u;
     platform::set_window_rect(main_window, {0, 0, width, height});
   }
   seam::destroy_panel(*this, "Status Screen");

@@ -154,7 +154,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     keep->end = end;
   };
 
-  if (!first) {  // 1. empty row
+  if (!first) {  // empty row
     KVO_Span_Node* n = allocate_node();
     n->start = a;
     n->end = b;
@@ -164,7 +164,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     count = 1;
     return;
   }
-  if (a > left && b < right) {  // 2. inside the row's extent
+  if (a > left && b < right) {  // inside the row's extent
     KVO_Span_Node* n = first;
     while (n->end < a - 1) n = n->next;
     if (b + 1 < n->start) {
@@ -183,7 +183,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     absorb_following(n);
     return;
   }
-  if (a > left) {  // 3. reaches the right end
+  if (a > left) {  // reaches the right end
     if (a <= right + 1) {
       right = b;
       while (a < last->start) {
@@ -210,7 +210,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     }
     return;
   }
-  if (b >= left - 1) {  // 4. reaches the left end
+  if (b >= left - 1) {  // reaches the left end
     if (b < right) {
       left = a;
       first->start = a;
@@ -231,7 +231,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     }
     return;
   }
-  // 5. wholly left of the row
+  // wholly left of the row
   KVO_Span_Node* m = allocate_node();
   m->start = a;
   m->end = b;
