@@ -6,22 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/field_bytes.h"
 #include "app/core/win32_file.h"
 #include "media/kvo_draw_area.h"
 #include "platform/files.h"
-
-namespace {
-
-void put_u16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = v & 0xFF;
-  p[1] = (v >> 8) & 0xFF;
-}
-void put_u32(std::uint8_t* p, std::uint32_t v) {
-  put_u16(p, v & 0xFFFF);
-  put_u16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 std::int32_t lowest_free_picture_number(const char* folder, const char* prefix, bool digits_only) {
   bool used[1000] = {};
@@ -102,13 +90,13 @@ int Map_Print::begin(Map_Print_Host& host) {
   std::uint8_t head[PIXEL_OFFSET] = {};
   head[0] = 'B';
   head[1] = 'M';
-  put_u32(head + 2, static_cast<std::uint32_t>(bytes));
-  put_u32(head + 10, PIXEL_OFFSET);
-  put_u32(head + 14, 40);
-  put_u32(head + 18, static_cast<std::uint32_t>(width));
-  put_u32(head + 22, static_cast<std::uint32_t>(height));
-  put_u16(head + 26, 1);
-  put_u16(head + 28, 8);
+  store_le32(head + 2, static_cast<std::uint32_t>(bytes));
+  store_le32(head + 10, PIXEL_OFFSET);
+  store_le32(head + 14, 40);
+  store_le32(head + 18, static_cast<std::uint32_t>(width));
+  store_le32(head + 22, static_cast<std::uint32_t>(height));
+  store_le16(head + 26, 1);
+  store_le16(head + 28, 8);
   const platform::Palette_Entries& pal = host.screen_palette();
   for (int i = 0; i < 256; ++i) {
     head[54 + 4 * i] = pal[i].blue;

@@ -3,19 +3,7 @@
 
 #include <algorithm>
 
-namespace {
-
-int32_t read_i16(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-int32_t read_i32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-
-}  // namespace
+#include "app/core/field_bytes.h"
 
 KVO_Span_List::KVO_Span_List(int32_t width, int32_t rows) {
   const int32_t first_block = rows > 0 && width > 0 ? rows * ((width + 31) / 32) : 0;
@@ -292,14 +280,14 @@ void KVO_Span_List::remove_span(int32_t x0, int32_t x1, int32_t row) {
 
 void KVO_Span_List::add_shape_frame(const uint8_t* shape_data, const uint8_t* frame_header,
                                     int32_t x, int32_t y, bool mirrored) {
-  const uint8_t* outline = shape_data + static_cast<uint32_t>(read_i32(frame_header + 4));
-  const int32_t width = read_i32(frame_header + 16);
-  const int32_t height = read_i32(frame_header + 20);
+  const uint8_t* outline = shape_data + static_cast<uint32_t>(load_le_i32(frame_header + 4));
+  const int32_t width = load_le_i32(frame_header + 16);
+  const int32_t height = load_le_i32(frame_header + 20);
   for (int32_t i = 0; i < height; ++i) {
     const int32_t row = y + i;
     if (row < by0_ || row > by1_) continue;
-    const int32_t left = read_i16(outline + 4 * i);
-    const int32_t right = read_i16(outline + 4 * i + 2);
+    const int32_t left = load_le_i16(outline + 4 * i);
+    const int32_t right = load_le_i16(outline + 4 * i + 2);
     if (left < 0) continue;
     if (mirrored)
       add_widened(x + right, x + width - 1 - left, row);

@@ -8,21 +8,7 @@
 #include "media/kvo_stream_manager.h"
 #include "media/media_host.h"
 #include "platform/files.h"
-
-namespace {
-
-bool starts_with_nocase(const char* text, const char* word) {
-  for (; *word; ++word, ++text) {
-    if (!*text) return false;
-    char a = *text, b = *word;
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "platform/text_compare.h"
 
 VORSK_Taunt_Player::VORSK_Taunt_Player(KVO_Sound_Driver* driver) : sound_driver(driver) {
   const program_info* info = media::host_prog_info();
@@ -32,8 +18,8 @@ VORSK_Taunt_Player::VORSK_Taunt_Player(KVO_Sound_Driver* driver) : sound_driver(
 
 int VORSK_Taunt_Player::handle_taunt_text(const char* text, bool typed_locally) {
   if (!text) return 0;
-  if (typed_locally && starts_with_nocase(text, "!MUTE")) mute = 1;
-  if (typed_locally && starts_with_nocase(text, "!NOMUTE")) mute = 0;
+  if (typed_locally && platform::starts_with_no_case(text, "!MUTE")) mute = 1;
+  if (typed_locally && platform::starts_with_no_case(text, "!NOMUTE")) mute = 0;
   if (mute) return 0;
   const char* p = text[0] == '!' ? text + 1 : text;
   const long n = std::strtol(p, nullptr, 10);  // as atoi reads it, without its overflow

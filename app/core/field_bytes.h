@@ -1,6 +1,7 @@
-// Field-by-field little-endian bytes for the small binary formats of the player files: a
-// writer that appends fields, and a reader that refuses (and remembers) every read past
-// the end, so a short or damaged file is noticed instead of giving undefined values.
+// Field-by-field little-endian bytes for the small binary formats: a writer that appends
+// fields, a reader that refuses (and remembers) every read past the end, so a short or
+// damaged file is noticed instead of giving undefined values, and single values read and
+// written in place, for layouts whose size the caller has already checked.
 #pragma once
 
 #include <bit>
@@ -10,6 +11,23 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Little-endian values at p; the caller has checked that the bytes are there.
+inline std::uint16_t load_le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t load_le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::int16_t load_le_i16(const std::uint8_t* p) { return static_cast<std::int16_t>(load_le16(p)); }
+inline std::int32_t load_le_i32(const std::uint8_t* p) { return static_cast<std::int32_t>(load_le32(p)); }
+inline void store_le16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void store_le32(std::uint8_t* p, std::uint32_t v) {
+  store_le16(p, static_cast<std::uint16_t>(v));
+  store_le16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
 
 class Field_Writer {
  public:

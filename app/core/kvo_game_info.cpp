@@ -9,17 +9,9 @@
 #include "app/core/field_bytes.h"
 #include "app/core/player_files.h"
 #include "platform/files.h"
+#include "platform/text_compare.h"
 
 namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 std::string cut_name(std::string_view name) {
   std::size_t zero = name.find('\0');
@@ -341,7 +333,7 @@ void KVO_Game_Info::match_campaigns(KVO_Player_Profile& p) {
   for (KVO_Campaign_Progress& c : p.progress) {
     c.campaign = -1;
     for (std::size_t i = 0; i < campaigns_.size(); ++i) {
-      if (campaigns_[i] && iequal(campaigns_[i]->get_name(), c.name)) {
+      if (campaigns_[i] && platform::equal_no_case(campaigns_[i]->get_name(), c.name)) {
         c.campaign = static_cast<int>(i);
         break;
       }
@@ -379,7 +371,7 @@ bool KVO_Game_Info::select_campaign(int index) {
   KVO_Campaign_Source& camp = *campaigns_[index];
   std::string name = cut_name(camp.get_name());
   for (std::size_t i = 0; i < p->progress.size(); ++i) {
-    if (iequal(p->progress[i].name, name)) {
+    if (platform::equal_no_case(p->progress[i].name, name)) {
       p->progress[i].campaign = index;
       p->current_campaign = static_cast<std::int32_t>(i);
       return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "app/core/file_handles.h"
 #include "app/core/win32_file.h"
 
@@ -22,21 +23,17 @@ std::string join(std::string_view folder, std::string_view name) {
   return path + std::string(name);
 }
 
-inline uint32_t le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The directory must describe itself consistently: every table record and entry array
 // inside the directory, so that lookups never read outside it.
 bool directory_valid(const uint8_t* dir, uint32_t dir_size, int64_t file_size) {
   if (dir_size < resource_header_size || dir_size > file_size) return false;
-  int32_t tables = static_cast<int32_t>(le32(dir + 76));
+  int32_t tables = static_cast<int32_t>(load_le32(dir + 76));
   if (tables < 0 || resource_header_size + static_cast<uint64_t>(tables) * resource_record_size > dir_size)
     return false;
   for (int32_t t = 0; t < tables; ++t) {
     const uint8_t* rec = dir + resource_header_size + t * resource_record_size;
-    int64_t offset = static_cast<int32_t>(le32(rec + 4));
-    int64_t count = static_cast<int32_t>(le32(rec + 8));
+    int64_t offset = static_cast<int32_t>(load_le32(rec + 4));
+    int64_t count = static_cast<int32_t>(load_le32(rec + 8));
     if (count < 0 || offset < 0) return false;
     if (count > 0 && offset + count * resource_record_size > dir_size) return false;
   }
@@ -52,27 +49,27 @@ struct Found {
 Found search(uint32_t type, uint32_t id) {
   for (auto& a : archive_list()) {
     const uint8_t* dir = a->directory;
-    int32_t tables = static_cast<int32_t>(le32(dir + 76));
+    int32_t tables = static_cast<int32_t>(load_le32(dir + 76));
     for (int32_t t = 0; t < tables; ++t) {
       const uint8_t* rec = dir + resource_header_size + t * resource_record_size;
-      if (le32(rec) != type) continue;
-      const uint8_t* first = dir + static_cast<int32_t>(le32(rec + 4));
-      int32_t n = static_cast<int32_t>(le32(rec + 8));
+      if (load_le32(rec) != type) continue;
+      const uint8_t* first = dir + static_cast<int32_t>(load_le32(rec + 4));
+      int32_t n = static_cast<int32_t>(load_le32(rec + 8));
       // Lower bound by unsigned id.
       while (n > 0) {
         int32_t half = n / 2;
-        if (le32(first + half * resource_record_size) < id) {
+        if (load_le32(first + half * resource_record_size) < id) {
           first += (half + 1) * resource_record_size;
           n -= half + 1;
         } else {
           n = half;
         }
       }
-      const uint8_t* end = dir + static_cast<int32_t>(le32(rec + 4)) +
-                           static_cast<int32_t>(le32(rec + 8)) * resource_record_size;
-      if (first < end && le32(first) == id) {
-        int32_t offset = static_cast<int32_t>(le32(first + 4));
-        int32_t size = static_cast<int32_t>(le32(first + 8));
+      const uint8_t* end = dir + static_cast<int32_t>(load_le32(rec + 4)) +
+                           static_cast<int32_t>(load_le32(rec + 8)) * resource_record_size;
+      if (first < end && load_le32(first) == id) {
+        int32_t offset = static_cast<int32_t>(load_le32(first + 4));
+        int32_t size = static_cast<int32_t>(load_le32(first + 8));
         if (offset < 0 || size < 0 || offset + static_cast<int64_t>(size) > a->file_size) return Found{};
         return Found{a.get(), offset, size};
       }
@@ -97,7 +94,7 @@ bool open_resource_file(std::string_view file_name, std::string_view /*tag*/, st
     a->file_size = static_cast<int64_t>(a->mapping.size());
     if (a->mapping.size() < resource_header_size) return false;
     a->directory = a->mapping.data();
-    a->directory_size = le32(a->directory + 80);
+    a->directory_size = load_le32(a->directory + 80);
   } else {
     a->file_handle = file_open(path, file_read_only | file_binary);
     if (a->file_handle < 0) return false;
@@ -105,7 +102,7 @@ bool open_resource_file(std::string_view file_name, std::string_view /*tag*/, st
     uint8_t header[resource_header_size];
     if (file_read(a->file_handle, header, resource_header_size) != static_cast<int>(resource_header_size))
       return false;
-    a->directory_size = le32(header + 80);
+    a->directory_size = load_le32(header + 80);
     if (a->directory_size < resource_header_size || a->directory_size > a->file_size) return false;
     a->directory_copy = std::make_unique<uint8_t[]>(a->directory_size);
     if (file_seek(a->file_handle, 0, file_seek_set) != 0 ||
