@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/core/bitmap_file.h"
 #include "app/core/field_bytes.h"
 #include "media/kvo_shape.h"
 #include "media/shape_commands.h"
@@ -517,19 +518,8 @@ bool write_indexed_picture(const std::string& path, const Indexed_Picture& pic, 
     out.assign(head.begin(), head.end());
     out.insert(out.end(), pic.pixels.begin(), pic.pixels.end());
   } else {
-    const size_t stride = (static_cast<size_t>(pic.width) + 3) & ~static_cast<size_t>(3);
-    const size_t size = 14 + 40 + 1024 + stride * pic.height;
-    out.assign(size, 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    store_le32(&out[2], static_cast<uint32_t>(size));
-    store_le32(&out[10], 14 + 40 + 1024);
-    store_le32(&out[14], 40);
-    store_le32(&out[18], static_cast<uint32_t>(pic.width));
-    store_le32(&out[22], static_cast<uint32_t>(pic.height));
-    out[26] = 1;
-    out[28] = 8;
-    store_le32(&out[46], 256);
+    // Without a palette the picture is written in greys (entry i is i, i, i).
+    platform::Palette_Entries colours{};
     for (int i = 0; i < 256; ++i) {
       uint8_t r = static_cast<uint8_t>(i), g = r, bl = r;
       if (palette && static_cast<size_t>(3 * i + 2) < palette->rgb.size()) {
@@ -537,13 +527,9 @@ bool write_indexed_picture(const std::string& path, const Indexed_Picture& pic, 
         g = palette->rgb[3 * i + 1];
         bl = palette->rgb[3 * i + 2];
       }
-      out[54 + 4 * i] = bl;
-      out[55 + 4 * i] = g;
-      out[56 + 4 * i] = r;
+      colours[i] = platform::Palette_Entry{r, g, bl, 0};
     }
-    for (int32_t y = 0; y < pic.height; ++y)
-      std::memcpy(&out[54 + 1024 + stride * (pic.height - 1 - y)], &pic.pixels[static_cast<size_t>(y) * pic.width],
-                  pic.width);
+    out = bmp8_file(pic.width, pic.height, pic.pixels.data(), pic.width, colours);
   }
   std::FILE* f = platform::open_file(path, "wb");
   if (!f) {

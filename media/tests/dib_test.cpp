@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/image_oracle.h"
 #include "testing/temp_dir.h"
 
 using namespace platform;
 
 namespace {
-
-std::string python() { return std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3"; }
 
 // The test picture: 13 x 7, pixel (x, y) is colour (x * 3 + y * 5) % 16 of a 16-colour set.
 constexpr int W = 13, H = 7;
@@ -80,7 +79,7 @@ class Dib_Files : public ::testing::Test {
     const std::string script = dir->str() + "/gen.py";
     std::ofstream(script) << GENERATOR;
     const std::string d = dir->str();
-    ASSERT_EQ(std::system((python() + " " + script + " " + d).c_str()), 0);
+    ASSERT_EQ(std::system((testing_support::python() + " " + script + " " + d).c_str()), 0);
     ASSERT_EQ(std::system(("ppmtobmp -bpp=4 " + d + "/pic.ppm > " + d + "/info4.bmp 2>/dev/null").c_str()), 0);
     ASSERT_EQ(std::system(("ppmtobmp -os2 -bpp=8 " + d + "/pic.ppm > " + d + "/core8.bmp 2>/dev/null").c_str()), 0);
   }
@@ -164,23 +163,13 @@ TEST_F(Dib_Files, Rle8LoadsAndMapsRunByRun) {
   // told apart from the pixel values.
   const std::string mapped = path("rle8_mapped.bmp");
   write_block(*b, mapped);
-  const std::string out = path("rle8_mapped.txt");
-  const std::string cmd = python() +
-                          " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
-                          "print(im.size[0], im.size[1]); print(' '.join(str(v) for v in im.getdata()))\" " +
-                          mapped + " > " + out;
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(out);
-  int w = 0, h = 0;
-  in >> w >> h;
-  ASSERT_EQ(w, W);
-  ASSERT_EQ(h, H);
+  testing_support::Read_Picture pic;
+  std::string error;
+  ASSERT_TRUE(testing_support::read_picture(mapped, pic, &error)) << error;
+  ASSERT_EQ(pic.width, W);
+  ASSERT_EQ(pic.height, H);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      int v = -1;
-      in >> v;
-      ASSERT_EQ(v, 100 + expected_color(x, y)) << x << "," << y;
-    }
+    for (int x = 0; x < W; ++x) ASSERT_EQ(pic.pixels[y * W + x], 100 + expected_color(x, y)) << x << "," << y;
 }
 
 // RLE8 data before and after mapping colour i (< 16) to palette index 100 + i: only pixel
