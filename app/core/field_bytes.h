@@ -29,17 +29,21 @@ inline void store_le32(std::uint8_t* p, std::uint32_t v) {
   store_le16(p + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
+// Little-endian values appended to a byte vector.
+inline void append_le16(std::vector<std::uint8_t>& b, std::uint16_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void append_le32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  append_le16(b, static_cast<std::uint16_t>(v));
+  append_le16(b, static_cast<std::uint16_t>(v >> 16));
+}
+
 class Field_Writer {
  public:
   void u8(std::uint8_t v) { bytes_.push_back(v); }
-  void u16(std::uint16_t v) {
-    u8(static_cast<std::uint8_t>(v));
-    u8(static_cast<std::uint8_t>(v >> 8));
-  }
-  void u32(std::uint32_t v) {
-    u16(static_cast<std::uint16_t>(v));
-    u16(static_cast<std::uint16_t>(v >> 16));
-  }
+  void u16(std::uint16_t v) { append_le16(bytes_, v); }
+  void u32(std::uint32_t v) { append_le32(bytes_, v); }
   void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
   void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
   void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }

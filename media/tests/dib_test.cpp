@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "testing/image_oracle.h"
 #include "testing/temp_dir.h"
 
@@ -124,8 +125,8 @@ TEST_F(Dib_Files, EveryUncompressedHeaderKindLoadsWithItsPixels) {
 // Writes a loaded block back out as a bitmap file, as it is in memory.
 void write_block(const Dib_Block& b, const std::string& file) {
   std::vector<std::uint8_t> out;
-  auto put16 = [&](std::uint32_t v) { out.push_back(v & 255), out.push_back((v >> 8) & 255); };
-  auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  auto put16 = [&](std::uint32_t v) { append_le16(out, static_cast<std::uint16_t>(v)); };
+  auto put32 = [&](std::uint32_t v) { append_le32(out, v); };
   const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(b.colors.size());
   out.push_back('B');
   out.push_back('M');

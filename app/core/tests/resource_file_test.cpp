@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 
+#include "app/core/field_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -24,10 +25,6 @@ struct Test_Resource {
   std::string bytes;
 };
 
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
 // Tables in the order given (one per listed type), entries sorted by unsigned id.
 std::vector<uint8_t> make_archive(const std::vector<uint32_t>& types, std::vector<Test_Resource> resources,
                                   const char* text = "test archive\x1A", const char* tag = "qmvh") {
@@ -37,24 +34,24 @@ std::vector<uint8_t> make_archive(const std::vector<uint32_t>& types, std::vecto
   std::memcpy(out.data(), text, std::strlen(text));
   std::memcpy(out.data() + 60, "1.00", 4);
   std::memcpy(out.data() + 64, tag, std::strlen(tag));
-  put32(out, 76, static_cast<uint32_t>(types.size()));
-  put32(out, 80, static_cast<uint32_t>(dir));
+  store_le32(&out[76], static_cast<uint32_t>(types.size()));
+  store_le32(&out[80], static_cast<uint32_t>(dir));
   size_t entry = 84 + 12 * types.size();
   for (size_t t = 0; t < types.size(); ++t) {
     size_t rec = 84 + 12 * t;
-    put32(out, rec, types[t]);
-    put32(out, rec + 4, static_cast<uint32_t>(entry));
+    store_le32(&out[rec], types[t]);
+    store_le32(&out[rec + 4], static_cast<uint32_t>(entry));
     uint32_t count = 0;
     for (const auto& r : resources) {
       if (r.type != types[t]) continue;
-      put32(out, entry, r.id);
-      put32(out, entry + 4, static_cast<uint32_t>(out.size()));
-      put32(out, entry + 8, static_cast<uint32_t>(r.bytes.size()));
+      store_le32(&out[entry], r.id);
+      store_le32(&out[entry + 4], static_cast<uint32_t>(out.size()));
+      store_le32(&out[entry + 8], static_cast<uint32_t>(r.bytes.size()));
       out.insert(out.end(), r.bytes.begin(), r.bytes.end());
       entry += 12;
       ++count;
     }
-    put32(out, rec + 8, count);
+    store_le32(&out[rec + 8], count);
   }
   return out;
 }
@@ -149,7 +146,7 @@ TEST_F(Resource_Files, EarlierArchivesShadowLaterOnesUntilClosed) {
 TEST_F(Resource_Files, SameTypeInTwoTablesOfOneArchive) {
   auto a = make_archive({resource_type_bina, resource_type_slp},
                         {{resource_type_bina, 4, "x"}, {resource_type_slp, 9, "y"}, {resource_type_slp, 4, "z"}});
-  put32(a, 84 + 12, resource_type_bina);  // the second table becomes 'bina' too
+  store_le32(&a[84 + 12], resource_type_bina);  // the second table becomes 'bina' too
   write("two.drs", a);
   ASSERT_TRUE(open_resource_file("two.drs", "qmvh", folder(), false));
   EXPECT_EQ(get(resource_type_bina, 4), "x") << "the first matching table wins";
@@ -205,22 +202,22 @@ TEST_F(Resource_Files, MissingAndDamagedArchivesAreSkipped) {
   damages.push_back({"empty file", {}});
   damages.push_back({"short header", {good.begin(), good.begin() + 50}});
   auto big_dir = good;
-  put32(big_dir, 80, 100000);
+  store_le32(&big_dir[80], 100000);
   damages.push_back({"directory past the end", big_dir});
   auto small_dir = good;
-  put32(small_dir, 80, 20);
+  store_le32(&small_dir[80], 20);
   damages.push_back({"directory below the header", small_dir});
   auto negative = good;
-  put32(negative, 76, 0xFFFFFFFFu);
+  store_le32(&negative[76], 0xFFFFFFFFu);
   damages.push_back({"negative table count", negative});
   auto many = good;
-  put32(many, 76, 1000);
+  store_le32(&many[76], 1000);
   damages.push_back({"tables past the directory", many});
   auto entries = good;
-  put32(entries, 84 + 8, 50);
+  store_le32(&entries[84 + 8], 50);
   damages.push_back({"entries past the directory", entries});
   auto neg_off = good;
-  put32(neg_off, 84 + 4, 0xFFFFFFF0u);
+  store_le32(&neg_off[84 + 4], 0xFFFFFFF0u);
   damages.push_back({"negative entry offset", neg_off});
   for (const auto& d : damages) {
     for (bool on_demand : {false, true}) {
@@ -232,7 +229,7 @@ TEST_F(Resource_Files, MissingAndDamagedArchivesAreSkipped) {
   }
   // An entry whose bytes lie past the end of the file is a miss, not a read outside it.
   auto past = good;
-  put32(past, 84 + 12 + 8, 1000);
+  store_le32(&past[84 + 12 + 8], 1000);
   write("past.drs", past);
   for (bool on_demand : {false, true}) {
     ASSERT_TRUE(open_resource_file("past.drs", "qmvh", folder(), on_demand));

@@ -1,6 +1,7 @@
 // The 136-byte settings record, its accessors and the options message.
 #include "app/core/vorsk_game_settings.h"
 
+#include "app/core/field_bytes.h"
 #include "app/core/game_options_block.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 #include "testing/temp_dir.h"
 
 namespace {
-
-std::uint32_t le32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) |
-         (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 VORSK_Game_Settings distinct_record() {
   VORSK_Game_Settings s;
@@ -56,7 +52,7 @@ TEST(GameSettings, ByteLayout) {
   } ints[] = {{0, 0x01020304}, {4, 0x11},  {8, 0x12},   {12, 0x13},         {16, 0x14},
               {20, 0x15},      {24, 0xFFFFFFFE}, {40, 0x30}, {72, 0x38}, {100, 0x64},
               {104, 0x65},     {132, 0xDEADBEEF}};
-  for (const Field& f : ints) EXPECT_EQ(le32(&b[f.offset]), f.value) << f.offset;
+  for (const Field& f : ints) EXPECT_EQ(load_le32(&b[f.offset]), f.value) << f.offset;
   struct Byte {
     int offset;
     std::uint8_t value;
@@ -74,18 +70,18 @@ TEST(GameSettings, ByteLayout) {
 TEST(GameSettings, ConstructionAndNewProfileValues) {
   VORSK_Game_Settings c;
   auto b = c.to_bytes();
-  EXPECT_EQ(le32(&b[0]), 1u);
-  EXPECT_EQ(le32(&b[4]), 2u);
-  EXPECT_EQ(le32(&b[40 + 4 * 8]), 8u);
+  EXPECT_EQ(load_le32(&b[0]), 1u);
+  EXPECT_EQ(load_le32(&b[4]), 2u);
+  EXPECT_EQ(load_le32(&b[40 + 4 * 8]), 8u);
   EXPECT_EQ(b[110], 75);
   EXPECT_EQ(b[94], 1);
 
   auto p = VORSK_Game_Settings::new_profile_defaults().to_bytes();
   const std::uint32_t first[7] = {1, 13, 0, 1, 1, 0, 0};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(le32(&p[4 * i]), first[i]);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(load_le32(&p[4 * i]), first[i]);
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(p[28 + i], 30);
-    EXPECT_EQ(le32(&p[40 + 4 * i]), 30u);
+    EXPECT_EQ(load_le32(&p[40 + 4 * i]), 30u);
     EXPECT_EQ(p[76 + i], i + 1);
     EXPECT_EQ(p[85 + i], 0);
   }
