@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/app_time.h"
 #include "app/core/command_line.h"
 #include "app/core/debug_log.h"
 #include "app/core/random.h"
 #include "app/core/registry_key.h"
-#include "app/core/app_time.h"
-#include "app/setup_seams.h"
 #include "app/core/string_resources.h"
+#include "app/setup_seams.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"

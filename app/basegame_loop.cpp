@@ -1,10 +1,10 @@
 // The message loop, the window procedure and its handlers, idle processing and paint.
 #include <cstring>
 
-#include "app/core/app_time.h"
 #include "app/basegame.h"
-#include "platform/clock.h"
+#include "app/core/app_time.h"
 #include "app/setup_seams.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 
 using namespace platform;

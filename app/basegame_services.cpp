@@ -8,8 +8,8 @@
 #include "app/basegame.h"
 #include "app/core/compressed_stream.h"
 #include "app/core/kvo_game_info.h"
-#include "app/setup_seams.h"
 #include "app/core/tile_masks.h"
+#include "app/setup_seams.h"
 #include "platform/input.h"
 
 // ---- Players and slots ------------------------------------------------------------------------

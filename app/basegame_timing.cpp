@@ -2,8 +2,8 @@
 // per-frame figures, the statistics line and the fps log.
 #include <cstring>
 
-#include "app/core/app_time.h"
 #include "app/basegame.h"
+#include "app/core/app_time.h"
 #include "app/setup_seams.h"
 
 void basegame::add_timing(int bucket, std::uint32_t ms) {

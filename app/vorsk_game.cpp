@@ -10,16 +10,16 @@
 
 #include "app/core/chat_log.h"
 #include "app/core/command_line.h"
-#include "app/front_end_seams.h"
 #include "app/core/kvo_game_info.h"
 #include "app/core/registry_key.h"
 #include "app/core/resource_file.h"
 #include "app/core/vorsk_hotkey_table.h"
+#include "app/front_end_seams.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_wave_buffer.h"
-#include "media/vorsk_taunt_player.h"
 #include "media/mouseptr.h"
+#include "media/vorsk_taunt_player.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 

@@ -7,8 +7,8 @@
 
 #include "app/core/program_info.h"
 #include "media/kvo_sound_driver.h"
-#include "media/media_host.h"
 #include "media/kvo_stream_manager.h"
+#include "media/media_host.h"
 #include "platform/files.h"
 
 namespace {

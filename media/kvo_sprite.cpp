@@ -7,13 +7,13 @@
 
 #include "app/core/compressed_stream.h"
 #include "app/core/random.h"
-#include "media/kvo_sound.h"
-#include "platform/clock.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_shape.h"
+#include "media/kvo_sound.h"
 #include "media/media_host.h"
 #include "media/span_renderer.h"
+#include "platform/clock.h"
 
 namespace {
 // The program's own services; the world or a test may replace any of them.

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/help_tag_source.h"
 #include "platform/text_compare.h"
+#include "ui/help_tag_source.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"

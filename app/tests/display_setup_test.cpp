@@ -9,12 +9,12 @@
 
 #include "app/basegame.h"
 #include "app/core/resource_file.h"
-#include "testing/app_sandbox.h"
-#include "testing/image_oracle.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "testing/app_sandbox.h"
+#include "testing/image_oracle.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "app/core/field_bytes.h"
 #include "app/core/registry_key.h"
 #include "app/core/resource_file.h"
-#include "testing/app_sandbox.h"
 #include "media/kvo_shape_writer.h"
 #include "media/mouseptr.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

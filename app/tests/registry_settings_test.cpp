@@ -7,8 +7,8 @@
 
 #include "app/basegame.h"
 #include "app/core/registry_key.h"
-#include "testing/app_sandbox.h"
 #include "platform/registry.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

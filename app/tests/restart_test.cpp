@@ -10,8 +10,8 @@
 #include "app/basegame.h"
 #include "app/core/kvo_game_info.h"
 #include "app/core/vorsk_hotkey_table.h"
-#include "testing/app_sandbox.h"
 #include "platform/input.h"
+#include "testing/app_sandbox.h"
 
 namespace fs = std::filesystem;
 

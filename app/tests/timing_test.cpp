@@ -4,8 +4,8 @@
 
 #include "app/basegame.h"
 #include "app/core/timing_sampler.h"
-#include "testing/app_sandbox.h"
 #include "platform/clock.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

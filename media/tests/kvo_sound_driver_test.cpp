@@ -9,8 +9,8 @@
 #include "app/core/resource_file.h"
 #include "media/kvo_wave_buffer.h"
 #include "media/wave_header.h"
-#include "platform/files.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "sound_test_support.h"
 
 namespace {

@@ -224,9 +224,9 @@ TEST_F(Stream_Fixture, Mp3StreamPlaysTheDecodedSamples) {
 }  // namespace
 
 #include "app/core/registry_key.h"
-#include "testing/app_sandbox.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

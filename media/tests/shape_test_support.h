@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "media/span_renderer.h"
 #include "app/core/field_bytes.h"
+#include "media/span_renderer.h"
 
 namespace shape_test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "media/kvo_sound_driver.h"
 #include "app/core/field_bytes.h"
+#include "media/kvo_sound_driver.h"
 #include "media/wave_resources.h"
 
 namespace sound_test {

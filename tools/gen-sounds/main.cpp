@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "media/wave_header.h"
 #include "app/core/field_bytes.h"
+#include "media/wave_header.h"
 #include "menu_streams.h"
 #include "mpeg_audio_writer.h"
 

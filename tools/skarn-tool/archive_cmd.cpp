@@ -7,8 +7,8 @@
 #include <map>
 #include <system_error>
 
-#include "app/core/resource_file.h"
 #include "app/core/field_bytes.h"
+#include "app/core/resource_file.h"
 #include "tools/skarn-tool/commands.h"
 
 namespace skarn_tool {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testing/app_sandbox.h"
 #include "platform/files.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 
