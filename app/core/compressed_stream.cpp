@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/deflate.h"
+#include "app/core/field_bytes.h"
 #include "app/core/inflate_raw.h"
 
 int32_t compression_enabled = 1;
@@ -232,13 +233,13 @@ uint8_t compressed_stream::read_u8(int handle) {
 uint16_t compressed_stream::read_u16(int handle) {
   uint8_t b[2] = {};
   read(handle, b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return load_le16(b);
 }
 
 uint32_t compressed_stream::read_u32(int handle) {
   uint8_t b[4] = {};
   read(handle, b, 4);
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return load_le32(b);
 }
 
 float compressed_stream::read_f32(int handle) {

@@ -293,7 +293,7 @@ bool unpack_game_options_message(std::span<const std::uint8_t> m, VORSK_Options_
   s.set_map_size(m[4] >> 4);
   s.map_visibility = m[1] >> 2;
   s.victory_kind = m[6];
-  s.victory_amount = static_cast<std::int16_t>(static_cast<std::uint16_t>(m[8] | (m[9] << 8)));
+  s.victory_amount = load_le_i16(&m[8]);
   s.no_team_bonuses = (m[0] >> 5) & 1;
   s.separate_allies = (m[0] >> 6) & 1;
   s.no_civ_bonuses = (m[0] >> 7) & 1;
@@ -325,8 +325,7 @@ bool unpack_game_options_message(std::span<const std::uint8_t> m, VORSK_Options_
   };
   if (s.game_type == 3) e.scenario_name = text_at(m[51], m[52]);
   if (s.game_type == 0) s.set_map_script_name(text_at(m[53], m[54]));
-  s.file_checksum = static_cast<std::uint32_t>(m[56]) | (static_cast<std::uint32_t>(m[57]) << 8) |
-                    (static_cast<std::uint32_t>(m[58]) << 16) | (static_cast<std::uint32_t>(m[59]) << 24);
+  s.file_checksum = load_le32(&m[56]);
   return true;
 }
 
