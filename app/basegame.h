@@ -108,8 +108,7 @@ struct Run_State {
   std::FILE* fps_log = nullptr;
 };
 
-// Reset: never; the display set-up makes these, a window resize or depth change renews
-// the surfaces in place, and the shut-down releases them.
+// Reset: never; the display, font and shape set-ups make these, the shut-down releases them.
 struct Display_State {
   void* game_palette = nullptr;
   KVO_Draw_System* draw_system = nullptr;
@@ -177,8 +176,8 @@ struct Loop_State {
   int last_key = 0, last_key_repeat = 0, last_control = 0, last_alt = 0, last_shift = 0;
 };
 
-// Reset for each game: a new game starts from these values (the options block is what the
-// host sends its peers).
+// Reset for each game: every game starts from these values (the options block is what the
+// host sends its peers), so nothing of one game leaks into the next.
 struct Session_State {
   static constexpr int SLOTS = 9;
   KVO_Game_World* world = nullptr;
