@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "app/basegame.h"
-#include "app/maths.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"

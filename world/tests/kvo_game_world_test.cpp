@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/basegame.h"
-#include "app/program_info.h"
+#include "app/core/program_info.h"
 #include "app/setup_seams.h"
 #include "objects/kvo_static_object.h"
 #include "units/kvo_formation.h"
