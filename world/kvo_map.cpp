@@ -40,7 +40,7 @@ KVO_Map::KVO_Map(KVO_Byte_Reader& in, const Sound_Table& sounds, KVO_Game_World*
     return;
   }
   KVO_Memory_Reader r(block.data(), block.size());
-  uint8_t skip[24];
+  uint8_t skip[32];
   r.bytes(skip, 24);   // reserved and the run-time sizes
   for (auto& row : tile_sizes)
     for (int16_t& v : row) v = r.i16();
