@@ -118,7 +118,8 @@ TEST(Game_World, ReusePoolsByTypeCode) {
     auto* b = new KVO_Static_Object();
     ASSERT_TRUE(w.pool_object(code, a));
     ASSERT_TRUE(w.pool_object(code, b));
-    EXPECT_EQ(w.take_pooled_object(code), b) << "head first";
+    std::unique_ptr<KVO_Static_Object> taken(w.take_pooled_object(code));   // the caller owns it
+    EXPECT_EQ(taken.get(), b) << "head first";
     EXPECT_EQ(w.pooled_count(code), 1u);
   }
   KVO_Static_Object other;
