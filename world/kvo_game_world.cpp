@@ -166,7 +166,9 @@ bool KVO_Game_World::grow_table(std::vector<KVO_Static_Object*>& table, int32_t&
   int64_t grown = int64_t(capacity) * 2;
   if (grown <= index) grown = int64_t(double(index) * 1.1);
   if (grown <= index) grown = index + 1;
-  if (grown > INT32_MAX) return false;
+  // A stored id far beyond any real game (a damaged file) is refused like a failed allocation
+  // rather than zeroing gigabytes.
+  if (grown > MAX_TABLE) return false;
   try {
     table.resize(size_t(grown), nullptr);
   } catch (const std::bad_alloc&) {

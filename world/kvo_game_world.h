@@ -68,6 +68,7 @@ class KVO_Game_World : public KVO_Sprite_World {
  public:
   static constexpr int32_t INITIAL_OBJECTS = 10000;
   static constexpr int32_t INITIAL_NEGATIVE = 1000;
+  static constexpr int64_t MAX_TABLE = int64_t(1) << 24;   // entries of either id table
   enum : uint8_t { STATE_RUNNING = 0, STATE_GAME_OVER = 1, STATE_IDLE = 2, STATE_SETTING_UP = 3 };
 
   KVO_Game_World();

@@ -81,6 +81,15 @@ TEST(Game_World, TablesGrow) {
   }
 }
 
+TEST(Game_World, AnIdBeyondAnyGameIsRefused) {
+  KVO_Game_World w;
+  Owned_Objects o;
+  EXPECT_EQ(w.add_object(o.make(2000000000)), 0);
+  EXPECT_EQ(w.add_object(o.make(-2000000000)), 0);
+  EXPECT_EQ(w.object_capacity, 10000) << "nothing is entered and the table keeps its size";
+  EXPECT_EQ(w.get_object(2000000000), nullptr);
+}
+
 TEST(Game_World, ForcedIdMovesTheOccupant) {
   KVO_Game_World w;
   Owned_Objects o;
