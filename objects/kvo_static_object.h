@@ -35,6 +35,11 @@ class KVO_Static_Object {
   virtual bool is_special_prototype() const { return false; }
   // Whether the unit's AI takes the object as a target (no unit AI: it does).
   virtual bool unit_ai_accepts(KVO_Static_Object*) { return true; }
+  // The object dies where it stands (the map's terrain painting kills what no longer fits).
+  virtual void kill() {
+    hit_points = 0;
+    object_state = 7;
+  }
   // The object's current work: its action type and the third progress value.
   virtual void get_action_progress(int32_t& work_type, float& progress) {
     work_type = -1;
@@ -57,6 +62,7 @@ class KVO_Static_Object {
   uint8_t occupied = 0;
   int32_t formation_id = -1;
   uint8_t open_flag = 0;      // a building's open flag (gates)
+  uint8_t frame = 0;          // the frame byte (a cliff piece's picture)
   float current_speed = 0;
   // The obstruction index's entries for the object; set only by the index.
   KVO_Obstruction_Entry* main_entry = nullptr;

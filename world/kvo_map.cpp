@@ -130,13 +130,6 @@ void KVO_Map::new_map(int32_t w, int32_t h) {
   setup_tile_lists();
 }
 
-void KVO_Map::new_map_filled(KVO_Player*, KVO_Game_World* w, int32_t terrain, int32_t mw, int32_t mh) {
-  if (w) w->clear_clock();
-  new_map(mw, mh);
-  for (KVO_Tile& t : tiles) t.terrain = uint8_t(terrain);
-  if (w) w->recreate_visible_maps();
-}
-
 void KVO_Map::reset_tiles(uint8_t terrain, uint8_t elevation) {
   for (KVO_Tile& t : tiles) {
     t.terrain = terrain;

@@ -1,0 +1,51 @@
+// A small world for the map's tests and its text dump. The world has a game map, terrains
+// numbered like the default world's (0 grass, 1 water, 2 shore, 4 shallows, 5 forest floor
+// with trees at 400 per mille), Gaia and player 1 with the same prototypes, and an object
+// factory whose objects stand in their tile's object list and leave it when deleted.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "objects/kvo_static_object.h"
+#include "world/kvo_game_world.h"
+#include "world/vorsk_map.h"
+
+namespace testing_support {
+
+class Map_World {
+ public:
+  // Prototype ids of the fixture.
+  static constexpr int16_t TREE = 349, ORE = 102, NOVA = 103, FOOD = 59, HOUSE = 70, ROCK = 20;
+  // Terrain restriction rows: 0 dry land only, 1 anything.
+  static constexpr int16_t LAND = 0, ANYWHERE = 1;
+
+  Map_World(int32_t width, int32_t height);
+  ~Map_World();
+  Map_World(const Map_World&) = delete;
+  Map_World& operator=(const Map_World&) = delete;
+
+  // A prototype of the id for Gaia and player 1 (type code, half size, restriction row).
+  KVO_Master_Static_Object* add_master(int16_t id, uint8_t type_code, float radius, int16_t restriction);
+  // The objects of a prototype id on tile (x, y), or on the whole map with x < 0.
+  int32_t count(int16_t id, int32_t x = -1, int32_t y = -1) const;
+  int32_t count_alive(int16_t id, int32_t x, int32_t y) const;
+  KVO_Static_Object* make(KVO_Player* player, int16_t id, float x, float y);
+
+  KVO_Game_World world;
+  VORSK_Map* map;
+  KVO_Player* gaia;
+  KVO_Player* player;
+  // Every object the factory made that is not deleted yet.
+  std::set<KVO_Static_Object*> live;
+};
+
+// One character per tile and row: terrain as 0-9, a-z, A-S (by number), then elevation as
+// 0-8, with a header line for each block.
+std::string map_dump(const KVO_Map& map);
+// Compares the text with the golden file (SKARN_UPDATE_GOLDEN=1 rewrites it); the empty
+// string when they match, else where they first differ.
+std::string compare_golden(const std::string& path, const std::string& text);
+
+}  // namespace testing_support
