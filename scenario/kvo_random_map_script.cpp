@@ -77,8 +77,8 @@ int KVO_Random_Map_Script::generate(KVO_Map& map, KVO_Game_World* world) {
   for (int32_t y0 = 0; y0 < H; y0 += CELL)
     for (int32_t x0 = 0; x0 < W; x0 += CELL)
       for (int32_t k = 0; k < 4; ++k) {
-        const int32_t x = std::min(x0 + ((k & 1) ? 3 * CELL / 4 : CELL / 4), W - 2);
-        const int32_t y = std::min(y0 + ((k & 2) ? 3 * CELL / 4 : CELL / 4), H - 2);
+        const int32_t x = std::min(x0 + ((k & 1) ? 2 * CELL / 3 : CELL / 3), W - 2);
+        const int32_t y = std::min(y0 + ((k & 2) ? 2 * CELL / 3 : CELL / 3), H - 2);
         place_cluster(map, gaia, KINDS[k], x, y);
       }
   return 1;

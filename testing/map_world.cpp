@@ -63,6 +63,7 @@ Map_World::Map_World(int32_t width, int32_t height) {
   add_master(HOUSE, 80, 1.0f, LAND);
   add_master(ROCK, 10, 0.5f, ANYWHERE);
   for (int16_t id = VORSK_Map::FIRST_CLIFF; id <= VORSK_Map::LAST_CLIFF; ++id) add_master(id, 15, 0.0f, ANYWHERE);
+  previous_factory = kvo_object_factory();
   kvo_object_factory() = [this](int, KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
     return static_cast<KVO_Static_Object*>(new Map_Object(*this, m, p, x, y, z));
   };
@@ -71,7 +72,7 @@ Map_World::Map_World(int32_t width, int32_t height) {
 
 Map_World::~Map_World() {
   while (!live.empty()) delete *live.begin();
-  kvo_object_factory() = nullptr;
+  kvo_object_factory() = previous_factory;
 }
 
 KVO_Master_Static_Object* Map_World::add_master(int16_t id, uint8_t type_code, float radius, int16_t restriction) {

@@ -21,6 +21,7 @@ class Map_World {
   // Terrain restriction rows: 0 dry land only, 1 anything.
   static constexpr int16_t LAND = 0, ANYWHERE = 1;
 
+  // The world's object factory replaces the program's until the world goes.
   Map_World(int32_t width, int32_t height);
   ~Map_World();
   Map_World(const Map_World&) = delete;
@@ -39,6 +40,9 @@ class Map_World {
   KVO_Player* player;
   // Every object the factory made that is not deleted yet.
   std::set<KVO_Static_Object*> live;
+
+ private:
+  KVO_Object_Factory previous_factory;
 };
 
 // One character per tile and row: terrain as 0-9, a-z, A-S (by number), then elevation as
