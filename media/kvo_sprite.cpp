@@ -153,6 +153,13 @@ bool KVO_Text_Scanner::real(float& out) {
 void KVO_Text_Scanner::skip_line() {
   while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
 }
+int KVO_Text_Scanner::line() const {
+  size_t p = pos_;
+  while (p < text_.size() && (text_[p] == ' ' || (text_[p] >= 9 && text_[p] <= 13))) ++p;
+  int n = 1;
+  for (size_t i = 0; i < p && i < text_.size(); ++i) n += text_[i] == '\n';
+  return n;
+}
 
 // --- construction ---
 

@@ -90,6 +90,8 @@ class KVO_Text_Scanner {
   bool at_end();
   // Skips the rest of the current line (after a line that could not be read).
   void skip_line();
+  // Line number (from 1) of the next field to read, for error messages.
+  int line() const;
 
  private:
   void skip_blanks();
