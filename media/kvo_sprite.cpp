@@ -100,6 +100,10 @@ uint32_t KVO_Stream_Reader::read(void* buffer, uint32_t count) {
   stream_read_failed = failed_before || short_read;
   return short_read ? 0 : count;
 }
+void KVO_Stream_Reader::fail() {
+  ok_ = false;
+  stream_read_failed = 1;
+}
 void KVO_Stream_Writer::write(const void* data, uint32_t count) { compressed_stream::write(handle_, data, count); }
 
 void KVO_Text_Scanner::skip_blanks() {
@@ -116,6 +120,21 @@ bool KVO_Text_Scanner::word(std::string& out) {
   if (pos_ == start) return false;
   out.assign(text_.substr(start, pos_ - start));
   return true;
+}
+bool KVO_Text_Scanner::word(std::string& out, size_t max_length) {
+  if (!word(out)) return false;
+  return out.size() <= max_length;
+}
+bool KVO_Text_Scanner::unsigned_integer(uint32_t& out) {
+  int32_t v;
+  if (!integer(v)) return false;
+  out = uint32_t(v);
+  return true;
+}
+int KVO_Text_Scanner::line() const {
+  int n = 1;
+  for (size_t i = 0; i < pos_ && i < text_.size(); ++i) n += text_[i] == '\n';
+  return n;
 }
 bool KVO_Text_Scanner::integer(int32_t& out) {
   skip_blanks();
@@ -152,13 +171,6 @@ bool KVO_Text_Scanner::real(float& out) {
 }
 void KVO_Text_Scanner::skip_line() {
   while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-}
-int KVO_Text_Scanner::line() const {
-  size_t p = pos_;
-  while (p < text_.size() && (text_[p] == ' ' || (text_[p] >= 9 && text_[p] <= 13))) ++p;
-  int n = 1;
-  for (size_t i = 0; i < p && i < text_.size(); ++i) n += text_[i] == '\n';
-  return n;
 }
 
 // --- construction ---

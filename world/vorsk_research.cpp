@@ -124,6 +124,7 @@ bool VORSK_Research_List::load_text(std::string_view file_name, World_Text_Repor
   std::vector<VORSK_Research_Def> defs(static_cast<std::size_t>(size));
   std::vector<bool> defined(defs.size(), false);
   for (int l = 0; l < lines; ++l) {
+    in.at_end();  // to the next field, so that the line is the definition's own
     int line = in.line();
     std::int32_t number = 0;
     VORSK_Research_Def d;

@@ -186,17 +186,22 @@ struct Tree_Text {
   World_Text_Report* report;
   bool failed = false;
 
+  // The line of the next field (the scanner's own position may still be on the line before).
+  int next_line() {
+    in.at_end();
+    return in.line();
+  }
   bool fail(int line, const std::string& what) {
     if (!failed) report->error(file, line, what);
     failed = true;
     return false;
   }
   bool number(std::int32_t& v, const char* what) {
-    int line = in.line();
+    int line = next_line();
     return in.integer(v) || fail(line, std::string("technology tree: expected ") + what);
   }
   bool count(std::int32_t& v, std::int32_t limit, const char* what) {
-    int line = in.line();
+    int line = next_line();
     if (!number(v, what)) return false;
     if (v < 0 || v > limit) return fail(line, std::string("technology tree: ") + what + " " + std::to_string(v) +
                                                   " outside 0.." + std::to_string(limit));
@@ -214,7 +219,7 @@ struct Tree_Text {
     if (!count(n, Tech_Link_List::MAX, "link count")) return false;
     for (int i = 0; i < n; ++i) {
       std::int32_t id = 0, kind = 0;
-      int line = in.line();
+      int line = next_line();
       if (!number(id, "a link id") || !number(kind, "a link kind")) return false;
       if (kind < TECH_LINK_AGE || kind > TECH_LINK_RESEARCH) return fail(line, "technology tree: link kind outside 0..3");
       out.add(id, kind);
