@@ -9,6 +9,7 @@
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
+#include "world/world_text_report.h"
 #include "platform/input.h"
 
 // =============================================================================================
@@ -69,6 +70,11 @@ KVO_Game_World* basegame::create_world() { return nullptr; }
 
 namespace seam {
 void delete_world(basegame& g) { g.world = nullptr; }
+// Seam: no world to compile with yet.
+int world_convert_text_data(basegame&, const char*, const char* list_file, World_Text_Report* report) {
+  report->error(list_file, 0, "the world cannot be compiled in this build");
+  return 0;
+}
 int world_player_count(basegame&) { return 0; }
 void world_set_current_player(basegame&, int) {}
 KVO_Player* world_player(basegame&, int) { return nullptr; }
