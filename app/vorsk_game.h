@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/basegame.h"
-#include "app/vorsk_game_settings.h"
+#include "app/core/vorsk_game_settings.h"
 
 class VORSK_Hotkey_Table;
 class panel;

@@ -2,7 +2,7 @@
 // text world data into the world data file and reports every problem it met.
 #include <cstdio>
 
-#include "app/program_info.h"
+#include "app/core/program_info.h"
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
 #include "ui/panel_system.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "platform/files.h"
 #include "world/vorsk_research.h"
 #include "world/vorsk_tech_tree.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/kvo_sprite.h"
 #include "world/world_text_report.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/kvo_sprite.h"
 #include "world/vorsk_research.h"
 #include "world/world_text_report.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "testing/temp_dir.h"
 #include "world/vorsk_research.h"
 
