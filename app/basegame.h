@@ -290,6 +290,7 @@ class basegame {
   void set_game_window_size();
   void set_menu_window_size();
   void set_game_size(int width, int height);
+  void set_screen_size(int width, int height);
   void update_window();
   void close_window();
   void request_full_redraw();
