@@ -695,13 +695,8 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     // Each start with fresh settings: the last run's screen size is not carried over.
     fs::remove_all(box.config);
     fs::create_directories(box.config);
-    if (!start(s[0], s[1])) {
-      // A size the display cannot show in 8 bits is not offered (the headless display
-      // stops at its desktop size).
-      EXPECT_EQ(game->get_error_code(), 7) << s[0];
-      game.reset();
-      continue;
-    }
+    // Every size is offered on this desktop: each must start and be compared.
+    ASSERT_TRUE(start(s[0], s[1])) << s[0] << ": error " << game->get_error_code();
     int w = 0, h = 0;
     const uint64_t hash = screen_hash(&w, &h);
     EXPECT_EQ(w, s[0]);
@@ -716,8 +711,67 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     game.reset();
   }
   platform::display_simulation::set_desktop_mode({1024, 768, 8});
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+    std::ofstream(golden) << now.str();
+    GTEST_SKIP() << "golden checksums written, nothing compared";
+  }
   EXPECT_EQ(expected.size(), 3u) << "a golden checksum for each of the three sizes";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) std::ofstream(golden) << now.str();
+}
+
+// A size chosen on the settings page: the window takes it at once, a Main Menu laid out for
+// it replaces the old one on the same page with the settings shown as they are, and the
+// next start comes up at that size.
+TEST_F(Front_Door, ChosenScreenSizeRedrawsTheMenuAndSurvivesARestart) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->game_info->add_profile("Tester"));
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+    menu()->bars[2]->set_position(33);
+    menu()->action(menu()->bars[2], 4, 0, 0);
+  }
+  ASSERT_EQ(menu()->get_current_page(), 7);
+  int before[3];
+  for (int i = 0; i < 3; ++i) before[i] = menu()->bars[size_t(i)]->get_position();
+  {
+    ui::Dispatch_Guard guard;
+    menu()->size_radios[1]->select_in_group();
+    menu()->action(menu()->size_radios[1], 1, 0, 0);
+  }
+  KVO_Draw_Area* area = game->main_render_area();
+  EXPECT_EQ(area->width, 1024);
+  EXPECT_EQ(area->height, 768);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  EXPECT_EQ(menu()->built_width, 1024);
+  EXPECT_EQ(menu()->get_current_page(), 7);
+  EXPECT_EQ(menu()->size_radios[1]->get_state(), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(menu()->bars[size_t(i)]->get_position(), before[i]) << i;
+  // The settings page of the new menu is the one a menu built at 1024 x 768 shows.
+  int w = 0, h = 0;
+  const uint64_t chosen = screen_hash(&w, &h);
+  // Every control shown starts inside the window and ends above its bottom (some labels'
+  // boxes reach past the right edge, their texts do not).
+  for (panel_node* n = menu()->first_child_node; n; n = n->next) {
+    panel* c = n->item;
+    if (!c->get_active()) continue;
+    EXPECT_LT(c->get_x(), 1024);
+    EXPECT_LE(c->get_y() + c->get_height(), 768);
+  }
+  game.reset();
+
+  // The next start: the record says 800 x 600, the player's profile 1024 x 768.
+  ASSERT_TRUE(start());
+  EXPECT_EQ(info.screen_width, 1024);
+  EXPECT_EQ(info.screen_height, 768);
+  EXPECT_EQ(game->main_render_area()->width, 1024);
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+  }
+  EXPECT_EQ(menu()->size_radios[1]->get_state(), 1);
+  EXPECT_EQ(menu()->bars[2]->get_position(), 33);
+  EXPECT_EQ(screen_hash(&w, &h), chosen);
 }
 
 }  // namespace
