@@ -3,7 +3,8 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk.
+# Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk,
+# xvfb_screen_size.
 # Exit 77 means skipped.
 set -euo pipefail
 case_name=$1
@@ -198,6 +199,122 @@ EOS
 import sys, zlib
 names = zlib.decompress(open("player.nfx", "rb").read(), -15)
 sys.exit(0 if b"Xena" in names else 1)' || fail "player.nfx does not hold the new name"
+    ;;
+
+  xvfb_screen_size)
+    # On a 1024x768 desktop: a new player opens Settings, chooses 1024 x 768, walks the pages
+    # and comes back; the screen is then the one a start at that size shows (no picture of
+    # the old size, no control of a closed page, the sliders at their values). Exit, start
+    # again: the size was kept. Back to 800 x 600, the same check against the first picture.
+    for tool in xvfb-run xdotool xwd xwdtopnm python3; do
+      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+    done
+    /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export SHOTS="$work"
+    cat >"$work/sizes.sh" <<'EOS'
+set -u
+# The 800x600 design shows at 1.28 on this desktop at both sizes, so one table of points.
+main_button() {
+  case $1 in 1) echo 347 250 ;; 2) echo 305 429 ;; 7) echo 70 440 ;; 8) echo 162 129 ;; 6) echo 46 566 ;; esac
+}
+click() { xdotool mousemove $(( $1 * 128 / 100 )) $(( $2 * 128 / 100 )) click 1; }
+click_main() { click $(main_button $1); }
+shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$SHOTS/$1.ppm"; }
+# Waits (up to about 20 s) until two pictures a quarter second apart are the same.
+settle() {
+  shot settle_a
+  for _ in $(seq 1 80); do
+    sleep 0.25
+    shot settle_b
+    cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/settle_b.ppm" && return 0
+    mv "$SHOTS/settle_b.ppm" "$SHOTS/settle_a.ppm"
+  done
+  echo "the screen never settled" >&2
+  return 1
+}
+# The number of pixels in which two pictures differ; a picture of the difference is kept.
+differ() {
+  /usr/bin/python3 - "$SHOTS/$1.ppm" "$SHOTS/$2.ppm" "$SHOTS/$1-$2-diff.png" <<'EOP'
+import sys
+from PIL import Image, ImageChops
+a, b = Image.open(sys.argv[1]).convert("RGB"), Image.open(sys.argv[2]).convert("RGB")
+d = ImageChops.difference(a, b)
+d.point(lambda v: 255 if v else 0).save(sys.argv[3])
+print(sum(1 for p in d.getdata() if p != (0, 0, 0)))
+EOP
+}
+start() {
+  SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=100000 ./skarnhold &
+  pid=$!
+  for _ in $(seq 1 100); do
+    xdotool search --name "Thalorix Vesk" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  settle
+}
+finish() {
+  click_main 6
+  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { echo "Exit did not end the program" >&2; kill $pid; exit 3; }
+  wait $pid || { echo "exit code $?" >&2; exit 3; }
+}
+stop() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
+# A click lost while the window was still being mapped is made again.
+# The Settings button, clicked until the screen answers: a click lost while the window was
+# still being mapped is made again. The pointer is over the button first, so that its
+# rollover text is already in the picture compared.
+open_settings() {
+  read -r x y < <(main_button 7)
+  xdotool mousemove $(( x * 128 / 100 )) $(( y * 128 / 100 ))
+  settle || stop
+  cp "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm"
+  for _ in 1 2 3 4 5; do
+    click_main 7
+    settle || stop
+    cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm" || return 0
+  done
+  echo "Settings never answered" >&2
+  stop
+}
+start
+open_settings
+# Typed until the name shows (keys sent before the window has the keyboard are lost).
+cp "$SHOTS/settle_a.ppm" "$SHOTS/asked.ppm"
+for _ in 1 2 3 4 5; do
+  xdotool type --delay 50 "Xena"
+  settle || stop
+  cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/asked.ppm" || break
+done
+xdotool key Return
+settle || stop
+cp "$SHOTS/settle_a.ppm" "$SHOTS/small_fresh.ppm"
+click 454 414            # 1024 x 768
+settle || stop
+for b in 1 2 8 7; do click_main $b; settle || stop; done
+cp "$SHOTS/settle_a.ppm" "$SHOTS/large_walked.ppm"
+finish
+start
+open_settings
+cp "$SHOTS/settle_a.ppm" "$SHOTS/large_fresh.ppm"
+click 454 384            # 800 x 600
+settle || stop
+for b in 1 2 8 7; do click_main $b; settle || stop; done
+cp "$SHOTS/settle_a.ppm" "$SHOTS/small_walked.ppm"
+finish
+n=$(differ large_walked large_fresh)
+[ "$n" -le 600 ] || { echo "after the change to 1024 x 768, $n pixels differ from a start at that size" >&2; exit 3; }
+n=$(differ small_walked small_fresh)
+[ "$n" -le 600 ] || { echo "after the change back to 800 x 600, $n pixels differ from the first picture" >&2; exit 3; }
+cmp -s "$SHOTS/large_fresh.ppm" "$SHOTS/small_fresh.ppm" && { echo "both sizes gave the same picture" >&2; exit 3; }
+exit 0
+EOS
+    bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/sizes.sh" \
+      || fail "exit code $? (pictures in $work)"
     ;;
 
   *)
