@@ -3,7 +3,6 @@
 #include "app/basegame.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/command_line.h"
@@ -30,16 +29,6 @@ char build_time_text[16] = {};
 namespace {
 
 void (*memory_status_source)(std::uint64_t*, std::uint64_t*, std::uint64_t*) = nullptr;
-
-// The folder of the program file, with a trailing separator ("" when unknown).
-std::string program_folder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty()) return {};
-  std::string folder = exe.parent_path().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
 
 // The main window's procedure: everything goes to the application object.
 platform::Lresult static_window_proc(platform::Window w, std::uint32_t m, platform::Wparam wp,
@@ -68,7 +57,7 @@ basegame::basegame(program_info* info, int run_setup) : prog_info(info) {
     return;
   }
   the_registry = registry;
-  std::string folder = program_folder();
+  std::string folder = platform::program_folder();
   registry->write_string(0, "Game Path", folder.c_str(), int(folder.size()));
   registry->write_string(0, "Version", prog_info->version, int(std::strlen(prog_info->version)));
 
@@ -109,7 +98,7 @@ int basegame::engine_setup() {
   }
 
   // 5. The string library.
-  if (!load_string_library(string_library_name)) {
+  if (!load_string_library(string_library_name, &setup_problem)) {
     error_code = SETUP_ERROR_STRINGS;
     return 0;
   }

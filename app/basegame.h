@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/game_options_block.h"
 #include "app/program_info.h"
@@ -327,6 +328,7 @@ class basegame {
   int low_power_was_active = 0;
   int system_state_changed = 0;
   int error_code = 0;
+  std::string setup_problem;  // the file a failed set-up could not use, and why; the first one
   int timer_id = 0;
   KVO_Draw_System* draw_system = nullptr;
   KVO_Draw_Area* primary_area = nullptr;

@@ -3,7 +3,7 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk,
+# Cases: null_run, failed_starts, from_another_folder, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk,
 # xvfb_screen_size.
 # Exit 77 means skipped.
 set -euo pipefail
@@ -48,16 +48,54 @@ case "$case_name" in
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file written by a good run"
     ;;
 
-  missing_strings)
-    # Two failing starts: the first with a broken registry key cannot fail, so use the
-    # missing string table twice and check that only one line is left.
-    rm -f language.str
-    for run in 1 2; do
-      SKARN_BACKEND=null ./skarnhold 2>"$work/stderr$run" || fail "exit code $? (run $run)"
-    done
-    printf 'Error #1\n' | cmp - "$SKARN_DATA_DIR/drive_c/error.txt" || fail "error file: $(cat "$SKARN_DATA_DIR/drive_c/error.txt")"
-    grep -qi "message" "$work/stderr2" || { cat "$work/stderr2"; fail "no message box reported"; }
+  failed_starts)
+    # Starts that cannot succeed, each twice: a non-zero exit status, a readable message
+    # naming the file at fault (also when the string table is that file), and an error
+    # file holding the second start's lines only.
+    keep="$work/keep"
+    mkdir -p "$keep/data"
+    cp language.str "$keep/"
+    cp data/interfac.drs "$keep/data/"
+    restore() { cp "$keep/language.str" .; cp "$keep/data/interfac.drs" data/; }
+    mkdir -p "$work/bare" "$work/elsewhere"
+    cp skarnhold "$work/bare/"
+    while IFS='|' read -r name prepare program file; do
+      restore
+      eval "$prepare"
+      for run in 1 2; do
+        rc=0
+        (cd "$work/elsewhere" && SKARN_BACKEND=null "$program") 2>"$work/stderr$run" || rc=$?
+        [ "$rc" != 0 ] || fail "$name: exit status 0 (run $run)"
+        [ "$rc" != 4 ] || fail "$name: ended as if another copy ran"
+      done
+      grep -q "\[message box\] Thalorix Vesk: The game could not" "$work/stderr2" ||
+        { cat "$work/stderr2"; fail "$name: no readable message"; }
+      grep -qF "$file" "$work/stderr2" || { cat "$work/stderr2"; fail "$name: the message does not name $file"; }
+      lines=$(cat "$SKARN_DATA_DIR/drive_c/error.txt")
+      [ "$(sed -n 1p <<<"$lines")" = "Error #$rc" ] || fail "$name: error file: $lines"
+      grep -qF "$file" <<<"$lines" || fail "$name: the error file does not name $file: $lines"
+      [ "$(wc -l <<<"$lines")" = 2 ] || fail "$name: error file: $lines"
+      echo "ok: $name ($rc): $(sed -n 2p <<<"$lines")"
+    done <<EOT
+other folder, no game data|:|$work/bare/skarnhold|language.str is missing
+missing string table|rm language.str|$PWD/skarnhold|language.str is missing
+string table cut short|head -c 2000 "$keep/language.str" >language.str|$PWD/skarnhold|language.str is damaged, line
+missing archive|rm data/interfac.drs|$PWD/skarnhold|data\\interfac.drs is missing
+damaged archive|head -c 3000 "$keep/data/interfac.drs" >data/interfac.drs|$PWD/skarnhold|data\\interfac.drs is damaged
+EOT
+    restore
     check_default_settings
+    ;;
+
+  from_another_folder)
+    # Started by its path from a folder without game data, the game uses its own folder and
+    # leaves nothing in the folder it was started from.
+    mkdir -p "$work/elsewhere"
+    (cd "$work/elsewhere" && SKARN_BACKEND=null SKARN_CLOSE_AFTER_MS=1000 "$work/game/skarnhold") ||
+      fail "exit code $?"
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "left in the starting folder: $(ls -A "$work/elsewhere")"
+    [ -e "$work/game/machine-registry.txt" ] || fail "no machine settings in the game folder"
+    [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file: $(cat "$SKARN_DATA_DIR/drive_c/error.txt")"
     ;;
 
   single_instance)
