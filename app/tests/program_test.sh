@@ -3,7 +3,7 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, failed_starts, from_another_folder, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk,
+# Cases: null_run, failed_starts, xvfb_failed_start, from_another_folder, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk,
 # xvfb_screen_size.
 # Exit 77 means skipped.
 set -euo pipefail
@@ -85,6 +85,41 @@ damaged archive|head -c 3000 "$keep/data/interfac.drs" >data/interfac.drs|$PWD/s
 EOT
     restore
     check_default_settings
+    ;;
+
+  xvfb_failed_start)
+    # Under a virtual display with no dialog helper: the failed start's message shows in a
+    # window of its own, is answered with a click on its button, and the exit status is not 0.
+    for tool in xvfb-run xdotool; do
+      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+    done
+    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    rm -f language.str
+    cat >"$work/box.sh" <<'EOS'
+set -u
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy ./skarnhold &
+pid=$!
+box=
+for _ in $(seq 1 100); do
+  box=$(xdotool search --onlyvisible --name "Thalorix Vesk" 2>/dev/null | head -1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no message on screen" >&2; kill $pid; exit 3; }
+eval "$(xdotool getwindowgeometry --shell "$box")"
+# The OK button is centred 20 pixels above the bottom edge.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 34)) click 1
+  for _ in $(seq 1 20); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+done
+kill -0 $pid 2>/dev/null && { echo "the button did not close the message" >&2; kill $pid; exit 3; }
+wait $pid
+EOS
+    rc=0
+    bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/box.sh" 2>"$work/stderr" || rc=$?
+    [ "$rc" = 1 ] || { cat "$work/stderr"; fail "exit code $rc"; }
+    grep -qF "language.str is missing" "$work/stderr" || { cat "$work/stderr"; fail "no message naming language.str"; }
     ;;
 
   from_another_folder)
