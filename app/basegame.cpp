@@ -28,6 +28,9 @@ char build_time_text[16] = {};
 
 namespace {
 
+// In the game folder: held by the copy of the game that runs from it.
+constexpr const char* FOLDER_LOCK_FILE = "skarnhold.lock";
+
 void (*memory_status_source)(std::uint64_t*, std::uint64_t*, std::uint64_t*) = nullptr;
 
 // The main window's procedure: everything goes to the application object.
@@ -123,6 +126,15 @@ int basegame::engine_setup() {
   // 9. One running copy.
   if (prog_info->single_instance_check && !single_instance_check()) {
     error_code = SETUP_QUIET_EXIT;
+    return 0;
+  }
+  // And one copy on this game folder, whoever starts it: another user's copy would write
+  // over the profiles this one keeps. (A copy started from a lobby waits for the one it
+  // closed.)
+  if (prog_info->single_instance_check &&
+      platform::acquire_folder_lock(FOLDER_LOCK_FILE, has_command_line_option("LOBBY") ? 5000 : 0) == 0) {
+    setup_problem = "the game folder " + platform::current_directory() + " is in use";
+    error_code = SETUP_ERROR_FOLDER_IN_USE;
     return 0;
   }
 
@@ -265,6 +277,7 @@ void basegame::engine_shutdown() {
     registry = nullptr;
   }
   the_registry = nullptr;
+  platform::release_folder_lock();
   if (holds_instance_lock) {
     platform::release_single_instance();
     holds_instance_lock = 0;

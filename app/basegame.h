@@ -76,6 +76,7 @@ enum Setup_Error {
   SETUP_ERROR_DISPLAY_DEPTH = 19,
   SETUP_ERROR_DIRECTPLAY = 20,
   SETUP_ERROR_MEMORY = 23,
+  SETUP_ERROR_FOLDER_IN_USE = 24,  // another copy runs from this game folder (no text of its own)
 };
 
 class basegame {

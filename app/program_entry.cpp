@@ -25,6 +25,7 @@ const char* fallback_error_text(int code) {
     case 19: return "The display must show at least 256 colours (8 bits per pixel).";
     case 20: return "The multiplayer services are missing or too old.";
     case 23: return "This computer has too little memory for the game: at least 28 MB are needed.";
+    case SETUP_ERROR_FOLDER_IN_USE: return "The game is already running from this folder, perhaps for another user.";
     default: return "The game could not start. Check that it is installed completely, then try again.";
   }
 }

@@ -3,7 +3,7 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, failed_starts, xvfb_failed_start, from_another_folder, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk,
+# Cases: null_run, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_menu_walk,
 # xvfb_screen_size.
 # Exit 77 means skipped.
 set -euo pipefail
@@ -38,6 +38,18 @@ check_default_settings() {
   grep -qi '"Rollover Text"=dword:00000001' <<<"$reg" || fail "Rollover Text 1 missing"
   grep -qi '"Scroll Speed"=dword:00000054' <<<"$reg" || fail "Scroll Speed 84 missing"
   grep -qi '"Graphics Detail Level"=dword:0000000[123]' <<<"$reg" || fail "detail level missing"
+}
+
+# Waits (up to 20 s) until the copy started as pid holds the game folder's lock, which it
+# takes in set-up right after the single-instance lock.
+wait_until_running() {
+  for _ in $(seq 1 200); do
+    kill -0 "$1" 2>/dev/null || fail "the first copy ended early: $(cat "$work/first.err")"
+    [ -e skarnhold.lock ] && ! flock -n skarnhold.lock true && return 0
+    sleep 0.1
+  done
+  kill "$1"
+  fail "the first copy never took its locks"
 }
 
 case "$case_name" in
@@ -134,42 +146,58 @@ EOS
     ;;
 
   single_instance)
-    # The first copy runs on the real clock for a few seconds; a second start while it
-    # runs ends at once with exit 0, no message box and no error file.
+    # While the first copy runs, a second start ends at once with exit 0, no message box and
+    # no error file.
     export XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$XDG_RUNTIME_DIR"
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=4000 ./skarnhold 2>"$work/first.err" &
+    # The first copy runs until it is stopped below (or the test's time runs out).
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 ./skarnhold 2>"$work/first.err" &
     first=$!
-    # The first copy holds the lock once its lock file exists.
-    for _ in $(seq 1 100); do
-      compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null && break
-      sleep 0.05
-    done
-    compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null || fail "the first copy never took the lock"
-    # Were it not refused, it would run for a minute and the test would time out.
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 ./skarnhold 2>"$work/second.err" \
-      || fail "second start: exit code $?"
+    wait_until_running "$first"
+    # Were it not refused, it would run for a minute.
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 timeout 30 ./skarnhold 2>"$work/second.err" \
+      || { kill "$first"; fail "second start: exit code $?"; }
     kill -0 "$first" 2>/dev/null || fail "the first copy did not keep running"
+    kill "$first"
+    wait "$first" 2>/dev/null || true
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "the second start wrote the error file"
     if grep -qi "message box" "$work/second.err"; then fail "the second start showed a box"; fi
-    wait "$first" || fail "first copy: exit code $?"
     ;;
 
   lobby_replaces)
     # A start from a lobby closes the running copy and runs itself.
     export XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$XDG_RUNTIME_DIR"
-    # Were it not closed by the second start, the first would run until the test times out.
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 ./skarnhold 2>"$work/first.err" &
     first=$!
-    for _ in $(seq 1 100); do
-      compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null && break
-      sleep 0.05
-    done
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=1500 ./skarnhold LOBBY 2>"$work/second.err" \
-      || fail "second start: exit code $?"
+    wait_until_running "$first"
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=1500 timeout 30 ./skarnhold LOBBY 2>"$work/second.err" \
+      || { kill "$first"; fail "second start: exit code $?"; }
+    # The first copy was asked to close: it ends within a few seconds, or the test fails.
+    for _ in $(seq 1 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$first" 2>/dev/null; then kill "$first"; fail "the lobby start did not close the first copy"; fi
     wait "$first" || fail "first copy: exit code $?"
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file written"
+    ;;
+
+  two_users_one_folder)
+    # Two users (settings and runtime folders of their own) on one game folder: the second
+    # copy says the folder is in use and ends with a non-zero status; the first runs on.
+    mkdir -p "$work/run" "$work/run2" "$work/config2" "$work/data2"
+    XDG_RUNTIME_DIR="$work/run" SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 \
+      ./skarnhold 2>"$work/first.err" &
+    first=$!
+    wait_until_running "$first"
+    rc=0
+    XDG_RUNTIME_DIR="$work/run2" SKARN_CONFIG_DIR="$work/config2" SKARN_DATA_DIR="$work/data2" SKARN_BACKEND=null \
+      SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 timeout 30 ./skarnhold 2>"$work/second.err" || rc=$?
+    kill -0 "$first" 2>/dev/null || fail "the first copy did not keep running"
+    kill "$first"
+    wait "$first" 2>/dev/null || true
+    [ "$rc" != 0 ] || fail "the second copy ran on the same folder"
+    [ "$rc" != 124 ] || fail "the second copy ran on the same folder until stopped"
+    grep -q "already running from this folder" "$work/second.err" || { cat "$work/second.err"; fail "no message"; }
+    grep -qF "$PWD" "$work/data2/drive_c/error.txt" || fail "error file: $(cat "$work/data2/drive_c/error.txt")"
     ;;
 
   xvfb_run)
@@ -298,13 +326,20 @@ main_button() {
 click() { xdotool mousemove $(( $1 * 128 / 100 )) $(( $2 * 128 / 100 )) click 1; }
 click_main() { click $(main_button $1); }
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$SHOTS/$1.ppm"; }
-# Waits (up to about 20 s) until two pictures a quarter second apart are the same.
+# Waits (up to about 20 s) until the picture stays the same for three quarters of a second.
 settle() {
   shot settle_a
+  local same=0
   for _ in $(seq 1 80); do
     sleep 0.25
     shot settle_b
-    cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/settle_b.ppm" && return 0
+    if cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/settle_b.ppm"; then
+      # Still for three looks in a row: a rollover text that comes late is in.
+      same=$((same + 1))
+      [ $same -ge 3 ] && return 0
+    else
+      same=0
+    fi
     mv "$SHOTS/settle_b.ppm" "$SHOTS/settle_a.ppm"
   done
   echo "the screen never settled" >&2
@@ -349,10 +384,24 @@ open_settings() {
   for _ in 1 2 3 4 5; do
     click_main 7
     settle || stop
-    cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm" || return 0
+    # Answered: the name dialog, or the settings page with the profile list's border.
+    if [ "${1:-}" = page ]; then
+      page_shown && return 0
+    else
+      cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm" || return 0
+    fi
   done
   echo "Settings never answered" >&2
   stop
+}
+# The settings page is up: the top border of its profile list is drawn.
+page_shown() {
+  /usr/bin/python3 - "$SHOTS/settle_a.ppm" <<'EOP'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+sys.exit(0 if max(sum(im.getpixel((704, y))) for y in range(118, 140)) > 600 else 1)
+EOP
 }
 start
 open_settings
@@ -372,7 +421,7 @@ for b in 1 2 8 7; do click_main $b; settle || stop; done
 cp "$SHOTS/settle_a.ppm" "$SHOTS/large_walked.ppm"
 finish
 start
-open_settings
+open_settings page
 cp "$SHOTS/settle_a.ppm" "$SHOTS/large_fresh.ppm"
 click 454 384            # 800 x 600
 settle || stop
