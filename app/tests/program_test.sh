@@ -201,7 +201,10 @@ EOS
     ;;
 
   xvfb_run)
-    command -v xvfb-run >/dev/null || { echo "xvfb-run not installed"; exit 77; }
+    # Without xdotool the window cannot be looked for: skipped, never counted as seen.
+    for tool in xvfb-run xdotool; do
+      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+    done
     # Under a virtual display on the real backend: the window appears, the test switch
     # closes it, the program exits 0 and leaves the default settings. The desktop bus
     # library keeps a buffer for the life of the process; that is not ours to report.
@@ -212,14 +215,10 @@ set -u
 SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=3000 ./skarnhold &
 pid=$!
 seen=0
-if command -v xdotool >/dev/null; then
-  for _ in $(seq 1 40); do
-    if xdotool search --name "Thalorix Vesk" >/dev/null 2>&1; then seen=1; break; fi
-    sleep 0.1
-  done
-else
-  seen=1
-fi
+for _ in $(seq 1 40); do
+  if xdotool search --name "Thalorix Vesk" >/dev/null 2>&1; then seen=1; break; fi
+  sleep 0.1
+done
 wait $pid
 rc=$?
 [ $seen = 1 ] || { echo "window never appeared" >&2; exit 3; }
