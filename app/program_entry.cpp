@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ int program_main(std::string_view command_line, int show_command, application_fa
     if (code == 0) {
       exit_code = game->run();
       game->get_error_code();
+      // The shut-down writes its settings value by value: to the files they go in one go.
+      platform::Registry_Batch batch;
       delete game;
     } else if (code == SETUP_QUIET_EXIT) {
       // Quiet, but still through the shut-down: what set-up changed on the machine (screen
