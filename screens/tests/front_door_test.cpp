@@ -775,3 +775,46 @@ TEST_F(Front_Door, ChosenScreenSizeRedrawsTheMenuAndSurvivesARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string label_text(const pnl_txt* t) {
+  std::string all;
+  for (const auto& l : t->lines) all += l->text;
+  return all;
+}
+
+// The Delete question names the player it would remove; OK with an empty name leaves the
+// dialog open, its prompt saying what a name needs.
+TEST_F(Front_Door, PlayerNameDialogNamesThePlayerAndTheRule) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->game_info->add_profile("Ana"));
+  ASSERT_TRUE(game->game_info->add_profile("Bob"));
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+    menu()->action(menu()->delete_button, 1, 0, 0);
+  }
+  auto* d = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+  ASSERT_NE(d, nullptr);
+  const KVO_Player_Profile* current = game->game_info->get_profile();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(label_text(d->title), "Remove the player " + current->name + "?");
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->cancel_button, 1, 0, 0);
+    menu()->action(menu()->new_button, 1, 0, 0);
+  }
+  d = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(label_text(d->title).find("one letter at least"), std::string::npos) << label_text(d->title);
+  d->edit->set_text("   ");
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->ok_button, 1, 0, 0);
+  }
+  EXPECT_EQ(the_panel_system.find_panel("PlayerName Dialog"), d);
+  EXPECT_EQ(game->game_info->get_profile_count(), 2);
+}
+
+}  // namespace
