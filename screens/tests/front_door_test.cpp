@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -23,7 +24,9 @@
 #include "media/kvo_music_player.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sound_driver.h"
+#include "media/kvo_stream_manager.h"
 #include "media/vorsk_taunt_player.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/desktop_open.h"
 #include "platform/display.h"
@@ -815,6 +818,55 @@ TEST_F(Front_Door, PlayerNameDialogNamesThePlayerAndTheRule) {
   }
   EXPECT_EQ(the_panel_system.find_panel("PlayerName Dialog"), d);
   EXPECT_EQ(game->game_info->get_profile_count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's streamed pieces follow the Music slider: the town piece that the idle starts
+// takes the music level, the slider moves it, and at its last position the mixer's output
+// is silent.
+TEST_F(Front_Door, MenuMusicFollowsTheMusicSlider) {
+  ASSERT_TRUE(start());
+  if (!game->stream_manager || !game->music_player) GTEST_SKIP() << "no sound on this machine";
+  ASSERT_TRUE(game->game_info->add_profile("Tester"));
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+  }
+  KVO_Stream_Manager* streams = game->stream_manager;
+  const int open = game->menu_music_streams[0], town = game->menu_music_streams[1];
+  ASSERT_GE(town, 0);
+  if (open >= 0) streams->stop(open);
+  menu()->handle_idle();
+  ASSERT_TRUE(streams->is_playing(town));
+  auto buffer_volume = [&] {
+    KVO_Stream* s = streams->find(town);
+    int v = 1;
+    if (s && s->buffer) s->buffer->get_volume(&v);
+    return v;
+  };
+  auto loudest = [] {
+    int peak = 0;
+    for (std::int16_t v : platform::null_audio_render(4096)) peak = std::max(peak, std::abs(int(v)));
+    return peak;
+  };
+  EXPECT_EQ(buffer_volume(), game->music_player->volume / 10);
+  EXPECT_GT(loudest(), 0) << "the town piece is heard";
+  const struct {
+    int position, stream_volume;
+  } cases[] = {{30, -300}, {70, -700}, {0, 0}, {99, -10000}};
+  for (const auto& c : cases) {
+    {
+      ui::Dispatch_Guard guard;
+      menu()->bars[0]->set_position(c.position);
+      menu()->action(menu()->bars[0], 4, 0, 0);
+    }
+    if (!streams->is_playing(town)) menu()->handle_idle();
+    EXPECT_EQ(buffer_volume(), c.stream_volume) << c.position;
+  }
+  EXPECT_EQ(loudest(), 0) << "the slider at its end silences the menu music";
 }
 
 }  // namespace
