@@ -10,6 +10,7 @@
 #include <fstream>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -867,6 +868,54 @@ TEST_F(Front_Door, MenuMusicFollowsTheMusicSlider) {
     EXPECT_EQ(buffer_volume(), c.stream_volume) << c.position;
   }
   EXPECT_EQ(loudest(), 0) << "the slider at its end silences the menu music";
+}
+
+}  // namespace
+
+namespace {
+
+// Over the default data at 800 x 600: each caption sits where the table places it against
+// its button, overlaps no other control, and where it lies on its own button the picture
+// behind it is one plain colour (only the caption's own text and shadow show there).
+TEST_F(Front_Door, CaptionsSitOnTheirButtonsClearOfThePictures) {
+  ASSERT_TRUE(start());
+  int w = 0, h = 0;
+  screen_hash(&w, &h);
+  ASSERT_EQ(w, 800);
+  KVO_Draw_Area* area = game->main_render_area();
+  struct Rect {
+    int x0, y0, x1, y1;  // exclusive right and bottom
+    bool overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
+  auto rect_of = [](const panel* p) { return Rect{p->get_x(), p->get_y(), p->get_x() + p->get_width(), p->get_y() + p->get_height()}; };
+  const VORSK_Screen_Main_Menu* m = menu();
+  for (int i = 0; i < VORSK_Screen_Main_Menu::MAIN_BUTTONS; ++i) {
+    const auto& row = VORSK_Screen_Main_Menu::MAIN_TABLE[i];
+    if (row.caption < 0) continue;
+    const panel* caption = m->captions[size_t(i)];
+    const panel* button = m->main_buttons[size_t(i)];
+    EXPECT_EQ(caption->get_x() - button->get_x(), row.caption_x - row.x) << row.value;
+    EXPECT_EQ(caption->get_y() - button->get_y(), row.caption_y - row.y) << row.value;
+    const Rect box = rect_of(caption);
+    for (int j = 0; j < VORSK_Screen_Main_Menu::MAIN_BUTTONS; ++j) {
+      if (j == i) continue;
+      EXPECT_FALSE(box.overlaps(rect_of(m->main_buttons[size_t(j)]))) << row.value << " over button " << j;
+      if (m->captions[size_t(j)]->get_active()) {
+        EXPECT_FALSE(box.overlaps(rect_of(m->captions[size_t(j)]))) << row.value << " over caption " << j;
+      }
+    }
+    EXPECT_FALSE(box.overlaps(rect_of(m->quit_box))) << row.value;
+    // Inside the button's bevel, under the caption: the band and the text's two colours.
+    const Rect b = rect_of(button);
+    const Rect under{std::max(box.x0, b.x0 + 3), std::max(box.y0, b.y0 + 3), std::min(box.x1, b.x1 - 3), std::min(box.y1, b.y1 - 3)};
+    if (under.x0 >= under.x1 || under.y0 >= under.y1) continue;
+    std::set<int> colours;
+    ASSERT_TRUE(area->lock("test"));
+    for (int y = under.y0; y < under.y1; ++y)
+      for (int x = under.x0; x < under.x1; ++x) colours.insert(area->rows[y][x]);
+    area->unlock("test");
+    EXPECT_LE(colours.size(), 3u) << "caption " << row.value << " over a picture of " << colours.size() << " colours";
+  }
 }
 
 }  // namespace
