@@ -40,6 +40,7 @@
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
 #include "testing/game_folder.h"
+#include "testing/golden_picture.h"
 #include "ui/message_dialog.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
@@ -709,8 +710,15 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     now << key << " " << hex << "\n";
-    if (!std::getenv("SKARN_UPDATE_GOLDEN")) {
-      EXPECT_EQ(expected[key], hex) << key;
+    if (!std::getenv("SKARN_UPDATE_GOLDEN") && expected[key] != hex) {
+      // Only checksums are kept: the new picture is left for a person to look at.
+      const std::string shot = testing_support::test_output_folder() + "/main_menu_" + key + ".bmp";
+      KVO_Draw_Area* area = game->main_render_area();
+      if (area->lock("test")) {
+        platform::write_bmp8(shot, area->width, area->height, area->rows[0], area->pitch, game->draw_system->palette);
+        area->unlock("test");
+      }
+      ADD_FAILURE() << key << ": checksum " << hex << ", golden " << expected[key] << "; the picture is " << shot;
     }
     game.reset();
   }
