@@ -1,6 +1,8 @@
 // Pictures of failed golden comparisons, for a person to look at.
 #include "testing/golden_picture.h"
 
+#include "app/core/bitmap_file.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,12 +15,6 @@ namespace {
 std::vector<std::uint8_t> read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return at + 4 <= b.size() ? std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-                                  std::uint32_t(b[at + 3]) << 24
-                            : 0;
 }
 
 }  // namespace
@@ -36,9 +32,9 @@ std::string compare_bmp8(const std::string& shot, const std::string& golden, con
   const std::string copy = dir + "/" + name + ".bmp", diff = dir + "/" + name + "-diff.bmp";
   std::filesystem::copy_file(shot, copy, std::filesystem::copy_options::overwrite_existing);
   std::string message = name + " differs from " + golden + "; the new picture is " + copy;
-  // The pixels start where the file header says; both pictures must have them at one place.
-  const std::uint32_t start = le32(now, 10);
-  if (then.size() == now.size() && start == le32(then, 10) && start > 0 && start <= now.size()) {
+  // Our pictures keep their pixels after the headers and the colour table.
+  const std::size_t start = BMP8_PIXEL_OFFSET;
+  if (then.size() == now.size() && start <= now.size()) {
     std::vector<std::uint8_t> d = now;
     for (std::size_t i = start; i < d.size(); ++i) d[i] = now[i] == then[i] ? 0 : 255;
     std::ofstream(diff, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));

@@ -10,7 +10,7 @@ namespace testing_support {
 // The folder for pictures of failed comparisons (created when missing).
 std::string test_output_folder();
 
-// Compares two 8-bit BMP files of the same size byte for byte. On a difference, copies
+// Compares two 8-bit BMP files of ours (the layout of app/core/bitmap_file.h) byte for byte. On a difference, copies
 // `shot` to test-output/<name>.bmp and writes test-output/<name>-diff.bmp (white where the
 // pixels differ, black elsewhere), and returns a message naming both; empty when equal.
 std::string compare_bmp8(const std::string& shot, const std::string& golden, const std::string& name);

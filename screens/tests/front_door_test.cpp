@@ -14,11 +14,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/chat_log.h"
-#include "app/kvo_game_info.h"
-#include "app/registry_key.h"
-#include "app/program_info.h"
-#include "app/tests/app_fixture.h"
+#include "app/core/bitmap_file.h"
+#include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/program_info.h"
+#include "app/core/registry_key.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
@@ -39,14 +39,15 @@
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
 #include "testing/golden_picture.h"
 #include "ui/message_dialog.h"
+#include "ui/panel_system.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
-#include "ui/panel_system.h"
 #include "ui/screen_panel.h"
 
 namespace fs = std::filesystem;
@@ -715,7 +716,7 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
       const std::string shot = testing_support::test_output_folder() + "/main_menu_" + key + ".bmp";
       KVO_Draw_Area* area = game->main_render_area();
       if (area->lock("test")) {
-        platform::write_bmp8(shot, area->width, area->height, area->rows[0], area->pitch, game->draw_system->palette);
+        write_bmp8(shot, area->width, area->height, area->rows[0], area->pitch, game->draw_system->palette);
         area->unlock("test");
       }
       ADD_FAILURE() << key << ": checksum " << hex << ", golden " << expected[key] << "; the picture is " << shot;
