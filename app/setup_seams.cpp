@@ -5,12 +5,15 @@
 #include "app/setup_seams.h"
 
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
 #include "world/world_text_report.h"
 #include "platform/input.h"
+#include "media/kvo_sound.h"
+#include "world/kvo_game_world.h"
 
 // =============================================================================================
 // The application object (game layer)
@@ -31,8 +34,14 @@ basegame* create_application_object(program_info* info) { return new VORSK_Game(
 
 // Moved to app/basegame_media.cpp. What sound set-up asks of other subsystems:
 namespace seam {
-// Seam: no world sounds yet. The panels' sounds: ui/panel_app.cpp.
-void world_reset_sound_buffers(basegame&, KVO_Sound_Driver*) {}
+// The world's sounds lose their wave buffers or get new ones on the driver. The panels'
+// sounds: ui/panel_app.cpp.
+void world_reset_sound_buffers(basegame& g, KVO_Sound_Driver* driver) {
+  if (!g.world) return;
+  for (auto& sound : g.world->sounds) {
+    if (sound) sound->reset_buffers(driver);
+  }
+}
 }  // namespace seam
 
 // =============================================================================================
@@ -65,16 +74,15 @@ namespace seam {
 // World (world/)
 // =============================================================================================
 
-// Seam: the engine world.
-KVO_Game_World* basegame::create_world() { return nullptr; }
+// The engine world; the game layer's world replaces it when it exists.
+KVO_Game_World* basegame::create_world() { return new (std::nothrow) KVO_Game_World(); }
 
 namespace seam {
-void delete_world(basegame& g) { g.world = nullptr; }
-// Seam: no world to compile with yet.
-int world_convert_text_data(basegame&, const char*, const char* list_file, World_Text_Report* report) {
-  report->error(list_file, 0, "the world cannot be compiled in this build");
-  return 0;
+void delete_world(basegame& g) {
+  delete g.world;
+  g.world = nullptr;
 }
+// Seam: the players arrive with their own issue.
 int world_player_count(basegame&) { return 0; }
 void world_set_current_player(basegame&, int) {}
 KVO_Player* world_player(basegame&, int) { return nullptr; }
@@ -83,13 +91,25 @@ bool world_sum_player_counts(basegame&, int* a, int* b, int* c) {
   *a = *b = *c = 0;
   return false;
 }
-void world_mark_changed(basegame&) {}
-std::uint32_t world_time(basegame&) { return 0; }
-void world_stop_sounds_if(basegame&, int) {}
+// The pause changed: the next free-running step must not count the paused time.
+void world_mark_changed(basegame& g) {
+  if (g.world) g.world->hold_clock = 1;
+}
+std::uint32_t world_time(basegame& g) { return g.world ? g.world->time : 0; }
+void world_stop_sounds_if(basegame& g, int flag) {
+  if (g.world) g.world->stop_sounds_if(uint8_t(flag != 0));
+}
+// Seam: the players arrive with their own issue.
 void world_player_left(basegame&, int, int) {}
-void world_set_map_visible(basegame&, int) {}
-void world_set_map_fog(basegame&, int) {}
-void world_stop_sounds(basegame&) {}
+void world_set_map_visible(basegame& g, int value) {
+  if (g.world) g.world->set_map_visible(uint8_t(value));
+}
+void world_set_map_fog(basegame& g, int value) {
+  if (g.world) g.world->set_map_fog(uint8_t(value));
+}
+void world_stop_sounds(basegame& g) {
+  if (g.world) g.world->stop_sounds();
+}
 std::uint8_t world_alliance_mask(basegame&, int) { return 0; }
 bool world_is_ally(basegame&, int, int) { return false; }
 void world_object_counts(basegame&, unsigned long out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
