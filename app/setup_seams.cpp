@@ -10,7 +10,6 @@
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
-#include "world/world_text_report.h"
 #include "platform/input.h"
 #include "media/kvo_sound.h"
 #include "world/kvo_game_world.h"
