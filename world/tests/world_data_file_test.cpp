@@ -171,6 +171,27 @@ TEST_F(World_File, NoRestrictionsAndAMissingCivilisationRoundTrip) {
   EXPECT_EQ(inflate_raw(file_bytes(b)), bytes);
 }
 
+TEST_F(World_File, LongGroupsAreCutWhenRead) {
+  compile_ok();
+  VORSK_World w;
+  ASSERT_TRUE(w.load_data_file(target.c_str(), nullptr, nullptr));
+  KVO_Master_Group g;
+  g.number = 4;
+  g.name = std::string(120, 'n');
+  g.members.assign(101, 83);
+  w.master_groups = {g, KVO_Master_Group{5, "small", {109, 12}}};
+  std::string a = dir.str() + "/groups.dat";
+  ASSERT_EQ(w.save_data_file_named(a.c_str()), 1);
+  VORSK_World r;
+  ASSERT_TRUE(r.load_data_file(a.c_str(), nullptr, nullptr)) << "the reader goes on after a long group";
+  ASSERT_EQ(r.master_groups.size(), 2u);
+  EXPECT_EQ(r.master_groups[0].name, std::string(99, 'n'));
+  EXPECT_EQ(r.master_groups[0].members.size(), 100u);
+  EXPECT_EQ(r.master_groups[1].name, "small");
+  EXPECT_EQ(r.master_groups[1].members, (std::vector<std::int16_t>{109, 12}));
+  ASSERT_EQ(r.civilizations.size(), 3u) << "what follows the groups is read in place";
+}
+
 TEST_F(World_File, ReadingResetsTheGameMembers) {
   compile_ok();
   VORSK_World w;
