@@ -27,6 +27,7 @@ class KVO_Shape;
 class KVO_Tile_List_Pools;
 class KVO_Tile_Picture_Cache;
 class KVO_Tile_Picture_Source;
+class KVO_Random_Map;
 
 // The argument record of set_terrain_rect.
 struct KVO_Terrain_Rect_Request {
@@ -100,7 +101,8 @@ class KVO_Map {
 
   // ---- virtual slots, in order (editing in kvo_map_editing.cpp) ----
   virtual int read_random_map_controller(KVO_Byte_Reader& in);
-  virtual int create_random_map_controller_text();
+  virtual int create_random_map_controller_text(const char* land_file, const char* terrain_file,
+                                                const char* object_file, const char* elevation_file);
   virtual void paint_terrain_square(int32_t x, int32_t y, int32_t radius, int32_t terrain);
   virtual void paint_terrain_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t brush, int32_t terrain);
   virtual void set_elevation_square(int32_t x, int32_t y, int32_t radius, int32_t elevation);
@@ -117,6 +119,8 @@ class KVO_Map {
   // A map through the random map controller; none exists yet, so 0.
   virtual int generate_map(KVO_Game_World* world, int32_t width, int32_t height, int32_t value_1, int32_t value_2);
   virtual void write_data(KVO_Byte_Writer& out, const Sound_Table& sounds);
+  // The random map controller's record, which follows the map's in the world data file.
+  void write_random_map_controller(KVO_Byte_Writer& out) const;
   virtual void set_default_tile_size();
 
   bool ok() const { return ok_; }
@@ -228,6 +232,7 @@ class KVO_Map {
   std::unique_ptr<KVO_Tile_List_Pools> tile_lists;
   std::unique_ptr<KVO_Tile_Picture_Cache> picture_cache;
   KVO_Game_World* world = nullptr;
+  std::unique_ptr<KVO_Random_Map> random_map;   // the random map controller
   std::unique_ptr<KVO_Map_Clipboard> clipboard;
   // Player 1's changed tiles, kept here until the players own their changed-tile lists.
   std::vector<std::pair<int32_t, int32_t>> changed_tiles_stand_in;
