@@ -14,26 +14,40 @@ namespace {
 // An object that stands in the list of the tile under it while it lives.
 class Map_Object : public KVO_Static_Object {
  public:
-  Map_Object(Map_World& w, KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) : w_(w) {
+  Map_Object(std::set<KVO_Static_Object*>& live, KVO_Master_Static_Object* m, KVO_Player* p, float x, float y,
+             float z)
+      : live_(live), map_(p && p->world ? p->world->map.get() : nullptr) {
     master = m;
     owner = p;
     world_x = x;
     world_y = y;
     world_z = z;
     type_code = m->type_code;
-    w_.map->add_tile_object(tile(), this);
-    w_.live.insert(this);
+    if (map_) map_->add_tile_object(tile(), this);
+    live_.insert(this);
   }
   ~Map_Object() override {
-    w_.live.erase(this);
-    if (KVO_Tile* t = tile(); t && !t->deleting_guard) w_.map->remove_tile_object(t, this);
+    live_.erase(this);
+    if (KVO_Tile* t = tile(); t && !t->deleting_guard) map_->remove_tile_object(t, this);
   }
 
  private:
-  KVO_Tile* tile() { return w_.map->get_tile(int32_t(world_x), int32_t(world_y)); }
-  Map_World& w_;
+  KVO_Tile* tile() { return map_ ? map_->get_tile(int32_t(world_x), int32_t(world_y)) : nullptr; }
+  std::set<KVO_Static_Object*>& live_;
+  KVO_Map* map_;
 };
 }  // namespace
+
+Tile_Object_Factory::Tile_Object_Factory() : previous(kvo_object_factory()) {
+  kvo_object_factory() = [this](int, KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
+    return static_cast<KVO_Static_Object*>(new Map_Object(live, m, p, x, y, z));
+  };
+}
+
+Tile_Object_Factory::~Tile_Object_Factory() {
+  while (!live.empty()) delete *live.begin();
+  kvo_object_factory() = previous;
+}
 
 Map_World::Map_World(int32_t width, int32_t height) {
   world.map = std::make_unique<VORSK_Map>(&world);
@@ -63,16 +77,12 @@ Map_World::Map_World(int32_t width, int32_t height) {
   add_master(HOUSE, 80, 1.0f, LAND);
   add_master(ROCK, 10, 0.5f, ANYWHERE);
   for (int16_t id = VORSK_Map::FIRST_CLIFF; id <= VORSK_Map::LAST_CLIFF; ++id) add_master(id, 15, 0.0f, ANYWHERE);
-  previous_factory = kvo_object_factory();
-  kvo_object_factory() = [this](int, KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
-    return static_cast<KVO_Static_Object*>(new Map_Object(*this, m, p, x, y, z));
-  };
   map->new_map(width, height);
 }
 
+// The objects go while their map still stands; the factory, declared first, goes last.
 Map_World::~Map_World() {
   while (!live.empty()) delete *live.begin();
-  kvo_object_factory() = previous_factory;
 }
 
 KVO_Master_Static_Object* Map_World::add_master(int16_t id, uint8_t type_code, float radius, int16_t restriction) {

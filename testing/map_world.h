@@ -1,7 +1,7 @@
 // A small world for the map's tests and its text dump. The world has a game map, terrains
 // numbered like the default world's (0 grass, 1 water, 2 shore, 4 shallows, 5 forest floor
-// with trees at 400 per mille), Gaia and player 1 with the same prototypes, and an object
-// factory whose objects stand in their tile's object list and leave it when deleted.
+// with trees at 400 per mille), Gaia and player 1 with the same prototypes, and objects
+// that stand in their tile's object list.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,21 @@
 
 namespace testing_support {
 
+// While it lives, prototypes make objects that stand in the list of the tile under them (on
+// their owner's world's map) and leave it when deleted; the objects left are deleted with it.
+class Tile_Object_Factory {
+ public:
+  Tile_Object_Factory();
+  ~Tile_Object_Factory();
+  Tile_Object_Factory(const Tile_Object_Factory&) = delete;
+  Tile_Object_Factory& operator=(const Tile_Object_Factory&) = delete;
+  // Every object made that is not deleted yet.
+  std::set<KVO_Static_Object*> live;
+
+ private:
+  KVO_Object_Factory previous;
+};
+
 class Map_World {
  public:
   // Prototype ids of the fixture.
@@ -21,7 +36,6 @@ class Map_World {
   // Terrain restriction rows: 0 dry land only, 1 anything.
   static constexpr int16_t LAND = 0, ANYWHERE = 1;
 
-  // The world's object factory replaces the program's until the world goes.
   Map_World(int32_t width, int32_t height);
   ~Map_World();
   Map_World(const Map_World&) = delete;
@@ -34,15 +48,13 @@ class Map_World {
   int32_t count_alive(int16_t id, int32_t x, int32_t y) const;
   KVO_Static_Object* make(KVO_Player* player, int16_t id, float x, float y);
 
+  Tile_Object_Factory objects;
   KVO_Game_World world;
   VORSK_Map* map;
   KVO_Player* gaia;
   KVO_Player* player;
-  // Every object the factory made that is not deleted yet.
-  std::set<KVO_Static_Object*> live;
-
- private:
-  KVO_Object_Factory previous_factory;
+  // Every object made that is not deleted yet.
+  std::set<KVO_Static_Object*>& live = objects.live;
 };
 
 // One character per tile and row: terrain as 0-9, a-z, A-S (by number), then elevation as
