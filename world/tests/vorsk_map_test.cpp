@@ -148,6 +148,14 @@ TEST(Cliffs, DraggedStrokeJoinsTheMiddleCellTowardMinusXAndPlusY) {
   EXPECT_EQ(m.find_cliff_object(2, 2, s), nullptr) << "a piece with no side left is not drawable";
   EXPECT_EQ(sides_of(m, 3, 3)[0], sides_of(m, 4, 3)[2]) << "the rest of the stroke stays joined";
   EXPECT_EQ(sides_of(m, 3, 3)[3], 0);
+  // A line that starts in another cell starts a new stroke: nothing joins across the gap.
+  const size_t pieces = w.live.size();
+  m.place_cliff_line(1, 1, 1, 1, 1, 0);
+  EXPECT_EQ(m.last_cell_x, 0);
+  EXPECT_EQ(m.last_cell_y, 0);
+  EXPECT_EQ(w.live.size(), pieces);
+  m.place_cliff_line(1, 1, 4, 1, 1, 0);
+  EXPECT_EQ(sides_of(m, 0, 0)[0], sides_of(m, 1, 0)[2]);
 }
 
 TEST(Cliffs, RequestsOffTheGridDoNothing) {
@@ -219,6 +227,13 @@ TEST_F(Generation, EveryMapTakesTheSeedOfTheGame) {
   EXPECT_EQ(w.world.world_state, KVO_Game_World::STATE_IDLE) << "the world's state comes back";
   EXPECT_EQ(generate(77), a) << "one seed, one map";
   EXPECT_NE(generate(78), a) << "another seed, another map";
+  // The engine's own generation takes the same seed and leaves the world's state too.
+  w.world.world_state = KVO_Game_World::STATE_RUNNING;
+  game->random_map_seed = 91;
+  EXPECT_EQ(w.map->KVO_Map::generate_random_map(30, -1, "Custom", 0, 0), 1);
+  EXPECT_EQ(game->last_random_map_seed, 91);
+  EXPECT_EQ(w.map->height, 64) << "a negative size keeps the current one";
+  EXPECT_EQ(w.world.world_state, KVO_Game_World::STATE_RUNNING);
   // Without a setting the seed is the next draw of the shared sequence.
   skarn_srand(5);
   const int expected = skarn_rand();
