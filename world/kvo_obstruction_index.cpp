@@ -139,8 +139,9 @@ bool KVO_Obstruction_Index::setup_common(KVO_Map_Host* map_host, bool with_tiles
   pool = std::make_unique<KVO_Obstruction_Entry_Pool>(n, std::max(n / 2, 16));
 
   const int32_t larger = std::max(w, h);
+  // The finest cells are 8 tiles wide, so the root is never smaller.
   root_side = 4096;
-  while (root_side > 2 * larger) root_side >>= 1;
+  while (root_side > 2 * larger && root_side > 8) root_side >>= 1;
   const int32_t root_shift = std::countr_zero(static_cast<uint32_t>(root_side));
   level_count = root_shift - 3 + 1;
   for (int k = 0; k < max_levels; ++k) {

@@ -12,6 +12,13 @@ int32_t clamp_trunc(float v, int32_t lo, int32_t hi) {
   return static_cast<int32_t>(v);
 }
 
+int32_t clamp_low(float v, int32_t hi) {
+  const double d = static_cast<double>(v) - 0.000001;
+  if (!(d >= 0)) return 0;
+  if (d >= hi) return hi;
+  return static_cast<int32_t>(d);
+}
+
 // Orientation of p2 against the directed line p0-p1; for collinear points -1 when p2 lies
 // behind p0, 1 beyond p1, else 0. Products of floats are exact in double.
 int ccw(double x0, double y0, double x1, double y1, double x2, double y2) {
@@ -74,8 +81,10 @@ bool KVO_Obstruction_Index::begin_query(float x0, float y0, float x1, float y1, 
 template <typename Visit>
 bool KVO_Obstruction_Index::walk_buckets(Visit visit) {
   if (buckets.empty()) return false;
-  const int32_t X0 = clamp_trunc(gx0, 0, width), X1 = clamp_trunc(gx1, 0, width);
-  const int32_t Y0 = clamp_trunc(gy0, 0, height), Y1 = clamp_trunc(gy1, 0, height);
+  // The low corner is taken as entries take their high one (less a millionth), so that an
+  // entry whose edge the box only touches on a cell boundary is still visited.
+  const int32_t X0 = clamp_low(gx0, width), X1 = clamp_trunc(gx1, 0, width);
+  const int32_t Y0 = clamp_low(gy0, height), Y1 = clamp_trunc(gy1, 0, height);
   const int32_t L = level_of(X0, Y0, X1, Y1);
   // The cell of each coarser level that holds the box's corner...
   for (int32_t k = L; k >= 0; --k) {
