@@ -3,6 +3,7 @@
 #include "world/kvo_zone_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "app/compressed_stream.h"
@@ -57,49 +58,51 @@ void KVO_Zone_Map::label() {
   std::fill(grid.begin(), grid.end(), unlabelled);
   reserved.fill(255);
   // Terrains beyond the vector are impassable.
-  auto passable = [&](int32_t x, int32_t y) {
-    const int32_t t = host->tile_terrain(x, y);
-    return t >= 0 && static_cast<size_t>(t) < passability.size() && passability[t] > 0.0f;
-  };
   std::vector<uint8_t> pass(grid.size());
   for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) pass[static_cast<size_t>(y) * width + x] = passable(x, y);
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t t = host->tile_terrain(x, y);
+      pass[static_cast<size_t>(y) * width + x] =
+          t >= 0 && static_cast<size_t>(t) < passability.size() && passability[t] > 0.0f;
+    }
 
   // The work list lives only while labelling.
   node_pool pool;
   node_pool_init(pool, sizeof(Fill_Node), 256, false);
+  uint8_t* g = grid.data();
   int32_t next = 0;
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      if (rows[y][x] != unlabelled) continue;
-      // The 256th region takes number 0 again.
-      if (next >= zone_limit) next = 0;
-      const uint8_t z = static_cast<uint8_t>(next);
-      const uint8_t p = pass[static_cast<size_t>(y) * width + x];
-      rows[y][x] = z;
-      Fill_Node* head = static_cast<Fill_Node*>(node_pool_take(pool));
-      *head = {x, y, nullptr};
-      Fill_Node* tail = head;
-      auto visit = [&](int32_t nx, int32_t ny) {
-        if (rows[ny][nx] != unlabelled || pass[static_cast<size_t>(ny) * width + nx] != p) return;
-        rows[ny][nx] = z;
-        Fill_Node* n = static_cast<Fill_Node*>(node_pool_take(pool));
-        *n = {nx, ny, nullptr};
-        tail->next = n;
-        tail = n;
-      };
-      while (head) {
-        const int32_t cx = head->x, cy = head->y;
-        if (cx > 0) visit(cx - 1, cy);
-        if (cy > 0) visit(cx, cy - 1);
-        if (cx < width - 1) visit(cx + 1, cy);
-        if (cy < height - 1) visit(cx, cy + 1);
-        Fill_Node* done = head;
-        head = head->next;
-        node_pool_give_back(pool, done);
-      }
-      ++next;
+  for (int32_t start = 0; start < width * height; ++start) {
+    if (g[start] != unlabelled) continue;
+    // The 256th region takes number 0 again.
+    if (next >= zone_limit) next = 0;
+    const uint8_t z = static_cast<uint8_t>(next);
+    const uint8_t p = pass[start];
+    g[start] = z;
+    Fill_Node* head = static_cast<Fill_Node*>(node_pool_take(pool));
+    *head = {start % width, start / width, nullptr};
+    Fill_Node* tail = head;
+    auto visit = [&](size_t t, int32_t nx, int32_t ny) {
+      if (g[t] != unlabelled || pass[t] != p) return;
+      g[t] = z;
+      Fill_Node* n = static_cast<Fill_Node*>(node_pool_take(pool));
+      *n = {nx, ny, nullptr};
+      tail->next = n;
+      tail = n;
+    };
+    // Neighbours in the order left, up, right, down.
+    while (head) {
+      const int32_t cx = head->x, cy = head->y;
+      const size_t t = static_cast<size_t>(cy) * width + cx;
+      if (cx > 0) visit(t - 1, cx - 1, cy);
+      if (cy > 0) visit(t - width, cx, cy - 1);
+      if (cx < width - 1) visit(t + 1, cx + 1, cy);
+      if (cy < height - 1) visit(t + width, cx, cy + 1);
+      Fill_Node* done = head;
+      head = head->next;
+      node_pool_give_back(pool, done);
     }
+    ++next;
+  }
   zone_count = next;
 }
 
@@ -107,24 +110,36 @@ void KVO_Zone_Map::build_matrices() {
   const size_t n = static_cast<size_t>(zone_count);
   adjacency.assign(n * n, 0);
   via.assign(n * n, 255);
+  // Touching is symmetric, so each tile looks at its four later neighbours of the eight.
+  auto touch = [&](uint8_t a, uint8_t b) {
+    if (b >= zone_count) return;
+    adjacency[a * n + b] = 1;
+    adjacency[b * n + a] = 1;
+  };
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const uint8_t a = rows[y][x];
       if (a >= zone_count) continue;
-      for (int32_t dy = -1; dy <= 1; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          const int32_t nx = x + dx, ny = y + dy;
-          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-          const uint8_t b = rows[ny][nx];
-          if (b < zone_count) adjacency[a * n + b] = 1;
-        }
+      adjacency[a * n + a] = 1;
+      if (x + 1 < width && rows[y][x + 1] != a) touch(a, rows[y][x + 1]);
+      if (y + 1 < height) {
+        const uint8_t* below = rows[y + 1];
+        if (below[x] != a) touch(a, below[x]);
+        if (x > 0 && below[x - 1] != a) touch(a, below[x - 1]);
+        if (x + 1 < width && below[x + 1] != a) touch(a, below[x + 1]);
+      }
     }
+  // The lowest zone touching both: the lowest common bit of two rows of 256 bits.
+  std::vector<std::array<uint64_t, 4>> row_bits(n, std::array<uint64_t, 4>{});
+  for (size_t a = 0; a < n; ++a)
+    for (size_t k = 0; k < n; ++k)
+      if (adjacency[a * n + k]) row_bits[a][k >> 6] |= uint64_t{1} << (k & 63);
   for (size_t a = 0; a < n; ++a)
     for (size_t b = 0; b < n; ++b) {
       if (adjacency[a * n + b]) continue;
-      for (size_t k = 0; k < n; ++k)
-        if (adjacency[a * n + k] && adjacency[b * n + k]) {
-          via[a * n + b] = static_cast<uint8_t>(k);
+      for (size_t w = 0; w < 4; ++w)
+        if (const uint64_t common = row_bits[a][w] & row_bits[b][w]) {
+          via[a * n + b] = static_cast<uint8_t>(w * 64 + std::countr_zero(common));
           break;
         }
     }
