@@ -30,24 +30,16 @@ struct Box {
   float x0, y0, x1, y1;
 };
 
-// The reference: every object's box in one flat array, tested one by one.
+// The reference: every object's box in one flat array, each tested with the same segment
+// test as the index uses.
 struct Flat_List {
   std::vector<Box> boxes;
   void move(size_t i, float x, float y, float rx, float ry) { boxes[i] = {x - rx, y - ry, x + rx, y + ry}; }
 };
 
-int orientation(double x0, double y0, double x1, double y1, double x2, double y2) {
-  const double d1x = x1 - x0, d1y = y1 - y0, d2x = x2 - x0, d2y = y2 - y0;
-  const double a = d1x * d2y, b = d1y * d2x;
-  if (a > b) return 1;
-  if (a < b) return -1;
-  if (d1x * d2x < 0 || d1y * d2y < 0) return -1;
-  return d2x * d2x + d2y * d2y > d1x * d1x + d1y * d1y ? 1 : 0;
-}
-
 bool crosses(float sx, float sy, float ex, float ey, float ax, float ay, float bx, float by) {
-  return orientation(sx, sy, ex, ey, ax, ay) * orientation(sx, sy, ex, ey, bx, by) <= 0 &&
-         orientation(ax, ay, bx, by, ex, ey) * orientation(ax, ay, bx, by, sx, sy) <= 0;
+  return obstruction_orientation(sx, sy, ex, ey, ax, ay) * obstruction_orientation(sx, sy, ex, ey, bx, by) <= 0 &&
+         obstruction_orientation(ax, ay, bx, by, ex, ey) * obstruction_orientation(ax, ay, bx, by, sx, sy) <= 0;
 }
 
 bool segment_meets(const Box& b, float sx, float sy, float ex, float ey) {

@@ -37,6 +37,25 @@ class Stream_Scratch {
     return bytes ? *bytes : std::vector<uint8_t>{};
   }
 
+  // Writes the record, reads it back with read(handle) and writes that again: both writes
+  // must give the same bytes, and what was written must read.
+  template <typename Record, typename Read>
+  void check_rewrite(const Record& record, Read read) {
+    int h = open_for_writing();
+    if (h < 0) return;
+    record.write(h);
+    compressed_stream::close(h);
+    const auto first = contents();
+    h = open_with(first);
+    auto again = read(h);
+    compressed_stream::close(h);
+    if (!again) __builtin_trap();
+    h = open_for_writing();
+    again->write(h);
+    compressed_stream::close(h);
+    if (contents() != first) __builtin_trap();
+  }
+
  private:
   platform::Temp_File temp;
 };

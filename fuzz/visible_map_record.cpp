@@ -37,17 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (locations)
     for (int32_t c = -1; c <= locations->get_category_count(); ++c) locations->find_nearest(5, 5, 0, c, nullptr, 0);
   if (!locations) return 0;
-  h = scratch.open_for_writing();
-  locations->write(h);
-  compressed_stream::close(h);
-  const auto first = scratch.contents();
-  h = scratch.open_with(first);
-  auto again = KVO_Object_Location_Lists::read(h, &host, 0);
-  compressed_stream::close(h);
-  if (!again) __builtin_trap();
-  h = scratch.open_for_writing();
-  again->write(h);
-  compressed_stream::close(h);
-  if (scratch.contents() != first) __builtin_trap();
+  scratch.check_rewrite(*locations, [&](int handle) { return KVO_Object_Location_Lists::read(handle, &host, 0); });
   return 0;
 }

@@ -29,18 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         z->find_tile_in_zone(zone, static_cast<float>(x), static_cast<float>(y), 3.5f, ox, oy);
       }
   }
-  h = scratch.open_for_writing();
-  if (h < 0) return 0;
-  list->write(h);
-  compressed_stream::close(h);
-  const auto first = scratch.contents();
-  h = scratch.open_with(first);
-  auto again = KVO_Zone_Map_List::read(h, &host);
-  compressed_stream::close(h);
-  if (!again) __builtin_trap();
-  h = scratch.open_for_writing();
-  again->write(h);
-  compressed_stream::close(h);
-  if (scratch.contents() != first) __builtin_trap();
+  scratch.check_rewrite(*list, [&](int handle) { return KVO_Zone_Map_List::read(handle, &host); });
   return 0;
 }

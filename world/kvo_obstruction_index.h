@@ -117,6 +117,11 @@ struct KVO_Obstruction_Hit {
   float x = 0, y = 0;
 };
 
+// The orientation test of the segment queries: 1 when (x2, y2) lies left of the directed
+// line (x0, y0)-(x1, y1), -1 right; for collinear points -1 behind the start, 1 beyond the
+// end, else 0.
+int obstruction_orientation(double x0, double y0, double x1, double y1, double x2, double y2);
+
 // Query flags.
 inline constexpr int32_t query_record = 0x10;
 inline constexpr int32_t query_point = 0x20;

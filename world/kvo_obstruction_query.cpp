@@ -19,9 +19,14 @@ int32_t clamp_low(float v, int32_t hi) {
   return static_cast<int32_t>(d);
 }
 
-// Orientation of p2 against the directed line p0-p1; for collinear points -1 when p2 lies
-// behind p0, 1 beyond p1, else 0. Products of floats are exact in double.
-int ccw(double x0, double y0, double x1, double y1, double x2, double y2) {
+bool inside(float x, float y, float x0, float y0, float x1, float y1) {
+  return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+}
+
+}  // namespace
+
+int obstruction_orientation(double x0, double y0, double x1, double y1, double x2, double y2) {
+  // Products of floats are exact in double.
   const double d1x = x1 - x0, d1y = y1 - y0, d2x = x2 - x0, d2y = y2 - y0;
   const double a = d1x * d2y, b = d1y * d2x;
   if (a > b) return 1;
@@ -30,12 +35,6 @@ int ccw(double x0, double y0, double x1, double y1, double x2, double y2) {
   if (d2x * d2x + d2y * d2y > d1x * d1x + d1y * d1y) return 1;
   return 0;
 }
-
-bool inside(float x, float y, float x0, float y0, float x1, float y1) {
-  return x >= x0 && x <= x1 && y >= y0 && y <= y1;
-}
-
-}  // namespace
 
 void KVO_Obstruction_Index::set_ignore_list(uint8_t on, const int32_t* ids, int32_t count) {
   ignore_on = on && ids && count > 0;
@@ -118,8 +117,9 @@ bool KVO_Obstruction_Index::passes_filter(const KVO_Obstruction_Entry* e, const 
 }
 
 bool KVO_Obstruction_Index::segment_crosses(float ax, float ay, float bx, float by, KVO_Obstruction_Entry* entry) {
-  const bool cross = ccw(sx, sy, ex, ey, ax, ay) * ccw(sx, sy, ex, ey, bx, by) <= 0 &&
-                     ccw(ax, ay, bx, by, ex, ey) * ccw(ax, ay, bx, by, sx, sy) <= 0;
+  const bool cross =
+      obstruction_orientation(sx, sy, ex, ey, ax, ay) * obstruction_orientation(sx, sy, ex, ey, bx, by) <= 0 &&
+      obstruction_orientation(ax, ay, bx, by, ex, ey) * obstruction_orientation(ax, ay, bx, by, sx, sy) <= 0;
   if (cross && recording) {
     const double den = (static_cast<double>(ex) - sx) * (static_cast<double>(by) - ay) -
                        (static_cast<double>(ey) - sy) * (static_cast<double>(bx) - ax);

@@ -101,7 +101,7 @@ TEST(Obstruction_Query, TouchingCountsAndBoxesDecidePointQueries) {
   Query_Fixture f;
   f.add(1, 10.0f, 10.0f, 1.0f, 1.0f);  // 9..11
   f.add(2, 14.0f, 10.0f, 1.0f, 1.0f);  // 13..15
-  f.add(3, 30.0f, 30.0f, 2.0f, 2.0f, 5, 2);
+  f.add(3, 30.0f, 30.0f, 2.0f, 2.0f, 5, 2);  // box 28..32: its top edge lies on a cell boundary
   // Between the two without touching either box.
   EXPECT_TRUE(f.collect(12.0f, 5.0f, 12.0f, 15.0f).empty());
   EXPECT_FALSE(f.obstructed(12.0f, 5.0f, 12.0f, 15.0f));
@@ -115,7 +115,8 @@ TEST(Obstruction_Query, TouchingCountsAndBoxesDecidePointQueries) {
   EXPECT_EQ(f.collect(31.8f, 31.8f, 0, 0, query_point), std::vector<int32_t>({3}));
   EXPECT_TRUE(f.obstructed(31.8f, 31.8f, 0, 0, query_point));
   EXPECT_FALSE(f.obstructed(32.1f, 31.8f, 0, 0, query_point));
-  // Segments treat circles as their box.
+  // Segments treat circles as their box; this one only touches it, along the boundary
+  // between two rows of cells.
   EXPECT_EQ(f.collect(27.0f, 32.0f, 33.0f, 32.0f), std::vector<int32_t>({3}));
 }
 

@@ -34,7 +34,9 @@ TEST(Sight_Tables, KnownRowsAndTheEvenRadiusTwoException) {
   EXPECT_EQ(half_widths(5, true), std::vector<int>({4, 4, 3, 3, 1}));
   EXPECT_EQ(half_widths(1, false), std::vector<int>({1, 1}));
   for (const KVO_Sight_Row& r : get_sight_table(2, true))
-    if (r.dy != sight_table_end) EXPECT_EQ(std::make_pair(r.first, r.last), std::make_pair(-2, 1)) << r.dy;
+    if (r.dy != sight_table_end) {
+      EXPECT_EQ(std::make_pair(r.first, r.last), std::make_pair(-2, 1)) << r.dy;
+    }
   auto zero = get_sight_table(0, true);
   ASSERT_EQ(zero.size(), 2u);
   EXPECT_EQ(zero[0].dy, 0);

@@ -131,7 +131,9 @@ TEST(Visible_Object_Lists, TheDistanceTableMeasuresAsSightCircles) {
         return false;
       };
       EXPECT_TRUE(covers(d)) << dx << ' ' << dy;
-      if (d > 0) EXPECT_FALSE(covers(d - 1)) << dx << ' ' << dy;
+      if (d > 0) {
+        EXPECT_FALSE(covers(d - 1)) << dx << ' ' << dy;
+      }
     }
 }
 
