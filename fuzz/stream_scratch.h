@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "platform/files.h"
 
 namespace fuzz_support {

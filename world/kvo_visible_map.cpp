@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "world/kvo_map_host.h"
 
 std::array<uint32_t*, 256> visibility_rows{};

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "world/kvo_map_host.h"
 #include "world/kvo_visible_map.h"
 

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cmath>
 
-#include "app/compressed_stream.h"
-#include "app/node_pool.h"
+#include "app/core/compressed_stream.h"
+#include "app/core/node_pool.h"
 #include "world/kvo_map_host.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "testing/grid_map_host.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_visible_map.h"
