@@ -48,7 +48,7 @@ constexpr uint8_t fog_explored = 128;
 
 }  // namespace
 
-std::span<const KVO_Sight_Row> get_sight_table(int32_t radius, bool even) {
+std::span<const KVO_Sight_Row> KVO_Visible_Map::get_sight_table(int32_t radius, bool even) {
   const int32_t r = std::clamp(radius, 0, max_sight_radius);
   return even ? tables().even[r] : tables().odd[r];
 }

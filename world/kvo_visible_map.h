@@ -47,10 +47,6 @@ struct KVO_Sight_Row {
 inline constexpr int32_t sight_table_end = 999;
 inline constexpr int32_t max_sight_radius = 20;
 
-// The odd table serves sight around one tile, the even one sight around the point between
-// four tiles. The radius is clamped to 0..20.
-std::span<const KVO_Sight_Row> get_sight_table(int32_t radius, bool even);
-
 // The row pointers of the current unified map (null at or beyond its height).
 extern std::array<uint32_t*, 256> visibility_rows;
 
@@ -106,6 +102,9 @@ class KVO_Visible_Map {
   void set_all(uint8_t value);
   void explore_all();
   float get_explored_fraction() const;
+  // The odd table serves sight around one tile, the even one sight around the point between
+  // four tiles. The radius is clamped to 0..20.
+  static std::span<const KVO_Sight_Row> get_sight_table(int32_t radius, bool even);
 
   uint8_t get_byte(int32_t x, int32_t y) const { return bytes[static_cast<size_t>(y) * width + x]; }
   int32_t get_explored_count() const { return explored_count; }

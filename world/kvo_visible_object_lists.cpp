@@ -22,7 +22,7 @@ struct Distance_Table {
       for (int dx = 0; dx < 32; ++dx) {
         int found = -1;
         for (int r = 0; r <= max_sight_radius && found < 0; ++r)
-          for (const KVO_Sight_Row& row : get_sight_table(r, false))
+          for (const KVO_Sight_Row& row : KVO_Visible_Map::get_sight_table(r, false))
             if (row.dy == dy && dx >= row.first && dx <= row.last) {
               found = r;
               break;

@@ -20,7 +20,7 @@ using testing_support::Grid_Map_Host;
 
 std::vector<int> half_widths(int radius, bool even) {
   std::vector<int> v;
-  for (const KVO_Sight_Row& r : get_sight_table(radius, even)) {
+  for (const KVO_Sight_Row& r : KVO_Visible_Map::get_sight_table(radius, even)) {
     if (r.dy == sight_table_end) break;
     if (r.dy >= 0) v.push_back(r.last);
   }
@@ -33,17 +33,17 @@ TEST(Sight_Tables, KnownRowsAndTheEvenRadiusTwoException) {
             std::vector<int>({20, 20, 20, 20, 20, 19, 19, 19, 18, 18, 17, 17, 16, 15, 14, 13, 12, 11, 9, 7, 4}));
   EXPECT_EQ(half_widths(5, true), std::vector<int>({4, 4, 3, 3, 1}));
   EXPECT_EQ(half_widths(1, false), std::vector<int>({1, 1}));
-  for (const KVO_Sight_Row& r : get_sight_table(2, true))
+  for (const KVO_Sight_Row& r : KVO_Visible_Map::get_sight_table(2, true))
     if (r.dy != sight_table_end) {
       EXPECT_EQ(std::make_pair(r.first, r.last), std::make_pair(-2, 1)) << r.dy;
     }
-  auto zero = get_sight_table(0, true);
+  auto zero = KVO_Visible_Map::get_sight_table(0, true);
   ASSERT_EQ(zero.size(), 2u);
   EXPECT_EQ(zero[0].dy, 0);
   EXPECT_EQ(zero[0].first, 0);
   EXPECT_EQ(zero[0].last, 0);
-  EXPECT_EQ(get_sight_table(25, false).data(), get_sight_table(20, false).data());
-  EXPECT_EQ(get_sight_table(-3, false).data(), get_sight_table(0, false).data());
+  EXPECT_EQ(KVO_Visible_Map::get_sight_table(25, false).data(), KVO_Visible_Map::get_sight_table(20, false).data());
+  EXPECT_EQ(KVO_Visible_Map::get_sight_table(-3, false).data(), KVO_Visible_Map::get_sight_table(0, false).data());
 }
 
 TEST(Sight_Tables, EveryTableMatchesNumpy) {
@@ -53,7 +53,7 @@ TEST(Sight_Tables, EveryTableMatchesNumpy) {
   for (int even = 0; even < 2; ++even)
     for (int r = 0; r <= max_sight_radius; ++r) {
       out << (even ? 'E' : 'O') << ' ' << r;
-      for (const KVO_Sight_Row& row : get_sight_table(r, even))
+      for (const KVO_Sight_Row& row : KVO_Visible_Map::get_sight_table(r, even))
         out << ' ' << row.dy << ' ' << row.first << ' ' << row.last;
       out << '\n';
     }
@@ -75,7 +75,7 @@ struct Vis_Fixture {
 
 int tiles_of(int radius) {
   int n = 0;
-  for (const KVO_Sight_Row& r : get_sight_table(radius, false))
+  for (const KVO_Sight_Row& r : KVO_Visible_Map::get_sight_table(radius, false))
     if (r.dy != sight_table_end) n += r.last - r.first + 1;
   return n;
 }

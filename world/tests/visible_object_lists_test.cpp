@@ -126,7 +126,7 @@ TEST(Visible_Object_Lists, TheDistanceTableMeasuresAsSightCircles) {
         continue;
       }
       auto covers = [&](int r) {
-        for (const KVO_Sight_Row& row : get_sight_table(r, false))
+        for (const KVO_Sight_Row& row : KVO_Visible_Map::get_sight_table(r, false))
           if (row.dy == dy && dx <= row.last) return true;
         return false;
       };
