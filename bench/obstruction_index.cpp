@@ -257,7 +257,8 @@ void print_summary() {
   std::printf("%-28s %12.1f %12.1f %8.2f\n", "box collect", bi, bf, bf / bi);
   std::printf("%-28s %12.0f %12.0f %8.2f\n", "zone labelling 255 x 255", zo, zp, zp / zo);
   std::printf("queries whose counts differ from the scan: segments %d, boxes %d (of 4096 each)\n", seg_diff, box_diff);
-  std::printf("2,000 objects on 255 x 255; moves refile in the quadtree, the reference only rewrites a box\n");
+  std::printf("2,000 objects on 255 x 255; moves refile in the quadtree, the reference only rewrites a box;\n"
+              "zone labelling includes the adjacency and via matrices, the reference labels only\n");
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ void KVO_Zone_Map::label() {
   // The work list lives only while labelling.
   node_pool pool;
   node_pool_init(pool, sizeof(Fill_Node), 256, false);
+  // Expanded nodes wait here for reuse before the pool is asked for more.
+  Fill_Node* spare = nullptr;
+  auto take = [&]() {
+    Fill_Node* n = spare;
+    if (n)
+      spare = n->next;
+    else
+      n = static_cast<Fill_Node*>(node_pool_take(pool));
+    return n;
+  };
   uint8_t* g = grid.data();
   int32_t next = 0;
   for (int32_t start = 0; start < width * height; ++start) {
@@ -78,13 +88,13 @@ void KVO_Zone_Map::label() {
     const uint8_t z = static_cast<uint8_t>(next);
     const uint8_t p = pass[start];
     g[start] = z;
-    Fill_Node* head = static_cast<Fill_Node*>(node_pool_take(pool));
+    Fill_Node* head = take();
     *head = {start % width, start / width, nullptr};
     Fill_Node* tail = head;
     auto visit = [&](size_t t, int32_t nx, int32_t ny) {
       if (g[t] != unlabelled || pass[t] != p) return;
       g[t] = z;
-      Fill_Node* n = static_cast<Fill_Node*>(node_pool_take(pool));
+      Fill_Node* n = take();
       *n = {nx, ny, nullptr};
       tail->next = n;
       tail = n;
@@ -99,7 +109,8 @@ void KVO_Zone_Map::label() {
       if (cy < height - 1) visit(t + width, cx, cy + 1);
       Fill_Node* done = head;
       head = head->next;
-      node_pool_give_back(pool, done);
+      done->next = spare;
+      spare = done;
     }
     ++next;
   }
