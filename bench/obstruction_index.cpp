@@ -68,8 +68,9 @@ struct Scene {
       const float x = random_coord(s, 3, map_side - 3), y = random_coord(s, 3, map_side - 3);
       objects.push_back(std::make_unique<Test_Index_Object>(i, x, y, r, type == 5 ? r : r * 0.7f, type, 2));
       index.place_object(objects.back().get());
-      const auto& f = objects.back()->f;
-      flat.boxes.push_back({f.x - f.radius_x, f.y - f.radius_y, f.x + f.radius_x, f.y + f.radius_y});
+      const auto& o = *objects.back();
+      const float rx = o.master->x_radius, ry = o.master->y_radius;
+      flat.boxes.push_back({o.world_x - rx, o.world_y - ry, o.world_x + rx, o.world_y + ry});
     }
     for (int i = 0; i < 4096; ++i) {
       const float x = random_coord(s, 1, map_side - 1), y = random_coord(s, 1, map_side - 1);
@@ -88,7 +89,7 @@ Scene& scene() {
 // One unit's step: a small move, refiled.
 size_t move_index(Scene& sc, size_t i) {
   Test_Index_Object& o = *sc.objects[i % object_count];
-  o.f.x += (i & 1) ? 0.37f : -0.37f;
+  o.world_x += (i & 1) ? 0.37f : -0.37f;
   sc.index.place_object(&o);
   return i + 7;
 }
@@ -102,8 +103,8 @@ size_t move_flat(Scene& sc, size_t i) {
 // The reference's boxes again from the objects, after moves of either side.
 void sync_flat(Scene& sc) {
   for (size_t k = 0; k < sc.objects.size(); ++k) {
-    const auto& f = sc.objects[k]->f;
-    sc.flat.move(k, f.x, f.y, f.radius_x, f.radius_y);
+    const auto& o = *sc.objects[k];
+    sc.flat.move(k, o.world_x, o.world_y, o.master->x_radius, o.master->y_radius);
   }
 }
 

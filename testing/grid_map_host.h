@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "objects/kvo_static_object.h"
 #include "world/kvo_map_host.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_obstruction_index.h"
+#include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
 
 namespace testing_support {
@@ -98,17 +102,23 @@ class Grid_Map_Host : public KVO_Map_Host {
   std::vector<Links> areas;
 };
 
-// An object for the indexes with its footprint set directly.
-class Test_Index_Object : public KVO_Index_Object {
+// An object of the world's own kinds for the indexes: the test object, with a prototype and
+// an owner of its own that carry its footprint and obstruction data.
+class Test_Index_Object : public KVO_Static_Object {
  public:
-  Test_Index_Object(int32_t id, float x, float y, float rx, float ry, uint8_t type, uint8_t obstruction_class = 1,
-                    int32_t player = 1, uint8_t layer = 0) {
-    f.id = id, f.x = x, f.y = y, f.radius_x = rx, f.radius_y = ry;
-    f.obstruction_type = type, f.obstruction_class = obstruction_class, f.player = player, f.movement_layer = layer;
+  Test_Index_Object(int32_t object_id, float x, float y, float rx, float ry, uint8_t type, uint8_t obstruction_class = 1,
+                    int32_t player = 1, uint8_t layer = 0)
+      : prototype(std::make_unique<KVO_Master_Static_Object>()),
+        player_object(std::make_unique<KVO_Player>(nullptr, static_cast<int16_t>(player))) {
+    prototype->x_radius = rx, prototype->y_radius = ry;
+    prototype->obstruction_kind = type, prototype->obstruction_class = obstruction_class;
+    prototype->movement_layer = layer;
+    id = object_id, master = prototype.get(), owner = player_object.get();
+    world_x = x, world_y = y;
   }
-  KVO_Index_Footprint index_footprint() const override { return f; }
-  int32_t is_passable_for(int32_t player) const override { return passable_for >> player & 1; }
-  KVO_Index_Footprint f;
+  int32_t is_passable_for(int32_t player) override { return passable_for >> player & 1; }
+  std::unique_ptr<KVO_Master_Static_Object> prototype;
+  std::unique_ptr<KVO_Player> player_object;
   uint32_t passable_for = 0;  // bit n: lets player n through
 };
 

@@ -148,7 +148,7 @@ TEST(Obstruction_Index, LinkedBuildingsSetTheirLinksOnlyOnTheFirstFiling) {
   EXPECT_EQ(std::vector<int>({l.anchor_x, l.anchor_y, l.x0, l.y0, l.x1, l.y1}),
             std::vector<int>({12, 12, 10, 10, 13, 13}));
   EXPECT_EQ(b.main_entry->shape_type, 2);
-  b.f.x = 14.0f;
+  b.world_x = 14.0f;
   EXPECT_TRUE(f.index.place_object(&b));
   EXPECT_EQ(f.host.links_set.size(), 1u);
   EXPECT_TRUE(f.index.remove_object(&b));
@@ -233,7 +233,7 @@ TEST(Obstruction_Index, MovingAnObjectRefilesItAndFlagsMarkItMoving) {
   Test_Index_Object u(5, 10.5f, 10.5f, 0.3f, 0.3f, 5, 2);
   f.index.place_object(&u);
   const int first = u.main_entry->bucket;
-  u.f.x = 100.5f;
+  u.world_x = 100.5f;
   f.index.place_object(&u);
   EXPECT_NE(u.main_entry->bucket, first);
   EXPECT_TRUE(f.index.get_bucket(first).entries.empty());
@@ -378,7 +378,7 @@ TEST(Obstruction_Index, ChecksumsRepeatAcrossRunsAndAfterRemovingAndReAdding) {
   // One object moved is seen by both sums' owners.
   auto moved = std::find_if(copies.begin(), copies.end(), [](auto& o) { return o->main_entry != nullptr; });
   ASSERT_NE(moved, copies.end());
-  (*moved)->f.x += 1.0f;
+  (*moved)->world_x += 1.0f;
   second.place_object(moved->get());
   EXPECT_NE(second.get_entry_checksum(), a.second);
   KVO_Obstruction_Index empty;
