@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "fuzz/stream_scratch.h"
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz_support::Stream_Scratch scratch;
-  static testing_support::Grid_Map_Host host(16, 10);
+  static testing_support::Test_World host(16, 10);
   if (!scratch.ok()) return 0;
   KVO_Unified_Visibility_Map unified(16, 10);
   int h = scratch.open_with({data, size});

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "fuzz/stream_scratch.h"
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "world/kvo_zone_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz_support::Stream_Scratch scratch;
-  static testing_support::Grid_Map_Host host(12, 9);
+  static testing_support::Test_World host(12, 9);
   if (!scratch.ok()) return 0;
   int h = scratch.open_with({data, size});
   if (h < 0) return 0;

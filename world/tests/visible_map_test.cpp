@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/core/compressed_stream.h"
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_visible_map.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_World;
 
 std::vector<int> half_widths(int radius, bool even) {
   std::vector<int> v;
@@ -68,7 +68,7 @@ struct Vis_Fixture {
   explicit Vis_Fixture(int w = 30, int h = 20) : host(w, h), unified(w, h) {
     for (int p = 0; p < 4; ++p) maps.push_back(std::make_unique<KVO_Visible_Map>(&host, &unified, p));
   }
-  Grid_Map_Host host;
+  Test_World host;
   KVO_Unified_Visibility_Map unified;
   std::vector<std::unique_ptr<KVO_Visible_Map>> maps;
 };
@@ -141,7 +141,7 @@ TEST(Visible_Map, CirclesAndRectanglesAreClippedToTheMap) {
 
 TEST(Visible_Map, SharedVisionSeesAnAllysTiles) {
   Vis_Fixture f;
-  f.host.local = 1;
+  f.host.world.local_player = 1;
   f.host.shared[1] = 1u << 2;  // player 1 shares player 2's vision
   EXPECT_EQ(f.maps[2]->reveal_circle(15, 10, 2, false, false), tiles_of(2));
   EXPECT_EQ(f.maps[1]->get_visibility(15, 10), 15);
@@ -171,7 +171,7 @@ TEST(Visible_Map, TheGlobalSwitchStopsEveryChange) {
 
 TEST(Visible_Map, SeeingOneTileOfAFootprintExploresAllOfIt) {
   Vis_Fixture f;
-  f.host.add_linked_area(20, 10, 18, 8, 23, 12);
+  f.host.map().set_tile_links(20, 10, 18, 8, 23, 12);
   const int fresh = f.maps[0]->reveal_circle(17, 10, 1, false, true);
   // The circle's own nine tiles plus the rest of the 6 x 5 footprint.
   EXPECT_EQ(fresh, 9 + 30 - 3);
@@ -182,7 +182,7 @@ TEST(Visible_Map, SeeingOneTileOfAFootprintExploresAllOfIt) {
   // Rectangles do not follow links, and circles tell the computer players.
   EXPECT_GT(f.host.notices, 0);
   const int notices = f.host.notices;
-  f.host.add_linked_area(5, 15, 3, 14, 7, 17);
+  f.host.map().set_tile_links(5, 15, 3, 14, 7, 17);
   EXPECT_EQ(f.maps[1]->reveal_rectangle(4, 15, 4, 15, false), 1);
   EXPECT_EQ(f.maps[1]->get_byte(5, 15), 255);
   EXPECT_EQ(f.host.notices, notices);

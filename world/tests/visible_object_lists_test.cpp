@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "app/core/compressed_stream.h"
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_Index_Object;
+using testing_support::Test_World;
 
 constexpr uint32_t bits(std::initializer_list<int> players) {
   uint32_t m = 0;
@@ -138,10 +139,9 @@ TEST(Visible_Object_Lists, TheDistanceTableMeasuresAsSightCircles) {
 }
 
 TEST(Object_Location_Lists, NearestByOctileDistanceFirstListedOnTies) {
-  Grid_Map_Host host(50, 50);
-  host.objects[7] = {13, 10, 0};
-  host.objects[8] = {12, 12, 0};
-  host.objects[9] = {30, 30, 0};
+  Test_World host(50, 50);
+  Test_Index_Object a(7, 13.5f, 10.5f, 0.5f, 0.5f, 5), b(8, 12.2f, 12.9f, 0.5f, 0.5f, 5), c(9, 30.5f, 30.5f, 0.5f, 0.5f, 5);
+  for (auto* o : {&a, &b, &c}) host.add_object(o);
   KVO_Object_Location_Lists lists(&host, 1, 5);
   lists.add(7, 2);
   lists.add(8, 2);
@@ -174,10 +174,13 @@ TEST(Object_Location_Lists, NearestByOctileDistanceFirstListedOnTies) {
 }
 
 TEST(Object_Location_Lists, ObjectsOnNewTilesJoinByTheirKindAndTheRecordReadsBack) {
-  Grid_Map_Host host(50, 50);
-  host.objects[1] = {4, 4, 3};
-  host.objects[2] = {4, 4, -1};  // not listed
-  host.objects[3] = {6, 2, 0};
+  Test_World host(50, 50);
+  Test_Index_Object a(1, 4.5f, 4.5f, 0.5f, 0.5f, 5), hidden(2, 4.5f, 4.5f, 0.5f, 0.5f, 5), c(3, 6.5f, 2.5f, 0.5f, 0.5f, 5);
+  a.prototype->visible_list_flag = 1;
+  a.prototype->visible_list_kind = 3;
+  c.prototype->visible_list_flag = 1;
+  c.prototype->visible_list_kind = 0;
+  for (auto* o : {&a, &hidden, &c}) host.add_object(o);  // the second's prototype is not listed
   KVO_Tile_List tiles;
   tiles.add(4, 4);
   tiles.add(6, 2);

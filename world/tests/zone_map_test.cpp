@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "app/core/compressed_stream.h"
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_zone_map.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_World;
 
 const std::vector<float> grass_only{1.0f, 0.0f};  // terrain 0 passable, 1 not
 
 TEST(Zone_Map, ALakeInGrassIsTheSecondZone) {
-  Grid_Map_Host host(8, 6);
+  Test_World host(8, 6);
   host.paint({"........",
               "........",
               "...~~...",
@@ -45,7 +45,7 @@ TEST(Zone_Map, ALakeInGrassIsTheSecondZone) {
 }
 
 TEST(Zone_Map, ADiagonalWallSeparatesZonesThatTouchAtCorners) {
-  Grid_Map_Host host(6, 6);
+  Test_World host(6, 6);
   host.paint({"..~...",
               ".~....",
               "~.....",
@@ -75,7 +75,7 @@ TEST(Zone_Map, ADiagonalWallSeparatesZonesThatTouchAtCorners) {
 }
 
 TEST(Zone_Map, TileSearchesScanColumnsThenRowsWithinTheRadius) {
-  Grid_Map_Host host(20, 20);
+  Test_World host(20, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) host.set_terrain(x, y, 1);
   host.set_terrain(12, 11, 0);
@@ -102,7 +102,7 @@ TEST(Zone_Map, TileSearchesScanColumnsThenRowsWithinTheRadius) {
 }
 
 TEST(Zone_Map, TheListKeepsOneMapPerPassablePattern) {
-  Grid_Map_Host host(10, 10);
+  Test_World host(10, 10);
   host.set_terrain(5, 5, 1);
   KVO_Zone_Map_List list(&host);
   int32_t a = -1, b = -1, c = -1;
@@ -127,7 +127,7 @@ TEST(Zone_Map, TheListKeepsOneMapPerPassablePattern) {
 }
 
 TEST(Zone_Map, MoreThan255RegionsWrapToZoneZero) {
-  Grid_Map_Host host(40, 40);
+  Test_World host(40, 40);
   // A checkerboard of single water tiles on every other tile of every other row.
   for (int y = 0; y < 40; y += 2)
     for (int x = 0; x < 40; x += 2) host.set_terrain(x, y, 1);
@@ -139,7 +139,7 @@ TEST(Zone_Map, MoreThan255RegionsWrapToZoneZero) {
 }
 
 TEST(Zone_Map, TheSavedRecordReadsBackAndDamageIsRefused) {
-  Grid_Map_Host host(12, 9);
+  Test_World host(12, 9);
   host.paint({"....~~~.....", "....~.~.....", "....~~~..~~."});
   KVO_Zone_Map_List list(&host);
   list.get_zone_map(grass_only);
@@ -193,7 +193,7 @@ TEST(Zone_Map, RandomMapsAgreeWithScipyLabel) {
   for (int m = 0; maps < 60 && m < 400; ++m) {
     const int w = 5 + rnd() % 60, h = 5 + rnd() % 60;
     const int density = 10 + rnd() % 80;
-    Grid_Map_Host host(w, h);
+    Test_World host(w, h);
     // Blobs: each tile copies a neighbour's terrain or draws a new one.
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
