@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+class KVO_Byte_Reader;
+class KVO_Byte_Writer;
 class KVO_Map_Host;
 
 // A growable list of (x, y) tile pairs.
@@ -59,8 +61,8 @@ class KVO_Unified_Visibility_Map {
   KVO_Unified_Visibility_Map& operator=(const KVO_Unified_Visibility_Map&) = delete;
 
   // Takes a record of this or another size; false (and the map unchanged) when damaged.
-  bool read(int handle);
-  void write(int handle) const;
+  bool read(KVO_Byte_Reader& in);
+  void write(KVO_Byte_Writer& out) const;
   // While on, every reveal, hide and explore does nothing.
   static void set_suspended(bool on);
   static bool is_suspended();
@@ -84,8 +86,9 @@ class KVO_Visible_Map {
   // Sized as the unified map; every tile unexplored.
   KVO_Visible_Map(KVO_Map_Host* host, KVO_Unified_Visibility_Map* unified, int32_t player);
   // Reads the saved record; null when damaged or not the unified map's size.
-  static std::unique_ptr<KVO_Visible_Map> read(int handle, KVO_Map_Host* host, KVO_Unified_Visibility_Map* unified);
-  void write(int handle) const;
+  static std::unique_ptr<KVO_Visible_Map> read(KVO_Byte_Reader& in, KVO_Map_Host* host,
+                                               KVO_Unified_Visibility_Map* unified);
+  void write(KVO_Byte_Writer& out) const;
 
   // 15 when the player (or one whose vision it shares) sees the tile, 128 when explored, else 0.
   int32_t get_visibility(int32_t x, int32_t y) const;

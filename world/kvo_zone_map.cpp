@@ -6,7 +6,7 @@
 #include <bit>
 #include <cmath>
 
-#include "app/core/compressed_stream.h"
+#include "media/kvo_sprite.h"
 #include "app/core/node_pool.h"
 #include "world/kvo_map_host.h"
 
@@ -215,45 +215,45 @@ bool KVO_Zone_Map::find_nearest_terrain(int32_t x, int32_t y, int32_t& out_x, in
 
 // ---- saved record
 
-void KVO_Zone_Map::write(int h) const {
-  compressed_stream::write(h, reserved.data(), static_cast<uint32_t>(reserved.size()));
-  for (int32_t c : tile_counts) compressed_stream::write_i32(h, c);
-  compressed_stream::write(h, grid.data(), static_cast<uint32_t>(grid.size()));
-  compressed_stream::write_i32(h, static_cast<int32_t>(passability.size()));
-  for (float v : passability) compressed_stream::write_f32(h, v);
-  compressed_stream::write_i32(h, zone_count);
+void KVO_Zone_Map::write(KVO_Byte_Writer& out) const {
+  out.write(reserved.data(), static_cast<uint32_t>(reserved.size()));
+  for (int32_t c : tile_counts) out.i32(c);
+  out.write(grid.data(), static_cast<uint32_t>(grid.size()));
+  out.i32(static_cast<int32_t>(passability.size()));
+  for (float v : passability) out.f32(v);
+  out.i32(zone_count);
 }
 
-std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(int h, KVO_Map_Host* host) {
+std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(KVO_Byte_Reader& in, KVO_Map_Host* host) {
   std::unique_ptr<KVO_Zone_Map> z(new KVO_Zone_Map());
   z->host = host;
   z->allocate_grid();
-  compressed_stream::read(h, z->reserved.data(), static_cast<uint32_t>(z->reserved.size()));
-  for (int32_t& c : z->tile_counts) c = compressed_stream::read_i32(h);
-  if (!z->grid.empty()) compressed_stream::read(h, z->grid.data(), static_cast<uint32_t>(z->grid.size()));
-  const int32_t n = compressed_stream::read_i32(h);
-  if (n < 0 || n > max_saved_values || stream_read_failed) return nullptr;
+  in.bytes(z->reserved.data(), static_cast<uint32_t>(z->reserved.size()));
+  for (int32_t& c : z->tile_counts) c = in.i32();
+  if (!z->grid.empty()) in.bytes(z->grid.data(), static_cast<uint32_t>(z->grid.size()));
+  const int32_t n = in.i32();
+  if (n < 0 || n > max_saved_values || !in.ok()) return in.fail(), nullptr;
   z->passability.resize(n);
-  for (float& v : z->passability) v = compressed_stream::read_f32(h);
-  z->zone_count = compressed_stream::read_i32(h);
-  if (stream_read_failed || z->zone_count < 0 || z->zone_count > zone_limit) return nullptr;
+  for (float& v : z->passability) v = in.f32();
+  z->zone_count = in.i32();
+  if (!in.ok() || z->zone_count < 0 || z->zone_count > zone_limit) return in.fail(), nullptr;
   z->build_matrices();
   return z;
 }
 
 KVO_Zone_Map_List::KVO_Zone_Map_List(KVO_Map_Host* host_) : host(host_) {}
 
-void KVO_Zone_Map_List::write(int h) const {
-  compressed_stream::write_i32(h, static_cast<int32_t>(maps.size()));
-  for (const auto& m : maps) m->write(h);
+void KVO_Zone_Map_List::write(KVO_Byte_Writer& out) const {
+  out.i32(static_cast<int32_t>(maps.size()));
+  for (const auto& m : maps) m->write(out);
 }
 
-std::unique_ptr<KVO_Zone_Map_List> KVO_Zone_Map_List::read(int h, KVO_Map_Host* host) {
-  const int32_t count = compressed_stream::read_i32(h);
-  if (count < 0 || count > max_saved_maps || stream_read_failed) return nullptr;
+std::unique_ptr<KVO_Zone_Map_List> KVO_Zone_Map_List::read(KVO_Byte_Reader& in, KVO_Map_Host* host) {
+  const int32_t count = in.i32();
+  if (count < 0 || count > max_saved_maps || !in.ok()) return in.fail(), nullptr;
   auto list = std::make_unique<KVO_Zone_Map_List>(host);
   for (int32_t i = 0; i < count; ++i) {
-    auto z = KVO_Zone_Map::read(h, host);
+    auto z = KVO_Zone_Map::read(in, host);
     if (!z) return nullptr;
     list->maps.push_back(std::move(z));
   }

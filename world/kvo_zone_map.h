@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+class KVO_Byte_Reader;
+class KVO_Byte_Writer;
 class KVO_Map_Host;
 
 class KVO_Zone_Map {
@@ -19,8 +21,8 @@ class KVO_Zone_Map {
   // Labels the host's current tiles for the vector (a terrain is passable above 0).
   KVO_Zone_Map(KVO_Map_Host* host, std::span<const float> passability);
   // Reads one zone map of the saved record; null when the bytes are damaged.
-  static std::unique_ptr<KVO_Zone_Map> read(int handle, KVO_Map_Host* host);
-  void write(int handle) const;
+  static std::unique_ptr<KVO_Zone_Map> read(KVO_Byte_Reader& in, KVO_Map_Host* host);
+  void write(KVO_Byte_Writer& out) const;
 
   // Labels again from the current tiles, rebuilds the matrices and clears the tile counts.
   void relabel();
@@ -67,8 +69,8 @@ class KVO_Zone_Map_List {
  public:
   explicit KVO_Zone_Map_List(KVO_Map_Host* host);
   // Reads the saved record; null when it is damaged or does not fit the map.
-  static std::unique_ptr<KVO_Zone_Map_List> read(int handle, KVO_Map_Host* host);
-  void write(int handle) const;
+  static std::unique_ptr<KVO_Zone_Map_List> read(KVO_Byte_Reader& in, KVO_Map_Host* host);
+  void write(KVO_Byte_Writer& out) const;
 
   KVO_Zone_Map* get_zone_map(std::span<const float> passability, int32_t* out_index = nullptr);
   // The matching zone map labelled again, or a new one; its index.

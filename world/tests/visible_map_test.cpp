@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/compressed_stream.h"
+#include "media/kvo_sprite.h"
 #include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
@@ -234,24 +234,19 @@ TEST(Visible_Map, SavedRecordsReadBackAndDamageIsRefused) {
   Vis_Fixture f(7, 5);
   f.maps[3]->reveal_circle(2, 2, 2, false, false);
   f.maps[3]->hide_circle(2, 2, 1, false, false);
-  testing_support::Temp_Dir dir;
-  const std::string path = dir.str() + "/vis.bin";
-  compression_enabled = 0;
-  int h = compressed_stream::open_write(path);
-  f.maps[3]->write(h);
-  f.unified.write(h);
-  compressed_stream::close(h);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  KVO_Memory_Writer out;
+  f.maps[3]->write(out);
+  f.unified.write(out);
+  const std::vector<uint8_t>& bytes = out.bytes;
   ASSERT_EQ(bytes.size(), (4 + 4 + 4 + 2 + 35) + (4 + 4 + 35 * 4u));
   EXPECT_EQ(bytes[12], 3);  // the player, after width, height and the explored count
 
   KVO_Unified_Visibility_Map unified(7, 5);
-  h = compressed_stream::open_read(path);
-  auto back = KVO_Visible_Map::read(h, &f.host, &unified);
-  ASSERT_TRUE(unified.read(h));
-  compressed_stream::close(h);
+  KVO_Memory_Reader in(bytes.data(), bytes.size());
+  auto back = KVO_Visible_Map::read(in, &f.host, &unified);
+  ASSERT_TRUE(unified.read(in));
   ASSERT_NE(back, nullptr);
+  EXPECT_EQ(in.position(), bytes.size());
   EXPECT_EQ(back->get_player(), 3);
   EXPECT_EQ(back->get_explored_count(), f.maps[3]->get_explored_count());
   for (int y = 0; y < 5; ++y)
@@ -263,19 +258,13 @@ TEST(Visible_Map, SavedRecordsReadBackAndDamageIsRefused) {
 
   // A visible map of another size than the unified map, and a cut record, are refused.
   KVO_Unified_Visibility_Map small(3, 3);
-  h = compressed_stream::open_read(path);
-  EXPECT_EQ(KVO_Visible_Map::read(h, &f.host, &small), nullptr);
-  compressed_stream::close(h);
-  {
-    std::ofstream cut(path, std::ios::binary | std::ios::trunc);
-    cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 1));
-  }
-  h = compressed_stream::open_read(path);
-  EXPECT_NE(KVO_Visible_Map::read(h, &f.host, &unified), nullptr);
-  EXPECT_FALSE(unified.read(h));
-  compressed_stream::close(h);
+  KVO_Memory_Reader other(bytes.data(), bytes.size());
+  EXPECT_EQ(KVO_Visible_Map::read(other, &f.host, &small), nullptr);
+  EXPECT_FALSE(other.ok());
+  KVO_Memory_Reader cut(bytes.data(), bytes.size() - 1);
+  EXPECT_NE(KVO_Visible_Map::read(cut, &f.host, &unified), nullptr);
+  EXPECT_FALSE(unified.read(cut));
   EXPECT_EQ(unified.get_word(2, 2), f.unified.get_word(2, 2));  // unchanged by the refused record
-  compression_enabled = 1;
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/core/compressed_stream.h"
+#include "media/kvo_sprite.h"
 #include "testing/test_world.h"
-#include "testing/temp_dir.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
 
@@ -192,33 +190,21 @@ TEST(Object_Location_Lists, ObjectsOnNewTilesJoinByTheirKindAndTheRecordReadsBac
   for (int i = 0; i < 40; ++i) lists.add(3, 4);
   lists.find_nearest(0, 0, 0, 0, nullptr, 0);
 
-  testing_support::Temp_Dir dir;
-  const std::string path = dir.str() + "/loc.bin";
-  compression_enabled = 0;
-  int h = compressed_stream::open_write(path);
-  lists.write(h);
-  compressed_stream::close(h);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  KVO_Memory_Writer out;
+  lists.write(out);
+  const std::vector<uint8_t>& bytes = out.bytes;
   EXPECT_EQ(bytes.size(), 4u + 5 * 8 + 42 * 8);
   EXPECT_EQ(bytes[4 + 4 * 8], 64);  // category 4's capacity after doubling
-  h = compressed_stream::open_read(path);
-  auto back = KVO_Object_Location_Lists::read(h, &host, 2);
-  compressed_stream::close(h);
+  KVO_Memory_Reader in(bytes.data(), bytes.size());
+  auto back = KVO_Object_Location_Lists::read(in, &host, 2);
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->get_category_count(), 5);
   ASSERT_EQ(back->get_entries(0).size(), 1u);
   EXPECT_EQ(back->get_entries(0)[0].distance, 7);  // 6 - 2 + trunc(1.4 x 2 + 0.61)
   EXPECT_EQ(back->get_entries(0)[0].x, 6);
   EXPECT_EQ(back->get_entries(4).size(), 40u);
-  {
-    std::ofstream cut(path, std::ios::binary | std::ios::trunc);
-    cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 2));
-  }
-  h = compressed_stream::open_read(path);
-  EXPECT_EQ(KVO_Object_Location_Lists::read(h, &host, 2), nullptr);
-  compressed_stream::close(h);
-  compression_enabled = 1;
+  KVO_Memory_Reader cut(bytes.data(), bytes.size() - 2);
+  EXPECT_EQ(KVO_Object_Location_Lists::read(cut, &host, 2), nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/compressed_stream.h"
+#include "media/kvo_sprite.h"
 #include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
@@ -145,24 +145,18 @@ TEST(Zone_Map, TheSavedRecordReadsBackAndDamageIsRefused) {
   list.get_zone_map(grass_only);
   list.get_zone_map(std::vector<float>{0.0f, 1.0f, 1.0f});
   list.get_zone_map_by_index(0)->get_zone_size(1);
-  testing_support::Temp_Dir dir;
-  const std::string path = dir.str() + "/zones.bin";
-  compression_enabled = 0;
-  int h = compressed_stream::open_write(path);
-  ASSERT_GE(h, 0);
-  list.write(h);
-  compressed_stream::close(h);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  KVO_Memory_Writer out;
+  list.write(out);
+  const std::vector<uint8_t>& bytes = out.bytes;
   // Two maps of 255 reserved bytes, 1,020 count bytes, the grid, n and its values, the count.
   ASSERT_EQ(bytes.size(), 4u + 2 * (255 + 1020 + 108 + 4 + 4) + 4 * 2 + 4 * 3);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 255);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[4 + 255 + 4]), 8);  // the cached size of zone 1, the ring
+  EXPECT_EQ(bytes[4], 255);
+  EXPECT_EQ(bytes[4 + 255 + 4], 8);  // the cached size of zone 1, the ring
 
-  h = compressed_stream::open_read(path);
-  auto back = KVO_Zone_Map_List::read(h, &host);
-  compressed_stream::close(h);
+  KVO_Memory_Reader in(bytes.data(), bytes.size());
+  auto back = KVO_Zone_Map_List::read(in, &host);
   ASSERT_NE(back, nullptr);
+  EXPECT_EQ(in.position(), bytes.size());
   ASSERT_EQ(back->get_count(), 2);
   KVO_Zone_Map* z = back->get_zone_map_by_index(0);
   EXPECT_EQ(z->get_zone_count(), list.get_zone_map_by_index(0)->get_zone_count());
@@ -170,15 +164,15 @@ TEST(Zone_Map, TheSavedRecordReadsBackAndDamageIsRefused) {
   EXPECT_EQ(z->are_adjacent(0, 1), 1);  // the matrices are rebuilt
   EXPECT_EQ(back->get_zone_map_by_index(1)->get_passability().size(), 3u);
 
-  // Cut short: nothing is half-read.
-  {
-    std::ofstream cut(path, std::ios::binary | std::ios::trunc);
-    cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 3));
-  }
-  h = compressed_stream::open_read(path);
-  EXPECT_EQ(KVO_Zone_Map_List::read(h, &host), nullptr);
-  compressed_stream::close(h);
-  compression_enabled = 1;
+  // Cut short: nothing is half-read, and the reader is marked damaged.
+  KVO_Memory_Reader cut(bytes.data(), bytes.size() - 3);
+  EXPECT_EQ(KVO_Zone_Map_List::read(cut, &host), nullptr);
+  EXPECT_FALSE(cut.ok());
+  // A count beyond reason is refused before anything is read.
+  const uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0x7F};
+  KVO_Memory_Reader damaged(huge, sizeof huge);
+  EXPECT_EQ(KVO_Zone_Map_List::read(damaged, &host), nullptr);
+  EXPECT_FALSE(damaged.ok());
 }
 
 // Seeded random maps of several sizes and densities; scipy labels the passable and the
