@@ -106,20 +106,29 @@ void KVO_Unified_Visibility_Map::write(KVO_Byte_Writer& out) const {
     for (uint32_t w : words) out.i32(static_cast<int32_t>(w));
 }
 
-bool KVO_Unified_Visibility_Map::read(KVO_Byte_Reader& in) {
-  const int32_t w = in.i32(), ht = in.i32();
-  if (!in.ok() || w < 0 || ht < 0 || w > 256 || ht > 256) return in.fail(), false;
-  std::vector<uint32_t> read_words;
-  if (w > 0 && ht > 0) {
-    read_words.resize(static_cast<size_t>(w) * ht);
-    for (uint32_t& v : read_words) v = static_cast<uint32_t>(in.i32());
+bool KVO_Unified_Visibility_Map::read_record(KVO_Byte_Reader& in, Record& r) {
+  r.width = in.i32(), r.height = in.i32();
+  if (!in.ok() || r.width < 0 || r.height < 0 || r.width > 256 || r.height > 256) return in.fail(), false;
+  r.words.clear();
+  if (r.width > 0 && r.height > 0) {
+    r.words.resize(static_cast<size_t>(r.width) * r.height);
+    for (uint32_t& v : r.words) v = static_cast<uint32_t>(in.i32());
   }
-  if (!in.ok()) return false;
+  return in.ok();
+}
+
+void KVO_Unified_Visibility_Map::assign(Record&& r) {
   const bool was_published = visibility_rows[0] == words.data() || height == 0;
-  width = read_words.empty() ? 0 : w;
-  height = read_words.empty() ? 0 : ht;
-  words.swap(read_words);
+  width = r.words.empty() ? 0 : r.width;
+  height = r.words.empty() ? 0 : r.height;
+  words.swap(r.words);
   if (was_published) publish_rows();
+}
+
+bool KVO_Unified_Visibility_Map::read(KVO_Byte_Reader& in) {
+  Record r;
+  if (!read_record(in, r)) return false;
+  assign(std::move(r));
   return true;
 }
 

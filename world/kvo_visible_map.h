@@ -62,6 +62,14 @@ class KVO_Unified_Visibility_Map {
 
   // Takes a record of this or another size; false (and the map unchanged) when damaged.
   bool read(KVO_Byte_Reader& in);
+  // The same in two steps, for a reader that takes the whole of a larger record before it
+  // changes anything: read_record, then assign.
+  struct Record {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> words;
+  };
+  static bool read_record(KVO_Byte_Reader& in, Record& record);
+  void assign(Record&& record);
   void write(KVO_Byte_Writer& out) const;
   // While on, every reveal, hide and explore does nothing.
   static void set_suspended(bool on);

@@ -5,10 +5,12 @@
 #include "world/kvo_map_host.h"
 
 class KVO_Game_World;
+class KVO_Map;
 
 class KVO_World_Map_Host : public KVO_Map_Host {
  public:
-  explicit KVO_World_Map_Host(KVO_Game_World* world) : world(world) {}
+  // The map is the world's unless one is given (a map the world does not hold yet).
+  explicit KVO_World_Map_Host(KVO_Game_World* world, KVO_Map* map = nullptr) : world(world), own_map(map) {}
 
   int32_t map_width() const override;
   int32_t map_height() const override;
@@ -25,5 +27,7 @@ class KVO_World_Map_Host : public KVO_Map_Host {
                               const std::function<void(int32_t id, int32_t kind)>& visit) const override;
 
  private:
+  KVO_Map* map() const;
   KVO_Game_World* world;
+  KVO_Map* own_map;
 };

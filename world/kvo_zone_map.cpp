@@ -26,14 +26,14 @@ constexpr int32_t max_saved_values = 4096;
 
 KVO_Zone_Map::KVO_Zone_Map(KVO_Map_Host* host_, std::span<const float> v)
     : passability(v.begin(), v.end()), host(host_) {
-  allocate_grid();
+  allocate_grid(host ? host->map_width() : 0, host ? host->map_height() : 0);
   label();
   build_matrices();
 }
 
-void KVO_Zone_Map::allocate_grid() {
-  width = host ? std::max(host->map_width(), 0) : 0;
-  height = host ? std::max(host->map_height(), 0) : 0;
+void KVO_Zone_Map::allocate_grid(int32_t w, int32_t h) {
+  width = std::max(w, 0);
+  height = std::max(h, 0);
   grid.assign(static_cast<size_t>(width) * height, unlabelled);
   rows.resize(height);
   for (int32_t y = 0; y < height; ++y) rows[y] = grid.data() + static_cast<size_t>(y) * width;
@@ -224,10 +224,11 @@ void KVO_Zone_Map::write(KVO_Byte_Writer& out) const {
   out.i32(zone_count);
 }
 
-std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(KVO_Byte_Reader& in, KVO_Map_Host* host) {
+std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width,
+                                                int32_t height) {
   std::unique_ptr<KVO_Zone_Map> z(new KVO_Zone_Map());
   z->host = host;
-  z->allocate_grid();
+  z->allocate_grid(width, height);
   in.bytes(z->reserved.data(), static_cast<uint32_t>(z->reserved.size()));
   for (int32_t& c : z->tile_counts) c = in.i32();
   if (!z->grid.empty()) in.bytes(z->grid.data(), static_cast<uint32_t>(z->grid.size()));
@@ -248,12 +249,17 @@ void KVO_Zone_Map_List::write(KVO_Byte_Writer& out) const {
   for (const auto& m : maps) m->write(out);
 }
 
-std::unique_ptr<KVO_Zone_Map_List> KVO_Zone_Map_List::read(KVO_Byte_Reader& in, KVO_Map_Host* host) {
+std::unique_ptr<KVO_Zone_Map_List> KVO_Zone_Map_List::read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width,
+                                                          int32_t height) {
+  if (width < 0 || height < 0) {
+    width = host ? host->map_width() : 0;
+    height = host ? host->map_height() : 0;
+  }
   const int32_t count = in.i32();
   if (count < 0 || count > max_saved_maps || !in.ok()) return in.fail(), nullptr;
   auto list = std::make_unique<KVO_Zone_Map_List>(host);
   for (int32_t i = 0; i < count; ++i) {
-    auto z = KVO_Zone_Map::read(in, host);
+    auto z = KVO_Zone_Map::read(in, host, width, height);
     if (!z) return nullptr;
     list->maps.push_back(std::move(z));
   }
