@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/test_world.h"
+#include "world/kvo_air_obstruction_index.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_obstruction_index.h"
@@ -79,6 +80,67 @@ TEST(World_Map_Host, ZonesAndLocationsReadTheWorld) {
   lists.add(8, 0);  // no such object in the world
   EXPECT_EQ(lists.get_entries(0).size(), 1u);
   f.remove_object(&deer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(World_Map_Host, EveryNewGridMakesAndPublishesTheMapsStructures) {
+  KVO_Game_World world;
+  auto map = std::make_unique<KVO_Map>(&world);
+  map->new_map(30, 20);
+  ASSERT_NE(map->ground_index, nullptr);
+  EXPECT_EQ(ground_obstruction_index, map->ground_index.get());
+  EXPECT_EQ(air_obstruction_index, static_cast<KVO_Obstruction_Index*>(map->air_index.get()));
+  EXPECT_EQ(map->ground_index->get_width(), 30);
+  EXPECT_EQ(map->air_index->get_height(), 20);
+  EXPECT_EQ(map->visibility->get_width(), 30);
+  EXPECT_EQ(visibility_rows[19], &map->visibility->word(0, 19));
+  EXPECT_EQ(visible_object_lists, map->visible_objects.get());
+  EXPECT_EQ(map->zone_maps->get_count(), 0);
+  KVO_Obstruction_Index* first = map->ground_index.get();
+  map->new_map(10, 10);
+  EXPECT_NE(map->ground_index.get(), first);
+  EXPECT_EQ(ground_obstruction_index, map->ground_index.get());
+  EXPECT_EQ(map->ground_index->get_width(), 10);
+  map.reset();
+  EXPECT_EQ(ground_obstruction_index, nullptr);
+  EXPECT_EQ(air_obstruction_index, nullptr);
+  EXPECT_EQ(visible_object_lists, nullptr);
+}
+
+TEST(World_Map_Host, TheSavedMapRecordCarriesZonesAndVisibility) {
+  KVO_Game_World world;
+  KVO_Map map(&world);
+  map.new_map(9, 7);
+  for (int x = 2; x < 5; ++x) map.get_tile(x, 3)->terrain = 1;
+  map.zone_maps->get_zone_map(std::vector<float>{1.0f, 0.0f});
+  map.visibility->word(4, 5) = 0x00060002u;
+  KVO_Memory_Writer out;
+  map.write_state(out);
+  // The zone map list follows the sizes: one map of 255 + 1,020 bytes, the grid, the vector
+  // and the zone count; the unified map ends the record.
+  EXPECT_EQ(out.bytes.size(), 8 + (4 + 255 + 1020 + 63 + 4 + 8 + 4) + 2 + 2 * 63 + 8 + (8 + 63 * 4u));
+
+  KVO_Game_World other_world;
+  KVO_Map other(&other_world);
+  KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
+  ASSERT_TRUE(other.read_state(in));
+  EXPECT_EQ(in.position(), out.bytes.size());
+  ASSERT_EQ(other.zone_maps->get_count(), 1);
+  EXPECT_EQ(other.zone_maps->get_zone_map_by_index(0)->get_zone(3, 3), 1);
+  EXPECT_EQ(other.zone_maps->get_zone_map_by_index(0)->get_zone_count(), 2);
+  EXPECT_EQ(other.visibility->get_word(4, 5), 0x00060002u);
+  KVO_Memory_Writer again;
+  other.write_state(again);
+  EXPECT_EQ(again.bytes, out.bytes);
+  // A damaged zone map list fails the read before the old grid goes.
+  std::vector<uint8_t> bad = out.bytes;
+  bad[8 + 3] = 0x7F;
+  KVO_Memory_Reader bad_in(bad.data(), bad.size());
+  EXPECT_FALSE(other.read_state(bad_in));
+  EXPECT_EQ(other.width, 9);
 }
 
 }  // namespace
