@@ -28,6 +28,12 @@ class KVO_Tile_List_Pools;
 class KVO_Tile_Picture_Cache;
 class KVO_Tile_Picture_Source;
 class KVO_Random_Map;
+class KVO_World_Map_Host;
+class KVO_Zone_Map_List;
+class KVO_Unified_Visibility_Map;
+class KVO_Visible_Object_Lists;
+class KVO_Obstruction_Index;
+class KVO_Air_Obstruction_Index;
 
 // The argument record of set_terrain_rect.
 struct KVO_Terrain_Rect_Request {
@@ -237,6 +243,16 @@ class KVO_Map {
   // Player 1's changed tiles, kept here until the players own their changed-tile lists.
   std::vector<std::pair<int32_t, int32_t>> changed_tiles_stand_in;
 
+  // The map's own structures over the grid, made anew by every new grid; the host record
+  // they read the map and world through lives as long as the map. Both indexes are the
+  // process-wide ones while they live.
+  std::unique_ptr<KVO_World_Map_Host> structure_host;
+  std::unique_ptr<KVO_Zone_Map_List> zone_maps;
+  std::unique_ptr<KVO_Unified_Visibility_Map> visibility;
+  std::unique_ptr<KVO_Visible_Object_Lists> visible_objects;
+  std::unique_ptr<KVO_Obstruction_Index> ground_index;
+  std::unique_ptr<KVO_Air_Obstruction_Index> air_index;
+
  protected:
   // The seed of a generation: the application object's setting, or a draw from the shared
   // sequence when it is -1; stored as the last map seed, logged, and the generator seeded.
@@ -257,6 +273,8 @@ class KVO_Map {
   bool is_valley_or_saddle(int32_t x, int32_t y, int pass, const std::function<bool(int32_t, int32_t)>& higher);
 
  private:
+  void make_structures();
+  void free_structures();
   void make_default_tile_sizes();
   void compute_shape(int32_t x, int32_t y);
   bool ok_ = true;
