@@ -240,7 +240,7 @@ class KVO_Map {
   KVO_Game_World* world = nullptr;
   std::unique_ptr<KVO_Random_Map> random_map;   // the random map controller
   std::unique_ptr<KVO_Map_Clipboard> clipboard;
-  // Player 1's changed tiles, kept here until the players own their changed-tile lists.
+  // Player 1's changed tiles while the players have no changed-tile lists of their own.
   std::vector<std::pair<int32_t, int32_t>> changed_tiles_stand_in;
 
   // The map's own structures over the grid, made anew by every new grid; the host record

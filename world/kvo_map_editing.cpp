@@ -16,6 +16,8 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_tile_lists.h"
+#include "world/kvo_visible_map.h"
+#include "world/kvo_world_map_host.h"
 
 namespace {
 // The eight neighbours clockwise from north: N, NE, E, SE, S, SW, W, NW.
@@ -70,7 +72,8 @@ void KVO_Map::along_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 
 void KVO_Map::mark_changed_tile(int32_t x, int32_t y) {
   if (!world || world->world_state == KVO_Game_World::STATE_SETTING_UP || !world->get_player(1)) return;
-  changed_tiles_stand_in.emplace_back(x, y);
+  if (KVO_Tile_List* list = structure_host ? structure_host->changed_tiles(1) : nullptr) list->add(x, y);
+  else changed_tiles_stand_in.emplace_back(x, y);
 }
 
 int32_t KVO_Map::terrain_through_replacement(int32_t t) const {
