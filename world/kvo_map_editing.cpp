@@ -336,6 +336,8 @@ bool KVO_Map::is_valley_or_saddle(int32_t x, int32_t y, int pass,
 
 void KVO_Map::smooth_elevation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t limit) {
   if (!clamp_rect(x0, y0, x1, y1)) return;
+  // A limit past the highest elevation would raise tiles beyond it.
+  limit = std::clamp(limit, 0, MAX_ELEVATION);
   auto elev = [&](int32_t x, int32_t y) { return int32_t(rows[size_t(y)][x].elevation); };
   // A valley or saddle tile: raised below the limit, else its higher neighbours come down to it.
   auto settle = [&](int32_t x, int32_t y) {

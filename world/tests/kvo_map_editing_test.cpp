@@ -54,6 +54,10 @@ TEST(Elevation, RidgeAlongALineStaysDrawable) {
   EXPECT_EQ(elev(*w.map, 25, 15), 4);
   EXPECT_EQ(elev(*w.map, 14, 10), 4) << "the middle of the line";
   expect_drawable(*w.map);
+  // An elevation past the highest stamps and smooths as the highest.
+  w.map->KVO_Map::paint_elevation_line(14, 10, 14, 10, 1, 12);
+  EXPECT_EQ(elev(*w.map, 14, 10), 8);
+  expect_drawable(*w.map);
 }
 
 TEST(Elevation, OneTileTrenchIsRaisedBelowTheLimitAndLevelledAtIt) {
