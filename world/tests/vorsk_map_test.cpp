@@ -2,7 +2,9 @@
 // by type code, map types and the seed of random map generation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <memory>
 
 #include "app/core/random.h"
@@ -257,21 +259,25 @@ TEST_F(Generation, MapTypesChooseTheScript) {
   }
 }
 
-// Every dry grass tile has a tree, ore, nova and food within 12 tiles.
+// Every dry grass tile has a tree, ore, nova and food within 12 tiles: each object marks the
+// tiles whose centres lie within 12 of it.
 void expect_resources_near(Map_World& w) {
   const KVO_Map& m = *w.map;
   for (int16_t id : {Map_World::TREE, Map_World::ORE, Map_World::NOVA, Map_World::FOOD}) {
-    std::vector<std::pair<float, float>> at;
-    for (const KVO_Static_Object* o : w.live)
-      if (o->master->id == id) at.emplace_back(o->world_x, o->world_y);
-    ASSERT_FALSE(at.empty()) << id;
+    std::vector<uint8_t> covered(size_t(m.width) * size_t(m.height));
+    for (const KVO_Static_Object* o : w.live) {
+      if (o->master->id != id) continue;
+      const int32_t ox = int32_t(o->world_x), oy = int32_t(o->world_y);
+      for (int32_t y = std::max(oy - 13, 0); y <= std::min(oy + 13, m.height - 1); ++y)
+        for (int32_t x = std::max(ox - 13, 0); x <= std::min(ox + 13, m.width - 1); ++x)
+          if (std::hypot(o->world_x - float(x) - 0.5f, o->world_y - float(y) - 0.5f) <= 12.0f)
+            covered[size_t(y) * size_t(m.width) + size_t(x)] = 1;
+    }
     for (int32_t y = 0; y < m.height; ++y)
-      for (int32_t x = 0; x < m.width; ++x) {
-        if (m.rows[size_t(y)][x].terrain != 0) continue;
-        float best = 1e9f;
-        for (const auto& p : at) best = std::min(best, std::hypot(p.first - float(x) - 0.5f, p.second - float(y) - 0.5f));
-        ASSERT_LE(best, 12.0f) << "prototype " << id << " from " << x << "," << y;
-      }
+      for (int32_t x = 0; x < m.width; ++x)
+        if (m.rows[size_t(y)][x].terrain == 0) {
+          ASSERT_TRUE(covered[size_t(y) * size_t(m.width) + size_t(x)]) << "prototype " << id << " from " << x << "," << y;
+        }
   }
 }
 
