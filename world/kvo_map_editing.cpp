@@ -31,17 +31,6 @@ constexpr int32_t MAX_ROUNDS = 4096;
 
 // ---- rectangles and lines --------------------------------------------------------------------
 
-bool KVO_Map::clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
-  if (x0 > x1) std::swap(x0, x1);
-  if (y0 > y1) std::swap(y0, y1);
-  if (x1 < 0 || y1 < 0 || x0 >= width || y0 >= height) return false;
-  x0 = std::max(x0, 0);
-  y0 = std::max(y0, 0);
-  x1 = std::min(x1, width - 1);
-  y1 = std::min(y1, height - 1);
-  return true;
-}
-
 void KVO_Map::grow_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t by) const {
   x0 = std::max(x0 - by, 0);
   y0 = std::max(y0 - by, 0);
