@@ -2,7 +2,8 @@
 // elevation 0..8 and slope shapes, the per-tile drawing state, the objects standing on each
 // tile, the links that tie a large footprint to its anchor tile, and the terrain and border
 // tables. Records: the 49,640-byte world data file block, the saved-game record and the
-// scenario record.
+// scenario record. The editing operations (terrain painting with terrain objects, elevation
+// and terrain smoothing, lines and the clipboard) are in kvo_map_editing.cpp.
 //
 // Everything but the terrain and border tables and the geometry is rebuilt by each new grid.
 #pragma once
