@@ -16,12 +16,17 @@ namespace {
 const char* const shape_usage =
     "usage: skarn-tool shape encode OUT.slp [OPTIONS] FRAME...\n"
     "       skarn-tool shape decode IN.slp OUT_PREFIX [OPTIONS]\n"
+    "       skarn-tool shape encode-list LIST\n"
     "\n"
     "  encode   writes one frame per FRAME argument: PICTURE[@X,Y][+MIRRORED]\n"
     "           PICTURE is an 8-bit BMP, a PGM (grey value = index) or a PPM (colours\n"
     "           looked up in --palette); @X,Y is the hot spot (default 0,0); MIRRORED is a\n"
     "           picture of how the frame looks drawn mirrored (in the frame's own column\n"
     "           order): pixels drawn in only one of the two show only in that orientation.\n"
+    "  encode-list  runs one encode per non-empty line of LIST (its arguments after\n"
+    "           'encode', separated by blanks; lines starting with # are skipped), so that\n"
+    "           a generator's hundreds of shapes are encoded in one run; stops at the first\n"
+    "           line that fails and names it.\n"
     "  decode   writes OUT_PREFIX_000.bmp, ... (and OUT_PREFIX_000_mirrored.bmp where a\n"
     "           frame differs when mirrored) and prints the FRAME arguments that encode the\n"
     "           same shape again.\n"
@@ -145,6 +150,39 @@ int encode(const Arguments& args) {
   return 0;
 }
 
+int encode_list(const Arguments& args) {
+  if (args.size() != 1) return usage_error("shape encode-list needs one LIST file", shape_usage);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!read_file(args[0], bytes, error)) return fail(error);
+  const std::string text(bytes.begin(), bytes.end());
+  size_t start = 0;
+  int line_number = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++line_number;
+    Arguments words;
+    size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+      size_t j = i;
+      while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+      if (j > i) words.push_back(line.substr(i, j - i));
+      i = j;
+    }
+    if (words.empty() || words[0][0] == '#') continue;
+    const int rc = encode(words);
+    if (rc != 0) {
+      std::fprintf(stderr, "skarn-tool: %s line %d failed\n", args[0].c_str(), line_number);
+      return rc;
+    }
+  }
+  return 0;
+}
+
 int decode(const Arguments& args) {
   Options o;
   std::string error;
@@ -188,6 +226,7 @@ int shape_command(const Arguments& args) {
   const Arguments rest(args.begin() + 1, args.end());
   if (args[0] == "encode") return encode(rest);
   if (args[0] == "decode") return decode(rest);
+  if (args[0] == "encode-list") return encode_list(rest);
   return usage_error("unknown shape command '" + args[0] + "'", shape_usage);
 }
 
