@@ -115,10 +115,13 @@ void structure(const std::string& s, Scene& scene, double phase) {
       scene.ellipsoid({30, -36 + side * 8.0, 7}, {6, 1.2, 6}, at_height(0, 0, 0), mat::dark_wood());
     flag(scene, {-44, 40, 0}, 48, phase);
   } else if (s == "drop_nova") {
-    scene.box(at_height(-8, -8, 16), {30, 30, 16}, mat::blocks());
-    hip_roof(scene, at_height(-8, -8, 32), 34, 34, 22, mat::player());
+    scene.box(at_height(-4, -6, 22), {40, 38, 22}, mat::blocks());
+    hip_roof(scene, at_height(-4, -6, 44), 44, 42, 26, mat::player());
+    // The store's sign: a great crystal on the roof, and crystals stacked at the door.
+    scene.prism(at_height(-4, -6, 64), 6, 5, 4.5, 18, mat::nova());
+    scene.prism(at_height(-4, -6, 82), 6, 4.5, 0.2, 9, mat::nova());
     for (int k = 0; k < 4; ++k) {
-      Placement c = at_height(30.0 + 6 * (k % 2), 20.0 - 11 * k, 0).turned(k).tipped(0.2 * (k % 2 ? 1 : -1), {});
+      Placement c = at_height(44.0 + 5 * (k % 2), 24.0 - 11 * k, 0).turned(k).tipped(0.2 * (k % 2 ? 1 : -1), {});
       scene.prism(c, 6, 3.5, 3, 12 + 3 * (k % 2), mat::nova());
       scene.prism(c.moved({0, 0, 12.0 + 3 * (k % 2)}), 6, 3, 0.2, 5, mat::nova());
     }
@@ -157,7 +160,7 @@ std::vector<std::string> building_roles(const std::string&) { return {"finished"
 
 void building(const std::string& s, const std::string& role, int frame, int frames, Scene& scene) {
   const double half = footprint_half(s);
-  if (s != "dock") footprint_pad(scene, half * 0.92, mat::earth());
+  if (s != "dock") footprint_pad(scene, half * 0.8, mat::earth());
   if (role == "finished") {
     structure(s, scene, 0);
     return;

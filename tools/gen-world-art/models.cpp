@@ -31,6 +31,7 @@ Outfit outfit_of(const std::string& subject) {
     o.scale = 0.95;
   } else if (subject == "soldier") {
     o.headgear = Headgear::helmet;
+    o.plume = true;
     o.scale = 1.04;
   } else if (subject == "archer") {
     o.headgear = Headgear::hood;
@@ -62,6 +63,31 @@ Pose standing(double p) {
   return q;
 }
 
+// Each kind stands its own way, so that their outlines tell them apart.
+void stance(const std::string& subject, Pose& q) {
+  if (subject == "worker") {  // the axe over the right shoulder
+    q.arm_r = 0.9;
+    q.elbow_r = 1.9;
+    q.spread_r = 0.35;
+  } else if (subject == "soldier") {  // feet apart, the shield before the body
+    q.leg_spread = 0.22;
+    q.arm_l = 0.9;
+    q.elbow_l = 0.5;
+    q.spread_l = 0.1;
+    q.arm_r = 0.35;
+    q.spread_r = 0.45;
+  } else if (subject == "archer") {  // the bow held out
+    q.arm_l = 1.0;
+    q.spread_l = 0.55;
+    q.elbow_l = 0.1;
+    q.leg_spread = 0.12;
+  } else if (subject == "worker_f") {  // hands on the hips
+    q.spread_l = q.spread_r = 0.9;
+    q.arm_l = q.arm_r = -0.3;
+    q.elbow_l = q.elbow_r = 1.6;
+  }
+}
+
 // A blow: the arm rises behind the head until 0.4, strikes to its lowest at 0.5 (the
 // release frame) and comes back.
 double blow(double p, double rest, double top, double low) {
@@ -81,7 +107,7 @@ void arm_for_rest(Scene& scene, const std::string& subject, const Figure_Joints&
     hold(scene, j, Tool::sword, s, 14);
     shield(scene, j, s, o.muted);
   } else if (subject == "archer") {
-    bow(scene, j.left_hand, j.torso.u, j.torso.f, 0.5, s);
+    bow(scene, j.left_hand, normalise(j.torso.u + j.torso.r * -0.6), j.torso.f, 0.5, s * 1.25);
     quiver(scene, j, s);
   } else if (subject == "guard") {
     tool(scene, j.right_hand, normalise(j.right_forearm + j.torso.u * 1.6), 26, 0.3, Tool::great_axe, s);
@@ -94,6 +120,7 @@ void person(const std::string& subject, const std::string& role, const Placement
   Outfit o = outfit_of(subject);
   const double s = o.scale;
   Pose q = standing(p);
+  if (role == "stand") stance(subject, q);
   Placement body = at;
   if (role == "walk" || role.rfind("carry", 0) == 0) q = walking(p);
   if (role == "attack" && subject == "archer") {
@@ -240,7 +267,8 @@ void person(const std::string& subject, const std::string& role, const Placement
   }
   arm_for_rest(scene, subject, j, o);
   if (subject == "worker" || subject == "worker_f") {
-    if (role == "stand") hold(scene, j, Tool::axe, s, 11);
+    if (role == "stand" && subject == "worker") hold(scene, j, Tool::axe, s, 15);
+    if (role == "stand" && subject == "worker_f") basket(scene, at.moved({-3 * s, 9 * s, 0}), s * 1.2, Load::food);
   }
 }
 

@@ -31,8 +31,8 @@ Figure_Joints human(Scene& scene, const Placement& body, const Pose& p, const Ou
     const double hip = side < 0 ? p.hip_l : p.hip_r;
     const double knee = side < 0 ? p.knee_l : p.knee_r;
     const Vec h{0, side * 3.2 * s, hip_z};
-    const Vec k = h + limb(hip, 0.05, side) * (11 * s);
-    const Vec a = k + limb(hip - knee, 0.02, side) * (10.5 * s);
+    const Vec k = h + limb(hip, p.leg_spread, side) * (11 * s);
+    const Vec a = k + limb(hip - knee, p.leg_spread * 0.4, side) * (10.5 * s);
     scene.capsule(body.point(h), body.point(k), 2.4 * s, legs);
     scene.capsule(body.point(k), body.point(a), 2.0 * s, legs);
     scene.ellipsoid(body.point(a + Vec{1.6 * s, 0, 0.6 * s}), {3.0 * s, 1.8 * s, 1.3 * s}, body, mat::dark_wood());
@@ -42,7 +42,7 @@ Figure_Joints human(Scene& scene, const Placement& body, const Pose& p, const Ou
   j.torso = torso;
   if (o.dress) {
     Placement skirt = torso.moved({0, 0, hip_z - 12 * s});
-    scene.prism(skirt, 10, 8.5 * s, 5.5 * s, 13 * s, tunic);
+    scene.prism(skirt, 10, 11 * s, 5.5 * s, 13 * s, tunic);
   }
   scene.ellipsoid(torso.point({0, 0, hip_z + 7 * s}), {4.6 * s, 6.2 * s, 8.6 * s}, torso, tunic);
   scene.ellipsoid(torso.point({0, 0, hip_z + 0.5 * s}), {4.8 * s, 6.0 * s, 1.6 * s}, torso, mat::dark_wood());
@@ -64,6 +64,8 @@ Figure_Joints human(Scene& scene, const Placement& body, const Pose& p, const Ou
       scene.ellipsoid(torso.point(head + Vec{-0.3 * s, 0, 1.4 * s}), {4.6 * s, 4.6 * s, 3.8 * s}, torso, mat::metal());
       scene.capsule(torso.point(head + Vec{4.2 * s, 0, 1.5 * s}), torso.point(head + Vec{4.6 * s, 0, -1.5 * s}),
                     0.7 * s, mat::metal());
+      if (o.plume)
+        scene.ellipsoid(torso.point(head + Vec{-1.5 * s, 0, 7.5 * s}), {5.5 * s, 1.3 * s, 3.2 * s}, torso, tunic);
       break;
     case Headgear::horned:
       scene.ellipsoid(torso.point(head + Vec{-0.3 * s, 0, 1.4 * s}), {4.7 * s, 4.7 * s, 3.9 * s}, torso, mat::metal());
@@ -137,7 +139,7 @@ void shield(Scene& scene, const Figure_Joints& j, double s, bool muted) {
   const Vec centre = j.left_hand + t.r * (-1.2 * s) + t.f * (1.0 * s);
   Placement face = t;
   face.origin = centre;
-  scene.ellipsoid(centre, {1.2 * s, 7.0 * s, 7.0 * s}, face, muted ? mat::wood() : mat::player());
+  scene.ellipsoid(centre, {1.3 * s, 9.0 * s, 10.0 * s}, face, muted ? mat::wood() : mat::player());
   scene.sphere(centre + t.r * (-1.2 * s), 1.6 * s, mat::metal());
 }
 

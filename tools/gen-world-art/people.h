@@ -16,6 +16,7 @@ struct Pose {
   double lean = 0;
   double crouch = 0;
   double bob = 0;
+  double leg_spread = 0.05;  // legs out to the sides
 };
 
 enum class Headgear { hair, long_hair, helmet, horned, hood };
@@ -26,6 +27,7 @@ struct Outfit {
   Headgear headgear = Headgear::hair;
   bool dress = false;
   bool cloak = false;
+  bool plume = false;  // a crest on the helmet
   bool muted = false;  // a corpse: dyed cloth and skin turn dull
 };
 

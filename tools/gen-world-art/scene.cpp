@@ -67,7 +67,7 @@ Placement facing(int facet, int facets) {
   return p;
 }
 
-Vec light_direction() { return normalise({-0.45, -1.0, 1.6}); }
+Vec light_direction() { return normalise({-0.8, -0.7, 1.3}); }
 
 uint32_t hash3(int32_t a, int32_t b, int32_t c) {
   uint32_t h = static_cast<uint32_t>(a) * 0x8da6b343u ^ static_cast<uint32_t>(b) * 0xd8163841u ^
@@ -315,6 +315,22 @@ Scene::Picture Scene::render(const Options& options) const {
   const int x0 = static_cast<int>(std::floor(minx)) - 2, y0 = static_cast<int>(std::floor(miny)) - 2;
   const int w = static_cast<int>(std::ceil(maxx)) + 2 - x0, h = static_cast<int>(std::ceil(maxy)) + 2 - y0;
   std::vector<uint8_t> px(static_cast<size_t>(w) * h, pal::CLEAR);
+  // Whether a point lies in the shadow of a solid other than the one it is on.
+  auto in_shadow = [&](Vec point, int except) {
+    double px_, py_;
+    project(point - l * (point.z / l.z), px_, py_);
+    const Vec so = point + l * 2000, sd = l * -1;
+    for (size_t i = 0; i < solids_.size(); ++i) {
+      const Rect& r = shadow_rects[i];
+      if (static_cast<int>(i) == except || !solids_[i].casts_shadow || px_ < r.x0 || px_ > r.x1 || py_ < r.y0 ||
+          py_ > r.y1)
+        continue;
+      Vec n;
+      const double t = hit(solids_[i], so, sd, n);
+      if (t > 0 && t < 1999.0) return true;
+    }
+    return false;
+  };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double sx = x0 + x + 0.5, sy = y0 + y + 0.5;
@@ -322,7 +338,7 @@ Scene::Picture Scene::render(const Options& options) const {
       const Vec ground{(gx - gy) / 2, (gx + gy) / 2, 0};
       const Vec origin = ground - v * 2000;
       double best = 1e18;
-      int colour = pal::CLEAR;
+      int colour = pal::CLEAR, hit_solid = -1;
       if (!options.shadow_only) {
         for (size_t i = 0; i < solids_.size(); ++i) {
           const Rect& r = rects[i];
@@ -331,20 +347,19 @@ Scene::Picture Scene::render(const Options& options) const {
           const double t = hit(solids_[i], origin, v, n);
           if (t > 0 && t < best) {
             best = t;
+            hit_solid = static_cast<int>(i);
             colour = shade(solids_[i].material, n, origin + v * t);
           }
         }
       }
-      if (colour == pal::CLEAR && options.shadow) {
-        const Vec so = ground + l * 2000, sd = l * -1;
-        for (size_t i = 0; i < solids_.size() && colour == pal::CLEAR; ++i) {
-          const Rect& r = shadow_rects[i];
-          if (!solids_[i].casts_shadow || sx < r.x0 || sx > r.x1 || sy < r.y0 || sy > r.y1) continue;
-          Vec n;
-          const double t = hit(solids_[i], so, sd, n);
-          if (t > 0 && t < 1999.0) colour = pal::SHADOW;
-        }
+      // Ground pieces of the picture (a building's trodden pad) take the shade of what
+      // stands on them, as darker ground: the shadow pixels proper fall on the map.
+      if (hit_solid >= 0 && !solids_[hit_solid].casts_shadow && options.shadow &&
+          in_shadow(origin + v * best, hit_solid)) {
+        const Material& m = solids_[hit_solid].material;
+        colour = std::max(m.first, colour - 3);
       }
+      if (colour == pal::CLEAR && options.shadow && in_shadow(ground, -1)) colour = pal::SHADOW;
       px[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(colour);
     }
   if (options.outline) {
