@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/debug_log.h"
-#include "app/random.h"
-#include "app/registry_key.h"
-#include "app/app_time.h"
+#include "app/core/app_time.h"
+#include "app/core/command_line.h"
+#include "app/core/debug_log.h"
+#include "app/core/random.h"
+#include "app/core/registry_key.h"
+#include "app/core/string_resources.h"
 #include "app/setup_seams.h"
-#include "app/string_resources.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
@@ -54,15 +54,17 @@ void set_memory_status_source(void (*source)(std::uint64_t*, std::uint64_t*, std
   memory_status_source = source;
 }
 
-basegame::basegame(program_info* info, int run_setup) : prog_info(info) {
-  // 1. Start values (the member initialisers) and the process-wide pointers.
+basegame::basegame(program_info* info, int run_setup) {
+  prog_info = info;
+  // Start values (the member initialisers) and the process-wide pointers.
   std::snprintf(working_folder, sizeof working_folder, "%s", platform::current_directory().c_str());
   copy_field(string_library_name, "language.dll");
   the_registry = nullptr;
   the_debug_log = nullptr;
   the_game = this;
+  install_media_host();
 
-  // 2, 3. Registry access, published; the installation values written.
+  // Registry access, published; the installation values written.
   if (!setup_registry()) {
     error_code = SETUP_ERROR_REGISTRY;
     return;
@@ -72,21 +74,17 @@ basegame::basegame(program_info* info, int run_setup) : prog_info(info) {
   registry->write_string(0, "Game Path", folder.c_str(), int(folder.size()));
   registry->write_string(0, "Version", prog_info->version, int(std::strlen(prog_info->version)));
 
-  // 4, 5. The debug log, published.
+  // The debug log, published.
   if (!setup_log()) {
     error_code = SETUP_ERROR_LOG;
     return;
   }
   the_debug_log = log;
 
-  // 6. The engine's own set-up (the game layer runs its own from its constructor).
+  // The engine's own set-up (the game layer runs its own from its constructor).
   if (run_setup) {
     if (!basegame::setup() && error_code == 0) error_code = SETUP_ERROR_STRINGS;
   }
-
-  // 7.
-  mp_start_state[0] = mp_start_state[1] = 0;
-  first_byte_member = 255;
 }
 
 basegame::~basegame() { engine_shutdown(); }
@@ -94,31 +92,31 @@ basegame::~basegame() { engine_shutdown(); }
 int basegame::setup() { return engine_setup(); }
 
 int basegame::engine_setup() {
-  // 1.
+  // The shared generator seeded from the clock; the log stamps milliseconds.
   skarn_srand(app_time_ms());
   if (log) log->set_ms_timestamps(1);
-  // 2. Player settings from the registry; the in-game window is 1024 x 768.
+  // Player settings from the registry; the in-game window is 1024 x 768.
   read_registry_settings();
   prog_info->game_width = 1024;
   prog_info->game_height = 768;
 
-  // 4. Command line.
+  // Command line.
   if (!parse_command_line()) {
     error_code = SETUP_ERROR_COMMAND_LINE;
     return 0;
   }
 
-  // 5. The string library.
+  // The string library.
   if (!load_string_library(string_library_name)) {
     error_code = SETUP_ERROR_STRINGS;
     return 0;
   }
 
-  // 6. The head of the world data file; a missing file is no error here.
+  // The head of the world data file; a missing file is no error here.
   int civilizations = 0;
   if (read_world_data_head(&civilizations)) civilization_count_minus_one = civilizations - 1;
 
-  // 7. Memory.
+  // Memory.
   std::uint64_t total = 0, available = 0, page = 0;
   if (memory_status_source) memory_status_source(&total, &available, &page);
   else seam::memory_status(&total, &available, &page);
@@ -128,22 +126,22 @@ int basegame::engine_setup() {
   }
   if (total < 0x3e00000ull && available + page < 0x4000000ull) low_memory = 1;
 
-  // 8.
+  // Where the screens place their parts for the window size.
   set_screen_layout();
 
-  // 9. One running copy.
+  // One running copy.
   if (prog_info->single_instance_check && !single_instance_check()) {
     error_code = SETUP_QUIET_EXIT;
     return 0;
   }
 
-  // 10. The multiplayer library check, unless "NODXCHECK".
+  // The multiplayer library check, unless "NODXCHECK".
   if (!has_command_line_option("NODXCHECK") && !seam::check_directplay_version()) {
     error_code = SETUP_ERROR_DIRECTPLAY;
     return 0;
   }
 
-  // 11. Screen saver and low-power mode off while the game runs.
+  // Screen saver and low-power mode off while the game runs.
   screen_saver_was_active = seam::screen_saver_active() ? 1 : 0;
   if (screen_saver_was_active) seam::set_screen_saver_active(false);
   low_power_was_active = seam::low_power_active() ? 1 : 0;
@@ -186,28 +184,28 @@ int basegame::engine_setup() {
     }
   }
 
-  // 25.
+  // The first mode, the timing buckets and the layout for the window as it is.
   set_game_mode(0);
   setup_timing();
   handle_size(main_window, platform::WM_SIZE, 0, 0);
 
-  // 26 to 28. Show the window, the cursor, start the 50 ms timer.
+  // Show the window, the cursor, start the 50 ms timer.
   window_created = 1;
   platform::show_window(main_window, platform::Show::show);
   platform::set_focus(main_window);
   if (!cursor_visible) show_cursor();
   timer_id = int(platform::set_timer(main_window, 1, 50));
 
-  // 29. The player information file; its absence is no error.
+  // The player information file; its absence is no error.
   seam::create_player_info(*this);
 
-  // 30. The fps log.
+  // The fps log.
   if (fps_log_wanted) {
     fps_log = platform::open_file("c:\\fps.txt", "w");
     if (!fps_log) fps_log_wanted = 0;
   }
 
-  // 31. The lobby site name.
+  // The lobby site name.
   std::memset(lobby_site_name, 0, sizeof lobby_site_name);
   const char* site = registry ? registry->read_string(0, "Lobby Site") : nullptr;
   std::string site_text = site ? site : get_string(9542);
@@ -247,29 +245,29 @@ void basegame::restore_system_state() {
 void basegame::engine_shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
-  // 1, 2. Settings back to the registry; the fps log closed.
+  // Settings back to the registry; the fps log closed.
   write_registry_settings();
   if (fps_log) {
     std::fclose(fps_log);
     fps_log = nullptr;
   }
-  // 3, 4. Player information file saved; the world deleted.
+  // Player information file saved; the world deleted.
   seam::save_and_delete_player_info(*this);
   game_mode = 0;
   seam::delete_world(*this);
-  // 5, 6, 7. What lives with the window.
+  // What lives with the window.
   seam::delete_diamond_map_save_area(*this);
   seam::delete_mouse_pointer(*this);
   seam::delete_comm(*this);
   seam::delete_chat_log(*this);
   seam::delete_fonts(*this);
   basegame::close_sound();
-  // 8, 9, 10. Screens, draw system (which puts the display mode back), machine state.
+  // Screens, draw system (which puts the display mode back), machine state.
   seam::destroy_panel(*this, "Blank Screen");
   seam::delete_draw_system(*this);
   restore_system_state();
   seam::release_game_palette(*this);
-  // 11. Registry and the single-instance lock.
+  // Registry and the single-instance lock.
   if (registry) {
     registry->close();
     delete registry;
@@ -280,7 +278,7 @@ void basegame::engine_shutdown() {
     platform::release_single_instance();
     holds_instance_lock = 0;
   }
-  // 12. The window.
+  // The window.
   if (the_game == this) the_game = nullptr;
   if (main_window) {
     platform::Window w = main_window;
@@ -288,14 +286,14 @@ void basegame::engine_shutdown() {
     window_created = 0;
     platform::destroy_window(w);
   }
-  // 13. The program's help window, when one is open.
+  // The program's help window, when one is open.
   char help[256];
   basegame::copy_string(1003, help, sizeof help);
   if (help[0]) {
     platform::Window h = platform::find_window("MS_WINHELP", help);
     if (h) platform::send_message(h, platform::WM_CLOSE, 0, 0);
   }
-  // 14, 15. String library, debug log, interface shapes.
+  // String library, debug log, interface shapes.
   free_string_library();
   if (the_debug_log == log) the_debug_log = nullptr;
   delete log;

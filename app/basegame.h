@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/game_options_block.h"
-#include "app/program_info.h"
-#include "app/timing_sampler.h"
+#include "app/core/game_options_block.h"
+#include "app/core/program_info.h"
+#include "app/core/timing_sampler.h"
 #include "platform/input.h"
 #include "platform/window.h"
 
@@ -77,11 +77,134 @@ enum Setup_Error {
   SETUP_ERROR_MEMORY = 23,
 };
 
-class basegame {
- public:
-  static constexpr int TIMING_BUCKETS = 30;
-  static constexpr int SLOTS = 9;
+// ---- The application object's state, grouped by owner and lifetime ----
+// basegame derives from each record, so members keep their own names (g.draw_system,
+// g.game_speed) and other subsystems read and change them directly. Values that must not
+// survive from one game to the next belong in Session_State.
 
+// Reset: never; set by construction and set-up, released by the shut-down.
+struct Run_State {
+  KVO_Game_Info* game_info = nullptr;
+  program_info* prog_info = nullptr;
+  bg_window main_window{};
+  int window_created = 0;
+  int application_active = 1;
+  int holds_instance_lock = 0;  // the single-instance lock is ours
+  int screen_saver_was_active = 0;
+  int low_power_was_active = 0;
+  int system_state_changed = 0;
+  int error_code = 0;
+  int timer_id = 0;
+  KVO_Comm_Handler* comm_handler = nullptr;
+  debug_log* log = nullptr;
+  int log_option = 0;
+  registry_key* registry = nullptr;
+  char working_folder[261] = {};
+  char string_library_name[261] = {};
+  char lobby_site_name[256] = {};
+  int civilization_count_minus_one = 0;
+  int rollover_text = 1;
+  // The fps log ("c:\fps.txt") while it is open.
+  std::FILE* fps_log = nullptr;
+};
+
+// Reset: never; the display, font and shape set-ups make these, the shut-down releases them.
+struct Display_State {
+  void* game_palette = nullptr;
+  KVO_Draw_System* draw_system = nullptr;
+  KVO_Draw_Area* primary_area = nullptr;
+  KVO_Draw_Area* diamond_map_save_area = nullptr;
+  std::int16_t shape_count = 0;
+  KVO_Shape** shapes = nullptr;
+  std::int16_t font_count = 0;
+  font_entry* fonts = nullptr;
+  int full_redraw = 1;
+  int game_window_flag = 0;
+};
+
+// Reset: when sound closes (the program leaves the foreground) the music state is saved
+// here, and reopening sound plays it on; otherwise kept for the run.
+struct Sound_State {
+  KVO_Sound_Driver* sound_driver = nullptr;
+  KVO_Music_Player* music_player = nullptr;
+  std::int16_t sound_count = 0;
+  KVO_Wave_Buffer** sounds = nullptr;
+  int sound_sample_rate = 22050;
+  KVO_Stream_Manager* stream_manager = nullptr;
+  char music_names[5][260] = {};
+  int music_values[5] = {};
+  // Saved music state (filled by the music player when sound closes).
+  int music_first_track = 0, music_last_track = 0, music_start_position = 0;
+  char music_file_name[260] = {};
+  int music_options[2] = {};
+};
+
+// Reset: never; the pointer set-up fills it and every cursor change updates it.
+struct Cursor_State {
+  mouseptr* mouse_pointer = nullptr;
+  int game_pointer = 0;
+  int msync = 0;
+  int cursor_visible = 1;
+  int windows_cursor_in_use = 1;
+  platform::Cursor current_cursor = platform::Cursor::arrow;
+  int wait_cursor_state = 0;
+  int cursor_drawn = 0;
+  int input_enabled = 1;
+  bg_window capture_window{};
+  int cursor_refresh_request = 0;
+};
+
+// Reset: the frame counters and timing buckets when the timing set-up runs and at each
+// statistics period; the rest is kept for the run (one message loop per process).
+struct Loop_State {
+  static constexpr int TIMING_BUCKETS = 30;
+  int game_mode = 0;
+  // Nine frame counters: painted, updates, third; their previous values; three rates.
+  std::uint32_t frame_counters[9] = {};
+  timing_bucket timing[TIMING_BUCKETS];
+  char status_text[256] = {};
+  // Frame statistics and idle hooks the game layer switches on.
+  int show_frame_stats_flag = 0;
+  int idle_hook_1_flag = 0;
+  int idle_hook_2_flag = 0;
+  std::uint32_t last_display_check = 0;
+  std::uint32_t last_timing_roll = 0;
+  int frame_stats_due = 0;
+  int deactivated = 0;
+  int reactivation_redraw = 0;
+  bg_window activation_taker{};
+  int last_key = 0, last_key_repeat = 0, last_control = 0, last_alt = 0, last_shift = 0;
+};
+
+// Reset for each game: every game starts from these values (the options block is what the
+// host sends its peers), so nothing of one game leaks into the next.
+struct Session_State {
+  static constexpr int SLOTS = 9;
+  KVO_Game_World* world = nullptr;
+  game_options_block options;
+  int interface_mode = 0;
+  int interface_sub_value = 0;
+  int campaign_flag = 0;
+  int loaded_from_save = 0;
+  int slot_players[SLOTS] = {};
+  int player_countdowns[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int autosave_flag = 0;
+  float game_speed = 1.5f;
+  int difficulty = 3;
+  std::uint8_t game_byte = 2;
+  // Pause state.
+  int auto_pause = 0;
+  int auto_paused_state = 0;
+  int auto_pause_flag = 0;
+};
+
+class basegame : public Run_State,
+                 public Display_State,
+                 public Sound_State,
+                 public Cursor_State,
+                 public Loop_State,
+                 public Session_State {
+ public:
   // Construction never fails; a failure is left in the error code. With run_setup the
   // engine set-up runs at once (the game layer passes 0 and runs its own).
   basegame(program_info* info, int run_setup);
@@ -314,109 +437,6 @@ class basegame {
   // mode); run by the shut-down, safe to run twice.
   void restore_system_state();
 
-  // ---- Members (other subsystems read and change them directly) ----
-  KVO_Game_Info* game_info = nullptr;
-  program_info* prog_info = nullptr;
-  bg_window main_window{};
-  int window_created = 0;
-  int application_active = 1;
-  void* game_palette = nullptr;
-  int holds_instance_lock = 0;  // the single-instance lock is ours
-  int screen_saver_was_active = 0;
-  int low_power_was_active = 0;
-  int system_state_changed = 0;
-  int error_code = 0;
-  int timer_id = 0;
-  KVO_Draw_System* draw_system = nullptr;
-  KVO_Draw_Area* primary_area = nullptr;
-  int game_pointer = 0;
-  std::int16_t shape_count = 0;
-  KVO_Shape** shapes = nullptr;
-  KVO_Sound_Driver* sound_driver = nullptr;
-  KVO_Music_Player* music_player = nullptr;
-  std::int16_t sound_count = 0;
-  KVO_Wave_Buffer** sounds = nullptr;
-  int sound_sample_rate = 22050;
-  KVO_Stream_Manager* stream_manager = nullptr;
-  KVO_Comm_Handler* comm_handler = nullptr;
-  int comm_settings[5] = {0, 0, 0, 0, 1};
-  debug_log* log = nullptr;
-  int log_option = 0;
-  registry_key* registry = nullptr;
-  int game_mode = 0;
-  int interface_mode = 0;
-  int interface_sub_value = 0;
-  mouseptr* mouse_pointer = nullptr;
-  int msync = 0;
-  int cursor_visible = 1;
-  int windows_cursor_in_use = 1;
-  platform::Cursor current_cursor = platform::Cursor::arrow;
-  int wait_cursor_state = 0;
-  int cursor_drawn = 0;
-  int input_enabled = 1;
-  bg_window capture_window{};
-  std::int16_t font_count = 0;
-  font_entry* fonts = nullptr;
-  char working_folder[261] = {};
-  char string_library_name[261] = {};
-  KVO_Game_World* world = nullptr;
-  int full_redraw = 1;
-  std::int16_t shared_a = -1, shared_b = 0;
-  std::uint8_t shared_c = 0;
-  std::int16_t shared_d = -1, shared_e = -1, shared_f = 1;
-  std::uint8_t shared_g = 0;
-  // Nine frame counters: painted, updates, third; their previous values; three rates.
-  std::uint32_t frame_counters[9] = {};
-  timing_bucket timing[TIMING_BUCKETS];
-  char status_text[256] = {};
-  int timing_reset_value = 10;
-  game_options_block options;
-  int campaign_flag = 0;
-  int loaded_from_save = 0;
-  int slot_players[SLOTS] = {};
-  int player_countdowns[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-  int autosave_flag = 0;
-  int rollover_text = 1;
-  int command_line_scratch = 0;
-  char music_names[5][260] = {};
-  int music_values[5] = {};
-  float game_speed = 1.5f;
-  int difficulty = 3;
-  std::uint8_t slot_bytes[SLOTS] = {};
-  std::uint8_t game_byte = 2;
-  KVO_Draw_Area* diamond_map_save_area = nullptr;
-  char lobby_site_name[256] = {};
-  int civilization_count_minus_one = 0;
-  std::uint8_t first_byte_member = 0;
-  int mp_start_state[2] = {};
-
-  // Pause and window state.
-  int auto_pause = 0;
-  int auto_paused_state = 0;
-  int auto_pause_flag = 0;
-  int game_window_flag = 0;
-  unsigned window_style = 0;
-  // Frame statistics and idle hooks the game layer switches on.
-  int show_frame_stats_flag = 0;
-  int idle_hook_1_flag = 0;
-  int idle_hook_2_flag = 0;
-  // Saved music state (filled by the music player when sound closes).
-  int music_first_track = 0, music_last_track = 0, music_start_position = 0;
-  char music_file_name[260] = {};
-  int music_options[2] = {};
-  // The fps log ("c:\fps.txt") while it is open.
-  std::FILE* fps_log = nullptr;
-
-  // Process-wide loop state kept with the object (one per process anyway).
-  std::uint32_t last_display_check = 0;
-  std::uint32_t last_timing_roll = 0;
-  int frame_stats_due = 0;
-  int deactivated = 0;
-  int reactivation_redraw = 0;
-  bg_window activation_taker{};
-  int cursor_refresh_request = 0;
-  int last_key = 0, last_key_repeat = 0, last_control = 0, last_alt = 0, last_shift = 0;
-
  protected:
   // The engine's own set-up body, for the game layer's set-up to call.
   int engine_setup();
@@ -446,4 +466,8 @@ double measure_processor_speed();
 // Tests replace the measurement (null puts the default back).
 void set_processor_speed_source(double (*source)());
 // Tests replace the machine's memory figures: total, available, available page file.
+// Points the media classes' host record at the one application object (its answers follow
+// the_game, so the record is filled once, when an application object is made).
+void install_media_host();
+
 void set_memory_status_source(void (*source)(std::uint64_t*, std::uint64_t*, std::uint64_t*));

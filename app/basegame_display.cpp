@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "app/basegame.h"
+#include "app/core/resource_file.h"
+#include "app/map_print.h"
 #include "app/setup_seams.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_wave_buffer.h"
 #include "media/palette_file.h"
 #include "platform/files.h"
-#include "app/map_print.h"
-#include "app/resource_file.h"
 #include "platform/gdi.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"

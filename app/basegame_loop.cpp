@@ -1,10 +1,10 @@
 // The message loop, the window procedure and its handlers, idle processing and paint.
 #include <cstring>
 
-#include "app/app_time.h"
 #include "app/basegame.h"
-#include "platform/clock.h"
+#include "app/core/app_time.h"
 #include "app/setup_seams.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 
 using namespace platform;
@@ -57,10 +57,10 @@ int basegame::run() {
 }
 
 bg_lresult basegame::wnd_proc(bg_window w, unsigned m, bg_wparam wp, bg_lparam lp) {
-  // 1. The sound driver and the music player see every message.
+  // The sound driver and the music player see every message.
   seam::sound_message_hook(*this, w, m, wp, lp);
 
-  // 2. The current screen's panel tree.
+  // The current screen's panel tree.
   Lresult panel_result = 0;
   if (seam::has_current_panel(*this)) {
     if (seam::panel_handle_message(*this, w, m, wp, lp, &panel_result) && m != WM_MOUSEMOVE &&
@@ -68,7 +68,7 @@ bg_lresult basegame::wnd_proc(bg_window w, unsigned m, bg_wparam wp, bg_lparam l
       return panel_result;
   }
 
-  // 3. Our handlers: nonzero passes on to the default procedure, 0 ends with the panel's
+  // Our handlers: nonzero passes on to the default procedure, 0 ends with the panel's
   // result.
   auto pass = [&](int handled) -> Lresult {
     return handled ? def_window_proc(w, m, wp, lp) : panel_result;
@@ -356,7 +356,7 @@ int basegame::handle_paint(bg_window w, unsigned, bg_wparam, bg_lparam) {
     validate_rect(w, nullptr);
     return application_active;
   }
-  // 2. Prepare.
+  // Prepare the frame.
   std::uint32_t prepare_start = app_time_ms();
   if (!window_created) {
     if (main_window) seam::fill_window_black(*this);
@@ -389,7 +389,7 @@ int basegame::handle_paint(bg_window w, unsigned, bg_wparam, bg_lparam) {
     seam::mark_all_panels_for_redraw(*this);
   }
 
-  // 3. MSYNC: wait for the primary surface, but never more than 100 ms for the whole run.
+  // MSYNC: wait for the primary surface, but never more than 100 ms for the whole run.
   if ((game_mode == 4 || game_mode == 6 || game_mode == 7) && draw_system &&
       !seam::draws_through_gdi(*this) && game_pointer && msync) {
     std::uint32_t start = app_time_ms();
@@ -401,10 +401,10 @@ int basegame::handle_paint(bg_window w, unsigned, bg_wparam, bg_lparam) {
     }
   }
 
-  // 4. Queued sounds.
+  // Queued sounds.
   timed(*this, 10, [&] { seam::play_queued_sounds(*this); });
 
-  // 5. The background under the game pointer.
+  // The background under the game pointer.
   std::uint32_t pointer_time = 0;
   if (cursor_drawn) {
     std::uint32_t start = app_time_ms();
@@ -413,19 +413,19 @@ int basegame::handle_paint(bg_window w, unsigned, bg_wparam, bg_lparam) {
     pointer_time += app_time_ms() - start;
   }
 
-  // 6. The screen.
+  // The screen.
   timed(*this, 2, [&] {
     if (seam::has_current_panel(*this)) seam::panel_handle_paint(*this, full_redraw != 0);
     else seam::fill_window_black(*this);
   });
 
-  // 7. Frame statistics, once a second.
+  // Frame statistics, once a second.
   if (frame_stats_due) {
     frame_stats_due = 0;
     if ((game_mode == 4 || game_mode == 5) && show_frame_stats_flag) show_frame_stats();
   }
 
-  // 8. The game pointer on top.
+  // The game pointer on top.
   if (game_pointer && !windows_cursor_in_use) {
     std::uint32_t start = app_time_ms();
     seam::pointer_draw(*this, true);
@@ -434,14 +434,14 @@ int basegame::handle_paint(bg_window w, unsigned, bg_wparam, bg_lparam) {
   }
   add_timing(8, pointer_time);
 
-  // 9. Present.
+  // Present.
   timed(*this, 3, [&] {
     seam::present(*this);
     validate_rect(w, nullptr);
     full_redraw = 0;
   });
 
-  // 10. Count the frame; roll the timing once a second.
+  // Count the frame; roll the timing once a second.
   ++frame_counters[0];
   std::uint32_t now = app_time_ms();
   if (now - last_timing_roll >= 1000) {
@@ -450,7 +450,7 @@ int basegame::handle_paint(bg_window w, unsigned, bg_wparam, bg_lparam) {
     frame_stats_due = 1;
   }
 
-  // 11. After a reactivation the pointer comes back.
+  // After a reactivation the pointer comes back.
   if (reactivation_redraw && mouse_pointer) {
     seam::pointer_reattach(*this);
     if (cursor_visible) {

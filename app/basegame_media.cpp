@@ -5,22 +5,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/basegame.h"
-#include "app/chat_log.h"
-#include "app/registry_key.h"
+#include "app/core/chat_log.h"
+#include "app/core/registry_key.h"
 #include "app/setup_seams.h"
 #include "media/kvo_draw_area.h"
+#include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_wave_buffer.h"
+#include "media/media_host.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
+
+void install_media_host() {
+  media::Media_Host& h = media::media_host();
+  h.stream_manager = []() -> KVO_Stream_Manager* { return the_game ? the_game->stream_manager : nullptr; };
+  h.working_folder = [] { return the_game ? std::string(the_game->working_folder) : platform::current_directory(); };
+  h.prog_info = []() -> const program_info* { return the_game ? the_game->prog_info : nullptr; };
+  h.display_windowed = [] {
+    return the_game && the_game->draw_system &&
+           the_game->draw_system->screen_mode == KVO_Draw_System::SCREEN_WINDOWED;
+  };
+  h.add_timing = [](std::int32_t bucket, std::uint32_t ms) {
+    if (the_game) the_game->add_timing(bucket, ms);
+  };
+}
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/basegame.h"
-#include "app/registry_key.h"
-#include "app/resource_file.h"
+#include "app/core/registry_key.h"
+#include "app/core/resource_file.h"
 #include "app/setup_seams.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app/command_line.h"
-#include "app/registry_key.h"
+#include "app/core/command_line.h"
+#include "app/core/registry_key.h"
 #include "app/setup_seams.h"
 
 namespace {
@@ -49,7 +49,6 @@ bool basegame::has_command_line_option(const char* word) const {
 }
 
 int basegame::parse_command_line() {
-  command_line_scratch = 0;
   auto any = [this](const char* a, const char* b, const char* c) {
     return has_command_line_option(a) || (b && has_command_line_option(b)) ||
            (c && has_command_line_option(c));

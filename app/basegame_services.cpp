@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/basegame.h"
-#include "app/compressed_stream.h"
-#include "app/kvo_game_info.h"
+#include "app/core/compressed_stream.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/tile_masks.h"
 #include "app/setup_seams.h"
-#include "app/tile_masks.h"
 #include "platform/input.h"
 
 // ---- Players and slots ------------------------------------------------------------------------
@@ -144,8 +144,6 @@ void basegame::resize_window(int width, int height) {
   } else if (main_window) {
     const int sw = platform::screen_width(), sh = platform::screen_height();
     if (width > sw || height > sh) return;
-    // A window of the whole screen is a popup, any other a framed window.
-    window_style = (width == sw && height == sh) ? 1u : 2u;
     platform::set_window_rect(main_window, {0, 0, width, height});
   }
   seam::destroy_panel(*this, "Status Screen");

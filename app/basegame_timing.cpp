@@ -2,8 +2,8 @@
 // per-frame figures, the statistics line and the fps log.
 #include <cstring>
 
-#include "app/app_time.h"
 #include "app/basegame.h"
+#include "app/core/app_time.h"
 #include "app/setup_seams.h"
 
 void basegame::add_timing(int bucket, std::uint32_t ms) {
@@ -29,7 +29,6 @@ std::uint32_t basegame::get_timing_total(int bucket) const {
 
 void basegame::reset_timing() {
   std::memset(frame_counters, 0, sizeof frame_counters);
-  timing_reset_value = 10;
   for (timing_bucket& b : timing) {
     b.total = b.previous_total = b.start = b.last = b.maximum = b.previous_maximum = 0;
   }
@@ -42,7 +41,7 @@ void basegame::setup_timing() {
 
 void basegame::update_timing_stats() {
   const std::uint32_t now = app_time_ms();
-  // 1. Roll every bucket that is not held; sum the ones counted in the total.
+  // Roll every bucket that is not held; sum the ones counted in the total.
   std::uint32_t sum = 0;
   for (timing_bucket& b : timing) {
     if (b.held) continue;
@@ -52,7 +51,7 @@ void basegame::update_timing_stats() {
     b.start = now;
     if (b.counted) sum += b.previous_total;
   }
-  // 2 to 4. The period, time not accounted for, drawing other than the two views.
+  // The period, time not accounted for, drawing other than the two views.
   timing_bucket& whole = timing[0];
   std::uint32_t period = whole.start ? now - whole.start : sum;
   whole.previous_total = period;
@@ -61,7 +60,7 @@ void basegame::update_timing_stats() {
   std::int64_t other = std::int64_t(timing[2].previous_total) - timing[6].previous_total -
                        timing[7].previous_total;
   timing[9].previous_total = other > 0 ? std::uint32_t(other) : 0;
-  // 5. Rates per second.
+  // Rates per second.
   auto rate = [period](std::uint32_t count, std::uint32_t fallback) -> std::uint32_t {
     if (period && count && period / count) return 1000 / (period / count);
     return fallback;
@@ -69,7 +68,7 @@ void basegame::update_timing_stats() {
   frame_counters[6] = rate(frame_counters[0], 1000);
   frame_counters[7] = rate(frame_counters[1], 0);
   frame_counters[8] = rate(frame_counters[2], 0);
-  // 6, 7. The statistics line; the fps log while a game is shown.
+  // The statistics line; the fps log while a game is shown.
   format_frame_stats();
   if (fps_log && game_mode == 4) {
     unsigned long counts[4] = {0, 0, 0, 0};
@@ -94,7 +93,7 @@ void basegame::update_timing_stats() {
                  per(t[4].previous_total), (unsigned long)t[4].previous_maximum, 0, -1, -1);
     std::fflush(fps_log);
   }
-  // 8. This period's counters become the previous ones.
+  // This period's counters become the previous ones.
   for (int i = 0; i < 3; ++i) {
     frame_counters[3 + i] = frame_counters[i];
     frame_counters[i] = 0;

@@ -6,22 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/win32_file.h"
+#include "app/core/win32_file.h"
 #include "media/kvo_draw_area.h"
 #include "platform/files.h"
-
-namespace {
-
-void put_u16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = v & 0xFF;
-  p[1] = (v >> 8) & 0xFF;
-}
-void put_u32(std::uint8_t* p, std::uint32_t v) {
-  put_u16(p, v & 0xFFFF);
-  put_u16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 std::int32_t lowest_free_picture_number(const char* folder, const char* prefix, bool digits_only) {
   bool used[1000] = {};
@@ -99,23 +86,9 @@ int Map_Print::begin(Map_Print_Host& host) {
   std::snprintf(name, sizeof name, "Screenshots\\MAP%03d.BMP", number);
   file_name = name;
   file_ = std::make_unique<win32_file>();
-  std::uint8_t head[PIXEL_OFFSET] = {};
-  head[0] = 'B';
-  head[1] = 'M';
-  put_u32(head + 2, static_cast<std::uint32_t>(bytes));
-  put_u32(head + 10, PIXEL_OFFSET);
-  put_u32(head + 14, 40);
-  put_u32(head + 18, static_cast<std::uint32_t>(width));
-  put_u32(head + 22, static_cast<std::uint32_t>(height));
-  put_u16(head + 26, 1);
-  put_u16(head + 28, 8);
-  const platform::Palette_Entries& pal = host.screen_palette();
-  for (int i = 0; i < 256; ++i) {
-    head[54 + 4 * i] = pal[i].blue;
-    head[55 + 4 * i] = pal[i].green;
-    head[56 + 4 * i] = pal[i].red;
-  }
-  if (!file_->create(file_name) || !file_->write(head, PIXEL_OFFSET)) {
+  // The width is a multiple of 4, so the rows need no padding and the file is exactly bytes.
+  const std::vector<std::uint8_t> head = bmp8_header(width, height, host.screen_palette());
+  if (!file_->create(file_name) || !file_->write(head.data(), PIXEL_OFFSET)) {
     file_->close();
     return fail(host, TEXT_CANNOT_WRITE);
   }

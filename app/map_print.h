@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/bitmap_file.h"
 #include "platform/display.h"
 
 class KVO_Draw_Area;
@@ -41,7 +42,7 @@ class Map_Print {
  public:
   enum Step { IDLE = 0, STARTING = 1, CREATE = 2, CLEAR = 3, RENDER = 4, LOGOS = 5, FINISH = 6, FAILED = 9 };
   static constexpr std::int32_t TEXT_STARTING = 20613, TEXT_NO_SPACE = 20616, TEXT_CANNOT_WRITE = 20617;
-  static constexpr std::int32_t MARGIN_X = 64, MARGIN_Y = 32, SCALE = 4, PIXEL_OFFSET = 1078;
+  static constexpr std::int32_t MARGIN_X = 64, MARGIN_Y = 32, SCALE = 4, PIXEL_OFFSET = BMP8_PIXEL_OFFSET;
   static constexpr std::int32_t CLEAR_PIECE = 128 * 1024;
 
   Map_Print();

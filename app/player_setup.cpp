@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "app/basegame.h"
-#include "app/chat_log.h"
-#include "app/kvo_game_info.h"
+#include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
 #include "app/setup_seams.h"
 #include "media/vorsk_taunt_player.h"
 #include "media/vorsk_taunt_player.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "app/basegame.h"
-#include "app/program_info.h"
-#include "app/random.h"
-#include "app/string_resources.h"
+#include "app/core/program_info.h"
+#include "app/core/random.h"
+#include "app/core/string_resources.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"

@@ -8,18 +8,18 @@
 #include <new>
 #include <string>
 
-#include "app/chat_log.h"
-#include "app/command_line.h"
+#include "app/core/chat_log.h"
+#include "app/core/command_line.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/registry_key.h"
+#include "app/core/resource_file.h"
+#include "app/core/vorsk_hotkey_table.h"
 #include "app/front_end_seams.h"
-#include "app/kvo_game_info.h"
-#include "app/registry_key.h"
-#include "app/resource_file.h"
-#include "app/vorsk_hotkey_table.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_wave_buffer.h"
-#include "media/vorsk_taunt_player.h"
 #include "media/mouseptr.h"
+#include "media/vorsk_taunt_player.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 
@@ -84,20 +84,20 @@ int VORSK_Game::setup() {
   ez_hooks().load_cursors = [this](const char* n, int id) {
     return mouse_pointer && mouse_pointer->LoadCursors(n, id, 0) != 0;
   };
-  // 2. An address launch takes its arguments from the machine's "Ip Launch" value.
+  // An address launch takes its arguments from the machine's "Ip Launch" value.
   if ((has_command_line_option("HOST_IP_LAUNCH") || has_command_line_option("CLIENT_IP_LAUNCH")) && registry) {
     if (const char* extra = registry->read_string(0, "Ip Launch")) {
       std::string line = std::string(prog_info->command_line) + " " + extra;
       std::snprintf(prog_info->command_line, sizeof prog_info->command_line, "%s", line.c_str());
     }
   }
-  // 3. The archives; a missing one only means its resources are not found.
+  // The archives; a missing one only means its resources are not found.
   const char* data_folder = prog_info->folder(program_info::DATA_FOLDER);
   for (size_t i = 0; i < std::size(ARCHIVES); ++i)
     open_resource_file(ARCHIVES[i], "qmvh", data_folder ? data_folder : "", i == 0);
-  // 4. The engine's set-up.
+  // The engine's set-up.
   if (!engine_setup()) return 0;
-  // 5 to 9.
+  // Warnings cleared; the codec check and the player's interface choices read.
   std::memset(warning_counts, 0, sizeof warning_counts);
   std::memset(warning_times, 0, sizeof warning_times);
   video_codec_present = front_seam::video_codec_present();
@@ -107,7 +107,7 @@ int VORSK_Game::setup() {
   }
   windows_key_names = get_string(99)[0] == '0';
   low_memory_warning = low_memory != 0;
-  // 10. "loaddb" compiles the world data and ends quietly. Looked for in either exact case,
+  // "loaddb" compiles the world data and ends quietly. Looked for in either exact case,
   // but never inside a launch word's arguments (a player named "loaddb").
   const std::string line = command_line::search_text(prog_info->command_line, true);
   if (line.find("loaddb") != std::string::npos || line.find("LOADDB") != std::string::npos) {
@@ -115,14 +115,14 @@ int VORSK_Game::setup() {
     error_code = SETUP_QUIET_EXIT;
     return 0;
   }
-  // 11. The start path.
+  // The start path.
   int result;
   if (has_command_line_option("HOST_IP_LAUNCH")) result = front_seam::start_address_launch(*this, 1);
   else if (has_command_line_option("CLIENT_IP_LAUNCH")) result = front_seam::start_address_launch(*this, 0);
   else if (has_command_line_option("LOBBY")) result = front_seam::start_lobby_launch(*this);
   else result = go_to_menu(1);
   if (!result) return 0;
-  // 12.
+  // The screens laid out for the window; the hotkey table built anew.
   set_screen_layout();
   recreate_hotkey_table();
   return 1;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app/vorsk_game_settings.h"
+#include "app/core/vorsk_game_settings.h"
 
 class VORSK_Hotkey_Table;
 class panel;

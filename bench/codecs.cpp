@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/deflate.h"
-#include "app/inflate_raw.h"
+#include "app/core/deflate.h"
+#include "app/core/inflate_raw.h"
 #include "testing/codec_corpus.h"
 
 namespace {

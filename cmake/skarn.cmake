@@ -1,14 +1,15 @@
 # Helpers shared by every folder's CMakeLists.
 #
-# skarn_library(NAME folder) builds one static library from every .cpp below the folder
-# except tests/, and a test program from tests/*.cpp when there is one. Sources are globbed
-# so that adding a file needs no edit here.
+# skarn_library(NAME DEPS ...) builds one static library from every .cpp below the folder
+# except tests/, linked with the libraries it uses. Sources are globbed so that adding a file
+# needs no edit here. BASE marks a library of the base (core, media, panels): it points
+# downward only and is linked through its DEPS; the other libraries form the game layer.
 
 set(SKARN_ALL_LIBS "" CACHE INTERNAL "")
 set(SKARN_INTERFACE_LIBS "" CACHE INTERNAL "")
 
 function(skarn_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "BASE" "" "DEPS;EXCLUDE" ${ARGN})
   # Patterns match paths relative to the folder, so a clone under e.g. /x/main/ or
   # /x/tests/ filters the same files as any other.
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
@@ -23,6 +24,9 @@ function(skarn_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    if(ARG_BASE)
+      return()
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -34,10 +38,11 @@ function(skarn_library name)
   set(SKARN_ALL_LIBS ${SKARN_ALL_LIBS} ${name} CACHE INTERNAL "")
 endfunction()
 
-# The subsystems call each other both ways (the application object owns the draw system,
-# the draw system reads through the stream), so programs link all libraries as one group.
-# The link runs at the end of the top-level configure, when every folder has added its library:
-# targets of folders configured early (app/) must link the later ones too.
+# Folders of the game layer call each other both ways (the application object starts the
+# screens, the screens reach the application object), so programs of the game layer link
+# its libraries as one group, then the base below them. The link runs at the end of the
+# top-level configure, when every folder has added its library: targets of folders
+# configured early (app/) must link the later ones too.
 function(skarn_link_all target)
   # Deferred arguments are expanded when the call runs, so the name goes in literally.
   cmake_language(EVAL CODE
@@ -45,17 +50,24 @@ function(skarn_link_all target)
 endfunction()
 function(skarn_link_all_now target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${SKARN_ALL_LIBS}>"
-    ${SKARN_INTERFACE_LIBS} skarn_platform)
+    ${SKARN_INTERFACE_LIBS} skarn_ui)
 endfunction()
 
-# Test program for the folder's tests/*.cpp, linked with every library and the test helpers.
+# Test program for the folder's tests/*.cpp with the test helpers. LINK names the base
+# library it tests (linked with what that library uses, nothing above it); without LINK the
+# program links the whole game layer.
 function(skarn_tests name)
+  cmake_parse_arguments(ARG "" "LINK" "" ${ARGN})
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT tsrcs)
     return()
   endif()
   add_executable(${name} ${tsrcs})
-  skarn_link_all(${name})
+  if(ARG_LINK)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  else()
+    skarn_link_all(${name})
+  endif()
   target_link_libraries(${name} PRIVATE skarn_testing GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     SKARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SKARN_BINARY_DIR="${PROJECT_BINARY_DIR}"

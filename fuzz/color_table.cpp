@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/kvo_color_table.h"
 #include "platform/files.h"
 

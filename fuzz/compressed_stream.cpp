@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "platform/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/game_options_block.h"
+#include "app/core/game_options_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   game_options_block block;

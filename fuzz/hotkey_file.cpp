@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/vorsk_hotkey_table.h"
+#include "app/core/vorsk_hotkey_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   VORSK_Hotkey_Table t("", nullptr, {});

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/inflate_raw.h"
+#include "app/core/inflate_raw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/kvo_game_info.h"
+#include "app/core/kvo_game_info.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   KVO_Game_Info info("");

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "platform/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

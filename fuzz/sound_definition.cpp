@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/kvo_sound.h"
 #include "platform/files.h"
 

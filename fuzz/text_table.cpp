@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/text_table.h"
+#include "app/core/text_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text_table t("fuzz", data, size);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "app/core/field_bytes.h"
 #include "platform/files.h"
 
 using namespace platform;
@@ -28,12 +29,6 @@ class Reader {
   std::span<const std::uint8_t> b_;
   std::size_t pos_ = 0;
 };
-
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The visible row r (0 = top) of a picture as a memory row.
 std::int32_t memory_row(std::int32_t height, std::int32_t r) {
@@ -64,11 +59,11 @@ std::unique_ptr<Dib_Block> dib_load_bytes(std::span<const std::uint8_t> bytes) {
   std::size_t pixel_offset = 0;
   if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M') {
     in.read(14, p);
-    pixel_offset = u32(p + 10);
+    pixel_offset = load_le32(p + 10);
   }
   // Without "BM" the picture starts with its information header (a headerless picture).
   if (!in.read(4, p)) return nullptr;
-  const std::uint32_t header_size = u32(p);
+  const std::uint32_t header_size = load_le32(p);
   in.seek(in.pos() - 4);
   auto block = std::make_unique<Dib_Block>();
   Dib_Info_Header& h = block->header;
@@ -76,23 +71,23 @@ std::unique_ptr<Dib_Block> dib_load_bytes(std::span<const std::uint8_t> bytes) {
   if (core) {
     if (!in.read(12, p)) return nullptr;
     h.size = 40;
-    h.width = u16(p + 4);
-    h.height = static_cast<std::int16_t>(u16(p + 6));
-    h.planes = u16(p + 8);
-    h.bit_count = u16(p + 10);
+    h.width = load_le16(p + 4);
+    h.height = static_cast<std::int16_t>(load_le16(p + 6));
+    h.planes = load_le16(p + 8);
+    h.bit_count = load_le16(p + 10);
   } else {
     if (header_size < 40 || header_size > 1024 || !in.read(40, p)) return nullptr;
     h.size = 40;
-    h.width = static_cast<std::int32_t>(u32(p + 4));
-    h.height = static_cast<std::int32_t>(u32(p + 8));
-    h.planes = u16(p + 12);
-    h.bit_count = u16(p + 14);
-    h.compression = u32(p + 16);
-    h.image_size = u32(p + 20);
-    h.x_pels_per_meter = static_cast<std::int32_t>(u32(p + 24));
-    h.y_pels_per_meter = static_cast<std::int32_t>(u32(p + 28));
-    h.colors_used = u32(p + 32);
-    h.colors_important = u32(p + 36);
+    h.width = static_cast<std::int32_t>(load_le32(p + 4));
+    h.height = static_cast<std::int32_t>(load_le32(p + 8));
+    h.planes = load_le16(p + 12);
+    h.bit_count = load_le16(p + 14);
+    h.compression = load_le32(p + 16);
+    h.image_size = load_le32(p + 20);
+    h.x_pels_per_meter = static_cast<std::int32_t>(load_le32(p + 24));
+    h.y_pels_per_meter = static_cast<std::int32_t>(load_le32(p + 28));
+    h.colors_used = load_le32(p + 32);
+    h.colors_important = load_le32(p + 36);
     // Later, longer headers carry fields this program does not use.
     if (header_size > 40 && !in.read(header_size - 40, p)) return nullptr;
   }
@@ -116,7 +111,7 @@ std::unique_ptr<Dib_Block> dib_load_bytes(std::span<const std::uint8_t> bytes) {
 
   if (h.compression == DIB_BITFIELDS) {
     if (!in.read(12, p)) return nullptr;
-    block->masks = {u32(p), u32(p + 4), u32(p + 8)};
+    block->masks = {load_le32(p), load_le32(p + 4), load_le32(p + 8)};
   }
   const std::int32_t count = block->color_count();
   block->colors.resize(static_cast<std::size_t>(count));

@@ -1,5 +1,5 @@
 // The colour-table record of the world data, read and written through the compressed stream.
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/kvo_color_table.h"
 
 KVO_Color_Table::KVO_Color_Table(int stream) {

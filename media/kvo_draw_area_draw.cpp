@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/bitmap_file.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
@@ -15,15 +16,6 @@
 using namespace platform;
 
 namespace {
-
-void put_u16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void put_u32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  put_u16(b, v & 0xFFFF);
-  put_u16(b, v >> 16);
-}
 
 // Bytes up to a 4-byte boundary of the destination, then words, then bytes.
 void copy_aligned(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
@@ -246,35 +238,16 @@ void KVO_Draw_Area::remap_rect(std::int32_t x0, std::int32_t y0, std::int32_t x1
 
 int KVO_Draw_Area::take_snapshot(const char* file_name) {
   if (!file_name || !*file_name) return 0;
-  const std::int32_t r = (width + 3) & ~3;
-  std::vector<std::uint8_t> b;
-  b.reserve(1078 + static_cast<std::size_t>(r) * height);
-  b.push_back('B');
-  b.push_back('M');
-  put_u32(b, static_cast<std::uint32_t>(height * r + 1078));
-  put_u16(b, 0);
-  put_u16(b, 0);
-  put_u32(b, 1078);
-  put_u32(b, 40);
-  put_u32(b, static_cast<std::uint32_t>(r));
-  put_u32(b, static_cast<std::uint32_t>(height));
-  put_u16(b, 1);
-  put_u16(b, 8);
-  for (int i = 0; i < 6; ++i) put_u32(b, 0);
+  // The picture is stored as wide as its rows: the width widened to a multiple of 4, the
+  // added columns index 0.
+  const std::int32_t r = static_cast<std::int32_t>(bmp8_row_bytes(width));
   Palette_Entries pal{};
   get_palette(pal.data());
-  for (const Palette_Entry& e : pal) {
-    b.push_back(e.blue);
-    b.push_back(e.green);
-    b.push_back(e.red);
-    b.push_back(0);
-  }
   if (!lock("take_snapshot", 1)) return 0;
-  for (std::int32_t y = height - 1; y >= 0; --y) {
-    b.insert(b.end(), rows[y], rows[y] + width);
-    b.insert(b.end(), static_cast<std::size_t>(r - width), std::uint8_t{0});
-  }
+  std::vector<std::uint8_t> padded(static_cast<std::size_t>(r) * static_cast<std::size_t>(std::max(height, 0)), 0);
+  for (std::int32_t y = 0; y < height; ++y) std::memcpy(&padded[static_cast<std::size_t>(y) * r], rows[y], width);
   unlock("take_snapshot");
+  const std::vector<std::uint8_t> b = bmp8_file(r, height, padded.data(), r, pal);
   std::FILE* f = open_file(file_name, "wb");
   if (!f) return 0;
   const bool wrote = std::fwrite(b.data(), 1, b.size(), f) == b.size();

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/basegame.h"
+#include "app/core/program_info.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
+#include "media/media_host.h"
 #include "platform/files.h"
 
 namespace {
@@ -23,12 +24,12 @@ KVO_Music_Player::~KVO_Music_Player() { close(); }
 
 KVO_Stream_Manager* KVO_Music_Player::streams() const {
   if (stream_manager) return stream_manager;
-  return the_game ? the_game->stream_manager : nullptr;
+  return media::host_stream_manager();
 }
 
 void KVO_Music_Player::build_folder() {
-  const std::string work = the_game ? the_game->working_folder : platform::current_directory();
-  const program_info* info = the_game ? the_game->prog_info : nullptr;
+  const std::string work = media::host_working_folder();
+  const program_info* info = media::host_prog_info();
   if (mode == MIDI) {
     const char* sound = info ? info->folder(program_info::SOUND_FOLDER) : "sound\\";
     copy_text(music_folder, work + "\\" + sound + "midi\\");

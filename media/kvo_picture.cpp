@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/resource_file.h"
+#include "app/core/field_bytes.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_sprite.h"
 
@@ -73,19 +74,17 @@ bool KVO_Picture::load(KVO_Byte_Reader& in, int build_spans) {
   in.bytes(head, HEADER_BYTES);
   if (!in.ok()) return false;
   Dib_Info_Header hd;
-  auto u32 = [&](int o) { return uint32_t(head[o]) | (uint32_t(head[o + 1]) << 8) | (uint32_t(head[o + 2]) << 16) | (uint32_t(head[o + 3]) << 24); };
-  auto u16 = [&](int o) { return uint16_t(head[o] | (head[o + 1] << 8)); };
-  hd.size = u32(0);
-  hd.width = int32_t(u32(4));
-  hd.height = int32_t(u32(8));
-  hd.planes = u16(12);
-  hd.bit_count = u16(14);
-  hd.compression = u32(16);
-  hd.image_size = u32(20);
-  hd.x_pels_per_meter = int32_t(u32(24));
-  hd.y_pels_per_meter = int32_t(u32(28));
-  hd.colors_used = u32(32);
-  hd.colors_important = u32(36);
+  hd.size = load_le32(head + 0);
+  hd.width = int32_t(load_le32(head + 4));
+  hd.height = int32_t(load_le32(head + 8));
+  hd.planes = load_le16(head + 12);
+  hd.bit_count = load_le16(head + 14);
+  hd.compression = load_le32(head + 16);
+  hd.image_size = load_le32(head + 20);
+  hd.x_pels_per_meter = int32_t(load_le32(head + 24));
+  hd.y_pels_per_meter = int32_t(load_le32(head + 28));
+  hd.colors_used = load_le32(head + 32);
+  hd.colors_important = load_le32(head + 36);
   // Drawing goes by the header, so it must describe exactly the pixels the record holds.
   const int64_t header_rows = hd.height < 0 ? -int64_t(hd.height) : int64_t(hd.height);
   if (hd.width != w || header_rows != h || hd.bit_count != 8 || hd.compression != DIB_RGB) return false;
@@ -121,22 +120,17 @@ void KVO_Picture::save(KVO_Byte_Writer& out) const {
   out.i16(int16_t(row_order));
   if (width <= 0 || height <= 0) return;
   uint8_t head[HEADER_BYTES] = {};
-  auto put32 = [&](int o, uint32_t v) {
-    for (int i = 0; i < 4; ++i) head[o + i] = uint8_t(v >> (8 * i));
-  };
-  put32(0, header.size);
-  put32(4, uint32_t(header.width));
-  put32(8, uint32_t(header.height));
-  head[12] = uint8_t(header.planes);
-  head[13] = uint8_t(header.planes >> 8);
-  head[14] = uint8_t(header.bit_count);
-  head[15] = uint8_t(header.bit_count >> 8);
-  put32(16, header.compression);
-  put32(20, header.image_size);
-  put32(24, uint32_t(header.x_pels_per_meter));
-  put32(28, uint32_t(header.y_pels_per_meter));
-  put32(32, header.colors_used);
-  put32(36, header.colors_important);
+  store_le32(head + 0, header.size);
+  store_le32(head + 4, uint32_t(header.width));
+  store_le32(head + 8, uint32_t(header.height));
+  store_le16(head + 12, uint16_t(header.planes));
+  store_le16(head + 14, uint16_t(header.bit_count));
+  store_le32(head + 16, header.compression);
+  store_le32(head + 20, header.image_size);
+  store_le32(head + 24, uint32_t(header.x_pels_per_meter));
+  store_le32(head + 28, uint32_t(header.y_pels_per_meter));
+  store_le32(head + 32, header.colors_used);
+  store_le32(head + 36, header.colors_important);
   for (int i = 0; i < 256; ++i) {
     const Dib_Color& c = colours[size_t(i)];
     uint8_t* p = head + 40 + 4 * i;

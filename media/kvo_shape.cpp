@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/basegame.h"
-#include "app/resource_file.h"
+#include "app/core/field_bytes.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/media_host.h"
 #include "media/shape_commands.h"
 #include "platform/files.h"
 
@@ -29,19 +30,6 @@ constexpr uint32_t FRAME_HEADER_SIZE = 32;
 constexpr int32_t SHAPE_MAX_SIDE = 0x7FFF;
 constexpr int32_t SHAPE_MAX_HOT_SPOT = 1 << 20;
 
-inline uint32_t read_u16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-
-inline uint32_t read_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_u32(p)); }
-
-inline void write_u32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 struct Frame_Fields {
   uint32_t command_table;
   uint32_t outline_table;
@@ -52,8 +40,8 @@ struct Frame_Fields {
 };
 
 Frame_Fields frame_fields(const uint8_t* h) {
-  return {read_u32(h), read_u32(h + 4), read_i32(h + 16), read_i32(h + 20), read_i32(h + 24),
-          read_i32(h + 28)};
+  return {load_le32(h), load_le32(h + 4), load_le_i32(h + 16), load_le_i32(h + 20), load_le_i32(h + 24),
+          load_le_i32(h + 28)};
 }
 
 // Checks one row's commands: every byte inside the image, columns within the margins, and
@@ -81,7 +69,7 @@ bool row_is_valid(const uint8_t* data, size_t size, uint32_t offset, int32_t lef
 
 bool shape_data_is_valid(const uint8_t* data, size_t size) {
   if (!data || size < SHAPE_HEADER_SIZE || size > 0x7FFFFFFF) return false;
-  const int32_t frames = read_i32(data + 4);
+  const int32_t frames = load_le_i32(data + 4);
   if (frames < 0 || static_cast<uint64_t>(frames) * FRAME_HEADER_SIZE > size - SHAPE_HEADER_SIZE)
     return false;
   for (int32_t f = 0; f < frames; ++f) {
@@ -94,11 +82,11 @@ bool shape_data_is_valid(const uint8_t* data, size_t size) {
     const uint64_t table_bytes = 4ull * static_cast<uint64_t>(ff.height);
     if (ff.outline_table + table_bytes > size || ff.command_table + table_bytes > size) return false;
     for (int32_t r = 0; r < ff.height; ++r) {
-      const uint32_t left = read_u16(data + ff.outline_table + 4 * r);
-      const uint32_t right = read_u16(data + ff.outline_table + 4 * r + 2);
+      const uint32_t left = load_le16(data + ff.outline_table + 4 * r);
+      const uint32_t right = load_le16(data + ff.outline_table + 4 * r + 2);
       if (left & 0x8000) continue;  // empty row: nothing reads its commands
       if (static_cast<int32_t>(left + right) > ff.width) return false;
-      if (!row_is_valid(data, size, read_u32(data + ff.command_table + 4 * r),
+      if (!row_is_valid(data, size, load_le32(data + ff.command_table + 4 * r),
                         static_cast<int32_t>(left), ff.width - static_cast<int32_t>(right)))
         return false;
     }
@@ -133,10 +121,7 @@ void archive_release(const uint8_t* data, uint32_t size) {
 namespace {
 
 // Whether the display runs in a window (shapes are then looked up under "WINDOW\" first).
-bool display_windowed() {
-  return the_game && the_game->draw_system &&
-         the_game->draw_system->screen_mode == KVO_Draw_System::SCREEN_WINDOWED;
-}
+bool display_windowed() { return media::host_display_windowed(); }
 
 std::string with_slp_ending(const std::string& name) {
   const size_t keep = name.size() >= 3 ? name.size() - 3 : 0;
@@ -159,7 +144,7 @@ void KVO_Shape::take_data(uint8_t* data, uint32_t size, int32_t ownership) {
     return;
   }
   frame_headers_ = data_ + SHAPE_HEADER_SIZE;
-  frame_count_ = read_i32(data_ + 4);
+  frame_count_ = load_le_i32(data_ + 4);
   loaded_ = true;
 }
 
@@ -209,14 +194,14 @@ KVO_Shape::KVO_Shape(const KVO_Frame_Description& d) {
   uint8_t* p = owned_.get();
   std::memset(p, 0, size);
   std::memcpy(p, "2.0N", 4);
-  write_u32(p + 4, 1);
+  store_le32(p + 4, 1);
   std::memcpy(p + 8, "Dynamically GeneratedSLP", 24);
-  write_u32(p + 32, 64 + 4 * static_cast<uint32_t>(h));
-  write_u32(p + 36, 64);
-  write_u32(p + 48, static_cast<uint32_t>(d.width));
-  write_u32(p + 52, static_cast<uint32_t>(d.height));
-  write_u32(p + 56, static_cast<uint32_t>(d.hot_spot_x));
-  write_u32(p + 60, static_cast<uint32_t>(d.hot_spot_y));
+  store_le32(p + 32, 64 + 4 * static_cast<uint32_t>(h));
+  store_le32(p + 36, 64);
+  store_le32(p + 48, static_cast<uint32_t>(d.width));
+  store_le32(p + 52, static_cast<uint32_t>(d.height));
+  store_le32(p + 56, static_cast<uint32_t>(d.hot_spot_x));
+  store_le32(p + 60, static_cast<uint32_t>(d.hot_spot_y));
   for (int32_t r = 0; r < h; ++r) {
     const uint16_t left = d.outline ? d.outline[2 * r] : 0x8000;
     const uint16_t right = d.outline ? d.outline[2 * r + 1] : 0;
@@ -224,7 +209,7 @@ KVO_Shape::KVO_Shape(const KVO_Frame_Description& d) {
     p[65 + 4 * r] = static_cast<uint8_t>(left >> 8);
     p[66 + 4 * r] = static_cast<uint8_t>(right);
     p[67 + 4 * r] = static_cast<uint8_t>(right >> 8);
-    write_u32(p + 64 + 4 * h + 4 * r, d.command_offsets ? d.command_offsets[r] : 0);
+    store_le32(p + 64 + 4 * h + 4 * r, d.command_offsets ? d.command_offsets[r] : 0);
   }
   // The commands are written by the builder's caller afterwards, so this image is trusted
   // as it stands.
@@ -275,11 +260,11 @@ int32_t shape_pixel_kind(const uint8_t* shape_data, const uint8_t* frame_header,
   const Frame_Fields ff = frame_fields(frame_header);
   if (column >= ff.width || row >= ff.height) return SHAPE_PIXEL_UNREADABLE;
   const uint8_t* outline = shape_data + ff.outline_table + 4 * row;
-  const uint32_t left = read_u16(outline);
-  const int32_t right = static_cast<int32_t>(read_u16(outline + 2));
+  const uint32_t left = load_le16(outline);
+  const int32_t right = static_cast<int32_t>(load_le16(outline + 2));
   if ((left & 0x8000) || column < static_cast<int32_t>(left) || column >= ff.width - right)
     return SHAPE_PIXEL_OUTSIDE;
-  const uint8_t* p = shape_data + read_u32(shape_data + ff.command_table + 4 * row);
+  const uint8_t* p = shape_data + load_le32(shape_data + ff.command_table + 4 * row);
   int32_t col = static_cast<int32_t>(left);
   int32_t pending = SHAPE_PIXEL_DRAWN;
   for (;;) {
@@ -411,10 +396,10 @@ void KVO_Shape::build_frame_spans(int32_t frame) {
     table->row_index[r] = static_cast<int32_t>(table->items.size());
     push_span(-1, -1);
     const uint8_t* outline = data_ + ff.outline_table + 4 * r;
-    const uint32_t left = read_u16(outline);
+    const uint32_t left = load_le16(outline);
     if (left & 0x8000) continue;
-    const int32_t limit = ff.width - static_cast<int32_t>(read_u16(outline + 2)) - 1;
-    const uint8_t* p = data_ + read_u32(data_ + ff.command_table + 4 * r);
+    const int32_t limit = ff.width - static_cast<int32_t>(load_le16(outline + 2)) - 1;
+    const uint8_t* p = data_ + load_le32(data_ + ff.command_table + 4 * r);
     int32_t col = static_cast<int32_t>(left);
     int32_t open_start = -1, open_len = 0;
     bool after_mirrored_only = false;

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/core/bitmap_file.h"
+#include "app/core/field_bytes.h"
 #include "media/kvo_shape.h"
 #include "media/shape_commands.h"
 #include "platform/files.h"
@@ -43,10 +45,6 @@ Cell classify(uint8_t index, const Shape_Index_Options& o) {
     c.value = index;
   }
   return c;
-}
-
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
 }
 
 // Commands with a count in the high nibble, or in the next byte when it does not fit.
@@ -172,7 +170,7 @@ bool encode_shape(const std::vector<Shape_Frame_Input>& frames, const Shape_Inde
                   std::vector<uint8_t>& out, std::string& error) {
   out.assign(32 + 32 * frames.size(), 0);
   std::memcpy(out.data(), "2.0N", 4);
-  put32(out, 4, static_cast<uint32_t>(frames.size()));
+  store_le32(&out[4], static_cast<uint32_t>(frames.size()));
   std::memcpy(out.data() + 8, "Skarnhold shape writer  ", 24);
   for (size_t f = 0; f < frames.size(); ++f) {
     const Shape_Frame_Input& in = frames[f];
@@ -216,7 +214,7 @@ bool encode_shape(const std::vector<Shape_Frame_Input>& frames, const Shape_Inde
       int32_t first = 0, last = w - 1;
       while (first < w && cells[first].cls == Cls::clear) ++first;
       while (last >= first && cells[last].cls == Cls::clear) --last;
-      put32(out, table + 4 * y, static_cast<uint32_t>(out.size()));
+      store_le32(&out[table + 4 * y], static_cast<uint32_t>(out.size()));
       if (first > last) {
         out[outline + 4 * y] = 0x00;
         out[outline + 4 * y + 1] = 0x80;  // empty row
@@ -233,12 +231,12 @@ bool encode_shape(const std::vector<Shape_Frame_Input>& frames, const Shape_Inde
       encode_row(cells, first, last, out);
       out.push_back(0x0F);
     }
-    put32(out, header, static_cast<uint32_t>(table));
-    put32(out, header + 4, static_cast<uint32_t>(outline));
-    put32(out, header + 16, static_cast<uint32_t>(w));
-    put32(out, header + 20, static_cast<uint32_t>(h));
-    put32(out, header + 24, static_cast<uint32_t>(in.hot_spot_x));
-    put32(out, header + 28, static_cast<uint32_t>(in.hot_spot_y));
+    store_le32(&out[header], static_cast<uint32_t>(table));
+    store_le32(&out[header + 4], static_cast<uint32_t>(outline));
+    store_le32(&out[header + 16], static_cast<uint32_t>(w));
+    store_le32(&out[header + 20], static_cast<uint32_t>(h));
+    store_le32(&out[header + 24], static_cast<uint32_t>(in.hot_spot_x));
+    store_le32(&out[header + 28], static_cast<uint32_t>(in.hot_spot_y));
   }
   if (out.size() > 0x7FFFFFFF) {
     error = "shape too large";
@@ -246,15 +244,6 @@ bool encode_shape(const std::vector<Shape_Frame_Input>& frames, const Shape_Inde
   }
   return true;
 }
-
-namespace {
-
-uint32_t read_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 bool decode_shape_frame(const KVO_Shape& shape, int32_t frame, const Shape_Index_Options& o,
                         Decoded_Frame& out, std::string& error) {
@@ -265,9 +254,9 @@ bool decode_shape_frame(const KVO_Shape& shape, int32_t frame, const Shape_Index
   }
   const uint8_t* data = shape.data();
   const uint8_t* fh = shape.frame_header(frame);
-  const uint32_t table = read_u32(fh), outline = read_u32(fh + 4);
-  out.hot_spot_x = static_cast<int32_t>(read_u32(fh + 24));
-  out.hot_spot_y = static_cast<int32_t>(read_u32(fh + 28));
+  const uint32_t table = load_le32(fh), outline = load_le32(fh + 4);
+  out.hot_spot_x = static_cast<int32_t>(load_le32(fh + 24));
+  out.hot_spot_y = static_cast<int32_t>(load_le32(fh + 28));
   auto fresh = [&] {
     Indexed_Picture p;
     p.width = w;
@@ -286,7 +275,7 @@ bool decode_shape_frame(const KVO_Shape& shape, int32_t frame, const Shape_Index
   for (int32_t y = 0; y < h; ++y) {
     const uint32_t left = data[outline + 4 * y] | (data[outline + 4 * y + 1] << 8);
     if (left & 0x8000) continue;
-    const uint8_t* p = data + read_u32(data + table + 4 * y);
+    const uint8_t* p = data + load_le32(data + table + 4 * y);
     int32_t x = static_cast<int32_t>(left);
     // The player colour in use in each orientation: a marker before a colour switch holds
     // the switch back in the other orientation, as the renderer does.
@@ -375,23 +364,20 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
   return true;
 }
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return read_u32(b.data() + at); }
-uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-
 bool read_bmp(const std::vector<uint8_t>& b, Indexed_Picture& pic, std::string& error) {
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') {
     error = "not a BMP file";
     return false;
   }
-  const uint32_t offset = le32(b, 10), info = le32(b, 14);
+  const uint32_t offset = load_le32(&b[10]), info = load_le32(&b[14]);
   if (info < 40) {
     error = "BMP: only Windows bitmap headers are read";
     return false;
   }
-  const int32_t w = static_cast<int32_t>(le32(b, 18));
-  const int32_t hs = static_cast<int32_t>(le32(b, 22));
-  const uint16_t bits = le16(b, 28);
-  const uint32_t comp = le32(b, 30);
+  const int32_t w = static_cast<int32_t>(load_le32(&b[18]));
+  const int32_t hs = static_cast<int32_t>(load_le32(&b[22]));
+  const uint16_t bits = load_le16(&b[28]);
+  const uint32_t comp = load_le32(&b[30]);
   if (bits != 8 || comp != 0) {
     error = "BMP: only uncompressed 8-bit pictures are read";
     return false;
@@ -532,19 +518,8 @@ bool write_indexed_picture(const std::string& path, const Indexed_Picture& pic, 
     out.assign(head.begin(), head.end());
     out.insert(out.end(), pic.pixels.begin(), pic.pixels.end());
   } else {
-    const size_t stride = (static_cast<size_t>(pic.width) + 3) & ~static_cast<size_t>(3);
-    const size_t size = 14 + 40 + 1024 + stride * pic.height;
-    out.assign(size, 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(out, 2, static_cast<uint32_t>(size));
-    put32(out, 10, 14 + 40 + 1024);
-    put32(out, 14, 40);
-    put32(out, 18, static_cast<uint32_t>(pic.width));
-    put32(out, 22, static_cast<uint32_t>(pic.height));
-    out[26] = 1;
-    out[28] = 8;
-    put32(out, 46, 256);
+    // Without a palette the picture is written in greys (entry i is i, i, i).
+    platform::Palette_Entries colours{};
     for (int i = 0; i < 256; ++i) {
       uint8_t r = static_cast<uint8_t>(i), g = r, bl = r;
       if (palette && static_cast<size_t>(3 * i + 2) < palette->rgb.size()) {
@@ -552,13 +527,9 @@ bool write_indexed_picture(const std::string& path, const Indexed_Picture& pic, 
         g = palette->rgb[3 * i + 1];
         bl = palette->rgb[3 * i + 2];
       }
-      out[54 + 4 * i] = bl;
-      out[55 + 4 * i] = g;
-      out[56 + 4 * i] = r;
+      colours[i] = platform::Palette_Entry{r, g, bl, 0};
     }
-    for (int32_t y = 0; y < pic.height; ++y)
-      std::memcpy(&out[54 + 1024 + stride * (pic.height - 1 - y)], &pic.pixels[static_cast<size_t>(y) * pic.width],
-                  pic.width);
+    out = bmp8_file(pic.width, pic.height, pic.pixels.data(), pic.width, colours);
   }
   std::FILE* f = platform::open_file(path, "wb");
   if (!f) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_wave_buffer.h"
 #include "platform/clock.h"

@@ -3,19 +3,7 @@
 
 #include <algorithm>
 
-namespace {
-
-int32_t read_i16(const uint8_t* p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-
-int32_t read_i32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
-
-}  // namespace
+#include "app/core/field_bytes.h"
 
 KVO_Span_List::KVO_Span_List(int32_t width, int32_t rows) {
   const int32_t first_block = rows > 0 && width > 0 ? rows * ((width + 31) / 32) : 0;
@@ -154,7 +142,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     keep->end = end;
   };
 
-  if (!first) {  // 1. empty row
+  if (!first) {  // empty row
     KVO_Span_Node* n = allocate_node();
     n->start = a;
     n->end = b;
@@ -164,7 +152,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     count = 1;
     return;
   }
-  if (a > left && b < right) {  // 2. inside the row's extent
+  if (a > left && b < right) {  // inside the row's extent
     KVO_Span_Node* n = first;
     while (n->end < a - 1) n = n->next;
     if (b + 1 < n->start) {
@@ -183,7 +171,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     absorb_following(n);
     return;
   }
-  if (a > left) {  // 3. reaches the right end
+  if (a > left) {  // reaches the right end
     if (a <= right + 1) {
       right = b;
       while (a < last->start) {
@@ -210,7 +198,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     }
     return;
   }
-  if (b >= left - 1) {  // 4. reaches the left end
+  if (b >= left - 1) {  // reaches the left end
     if (b < right) {
       left = a;
       first->start = a;
@@ -231,7 +219,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     }
     return;
   }
-  // 5. wholly left of the row
+  // wholly left of the row
   KVO_Span_Node* m = allocate_node();
   m->start = a;
   m->end = b;
@@ -292,14 +280,14 @@ void KVO_Span_List::remove_span(int32_t x0, int32_t x1, int32_t row) {
 
 void KVO_Span_List::add_shape_frame(const uint8_t* shape_data, const uint8_t* frame_header,
                                     int32_t x, int32_t y, bool mirrored) {
-  const uint8_t* outline = shape_data + static_cast<uint32_t>(read_i32(frame_header + 4));
-  const int32_t width = read_i32(frame_header + 16);
-  const int32_t height = read_i32(frame_header + 20);
+  const uint8_t* outline = shape_data + static_cast<uint32_t>(load_le_i32(frame_header + 4));
+  const int32_t width = load_le_i32(frame_header + 16);
+  const int32_t height = load_le_i32(frame_header + 20);
   for (int32_t i = 0; i < height; ++i) {
     const int32_t row = y + i;
     if (row < by0_ || row > by1_) continue;
-    const int32_t left = read_i16(outline + 4 * i);
-    const int32_t right = read_i16(outline + 4 * i + 2);
+    const int32_t left = load_le_i16(outline + 4 * i);
+    const int32_t right = load_le_i16(outline + 4 * i + 2);
     if (left < 0) continue;
     if (mirrored)
       add_widened(x + right, x + width - 1 - left, row);

@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/basegame.h"
-#include "app/compressed_stream.h"
-#include "app/random.h"
-#include "media/kvo_sound.h"
-#include "platform/clock.h"
+#include "app/core/compressed_stream.h"
+#include "app/core/field_bytes.h"
+#include "app/core/random.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_shape.h"
+#include "media/kvo_sound.h"
+#include "media/media_host.h"
 #include "media/span_renderer.h"
+#include "platform/clock.h"
 
 namespace {
 // The program's own services; the world or a test may replace any of them.
@@ -26,9 +27,7 @@ KVO_Sprite_Services default_services() {
   s.player_color = [](const KVO_Color_Table* t) { return t ? t->colors[0] : 0; };
   s.random = [] { return int32_t(skarn_rand()); };
   s.clock = [] { return platform::time_ms(); };
-  s.add_timing = [](int32_t bucket, uint32_t ms) {
-    if (the_game) the_game->add_timing(bucket, ms);
-  };
+  s.add_timing = [](int32_t bucket, uint32_t ms) { media::host_add_timing(bucket, ms); };
   return s;
 }
 }  // namespace
@@ -48,12 +47,12 @@ uint8_t KVO_Byte_Reader::u8() {
 int16_t KVO_Byte_Reader::i16() {
   uint8_t b[2] = {};
   bytes(b, 2);
-  return int16_t(uint16_t(b[0] | (b[1] << 8)));
+  return load_le_i16(b);
 }
 int32_t KVO_Byte_Reader::i32() {
   uint8_t b[4] = {};
   bytes(b, 4);
-  return int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+  return load_le_i32(b);
 }
 float KVO_Byte_Reader::f32() {
   uint32_t u = uint32_t(i32());
@@ -268,10 +267,10 @@ KVO_Sprite::KVO_Sprite(KVO_Byte_Reader& in, KVO_Sound* const* sounds, int32_t so
     uint8_t e[16];
     in.bytes(e, 16);
     KVO_Sprite_Part p;
-    p.sprite_number = int16_t(e[0] | (e[1] << 8));
-    p.x_offset = int16_t(e[8] | (e[9] << 8));
-    p.y_offset = int16_t(e[10] | (e[11] << 8));
-    p.facet_filter = int16_t(e[12] | (e[13] << 8));
+    p.sprite_number = load_le_i16(e);
+    p.x_offset = load_le_i16(e + 8);
+    p.y_offset = load_le_i16(e + 10);
+    p.facet_filter = load_le_i16(e + 12);
     parts.push_back(p);
   }
   part_count = int16_t(parts.size());

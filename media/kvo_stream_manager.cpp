@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/registry_key.h"
+#include "app/core/registry_key.h"
 #include "media/wave_header.h"
 #include "platform/files.h"
 

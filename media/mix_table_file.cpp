@@ -1,7 +1,7 @@
 // Reading and writing the blend-table file through the compressed stream.
 #include "media/mix_table_file.h"
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 
 namespace {
 constexpr std::size_t TABLE_BYTES = 20u * 256 * 256;

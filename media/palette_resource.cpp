@@ -1,7 +1,7 @@
 // Fetches 'bina' resources for the palette reader from the resource archives.
 #include "media/palette_resource.h"
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 
 bool palette_resource_text(std::int32_t resource_id, std::string& text) {
   int owned = -1;

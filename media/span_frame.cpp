@@ -5,18 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "media/shape_commands.h"
 #include "media/span_renderer.h"
 #include "media/span_routines.h"
 
 namespace {
-
-inline uint32_t read_u16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-
-inline uint32_t read_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // The frame data is trusted here (the loader checked it), so the count byte always exists.
 inline const uint8_t* next_command(const uint8_t* p, Shape_Command& c) {
@@ -437,14 +431,14 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
     const KVO_Span_Node* node = nodes[r];
     if (!node) continue;
     pen.color = color1;
-    const uint32_t margins = read_u32(outline);  // left margin in the low half, right in the high
+    const uint32_t margins = load_le32(outline);  // left margin in the low half, right in the high
     if (margins & 0x8000) continue;
     const int32_t left_margin = static_cast<int32_t>(margins & 0xFFFF);
     const int32_t right_margin = static_cast<int32_t>(margins >> 16);
     const int32_t first = left_x + (Mirror ? right_margin : left_margin);
     const int32_t last = left_x + width - 1 - (Mirror ? left_margin : right_margin);
     pen.row = rows[r];
-    const uint8_t* src = shape_data + read_u32(commands);
+    const uint8_t* src = shape_data + load_le32(commands);
     // Most rows lie inside the row's first span (last, mirrored): no span walk then. The row's
     // commands stay between first and last, so this is the node the walk would find.
     if (node->start <= first && last <= node->end) {
@@ -499,13 +493,13 @@ void span_draw_shape_frame(const uint8_t* shape_data, int32_t left_x, int32_t to
       pen.value = st.or_values[r & 3];
     }
     pen.patterned = (pen.color & pen.mask) | pen.value;
-    const uint32_t left_margin = read_u16(outline);
+    const uint32_t left_margin = load_le16(outline);
     if (left_margin & 0x8000) continue;
-    const int32_t right_margin = static_cast<int32_t>(read_u16(outline + 2));
+    const int32_t right_margin = static_cast<int32_t>(load_le16(outline + 2));
     const int32_t first = left_x + (mirrored ? right_margin : static_cast<int32_t>(left_margin));
     const int32_t last = left_x + width - 1 - (mirrored ? static_cast<int32_t>(left_margin) : right_margin);
     pen.row = st.rows[r];
-    const uint8_t* src = shape_data + read_u32(commands);
+    const uint8_t* src = shape_data + load_le32(commands);
     bool whole;
     if (!mirrored) {
       while (node && node->end < first) node = node->next;
@@ -598,9 +592,9 @@ void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, in
       if (s <= e) spans.emplace_back(s, e);
     }
     if (spans.empty()) continue;
-    const uint32_t left_margin = read_u16(outline);
+    const uint32_t left_margin = load_le16(outline);
     if (left_margin & 0x8000) continue;
-    const int32_t right_margin = static_cast<int32_t>(read_u16(outline + 2));
+    const int32_t right_margin = static_cast<int32_t>(load_le16(outline + 2));
     const int32_t first = left_x + (mirrored ? right_margin : static_cast<int32_t>(left_margin));
     const int32_t last = left_x + width - 1 - (mirrored ? static_cast<int32_t>(left_margin) : right_margin);
     const auto* b = spans.data();
@@ -617,7 +611,7 @@ void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, in
       }
       if (!cur.cur || cur.cur->second < first) continue;
     }
-    const uint8_t* src = shape_data + read_u32(commands);
+    const uint8_t* src = shape_data + load_le32(commands);
     mirrored ? outline_row<true>(src, first, last, st.rows[r], cur)
              : outline_row<false>(src, first, last, st.rows[r], cur);
   }

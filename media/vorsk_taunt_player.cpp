@@ -4,35 +4,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/basegame.h"
+#include "app/core/program_info.h"
 #include "media/kvo_stream_manager.h"
+#include "media/media_host.h"
 #include "platform/files.h"
-
-namespace {
-
-bool starts_with_nocase(const char* text, const char* word) {
-  for (; *word; ++word, ++text) {
-    if (!*text) return false;
-    char a = *text, b = *word;
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "platform/text_compare.h"
 
 VORSK_Taunt_Player::VORSK_Taunt_Player(KVO_Sound_Driver* driver) : sound_driver(driver) {
-  const char* folder = the_game && the_game->prog_info ? the_game->prog_info->folder(program_info::TAUNT_FOLDER)
-                                                       : "taunt\\";
+  const program_info* info = media::host_prog_info();
+  const char* folder = info ? info->folder(program_info::TAUNT_FOLDER) : "taunt\\";
   std::snprintf(taunt_folder, sizeof taunt_folder, "%s", folder);
 }
 
 int VORSK_Taunt_Player::handle_taunt_text(const char* text, bool typed_locally) {
   if (!text) return 0;
-  if (typed_locally && starts_with_nocase(text, "!MUTE")) mute = 1;
-  if (typed_locally && starts_with_nocase(text, "!NOMUTE")) mute = 0;
+  if (typed_locally && platform::starts_with_no_case(text, "!MUTE")) mute = 1;
+  if (typed_locally && platform::starts_with_no_case(text, "!NOMUTE")) mute = 0;
   if (mute) return 0;
   const char* p = text[0] == '!' ? text + 1 : text;
   const long n = std::strtol(p, nullptr, 10);  // as atoi reads it, without its overflow
@@ -43,7 +30,7 @@ int VORSK_Taunt_Player::handle_taunt_text(const char* text, bool typed_locally) 
 
 int VORSK_Taunt_Player::play_taunt(int number) {
   if (mute || number == 0) return 0;
-  KVO_Stream_Manager* sm = stream_manager ? stream_manager : (the_game ? the_game->stream_manager : nullptr);
+  KVO_Stream_Manager* sm = stream_manager ? stream_manager : media::host_stream_manager();
   if (!sm) return 0;
   char pattern[300];
   std::snprintf(pattern, sizeof pattern, "%s%.2d*.mp3", taunt_folder, number);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/chat_log.h"
+#include "app/core/chat_log.h"
 
 class KVO_Stream_Manager;
 

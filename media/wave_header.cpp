@@ -2,12 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "app/core/field_bytes.h"
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t u32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+namespace {
 
 bool refuse(std::string* why, const char* text) {
   if (why) *why = text;
@@ -20,13 +17,13 @@ bool read_wave_header(const std::uint8_t* bytes, std::size_t size, Wave_Header* 
   if (!bytes || size < WAVE_HEADER_SIZE) return refuse(why, "shorter than its 44-byte header");
   if (std::memcmp(bytes, "RIFF", 4) != 0) return refuse(why, "not a RIFF file");
   Wave_Header h;
-  h.format.format_tag = u16(bytes + 20);
-  h.format.channels = u16(bytes + 22);
-  h.format.samples_per_sec = u32(bytes + 24);
-  h.format.avg_bytes_per_sec = u32(bytes + 28);
-  h.format.block_align = u16(bytes + 32);
-  h.format.bits_per_sample = u16(bytes + 34);
-  h.data_size = u32(bytes + 40);
+  h.format.format_tag = load_le16(bytes + 20);
+  h.format.channels = load_le16(bytes + 22);
+  h.format.samples_per_sec = load_le32(bytes + 24);
+  h.format.avg_bytes_per_sec = load_le32(bytes + 28);
+  h.format.block_align = load_le16(bytes + 32);
+  h.format.bits_per_sample = load_le16(bytes + 34);
+  h.data_size = load_le32(bytes + 40);
   if (h.format.format_tag != platform::WAVE_FORMAT_PCM) return refuse(why, "not PCM");
   if (h.format.channels == 0) return refuse(why, "zero channels");
   if (h.format.samples_per_sec == 0) return refuse(why, "zero sample rate");

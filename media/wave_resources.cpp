@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 
 namespace {
 Wave_Resource_Source source;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/text_compare.h"
 
 extern char** environ;
 
@@ -20,19 +21,12 @@ std::function<bool(const std::string&)>& test_opener() {
   return f;
 }
 
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 bool is_web_address(std::string_view a) {
   size_t rest;
-  if (starts_with_nocase(a, "http://")) rest = 7;
-  else if (starts_with_nocase(a, "https://")) rest = 8;
+  if (platform::starts_with_no_case(a, "http://")) rest = 7;
+  else if (platform::starts_with_no_case(a, "https://")) rest = 8;
   else return false;
   if (a.size() <= rest) return false;
   // A host must follow: not another slash, not an empty authority.

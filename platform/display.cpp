@@ -42,15 +42,6 @@ bool inside(const Display_Rect& r, std::int32_t w, std::int32_t h) {
   return r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h && r.left <= r.right && r.top <= r.bottom;
 }
 
-void put_u16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  b.push_back(v & 0xFF);
-  b.push_back((v >> 8) & 0xFF);
-}
-void put_u32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  put_u16(b, v & 0xFFFF);
-  put_u16(b, v >> 16);
-}
-
 }  // namespace
 
 // ---- surfaces -------------------------------------------------------------------------
@@ -463,52 +454,6 @@ void Display::present_primary() {
 
 void Display::simulate_loss() {
   for (Display_Surface* s : surfaces_) s->lost_ = true;
-}
-
-int Display::dump_primary_bmp(const std::string& native_path) const {
-  if (frame_.width <= 0 || frame_.height <= 0) return 0;
-  return write_bmp8(native_path, frame_.width, frame_.height, frame_.indices.data(), frame_.width, frame_.palette);
-}
-
-int write_bmp8(const std::string& native_path, std::int32_t width, std::int32_t height,
-               const std::uint8_t* indices, std::int32_t stride, const Palette_Entries& palette) {
-  if (width <= 0 || height <= 0 || !indices) return 0;
-  const std::uint32_t row = (static_cast<std::uint32_t>(width) + 3) & ~3u;
-  const std::uint32_t image = row * static_cast<std::uint32_t>(height);
-  const std::uint32_t offset = 14 + 40 + 1024;
-  std::vector<std::uint8_t> b;
-  b.reserve(offset + image);
-  b.push_back('B');
-  b.push_back('M');
-  put_u32(b, offset + image);
-  put_u32(b, 0);
-  put_u32(b, offset);
-  put_u32(b, 40);
-  put_u32(b, static_cast<std::uint32_t>(width));
-  put_u32(b, static_cast<std::uint32_t>(height));
-  put_u16(b, 1);
-  put_u16(b, 8);
-  put_u32(b, 0);  // no compression
-  put_u32(b, image);
-  put_u32(b, 0);
-  put_u32(b, 0);
-  put_u32(b, 256);
-  put_u32(b, 0);
-  for (const Palette_Entry& e : palette) {  // stored blue, green, red, reserved
-    b.push_back(e.blue);
-    b.push_back(e.green);
-    b.push_back(e.red);
-    b.push_back(0);
-  }
-  for (std::int32_t y = height - 1; y >= 0; --y) {
-    const std::uint8_t* src = indices + static_cast<std::size_t>(y) * stride;
-    b.insert(b.end(), src, src + width);
-    b.insert(b.end(), row - static_cast<std::uint32_t>(width), std::uint8_t{0});
-  }
-  std::FILE* f = std::fopen(native_path.c_str(), "wb");
-  if (!f) return 0;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return (std::fclose(f) == 0 && ok) ? 1 : 0;
 }
 
 namespace display_simulation {

@@ -246,8 +246,6 @@ class Display {
 
   // The last presented frame (both backends keep it; tests read it).
   const Presented_Frame& last_frame() const { return frame_; }
-  // Writes the last presented frame as an 8-bit bitmap file (native path). 1 on success.
-  int dump_primary_bmp(const std::string& native_path) const;
 
   // Present the primary surface through its palette (done after every write to it).
   void present_primary();
@@ -300,9 +298,5 @@ void fail_next_surfaces(int count);
 // Back to defaults.
 void reset();
 }  // namespace display_simulation
-
-// Writes an 8-bit bitmap file with a 256-entry colour table (bottom-up rows). 1 on success.
-int write_bmp8(const std::string& native_path, std::int32_t width, std::int32_t height,
-               const std::uint8_t* indices, std::int32_t stride, const Palette_Entries& palette);
 
 }  // namespace platform

@@ -16,25 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text_compare.h"
+
 namespace platform {
 namespace {
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
 bool iless(const std::string& a, const std::string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    char x = fold(a[i]), y = fold(b[i]);
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
+  if (const int c = compare_no_case(a, b)) return c < 0;
   return a < b;  // same letters: a stable order between names differing only in case
 }
 
@@ -89,7 +77,7 @@ Split_Path split(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
     std::string drive = "drive_";
-    drive += fold(path[0]);
+    drive += fold_case(path[0]);
     sp.base = join(data_folder(), drive);
     pos = 2;
   } else if (!path.empty() && path[0] == '\\') {
@@ -216,7 +204,7 @@ std::string map_path(std::string_view path) {
       if (!path_exists(exact)) {
         looking = false;
         for (const std::string& name : folder_names(out)) {
-          if (iequal(name, comp)) {
+          if (equal_no_case(name, comp)) {
             chosen = name;
             looking = true;
             break;
@@ -246,7 +234,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
   // Iterative match with one backtrack point for the last '*'.
   std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || fold_case(pattern[p]) == fold_case(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -12,19 +12,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text_compare.h"
 #include "platform/text_escape.h"
 
 namespace platform {
 namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 struct Value {
   std::string name;
@@ -105,13 +97,13 @@ std::string_view trim(std::string_view s) {
 
 Key* find_key(std::vector<Key>& keys, std::string_view path) {
   for (Key& k : keys)
-    if (iequal(k.path, path)) return &k;
+    if (equal_no_case(k.path, path)) return &k;
   return nullptr;
 }
 
 Value* find_value(Key& key, std::string_view name) {
   for (Value& v : key.values)
-    if (iequal(v.name, name)) return &v;
+    if (equal_no_case(v.name, name)) return &v;
   return nullptr;
 }
 
@@ -386,7 +378,7 @@ bool Registry_Key::delete_value(std::string_view name) {
     Key* k = find_key(keys, path_);
     if (!k) return false;
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-      if (iequal(it->name, name)) {
+      if (equal_no_case(it->name, name)) {
         k->values.erase(it);
         return true;
       }

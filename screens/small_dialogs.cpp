@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/kvo_game_info.h"
+#include "app/core/kvo_game_info.h"
 #include "app/vorsk_game.h"
 #include "platform/desktop_open.h"
 #include "platform/window.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/chat_log.h"
+#include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/registry_key.h"
 #include "app/front_end_seams.h"
-#include "app/kvo_game_info.h"
-#include "app/registry_key.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"

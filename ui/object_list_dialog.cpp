@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text_compare.h"
+
 object_list_source& object_list_sources() {
   static object_list_source s;
   return s;
@@ -15,13 +17,7 @@ namespace {
 
 // Case-insensitive order, as the user's locale compares names ignoring case.
 bool name_before(const object_list_dialog::item& a, const object_list_dialog::item& b) {
-  const size_t n = std::min(a.name.size(), b.name.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int x = std::tolower(static_cast<unsigned char>(a.name[i]));
-    const int y = std::tolower(static_cast<unsigned char>(b.name[i]));
-    if (x != y) return x < y;
-  }
-  return a.name.size() < b.name.size();
+  return platform::compare_no_case(a.name, b.name) < 0;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"

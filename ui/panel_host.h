@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "platform/input.h"
 #include "platform/window.h"
 #include "ui/panel_types.h"
 
@@ -17,26 +18,19 @@ using Window_Ref = platform::Window;   // the window whose messages a render are
 using Font_Ref = void*;     // a font of the application's font table
 using Sound_Ref = void*;    // a wave buffer of the application's sound table
 
-// Message numbers as the window layer delivers them.
-constexpr unsigned WM_PAINT = 0x000F;
-constexpr unsigned WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102;
-constexpr unsigned WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105;
-constexpr unsigned WM_COMMAND = 0x0111, WM_TIMER = 0x0113;
-constexpr unsigned WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115;
-constexpr unsigned WM_MOUSEMOVE = 0x0200;
-constexpr unsigned WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203;
-constexpr unsigned WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206;
-constexpr unsigned WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208, WM_MBUTTONDBLCLK = 0x0209;
-constexpr unsigned WM_MOUSEWHEEL = 0x020A, WM_XBUTTONDOWN = 0x020B, WM_XBUTTONUP = 0x020C;
-constexpr unsigned WM_USER = 0x0400;
-
-// Virtual-key codes the panels test.
-constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17,
-              VK_MENU = 18, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
-              VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
-              VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46;
-
-constexpr uint32_t MK_SHIFT = 4, MK_CONTROL = 8;
+// Message, key and mouse-flag numbers are the window layer's own.
+using platform::WM_PAINT, platform::WM_KEYDOWN, platform::WM_KEYUP, platform::WM_CHAR,
+    platform::WM_SYSKEYDOWN, platform::WM_SYSKEYUP, platform::WM_COMMAND, platform::WM_TIMER,
+    platform::WM_HSCROLL, platform::WM_VSCROLL, platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN,
+    platform::WM_LBUTTONUP, platform::WM_LBUTTONDBLCLK, platform::WM_RBUTTONDOWN,
+    platform::WM_RBUTTONUP, platform::WM_RBUTTONDBLCLK, platform::WM_MBUTTONDOWN,
+    platform::WM_MBUTTONUP, platform::WM_MBUTTONDBLCLK, platform::WM_MOUSEWHEEL,
+    platform::WM_XBUTTONDOWN, platform::WM_XBUTTONUP, platform::WM_USER;
+using platform::VK_BACK, platform::VK_TAB, platform::VK_RETURN, platform::VK_SHIFT,
+    platform::VK_CONTROL, platform::VK_MENU, platform::VK_ESCAPE, platform::VK_SPACE,
+    platform::VK_PRIOR, platform::VK_NEXT, platform::VK_END, platform::VK_HOME, platform::VK_LEFT,
+    platform::VK_UP, platform::VK_RIGHT, platform::VK_DOWN, platform::VK_INSERT, platform::VK_DELETE;
+using platform::MK_SHIFT, platform::MK_CONTROL;
 
 inline uint32_t make_lparam(int x, int y) { return (uint32_t(y & 0xFFFF) << 16) | uint32_t(x & 0xFFFF); }
 

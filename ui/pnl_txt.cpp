@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/text_compare.h"
 #include "ui/pnl_scbr.h"
 #include "ui/render_area.h"
 #include "ui/text_code_page.h"
@@ -14,15 +15,6 @@ using namespace ui;
 namespace {
 const char empty_text[] = "";
 
-int compare_ignore_case(const std::string& a, const std::string& b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 }  // namespace
 
 pnl_txt::pnl_txt() {
@@ -289,7 +281,7 @@ int pnl_txt::insert_line(int index, const char* text, const char* second, int id
   } else if (sorted) {
     at = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
-      if (compare_ignore_case(lines[i]->text, l->text) > 0) {
+      if (platform::compare_no_case(lines[i]->text, l->text) > 0) {
         at = i;
         break;
       }

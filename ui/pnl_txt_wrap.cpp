@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text_compare.h"
 #include "ui/help_tag_source.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
@@ -26,14 +27,6 @@ void get_help_tag_values(int object_index, int mode, help_tag_values& out) {
 }  // namespace ui
 
 namespace {
-bool same_ignore_case(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 }  // namespace
 
 void pnl_txt::set_tagged_text(const char* text, int object_index, int mode) {
@@ -73,7 +66,7 @@ std::unique_ptr<text_tag_list> pnl_txt::expand_help_tags(const char* text, std::
         out += "<invalid tag>";
       }
     };
-    if (same_ignore_case(name, "cost")) {
+    if (platform::equal_no_case(name, "cost")) {
       add_string(20200);
       if ((mode == 0 && v.prototype) || (mode == 1 && v.research)) {
         bool first = true;
@@ -86,20 +79,20 @@ std::unique_ptr<text_tag_list> pnl_txt::expand_help_tags(const char* text, std::
           add_string(4301 + t);
         }
       }
-    } else if (same_ignore_case(name, "hp")) {
+    } else if (platform::equal_no_case(name, "hp")) {
       value_tag(20201, v.hit_points);
-    } else if (same_ignore_case(name, "attack")) {
+    } else if (platform::equal_no_case(name, "attack")) {
       value_tag(20202, v.attack);
-    } else if (same_ignore_case(name, "range")) {
+    } else if (platform::equal_no_case(name, "range")) {
       value_tag(20203, int(v.range));
-    } else if (same_ignore_case(name, "armor")) {
+    } else if (platform::equal_no_case(name, "armor")) {
       value_tag(20204, v.armor);
-    } else if (same_ignore_case(name, "piercearmor")) {
+    } else if (platform::equal_no_case(name, "piercearmor")) {
       value_tag(20205, v.pierce_armor);
-    } else if (same_ignore_case(name, "garrison")) {
+    } else if (platform::equal_no_case(name, "garrison")) {
       value_tag(20206, v.garrison);
-    } else if (same_ignore_case(name, "b") || same_ignore_case(name, "i")) {
-      font_state ^= same_ignore_case(name, "b") ? 1 : 2;
+    } else if (platform::equal_no_case(name, "b") || platform::equal_no_case(name, "i")) {
+      font_state ^= platform::equal_no_case(name, "b") ? 1 : 2;
       tags->push_back({count_chars(out) - 1, font_state});
     } else {
       out += "<unknown tag>";

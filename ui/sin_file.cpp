@@ -4,6 +4,8 @@
 #include <cctype>
 #include <climits>
 
+#include "platform/text_compare.h"
+
 namespace {
 
 class Token_Scan {
@@ -126,13 +128,7 @@ int parse_screen_info(const char* text, size_t size, screen_info& out) {
   return filled;
 }
 
-bool sin_is_none(const std::string& name) {
-  if (name.size() != 4) return false;
-  const char* n = "none";
-  for (size_t i = 0; i < 4; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != n[i]) return false;
-  return true;
-}
+bool sin_is_none(const std::string& name) { return platform::equal_no_case(name, "none"); }
 
 std::string sin_file_name(const std::string& name, const char* extension) {
   if (name.find('.') != std::string::npos) return name;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/basegame.h"
+#include "app/core/program_info.h"
 #include "app/program_entry.h"
-#include "app/program_info.h"
 #include "app/setup_seams.h"
 #include "platform/clock.h"
 #include "platform/window.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
 #include "media/mouseptr.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "testing/app_sandbox.h"
 #include "ui/panel_system.h"
 
 namespace {

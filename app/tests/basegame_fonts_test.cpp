@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "testing/app_sandbox.h"
 #include "ui/panel_host.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
@@ -18,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/mci.h"
 #include "platform/registry.h"
+#include "testing/app_sandbox.h"
 #include "ui/panel_host.h"
 
 namespace {

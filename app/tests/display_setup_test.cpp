@@ -8,12 +8,13 @@
 #include <fstream>
 
 #include "app/basegame.h"
-#include "app/resource_file.h"
-#include "app_fixture.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "testing/app_sandbox.h"
+#include "testing/image_oracle.h"
 
 namespace {
 
@@ -65,8 +66,6 @@ TEST_F(Display_Setup, WithoutThePaletteResourceSetUpEndsWithCode17) {
   EXPECT_EQ(game.get_error_code(), 17);
 }
 
-std::string python() { return std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3"; }
-
 TEST_F(Display_Setup, ScreenshotsTakeTheLowestFreeNumberAndHoldThePresentedPixels) {
   ASSERT_TRUE(open_resource_file("interfac.drs", "qmvh", SKARN_GAME_DIR "/data/", false));
   info.full_screen = 0;
@@ -110,25 +109,16 @@ TEST_F(Display_Setup, ScreenshotsTakeTheLowestFreeNumberAndHoldThePresentedPixel
 
     // The picture read back by an independent reader equals the presented frame.
     const platform::Presented_Frame& f = game.draw_system->direct_draw->last_frame();
-    const std::string out = box.dir.str() + "/read.txt";
-    const std::string cmd = python() +
-                            " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
-                            "p=im.getpalette(); print(im.mode, im.size[0], im.size[1]); "
-                            "print(' '.join('%d,%d,%d' % tuple(p[3*v:3*v+3]) for v in im.getdata()))\" " +
-                            box.dir.str() + "/Screenshots/scr003.BMP > " + out;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(out);
-    std::string mode;
-    int w = 0, h = 0;
-    in >> mode >> w >> h;
-    EXPECT_EQ(mode, "P");
-    ASSERT_EQ(w, f.width);
-    ASSERT_EQ(h, f.height);
-    for (int i = 0; i < w * h; ++i) {
-      std::string rgb;
-      in >> rgb;
+    testing_support::Read_Picture pic;
+    std::string error;
+    ASSERT_TRUE(testing_support::read_picture(box.dir.str() + "/Screenshots/scr003.BMP", pic, &error)) << error;
+    EXPECT_EQ(pic.mode, "P");
+    ASSERT_EQ(pic.width, f.width);
+    ASSERT_EQ(pic.height, f.height);
+    for (int i = 0; i < pic.width * pic.height; ++i) {
       const platform::Palette_Entry& e = f.palette[f.indices[i]];
-      ASSERT_EQ(rgb, std::to_string(e.red) + "," + std::to_string(e.green) + "," + std::to_string(e.blue)) << i;
+      ASSERT_EQ(pic.rgb(i % pic.width, i / pic.width),
+                std::to_string(e.red) + "," + std::to_string(e.green) + "," + std::to_string(e.blue)) << i;
     }
 
     // With all 1000 numbers in use there is no name left: no file, and 0.

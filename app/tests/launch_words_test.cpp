@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/tests/app_fixture.h"
 #include "app/vorsk_game.h"
+#include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
 
 namespace fs = std::filesystem;

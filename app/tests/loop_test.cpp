@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

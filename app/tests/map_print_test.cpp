@@ -12,6 +12,7 @@
 #include "media/kvo_draw_system.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "testing/image_oracle.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -101,34 +102,22 @@ TEST_F(Map_Print_Test, WholePrintInItsPlaces) {
   EXPECT_EQ(host.finished_deleted, 0);
   EXPECT_EQ(host.progress, 100);
 
-  const std::string out = dir.str() + "/read.txt";
-  const std::string py = std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3";
-  const std::string cmd = py +
-                          " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
-                          "print(im.mode, im.size[0], im.size[1]); print(' '.join(map(str, im.getdata()))); "
-                          "print(' '.join(map(str, im.getpalette()[:12])))\" " +
-                          dir.str() + "/Screenshots/MAP001.BMP > " + out;
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(out);
-  std::string mode;
-  int pw = 0, ph = 0;
-  in >> mode >> pw >> ph;
-  EXPECT_EQ(mode, "P");
-  ASSERT_EQ(pw, 212);
-  ASSERT_EQ(ph, 338);
-  for (int v = 0; v < ph; ++v)
-    for (int u = 0; u < pw; ++u) {
-      int got;
-      in >> got;
+  testing_support::Read_Picture pic;
+  std::string error;
+  ASSERT_TRUE(testing_support::read_picture(dir.str() + "/Screenshots/MAP001.BMP", pic, &error)) << error;
+  EXPECT_EQ(pic.mode, "P");
+  ASSERT_EQ(pic.width, 212);
+  ASSERT_EQ(pic.height, 338);
+  for (int v = 0; v < pic.height; ++v)
+    for (int u = 0; u < pic.width; ++u) {
       const int fx = (u - 64) * 4, fy = (v - 32) * 4;
       const bool inside = u >= 64 && v >= 32 && fx < 321 && fy < 456 + 640;
-      ASSERT_EQ(got, inside ? map_color(fx, fy) : 0) << u << "," << v;
+      ASSERT_EQ(pic.pixels[v * pic.width + u], inside ? map_color(fx, fy) : 0) << u << "," << v;
     }
-  int r, g, b;
-  in >> r >> g >> b;
-  EXPECT_EQ(r, 0);
-  EXPECT_EQ(g, 7);
-  EXPECT_EQ(b, 255);
+  ASSERT_GE(pic.palette.size(), 3u);
+  EXPECT_EQ(pic.palette[0], 0);
+  EXPECT_EQ(pic.palette[1], 7);
+  EXPECT_EQ(pic.palette[2], 255);
 }
 
 TEST_F(Map_Print_Test, CancelledPrintLeavesNoFile) {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "app/basegame.h"
-#include "app/registry_key.h"
-#include "app/resource_file.h"
-#include "app_fixture.h"
+#include "app/core/field_bytes.h"
+#include "app/core/registry_key.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_shape_writer.h"
 #include "media/mouseptr.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ class Set_Up_Game : public basegame {
     if (!setup() && error_code == 0) error_code = SETUP_ERROR_STRINGS;
   }
 };
-
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
 
 struct Resource {
   uint32_t type, id;
@@ -41,18 +38,18 @@ void write_archive(const std::string& path, const std::vector<Resource>& resourc
   std::vector<uint8_t> a(64, 0);
   for (char ch : std::string("qmvh")) a.push_back(static_cast<uint8_t>(ch));
   a.resize(76, 0);
-  put32(a, n);
-  put32(a, directory);
+  append_le32(a, n);
+  append_le32(a, directory);
   for (uint32_t i = 0; i < n; ++i) {
-    put32(a, resources[i].type);
-    put32(a, 84 + 12 * n + 12 * i);
-    put32(a, 1);
+    append_le32(a, resources[i].type);
+    append_le32(a, 84 + 12 * n + 12 * i);
+    append_le32(a, 1);
   }
   uint32_t offset = directory;
   for (const Resource& r : resources) {
-    put32(a, r.id);
-    put32(a, offset);
-    put32(a, static_cast<uint32_t>(r.bytes.size()));
+    append_le32(a, r.id);
+    append_le32(a, offset);
+    append_le32(a, static_cast<uint32_t>(r.bytes.size()));
     offset += static_cast<uint32_t>(r.bytes.size());
   }
   for (const Resource& r : resources) a.insert(a.end(), r.bytes.begin(), r.bytes.end());

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "app/basegame.h"
-#include "app/registry_key.h"
-#include "app_fixture.h"
+#include "app/core/registry_key.h"
 #include "platform/registry.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app/kvo_game_info.h"
-#include "app/vorsk_hotkey_table.h"
-#include "app_fixture.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/vorsk_hotkey_table.h"
 #include "platform/input.h"
+#include "testing/app_sandbox.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/basegame.h"
-#include "app/compressed_stream.h"
-#include "app_fixture.h"
+#include "app/core/compressed_stream.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

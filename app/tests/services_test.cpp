@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/basegame.h"
-#include "app_fixture.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(Services, RecordHoldsTheProgramsValues) {
 
 }  // namespace
 
-#include "app/kvo_game_info.h"
+#include "app/core/kvo_game_info.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ TEST_F(Services, ProfileOperationsGoToThePlayerFile) {
 
 }  // namespace
 
-#include "app/tile_masks.h"
+#include "app/core/tile_masks.h"
 
 namespace {
 

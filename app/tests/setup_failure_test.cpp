@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/basegame.h"
+#include "app/core/string_resources.h"
 #include "app/program_entry.h"
-#include "app/string_resources.h"
-#include "app_fixture.h"
 #include "platform/message_box.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/basegame.h"
-#include "app/string_resources.h"
-#include "app_fixture.h"
+#include "app/core/string_resources.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/basegame.h"
-#include "app/timing_sampler.h"
-#include "app_fixture.h"
+#include "app/core/timing_sampler.h"
 #include "platform/clock.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

@@ -176,7 +176,7 @@ TEST(Palette_File, MergeKeepsTheSystemEntriesAtBothEnds) {
 
 }  // namespace
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/mix_table_file.h"
 #include "platform/files.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/field_bytes.h"
+#include "testing/image_oracle.h"
 #include "testing/temp_dir.h"
 
 using namespace platform;
 
 namespace {
-
-std::string python() { return std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3"; }
 
 // The test picture: 13 x 7, pixel (x, y) is colour (x * 3 + y * 5) % 16 of a 16-colour set.
 constexpr int W = 13, H = 7;
@@ -80,7 +80,7 @@ class Dib_Files : public ::testing::Test {
     const std::string script = dir->str() + "/gen.py";
     std::ofstream(script) << GENERATOR;
     const std::string d = dir->str();
-    ASSERT_EQ(std::system((python() + " " + script + " " + d).c_str()), 0);
+    ASSERT_EQ(std::system((testing_support::python() + " " + script + " " + d).c_str()), 0);
     ASSERT_EQ(std::system(("ppmtobmp -bpp=4 " + d + "/pic.ppm > " + d + "/info4.bmp 2>/dev/null").c_str()), 0);
     ASSERT_EQ(std::system(("ppmtobmp -os2 -bpp=8 " + d + "/pic.ppm > " + d + "/core8.bmp 2>/dev/null").c_str()), 0);
   }
@@ -125,8 +125,8 @@ TEST_F(Dib_Files, EveryUncompressedHeaderKindLoadsWithItsPixels) {
 // Writes a loaded block back out as a bitmap file, as it is in memory.
 void write_block(const Dib_Block& b, const std::string& file) {
   std::vector<std::uint8_t> out;
-  auto put16 = [&](std::uint32_t v) { out.push_back(v & 255), out.push_back((v >> 8) & 255); };
-  auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  auto put16 = [&](std::uint32_t v) { append_le16(out, static_cast<std::uint16_t>(v)); };
+  auto put32 = [&](std::uint32_t v) { append_le32(out, v); };
   const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(b.colors.size());
   out.push_back('B');
   out.push_back('M');
@@ -164,23 +164,13 @@ TEST_F(Dib_Files, Rle8LoadsAndMapsRunByRun) {
   // told apart from the pixel values.
   const std::string mapped = path("rle8_mapped.bmp");
   write_block(*b, mapped);
-  const std::string out = path("rle8_mapped.txt");
-  const std::string cmd = python() +
-                          " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
-                          "print(im.size[0], im.size[1]); print(' '.join(str(v) for v in im.getdata()))\" " +
-                          mapped + " > " + out;
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(out);
-  int w = 0, h = 0;
-  in >> w >> h;
-  ASSERT_EQ(w, W);
-  ASSERT_EQ(h, H);
+  testing_support::Read_Picture pic;
+  std::string error;
+  ASSERT_TRUE(testing_support::read_picture(mapped, pic, &error)) << error;
+  ASSERT_EQ(pic.width, W);
+  ASSERT_EQ(pic.height, H);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      int v = -1;
-      in >> v;
-      ASSERT_EQ(v, 100 + expected_color(x, y)) << x << "," << y;
-    }
+    for (int x = 0; x < W; ++x) ASSERT_EQ(pic.pixels[y * W + x], 100 + expected_color(x, y)) << x << "," << y;
 }
 
 // RLE8 data before and after mapping colour i (< 16) to palette index 100 + i: only pixel

@@ -5,6 +5,7 @@
 #include "draw_fixture.h"
 #include "media/kvo_color_table.h"
 #include "platform/files.h"
+#include "testing/image_oracle.h"
 #include "testing/temp_dir.h"
 
 using namespace platform;
@@ -213,8 +214,6 @@ TEST_F(Area_Test, SpanCopyCopiesOnlyUnderTheSpans) {
   dst->unlock("t");
 }
 
-std::string python() { return std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3"; }
-
 TEST_F(Area_Test, SnapshotIsAnEightBitBitmapWithWidenedRows) {
   Palette_Entries p = ramp();
   system->set_palette_entries(0, 256, p.data());
@@ -224,35 +223,23 @@ TEST_F(Area_Test, SnapshotIsAnEightBitBitmapWithWidenedRows) {
     for (int x = 0; x < 38; ++x) a->rows[y][x] = static_cast<std::uint8_t>(x * 5 + y + 1);
   a->unlock("t");
   testing_support::Temp_Dir dir;
-  const std::string file = dir.str() + "/shot.bmp", out = dir.str() + "/read.txt";
+  const std::string file = dir.str() + "/shot.bmp";
   ASSERT_EQ(a->take_snapshot(file.c_str()), 1);
   EXPECT_EQ(a->take_snapshot(""), 0);
   EXPECT_EQ(a->take_snapshot((dir.str() + "/missing/x.bmp").c_str()), 0);
-  const std::string cmd = python() +
-                          " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
-                          "print(im.mode, im.size[0], im.size[1]); print(' '.join(map(str, im.getdata()))); "
-                          "print(' '.join(map(str, im.getpalette()[:768])))\" " +
-                          file + " > " + out;
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(out);
-  std::string mode;
-  int w = 0, h = 0;
-  in >> mode >> w >> h;
-  EXPECT_EQ(mode, "P");
-  ASSERT_EQ(w, 40) << "the width is widened to a multiple of 4";
-  ASSERT_EQ(h, 5);
+  testing_support::Read_Picture pic;
+  std::string error;
+  ASSERT_TRUE(testing_support::read_picture(file, pic, &error)) << error;
+  EXPECT_EQ(pic.mode, "P");
+  ASSERT_EQ(pic.width, 40) << "the width is widened to a multiple of 4";
+  ASSERT_EQ(pic.height, 5);
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 40; ++x) {
-      int v;
-      in >> v;
-      ASSERT_EQ(v, x < 38 ? x * 5 + y + 1 : 0) << x << "," << y;
-    }
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(pic.pixels[y * 40 + x], x < 38 ? x * 5 + y + 1 : 0) << x << "," << y;
+  ASSERT_EQ(pic.palette.size(), 768u);
   for (int i = 0; i < 256; ++i) {
-    int r, g, b;
-    in >> r >> g >> b;
-    ASSERT_EQ(r, p[i].red);
-    ASSERT_EQ(g, p[i].green);
-    ASSERT_EQ(b, p[i].blue);
+    ASSERT_EQ(pic.palette[3 * i], p[i].red);
+    ASSERT_EQ(pic.palette[3 * i + 1], p[i].green);
+    ASSERT_EQ(pic.palette[3 * i + 2], p[i].blue);
   }
 }
 

@@ -9,28 +9,19 @@
 #include "media/kvo_draw_system.h"
 #include "platform/display.h"
 #include "platform/window.h"
+#include "testing/draw_session.h"
 
 class Draw_Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::display_simulation::reset();
-    platform::reset_windows_for_tests();
-    platform::Window_Desc desc;
-    desc.class_name = "draw test";
-    desc.title = "draw test";
-    desc.rect = platform::Rect{0, 0, 64, 48};
-    window = platform::create_window(desc);
-    ASSERT_TRUE(window);
-    system = std::make_unique<KVO_Draw_System>();
-    system->enumerate_modes(0);
-    ASSERT_EQ(system->setup(0, window, nullptr, KVO_Draw_System::DRAWING_DIRECT, KVO_Draw_System::SCREEN_WINDOWED,
-                            64, 48, 0),
-              1);
+    draw = std::make_unique<testing_support::Headless_Draw_Session>(64, 48, "draw test");
+    ASSERT_TRUE(draw->ok());
+    window = draw->window;
+    system = std::move(draw->system);
   }
   void TearDown() override {
     system.reset();
-    platform::reset_windows_for_tests();
-    platform::display_simulation::reset();
+    draw.reset();
   }
   // A palette whose entry i is (i, 255 - i, i * 7): every entry distinct.
   static platform::Palette_Entries ramp() {
@@ -40,6 +31,7 @@ class Draw_Fixture : public ::testing::Test {
     return p;
   }
 
+  std::unique_ptr<testing_support::Headless_Draw_Session> draw;
   platform::Window window;
   std::unique_ptr<KVO_Draw_System> system;
 };

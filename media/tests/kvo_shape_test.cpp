@@ -77,7 +77,7 @@ TEST_F(Shape_File, missing_file_leaves_the_shape_unloaded) {
 
 std::vector<uint8_t> damaged(int kind) {
   auto b = shape_test::build_shape({simple_frame(4, {{0x47, 9, 0x0F}, {0x10, 1, 2, 3, 4, 0x0F}})});
-  auto put = [&](size_t at, uint32_t v) { shape_test::put32(b, at, v); };
+  auto put = [&](size_t at, uint32_t v) { store_le32(&b[at], v); };
   switch (kind) {
     case 0: b.resize(20); break;                      // shorter than the header
     case 1: put(4, 0xFFFFFFFF); break;                // negative frame count
@@ -325,14 +325,14 @@ TEST(Shape_Draw, deferred_draw_records_and_leaves_the_target) {
 
 }  // namespace
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 
 namespace {
 
 // A one-table archive holding one 'slp ' resource, laid out by hand.
 std::vector<uint8_t> archive_with(uint32_t id, const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> a(84 + 12 + 12, 0);
-  auto put = [&](size_t at, uint32_t v) { shape_test::put32(a, at, v); };
+  auto put = [&](size_t at, uint32_t v) { store_le32(&a[at], v); };
   std::memcpy(a.data(), "test archive\x1A", 13);
   std::memcpy(a.data() + 60, "1.00", 4);
   std::memcpy(a.data() + 64, "qmvh", 4);

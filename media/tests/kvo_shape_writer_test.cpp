@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "media/kvo_shape.h"
 #include "media/shape_commands.h"
 #include "media/tests/shape_test_support.h"
@@ -80,8 +81,7 @@ Indexed_Picture draw_back(KVO_Shape& s, int f, bool mirrored) {
   span_set_draw_mode(1, 1);
   span_set_target(rows.data(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, H - 1);
   const uint8_t* fh = s.frame_header(f);
-  auto rd = [&](int at) { return fh[at] | (fh[at + 1] << 8) | (fh[at + 2] << 16) | (fh[at + 3] << 24); };
-  span_draw_shape_frame(s.data(), 0, 0, w, h, static_cast<uint32_t>(rd(0)), static_cast<uint32_t>(rd(4)),
+  span_draw_shape_frame(s.data(), 0, 0, w, h, load_le32(fh), load_le32(fh + 4),
                         mirrored ? SPAN_FLAG_MIRRORED : 0);
   span_set_draw_mode(0, 0);
   Indexed_Picture p;
@@ -145,10 +145,10 @@ TEST(Shape_Writer, pictures_round_trip_through_the_renderer_and_the_decoder) {
       EXPECT_EQ(d.hot_spot_y, frames[f].hot_spot_y);
       // Record which commands the writer used.
       const uint8_t* fh = s.frame_header(f);
-      const uint32_t table = fh[0] | (fh[1] << 8) | (fh[2] << 16) | (static_cast<uint32_t>(fh[3]) << 24);
+      const uint32_t table = load_le32(fh);
       for (int y = 0; y < want.height; ++y) {
         const uint8_t* tp = s.data() + table + 4 * y;
-        const uint8_t* p = s.data() + (tp[0] | (tp[1] << 8) | (tp[2] << 16) | (static_cast<uint32_t>(tp[3]) << 24));
+        const uint8_t* p = s.data() + load_le32(tp);
         for (;;) {
           Shape_Command c;
           const uint8_t b = *p;

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
-#include "app/resource_file.h"
+#include "app/core/resource_file.h"
 #include "media/kvo_wave_buffer.h"
 #include "media/wave_header.h"
-#include "platform/files.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "sound_test_support.h"
 
 namespace {
@@ -132,10 +132,10 @@ TEST_F(Driver_Fixture, DamagedOrMissingResourcesFailAndAreNotRetried) {
   shortened.resize(40);
   resources.add(10, shortened);
   auto not_pcm = wave_bytes(ramp(10));
-  sound_test::put16(not_pcm, 20, 2);
+  store_le16(&not_pcm[20], 2);
   resources.add(11, not_pcm);
   auto no_rate = wave_bytes(ramp(10));
-  sound_test::put32(no_rate, 24, 0);
+  store_le32(&no_rate[24], 0);
   resources.add(12, no_rate);
   for (int id : {10, 11, 12, 13}) {
     KVO_Wave_Buffer b(driver.get(), "bad.wav", id);
@@ -151,7 +151,7 @@ TEST_F(Driver_Fixture, DamagedOrMissingResourcesFailAndAreNotRetried) {
 
 TEST_F(Driver_Fixture, HeaderPromisingMoreThanTheResourceHoldsPlaysWhatIsThere) {
   auto bytes = wave_bytes(ramp(20));
-  sound_test::put32(bytes, 40, 100000);
+  store_le32(&bytes[40], 100000);
   resources.add(20, bytes);
   KVO_Wave_Buffer b(driver.get(), "long.wav", 20);
   ASSERT_EQ(b.load(), 1);

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/compressed_stream.h"
+#include "app/core/compressed_stream.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_wave_buffer.h"
 #include "platform/clock.h"

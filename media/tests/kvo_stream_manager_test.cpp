@@ -142,9 +142,9 @@ TEST_F(Stream_Fixture, UnreadableFilesGiveNoStream) {
   auto cut = wave_bytes(ramp(10));
   cut.resize(30);
   auto not_pcm = wave_bytes(ramp(10));
-  sound_test::put16(not_pcm, 20, 85);
+  store_le16(&not_pcm[20], 85);
   auto no_channels = wave_bytes(ramp(10));
-  sound_test::put16(no_channels, 22, 0);
+  store_le16(&no_channels[22], 0);
   for (auto [n, bytes] : {std::pair{"cut.wav", cut}, {"np.wav", not_pcm}, {"nc.wav", no_channels}}) {
     const auto name = file(n, bytes);
     EXPECT_EQ(manager->open_stream(name.c_str(), 0, 0, 6), -1) << n;
@@ -223,10 +223,10 @@ TEST_F(Stream_Fixture, Mp3StreamPlaysTheDecodedSamples) {
 
 }  // namespace
 
-#include "app/registry_key.h"
-#include "app/tests/app_fixture.h"
+#include "app/core/registry_key.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "testing/app_sandbox.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "media/span_renderer.h"
 
 namespace shape_test {
@@ -18,14 +19,10 @@ struct Frame {
   std::vector<std::vector<uint8_t>> commands;  // per row, ending with 0x0F
 };
 
-inline void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
 inline std::vector<uint8_t> build_shape(const std::vector<Frame>& frames) {
   std::vector<uint8_t> out(32 + 32 * frames.size(), 0);
   std::memcpy(out.data(), "2.0N", 4);
-  put32(out, 4, static_cast<uint32_t>(frames.size()));
+  store_le32(&out[4], static_cast<uint32_t>(frames.size()));
   std::memcpy(out.data() + 8, "test shape of our own    ", 24);
   for (size_t f = 0; f < frames.size(); ++f) {
     const Frame& fr = frames[f];
@@ -39,15 +36,15 @@ inline std::vector<uint8_t> build_shape(const std::vector<Frame>& frames) {
       out[outline + 4 * r + 1] = fr.left[r] >> 8;
       out[outline + 4 * r + 2] = fr.right[r] & 0xFF;
       out[outline + 4 * r + 3] = fr.right[r] >> 8;
-      put32(out, table + 4 * r, static_cast<uint32_t>(out.size()));
+      store_le32(&out[table + 4 * r], static_cast<uint32_t>(out.size()));
       out.insert(out.end(), fr.commands[r].begin(), fr.commands[r].end());
     }
-    put32(out, h, static_cast<uint32_t>(table));
-    put32(out, h + 4, static_cast<uint32_t>(outline));
-    put32(out, h + 16, fr.width);
-    put32(out, h + 20, fr.height);
-    put32(out, h + 24, static_cast<uint32_t>(fr.hot_x));
-    put32(out, h + 28, static_cast<uint32_t>(fr.hot_y));
+    store_le32(&out[h], static_cast<uint32_t>(table));
+    store_le32(&out[h + 4], static_cast<uint32_t>(outline));
+    store_le32(&out[h + 16], fr.width);
+    store_le32(&out[h + 20], fr.height);
+    store_le32(&out[h + 24], static_cast<uint32_t>(fr.hot_x));
+    store_le32(&out[h + 28], static_cast<uint32_t>(fr.hot_y));
   }
   return out;
 }

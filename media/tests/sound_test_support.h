@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "media/kvo_sound_driver.h"
 #include "media/wave_resources.h"
 
 namespace sound_test {
-
-inline void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // A canonical 44-byte-header WAVE of 16-bit samples (interleaved when stereo).
 inline std::vector<std::uint8_t> wave_bytes(const std::vector<std::int16_t>& samples, int channels = 1,
@@ -26,19 +19,19 @@ inline std::vector<std::uint8_t> wave_bytes(const std::vector<std::int16_t>& sam
   std::vector<std::uint8_t> b(44 + samples.size() * 2);
   const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
   b[0] = 'R', b[1] = 'I', b[2] = 'F', b[3] = 'F';
-  put32(b, 4, 36 + data);
+  store_le32(&b[4], 36 + data);
   b[8] = 'W', b[9] = 'A', b[10] = 'V', b[11] = 'E';
   b[12] = 'f', b[13] = 'm', b[14] = 't', b[15] = ' ';
-  put32(b, 16, 16);
-  put16(b, 20, 1);
-  put16(b, 22, channels);
-  put32(b, 24, rate);
-  put32(b, 28, rate * channels * 2);
-  put16(b, 32, channels * 2);
-  put16(b, 34, 16);
+  store_le32(&b[16], 16);
+  store_le16(&b[20], 1);
+  store_le16(&b[22], channels);
+  store_le32(&b[24], rate);
+  store_le32(&b[28], rate * channels * 2);
+  store_le16(&b[32], channels * 2);
+  store_le16(&b[34], 16);
   b[36] = 'd', b[37] = 'a', b[38] = 't', b[39] = 'a';
-  put32(b, 40, data);
-  for (std::size_t i = 0; i < samples.size(); ++i) put16(b, 44 + 2 * i, static_cast<std::uint16_t>(samples[i]));
+  store_le32(&b[40], data);
+  for (std::size_t i = 0; i < samples.size(); ++i) store_le16(&b[44 + 2 * i], static_cast<std::uint16_t>(samples[i]));
   return b;
 }
 

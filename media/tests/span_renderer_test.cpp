@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_span_list.h"
 #include "media/tests/shape_test_support.h"
@@ -112,10 +113,6 @@ void reference_draw(Canvas& c, const KVO_Span_List& spans, const Frame& f, int l
   }
 }
 
-uint32_t get32(const std::vector<uint8_t>& d, size_t at) {
-  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<uint32_t>(d[at + 3]) << 24);
-}
-
 void random_spans(std::mt19937& g, KVO_Span_List& l, int w, int h) {
   const int mode = g() % 4;
   for (int y = 0; y < h; ++y) {
@@ -169,7 +166,7 @@ TEST(Span_Renderer, random_frames_match_the_reference) {
     span_set_translation_table(table);
     span_set_extra_colors(0xC1, 0xC2);
     span_set_draw_mode(mode & 1, mode & 2);
-    span_draw_shape_frame(data.data(), left, top, f.width, f.height, get32(data, 32), get32(data, 36),
+    span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]),
                           (patterned ? SPAN_FLAG_PATTERN : 0) | (mirrored ? SPAN_FLAG_MIRRORED : 0));
     reference_draw(want, spans, f, left, top, mirrored, patterned, pat, c1, c2, table, mode, 0xC1,
                    0xC2, clip_x0, clip_y0, clip_x1, clip_y1);
@@ -221,8 +218,8 @@ struct Target {
     span_set_target(canvas.rows(), spans.first_nodes(), spans.last_nodes(), x0, y0, x1, y1);
   }
   void draw(const Built& b, int left, int top, uint32_t flags) {
-    span_draw_shape_frame(b.data.data(), left, top, b.f.width, b.f.height, get32(b.data, 32),
-                          get32(b.data, 36), flags);
+    span_draw_shape_frame(b.data.data(), left, top, b.f.width, b.f.height, load_le32(&b.data[32]),
+                          load_le32(&b.data[36]), flags);
   }
   std::vector<int> row(int y, int x0, int x1) const {
     std::vector<int> out;
@@ -497,8 +494,8 @@ TEST(Span_Outline, random_frames_match_the_reference) {
     span_set_extra_colors(0xD1, 0xD2);
     span_set_draw_mode(mode & 1, mode & 2);
     span_set_second_area(table, ox, oy);
-    span_draw_shape_frame_in_area(data.data(), left, top, f.width, f.height, get32(data, 32),
-                                  get32(data, 36), mirrored ? SPAN_FLAG_MIRRORED : 0);
+    span_draw_shape_frame_in_area(data.data(), left, top, f.width, f.height, load_le32(&data[32]),
+                                  load_le32(&data[36]), mirrored ? SPAN_FLAG_MIRRORED : 0);
     // Reference: occluder coverage from the reference decoder (unmirrored, drawn pixels).
     if (!(left > cx1 || left + f.width - 1 < cx0)) {
       for (int r = 0; r < f.height; ++r) {
@@ -605,8 +602,8 @@ TEST(Span_Frame, each_command_length_and_cut_matches_the_reference) {
               span_set_extra_colors(0xC1, 0xC2);
               span_set_draw_mode(1, 1);
               const int left = 1 + static_cast<int>(g() % 8);
-              span_draw_shape_frame(b.data.data(), left, 0, b.f.width, 1, get32(b.data, 32),
-                                    get32(b.data, 36),
+              span_draw_shape_frame(b.data.data(), left, 0, b.f.width, 1, load_le32(&b.data[32]),
+                                    load_le32(&b.data[36]),
                                     (patterned ? SPAN_FLAG_PATTERN : 0) | (mirrored ? SPAN_FLAG_MIRRORED : 0));
               reference_draw(want, spans, b.f, left, 0, mirrored, patterned, pat, 0x30, 0x50, table, 3,
                              0xC1, 0xC2, 0, 0, W - 1, 0);

@@ -47,9 +47,9 @@ TEST(Wave_Header, RefusesUnusableHeaders) {
     } else if (c.width == 1) {
       bytes[c.at] = static_cast<std::uint8_t>(c.value);
     } else if (c.width == 2) {
-      sound_test::put16(bytes, c.at, c.value);
+      store_le16(&bytes[c.at], static_cast<std::uint16_t>(c.value));
     } else {
-      sound_test::put32(bytes, c.at, c.value);
+      store_le32(&bytes[c.at], c.value);
     }
     std::string why;
     EXPECT_FALSE(read_wave_header(bytes.data(), size, nullptr, &why)) << c.what;

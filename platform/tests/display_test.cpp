@@ -1,5 +1,5 @@
 // The 8-bit display: pitch, blits with colour keys and clipping, fills, loss and restore,
-// presented frames and the bitmap dump read back by an independent reader.
+// presented frames.
 #include "platform/display.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "testing/temp_dir.h"
 
 namespace {
 
@@ -173,11 +171,7 @@ TEST_F(Display_Test, DesktopModeAndFullScreenModes) {
   EXPECT_EQ(m.bits_per_pixel, 16);
 }
 
-std::string python() {
-  return std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3";
-}
-
-TEST_F(Display_Test, PresentedGridKeepsThePaletteAndDumpsAsAnEightBitBitmap) {
+TEST_F(Display_Test, PresentedGridKeepsThePalette) {
   display_simulation::set_desktop_mode({64, 32, 8});
   std::unique_ptr<Display_Surface> primary, back;
   ASSERT_EQ(display->create_primary_surface(primary), DISPLAY_OK);
@@ -201,36 +195,6 @@ TEST_F(Display_Test, PresentedGridKeepsThePaletteAndDumpsAsAnEightBitBitmap) {
   EXPECT_EQ(f.palette, pal);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x) ASSERT_EQ(f.indices[y * 64 + x], (y / 2) * 16 + x / 4);
-
-  testing_support::Temp_Dir dir;
-  const std::string bmp = dir.str() + "/frame.bmp", out = dir.str() + "/read.txt";
-  ASSERT_EQ(display->dump_primary_bmp(bmp), 1);
-  const std::string cmd = python() +
-                          " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
-                          "p=im.getpalette(); print(im.mode, im.size[0], im.size[1]); "
-                          "print(' '.join(str(v) for v in im.getdata())); "
-                          "print(' '.join(str(v) for v in p[:768]))\" " +
-                          bmp + " > " + out;
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(out);
-  std::string mode;
-  int w = 0, h = 0;
-  in >> mode >> w >> h;
-  EXPECT_EQ(mode, "P");
-  ASSERT_EQ(w, 64);
-  ASSERT_EQ(h, 32);
-  for (int i = 0; i < 64 * 32; ++i) {
-    int v;
-    in >> v;
-    ASSERT_EQ(v, f.indices[i]) << i;
-  }
-  for (int i = 0; i < 256; ++i) {
-    int r, g, b;
-    in >> r >> g >> b;
-    ASSERT_EQ(r, pal[i].red);
-    ASSERT_EQ(g, pal[i].green);
-    ASSERT_EQ(b, pal[i].blue);
-  }
 }
 
 TEST_F(Display_Test, PaletteChangeOfThePrimaryIsPresented) {

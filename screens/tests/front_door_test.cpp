@@ -12,11 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/chat_log.h"
-#include "app/kvo_game_info.h"
-#include "app/registry_key.h"
-#include "app/program_info.h"
-#include "app/tests/app_fixture.h"
+#include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/program_info.h"
+#include "app/core/registry_key.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
@@ -35,13 +34,14 @@
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
 #include "ui/message_dialog.h"
+#include "ui/panel_system.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
-#include "ui/panel_system.h"
 #include "ui/screen_panel.h"
 
 namespace fs = std::filesystem;

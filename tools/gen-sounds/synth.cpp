@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "app/core/field_bytes.h"
+
 namespace synth {
 
 std::vector<std::int16_t> synthesise(const Recipe& r) {
@@ -45,34 +47,22 @@ std::vector<std::int16_t> synthesise(const Recipe& r) {
   return out;
 }
 
-namespace {
-
-void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> wave_file(const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> b;
   const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
   b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put32(b, 36 + data);
+  append_le32(b, 36 + data);
   b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(b, 16);
-  put16(b, 1);
-  put16(b, 1);
-  put32(b, RATE);
-  put32(b, RATE * 2);
-  put16(b, 2);
-  put16(b, 16);
+  append_le32(b, 16);
+  append_le16(b, 1);
+  append_le16(b, 1);
+  append_le32(b, RATE);
+  append_le32(b, RATE * 2);
+  append_le16(b, 2);
+  append_le16(b, 16);
   b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put32(b, data);
-  for (std::int16_t s : samples) put16(b, static_cast<std::uint16_t>(s));
+  append_le32(b, data);
+  for (std::int16_t s : samples) append_le16(b, static_cast<std::uint16_t>(s));
   return b;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/bitmap_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_shape.h"
@@ -38,7 +39,7 @@ void take_snapshot() {
   KVO_Draw_Area* area = demo.system->back_buffer;
   uint8_t* rows = area->lock("panel-demo");
   if (rows) {
-    platform::write_bmp8(demo.snapshot, area->width, area->height, area->rows[0], area->pitch, demo.system->palette);
+    write_bmp8(demo.snapshot, area->width, area->height, area->rows[0], area->pitch, demo.system->palette);
     area->unlock("panel-demo");
   }
   demo.snapshot_done = true;

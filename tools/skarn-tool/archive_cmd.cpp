@@ -7,7 +7,8 @@
 #include <map>
 #include <system_error>
 
-#include "app/resource_file.h"
+#include "app/core/field_bytes.h"
+#include "app/core/resource_file.h"
 #include "tools/skarn-tool/commands.h"
 
 namespace skarn_tool {
@@ -47,14 +48,6 @@ struct Entry {
   std::vector<uint8_t> bytes;
 };
 
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The archive bytes: header, tables by ascending type, entry arrays by ascending id, then
 // the resources in entry order.
 std::vector<uint8_t> build_archive(const std::map<uint32_t, std::vector<Entry>>& tables) {
@@ -65,19 +58,19 @@ std::vector<uint8_t> build_archive(const std::map<uint32_t, std::vector<Entry>>&
   std::memcpy(out.data(), archive_text, sizeof archive_text - 1);
   std::memcpy(out.data() + 60, "1.00", 4);
   std::memcpy(out.data() + 64, "qmvh", 4);
-  put32(out, 76, static_cast<uint32_t>(tables.size()));
-  put32(out, 80, static_cast<uint32_t>(directory));
+  store_le32(&out[76], static_cast<uint32_t>(tables.size()));
+  store_le32(&out[80], static_cast<uint32_t>(directory));
   size_t record = resource_header_size;
   size_t entry_at = resource_header_size + tables.size() * resource_record_size;
   for (const auto& [type, list] : tables) {
-    put32(out, record, type);
-    put32(out, record + 4, static_cast<uint32_t>(entry_at));
-    put32(out, record + 8, static_cast<uint32_t>(list.size()));
+    store_le32(&out[record], type);
+    store_le32(&out[record + 4], static_cast<uint32_t>(entry_at));
+    store_le32(&out[record + 8], static_cast<uint32_t>(list.size()));
     record += resource_record_size;
     for (const auto& e : list) {
-      put32(out, entry_at, e.id);
-      put32(out, entry_at + 4, static_cast<uint32_t>(out.size()));
-      put32(out, entry_at + 8, static_cast<uint32_t>(e.bytes.size()));
+      store_le32(&out[entry_at], e.id);
+      store_le32(&out[entry_at + 4], static_cast<uint32_t>(out.size()));
+      store_le32(&out[entry_at + 8], static_cast<uint32_t>(e.bytes.size()));
       entry_at += resource_record_size;
       out.insert(out.end(), e.bytes.begin(), e.bytes.end());
     }
@@ -182,21 +175,21 @@ int list(const Arguments& args) {
   if (!read_file(args[0], bytes, error)) return fail(error);
   const std::string bad = "'" + args[0] + "' is not a resource archive (damaged directory)";
   if (bytes.size() < resource_header_size) return fail(bad);
-  uint64_t dir = get32(bytes.data() + 80);
-  int32_t tables = static_cast<int32_t>(get32(bytes.data() + 76));
+  uint64_t dir = load_le32(bytes.data() + 80);
+  int32_t tables = static_cast<int32_t>(load_le32(bytes.data() + 76));
   if (dir < resource_header_size || dir > bytes.size() || tables < 0 ||
       resource_header_size + static_cast<uint64_t>(tables) * resource_record_size > dir)
     return fail(bad);
   for (int32_t t = 0; t < tables; ++t) {
     const uint8_t* rec = bytes.data() + resource_header_size + t * resource_record_size;
-    int64_t at = static_cast<int32_t>(get32(rec + 4));
-    int64_t count = static_cast<int32_t>(get32(rec + 8));
+    int64_t at = static_cast<int32_t>(load_le32(rec + 4));
+    int64_t count = static_cast<int32_t>(load_le32(rec + 8));
     if (at < 0 || count < 0 || (count > 0 && at + count * static_cast<int64_t>(resource_record_size) > static_cast<int64_t>(dir)))
       return fail(bad);
     for (int64_t i = 0; i < count; ++i) {
       const uint8_t* e = bytes.data() + at + i * resource_record_size;
-      std::printf("%s %u %d %d\n", type_text(get32(rec)).c_str(), get32(e), static_cast<int32_t>(get32(e + 4)),
-                  static_cast<int32_t>(get32(e + 8)));
+      std::printf("%s %u %d %d\n", type_text(load_le32(rec)).c_str(), load_le32(e), static_cast<int32_t>(load_le32(e + 4)),
+                  static_cast<int32_t>(load_le32(e + 8)));
     }
   }
   return 0;

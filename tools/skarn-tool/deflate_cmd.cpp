@@ -1,6 +1,6 @@
 // skarn-tool deflate / inflate: raw DEFLATE (no header, no checksum) with the game's codecs.
-#include "app/deflate.h"
-#include "app/inflate_raw.h"
+#include "app/core/deflate.h"
+#include "app/core/inflate_raw.h"
 #include "tools/skarn-tool/commands.h"
 
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/inflate_raw.h"
-#include "app/resource_file.h"
+#include "app/core/inflate_raw.h"
+#include "app/core/resource_file.h"
 #include "testing/codec_corpus.h"
 #include "testing/temp_dir.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/core/bitmap_file.h"
 #include "media/kvo_shape.h"
 #include "media/palette_file.h"
 #include "testing/temp_dir.h"
@@ -43,7 +44,7 @@ class Demo_Screen_Test : public Panel_Fixture {
   std::string snapshot(const testing_support::Temp_Dir& dir) {
     const std::string path = dir.str() + "/demo.bmp";
     area->lock("test");
-    platform::write_bmp8(path, area->width, area->height, area->rows[0], area->pitch, system->palette);
+    write_bmp8(path, area->width, area->height, area->rows[0], area->pitch, system->palette);
     area->unlock("test");
     return path;
   }
@@ -133,7 +134,7 @@ TEST_F(Demo_Screen_Test, a_picture_sized_to_its_frames_follows_each_frame) {
 TEST_F(Demo_Screen_Test, a_bitmap_not_kept_loaded_is_read_at_every_draw) {
   testing_support::Temp_Dir dir;
   std::vector<uint8_t> px(8 * 4, 7);
-  ASSERT_EQ(platform::write_bmp8(dir.str() + "/tiny.bmp", 8, 4, px.data(), 8, system->palette), 1);
+  ASSERT_EQ(write_bmp8(dir.str() + "/tiny.bmp", 8, 4, px.data(), 8, system->palette), 1);
   pnl_pic pic;
   pic.setup(area, demo, 500, 300, 8, 4, (dir.str() + "/tiny").c_str(), -1, 0, 0);
   const int loads = pic.loads;

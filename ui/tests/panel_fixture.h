@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
+#include "testing/draw_session.h"
 #include "testing/scripted_input.h"
 #include "ui/panel.h"
 #include "ui/panel_host.h"
@@ -63,25 +64,16 @@ class Panel_Fixture : public ::testing::Test {
   static constexpr int W = 640, H = 480;
 
   void SetUp() override {
-    platform::display_simulation::reset();
-    platform::reset_windows_for_tests();
-    platform::clear_script();
-    platform::use_manual_clock(1000);
-    platform::Window_Desc desc;
-    desc.class_name = "panel test";
-    desc.title = "panel test";
-    desc.rect = platform::Rect{0, 0, W, H};
-    desc.visible = true;
-    desc.proc = [this](platform::Window w, uint32_t m, platform::Wparam wp, platform::Lparam lp) {
-      return window_proc(w, m, wp, lp);
-    };
-    window = platform::create_window(desc);
-    ASSERT_TRUE(window);
-    system = std::make_unique<KVO_Draw_System>();
-    system->enumerate_modes(0);
-    ASSERT_EQ(system->setup(0, window, nullptr, KVO_Draw_System::DRAWING_DIRECT, KVO_Draw_System::SCREEN_WINDOWED, W,
-                            H, 0),
-              1);
+    draw = std::make_unique<testing_support::Headless_Draw_Session>(
+        W, H, "panel test",
+        [this](platform::Window w, uint32_t m, platform::Wparam wp, platform::Lparam lp) {
+          return window_proc(w, m, wp, lp);
+        },
+        true, 1000);
+    ASSERT_TRUE(draw->window);
+    ASSERT_TRUE(draw->ok());
+    window = draw->window;
+    system = std::move(draw->system);
     area = system->back_buffer;
     auto& h = ui::host::app_hooks();
     h = ui::host::App_Hooks{};
@@ -116,9 +108,7 @@ class Panel_Fixture : public ::testing::Test {
     the_panel_system.shutdown();
     ui::host::app_hooks() = ui::host::App_Hooks{};
     system.reset();
-    platform::clear_script();
-    platform::reset_windows_for_tests();
-    platform::display_simulation::reset();
+    draw.reset();
   }
 
   platform::Lresult window_proc(platform::Window w, uint32_t m, platform::Wparam wp, platform::Lparam lp) {
@@ -185,6 +175,7 @@ class Panel_Fixture : public ::testing::Test {
   }
   std::vector<std::unique_ptr<panel>> owned;
 
+  std::unique_ptr<testing_support::Headless_Draw_Session> draw;
   platform::Window window;
   std::unique_ptr<KVO_Draw_System> system;
   KVO_Draw_Area* area = nullptr;
