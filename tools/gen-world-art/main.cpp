@@ -10,11 +10,14 @@
 // index.txt (per shape: id, archive, class, subject, role, facets, mirrored, frames per
 // facet, stored facets; the tests read it). Index 1 in a picture marks shadow pixels and
 // index 2 the outline seen behind buildings; player-colour pixels use 16..31.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/gen-world-art/models.h"
@@ -94,6 +97,28 @@ bool write_pgm(const std::string& path, const Scene::Picture& p) {
   return std::fclose(f) == 0 && ok;
 }
 
+// The frames of a shape, facet by facet, drawn on a few threads (each frame is
+// independent, and the results keep their order).
+std::vector<Scene::Picture> render_all(const world_art::Shape_Request& r, const std::vector<int>& facets) {
+  const size_t count = facets.size() * static_cast<size_t>(r.frames);
+  std::vector<Scene::Picture> out(count);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k = next++; k < count; k = next++) {
+      Scene scene;
+      Scene::Options o;
+      world_art::build_frame(r, facets[k / r.frames], static_cast<int>(k % r.frames), scene, o);
+      out[k] = scene.render(o);
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return out;
+}
+
 constexpr const char* SPRITE_OPTIONS = "--player 16-31 --shadow 1 --outline1 2";
 
 }  // namespace
@@ -150,13 +175,10 @@ int main(int argc, char** argv) {
       const auto& r = l.request;
       options = SPRITE_OPTIONS;
       const auto facets = world_art::stored_facets(r.facets, r.mirrored);
-      for (int facet : facets)
-        for (int frame = 0; frame < r.frames && error.empty(); ++frame) {
-          Scene scene;
-          Scene::Options o;
-          world_art::build_frame(r, facet, frame, scene, o);
-          emit(scene.render(o), std::to_string(l.id) + "_" + std::to_string(facet) + "_" + std::to_string(frame));
-        }
+      const auto pictures = render_all(r, facets);
+      for (size_t k = 0; k < pictures.size() && error.empty(); ++k)
+        emit(pictures[k], std::to_string(l.id) + "_" + std::to_string(facets[k / r.frames]) + "_" +
+                              std::to_string(k % r.frames));
       index << l.id << " graphics " << world_art::subject_class(r.subject) << " " << r.subject << " " << r.role << " "
             << r.facets << " " << (r.mirrored ? 1 : 0) << " " << r.frames << " " << facets.size() << "\n";
     }

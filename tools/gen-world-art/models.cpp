@@ -331,7 +331,7 @@ void boat(const std::string& role, const Placement& at, int frame, int frames, S
   if (role == "sink" || role == "wreck") {
     const double t = role == "wreck" ? 1.0 : ease(p * 1.1);
     hull = at.tipped(-0.35 * t, {14, 0, 0}).rolled(0.25 * t, {});
-    sink = 11 * t;
+    sink = 20 * t;
   }
   hull = hull.moved({0, 0, -sink});
   // The hull: a box narrowed to a bow and a stern, its bottom sloping up at both ends;
@@ -341,32 +341,33 @@ void boat(const std::string& role, const Placement& at, int frame, int frames, S
     const Vec n = hull.dir(normalise(local_n));
     planes.push_back({n, d_local + dot(n, hull.origin)});
   };
-  plane({0, 1, 0}, 9);
-  plane({0, -1, 0}, 9);
-  plane({0, 0, 1}, 6);
-  plane({1, 0.9, 0}, 24 / std::sqrt(1 + 0.81));
-  plane({1, -0.9, 0}, 24 / std::sqrt(1 + 0.81));
-  plane({-1, 0.5, 0}, 22 / std::sqrt(1.25));
-  plane({-1, -0.5, 0}, 22 / std::sqrt(1.25));
-  plane({0.3, 0, -1}, 5 / std::sqrt(1.09));
-  plane({-0.3, 0, -1}, 5 / std::sqrt(1.09));
+  plane({0, 1, 0}, 12);
+  plane({0, -1, 0}, 12);
+  plane({0, 0, 1}, 11);
+  plane({1, 0.9, 0}, 32 / std::sqrt(1 + 0.81));
+  plane({1, -0.9, 0}, 32 / std::sqrt(1 + 0.81));
+  plane({-1, 0.6, 0}, 30 / std::sqrt(1.36));
+  plane({-1, -0.6, 0}, 30 / std::sqrt(1.36));
+  plane({0.35, 0, -1}, 6 / std::sqrt(1.1225));
+  plane({-0.35, 0, -1}, 6 / std::sqrt(1.1225));
   planes.push_back({{0, 0, -1}, 0});  // the waterline
   scene.convex(planes, mat::planks());
   if (role != "wreck") {
-    const Vec deck = hull.point({-2, 0, 6});
-    scene.box(hull.moved({-2, 0, 5.5}), {13, 6.5, 1.0}, mat::wood());
-    scene.capsule(deck, hull.point({-2, 0, 46}), 1.2, mat::dark_wood());
-    Placement sail = hull.moved({0.5, 0, 29});
-    scene.ellipsoid(sail.point({0, 0, 0}), {2.2, 13, 14}, sail, mat::player());
-    scene.capsule(hull.point({-0.5, -13, 43}), hull.point({-0.5, 13, 43}), 0.8, mat::dark_wood());
+    // The deck inside the gunwale, the mast and a square sail on two yards.
+    scene.box(hull.moved({-3, 0, 10.2}), {20, 8.5, 1.0}, mat::dark_wood());
+    scene.capsule(hull.point({-2, 0, 10}), hull.point({-2, 0, 62}), 1.4, mat::dark_wood());
+    Placement sail = hull.moved({1.5, 0, 40});
+    scene.box(sail, {1.2, 17, 15}, mat::player());
+    scene.capsule(hull.point({0, -18, 56}), hull.point({0, 18, 56}), 0.9, mat::dark_wood());
+    scene.capsule(hull.point({0, -18, 24}), hull.point({0, 18, 24}), 0.9, mat::dark_wood());
   } else {
-    scene.capsule(hull.point({-2, 0, 6}), hull.point({-2, 0, 14}), 1.2, mat::dark_wood());
+    scene.capsule(hull.point({-2, 0, 10}), hull.point({-2, 0, 20}), 1.4, mat::dark_wood());
   }
   if (role == "move") {  // the bow wave and the wake
     for (int k = 0; k < 5; ++k) {
-      const double x = 22 - ((k + p * 2) - std::floor((k + p * 2) / 5) * 5) * 11;
+      const double x = 30 - ((k + p * 2) - std::floor((k + p * 2) / 5) * 5) * 14;
       for (int side : {-1, 1}) {
-        Placement foam = at.moved({x, side * (10 + (22 - x) * 0.25), 0.3});
+        Placement foam = at.moved({x, side * (13 + (30 - x) * 0.25), 0.3});
         scene.ellipsoid(foam.origin, {3.5, 1.2, 0.3}, foam.turned(side * 0.3), mat::flat(pal::LIGHT_GREY + 2));
       }
     }

@@ -9,7 +9,6 @@ namespace world_art {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 // A limb direction in the body frame: swung forward by a (radians from hanging straight
 // down) and out to the side by spread.

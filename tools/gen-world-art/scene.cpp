@@ -315,16 +315,27 @@ Scene::Picture Scene::render(const Options& options) const {
   const int x0 = static_cast<int>(std::floor(minx)) - 2, y0 = static_cast<int>(std::floor(miny)) - 2;
   const int w = static_cast<int>(std::ceil(maxx)) + 2 - x0, h = static_cast<int>(std::ceil(maxy)) + 2 - y0;
   std::vector<uint8_t> px(static_cast<size_t>(w) * h, pal::CLEAR);
+  // The solids whose box (or shadow box) reaches each row, so a pixel tries only those.
+  std::vector<std::vector<int>> row_solids(h), row_shadows(h);
+  for (size_t i = 0; i < solids_.size(); ++i) {
+    auto bin = [&](const Rect& r, std::vector<std::vector<int>>& rows) {
+      const int first = std::max(0, static_cast<int>(std::floor(r.y0)) - y0 - 1);
+      const int last = std::min(h - 1, static_cast<int>(std::ceil(r.y1)) - y0 + 1);
+      for (int y = first; y <= last; ++y) rows[y].push_back(static_cast<int>(i));
+    };
+    bin(rects[i], row_solids);
+    if (solids_[i].casts_shadow) bin(shadow_rects[i], row_shadows);
+  }
   // Whether a point lies in the shadow of a solid other than the one it is on.
   auto in_shadow = [&](Vec point, int except) {
     double px_, py_;
     project(point - l * (point.z / l.z), px_, py_);
+    const int row = static_cast<int>(std::floor(py_)) - y0;
+    if (row < 0 || row >= h) return false;
     const Vec so = point + l * 2000, sd = l * -1;
-    for (size_t i = 0; i < solids_.size(); ++i) {
+    for (int i : row_shadows[row]) {
       const Rect& r = shadow_rects[i];
-      if (static_cast<int>(i) == except || !solids_[i].casts_shadow || px_ < r.x0 || px_ > r.x1 || py_ < r.y0 ||
-          py_ > r.y1)
-        continue;
+      if (i == except || px_ < r.x0 || px_ > r.x1 || py_ < r.y0 || py_ > r.y1) continue;
       Vec n;
       const double t = hit(solids_[i], so, sd, n);
       if (t > 0 && t < 1999.0) return true;
@@ -340,14 +351,14 @@ Scene::Picture Scene::render(const Options& options) const {
       double best = 1e18;
       int colour = pal::CLEAR, hit_solid = -1;
       if (!options.shadow_only) {
-        for (size_t i = 0; i < solids_.size(); ++i) {
+        for (int i : row_solids[y]) {
           const Rect& r = rects[i];
           if (sx < r.x0 || sx > r.x1 || sy < r.y0 || sy > r.y1) continue;
           Vec n;
           const double t = hit(solids_[i], origin, v, n);
           if (t > 0 && t < best) {
             best = t;
-            hit_solid = static_cast<int>(i);
+            hit_solid = i;
             colour = shade(solids_[i].material, n, origin + v * t);
           }
         }
