@@ -48,7 +48,7 @@ void footprint_pad(Scene& scene, double half, const Material& m) {
 }
 
 double footprint_half(const std::string& s) {
-  if (s == "centre" || s == "barracks" || s == "dock") return 1.5 * TILE;
+  if (s == "centre" || s == "barracks") return 1.5 * TILE;
   return TILE;  // two by two
 }
 
@@ -77,17 +77,6 @@ void structure(const std::string& s, Scene& scene, double phase) {
     // A weapon rack before the wall.
     scene.capsule({30, 60, 14}, {60, 60, 14}, 1.2, mat::dark_wood());
     for (int k = 0; k < 4; ++k) scene.capsule({33 + 8.0 * k, 62, 0}, {33 + 8.0 * k, 58, 22}, 0.9, mat::metal());
-  } else if (s == "dock") {
-    for (int i = -1; i <= 1; ++i)
-      for (int j = -1; j <= 1; ++j) scene.capsule({i * 80.0, j * 80.0, 0}, {i * 80.0, j * 80.0, 9}, 3, mat::dark_wood());
-    scene.box(at_height(0, 0, 8), {90, 90, 2.5}, mat::planks());
-    scene.box(at_height(-60, -60, 24), {18, 18, 14}, mat::planks());
-    scene.gable(at_height(-60, -60, 38), 21, 21, 14, mat::player());
-    // A crane over the water.
-    scene.capsule({40, -70, 10}, {40, -70, 70}, 2.2, mat::wood());
-    scene.capsule({40, -70, 68}, {85, -70, 60}, 1.6, mat::wood());
-    scene.capsule({85, -70, 60}, {85, -70, 30}, 0.4, mat::flat(pal::LIGHT_GREY + 2));
-    flag(scene, {-80, 80, 10}, 50, phase);
   } else if (s == "drop_food") {
     scene.prism(at_height(10, 8, 0), 12, 26, 24, 34, mat::planks());
     scene.prism(at_height(10, 8, 34), 12, 30, 0.5, 26, mat::thatch());
@@ -136,7 +125,6 @@ void structure(const std::string& s, Scene& scene, double phase) {
 double structure_height(const std::string& s) {
   if (s == "centre") return 130;
   if (s == "barracks") return 70;
-  if (s == "dock") return 70;
   return 55;
 }
 
@@ -153,14 +141,14 @@ void scaffold(Scene& scene, double half, double height) {
 }  // namespace
 
 std::vector<std::string> building_subjects() {
-  return {"centre", "house", "barracks", "storehouse", "drop_food", "drop_carbon", "drop_ore", "drop_nova", "dock"};
+  return {"centre", "house", "barracks", "storehouse", "drop_food", "drop_carbon", "drop_ore", "drop_nova"};
 }
 
 std::vector<std::string> building_roles(const std::string&) { return {"finished", "build", "rubble"}; }
 
 void building(const std::string& s, const std::string& role, int frame, int frames, Scene& scene) {
   const double half = footprint_half(s);
-  if (s != "dock") footprint_pad(scene, half * 0.8, mat::earth());
+  footprint_pad(scene, half * 0.8, mat::earth());
   if (role == "finished") {
     structure(s, scene, 0);
     return;
