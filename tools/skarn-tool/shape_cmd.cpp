@@ -17,6 +17,7 @@ const char* const shape_usage =
     "usage: skarn-tool shape encode OUT.slp [OPTIONS] FRAME...\n"
     "       skarn-tool shape decode IN.slp OUT_PREFIX [OPTIONS]\n"
     "       skarn-tool shape encode-list LIST\n"
+    "       skarn-tool shape decode-list LIST\n"
     "\n"
     "  encode   writes one frame per FRAME argument: PICTURE[@X,Y][+MIRRORED]\n"
     "           PICTURE is an 8-bit BMP, a PGM (grey value = index) or a PPM (colours\n"
@@ -27,6 +28,8 @@ const char* const shape_usage =
     "           'encode', separated by blanks; lines starting with # are skipped), so that\n"
     "           a generator's hundreds of shapes are encoded in one run; stops at the first\n"
     "           line that fails and names it.\n"
+    "  decode-list  the same for decode: one decode per line (its arguments after\n"
+    "           'decode'); each shape's FRAME lines follow a line '# IN.slp'.\n"
     "  decode   writes OUT_PREFIX_000.bmp, ... (and OUT_PREFIX_000_mirrored.bmp where a\n"
     "           frame differs when mirrored) and prints the FRAME arguments that encode the\n"
     "           same shape again.\n"
@@ -150,8 +153,11 @@ int encode(const Arguments& args) {
   return 0;
 }
 
-int encode_list(const Arguments& args) {
-  if (args.size() != 1) return usage_error("shape encode-list needs one LIST file", shape_usage);
+// Runs command once per non-empty, non-comment line of the list file (blank-separated
+// arguments); stops at the first line that fails and names it.
+template <typename Command>
+int run_list(const Arguments& args, const char* what, Command command) {
+  if (args.size() != 1) return usage_error(std::string("shape ") + what + " needs one LIST file", shape_usage);
   std::vector<uint8_t> bytes;
   std::string error;
   if (!read_file(args[0], bytes, error)) return fail(error);
@@ -174,7 +180,7 @@ int encode_list(const Arguments& args) {
       i = j;
     }
     if (words.empty() || words[0][0] == '#') continue;
-    const int rc = encode(words);
+    const int rc = command(words);
     if (rc != 0) {
       std::fprintf(stderr, "skarn-tool: %s line %d failed\n", args[0].c_str(), line_number);
       return rc;
@@ -226,7 +232,13 @@ int shape_command(const Arguments& args) {
   const Arguments rest(args.begin() + 1, args.end());
   if (args[0] == "encode") return encode(rest);
   if (args[0] == "decode") return decode(rest);
-  if (args[0] == "encode-list") return encode_list(rest);
+  if (args[0] == "encode-list") return run_list(rest, "encode-list", encode);
+  if (args[0] == "decode-list") {
+    return run_list(rest, "decode-list", [](const Arguments& words) {
+      std::printf("# %s\n", words[0].c_str());
+      return decode(words);
+    });
+  }
   return usage_error("unknown shape command '" + args[0] + "'", shape_usage);
 }
 

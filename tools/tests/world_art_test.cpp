@@ -104,26 +104,34 @@ class World_Art : public ::testing::Test {
 
 TEST_F(World_Art, every_shape_decodes_back_to_the_generated_pictures) {
   testing_support::Temp_Dir dir;
-  // One script decodes them all: one start of the shell instead of one per shape.
-  const std::string script = dir.str() + "/decode.sh";
+  // One run of the tool decodes them all, each shape into a folder of its own (the tool's
+  // file lookups stay quick in small folders).
+  const std::string list = dir.str() + "/decode.txt";
   {
-    std::ofstream out(script);
-    out << "set -e\n";
+    std::ofstream out(list);
     for (const Shape& s : shapes) {
-      // A folder per shape: the tool's file lookups stay quick in small folders.
-      out << "mkdir " << dir.str() << "/" << s.id << "\n";
-      out << tool << " shape decode " << s.out << " " << dir.str() << "/" << s.id << "/d";
+      fs::create_directory(dir.path() / std::to_string(s.id));
+      out << s.out << " " << dir.str() << "/" << s.id << "/d";
       for (const std::string& o : s.options) out << " " << o;
-      out << " >" << dir.str() << "/listing_" << s.id << ".txt\n";
+      out << "\n";
     }
   }
-  ASSERT_EQ(std::system(("sh " + script).c_str()), 0);
+  const std::string listing = dir.str() + "/listing.txt";
+  ASSERT_EQ(std::system((tool + " shape decode-list " + list + " >" + listing).c_str()), 0);
+  // The listing: per shape a line "# IN.slp", then its FRAME lines.
+  std::map<std::string, std::vector<std::string>> specs;
+  {
+    std::ifstream in(listing);
+    std::string line, current;
+    while (std::getline(in, line)) {
+      if (line.rfind("# ", 0) == 0) current = line.substr(2);
+      else specs[current].push_back(line);
+    }
+  }
   for (const Shape& s : shapes) {
     ASSERT_EQ(s.pictures.size(), static_cast<size_t>(s.frames * s.stored)) << s.id;
-    std::ifstream in(dir.str() + "/listing_" + std::to_string(s.id) + ".txt");
-    std::string spec;
     size_t f = 0;
-    while (std::getline(in, spec)) {
+    for (const std::string& spec : specs[s.out]) {
       ASSERT_LT(f, s.pictures.size()) << s.id;
       ASSERT_EQ(spec.find('+'), std::string::npos) << s.id << ": no frame differs when mirrored";
       const size_t at = spec.rfind('@');
