@@ -5,11 +5,13 @@
 #include "app/setup_seams.h"
 
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
 #include "platform/input.h"
+#include "world/kvo_game_world.h"
 
 // =============================================================================================
 // The application object (game layer)
@@ -64,11 +66,15 @@ namespace seam {
 // World (world/)
 // =============================================================================================
 
-// Seam: the engine world.
-KVO_Game_World* basegame::create_world() { return nullptr; }
+// The engine world; the game layer's world replaces it when it exists.
+KVO_Game_World* basegame::create_world() { return new (std::nothrow) KVO_Game_World(); }
 
 namespace seam {
-void delete_world(basegame& g) { g.world = nullptr; }
+void delete_world(basegame& g) {
+  delete g.world;
+  g.world = nullptr;
+}
+// Seam: the players arrive with their own issue.
 int world_player_count(basegame&) { return 0; }
 void world_set_current_player(basegame&, int) {}
 KVO_Player* world_player(basegame&, int) { return nullptr; }
@@ -77,13 +83,25 @@ bool world_sum_player_counts(basegame&, int* a, int* b, int* c) {
   *a = *b = *c = 0;
   return false;
 }
-void world_mark_changed(basegame&) {}
-std::uint32_t world_time(basegame&) { return 0; }
-void world_stop_sounds_if(basegame&, int) {}
+// The pause changed: the next free-running step must not count the paused time.
+void world_mark_changed(basegame& g) {
+  if (g.world) g.world->hold_clock = 1;
+}
+std::uint32_t world_time(basegame& g) { return g.world ? g.world->time : 0; }
+void world_stop_sounds_if(basegame& g, int flag) {
+  if (g.world) g.world->stop_sounds_if(uint8_t(flag != 0));
+}
+// Seam: the players arrive with their own issue.
 void world_player_left(basegame&, int, int) {}
-void world_set_map_visible(basegame&, int) {}
-void world_set_map_fog(basegame&, int) {}
-void world_stop_sounds(basegame&) {}
+void world_set_map_visible(basegame& g, int value) {
+  if (g.world) g.world->set_map_visible(uint8_t(value));
+}
+void world_set_map_fog(basegame& g, int value) {
+  if (g.world) g.world->set_map_fog(uint8_t(value));
+}
+void world_stop_sounds(basegame& g) {
+  if (g.world) g.world->stop_sounds();
+}
 std::uint8_t world_alliance_mask(basegame&, int) { return 0; }
 bool world_is_ally(basegame&, int, int) { return false; }
 void world_object_counts(basegame&, unsigned long out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }

@@ -99,6 +99,10 @@ uint32_t KVO_Stream_Reader::read(void* buffer, uint32_t count) {
   stream_read_failed = failed_before || short_read;
   return short_read ? 0 : count;
 }
+void KVO_Stream_Reader::fail() {
+  ok_ = false;
+  stream_read_failed = 1;
+}
 void KVO_Stream_Writer::write(const void* data, uint32_t count) { compressed_stream::write(handle_, data, count); }
 
 void KVO_Text_Scanner::skip_blanks() {
@@ -115,6 +119,21 @@ bool KVO_Text_Scanner::word(std::string& out) {
   if (pos_ == start) return false;
   out.assign(text_.substr(start, pos_ - start));
   return true;
+}
+bool KVO_Text_Scanner::word(std::string& out, size_t max_length) {
+  if (!word(out)) return false;
+  return out.size() <= max_length;
+}
+bool KVO_Text_Scanner::unsigned_integer(uint32_t& out) {
+  int32_t v;
+  if (!integer(v)) return false;
+  out = uint32_t(v);
+  return true;
+}
+int KVO_Text_Scanner::line() const {
+  int n = 1;
+  for (size_t i = 0; i < pos_ && i < text_.size(); ++i) n += text_[i] == '\n';
+  return n;
 }
 bool KVO_Text_Scanner::integer(int32_t& out) {
   skip_blanks();

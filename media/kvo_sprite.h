@@ -30,6 +30,9 @@ class KVO_Byte_Reader {
   int32_t i32();
   float f32();
   void bytes(void* out, uint32_t count);
+  // Marks the record damaged (a count out of bounds): the reader reads on, but ok() is
+  // false and the stream's read-failure flag is set, so the load fails as a whole.
+  virtual void fail() { ok_ = false; }
 
  protected:
   bool ok_ = true;
@@ -65,6 +68,7 @@ class KVO_Stream_Reader : public KVO_Byte_Reader {
  public:
   explicit KVO_Stream_Reader(int handle) : handle_(handle) {}
   uint32_t read(void* buffer, uint32_t count) override;
+  void fail() override;
 
  private:
   int handle_;
@@ -87,7 +91,14 @@ class KVO_Text_Scanner {
   bool integer(int32_t& out);
   bool short_integer(int16_t& out);
   bool real(float& out);
+  // %u: a whole number taken modulo 2^32.
+  bool unsigned_integer(uint32_t& out);
+  // A word of at most max_length characters; a longer word is refused (and consumed), so a
+  // name never spills past its fixed field into the next value.
+  bool word(std::string& out, size_t max_length);
   bool at_end();
+  // 1-based line of the next character, for error reports.
+  int line() const;
   // Skips the rest of the current line (after a line that could not be read).
   void skip_line();
 

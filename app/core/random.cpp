@@ -1,4 +1,5 @@
-// state = state * 1103515245 + 12345; value = bits 16..30 of the new state.
+// state = state * 214013 + 2531011 (mod 2^32); value = bits 16..30 of the new state. Every
+// machine of a game, and every recording, depends on this exact sequence.
 #include "app/core/random.h"
 
 namespace {
@@ -8,7 +9,7 @@ uint32_t rand_state = 1;
 void skarn_srand(uint32_t seed) { rand_state = seed; }
 
 int skarn_rand() {
-  rand_state = rand_state * 1103515245u + 12345u;
+  rand_state = rand_state * 214013u + 2531011u;
   return static_cast<int>((rand_state >> 16) & 0x7FFF);
 }
 

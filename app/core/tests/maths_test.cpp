@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "app/core/kvo_matrix.h"
 #include "app/core/kvo_vector.h"
@@ -133,10 +134,16 @@ TEST(Clip_Rect, OrdersThenClamps) {
 }
 
 TEST(Shared_Random, FixedSequenceInRange) {
-  skarn_srand(1);
-  // The classic portable generator: the same numbers on every machine.
-  const int first[] = {16838, 5758, 10113, 17515, 31051};
-  for (int v : first) EXPECT_EQ(skarn_rand(), v);
+  // Known sequences of seed x 214013 + 2531011, bits 16 to 30 (computed independently).
+  struct Case {
+    uint32_t seed;
+    std::vector<int> first;
+  };
+  const Case cases[] = {{1, {41, 18467, 6334, 26500, 19169, 15724}}, {14, {84, 27125, 9192, 11643}}};
+  for (const Case& c : cases) {
+    skarn_srand(c.seed);
+    for (int v : c.first) EXPECT_EQ(skarn_rand(), v) << "seed " << c.seed;
+  }
   skarn_srand(14);
   int a = skarn_rand();
   skarn_srand(14);

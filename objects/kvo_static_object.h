@@ -1,0 +1,71 @@
+// The game object as the world, the map and the prototypes see it, until the object classes
+// arrive: the fields they read (id, prototype, owner, position, state) and the few virtual
+// operations they call. The object classes derive from it and fill the operations in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class KVO_Master_Static_Object;
+class KVO_Player;
+struct KVO_Obstruction_Entry;
+
+class KVO_Static_Object {
+ public:
+  KVO_Static_Object() = default;
+  virtual ~KVO_Static_Object() = default;
+  KVO_Static_Object(const KVO_Static_Object&) = delete;
+  KVO_Static_Object& operator=(const KVO_Static_Object&) = delete;
+
+  // A pooled object set up again for a new life.
+  virtual void reinitialize(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
+    master = m;
+    owner = p;
+    world_x = x;
+    world_y = y;
+    world_z = z;
+    object_state = 2;
+  }
+  // Pathing zone of tile (x, y) for the object's movement class; 0 without zone maps.
+  virtual int32_t get_zone(float, float) { return 0; }
+  virtual bool is_shown_to(int32_t) { return true; }
+  // What the task rules ask of objects; the object classes answer from their state.
+  virtual bool can_be_repaired_by(int32_t) { return false; }
+  virtual bool can_be_healed_by(int32_t) { return false; }
+  virtual bool is_special_prototype() const { return false; }
+  // Whether the unit's AI takes the object as a target (no unit AI: it does).
+  virtual bool unit_ai_accepts(KVO_Static_Object*) { return true; }
+  // The object's current work: its action type and the third progress value.
+  virtual void get_action_progress(int32_t& work_type, float& progress) {
+    work_type = -1;
+    progress = 0;
+  }
+
+  int32_t id = -1;
+  uint8_t type_code = 10;
+  KVO_Master_Static_Object* master = nullptr;
+  KVO_Player* owner = nullptr;
+  float world_x = 0, world_y = 0, world_z = 0;
+  // 0 being built, 2 alive, 3 dying, 7 and above dead or gone.
+  uint8_t object_state = 2;
+  float hit_points = 0;
+  // Carried resource (type -1: none) and the object holding this one (null: outside).
+  int16_t resource_type = -1;
+  float resource_amount = 0;
+  KVO_Static_Object* inside = nullptr;
+  KVO_Static_Object* host = nullptr;   // a building part's linked host object
+  uint8_t occupied = 0;
+  int32_t formation_id = -1;
+  uint8_t open_flag = 0;      // a building's open flag (gates)
+  float current_speed = 0;
+  // The obstruction index's entries for the object; set only by the index.
+  KVO_Obstruction_Entry* main_entry = nullptr;
+  KVO_Obstruction_Entry* extra_entries = nullptr;
+};
+
+// How prototypes make objects until the object classes exist: one hook, filled by the
+// object classes (and by tests), that makes an object of the given type code from the
+// prototype. Empty: make_object gives none.
+using KVO_Object_Factory = std::function<KVO_Static_Object*(int type_code, KVO_Master_Static_Object* master,
+                                                            KVO_Player* player, float x, float y, float z)>;
+KVO_Object_Factory& kvo_object_factory();

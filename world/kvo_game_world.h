@@ -1,0 +1,300 @@
+// The engine world: the one object that holds a game together. It owns the static world
+// definition (sounds, sprites, colour tables, terrain restrictions, civilisations with their
+// prototypes, effects, task lists, prototype groups), the map, the players, and it keeps the
+// clock, the shared random value, the object id table, the path and formation registries
+// and the per-type pools of removed objects for reuse.
+//
+// The whole world is per-game state except the static definition, which is read once from
+// the world data file; reset() empties what belongs to one game.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/kvo_sprite_world.h"
+#include "world/world_tables.h"
+
+class basegame;
+class KVO_Map;
+class KVO_Player;
+class KVO_Civilization;
+class KVO_Effects;
+class KVO_Task_List;
+class KVO_Static_Object;
+class KVO_Master_Static_Object;
+class KVO_Command;
+class KVO_Scenario;
+class KVO_Tile_Sprite_List;
+class KVO_Sound_Driver;
+class KVO_Path;
+class KVO_Formation;
+class KVO_Passability_Tree_Cache;
+
+// One row of the terrain restriction table: three values the world only carries, and a float.
+struct KVO_Terrain_Restriction_Record {
+  int32_t first = 0, second = 0, third = 0;
+  float value = 0;
+};
+
+// A group of prototypes of civilisation 0, kept for the world data file.
+struct KVO_Master_Group {
+  int16_t number = 0;
+  std::string name;
+  std::vector<int16_t> members;
+};
+
+// Removed objects kept for reuse, one list per type code; head insertion and removal.
+class KVO_Object_Pool {
+ public:
+  void push(KVO_Static_Object* object);
+  KVO_Static_Object* take();
+  void clear();   // deletes the pooled objects
+  size_t size() const { return objects_.size(); }
+  ~KVO_Object_Pool() { clear(); }
+
+ private:
+  std::vector<KVO_Static_Object*> objects_;   // the back is the head
+};
+
+// The program-wide copy of the object table that the visible-object lists read, and the
+// count of simulated steps (reset by reset(), new games and loads).
+extern KVO_Static_Object** object_table;
+extern int32_t world_update_counter;
+
+class KVO_Game_World : public KVO_Sprite_World {
+ public:
+  static constexpr int32_t INITIAL_OBJECTS = 10000;
+  static constexpr int32_t INITIAL_NEGATIVE = 1000;
+  static constexpr int64_t MAX_TABLE = int64_t(1) << 24;   // entries of either id table
+  enum : uint8_t { STATE_RUNNING = 0, STATE_GAME_OVER = 1, STATE_IDLE = 2, STATE_SETTING_UP = 3 };
+
+  KVO_Game_World();
+  ~KVO_Game_World() override;
+  KVO_Game_World(const KVO_Game_World&) = delete;
+  KVO_Game_World& operator=(const KVO_Game_World&) = delete;
+
+  // ---- virtual slots, in order; the bodies of later subsystems' slots answer 0 ----
+  // 0-12: the text world data.
+  virtual int load_data_text(const char* list_file);
+  virtual int load_terrain_restrictions_text(const char* file);
+  virtual int load_civilizations_text(const char* file);
+  virtual int load_task_lists_text(const char* file);
+  virtual int load_masters_text(const char* file);
+  virtual int load_sounds_text(const char* file);
+  virtual int load_colors_text(const char* file);
+  virtual int load_sprites_text(const char* file);
+  virtual KVO_Civilization* create_civilization_text(const char* file, int16_t number);
+  virtual int load_effects_text(const char* file);
+  virtual int create_map_text(const char* border_file, const char* terrain_file);
+  virtual int load_map_extras_text(const char* file);
+  virtual int load_master_groups_text(const char* file);
+  // 13-24: the world data file.
+  virtual KVO_Civilization* create_civilization(int handle);
+  virtual int load_civilizations(int handle);
+  virtual KVO_Player* create_saved_player(int handle, int16_t number);
+  virtual int load_colors(int handle);
+  virtual int load_terrain_restrictions(int handle);
+  virtual int load_sounds(int handle, KVO_Sound_Driver* driver);
+  virtual int load_sprites(int handle);
+  virtual int create_map(int handle);
+  virtual KVO_Effects* create_effects(int handle);
+  virtual int load_civilizations_again(int handle);
+  virtual int create_command_handler();
+  virtual int read_data_body(int handle, KVO_Sound_Driver* driver, basegame* game);
+  // 25-28, 30: new games.
+  virtual int create_gaia();
+  virtual int setup_players_from_scenario();
+  virtual int create_players();
+  virtual int generate_map();
+  // 29: saved games.
+  virtual int write_state(int handle);
+  virtual KVO_Player* create_player(int16_t number);
+  // 31-44: scenarios.
+  virtual int read_scenario_map(int handle);
+  virtual int load_campaign_scenario(const char* name);
+  virtual int load_scenario(const char* name);
+  virtual int scenario_reader_34(int handle);
+  virtual int scenario_reader_35(int handle);
+  virtual int scenario_reader_36(int handle);
+  virtual int scenario_reader_37(int handle);
+  virtual int scenario_reader_38(int handle);
+  virtual int scenario_reader_39(int handle);
+  virtual int scenario_reader_40(int handle);
+  virtual int scenario_reader_41(int handle);
+  virtual int scenario_reader_42(int handle);
+  virtual int scenario_reader_43(int handle);
+  virtual int read_scenario(int handle);
+  virtual void unused_slot_45();
+  // 46 is the destructor above.
+  virtual void set_default_player_colors();
+  virtual void set_player_colors();
+  virtual int convert_text_data(const char* list_file, const char* data_file);
+  virtual int load_data_file(const char* name, KVO_Sound_Driver* driver, basegame* game);
+  virtual void stop_sounds();
+  virtual void reset();
+  virtual uint8_t update();
+  virtual int save_game_with_progress(const char* name);
+  virtual uint8_t is_game_over();
+  virtual int check_game_over();
+  virtual int read_state(int handle);
+  virtual int load_game(const char* name);
+  virtual int new_game();
+  virtual int prepare_new_map();
+  virtual int save_game(const char* name);
+  virtual int save_data_file_named(const char* name);
+  virtual int save_data_file(int handle);
+  virtual int save_scenario(const char* name);
+  virtual int write_scenario(int handle);
+  virtual int unused_slot_66();
+  virtual void stop_sounds_if(uint8_t flag);
+  virtual void update_alliances();
+  virtual KVO_Scenario* new_scenario_info();
+  virtual KVO_Scenario* load_scenario_info(int handle);
+  virtual int add_object(KVO_Static_Object* object);
+  virtual int remove_object(int32_t id);
+
+  // ---- object table and ids ----
+  KVO_Static_Object* get_object(int32_t id) const {
+    if (id < 0) {
+      if (-int64_t(id) < negative_capacity) return negative_objects[size_t(-int64_t(id))];
+      return nullptr;
+    }
+    return id < object_capacity ? objects[size_t(id)] : nullptr;
+  }
+  int32_t next_object_id();
+  int32_t next_negative_object_id();
+  int32_t find_object_on_tile(int32_t player, int32_t unit_class, int32_t x, int32_t y, int32_t& count,
+                              int32_t flag);
+  int32_t get_common_formation(const int32_t* ids, int32_t count);
+  // The forced id of an object read with its stored id.
+  void force_next_id(int32_t id) {
+    forced_id = id;
+    forced_id_flag = 1;
+  }
+
+  // ---- paths and formations ----
+  KVO_Path* new_path();
+  KVO_Path* get_path(int32_t id);
+  int delete_path(KVO_Path* path);
+  int delete_path_by_id(int32_t id);
+  KVO_Formation* new_formation(int flag);
+  KVO_Formation* get_formation(int32_t id);
+  int delete_formation(int32_t id);
+  void merge_formations();
+
+  // ---- reuse pools ----
+  bool pool_object(int type_code, KVO_Static_Object* object);
+  KVO_Static_Object* take_pooled_object(int type_code);
+  size_t pooled_count(int type_code) const;
+
+  // ---- clock, players, settings ----
+  float get_step_seconds() const { return step_seconds; }
+  void set_game_speed(float speed) { game_speed = speed; }
+  void clear_clock();
+  void recreate_visible_maps();
+  bool is_round_robin_player(int32_t index) const { return index == round_robin_player; }
+  int32_t get_player_time(int32_t index) const;
+  void pass_ai_token(uint8_t player_type);
+  void consume_ai_allowance(uint32_t n);
+  int32_t get_difficulty();
+  void set_map_visible(uint8_t value);
+  void set_map_fog(uint8_t value);
+  uint8_t get_map_visible() const;
+  uint8_t get_map_fog() const;
+  void set_game_object(basegame* game);
+  KVO_Player* get_player(int32_t n) const;
+
+  // ---- what the sprites ask of the world ----
+  uint32_t world_time() override { return time; }
+  int32_t step_random() override { return random_value; }
+  int32_t map_width() override;
+  int32_t map_height() override;
+  KVO_Sprite_Tile* tile(int32_t col, int32_t row) override;
+  int32_t tile_unit_w() override;
+  int32_t tile_unit_h() override;
+  float view_x() override { return local_view_x; }
+  float view_y() override { return local_view_y; }
+  float sound_scale() override { return view_scale; }
+  int32_t display_width() override;
+  int32_t viewing_player() override { return local_player; }
+  KVO_Sprite* sprite(int32_t number) override;
+
+  // ---- members, in the order of the design ----
+  int32_t rule_file_checksum = 0;
+  basegame* game_object = nullptr;
+  uint32_t time = 0;           // world time, ms
+  uint32_t previous_time = 0;
+  uint32_t step = 0;
+  uint32_t reserved_clock = 0;
+  uint32_t last_real_time = 0;
+  float game_speed = 0;
+  uint8_t hold_clock = 0;
+  uint8_t world_state = STATE_IDLE;
+  uint8_t game_over_reason = 0;
+  int32_t sound_cursor = 0;
+  int32_t sprite_cursor = 0;
+  std::unique_ptr<KVO_Map> map;
+  Sound_Table sounds;          // count = size()
+  Sprite_Table sprites;        // entries may be empty
+  std::vector<std::unique_ptr<KVO_Player>> players;   // 0 is Gaia
+  std::vector<std::unique_ptr<KVO_Civilization>> civilizations;   // entries may be empty
+  std::unique_ptr<KVO_Effects> effects;
+  int16_t restriction_count = 0;
+  int16_t terrain_count = 0;
+  // Per restriction: terrain-count factors and records; an empty row is an absent one.
+  std::vector<std::vector<float>> restriction_factors;
+  std::vector<std::vector<KVO_Terrain_Restriction_Record>> restriction_records;
+  KVO_Command* command = nullptr;
+  KVO_Scenario* scenario_info = nullptr;
+  std::unique_ptr<KVO_Tile_Sprite_List> tile_sprites;
+  std::unique_ptr<KVO_Passability_Tree_Cache> passability_cache;
+  Color_Table_Table color_tables;
+  int32_t id_cursor = 0;
+  int32_t negative_id_cursor = -2;
+  int32_t forced_id = 0;
+  uint8_t forced_id_flag = 0;
+  int32_t random_value = 14;
+  int16_t local_player = 1;
+  float local_view_x = 0, local_view_y = 0;
+  float view_scale = 0;
+  KVO_Sound_Driver* sound_driver = nullptr;
+  float step_seconds = 0;
+  std::vector<KVO_Static_Object*> objects;            // positive ids index it
+  int32_t object_capacity = INITIAL_OBJECTS;
+  std::vector<KVO_Static_Object*> negative_objects;   // id -n is entry n
+  int32_t negative_capacity = INITIAL_NEGATIVE;
+  std::array<int32_t, 3> campaign_position{{-1, -1, -1}};
+  int32_t round_robin_player = 0;
+  std::array<int32_t, 9> player_time{};
+  // Type codes 10, 20, 30, 40, 50, 60 and 25, in that order.
+  std::array<KVO_Object_Pool, 7> pools;
+  int32_t ai_allowance_base = 2;
+  int32_t ai_allowance = 2;
+  int32_t ai_token = -1;
+  std::string autosave_name;   // at most 99 characters
+  int32_t autosave_counter = 0;
+  int32_t save_countdown = 0;
+  std::vector<std::unique_ptr<KVO_Task_List>> task_lists;   // entries may be empty
+  std::array<int32_t, 4> data_file_values{{-1, -1, -1, -1}};
+  std::vector<KVO_Master_Group> master_groups;
+  int32_t difficulty = -1;
+  int32_t teams_locked = 0;
+  KVO_Path* path_head = nullptr;        // id 0, heads the ring
+  int32_t path_count = 0;
+  int32_t next_path_id = 1;
+  KVO_Formation* formation_head = nullptr;
+  int32_t formation_count = 0;
+  int32_t next_formation_id = 1;
+  uint32_t replay_last_real_time = 0;
+  uint32_t replay_wait = 0;
+  uint32_t replay_stop_time = 0;
+
+ protected:
+  void reset_engine();   // the engine body of reset(), also run by the destructor
+
+ private:
+  bool grow_table(std::vector<KVO_Static_Object*>& table, int32_t& capacity, int64_t index);
+};

@@ -1,0 +1,183 @@
+// The map: the world's grid of square tiles seen in isometric projection, with terrain,
+// elevation 0..8 and slope shapes, the per-tile drawing state, the objects standing on each
+// tile, the links that tie a large footprint to its anchor tile, and the terrain and border
+// tables. Records: the 49,640-byte world data file block, the saved-game record and the
+// scenario record.
+//
+// Everything but the terrain and border tables and the geometry is rebuilt by each new grid.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/kvo_sprite_world.h"
+#include "world/kvo_terrain_table.h"
+#include "world/world_tables.h"
+
+class KVO_Game_World;
+class KVO_Player;
+class KVO_Static_Object;
+class KVO_Byte_Reader;
+class KVO_Byte_Writer;
+class KVO_Shape;
+class KVO_Tile_List_Pools;
+class KVO_Tile_Picture_Cache;
+class KVO_Tile_Picture_Source;
+
+// One tile. The slope shape and elevation are the sprite list's view of the tile (base).
+struct KVO_Tile : KVO_Sprite_Tile {
+  int16_t screen_x = 0;
+  int16_t screen_y = 0;
+  uint8_t terrain = 0;
+  uint8_t drawn_visibility = 0;   // 15 visible, 128 fogged, 0 unexplored; 204 forces a redraw
+  uint8_t drawn_edge_in_sight = 255;
+  uint8_t drawn_visibility_copy = 0;
+  uint8_t view_flags = 0;
+  uint8_t flags = 0;              // bit 0 blend; bits 5-6 link state (0 none, 1 member, 2 anchor)
+  uint8_t link_data = 0;          // member: dy high nibble, dx low nibble; anchor: shape number
+  uint8_t object_count = 0;       // at most 250
+  uint8_t drawn_edge_out_of_sight = 255;
+  uint8_t deleting_guard = 0;
+  KVO_Shape* picture = nullptr;   // cached blended picture
+  KVO_Static_Object** objects = nullptr;   // the tile object list, object_count long
+  std::array<uint8_t, 3> coverage{};        // bit p-1: player p covers the tile
+};
+
+// A footprint shape of linked tiles, and its visibility sample points.
+struct KVO_Link_Shape {
+  uint32_t packed = 0;   // four signed bytes, lowest first: left, top, right, bottom extents
+  std::vector<std::pair<int32_t, int32_t>> samples;
+  int32_t sample_capacity = 0;
+};
+
+class KVO_Map {
+ public:
+  static constexpr int32_t DATA_RECORD_SIZE = 49640;
+  static constexpr int32_t TERRAIN_OFFSET = 140;
+  static constexpr int32_t BORDER_OFFSET = 25880;
+  static constexpr int32_t MAX_ELEVATION = 8;
+
+  // Data file form: the 49,640-byte record; with the flag a random map controller record
+  // follows (read by slot 1). ok() tells whether the record was whole.
+  KVO_Map(KVO_Byte_Reader& in, const Sound_Table& sounds, KVO_Game_World* world, int flag);
+  // Text form: the border and terrain text files and the tile sizes.
+  KVO_Map(const char* border_file, const char* terrain_file, int16_t tile_width, int16_t tile_height,
+          int16_t elevation_step, const Sound_Table& sounds, KVO_Game_World* world);
+  // An empty map with the engine's default tile size (tests and tools).
+  explicit KVO_Map(KVO_Game_World* world);
+  virtual ~KVO_Map();
+  KVO_Map(const KVO_Map&) = delete;
+  KVO_Map& operator=(const KVO_Map&) = delete;
+
+  // ---- virtual slots; 3-12 belong to map editing and random maps, answered false here ----
+  virtual int read_random_map_controller(KVO_Byte_Reader& in);
+  virtual int create_random_map_controller_text();
+  virtual void paint_terrain_square(int32_t, int32_t, int32_t, int32_t) {}
+  virtual void paint_terrain_line(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+  virtual void set_elevation_square(int32_t, int32_t, int32_t, int32_t) {}
+  virtual void raise_elevation_line(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+  virtual bool place_cliff(int32_t, int32_t, int32_t) { return false; }
+  virtual void place_cliff_line(int32_t, int32_t, int32_t, int32_t) {}
+  virtual void paste_clipboard(int32_t, int32_t) {}
+  virtual void paste_clipboard_line(int32_t, int32_t, int32_t, int32_t) {}
+  virtual int generate_from_script(const char*, int32_t) { return 0; }
+  virtual int generate_from_controller() { return 0; }
+  virtual void write_data(KVO_Byte_Writer& out, const Sound_Table& sounds);
+  virtual void set_default_tile_size();
+
+  bool ok() const { return ok_; }
+
+  // ---- grid ----
+  void new_map(int32_t width, int32_t height);
+  void new_map_filled(KVO_Player* player, KVO_Game_World* world, int32_t terrain, int32_t width, int32_t height);
+  void reset_tiles(uint8_t terrain, uint8_t elevation);
+  void reset_view_state();
+  KVO_Tile** get_tile_rows() { return rows.data(); }
+  KVO_Tile* get_tile(int32_t x, int32_t y) {
+    return (x < 0 || y < 0 || x >= width || y >= height) ? nullptr : &rows[size_t(y)][x];
+  }
+  int32_t get_terrain(int32_t x, int32_t y);
+  void set_elevation_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t elevation, int32_t delta,
+                          int set_flag);
+  uint8_t get_tile_shape(int32_t x, int32_t y);
+  void update_screen_positions();
+  void update_screen_positions(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void invalidate_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t value);
+  void set_all_visible(uint8_t value) { all_visible = value; }
+  void set_fog(uint8_t value) { fog = value; }
+
+  // ---- screen maths ----
+  void get_screen_position(int32_t& sx, int32_t& sy, float x, float y, float z, int32_t origin_x,
+                           int32_t origin_y);
+  bool get_ground_screen_position(float x, float y, int32_t& sx, int32_t& sy, int relative);
+  void get_tile_point_from_screen(int32_t px, int32_t py, KVO_Tile* tile, float& dx, float& dy);
+
+  // ---- footprint links ----
+  void set_tile_links(int32_t ax, int32_t ay, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void clear_tile_links(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  // Follows member links to the anchor; the number of steps taken, -1 when broken.
+  int32_t follow_tile_links(int32_t x, int32_t y, int32_t& out_x, int32_t& out_y);
+  bool get_link_rect(int32_t x, int32_t y, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
+  int32_t register_link_shape(int32_t ax, int32_t ay, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+  // ---- records ----
+  void write_state(KVO_Byte_Writer& out);
+  bool read_state(KVO_Byte_Reader& in);
+  void write_scenario_tiles(KVO_Byte_Writer& out);
+  bool read_scenario_tiles(KVO_Byte_Reader& in);
+
+  // ---- terrain and border tables (kvo_map_terrain.cpp) ----
+  bool read_terrain_text(const char* file, const Sound_Table& sounds);
+  bool read_border_text(const char* file, const Sound_Table& sounds);
+  bool read_terrain_objects_text(const char* file);
+  void load_terrain_shapes(const Sound_Table& sounds);
+  void load_border_shapes(const Sound_Table& sounds);
+  // The text readers' error of the last failed read: file and line.
+  const std::string& last_text_error() const { return text_error; }
+
+  // ---- tile object lists and the picture cache (kvo_map_tile_lists.cpp) ----
+  void setup_tile_lists();
+  void free_tile_lists();
+  void add_tile_object(KVO_Tile* tile, KVO_Static_Object* object);
+  void remove_tile_object(KVO_Tile* tile, KVO_Static_Object* object);
+  void delete_tile_object(KVO_Tile* tile, int32_t place);
+  KVO_Static_Object* find_nearest_tile_object(KVO_Tile* tile, int32_t master_id, float x, float y, int state_flag,
+                                              uint8_t state, KVO_Static_Object* zone_object);
+  KVO_Static_Object* find_tile_object_by_class(KVO_Tile* tile, int32_t unit_class);
+  void setup_tile_picture_cache(KVO_Tile_Picture_Source* source);
+  void clear_tile_picture_cache();
+  void free_tile_picture_cache();
+  KVO_Shape* get_tile_picture(KVO_Tile* tile);
+  void release_tile_picture(KVO_Tile* tile);
+
+  // ---- geometry ----
+  int32_t width = 0, height = 0;
+  int32_t pixel_width = 0, pixel_height = 0;
+  int16_t tile_width = 64, tile_height = 32, tile_half_width = 32, tile_half_height = 16;
+  int16_t elevation_step = 16;
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0, max_x_1 = 1, max_y_1 = 1;
+  int16_t terrain_count = 0, border_count = 0;
+  uint8_t all_visible = 0;
+  uint8_t fog = 1;
+  // Picture width, height and vertical offset per tile shape; rows 17 and 18 half-width.
+  std::array<std::array<int16_t, 3>, 19> tile_sizes{};
+  std::array<KVO_Terrain_Entry, KVO_Terrain_Entry::TABLE_SIZE> terrains{};
+  std::array<KVO_Border_Entry, KVO_Border_Entry::TABLE_SIZE> borders{};
+
+  // ---- the grid and what is rebuilt with it ----
+  std::vector<KVO_Tile> tiles;
+  std::vector<KVO_Tile*> rows;    // height + 1 entries; the last points to row 0
+  std::vector<KVO_Link_Shape> link_shapes;
+  std::unique_ptr<KVO_Tile_List_Pools> tile_lists;
+  std::unique_ptr<KVO_Tile_Picture_Cache> picture_cache;
+  KVO_Game_World* world = nullptr;
+
+ private:
+  void make_default_tile_sizes();
+  void compute_shape(int32_t x, int32_t y);
+  bool ok_ = true;
+  std::string text_error;
+};
