@@ -104,10 +104,7 @@ int shade(const Material& m, Vec n, Vec p) {
   return m.first + std::clamp(k, 0, m.count - 1);
 }
 
-void Scene::add(Solid s) {
-  if (s.kind == 2 && cut_ < 1e8) s.planes.push_back({{0, 0, 1}, cut_});
-  solids_.push_back(std::move(s));
-}
+void Scene::add(Solid s) { solids_.push_back(std::move(s)); }
 
 void Scene::ellipsoid(Vec centre, Vec radii, const Placement& axes, const Material& m) {
   Solid s;
@@ -141,8 +138,6 @@ void Scene::capsule(Vec a, Vec b, double radius, const Material& m) {
 }
 
 void Scene::convex(std::vector<std::pair<Vec, double>> planes, const Material& m, bool casts_shadow) {
-  // The bound: the planes' closest points to the origin bound the solid when it is small;
-  // the callers build solids around their own centres, so use the box of plane distances.
   Solid s;
   s.kind = 2;
   s.planes = std::move(planes);
@@ -171,8 +166,8 @@ void Scene::convex(std::vector<std::pair<Vec, double>> planes, const Material& m
   for (const Vec& p : pts) r = std::max(r, length(p - c));
   s.bound_centre = c;
   s.bound_radius = r;
-  solids_.push_back(std::move(s));
-  if (cut_ < 1e8) solids_.back().planes.push_back({{0, 0, 1}, cut_});
+  if (cut_ < 1e8) s.planes.push_back({{0, 0, 1}, cut_});
+  add(std::move(s));
 }
 
 void Scene::box(const Placement& at, Vec half, const Material& m, bool casts_shadow) {

@@ -113,7 +113,6 @@ class Scene {
   void gable(const Placement& at, double half_length, double half_width, double height, const Material& m);
   // Every solid added from now on is cut at this height (a building under construction).
   void set_cut(double height) { cut_ = height; }
-  bool empty() const { return solids_.empty(); }
 
   struct Picture {
     int width = 0, height = 0;
