@@ -1,0 +1,218 @@
+// The sprite sheet: measured through the sprites, paved with grass tiles, drawn through the
+// sprites into an off-screen draw area of a headless draw system, written as an 8-bit BMP.
+#include "tools/skarn-tool/world_sheet.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/core/bitmap_file.h"
+#include "app/core/resource_file.h"
+#include "media/kvo_color_table.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_draw_system.h"
+#include "media/kvo_shape.h"
+#include "media/kvo_sprite.h"
+#include "media/span_renderer.h"
+#include "media/palette_file.h"
+#include "media/palette_resource.h"
+#include "platform/backend.h"
+#include "platform/window.h"
+#include "tools/skarn-tool/commands.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+
+namespace skarn_tool {
+
+namespace {
+
+constexpr int SHEET_WIDTH = 2048;  // blocks wrap at this width (a wider block keeps its own)
+constexpr int MARGIN = 6;
+constexpr int TILE_HALF_W = 48, TILE_HALF_H = 24;
+
+struct Block {
+  KVO_Sprite* sprite = nullptr;
+  int facets = 1, frames = 1;
+  int cell_w = 0, cell_h = 0, anchor_x = 0, anchor_y = 0;
+  int x = 0, y = 0;
+};
+
+// The union of the sprite's boxes over every facet and frame; false when it draws nothing.
+bool measure(KVO_Sprite* s, Block& b) {
+  b.sprite = s;
+  b.facets = std::max<int>(1, s->facet_count);
+  b.frames = std::max<int>(1, s->frames_per_facet);
+  int16_t l0 = 0, t0 = 0, r0 = 0, b0 = 0;
+  bool any = false;
+  for (int f = 0; f < b.facets; ++f)
+    for (int k = 0; k < b.frames; ++k) {
+      int16_t l = 0, t = 0, r = 0, bo = 0;
+      if (!s->get_bounds(l, t, r, bo, f, k)) continue;
+      l0 = any ? std::min(l0, l) : l;
+      t0 = any ? std::min(t0, t) : t;
+      r0 = any ? std::max(r0, r) : r;
+      b0 = any ? std::max(b0, bo) : bo;
+      any = true;
+    }
+  if (!any) return false;
+  b.cell_w = r0 - l0 + 1 + MARGIN;
+  b.cell_h = b0 - t0 + 1 + MARGIN;
+  b.anchor_x = -l0 + MARGIN / 2;
+  b.anchor_y = -t0 + MARGIN / 2;
+  return true;
+}
+
+void pave(KVO_Draw_Area& area, KVO_Shape* grass, int width, int height) {
+  if (!grass || grass->frame_count() < 4) return;
+  // Tile (c, r) lies at ((c + r) * 48, (r - c) * 24); variant (r mod 2) * 2 + c mod 2, as
+  // the map chooses them on a 2 x 2 pattern.
+  const int across = width / TILE_HALF_W + 2, down = height / TILE_HALF_H + 2;
+  for (int a = -2; a <= across; ++a)
+    for (int d = -2; d <= down; ++d) {
+      if ((a + d) % 2) continue;
+      const int c = (a - d) / 2, r = (a + d) / 2;
+      const int variant = ((r % 2 + 2) % 2) * 2 + (c % 2 + 2) % 2;
+      grass->draw(&area, a * TILE_HALF_W, d * TILE_HALF_H - TILE_HALF_H, variant, nullptr);
+    }
+}
+
+}  // namespace
+
+bool write_sprite_sheet(const Sheet_Inputs& in, const std::string& out, std::string& error) {
+  std::vector<Block> blocks;
+  for (KVO_Sprite* s : in.sprites) {
+    Block b;
+    if (s && s->shape_loadable && measure(s, b)) blocks.push_back(b);
+  }
+  if (blocks.empty()) {
+    error = "no sprite of the world has a picture to draw";
+    return false;
+  }
+  // Shelves: blocks left to right, a new shelf when the next one would pass the width.
+  int x = 0, y = 0, shelf = 0, width = 0;
+  for (Block& b : blocks) {
+    const int w = b.cell_w * b.frames * 2, h = b.cell_h * b.facets;
+    if (x > 0 && x + w > SHEET_WIDTH) {
+      x = 0;
+      y += shelf;
+      shelf = 0;
+    }
+    b.x = x;
+    b.y = y;
+    x += w;
+    shelf = std::max(shelf, h);
+    width = std::max(width, x);
+  }
+  const int height = y + shelf;
+  width = (width + 3) & ~3;
+
+  // A headless draw system with an off-screen area of the sheet's size.
+  platform::select_backend(platform::Backend::null);
+  platform::Window_Desc desc;
+  desc.class_name = desc.title = "world sheet";
+  desc.rect = platform::Rect{0, 0, 64, 48};
+  desc.visible = false;
+  platform::Window window = platform::create_window(desc);
+  if (!window) {
+    error = "no headless window for drawing";
+    return false;
+  }
+  auto system = std::make_unique<KVO_Draw_System>();
+  system->enumerate_modes(0);
+  if (system->setup(0, window, nullptr, KVO_Draw_System::DRAWING_DIRECT, KVO_Draw_System::SCREEN_WINDOWED, 64, 48,
+                    0) != 1) {
+    error = "the draw system did not come up";
+    return false;
+  }
+  bool ok = false;
+  {
+    KVO_Draw_Area area("world sheet", 1);
+    if (area.init(system.get(), width, height, 0, 0) != 1 || !area.lock("world sheet")) {
+      error = "no drawing area of " + std::to_string(width) + " x " + std::to_string(height);
+    } else {
+      for (int r = 0; r < height; ++r) std::fill(area.rows[r], area.rows[r] + width, 0);
+      span_set_draw_mode(0, 0);
+      span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
+      pave(area, in.grass, width, height);
+      if (in.shadow_table) span_set_translation_table(in.shadow_table);
+      for (const Block& b : blocks)
+        for (int f = 0; f < b.facets; ++f)
+          for (int k = 0; k < b.frames; ++k)
+            for (int c = 0; c < 2; ++c) {
+              const int px = b.x + (k * 2 + c) * b.cell_w + b.anchor_x, py = b.y + f * b.cell_h + b.anchor_y;
+              b.sprite->draw(f, k, px, py, px, py, in.colours[c], &area, 0, 0);
+            }
+      ok = write_bmp8(out, width, height, area.rows[0], area.pitch, in.palette) == 1;
+      if (!ok) error = "cannot write " + out;
+      area.unlock("world sheet");
+    }
+  }
+  system.reset();
+  platform::destroy_window(window);
+  return ok;
+}
+
+namespace {
+
+const char* const sheet_usage =
+    "usage: skarn-tool world sheet DATAFILE OUT.bmp\n"
+    "\n"
+    "  draws every sprite of the compiled world DATAFILE (every facet and frame, in the\n"
+    "  first two player colours, over the first terrain's flat tiles) into one 8-bit BMP,\n"
+    "  through the game's own sprite drawing. The archives, the palette and the shadow\n"
+    "  table are taken from DATAFILE's folder.\n";
+
+}  // namespace
+
+int world_sheet_command(const Arguments& args) {
+  if (wants_help(args)) {
+    std::fputs(sheet_usage, stdout);
+    return 0;
+  }
+  if (args.size() != 2) return usage_error("world sheet needs DATAFILE and OUT.bmp", sheet_usage);
+  const std::string data_file = args[0];
+  const size_t slash = data_file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string("./") : data_file.substr(0, slash + 1);
+  for (const char* archive : {"interfac.drs", "graphics.drs", "terrain.drs"})
+    if (!open_resource_file(archive, "qmvh", folder, false))
+      return fail("cannot open " + folder + archive);
+  Sheet_Inputs in;
+  std::string text;
+  std::unique_ptr<platform::Gdi_Palette> palette;
+  if (palette_resource_text(50500, text)) palette = parse_palette_text(text, 0);
+  if (!palette || palette->entries().size() != 256) {
+    close_all_resource_files();
+    return fail("no game palette in " + folder + "interfac.drs");
+  }
+  std::copy(palette->entries().begin(), palette->entries().end(), in.palette.begin());
+  unsigned char shadow[256];
+  for (int i = 0; i < 256; ++i) shadow[i] = static_cast<unsigned char>(i);
+  if (read_shadow_table((folder + "shadow.col").c_str(), shadow)) in.shadow_table = shadow;
+  int rc = 0;
+  {
+    KVO_Game_World world;
+    if (world.load_data_file(data_file.c_str(), nullptr, nullptr) != 1) {
+      rc = fail("'" + data_file + "' is not a readable world data file");
+    } else {
+      for (const auto& s : world.sprites) in.sprites.push_back(s.get());
+      for (int c = 0; c < 2 && c < static_cast<int>(world.color_tables.size()); ++c)
+        in.colours[c] = world.color_tables[c].get();
+      if (world.map && world.map->terrains[0].loaded) in.grass = world.map->terrains[0].shape;
+      std::string error;
+      if (!write_sprite_sheet(in, args[1], error)) rc = fail(error);
+    }
+  }
+  close_all_resource_files();
+  return rc;
+}
+
+int world_command(const Arguments& args) {
+  if (args.empty()) return usage_error("world needs sheet", sheet_usage);
+  if (args[0] == "sheet") return world_sheet_command(Arguments(args.begin() + 1, args.end()));
+  if (wants_help(args)) {
+    std::fputs(sheet_usage, stdout);
+    return 0;
+  }
+  return usage_error("unknown world command '" + args[0] + "'", sheet_usage);
+}
+
+}  // namespace skarn_tool
