@@ -18,47 +18,50 @@
 #include "platform/backend.h"
 #include "platform/window.h"
 #include "tools/skarn-tool/commands.h"
-#include "world/kvo_game_world.h"
+#include "world/vorsk_world.h"
 #include "world/kvo_map.h"
 
 namespace skarn_tool {
 
 namespace {
 
-constexpr int SHEET_WIDTH = 2048;  // blocks wrap at this width (a wider block keeps its own)
+constexpr int SHEET_WIDTH = 4096;  // strips wrap at this width (a wider strip keeps its own)
 constexpr int MARGIN = 6;
 constexpr int TILE_HALF_W = 48, TILE_HALF_H = 24;
 
-struct Block {
+// One facet of one sprite: its frames side by side, each in the first colour and then the
+// second, each cell as wide as its own frame.
+struct Strip {
   KVO_Sprite* sprite = nullptr;
-  int facets = 1, frames = 1;
-  int cell_w = 0, cell_h = 0, anchor_x = 0, anchor_y = 0;
+  int facet = 0;
+  struct Cell {
+    int frame = 0, colour = 0, width = 0, anchor_x = 0;
+  };
+  std::vector<Cell> cells;
+  int width = 0, height = 0, anchor_y = 0;
   int x = 0, y = 0;
 };
 
-// The union of the sprite's boxes over every facet and frame; false when it draws nothing.
-bool measure(KVO_Sprite* s, Block& b) {
-  b.sprite = s;
-  b.facets = std::max<int>(1, s->facet_count);
-  b.frames = std::max<int>(1, s->frames_per_facet);
-  int16_t l0 = 0, t0 = 0, r0 = 0, b0 = 0;
+// The strip of a facet; false when none of its frames draws anything.
+bool measure(KVO_Sprite* s, int facet, Strip& strip) {
+  strip.sprite = s;
+  strip.facet = facet;
+  int top = 0, bottom = 0;
   bool any = false;
-  for (int f = 0; f < b.facets; ++f)
-    for (int k = 0; k < b.frames; ++k) {
-      int16_t l = 0, t = 0, r = 0, bo = 0;
-      if (!s->get_bounds(l, t, r, bo, f, k)) continue;
-      l0 = any ? std::min(l0, l) : l;
-      t0 = any ? std::min(t0, t) : t;
-      r0 = any ? std::max(r0, r) : r;
-      b0 = any ? std::max(b0, bo) : bo;
-      any = true;
+  for (int k = 0; k < std::max<int>(1, s->frames_per_facet); ++k) {
+    int16_t l = 0, t = 0, r = 0, b = 0;
+    if (!s->get_bounds(l, t, r, b, facet, k)) continue;
+    top = any ? std::min<int>(top, t) : t;
+    bottom = any ? std::max<int>(bottom, b) : b;
+    any = true;
+    for (int c = 0; c < 2; ++c) {
+      strip.cells.push_back({k, c, r - l + 1 + MARGIN, -l + MARGIN / 2});
+      strip.width += strip.cells.back().width;
     }
-  if (!any) return false;
-  b.cell_w = r0 - l0 + 1 + MARGIN;
-  b.cell_h = b0 - t0 + 1 + MARGIN;
-  b.anchor_x = -l0 + MARGIN / 2;
-  b.anchor_y = -t0 + MARGIN / 2;
-  return true;
+  }
+  strip.height = bottom - top + 1 + MARGIN;
+  strip.anchor_y = -top + MARGIN / 2;
+  return any;
 }
 
 void pave(KVO_Draw_Area& area, KVO_Shape* grass, int width, int height) {
@@ -78,28 +81,30 @@ void pave(KVO_Draw_Area& area, KVO_Shape* grass, int width, int height) {
 }  // namespace
 
 bool write_sprite_sheet(const Sheet_Inputs& in, const std::string& out, std::string& error) {
-  std::vector<Block> blocks;
+  std::vector<Strip> strips;
   for (KVO_Sprite* s : in.sprites) {
-    Block b;
-    if (s && s->shape_loadable && measure(s, b)) blocks.push_back(b);
+    if (!s || !s->shape_loadable) continue;
+    for (int f = 0; f < std::max<int>(1, s->facet_count); ++f) {
+      Strip strip;
+      if (measure(s, f, strip)) strips.push_back(strip);
+    }
   }
-  if (blocks.empty()) {
+  if (strips.empty()) {
     error = "no sprite of the world has a picture to draw";
     return false;
   }
-  // Shelves: blocks left to right, a new shelf when the next one would pass the width.
+  // Shelves: strips left to right, a new shelf when the next one would pass the width.
   int x = 0, y = 0, shelf = 0, width = 0;
-  for (Block& b : blocks) {
-    const int w = b.cell_w * b.frames * 2, h = b.cell_h * b.facets;
-    if (x > 0 && x + w > SHEET_WIDTH) {
+  for (Strip& st : strips) {
+    if (x > 0 && x + st.width > SHEET_WIDTH) {
       x = 0;
       y += shelf;
       shelf = 0;
     }
-    b.x = x;
-    b.y = y;
-    x += w;
-    shelf = std::max(shelf, h);
+    st.x = x;
+    st.y = y;
+    x += st.width;
+    shelf = std::max(shelf, st.height);
     width = std::max(width, x);
   }
   const int height = y + shelf;
@@ -134,13 +139,14 @@ bool write_sprite_sheet(const Sheet_Inputs& in, const std::string& out, std::str
       span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
       pave(area, in.grass, width, height);
       if (in.shadow_table) span_set_translation_table(in.shadow_table);
-      for (const Block& b : blocks)
-        for (int f = 0; f < b.facets; ++f)
-          for (int k = 0; k < b.frames; ++k)
-            for (int c = 0; c < 2; ++c) {
-              const int px = b.x + (k * 2 + c) * b.cell_w + b.anchor_x, py = b.y + f * b.cell_h + b.anchor_y;
-              b.sprite->draw(f, k, px, py, px, py, in.colours[c], &area, 0, 0);
-            }
+      for (const Strip& st : strips) {
+        int cx = st.x;
+        for (const Strip::Cell& c : st.cells) {
+          const int px = cx + c.anchor_x, py = st.y + st.anchor_y;
+          st.sprite->draw(st.facet, c.frame, px, py, px, py, in.colours[c.colour], &area, 0, 0);
+          cx += c.width;
+        }
+      }
       ok = write_bmp8(out, width, height, area.rows[0], area.pitch, in.palette) == 1;
       if (!ok) error = "cannot write " + out;
       area.unlock("world sheet");
@@ -189,7 +195,7 @@ int world_sheet_command(const Arguments& args) {
   if (read_shadow_table((folder + "shadow.col").c_str(), shadow)) in.shadow_table = shadow;
   int rc = 0;
   {
-    KVO_Game_World world;
+    VORSK_World world;
     if (world.load_data_file(data_file.c_str(), nullptr, nullptr) != 1) {
       rc = fail("'" + data_file + "' is not a readable world data file");
     } else {
@@ -203,16 +209,6 @@ int world_sheet_command(const Arguments& args) {
   }
   close_all_resource_files();
   return rc;
-}
-
-int world_command(const Arguments& args) {
-  if (args.empty()) return usage_error("world needs sheet", sheet_usage);
-  if (args[0] == "sheet") return world_sheet_command(Arguments(args.begin() + 1, args.end()));
-  if (wants_help(args)) {
-    std::fputs(sheet_usage, stdout);
-    return 0;
-  }
-  return usage_error("unknown world command '" + args[0] + "'", sheet_usage);
 }
 
 }  // namespace skarn_tool

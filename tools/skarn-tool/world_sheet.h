@@ -23,7 +23,8 @@ struct Sheet_Inputs {
 };
 
 // Writes OUT.bmp; false with a message when nothing can be drawn or written. The layout:
-// one block per sprite, a row per facet, each frame in the first colour then the second.
+// a strip per facet of each sprite in table order, each frame in the first colour then the
+// second.
 bool write_sprite_sheet(const Sheet_Inputs& inputs, const std::string& out, std::string& error);
 
 }  // namespace skarn_tool
