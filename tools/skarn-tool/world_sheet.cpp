@@ -3,7 +3,10 @@
 #include "tools/skarn-tool/world_sheet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/core/bitmap_file.h"
 #include "app/core/resource_file.h"
@@ -12,14 +15,14 @@
 #include "media/kvo_draw_system.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sprite.h"
-#include "media/span_renderer.h"
 #include "media/palette_file.h"
 #include "media/palette_resource.h"
+#include "media/span_renderer.h"
 #include "platform/backend.h"
 #include "platform/window.h"
 #include "tools/skarn-tool/commands.h"
-#include "world/vorsk_world.h"
 #include "world/kvo_map.h"
+#include "world/vorsk_world.h"
 
 namespace skarn_tool {
 
@@ -110,8 +113,8 @@ bool write_sprite_sheet(const Sheet_Inputs& in, const std::string& out, std::str
   const int height = y + shelf;
   width = (width + 3) & ~3;
 
-  // A headless draw system with an off-screen area of the sheet's size.
-  platform::select_backend(platform::Backend::null);
+  // A headless draw system (the caller chose the null backend) with an off-screen area of
+  // the sheet's size.
   platform::Window_Desc desc;
   desc.class_name = desc.title = "world sheet";
   desc.rect = platform::Rect{0, 0, 64, 48};
@@ -126,6 +129,8 @@ bool write_sprite_sheet(const Sheet_Inputs& in, const std::string& out, std::str
   if (system->setup(0, window, nullptr, KVO_Draw_System::DRAWING_DIRECT, KVO_Draw_System::SCREEN_WINDOWED, 64, 48,
                     0) != 1) {
     error = "the draw system did not come up";
+    system.reset();
+    platform::destroy_window(window);
     return false;
   }
   bool ok = false;
@@ -175,6 +180,8 @@ int world_sheet_command(const Arguments& args) {
     return 0;
   }
   if (args.size() != 2) return usage_error("world sheet needs DATAFILE and OUT.bmp", sheet_usage);
+  // Drawn off screen: no window, no display.
+  platform::select_backend(platform::Backend::null);
   const std::string data_file = args[0];
   const size_t slash = data_file.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string("./") : data_file.substr(0, slash + 1);

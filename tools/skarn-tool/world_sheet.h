@@ -22,7 +22,7 @@ struct Sheet_Inputs {
   platform::Palette_Entries palette{};
 };
 
-// Writes OUT.bmp; false with a message when nothing can be drawn or written. The layout:
+// Writes OUT.bmp on the null backend (selected before any window exists); false with a message when nothing can be drawn or written. The layout:
 // a strip per facet of each sprite in table order, each frame in the first colour then the
 // second.
 bool write_sprite_sheet(const Sheet_Inputs& inputs, const std::string& out, std::string& error);
