@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/resource_file.h"
 #include "media/kvo_color_table.h"
@@ -14,8 +16,8 @@
 #include "media/kvo_sprite.h"
 #include "media/wave_header.h"
 #include "media/wave_resources.h"
-#include "world/vorsk_world.h"
 #include "world/kvo_map.h"
+#include "world/vorsk_world.h"
 
 namespace {
 
