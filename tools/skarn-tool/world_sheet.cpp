@@ -70,15 +70,24 @@ bool measure(KVO_Sprite* s, int facet, Strip& strip) {
 void pave(KVO_Draw_Area& area, KVO_Shape* grass, int width, int height) {
   if (!grass || grass->frame_count() < 4) return;
   // Tile (c, r) lies at ((c + r) * 48, (r - c) * 24); variant (r mod 2) * 2 + c mod 2, as
-  // the map chooses them on a 2 x 2 pattern.
-  const int across = width / TILE_HALF_W + 2, down = height / TILE_HALF_H + 2;
-  for (int a = -2; a <= across; ++a)
-    for (int d = -2; d <= down; ++d) {
+  // the map chooses them on a 2 x 2 pattern. The pattern repeats every 192 x 96 pixels:
+  // tiles are drawn over the first 3 x 3 periods, then the middle period is copied on.
+  constexpr int PERIOD_W = 4 * TILE_HALF_W, PERIOD_H = 4 * TILE_HALF_H;
+  const int drawn_w = std::min(width, 3 * PERIOD_W), drawn_h = std::min(height, 3 * PERIOD_H);
+  for (int a = -2; a <= drawn_w / TILE_HALF_W + 2; ++a)
+    for (int d = -2; d <= drawn_h / TILE_HALF_H + 2; ++d) {
       if ((a + d) % 2) continue;
       const int c = (a - d) / 2, r = (a + d) / 2;
       const int variant = ((r % 2 + 2) % 2) * 2 + (c % 2 + 2) % 2;
       grass->draw(&area, a * TILE_HALF_W, d * TILE_HALF_H - TILE_HALF_H, variant, nullptr);
     }
+  if (width < 3 * PERIOD_W || height < 3 * PERIOD_H) return;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = area.rows[PERIOD_H + y % PERIOD_H] + PERIOD_W;
+    uint8_t* row = area.rows[y];
+    for (int x = y < drawn_h ? drawn_w : 0; x < width; x += PERIOD_W)
+      std::copy(from, from + std::min(PERIOD_W, width - x), row + x);
+  }
 }
 
 }  // namespace
