@@ -3,7 +3,6 @@
 // checksum of it, so that changes to the world's pictures are deliberate.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,17 +29,19 @@ TEST(World_Sheet, draws_every_sprite_in_two_player_colours_over_grass) {
   // this size would take it seconds to hand over).
   const std::string counts = dir.str() + "/counts.txt";
   ASSERT_EQ(std::system((testing_support::python() +
-                         " -c \"import sys; from PIL import Image; im=Image.open(sys.argv[1]); "
-                         "print(im.mode, im.size[0], im.size[1]); print(' '.join(map(str, im.histogram())))\" '" +
+                         " -c \"import sys, hashlib; from PIL import Image; im=Image.open(sys.argv[1]); "
+                         "print(im.mode, im.size[0], im.size[1]); print(' '.join(map(str, im.histogram()))); "
+                         "print(hashlib.sha256(open(sys.argv[1], 'rb').read()).hexdigest()[:16])\" '" +
                          out + "' > " + counts)
                             .c_str()),
             0);
   std::ifstream report(counts);
-  std::string mode;
+  std::string mode, digest;
   long width = 0, height = 0;
   std::vector<long> histogram(256);
   report >> mode >> width >> height;
   for (long& n : histogram) report >> n;
+  report >> digest;
   ASSERT_TRUE(report) << "Pillow's report is short";
   EXPECT_EQ(mode, "P");
   EXPECT_GT(width, 1000);
@@ -57,15 +58,8 @@ TEST(World_Sheet, draws_every_sprite_in_two_player_colours_over_grass) {
   EXPECT_NEAR(first, second, first / 50);
   EXPECT_GT(sum(224, 235), width * height / 4) << "paved with grass";
   EXPECT_GT(sum(160, 245) - sum(224, 235), 100000) << "the sprites' own colours";
-  std::ifstream in(out, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%016llx\n", static_cast<unsigned long long>(h));
+  // The golden checksum: the first 16 hex digits of the file's SHA-256.
+  const std::string text = digest + "\n";
   const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "tools/tests/golden/world_sheet.txt";
   if (std::getenv("SKARN_UPDATE_GOLDEN")) {
     std::ofstream(golden) << text;
