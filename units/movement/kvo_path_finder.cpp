@@ -108,9 +108,9 @@ bool KVO_Path_Finder::cell_passable(int32_t cx, int32_t cy, int32_t mx, int32_t 
     bool terrain_bad = (wm & terrain_block) != 0;
     if (diagonal) terrain_bad = terrain_bad || (word(ax, ay) & terrain_block) || (word(bx, by) & terrain_block);
     if (terrain_bad) {
+      if (!extra_terrains) return false;
       const int32_t t = host->tile_terrain(mx, my);
-      if (!has_extra_terrains() || std::find(extra_passable.begin(), extra_passable.end(), t) == extra_passable.end())
-        return false;
+      if (std::find(extra_passable.begin(), extra_passable.end(), t) == extra_passable.end()) return false;
     }
     if (wm & obstruction_block) {
       if (kind_of(wm) == 5) {
@@ -129,7 +129,7 @@ bool KVO_Path_Finder::cell_passable(int32_t cx, int32_t cy, int32_t mx, int32_t 
                             host->tile_has_standing_object(bx, by, unit.movement_layer, ids, ignore_count)));
   }
   if (!blocked) return true;
-  if (has_extra_terrains() && host->tile_object_count(mx, my) == 0) return true;
+  if (extra_terrains && host->tile_object_count(mx, my) == 0) return true;
   if (pass_class == -1) return false;
   // Pass-through: every object-holding tile around m must hold one of the passable class.
   for (int32_t y = std::max(0, my - 1); y <= std::min(height - 1, my + 1); ++y)
@@ -175,6 +175,7 @@ uint8_t KVO_Path_Finder::search(int32_t sx, int32_t sy, int32_t gx, int32_t gy, 
   words = host->tile_words(unit->movement_layer == 1 ? 1 : 0);
   terrain_block = ~host->terrain_class_mask(unit->restriction) & 0xFF;
   obstruction_block = terrain_block | OBSTRUCTED;
+  extra_terrains = has_extra_terrains();
 
   ignore_count = 0;
   const auto add_ignored = [&](int32_t id) {

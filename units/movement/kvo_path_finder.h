@@ -94,6 +94,7 @@ class KVO_Path_Finder {
   // Per-search inputs.
   const uint32_t* words = nullptr;
   uint32_t terrain_block = 0, obstruction_block = 0;
+  bool extra_terrains = false;
   std::array<int32_t, MAX_IGNORED> ignore{};
   int32_t ignore_count = 0;
   int32_t goal_x0 = 0, goal_y0 = 0, goal_x1 = 0, goal_y1 = 0;
