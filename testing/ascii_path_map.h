@@ -26,6 +26,9 @@ class Ascii_Path_Map : public KVO_Path_Host {
     int32_t player;
     float height;
     uint8_t layer;
+    // Footprint: the centre (tile centre when negative) and radii.
+    float x = -1, y = -1, radius_x = 0.4f, radius_y = 0.4f;
+    bool moving = false;
   };
 
   explicit Ascii_Path_Map(const std::vector<std::string>& rows) { load(rows); }
@@ -55,7 +58,10 @@ class Ascii_Path_Map : public KVO_Path_Host {
   // A land unit may stand on the tile.
   bool open(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height && at(x, y) == '.'; }
 
-  void add_object(int32_t x, int32_t y, const Object& o) { objects[{x, y}].push_back(o); }
+  void add_object(int32_t x, int32_t y, Object o) {
+    if (o.x < 0) o.x = x + 0.5f, o.y = y + 0.5f;
+    objects[{x, y}].push_back(o);
+  }
   void add_target(const KVO_Path_Target& t) { targets[t.id] = t; }
 
   int32_t map_width() const override { return width; }
@@ -98,6 +104,58 @@ class Ascii_Path_Map : public KVO_Path_Host {
     return true;
   }
   int32_t world_time() const override { return time; }
+
+  int32_t segment_obstructions(float x0, float y0, float x1, float y1, float margin, uint32_t mask,
+                               const int32_t* ignore, int32_t ignore_count, int32_t player, const int32_t* extra,
+                               int32_t extra_count, KVO_Path_Hit* out, int32_t capacity) const override {
+    int32_t n = 0;
+    const auto add = [&](int32_t id, float a, float b, float c, float d) {
+      if (n < capacity && meets(x0, y0, x1, y1, a - margin, b - margin, c + margin, d + margin))
+        out[n++] = {id, a, b, c, d};
+    };
+    const int32_t tx0 = std::max(0, int32_t(std::min(x0, x1) - margin) - 1);
+    const int32_t ty0 = std::max(0, int32_t(std::min(y0, y1) - margin) - 1);
+    const int32_t tx1 = std::min(width - 1, int32_t(std::max(x0, x1) + margin) + 1);
+    const int32_t ty1 = std::min(height - 1, int32_t(std::max(y0, y1) + margin) + 1);
+    for (int32_t y = ty0; y <= ty1; ++y)
+      for (int32_t x = tx0; x <= tx1; ++x) {
+        const uint32_t w = words[static_cast<size_t>(y) * width + x];
+        const bool gate_open = ((w >> 8) & 0x3F) == 5 && is_ally(player, int32_t(w >> 16));
+        if ((w & 0xFF & ~mask) || ((w & 0x4000) && !gate_open)) add(-1, float(x), float(y), x + 1.0f, y + 1.0f);
+        auto it = objects.find({x, y});
+        if (it == objects.end()) continue;
+        for (const Object& o : it->second) {
+          const bool listed = std::find(extra, extra + extra_count, o.id) != extra + extra_count;
+          if (o.height <= 0 || (!listed && std::find(ignore, ignore + ignore_count, o.id) != ignore + ignore_count))
+            continue;
+          add(o.id, o.x - o.radius_x, o.y - o.radius_y, o.x + o.radius_x, o.y + o.radius_y);
+        }
+      }
+    return n;
+  }
+  void tile_objects(int32_t x, int32_t y, int32_t, std::vector<KVO_Path_Tile_Object>& out) const override {
+    out.clear();
+    auto it = objects.find({x, y});
+    if (it == objects.end()) return;
+    for (const Object& o : it->second) out.push_back({o.id, o.x, o.y, o.radius_x, o.radius_y, o.height, false, o.moving});
+  }
+  // Whether the segment meets the closed box (Liang-Barsky).
+  static bool meets(double x0, double y0, double x1, double y1, double bx0, double by0, double bx1, double by1) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - bx0, bx1 - x0, y0 - by0, by1 - y0};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+      } else {
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+      }
+    }
+    return true;
+  }
 
   int32_t width = 0, height = 0;
   int32_t time = 0;

@@ -30,6 +30,21 @@ struct KVO_Path_Target {
   float radius_x = 0, radius_y = 0;
 };
 
+// An obstruction a segment query met: its object id (-1 for terrain or an obstructed
+// tile) and its box.
+struct KVO_Path_Hit {
+  int32_t id = -1;
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+
+// An object standing on a tile, as the avoidance search sees it.
+struct KVO_Path_Tile_Object {
+  int32_t id = -1;
+  float x = 0, y = 0, radius_x = 0, radius_y = 0, height = 0;
+  bool passable = false;  // lets the searching player through
+  bool moving = false;    // has a velocity
+};
+
 class KVO_Path_Host {
  public:
   virtual ~KVO_Path_Host() = default;
@@ -51,6 +66,17 @@ class KVO_Path_Host {
   virtual bool gate_lets_through(int32_t x, int32_t y, int32_t player) const = 0;
   virtual bool get_target(int32_t id, KVO_Path_Target& out) const = 0;
   virtual int32_t world_time() const = 0;
+
+  // The obstruction index's segment query: what the segment, grown by the margin, meets:
+  // tiles whose terrain class is outside the mask or that a footprint obstructs (not an
+  // allied gate), and objects with a height, except the ignored ones (listed extras always
+  // count). Answers the number of hits written, at most capacity. A zero-length segment is
+  // a point query.
+  virtual int32_t segment_obstructions(float x0, float y0, float x1, float y1, float margin, uint32_t terrain_mask,
+                                       const int32_t* ignore, int32_t ignore_count, int32_t player,
+                                       const int32_t* extra, int32_t extra_count, KVO_Path_Hit* out,
+                                       int32_t capacity) const = 0;
+  virtual void tile_objects(int32_t x, int32_t y, int32_t player, std::vector<KVO_Path_Tile_Object>& out) const = 0;
 };
 
 // Footprint distance: per axis the centre distance less both radii, not below 0.

@@ -1,0 +1,138 @@
+// The avoidance search: its result codes, the detour round one obstacle, escapes, and
+// random scenes whose paths must stay clear of the obstacles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "testing/ascii_path_map.h"
+#include "units/movement/kvo_avoidance_polygon_set.h"
+#include "units/movement/kvo_path.h"
+
+using testing_support::Ascii_Path_Map;
+using Set = KVO_Avoidance_Polygon_Set;
+
+namespace {
+constexpr uint32_t LAND = 1;
+std::vector<std::string> open_map(int side) { return std::vector<std::string>(size_t(side), std::string(size_t(side), '.')); }
+}  // namespace
+
+TEST(Avoidance, ResultCodes) {
+  Ascii_Path_Map m(open_map(20));
+  Set s(&m);
+  KVO_Path p;
+  EXPECT_EQ(s.find_avoidance_path(5, 5, 0.3f, 5.5f, 5.2f, -1, 0.5f, LAND, &p, false, 1, nullptr, 0, 0), 0)
+      << "within radius + range";
+  EXPECT_EQ(p.get_count(), 0);
+  EXPECT_EQ(s.find_avoidance_path(0.1f, 5, 0.3f, 8, 5, -1, 0, LAND, &p, false, 1, nullptr, 0, 0), 4) << "start off the margin";
+  EXPECT_EQ(s.find_avoidance_path(5, 5, 0.3f, 8, 5, -1, 0, LAND, nullptr, false, 1, nullptr, 0, 0), 4) << "no path";
+  EXPECT_EQ(s.find_avoidance_path(5, 5, 0.3f, 8, 5, -1, 0, LAND, &p, false, 1, nullptr, 0, 0), 1) << "a free line";
+  EXPECT_EQ(p.get_count(), 2);
+}
+
+TEST(Avoidance, DetourRoundOneSmallObject) {
+  Ascii_Path_Map m(open_map(20));
+  m.add_object(8, 5, {50, 3, 2, 1.0f, 0, 8.5f, 5.5f, 0.4f, 0.4f});
+  Set s(&m);
+  KVO_Path p;
+  ASSERT_EQ(s.find_avoidance_path(4.5f, 5.5f, 0.3f, 12.5f, 5.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 0), 1);
+  ASSERT_EQ(p.get_count(), 3);
+  // Offset (half its width + radius) x 1.4142135 from its centre, the + n side first.
+  const float l = (0.4f + 0.3f) * 1.4142135f;
+  EXPECT_FLOAT_EQ(p.get_waypoint(1).x, 8.5f);
+  EXPECT_FLOAT_EQ(p.get_waypoint(1).y, 5.5f - l);
+  // Mode 1 is the detour alone: a wall gives 3 without a search.
+  Ascii_Path_Map wall(open_map(20));
+  for (int y = 4; y < 7; ++y) wall.set(8, y, 'B');
+  Set w(&wall);
+  EXPECT_EQ(w.find_avoidance_path(4.5f, 5.5f, 0.3f, 12.5f, 5.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 1), 3);
+  EXPECT_EQ(p.get_count(), 0);
+  EXPECT_EQ(w.get_nodes_taken(), 0);
+  // The full search goes round the wall.
+  const int r = w.find_avoidance_path(4.5f, 5.5f, 0.3f, 12.5f, 5.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 0);
+  EXPECT_EQ(r, 1);
+  EXPECT_LT(w.get_nodes_taken(), Set::ITERATION_LIMIT);
+}
+
+TEST(Avoidance, StartInsideAnObstacleLeavesIt) {
+  Ascii_Path_Map m(open_map(20));
+  for (int y = 4; y < 8; ++y)
+    for (int x = 4; x < 8; ++x) m.set(x, y, 'B');
+  Set s(&m);
+  KVO_Path p;
+  const int r = s.find_avoidance_path(4.9f, 6, 0.3f, 12.5f, 6.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 2);
+  EXPECT_TRUE(r == 1 || r == 2) << r;
+  ASSERT_GE(p.get_count(), 2);
+  EXPECT_FLOAT_EQ(p.get_waypoint(0).x, 4.9f);
+}
+
+TEST(Avoidance, BestNodeAtTheStartGivesNothing) {
+  // The goal is shut in; nothing comes nearer to it than the start, which stands by the wall.
+  Ascii_Path_Map m(open_map(20));
+  for (int i = 6; i <= 12; ++i) m.set(i, 6, 'B'), m.set(i, 12, 'B'), m.set(6, i, 'B'), m.set(12, i, 'B');
+  Set s(&m);
+  KVO_Path p;
+  const int r = s.find_avoidance_path(9.5f, 5.4f, 0.3f, 9.5f, 9.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 2);
+  EXPECT_EQ(r, 3);
+  EXPECT_EQ(p.get_count(), 0);
+}
+
+TEST(Avoidance, RandomScenesStayClear) {
+  std::mt19937 rng(3);
+  int written = 0;
+  for (int scene = 0; scene < 600; ++scene) {
+    Ascii_Path_Map m(open_map(24));
+    const int rects = 1 + int(rng() % 12);
+    for (int k = 0; k < rects; ++k) {
+      const int x0 = 4 + int(rng() % 14), y0 = 4 + int(rng() % 14), w = 1 + int(rng() % 3), h = 1 + int(rng() % 3);
+      for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) m.set(x, y, 'B');
+    }
+    std::uniform_real_distribution<float> c(3, 20);
+    float sx, sy, gx, gy;
+    do sx = c(rng), sy = c(rng);
+    while (!m.open(int(sx), int(sy)));
+    do gx = c(rng), gy = c(rng);
+    while (!m.open(int(gx), int(gy)) || std::hypot(gx - sx, gy - sy) > 10);
+    const float radius = 0.2f + 0.1f * float(rng() % 4);
+    Set s(&m);
+    KVO_Path p;
+    const int r = s.find_avoidance_path(sx, sy, radius, gx, gy, -1, 0, LAND, &p, false, 1, nullptr, 0, 0);
+    SCOPED_TRACE(testing::Message() << "scene " << scene << ": " << sx << "," << sy << " -> " << gx << "," << gy
+                                    << " radius " << radius << " result " << r);
+    EXPECT_LE(s.get_nodes_taken(), Set::ITERATION_LIMIT);
+    EXPECT_LE(s.get_growths(), Set::MAX_GROWTHS);
+    EXPECT_LE(s.get_max_hits(), Set::QUERY_CAPACITY);
+    if (r == 3 || r == 0) {
+      EXPECT_EQ(p.get_count(), 0);
+      continue;
+    }
+    // The polygons are apart after merging, and each holds its obstacles.
+    const auto& polys = s.get_polygons();
+    for (size_t i = 0; i < polys.size(); ++i) {
+      for (size_t j = i + 1; j < polys.size(); ++j) EXPECT_FALSE(polys[i].overlaps_polygon(polys[j])) << i << " " << j;
+      for (const auto& o : polys[i].obstacles) {
+        int flags[4];
+        EXPECT_EQ(polys[i].classify_rectangle({o.min_x + 1e-3f, o.min_y + 1e-3f}, {o.max_x - 1e-3f, o.max_y - 1e-3f}, flags), 3)
+            << "polygon " << i << " obstacle " << o.id;
+      }
+    }
+    ASSERT_TRUE(r == 1 || r == 2);
+    ++written;
+    ASSERT_GE(p.get_count(), 2);
+    KVO_Path_Hit hit;
+    // The leg that leaves a start inside a grown obstacle is exempt.
+    bool start_inside = false;
+    for (const auto& poly : s.get_polygons()) start_inside = start_inside || poly.contains_point(sx, sy);
+    for (int32_t i = start_inside ? 2 : 1; i < p.get_count(); ++i) {
+      const KVO_Waypoint a = p.get_waypoint(i - 1), b = p.get_waypoint(i);
+      EXPECT_EQ(m.segment_obstructions(a.x, a.y, b.x, b.y, radius * 0.5f, LAND, nullptr, 0, 1, nullptr, 0, &hit, 1), 0)
+          << "leg " << i << " of " << p.get_count() << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y
+          << " meets " << hit.id << " " << hit.min_x << "," << hit.min_y;
+    }
+    const KVO_Waypoint end = p.get_waypoint(p.get_count() - 1);
+    if (r == 1) EXPECT_LE(std::hypot(end.x - gx, end.y - gy), radius + 0.01f);
+    else EXPECT_LT(std::hypot(end.x - gx, end.y - gy), std::hypot(sx - gx, sy - gy));
+  }
+  EXPECT_GT(written, 400);
+}
