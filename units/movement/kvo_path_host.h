@@ -77,6 +77,11 @@ class KVO_Path_Host {
                                        const int32_t* extra, int32_t extra_count, KVO_Path_Hit* out,
                                        int32_t capacity) const = 0;
   virtual void tile_objects(int32_t x, int32_t y, int32_t player, std::vector<KVO_Path_Tile_Object>& out) const = 0;
+
+  // The player's path-search budget for the current world update: whether a mover that
+  // has waited that many updates may search now, and the count of searches made.
+  virtual bool may_search_path(int32_t player, int32_t waited) { return (void)player, (void)waited, true; }
+  virtual void count_path_search(int32_t player) { (void)player; }
 };
 
 // Footprint distance: per axis the centre distance less both radii, not below 0.
