@@ -47,6 +47,10 @@ KVO_Passability_Tree::KVO_Passability_Tree(KVO_Path_Host* h, const std::vector<f
 
 bool KVO_Passability_Tree::tile_passable(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  return passable[static_cast<size_t>(y) * width + x] != 0;
+}
+
+bool KVO_Passability_Tree::read_passable(int32_t x, int32_t y) const {
   const int32_t t = host->tile_terrain(x, y);
   if (t < 0 || t >= static_cast<int32_t>(vector.size()) || !(vector[static_cast<size_t>(t)] > 0)) return false;
   return (host->tile_words(0)[static_cast<size_t>(y) * width + x] & OBSTRUCTED) == 0;
@@ -58,6 +62,11 @@ void KVO_Passability_Tree::update_rect(int32_t x0, int32_t y0, int32_t x1, int32
   ux1 = std::min(width - 1, std::max(x0, x1) + 1);
   uy1 = std::min(height - 1, std::max(y0, y1) + 1);
   if (ux0 > ux1 || uy0 > uy1) return;
+  // Each tile is read once: the sides of the rectangle's tiles look one tile further.
+  passable.resize(static_cast<size_t>(width) * height);
+  for (int32_t y = std::max(0, uy0 - 1); y <= std::min(height - 1, uy1 + 1); ++y)
+    for (int32_t x = std::max(0, ux0 - 1); x <= std::min(width - 1, ux1 + 1); ++x)
+      passable[static_cast<size_t>(y) * width + x] = read_passable(x, y) ? 1 : 0;
   for (int32_t r = uy0 >> 3; r <= uy1 >> 3; ++r)
     for (int32_t c = ux0 >> 3; c <= ux1 >> 3; ++c) rebuild_block(3, c, r);
 }

@@ -39,7 +39,7 @@ class KVO_Passability_Tree {
   const Cell& cell(int level, int32_t c, int32_t r) const { return levels[level][index(level, c, r)]; }
   int32_t columns(int level) const { return w8 >> level; }
   int32_t rows(int level) const { return h8 >> level; }
-  bool tile_passable(int32_t x, int32_t y) const;
+  bool tile_passable(int32_t x, int32_t y) const;  // as read at the last update
   // The leaf that holds the tile: the largest leaf cell over it (level 3 down to 0).
   void leaf_of(int32_t x, int32_t y, int& level, int32_t& c, int32_t& r) const;
   int32_t get_nodes_taken() const { return nodes_taken; }
@@ -57,6 +57,7 @@ class KVO_Passability_Tree {
   size_t index(int level, int32_t c, int32_t r) const { return static_cast<size_t>(r) * (w8 >> level) + c; }
   Cell& at(int level, int32_t c, int32_t r) { return levels[level][index(level, c, r)]; }
   void rebuild_block(int level, int32_t c, int32_t r);
+  bool read_passable(int32_t x, int32_t y) const;
   void extent(int level, int32_t c, int32_t r, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
   void add_neighbour(int level, int32_t c, int32_t r, uint8_t side, int32_t from, bool& found, int32_t& found_node);
   int32_t open_node(int level, int32_t c, int32_t r, int32_t parent, uint8_t side);
@@ -68,6 +69,7 @@ class KVO_Passability_Tree {
   std::vector<float> vector;
   int32_t width, height, w8, h8;
   std::vector<Cell> levels[LEVELS];
+  std::vector<uint8_t> passable;  // per tile, rows by y
   // The current update rectangle.
   int32_t ux0 = 0, uy0 = 0, ux1 = -1, uy1 = -1;
   // Search state.

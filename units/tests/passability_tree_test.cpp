@@ -87,10 +87,13 @@ TEST(Passability_Tree, SearchResults) {
   expect_same_cells(t, fresh);
 }
 
-TEST(Passability_Tree, NoFalseNegativesOnSeededMaps) {
-  uint32_t seed = 5;
+class Passability_Tree_Maps : public testing::TestWithParam<int32_t> {};
+
+TEST_P(Passability_Tree_Maps, NoFalseNegatives) {
+  const int32_t side = GetParam();
+  uint32_t seed = 5 + uint32_t(side);
   int false_positives = 0, agreed = 0;
-  for (int32_t side : {64, 128, 255})
+  {
     for (Layout layout : {Layout::random, Layout::rooms, Layout::maze, Layout::islands})
       for (int percent : {0, 15, 30, 45}) {
         Ascii_Path_Map m(testing_support::make_layout(layout, side, percent, ++seed));
@@ -115,9 +118,12 @@ TEST(Passability_Tree, NoFalseNegativesOnSeededMaps) {
           if ((r == 1) == same) ++agreed;
         }
       }
-  EXPECT_GT(agreed, 400);
+  }
+  EXPECT_GT(agreed, 150);
   RecordProperty("false_positives", false_positives);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, Passability_Tree_Maps, testing::Values(64, 128, 255));
 
 TEST(Passability_Tree, IncrementalUpdatesEqualARebuild) {
   Ascii_Path_Map m(testing_support::make_layout(Layout::random, 100, 15, 99));

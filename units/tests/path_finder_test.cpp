@@ -259,12 +259,16 @@ void expect_walkable(const Ascii_Path_Map& m, const KVO_Path& path) {
 
 }  // namespace
 
-TEST(Path_Finder, AgreesWithDijkstraOnSeededMaps) {
+// One map side per test, so the sides run side by side.
+class Path_Finder_Maps : public testing::TestWithParam<int32_t> {};
+
+TEST_P(Path_Finder_Maps, AgreeWithDijkstra) {
   Effort_Guard e(-1);
   KVO_Path_Finder f;
   int checked_reachable = 0, checked_unreachable = 0;
-  uint32_t seed = 11;
-  for (int32_t side : {64, 128, 255})
+  const int32_t side = GetParam();
+  uint32_t seed = 11 + uint32_t(side);
+  {
     for (Layout layout : {Layout::random, Layout::rooms, Layout::maze, Layout::islands})
       for (int percent : {0, 15, 30, 45}) {
         Ascii_Path_Map m(testing_support::make_layout(layout, side, percent, ++seed));
@@ -272,7 +276,7 @@ TEST(Path_Finder, AgreesWithDijkstraOnSeededMaps) {
         const std::vector<int32_t> label = testing_support::components(m, sizes);
         f.set_map(0, 0, &m);
         std::srand(seed);
-        const int pairs = side == 255 ? 3 : 5;
+        const int pairs = side == 255 ? 3 : 6;
         for (int k = 0; k < pairs; ++k) {
           int32_t sx, sy, gx, gy;
           do sx = std::rand() % side, sy = std::rand() % side;
@@ -319,6 +323,9 @@ TEST(Path_Finder, AgreesWithDijkstraOnSeededMaps) {
           }
         }
       }
-  EXPECT_GT(checked_reachable, 60);
-  EXPECT_GT(checked_unreachable, 10);
+  }
+  EXPECT_GT(checked_reachable, 20);
+  EXPECT_GT(checked_unreachable, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, Path_Finder_Maps, testing::Values(64, 128, 255));
