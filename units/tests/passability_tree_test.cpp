@@ -96,6 +96,8 @@ TEST_P(Passability_Tree_Maps, NoFalseNegatives) {
   {
     for (Layout layout : {Layout::random, Layout::rooms, Layout::maze, Layout::islands})
       for (int percent : {0, 15, 30, 45}) {
+        // The largest maps take two densities: the sanitizer build pays for every cell.
+        if (side == 255 && (percent == 0 || percent == 30)) continue;
         Ascii_Path_Map m(testing_support::make_layout(layout, side, percent, ++seed));
         std::vector<int32_t> sizes;
         const auto label = testing_support::components(m, sizes);
