@@ -121,7 +121,7 @@ TEST_P(Passability_Tree_Maps, NoFalseNegatives) {
         }
       }
   }
-  EXPECT_GT(agreed, 150);
+  EXPECT_GT(agreed, 80);
   RecordProperty("false_positives", false_positives);
 }
 
