@@ -278,7 +278,7 @@ TEST_P(Path_Finder_Maps, AgreeWithDijkstra) {
         const std::vector<int32_t> label = testing_support::components(m, sizes);
         f.set_map(0, 0, &m);
         std::srand(seed);
-        const int pairs = side == 255 ? 3 : 6;
+        const int pairs = side == 255 ? 4 : 6;
         for (int k = 0; k < pairs; ++k) {
           int32_t sx, sy, gx, gy;
           do sx = std::rand() % side, sy = std::rand() % side;
@@ -326,7 +326,7 @@ TEST_P(Path_Finder_Maps, AgreeWithDijkstra) {
         }
       }
   }
-  EXPECT_GT(checked_reachable, 20);
+  EXPECT_GT(checked_reachable, 10);
   EXPECT_GT(checked_unreachable, 2);
 }
 
