@@ -97,6 +97,9 @@ struct Run_State {
   int system_state_changed = 0;
   int error_code = 0;
   std::string setup_problem;  // the file a failed set-up could not use, and why; the first one
+  // Exit status of a quiet end (error code 4): non-zero when a command-line task such as
+  // compiling the world data failed.
+  int quiet_exit_status = 0;
   int timer_id = 0;
   KVO_Comm_Handler* comm_handler = nullptr;
   debug_log* log = nullptr;

@@ -26,6 +26,13 @@ class KVO_Shape;
 class KVO_Tile_List_Pools;
 class KVO_Tile_Picture_Cache;
 class KVO_Tile_Picture_Source;
+class KVO_Random_Map;
+class KVO_World_Map_Host;
+class KVO_Zone_Map_List;
+class KVO_Unified_Visibility_Map;
+class KVO_Visible_Object_Lists;
+class KVO_Obstruction_Index;
+class KVO_Air_Obstruction_Index;
 
 // One tile. The slope shape and elevation are the sprite list's view of the tile (base).
 struct KVO_Tile : KVO_Sprite_Tile {
@@ -74,7 +81,8 @@ class KVO_Map {
 
   // ---- virtual slots; 3-12 belong to map editing and random maps, answered false here ----
   virtual int read_random_map_controller(KVO_Byte_Reader& in);
-  virtual int create_random_map_controller_text();
+  virtual int create_random_map_controller_text(const char* land_file, const char* terrain_file,
+                                                const char* object_file, const char* elevation_file);
   virtual void paint_terrain_square(int32_t, int32_t, int32_t, int32_t) {}
   virtual void paint_terrain_line(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
   virtual void set_elevation_square(int32_t, int32_t, int32_t, int32_t) {}
@@ -86,6 +94,8 @@ class KVO_Map {
   virtual int generate_from_script(const char*, int32_t) { return 0; }
   virtual int generate_from_controller() { return 0; }
   virtual void write_data(KVO_Byte_Writer& out, const Sound_Table& sounds);
+  // The random map controller's record, which follows the map's in the world data file.
+  void write_random_map_controller(KVO_Byte_Writer& out) const;
   virtual void set_default_tile_size();
 
   bool ok() const { return ok_; }
@@ -174,8 +184,20 @@ class KVO_Map {
   std::unique_ptr<KVO_Tile_List_Pools> tile_lists;
   std::unique_ptr<KVO_Tile_Picture_Cache> picture_cache;
   KVO_Game_World* world = nullptr;
+  std::unique_ptr<KVO_Random_Map> random_map;   // the random map controller
+  // The map's own structures over the grid, made anew by every new grid; the host record
+  // they read the map and world through lives as long as the map. Both indexes are the
+  // process-wide ones while they live.
+  std::unique_ptr<KVO_World_Map_Host> structure_host;
+  std::unique_ptr<KVO_Zone_Map_List> zone_maps;
+  std::unique_ptr<KVO_Unified_Visibility_Map> visibility;
+  std::unique_ptr<KVO_Visible_Object_Lists> visible_objects;
+  std::unique_ptr<KVO_Obstruction_Index> ground_index;
+  std::unique_ptr<KVO_Air_Obstruction_Index> air_index;
 
  private:
+  void make_structures();
+  void free_structures();
   void make_default_tile_sizes();
   void compute_shape(int32_t x, int32_t y);
   bool ok_ = true;

@@ -4,7 +4,7 @@
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
 # Cases: null_run, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_menu_walk,
-# xvfb_screen_size.
+# xvfb_screen_size, loaddb.
 # Exit 77 means skipped.
 set -euo pipefail
 case_name=$1
@@ -436,6 +436,23 @@ exit 0
 EOS
     bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/sizes.sh" \
       || fail "exit code $? (pictures in $work)"
+    ;;
+
+  loaddb)
+    # The text world data of the game folder compiled by the program itself.
+    [ -f vk_wrld.txt ] || exit 77
+    rm -f data/kelvor.dat
+    SKARN_BACKEND=null ./skarnhold loaddb 2>"$work/stderr1" || { cat "$work/stderr1"; fail "exit code $?"; }
+    python3 -c '
+import sys, zlib
+data = zlib.decompress(open("data/kelvor.dat", "rb").read(), -15)
+sys.exit(0 if data.startswith(b"VER 5.9\0") else 1)' || fail "data/kelvor.dat does not start with its tag"
+    # A source that cannot be opened: a failing exit, the file named, the old world kept.
+    mv vk_effs.txt vk_effs.txt.away
+    cp data/kelvor.dat "$work/kelvor.before"
+    if SKARN_BACKEND=null ./skarnhold LOADDB 2>"$work/stderr2"; then fail "a failed compile ended with 0"; fi
+    grep -q "vk_effs.txt" "$work/stderr2" || { cat "$work/stderr2"; fail "the missing source is not named"; }
+    cmp -s data/kelvor.dat "$work/kelvor.before" || fail "the old world data file was not kept"
     ;;
 
   *)
