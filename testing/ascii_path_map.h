@@ -2,7 +2,7 @@
 // tests and benchmarks, and a plain Dijkstra over the same cell graph as their oracle.
 //   .  free land (terrain 0)     #  blocked terrain (terrain 2)   ~  water (terrain 1)
 //   B  obstructed by a building  G  gate of an ally (player 1)    g  gate of an enemy (player 2)
-// A land unit's restriction row is {1, 0, 0}; terrains 0, 1, 2 have the classes 1, 2, 4.
+// A land unit's restriction row is {1, 0, 0}; the tile words carry the index's terrain classes.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "units/movement/kvo_path_host.h"
+#include "world/kvo_obstruction_index.h"
 
 namespace testing_support {
 
@@ -45,7 +46,7 @@ class Ascii_Path_Map : public KVO_Path_Host {
   void set(int32_t x, int32_t y, char c) {
     const size_t i = static_cast<size_t>(y) * width + x;
     terrain[i] = c == '#' ? 2 : c == '~' ? 1 : 0;
-    words[i] = 1u << terrain[i];
+    words[i] = terrain_class_of(terrain[i]);
     if (c == 'B') words[i] |= 0x4000 | (1u << 8) | (2u << 16);
     if (c == 'G' || c == 'g') words[i] |= 0x4000 | 0x8000 | (5u << 8) | ((c == 'G' ? 1u : 2u) << 16);
   }
@@ -69,8 +70,8 @@ class Ascii_Path_Map : public KVO_Path_Host {
   const uint32_t* tile_words(uint8_t) const override { return words.data(); }
   uint32_t terrain_class_mask(const std::vector<float>& row) const override {
     uint32_t m = 0;
-    for (size_t t = 0; t < row.size() && t < 3; ++t)
-      if (row[t] > 0) m |= 1u << t;
+    for (size_t t = 0; t < row.size() && t < 32; ++t)
+      if (row[t] > 0) m |= terrain_class_of(int32_t(t));
     return m;
   }
   int32_t tile_terrain(int32_t x, int32_t y) const override { return terrain[static_cast<size_t>(y) * width + x]; }

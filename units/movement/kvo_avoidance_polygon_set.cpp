@@ -307,6 +307,12 @@ int KVO_Avoidance_Polygon_Set::find_avoidance_path(float sx, float sy, float r, 
       open_list.clear();
       int routes = 0;
       for (const KVO_Point2& c : from) {
+        // An escape point already outside the polygon is a route by itself.
+        if (!poly.contains_point(c.x, c.y)) {
+          if (add_node(c.x, c.y, start, -1, -1, true) >= 0) ++routes;
+          if (routes >= 4) break;
+          continue;
+        }
         for (int dir = 0; dir < 4 && routes < 4; ++dir) {
           KVO_Point2 exit, hit;
           int32_t edge, rect, tag;

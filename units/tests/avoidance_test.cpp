@@ -13,7 +13,7 @@ using testing_support::Ascii_Path_Map;
 using Set = KVO_Avoidance_Polygon_Set;
 
 namespace {
-constexpr uint32_t LAND = 1;
+const uint32_t LAND = terrain_class_of(0);  // the land row {1, 0, 0}
 std::vector<std::string> open_map(int side) { return std::vector<std::string>(size_t(side), std::string(size_t(side), '.')); }
 }  // namespace
 
