@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "units/movement/kvo_avoidance_polygon_set.h"
 #include "units/movement/kvo_passability_tree.h"
 #include "units/movement/kvo_path.h"
 
@@ -305,9 +306,37 @@ void KVO_Path_Finder::get_collected_ids(std::vector<int32_t>& out) const {
   }
 }
 
+int KVO_Path_Finder::find_path(KVO_Avoidance_Polygon_Set* avoidance, float sx, float sy, float gx, float gy,
+                               float unit_radius, float range, int32_t target_id, const int32_t* ignore_ids,
+                               int32_t ignore_count, const int32_t* extra_ids, int32_t extra_count, KVO_Path* path,
+                               const std::vector<float>& terrain_row, bool keep_window, int32_t player) {
+  KVO_Path_Target target;
+  if (host && target_id != -1 && host->get_target(target_id, target)) {
+    const float dx = std::max(0.0f, std::fabs(target.x - sx) - target.radius_x);
+    const float dy = std::max(0.0f, std::fabs(target.y - sy) - target.radius_y);
+    if (std::sqrt(dx * dx + dy * dy) - unit_radius <= range) {
+      if (path) path->clear();
+      return 0;
+    }
+  }
+  if (!path) return 4;
+  path->clear();
+  if ((ignore_count > 0 && !ignore_ids) || (extra_count > 0 && !extra_ids) || !host || !avoidance) return 4;
+  const auto inside = [&](float x, float y) {
+    return x >= 0 && y >= 0 && x < static_cast<float>(width) && y < static_cast<float>(height);
+  };
+  if (!inside(sx, sy) || !inside(gx, gy)) return 4;
+  path->created = host->world_time();
+  const uint32_t mask = host->terrain_class_mask(terrain_row);
+  avoidance->prepare(1, ignore_ids, ignore_count, mask);
+  return avoidance->find_avoidance_path(sx, sy, unit_radius, gx, gy, target_id, range, mask, path, keep_window, player,
+                                        extra_ids, extra_count, 0);
+}
+
 int KVO_Path_Finder::find_unit_path(const KVO_Path_Unit& unit, int32_t target_id, float sx, float sy, float gx,
                                     float gy, float range, float* out_length, int32_t pass_player,
-                                    int32_t pass_class, KVO_Passability_Tree* tree, uint8_t use_range) {
+                                    int32_t pass_class, KVO_Passability_Tree* tree, uint8_t use_range,
+                                    KVO_Avoidance_Polygon_Set* avoidance, bool keep_window) {
   const auto inside = [&](float x, float y) {
     return x >= 0 && y >= 0 && x < static_cast<float>(width) && y < static_cast<float>(height);
   };
@@ -319,6 +348,17 @@ int KVO_Path_Finder::find_unit_path(const KVO_Path_Unit& unit, int32_t target_id
     const uint8_t r = tree->find_path(&scratch, sx, sy, gx, gy, unit.radius_x + (has_target ? target.radius_x : 0),
                                       range, 0, 0, nullptr);
     if (r != 0 && r != 1) return 0;
+  }
+  if (avoidance && std::sqrt((gx - sx) * (gx - sx) + (gy - sy) * (gy - sy)) <= 10.0f) {
+    const int32_t ignore[2] = {unit.id, target_id};
+    KVO_Path scratch;
+    const int r = find_path(avoidance, sx, sy, gx, gy, unit.radius_x, range, has_target ? target_id : -1, ignore,
+                            has_target ? 2 : 1, nullptr, 0, &scratch, unit.restriction, keep_window, unit.player);
+    if (r == 0 || r == 1) {
+      scratch.compute_length();
+      if (out_length) *out_length = scratch.length;
+      return 1;
+    }
   }
   KVO_Path_Unit at = unit;
   at.x = sx, at.y = sy;

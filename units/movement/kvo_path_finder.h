@@ -9,6 +9,7 @@
 
 #include "units/movement/kvo_path_host.h"
 
+class KVO_Avoidance_Polygon_Set;
 class KVO_Path;
 class KVO_Passability_Tree;
 
@@ -35,10 +36,18 @@ class KVO_Path_Finder {
                  int32_t target_id, float* out_cost, int32_t pass_player, int32_t pass_class, KVO_Path* path,
                  uint8_t use_range);
   void get_collected_ids(std::vector<int32_t>& out) const;
-  // The unit's path test: the tree (when given) as a first verdict, then the tile search.
+  // The short-range avoidance route after its argument checks: 0 the start is within
+  // range, 1 a path to the goal area, 2 a path that ends short of it, 3 none, 4 bad arguments.
+  int find_path(KVO_Avoidance_Polygon_Set* avoidance, float sx, float sy, float gx, float gy, float unit_radius,
+                float range, int32_t target_id, const int32_t* ignore_ids, int32_t ignore_count,
+                const int32_t* extra_ids, int32_t extra_count, KVO_Path* path, const std::vector<float>& terrain_row,
+                bool keep_window, int32_t player);
+  // The unit's path test: the tree (when given) as a first verdict, the avoidance route
+  // within 10 tiles (when a set is given), then the tile search.
   int find_unit_path(const KVO_Path_Unit& unit, int32_t target_id, float sx, float sy, float gx, float gy,
                      float range, float* out_length, int32_t pass_player, int32_t pass_class,
-                     KVO_Passability_Tree* tree, uint8_t use_range);
+                     KVO_Passability_Tree* tree, uint8_t use_range, KVO_Avoidance_Polygon_Set* avoidance = nullptr,
+                     bool keep_window = false);
   // With a tree, the tree's route into the path (or a scratch one) and its length; without,
   // the tile search's verdict.
   int find_path_between(const KVO_Path_Unit& unit, float* out_length, float sx, float sy, float gx, float gy,

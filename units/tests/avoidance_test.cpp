@@ -8,6 +8,7 @@
 #include "testing/ascii_path_map.h"
 #include "units/movement/kvo_avoidance_polygon_set.h"
 #include "units/movement/kvo_path.h"
+#include "units/movement/kvo_path_finder.h"
 
 using testing_support::Ascii_Path_Map;
 using Set = KVO_Avoidance_Polygon_Set;
@@ -135,4 +136,29 @@ TEST(Avoidance, RandomScenesStayClear) {
     else EXPECT_LT(std::hypot(end.x - gx, end.y - gy), std::hypot(sx - gx, sy - gy));
   }
   EXPECT_GT(written, 400);
+}
+
+TEST(Avoidance, TheFindersEntryChecksItsArguments) {
+  Ascii_Path_Map m(open_map(20));
+  m.add_target({9, 12.5f, 5.5f, 0.5f, 0.5f});
+  KVO_Path_Finder f;
+  f.set_map(0, 0, &m);
+  Set s(&m);
+  KVO_Path p;
+  const std::vector<float> land{1, 0, 0};
+  const int32_t ids[] = {1};
+  EXPECT_EQ(f.find_path(&s, 4.5f, 5.5f, 12.5f, 5.5f, 0.3f, 0, -1, ids, 1, nullptr, 0, nullptr, land, false, 1), 4);
+  EXPECT_EQ(f.find_path(&s, 4.5f, 5.5f, 12.5f, 5.5f, 0.3f, 0, -1, nullptr, 1, nullptr, 0, &p, land, false, 1), 4);
+  EXPECT_EQ(f.find_path(&s, 4.5f, 5.5f, 12.5f, 5.5f, 0.3f, 0, -1, ids, 1, nullptr, 2, &p, land, false, 1), 4);
+  EXPECT_EQ(f.find_path(&s, 4.5f, 5.5f, 20.5f, 5.5f, 0.3f, 0, -1, ids, 1, nullptr, 0, &p, land, false, 1), 4);
+  EXPECT_EQ(f.find_path(&s, 11.5f, 5.5f, 12.5f, 5.5f, 0.3f, 0.5f, 9, ids, 1, nullptr, 0, &p, land, false, 1), 0)
+      << "the target within range of the start";
+  m.time = 77;
+  EXPECT_EQ(f.find_path(&s, 4.5f, 5.5f, 10.5f, 5.5f, 0.3f, 0, -1, ids, 1, nullptr, 0, &p, land, false, 1), 1);
+  EXPECT_EQ(p.created, 77);
+  // The unit's path test takes the avoidance route within 10 tiles.
+  KVO_Path_Unit u = testing_support::land_unit(4.5f, 5.5f);
+  float length = 0;
+  EXPECT_EQ(f.find_unit_path(u, -1, 4.5f, 5.5f, 10.5f, 5.5f, 0, &length, -1, -1, nullptr, 0, &s), 1);
+  EXPECT_FLOAT_EQ(length, 6);
 }
