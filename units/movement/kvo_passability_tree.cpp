@@ -28,7 +28,10 @@ KVO_Passability_Tree::KVO_Passability_Tree(KVO_Path_Host* h, const std::vector<f
     : host(h), vector(v), width(h->map_width()), height(h->map_height()) {
   w8 = (width + 7) / 8 * 8;
   h8 = (height + 7) / 8 * 8;
-  for (int k = 0; k < LEVELS; ++k) levels[k].assign(static_cast<size_t>(w8 >> k) * (h8 >> k), Cell{});
+  for (int k = 0; k < LEVELS; ++k) {
+    levels[k].assign(static_cast<size_t>(w8 >> k) * (h8 >> k), Cell{});
+    open_g[k].assign(levels[k].size(), 0);
+  }
   // Child masks bottom up: a tile past the map is outside, and so is a cell of four
   // outside children for its parent.
   for (int32_t y = 0; y < h8; ++y)
@@ -193,6 +196,10 @@ int32_t KVO_Passability_Tree::open_node(int level, int32_t c, int32_t r, int32_t
   }
   n.h = distance(n.cx, n.cy, goal_x, goal_y);
   n.f = n.g + n.h;
+  // A region already open at a smaller g would only come up later and find itself closed.
+  float& known = open_g[level][index(level, c, r)];
+  if ((at(level, c, r).edges & MARK_OPEN) && known < n.g) return -1;
+  known = n.g;
   nodes.push_back(n);
   const int32_t id = static_cast<int32_t>(nodes.size() - 1);
   // Ascending f; a new node goes before nodes of equal f.
@@ -211,6 +218,7 @@ void KVO_Passability_Tree::add_neighbour(int level, int32_t c, int32_t r, uint8_
   if (m.flags & LEAF) {
     if (m.edges & MARK_CLOSED) return;
     const int32_t id = open_node(level, c, r, from, side);
+    if (id < 0) return;
     if (m.flags & MARK_GOAL) found = true, found_node = id;
     return;
   }

@@ -70,6 +70,7 @@ class KVO_Passability_Tree {
   int32_t width, height, w8, h8;
   std::vector<Cell> levels[LEVELS];
   std::vector<uint8_t> passable;  // per tile, rows by y
+  std::vector<float> open_g[LEVELS];  // g of a region's open node, while marked open
   // The current update rectangle.
   int32_t ux0 = 0, uy0 = 0, ux1 = -1, uy1 = -1;
   // Search state.
