@@ -133,8 +133,7 @@ int32_t KVO_Avoidance_Polygon_Set::add_obstacle_rect(float x0, float y0, float x
 
 void KVO_Avoidance_Polygon_Set::add_object_obstacles(int32_t x, int32_t y, int32_t polygon) {
   host->tile_objects(x, y, player, tile_scratch);
-  const std::vector<KVO_Path_Tile_Object> objects = tile_scratch;
-  for (const KVO_Path_Tile_Object& o : objects) {
+  for (const KVO_Path_Tile_Object& o : tile_scratch) {
     if (o.height <= 0 || o.passable) continue;
     if (!is_extra(o.id) && (is_ignored(o.id) || o.moving)) continue;
     const KVO_Obstacle_Record r{o.x - o.radius_x - radius, o.y - o.radius_y - radius, o.x + o.radius_x + radius,
