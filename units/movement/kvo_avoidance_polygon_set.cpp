@@ -146,10 +146,60 @@ void KVO_Avoidance_Polygon_Set::add_object_obstacles(int32_t x, int32_t y, int32
 
 void KVO_Avoidance_Polygon_Set::add_tile_obstacle(int32_t x, int32_t y, int32_t polygon) {
   const uint32_t w = host->tile_words(0)[static_cast<size_t>(y) * host->map_width() + x];
-  if ((w & 0xFF & ~mask) && !is_ignored(tile_key(x, y)) && polygon >= 0)
+  // An obstructed tile is recorded as a terrain tile is, so that the casts of the escape
+  // routes see a building whose object is not listed on the tile.
+  const bool blocked = (w & 0xFF & ~mask) || ((w & 0x4000) && ((w >> 8) & 0x3F) != 5);
+  if (blocked && !is_ignored(tile_key(x, y)) && polygon >= 0)
     polygons[size_t(polygon)].add_obstacle_record({x - radius, y - radius, x + 1 + radius, y + 1 + radius, tile_key(x, y)},
                                                   true);
   add_object_obstacles(x, y, polygon);
+}
+
+bool KVO_Avoidance_Polygon_Set::escape_routes(const KVO_Avoidance_Polygon& poly, KVO_Point2 p,
+                                              std::vector<Route>& out) const {
+  out.clear();
+  const auto strictly_in_rect = [&](float x, float y) {
+    return std::any_of(poly.obstacles.begin(), poly.obstacles.end(), [&](const KVO_Obstacle_Record& o) {
+      return x > o.min_x && x < o.max_x && y > o.min_y && y < o.max_y;
+    });
+  };
+  // From inside an obstacle rectangle the way out starts at one of the 16 escape points.
+  std::vector<KVO_Point2> from;
+  const bool in_rect = strictly_in_rect(p.x, p.y);
+  if (in_rect) {
+    for (const KVO_Point2& v : ESCAPE_DIRECTIONS) {
+      const KVO_Point2 c{p.x + 2 * radius * v.x, p.y + 2 * radius * v.y};
+      if (!strictly_in_rect(c.x, c.y)) from.push_back(c);
+    }
+    if (from.empty()) return false;
+  } else {
+    from.push_back(p);
+  }
+  for (const KVO_Point2& c : from) {
+    if (!poly.contains_point(c.x, c.y)) {
+      // Already outside: the route crosses the outline on its way from the point.
+      KVO_Point2 at;
+      int32_t edge = -1;
+      if (!poly.first_edge_crossing(true, p, c, &at, &edge)) continue;
+      out.push_back({c, in_rect, c, edge});
+    } else {
+      // Straight out along an axis, unless an obstacle rectangle stands in the way.
+      for (int dir = 0; dir < 4 && out.size() < 4; ++dir) {
+        KVO_Point2 exit, hit;
+        int32_t edge, rect, tag;
+        if (!poly.cast_to_outline(dir, c, &exit, &edge)) continue;
+        if (poly.cast_to_rect_edge(dir, c, -1, &hit, &rect, &tag) &&
+            std::fabs(dir < 2 ? hit.y - c.y : hit.x - c.x) < std::fabs(dir < 2 ? exit.y - c.y : exit.x - c.x))
+          continue;
+        const float nudge = 0.001f * (dir == 0 || dir == 2 ? -1.0f : 1.0f);
+        if (dir < 2) exit.y += nudge;
+        else exit.x += nudge;
+        out.push_back({c, in_rect, exit, edge});
+      }
+    }
+    if (out.size() >= 4) break;
+  }
+  return true;
 }
 
 int32_t KVO_Avoidance_Polygon_Set::polygon_at(float x, float y) const {
@@ -283,52 +333,43 @@ int KVO_Avoidance_Polygon_Set::find_avoidance_path(float sx, float sy, float r, 
     const int32_t start = add_node(sx, sy, -1, -1, -1, true);
     float best_h = nodes[size_t(start)].h;
     best = -1;
-    // A start inside a polygon leaves it first: from the start, or from one of the 16
-    // escape points when it stands in an obstacle rectangle, straight out along an axis.
+    // A start inside a polygon leaves it first along one of its escape routes.
     for (size_t p = 0; p < polygons.size(); ++p) {
-      const KVO_Avoidance_Polygon& poly = polygons[p];
-      if (!poly.contains_point(sx, sy)) continue;
-      const auto strictly_in_rect = [&](float x, float y) {
-        return std::any_of(poly.obstacles.begin(), poly.obstacles.end(), [&](const KVO_Obstacle_Record& o) {
-          return x > o.min_x && x < o.max_x && y > o.min_y && y < o.max_y;
-        });
-      };
-      std::vector<KVO_Point2> from;
-      if (strictly_in_rect(sx, sy)) {
-        for (const KVO_Point2& v : ESCAPE_DIRECTIONS) {
-          const KVO_Point2 c{sx + 2 * radius * v.x, sy + 2 * radius * v.y};
-          if (!strictly_in_rect(c.x, c.y)) from.push_back(c);
-        }
-        if (from.empty()) return done(3);
-      } else {
-        from.push_back({sx, sy});
-      }
+      if (!polygons[p].contains_point(sx, sy)) continue;
+      std::vector<Route> routes;
+      if (!escape_routes(polygons[p], {sx, sy}, routes)) return done(3);
       open_list.clear();
-      int routes = 0;
-      for (const KVO_Point2& c : from) {
-        // An escape point already outside the polygon is a route by itself.
-        if (!poly.contains_point(c.x, c.y)) {
-          if (add_node(c.x, c.y, start, -1, -1, true) >= 0) ++routes;
-          if (routes >= 4) break;
-          continue;
-        }
-        for (int dir = 0; dir < 4 && routes < 4; ++dir) {
-          KVO_Point2 exit, hit;
-          int32_t edge, rect, tag;
-          if (!poly.cast_to_outline(dir, c, &exit, &edge)) continue;
-          if (poly.cast_to_rect_edge(dir, c, -1, &hit, &rect, &tag) &&
-              std::fabs(dir < 2 ? hit.y - c.y : hit.x - c.x) < std::fabs(dir < 2 ? exit.y - c.y : exit.x - c.x))
-            continue;
-          const float nudge = 0.001f * (dir == 0 || dir == 2 ? -1.0f : 1.0f);
-          if (dir < 2) exit.y += nudge;
-          else exit.x += nudge;
-          const int32_t mid = (c.x == sx && c.y == sy) ? start : add_node(c.x, c.y, start, -1, -1, false);
-          if (mid < 0) continue;
-          if (add_node(exit.x, exit.y, mid, -1, -1, true) >= 0) ++routes;
-        }
-        if (routes >= 4) break;
+      int taken = 0;
+      for (const Route& r : routes) {
+        const bool via_mid = r.has_mid && (r.mid.x != r.exit.x || r.mid.y != r.exit.y);
+        const int32_t mid = via_mid ? add_node(r.mid.x, r.mid.y, start, -1, -1, false) : start;
+        if (mid >= 0 && add_node(r.exit.x, r.exit.y, mid, -1, -1, true) >= 0) ++taken;
       }
-      if (routes == 0) return done(3);
+      if (taken == 0) return done(3);
+      break;
+    }
+    // A goal inside a polygon is entered through routes whose outer ends become corners.
+    goal_routes.clear();
+    for (size_t p = 0; p < polygons.size(); ++p) {
+      KVO_Avoidance_Polygon& poly = polygons[p];
+      if (!poly.contains_point(gx, gy)) continue;
+      std::vector<Route> routes;
+      if (!escape_routes(poly, {gx, gy}, routes)) break;
+      std::sort(routes.begin(), routes.end(), [&](const Route& a, const Route& b) {
+        const int32_t ea = a.edge == 0 ? poly.count() : a.edge, eb = b.edge == 0 ? poly.count() : b.edge;
+        if (ea != eb) return ea < eb;
+        const KVO_Point2 before = poly.points[size_t(ea - 1)];
+        return (a.exit.x - before.x) * (a.exit.x - before.x) + (a.exit.y - before.y) * (a.exit.y - before.y) <
+               (b.exit.x - before.x) * (b.exit.x - before.x) + (b.exit.y - before.y) * (b.exit.y - before.y);
+      });
+      // From the last place back, so the earlier places stay where they are.
+      for (size_t k = routes.size(); k-- > 0;) {
+        const Route& r = routes[k];
+        const size_t at = size_t(r.edge == 0 ? poly.count() : r.edge);
+        poly.points.insert(poly.points.begin() + long(at), r.exit);
+        poly.entries.insert(poly.entries.begin() + long(at), int32_t(goal_routes.size()));
+        goal_routes.push_back(r);
+      }
       break;
     }
 
@@ -367,6 +408,15 @@ int KVO_Avoidance_Polygon_Set::find_avoidance_path(float sx, float sy, float r, 
       if (crossed < 0) {
         if (!segment_blocked(n.x, n.y, gx, gy)) {
           found = add_node(gx, gy, id, -1, -1, false);
+          if (found < 0) found = id;
+          break;
+        }
+        const int32_t entry = n.corner >= 0 ? polygons[size_t(n.polygon)].entries[size_t(n.corner)] : -1;
+        if (entry >= 0) {
+          const Route& r = goal_routes[size_t(entry)];
+          const bool via_mid = r.has_mid && (r.mid.x != r.exit.x || r.mid.y != r.exit.y);
+          const int32_t mid = via_mid ? add_node(r.mid.x, r.mid.y, id, -1, -1, false) : id;
+          found = add_node(gx, gy, mid >= 0 ? mid : id, -1, -1, false);
           if (found < 0) found = id;
           break;
         }

@@ -38,6 +38,14 @@ class KVO_Avoidance_Polygon_Set {
   const std::array<int32_t, 4>& get_window() const { return window; }
 
  private:
+  // A way out of a polygon: from the point (through mid, an escape point, when it stood in
+  // an obstacle rectangle) to exit on or just past the outline edge `edge`.
+  struct Route {
+    KVO_Point2 mid;
+    bool has_mid;
+    KVO_Point2 exit;
+    int32_t edge;
+  };
   struct Node {
     float x, y;
     int32_t parent;
@@ -49,6 +57,8 @@ class KVO_Avoidance_Polygon_Set {
   void build_polygons(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   int32_t add_obstacle_rect(float x0, float y0, float x1, float y1);
   int32_t polygon_at(float x, float y) const;
+  // Up to 4 routes out of the polygon from the point; false when none can start.
+  bool escape_routes(const KVO_Avoidance_Polygon& poly, KVO_Point2 p, std::vector<Route>& out) const;
   void add_tile_obstacle(int32_t x, int32_t y, int32_t polygon);
   void add_object_obstacles(int32_t x, int32_t y, int32_t polygon);
   bool grow_window();
@@ -81,4 +91,5 @@ class KVO_Avoidance_Polygon_Set {
   int32_t extra_count = 0;
   int32_t nodes_taken = 0, growths = 0, max_hits = 0;
   std::vector<KVO_Path_Tile_Object> tile_scratch;
+  std::vector<Route> goal_routes;
 };

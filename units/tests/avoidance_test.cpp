@@ -61,10 +61,31 @@ TEST(Avoidance, StartInsideAnObstacleLeavesIt) {
     for (int x = 4; x < 8; ++x) m.set(x, y, 'B');
   Set s(&m);
   KVO_Path p;
-  const int r = s.find_avoidance_path(4.9f, 6, 0.3f, 12.5f, 6.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 2);
+  // Within two radii of the building's side: an escape point lies outside it.
+  const int r = s.find_avoidance_path(4.2f, 6, 0.3f, 12.5f, 6.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 2);
   EXPECT_TRUE(r == 1 || r == 2) << r;
   ASSERT_GE(p.get_count(), 2);
-  EXPECT_FLOAT_EQ(p.get_waypoint(0).x, 4.9f);
+  EXPECT_FLOAT_EQ(p.get_waypoint(0).x, 4.2f);
+  // Deeper inside, every escape point stands in the building too.
+  EXPECT_EQ(s.find_avoidance_path(5.9f, 6, 0.3f, 12.5f, 6.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 2), 3);
+  EXPECT_EQ(p.get_count(), 0);
+}
+
+TEST(Avoidance, AGoalInsideAPolygonIsEnteredThroughARoute) {
+  // Two buildings whose grown hulls merge over the gap between them; the goal is in the gap.
+  Ascii_Path_Map m(open_map(20));
+  for (int y = 5; y < 9; ++y) m.set(8, y, 'B'), m.set(10, y, 'B');
+  m.set(9, 5, 'B');
+  Set s(&m);
+  KVO_Path p;
+  const int r = s.find_avoidance_path(9.5f, 12.5f, 0.3f, 9.5f, 7.5f, -1, 0, LAND, &p, false, 1, nullptr, 0, 2);
+  EXPECT_EQ(r, 1);
+  ASSERT_GE(p.get_count(), 2);
+  EXPECT_FLOAT_EQ(p.get_waypoint(p.get_count() - 1).x, 9.5f);
+  EXPECT_FLOAT_EQ(p.get_waypoint(p.get_count() - 1).y, 7.5f);
+  bool inside = false;
+  for (const auto& poly : s.get_polygons()) inside = inside || poly.contains_point(9.5f, 7.5f);
+  EXPECT_TRUE(inside) << "the gap lies inside the merged hull";
 }
 
 TEST(Avoidance, BestNodeAtTheStartGivesNothing) {
@@ -124,8 +145,14 @@ TEST(Avoidance, RandomScenesStayClear) {
     KVO_Path_Hit hit;
     // The leg that leaves a start inside a grown obstacle is exempt.
     bool start_inside = false;
-    for (const auto& poly : s.get_polygons()) start_inside = start_inside || poly.contains_point(sx, sy);
-    for (int32_t i = start_inside ? 2 : 1; i < p.get_count(); ++i) {
+    bool goal_inside = false;
+    for (const auto& poly : s.get_polygons()) {
+      start_inside = start_inside || poly.contains_point(sx, sy);
+      goal_inside = goal_inside || poly.contains_point(gx, gy);
+    }
+    // So is the leg that enters a goal inside one.
+    const int32_t last_leg = p.get_count() - 1 - (goal_inside && r == 1 ? 1 : 0);
+    for (int32_t i = start_inside ? 2 : 1; i <= last_leg; ++i) {
       const KVO_Waypoint a = p.get_waypoint(i - 1), b = p.get_waypoint(i);
       EXPECT_EQ(m.segment_obstructions(a.x, a.y, b.x, b.y, radius * 0.5f, LAND, nullptr, 0, 1, nullptr, 0, &hit, 1), 0)
           << "leg " << i << " of " << p.get_count() << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y

@@ -96,9 +96,15 @@ TEST(Index_Path_Host, AvoidanceThroughTheIndexStaysClear) {
     if (r != 1 && r != 2) continue;
     ++written;
     bool start_inside = false;
-    for (const auto& poly : s.get_polygons()) start_inside = start_inside || poly.contains_point(sx, sy);
+    bool goal_inside = false;
+    for (const auto& poly : s.get_polygons()) {
+      start_inside = start_inside || poly.contains_point(sx, sy);
+      goal_inside = goal_inside || poly.contains_point(gx, gy);
+    }
+    // The legs that leave a start or enter a goal inside a grown obstacle are exempt.
+    const int32_t last_leg = p.get_count() - 1 - (goal_inside && r == 1 ? 1 : 0);
     KVO_Path_Hit hit;
-    for (int32_t i = start_inside ? 2 : 1; i < p.get_count(); ++i) {
+    for (int32_t i = start_inside ? 2 : 1; i <= last_leg; ++i) {
       const KVO_Waypoint a = p.get_waypoint(i - 1), b = p.get_waypoint(i);
       EXPECT_EQ(real.host.segment_obstructions(a.x, a.y, b.x, b.y, 0.15f, land, nullptr, 0, 1, nullptr, 0, &hit, 1), 0)
           << "leg " << i << " of " << p.get_count() << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y << " hit " << hit.id << " " << hit.min_x << "," << hit.min_y << " " << hit.max_x << "," << hit.max_y;
