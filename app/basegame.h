@@ -94,6 +94,9 @@ struct Run_State {
   int low_power_was_active = 0;
   int system_state_changed = 0;
   int error_code = 0;
+  // Exit status of a quiet end (error code 4): non-zero when a command-line task such as
+  // compiling the world data failed.
+  int quiet_exit_status = 0;
   int timer_id = 0;
   KVO_Comm_Handler* comm_handler = nullptr;
   debug_log* log = nullptr;

@@ -33,6 +33,7 @@ int program_main(std::string_view command_line, int show_command, application_fa
     } else if (code == SETUP_QUIET_EXIT) {
       // Quiet, but still through the shut-down: what set-up changed on the machine (screen
       // saver, power settings, display mode) is put back.
+      exit_code = game->quiet_exit_status;
       delete game;
     } else {
       char caption[256];

@@ -12,6 +12,7 @@
 #include "app/vorsk_game.h"
 #include "platform/input.h"
 #include "world/kvo_game_world.h"
+#include "world/world_text_report.h"
 
 // =============================================================================================
 // The application object (game layer)
@@ -73,6 +74,11 @@ namespace seam {
 void delete_world(basegame& g) {
   delete g.world;
   g.world = nullptr;
+}
+// Seam: no world to compile with yet.
+int world_convert_text_data(basegame&, const char*, const char* list_file, World_Text_Report* report) {
+  report->error(list_file, 0, "the world cannot be compiled in this build");
+  return 0;
 }
 // Seam: the players arrive with their own issue.
 int world_player_count(basegame&) { return 0; }

@@ -22,6 +22,7 @@ class KVO_Player;
 class KVO_Sound_Driver;
 class KVO_Scenario_Header;
 struct program_info;
+struct World_Text_Report;
 
 // ---- The application object (game layer) ---------------------------------------------------
 // Builds the program's application object for the entry; the game layer's object replaces
@@ -136,6 +137,9 @@ void destroy_panel(basegame& g, const char* name);
 
 // ---- World (world/) --------------------------------------------------------------------------
 void delete_world(basegame& g);
+// "loaddb": a new world (create_world) compiles the text list into the data file and is
+// deleted again; nonzero for a complete compile, the problems in the report.
+int world_convert_text_data(basegame& g, const char* data_file, const char* list_file, World_Text_Report* report);
 // The world's player count (0 without a world).
 int world_player_count(basegame& g);
 // Player slot of the current player changed; the map takes over its view.

@@ -111,7 +111,9 @@ int VORSK_Game::setup() {
   // but never inside a launch word's arguments (a player named "loaddb").
   const std::string line = command_line::search_text(prog_info->command_line, true);
   if (line.find("loaddb") != std::string::npos || line.find("LOADDB") != std::string::npos) {
-    front_seam::convert_text_data(*this);
+    // A failed compile ends quietly too, but with a failing exit status, so that a build
+    // or a modder's script stops on it.
+    if (!convert_text_data()) quiet_exit_status = 1;
     error_code = SETUP_QUIET_EXIT;
     return 0;
   }

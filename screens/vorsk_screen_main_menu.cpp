@@ -663,7 +663,7 @@ int VORSK_Screen_Main_Menu::key_down_action(int key, intptr_t, int, int control,
   if (key == 'L') {
     if (g && g->get_cheat_override()) {
       stop_menu_music();
-      if (!front_seam::convert_text_data(*g)) popup_ok_dialog_by_id(2007, nullptr, 450, 100, 1);
+      if (!g->convert_text_data()) popup_ok_dialog_by_id(2007, nullptr, 450, 100, 1);
     }
     return 1;
   }
