@@ -110,6 +110,7 @@ void world_stop_sounds(basegame& g) {
 }
 std::uint8_t world_alliance_mask(basegame&, int) { return 0; }
 bool world_is_ally(basegame&, int, int) { return false; }
+void complete_campaign_scenario(basegame&) {}
 void world_object_counts(basegame&, unsigned long out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
 }  // namespace seam
 
@@ -132,6 +133,8 @@ int comm_toggle_pause(basegame&) { return 0; }
 void comm_poll_messages(basegame&) {}
 int comm_link_state(basegame&) { return 0; }
 int comm_my_player_number(basegame&) { return -1; }
+int comm_player_state(basegame& g, int slot) { return g.get_slot_player(slot) > 0 ? 2 : 0; }
+bool comm_is_host(basegame&) { return true; }
 void comm_unlink_to_level(basegame&, int) {}
 bool comm_player_wait(basegame&) { return false; }
 void comm_set_game_options(basegame&, const std::uint8_t*, int) {}
@@ -155,6 +158,12 @@ void basegame::scan_campaign_files() {}
 namespace seam {
 // Seam: the current world's scenario header (null without one).
 KVO_Scenario_Header* build_world_scenario_header(basegame&) { return nullptr; }
+bool scenario_start_view(basegame&, int*, int*) { return false; }
+int scenario_option(basegame&, int) { return 0; }
+std::string scenario_ai_file(basegame&, int) { return {}; }
+std::string scenario_learning_file(basegame&) { return {}; }
+bool scenario_record_exists(basegame&) { return false; }
+void scenario_apply_player_data(basegame&, int) {}
 void write_scenario_header(KVO_Scenario_Header*, int) {}
 int scenario_header_checksum(const KVO_Scenario_Header*) { return 0; }
 void delete_scenario_header(KVO_Scenario_Header*) {}

@@ -32,6 +32,7 @@ class KVO_Sound_Driver;
 class KVO_Path;
 class KVO_Formation;
 class KVO_Passability_Tree_Cache;
+struct KVO_World_Visibility;
 
 // One row of the terrain restriction table: three values the world only carries, and a float.
 struct KVO_Terrain_Restriction_Record {
@@ -290,6 +291,11 @@ class KVO_Game_World : public KVO_Sprite_World {
   uint32_t replay_last_real_time = 0;
   uint32_t replay_wait = 0;
   uint32_t replay_stop_time = 0;
+  // Set to 2 by a player whose victory test passed.
+  uint8_t game_end = 0;
+  // The unified visibility map and what the visibility maps read of the world (made with
+  // the first visible map of a game, for the map of that moment).
+  std::unique_ptr<KVO_World_Visibility> visibility;
 
  protected:
   void reset_engine();   // the engine body of reset(), also run by the destructor
