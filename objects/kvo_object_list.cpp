@@ -77,9 +77,9 @@ bool KVO_Object_List::load(int h, KVO_Player* owner) {
     const float x = compressed_stream::read_f32(h), y = compressed_stream::read_f32(h),
                 z = compressed_stream::read_f32(h);
     KVO_Master_Static_Object* m = owner ? owner->get_master(master_id) : nullptr;
-    KVO_Static_Object* o = nullptr;
-    if (auto& factory = kvo_object_factory()) o = factory(type_code, m, owner, x, y, z);
-    if (!o) o = new KVO_Static_Object();
+    // Loaded objects come back as the plain objects they were saved as; the object classes
+    // bring their own load factory.
+    auto* o = new KVO_Static_Object();
     o->type_code = type_code;
     o->id = id;
     o->master = m;

@@ -4,8 +4,8 @@
 // Until the object classes arrive, its saved record holds the fields the world and the
 // players read of each object, little-endian: count (int32); per object its type code (8),
 // id (32), prototype id (16), x, y, z (floats), state (8), hit points (float), selection
-// group word (16), facet (8), garrison flag (8). Loading makes each object through the object
-// factory (a plain object when it has none) and enters it in the owner's world.
+// group word (16), facet (8), garrison flag (8). Loading makes each a plain object and enters it
+// in the owner's world.
 #pragma once
 
 #include <cstddef>

@@ -556,7 +556,9 @@ bool KVO_Player::get_sync_values(int32_t out[3]) {
 // ---- colour ---------------------------------------------------------------------------------
 
 void KVO_Player::set_color(int32_t index) {
+  // A colour id from a file names no table past the world's: such a player takes table 0.
   own_color = world ? table_entry(world->color_tables, index & 0xff) : nullptr;
+  if (!own_color && world) own_color = table_entry(world->color_tables, 0);
   refresh_display_color();
 }
 

@@ -311,8 +311,8 @@ class KVO_Player {
   void make_lists();
   // The game layer's players keep object location lists (their saved records carry them).
   virtual bool has_location_lists() const { return false; }
-  KVO_Master_Static_Object* read_master(class KVO_Byte_Reader& in, uint8_t type_code,
-                                        const std::vector<std::unique_ptr<KVO_Master_Static_Object>>& civ);
+  virtual KVO_Master_Static_Object* read_master(class KVO_Byte_Reader& in, uint8_t type_code,
+                                                const std::vector<std::unique_ptr<KVO_Master_Static_Object>>& civ);
   // Whether a scenario record's diplomacy gives way to the team setting of the player's slot.
   bool keeps_team_diplomacy() const;
   bool read_scenario_stances(int handle, const int32_t* map, bool apply, bool relations_block);

@@ -83,6 +83,8 @@ class VORSK_Player : public KVO_Player, public Research_Player, public Tech_Tree
   void read_old(int handle, const int32_t* map, float version) override;
   void read(int handle, const int32_t* map, float version) override;
   bool read_masters(int handle) override;
+  KVO_Master_Static_Object* read_master(KVO_Byte_Reader& in, uint8_t type_code,
+                                        const std::vector<std::unique_ptr<KVO_Master_Static_Object>>& civ) override;
   void set_attribute(int16_t n, float value) override;
   void add_attribute(int16_t n, float delta, int gathered = 0) override;
   void update() override;

@@ -15,6 +15,8 @@
 #include "app/core/compressed_stream.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "media/kvo_sprite.h"
+#include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_player_history.h"
 #include "world/vorsk_world.h"
@@ -178,4 +180,15 @@ bool VORSK_Player::read_masters(int h) {
   for (KVO_Static_Object* o : objects->objects)
     if (is_gate(o)) gates.push_back(o);
   return true;
+}
+
+KVO_Master_Static_Object* VORSK_Player::read_master(KVO_Byte_Reader& in, uint8_t type_code,
+                                                    const std::vector<std::unique_ptr<KVO_Master_Static_Object>>& civ) {
+  const Task_List_Table* tasks = world ? &world->task_lists : nullptr;
+  switch (type_code) {
+    case 15: return new VORSK_Master_Static_Object(in, civ, 0, 0);
+    case 70: return new VORSK_Master_Combat_Object(in, civ, 0, 0, tasks);
+    case 80: return new VORSK_Master_Building_Object(in, civ, 0, 0, tasks);
+    default: return KVO_Player::read_master(in, type_code, civ);
+  }
 }

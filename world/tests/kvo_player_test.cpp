@@ -150,7 +150,7 @@ TEST_F(World, StanceColoursFollowTheLocalPlayer) {
   player(1).set_color(0x105);
   EXPECT_EQ(player(1).get_color_id(), 5) << "the low byte names the table";
   player(1).set_color(200);
-  EXPECT_EQ(player(1).get_color_id(), -1);
+  EXPECT_EQ(player(1).get_color_id(), 0) << "a table that does not exist falls back to table 0";
 }
 
 TEST_F(World, CheckVictoryWithAlliedVictory) {

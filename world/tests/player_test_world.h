@@ -24,6 +24,8 @@
 #include "world/kvo_map.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/kvo_visible_map.h"
+#include "world/kvo_visible_object_lists.h"
+#include "world/vorsk_player_history.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
