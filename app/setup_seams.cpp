@@ -10,9 +10,9 @@
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
+#include "media/kvo_sound.h"
 #include "platform/input.h"
 #include "world/kvo_game_world.h"
-#include "world/world_text_report.h"
 
 // =============================================================================================
 // The application object (game layer)
@@ -33,8 +33,14 @@ basegame* create_application_object(program_info* info) { return new VORSK_Game(
 
 // Moved to app/basegame_media.cpp. What sound set-up asks of other subsystems:
 namespace seam {
-// Seam: no world sounds yet. The panels' sounds: ui/panel_app.cpp.
-void world_reset_sound_buffers(basegame&, KVO_Sound_Driver*) {}
+// The world's sounds lose their wave buffers or get new ones on the driver. The panels'
+// sounds: ui/panel_app.cpp.
+void world_reset_sound_buffers(basegame& g, KVO_Sound_Driver* driver) {
+  if (!g.world) return;
+  for (auto& sound : g.world->sounds) {
+    if (sound) sound->reset_buffers(driver);
+  }
+}
 }  // namespace seam
 
 // =============================================================================================
@@ -74,11 +80,6 @@ namespace seam {
 void delete_world(basegame& g) {
   delete g.world;
   g.world = nullptr;
-}
-// Seam: no world to compile with yet.
-int world_convert_text_data(basegame&, const char*, const char* list_file, World_Text_Report* report) {
-  report->error(list_file, 0, "the world cannot be compiled in this build");
-  return 0;
 }
 // Seam: the players arrive with their own issue.
 int world_player_count(basegame&) { return 0; }

@@ -22,7 +22,6 @@ class KVO_Player;
 class KVO_Sound_Driver;
 class KVO_Scenario_Header;
 struct program_info;
-struct World_Text_Report;
 
 // ---- The application object (game layer) ---------------------------------------------------
 // Builds the program's application object for the entry; the game layer's object replaces
@@ -68,6 +67,8 @@ int query_new_palette(basegame& g);
 bool primary_still_drawing(basegame& g);
 // resize_window in full-screen mode: change the display mode to width x height x 8.
 void change_display_mode(basegame& g, int width, int height);
+// Whether the draw system offers a screen of this width at 8 bits.
+bool screen_size_offered(basegame& g, int width);
 // Size of the primary draw area (false when there is none).
 bool primary_area_size(basegame& g, int* width, int* height);
 
@@ -137,9 +138,6 @@ void destroy_panel(basegame& g, const char* name);
 
 // ---- World (world/) --------------------------------------------------------------------------
 void delete_world(basegame& g);
-// "loaddb": a new world (create_world) compiles the text list into the data file and is
-// deleted again; nonzero for a complete compile, the problems in the report.
-int world_convert_text_data(basegame& g, const char* data_file, const char* list_file, World_Text_Report* report);
 // The world's player count (0 without a world).
 int world_player_count(basegame& g);
 // Player slot of the current player changed; the map takes over its view.

@@ -138,8 +138,7 @@ KVO_Master_Static_Object::KVO_Master_Static_Object(KVO_Byte_Reader& r, const Mas
 KVO_Master_Static_Object::KVO_Master_Static_Object(KVO_Text_Scanner& in, const Master_Refs& refs, int16_t new_id) {
   type_code = 10;
   id = new_id;
-  int16_t v[24];
-  float f[4];
+  int16_t restriction = 0;
   std::string nm, nm2;
   auto hd = [&](int16_t& out) { return in.short_integer(out); };
   auto b8 = [&](uint8_t& out) {
@@ -167,13 +166,13 @@ KVO_Master_Static_Object::KVO_Master_Static_Object(KVO_Text_Scanner& in, const M
             in.real(height) && hd(dead_id) && b8(value_c) && b8(placement_pass) && hd(icon) && b8(value_d) &&
             hd(value_e) && b8(available) && hd(adjacent_terrain[0]) && hd(adjacent_terrain[1]) &&
             hd(footprint_terrain[0]) && hd(footprint_terrain[1]) && in.real(clearance_x) && in.real(clearance_y) &&
-            b8(elevation_mode) && b8(draw_kind) && hd(v[0]) && sound(creation_sound) && b8(movement_layer) &&
+            b8(elevation_mode) && b8(draw_kind) && hd(restriction) && sound(creation_sound) && b8(movement_layer) &&
             hd(carry_capacity) && in.real(value_f) && in.real(resource_decay) && b8(area_damage_level) &&
             b8(value_h) && b8(selection_level) && b8(minimap_mode) && b8(kind_byte) && b8(minimap_colour) &&
             in.integer(help_string_id) && in.integer(help_page_id) && in.integer(value_k) &&
             b8(visible_list_flag) && b8(ghost_mode) && b8(visible_list_kind) && b8(outline_flags) && b8(value_l) &&
             in.real(outline_x) && in.real(outline_y) && in.real(outline_height);
-  terrain_restriction = int16_t(uint8_t(v[0]));
+  terrain_restriction = int16_t(uint8_t(restriction));
   for (Storage_Entry& e : storage) ok = ok && hd(e.attribute) && in.real(e.amount) && b8(e.mode);
   int16_t n = 0;
   ok = ok && hd(n) && n >= 0 && n <= 255;
@@ -181,7 +180,6 @@ KVO_Master_Static_Object::KVO_Master_Static_Object(KVO_Text_Scanner& in, const M
   for (Damage_Sprite& d : damage_sprites) ok = ok && sprite(d.sprite) && b8(d.percent) && b8(d.flag);
   ok = ok && sound(selection_sound) && sound(dying_sound) && b8(value_i) && b8(value_j) && sound(damage_sound) &&
        b8(draw_flags) && b8(obstruction_kind) && b8(obstruction_class) && in.unsigned_integer(flags);
-  (void)f;
   text_ok_ = ok;
   if (outline_x == 0.0f) outline_x = x_radius;
   if (outline_y == 0.0f) outline_y = y_radius;

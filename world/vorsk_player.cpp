@@ -47,7 +47,7 @@ void VORSK_Player::game_notify(int event, int32_t a, int32_t b, int32_t c) const
 void VORSK_Player::make_research_state() {
   VORSK_World* w = vorsk_world();
   static const VORSK_Research_List no_research;
-  research_state = std::make_unique<VORSK_Player_Research>(w ? w->research : no_research, *this, false);
+  research_state = std::make_unique<VORSK_Player_Research>(w && w->research ? *w->research : no_research, *this, false);
 }
 
 VORSK_Player::VORSK_Player(VORSK_World* w, KVO_Civilization* civ, int16_t number, const char* player_name, uint8_t civ_id,
@@ -83,7 +83,7 @@ VORSK_Player::VORSK_Player(VORSK_World* w, KVO_Civilization* civ, int16_t number
   }
   start_value = r * 3 / 32767 + 3;
   make_research_state();
-  if (w) tech_tree = w->tech_tree;
+  if (w && w->tech_tree) tech_tree = *w->tech_tree;
   history = std::make_unique<VORSK_Player_History>(this, -1);
   if (with_lists && civ && civ->tech_tree_effect >= 0 && !(g && g->game_settings.get_no_civ_bonuses()) && w && w->effects)
     if (auto* fx = dynamic_cast<VORSK_Effects*>(w->effects.get())) fx->apply_research_commands(civ->tech_tree_effect, this);

@@ -141,7 +141,7 @@ VORSK_Main_Decision_AI* VORSK_Player::get_ai() {
 const char* VORSK_Player::get_status_line(int32_t n) {
   const int32_t cur = world ? world->ai_token : -1;
   const auto* vw = vorsk_world();
-  const int32_t con = vw ? vw->coordinating_computer_player : 255;
+  const int32_t con = vw ? vw->coordinating_player : 255;
   auto* cur_player = world && cur >= 0 ? dynamic_cast<VORSK_Player*>(world->get_player(cur)) : nullptr;
   std::string& line = status_lines[1];
   if (!ai) {

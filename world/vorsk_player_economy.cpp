@@ -153,9 +153,9 @@ void VORSK_Player::list_masters_made_by(int16_t maker, std::vector<VORSK_Cost_En
 void VORSK_Player::list_researches_at(int16_t building, std::vector<VORSK_Cost_Entry>& out) {
   out.clear();
   VORSK_World* w = vorsk_world();
-  if (!w || !research_state) return;
-  for (int16_t n = 0; n < w->research.count(); ++n) {
-    const VORSK_Research_Def* d = w->research.get(n);
+  if (!w || !w->research || !research_state) return;
+  for (int16_t n = 0; n < w->research->count(); ++n) {
+    const VORSK_Research_Def* d = w->research->get(n);
     if (!d || research_state->get_state(n) != RESEARCH_AVAILABLE || d->location != building) continue;
     VORSK_Cost_Entry e;
     e.name = d->name;
@@ -190,7 +190,7 @@ KVO_Static_Object* VORSK_Player::find_object_of_prototype(int16_t a, KVO_Static_
 void VORSK_Player::add_to_cost_totals(int32_t index, bool is_research, std::array<int16_t, 4>& totals) {
   if (is_research) {
     VORSK_World* w = vorsk_world();
-    if (!w || !research_state || index < 0 || index >= w->research.count()) return;
+    if (!w || !w->research || !research_state || index < 0 || index >= w->research->count()) return;
     for (const Research_Cost& c : research_state->get_cost(index))
       if (c.resource >= 0 && c.resource <= 3) totals[size_t(c.resource)] = int16_t(totals[size_t(c.resource)] + c.amount);
     return;

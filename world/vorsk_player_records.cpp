@@ -120,7 +120,7 @@ void VORSK_Player::read_addition(int h) {
   second_accumulator = cs::read_f32(h);
   VORSK_World* w = vorsk_world();
   static const VORSK_Research_List no_research;
-  research_state = std::make_unique<VORSK_Player_Research>(h, w ? w->research : no_research, *this);
+  research_state = std::make_unique<VORSK_Player_Research>(h, w && w->research ? *w->research : no_research, *this);
   (void)cs::read_u8(h);
   reserved_c = cs::read_i32(h);
   history = std::make_unique<VORSK_Player_History>(this, h);

@@ -81,6 +81,15 @@ TEST(Game_World, TablesGrow) {
   }
 }
 
+TEST(Game_World, AnIdBeyondAnyGameIsRefused) {
+  KVO_Game_World w;
+  Owned_Objects o;
+  EXPECT_EQ(w.add_object(o.make(2000000000)), 0);
+  EXPECT_EQ(w.add_object(o.make(-2000000000)), 0);
+  EXPECT_EQ(w.object_capacity, 10000) << "nothing is entered and the table keeps its size";
+  EXPECT_EQ(w.get_object(2000000000), nullptr);
+}
+
 TEST(Game_World, ForcedIdMovesTheOccupant) {
   KVO_Game_World w;
   Owned_Objects o;
@@ -118,7 +127,8 @@ TEST(Game_World, ReusePoolsByTypeCode) {
     auto* b = new KVO_Static_Object();
     ASSERT_TRUE(w.pool_object(code, a));
     ASSERT_TRUE(w.pool_object(code, b));
-    EXPECT_EQ(w.take_pooled_object(code), b) << "head first";
+    std::unique_ptr<KVO_Static_Object> taken(w.take_pooled_object(code));   // the caller owns it
+    EXPECT_EQ(taken.get(), b) << "head first";
     EXPECT_EQ(w.pooled_count(code), 1u);
   }
   KVO_Static_Object other;

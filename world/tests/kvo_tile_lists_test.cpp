@@ -138,9 +138,10 @@ TEST(Picture_Cache, LowMemoryModeSharesSeventeenPictures) {
 
 // A full cache of 400 pictures (36 MB installed), with tiles on and off screen.
 struct Full_Cache : ::testing::Test {
+  // The tiles outlive the cache, which clears their picture references when it goes.
+  std::vector<KVO_Tile> tiles = std::vector<KVO_Tile>(402);
   Fake_Source source;
   KVO_Tile_Picture_Cache cache{&source, uint64_t(36) << 20};
-  std::vector<KVO_Tile> tiles = std::vector<KVO_Tile>(402);
   void fill(uint8_t shape, int16_t screen_x) {
     for (int i = 0; i < 400; ++i) {
       tiles[size_t(i)].shape_type = shape;
