@@ -586,3 +586,15 @@ void KVO_Player::load_victory_conditions(int handle, const int32_t* map, bool wi
   victory = std::make_unique<KVO_Victory_Conditions>(this, handle, map, with_version);
 }
 void KVO_Player::new_victory_conditions() { victory = std::make_unique<KVO_Victory_Conditions>(this); }
+
+// ---- what the application object reads -----------------------------------------------------
+
+void KVO_Player::get_counts(int& a, int& b, int& c) const {
+  a += objects ? objects->count() : 0;
+  b += sleeping_objects ? sleeping_objects->count() : 0;
+  c += doppleganger_objects ? doppleganger_objects->count() : 0;
+}
+
+void KVO_Player::player_left(int, int dropped) {
+  if (game_status == STATUS_PLAYING) resign(dropped);
+}

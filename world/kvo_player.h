@@ -182,6 +182,13 @@ class KVO_Player {
   int32_t counting_key(int32_t id) const;
   void kill_all_objects();
 
+  // ---- what the application object reads ----
+  // Adds the sizes of the three object lists (main, sleeping, ghosts) to the outputs.
+  void get_counts(int& a, int& b, int& c) const;
+  // The communications layer reports that the player of that slot left the game, dropped (1)
+  // or resigned (0): the player is out and resigns.
+  void player_left(int slot, int dropped);
+
   // ---- per step ----
   bool may_request_path(int32_t refused) const;
   void count_path_request() { ++path_requests; }
