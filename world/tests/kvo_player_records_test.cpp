@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include "world/kvo_victory_conditions.h"
@@ -44,10 +43,6 @@ struct Records : World {
     ASSERT_TRUE(read_back("a" + std::to_string(n), [&](int h) { back = load(h, int16_t(n)); }));
     const auto second = written("b" + std::to_string(n), [&](int h) { save(h, *back); });
     compression_enabled = 1;
-    if (std::getenv("KEEP_RECORDS")) {
-      std::filesystem::copy_file(path("a" + std::to_string(n)), "/tmp/rec_a" + std::to_string(n), std::filesystem::copy_options::overwrite_existing);
-      std::filesystem::copy_file(path("b" + std::to_string(n)), "/tmp/rec_b" + std::to_string(n), std::filesystem::copy_options::overwrite_existing);
-    }
     ASSERT_EQ(first.size(), second.size()) << "player " << n;
     const auto at = std::mismatch(first.begin(), first.end(), second.begin());
     EXPECT_TRUE(at.first == first.end()) << "player " << n << " differs at byte " << (at.first - first.begin());
