@@ -198,7 +198,8 @@ void KVO_Player::set_game_status(uint8_t s) {
     game->notify(6, player_number, 0, 0, 0);
     for (int slot = 0; slot < 9; ++slot) {
       if (game->get_slot_player(slot) != player_number) continue;
-      game->set_slot_byte(slot, 1);
+      // Bit 0 of the slot's byte marks it out of the game; the version code above it stays.
+      game->set_slot_byte(slot, game->options.byte(game_options_block::SLOT_VERSIONS + slot) | 1);
       if (game->is_multiplayer() && slot == game->get_my_comm_player()) {
         game->set_map_visible(1);
         game->set_map_fog(0);

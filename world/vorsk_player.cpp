@@ -261,10 +261,11 @@ void VORSK_Player::multiply_master_attribute(int16_t id, int16_t c, float v, uin
 void VORSK_Player::upgrade_master(int16_t a, int16_t b) {
   if (a < 0 || b < 0 || !get_master(a) || !get_master(b)) return;
   with_garrison_bonus_off([&] {
+    // Objects with a private copy of prototype a are not reached through the table.
     KVO_Master_Static_Object* ma = get_master(a);
     if (objects)
       for (KVO_Static_Object* o : objects->objects)
-        if (o->master == ma && class_of(o) == 35 && o->master != ma) o->replace_master(get_master(b));
+        if (id_of_master(o) == a && o->master != ma && class_of(o) == 35) o->replace_master(get_master(b));
     KVO_Player::upgrade_master(a, b);
   });
 }
