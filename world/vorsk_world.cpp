@@ -11,6 +11,7 @@
 #include "world/kvo_effects.h"
 #include "world/kvo_map.h"
 #include "world/kvo_task_list.h"
+#include "world/vorsk_gaia.h"
 #include "world/vorsk_map.h"
 #include "world/world_text_report.h"
 
@@ -204,3 +205,14 @@ static void market_step(VORSK_World& w, std::int32_t r, std::int32_t direction) 
 
 void VORSK_World::raise_market_price(std::int32_t r) { market_step(*this, r, 1); }
 void VORSK_World::lower_market_price(std::int32_t r) { market_step(*this, r, -1); }
+
+// ---- Saved players -------------------------------------------------------------------------
+
+KVO_Player* VORSK_World::create_saved_player(int handle, int16_t number) {
+  const std::uint8_t type = cs::read_u8(handle);
+  std::unique_ptr<VORSK_Player> p;
+  if (type == 2) p = std::make_unique<VORSK_Gaia>(handle, this, number);
+  else p = std::make_unique<VORSK_Player>(handle, this, number);
+  if (stream_read_failed || !p->read_masters(handle)) return nullptr;
+  return p.release();
+}

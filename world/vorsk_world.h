@@ -58,6 +58,11 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   int read_data_body(int handle, KVO_Sound_Driver* driver, basegame* game) override;
   int save_data_file(int handle) override;
 
+  // ---- saved games ----
+  // A saved player by its type byte: Gaia for type 2, else a game player; its prototypes,
+  // maps and object lists follow at once. None when the record is damaged.
+  KVO_Player* create_saved_player(int handle, int16_t number) override;
+
   // A copy of the tree for a civilisation 1 .. count - 1, marked and laid out for it; the
   // caller owns it. None without a tree, for another number or when the marking fails.
   std::unique_ptr<VORSK_Tech_Tree> make_player_tech_tree(int civilization);

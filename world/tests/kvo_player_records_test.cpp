@@ -26,13 +26,11 @@ struct Records : World {
     p.write_masters(h);
     p.write_victory_conditions(h);
   }
+  // As the world reads a saved player: by its type byte, then the second half at once.
   std::unique_ptr<KVO_Player> load(int h, int16_t number) {
-    const uint8_t type = cs::read_u8(h);
-    std::unique_ptr<KVO_Player> p;
-    if (type == PLAYER_GAIA) p = std::make_unique<VORSK_Gaia>(h, world.get(), number);
-    else p = std::make_unique<VORSK_Player>(h, world.get(), number);
-    EXPECT_TRUE(p->read_masters(h));
-    p->resolve_loaded(h);
+    std::unique_ptr<KVO_Player> p(world->create_saved_player(h, number));
+    EXPECT_TRUE(p);
+    if (p) p->resolve_loaded(h);
     return p;
   }
   void round_trip(int n) {
