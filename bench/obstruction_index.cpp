@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_zone_map.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_World;
 using testing_support::Test_Index_Object;
 
 constexpr int map_side = 255;
@@ -52,7 +52,7 @@ bool segment_meets(const Box& b, float sx, float sy, float ex, float ey) {
 }
 
 struct Scene {
-  Grid_Map_Host host{map_side, map_side};
+  Test_World host{map_side, map_side};
   KVO_Obstruction_Index index;
   std::vector<std::unique_ptr<Test_Index_Object>> objects;
   Flat_List flat;
@@ -68,8 +68,9 @@ struct Scene {
       const float x = random_coord(s, 3, map_side - 3), y = random_coord(s, 3, map_side - 3);
       objects.push_back(std::make_unique<Test_Index_Object>(i, x, y, r, type == 5 ? r : r * 0.7f, type, 2));
       index.place_object(objects.back().get());
-      const auto& f = objects.back()->f;
-      flat.boxes.push_back({f.x - f.radius_x, f.y - f.radius_y, f.x + f.radius_x, f.y + f.radius_y});
+      const auto& o = *objects.back();
+      const float rx = o.master->x_radius, ry = o.master->y_radius;
+      flat.boxes.push_back({o.world_x - rx, o.world_y - ry, o.world_x + rx, o.world_y + ry});
     }
     for (int i = 0; i < 4096; ++i) {
       const float x = random_coord(s, 1, map_side - 1), y = random_coord(s, 1, map_side - 1);
@@ -88,7 +89,7 @@ Scene& scene() {
 // One unit's step: a small move, refiled.
 size_t move_index(Scene& sc, size_t i) {
   Test_Index_Object& o = *sc.objects[i % object_count];
-  o.f.x += (i & 1) ? 0.37f : -0.37f;
+  o.world_x += (i & 1) ? 0.37f : -0.37f;
   sc.index.place_object(&o);
   return i + 7;
 }
@@ -102,8 +103,8 @@ size_t move_flat(Scene& sc, size_t i) {
 // The reference's boxes again from the objects, after moves of either side.
 void sync_flat(Scene& sc) {
   for (size_t k = 0; k < sc.objects.size(); ++k) {
-    const auto& f = sc.objects[k]->f;
-    sc.flat.move(k, f.x, f.y, f.radius_x, f.radius_y);
+    const auto& o = *sc.objects[k];
+    sc.flat.move(k, o.world_x, o.world_y, o.master->x_radius, o.master->y_radius);
   }
 }
 
@@ -140,31 +141,34 @@ int32_t box_flat(Scene& sc, size_t i) {
 }
 
 // Zone labelling of the same grid: ours, and a plain breadth-first fill with a deque.
-Grid_Map_Host& zone_grid() {
-  static Grid_Map_Host host = [] {
-    Grid_Map_Host h(map_side, map_side);
+Test_World& zone_grid() {
+  static Test_World host(map_side, map_side);
+  static const bool painted = [] {
     uint32_t s = 99;
     for (int y = 0; y < map_side; ++y)
       for (int x = 0; x < map_side; ++x) {
         const uint32_t r = next_random(s) % 100;
-        int t = r < 45 && x > 0 ? h.tile_terrain(x - 1, y) : r < 90 && y > 0 ? h.tile_terrain(x, y - 1) : int(r % 2);
-        h.set_terrain(x, y, t);
+        const int t = r < 45 && x > 0   ? host.tile_terrain(x - 1, y)
+                      : r < 90 && y > 0 ? host.tile_terrain(x, y - 1)
+                                        : int(r % 2);
+        host.set_terrain(x, y, t);
       }
-    return h;
+    return true;
   }();
+  (void)painted;
   return host;
 }
 const std::vector<float> zone_vector{1.0f, 0.0f};
 
 int32_t label_ours() { return KVO_Zone_Map(&zone_grid(), zone_vector).get_zone_count(); }
 int32_t label_plain() {
-  const Grid_Map_Host& h = zone_grid();
+  const std::vector<KVO_Tile>& tiles = zone_grid().map().tiles;
   std::vector<int> label(static_cast<size_t>(map_side) * map_side, -1);
   std::deque<int> work;
   int next = 0;
   for (int start = 0; start < map_side * map_side; ++start) {
     if (label[start] >= 0) continue;
-    const bool p = zone_vector[h.terrain[start]] > 0;
+    const bool p = zone_vector[tiles[start].terrain] > 0;
     label[start] = next;
     work.push_back(start);
     while (!work.empty()) {
@@ -174,7 +178,7 @@ int32_t label_plain() {
       const int nb[4] = {x > 0 ? t - 1 : -1, y > 0 ? t - map_side : -1, x < map_side - 1 ? t + 1 : -1,
                          y < map_side - 1 ? t + map_side : -1};
       for (int n : nb)
-        if (n >= 0 && label[n] < 0 && (zone_vector[h.terrain[n]] > 0) == p) label[n] = next, work.push_back(n);
+        if (n >= 0 && label[n] < 0 && (zone_vector[tiles[n].terrain] > 0) == p) label[n] = next, work.push_back(n);
     }
     ++next;
   }
@@ -257,7 +261,8 @@ void print_summary() {
   std::printf("%-28s %12.1f %12.1f %8.2f\n", "box collect", bi, bf, bf / bi);
   std::printf("%-28s %12.0f %12.0f %8.2f\n", "zone labelling 255 x 255", zo, zp, zp / zo);
   std::printf("queries whose counts differ from the scan: segments %d, boxes %d (of 4096 each)\n", seg_diff, box_diff);
-  std::printf("2,000 objects on 255 x 255; moves refile in the quadtree, the reference only rewrites a box\n");
+  std::printf("2,000 objects on 255 x 255; moves refile in the quadtree, the reference only rewrites a box;\n"
+              "zone labelling includes the adjacency and via matrices, the reference labels only\n");
 }
 
 }  // namespace

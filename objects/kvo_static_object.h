@@ -30,6 +30,8 @@ class KVO_Static_Object {
   // Pathing zone of tile (x, y) for the object's movement class; 0 without zone maps.
   virtual int32_t get_zone(float, float) { return 0; }
   virtual bool is_shown_to(int32_t) { return true; }
+  // Nonzero when the object lets the player's units through it (an allied open gate).
+  virtual int32_t is_passable_for(int32_t) { return 0; }
   // What the task rules ask of objects; the object classes answer from their state.
   virtual bool can_be_repaired_by(int32_t) { return false; }
   virtual bool can_be_healed_by(int32_t) { return false; }

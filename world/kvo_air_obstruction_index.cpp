@@ -1,4 +1,5 @@
 // The air index: the ground index's quadtree over flying units, never touching tiles.
+#include "objects/kvo_static_object.h"
 #include "world/kvo_air_obstruction_index.h"
 
 KVO_Air_Obstruction_Index::~KVO_Air_Obstruction_Index() { KVO_Air_Obstruction_Index::shutdown(); }
@@ -15,31 +16,31 @@ bool KVO_Air_Obstruction_Index::shutdown() {
   return true;
 }
 
-bool KVO_Air_Obstruction_Index::place_object(KVO_Index_Object* object) {
+bool KVO_Air_Obstruction_Index::place_object(KVO_Static_Object* object) {
   if (!set_up || !object) return false;
-  const KVO_Index_Footprint f = object->index_footprint();
+  const KVO_Index_Footprint f = index_footprint(object);
   if (!is_air_eligible(f)) return false;
   return file_main_entry(object, f, f.obstruction_type);
 }
 
-bool KVO_Air_Obstruction_Index::remove_object(KVO_Index_Object* object) {
-  if (!set_up || !object || !is_air_eligible(object->index_footprint()) || !object->main_entry) return false;
+bool KVO_Air_Obstruction_Index::remove_object(KVO_Static_Object* object) {
+  if (!set_up || !object || !is_air_eligible(index_footprint(object)) || !object->main_entry) return false;
   remove_entry(object->main_entry);
   object->main_entry = nullptr;
   return true;
 }
 
-void KVO_Air_Obstruction_Index::set_object_flags(KVO_Index_Object* object, uint8_t nibble) {
-  if (object && is_air_eligible(object->index_footprint())) KVO_Obstruction_Index::set_object_flags(object, nibble);
+void KVO_Air_Obstruction_Index::set_object_flags(KVO_Static_Object* object, uint8_t nibble) {
+  if (object && is_air_eligible(index_footprint(object))) KVO_Obstruction_Index::set_object_flags(object, nibble);
 }
 
-bool KVO_Air_Obstruction_Index::begin_extra_edit(KVO_Index_Object* object, Extra_Edit** slot) {
-  if (!object || !is_air_eligible(object->index_footprint())) return false;
+bool KVO_Air_Obstruction_Index::begin_extra_edit(KVO_Static_Object* object, Extra_Edit** slot) {
+  if (!object || !is_air_eligible(index_footprint(object))) return false;
   return KVO_Obstruction_Index::begin_extra_edit(object, slot);
 }
 
-bool KVO_Air_Obstruction_Index::remove_extra_entries(KVO_Index_Object* object) {
-  if (!object || !is_air_eligible(object->index_footprint())) return false;
+bool KVO_Air_Obstruction_Index::remove_extra_entries(KVO_Static_Object* object) {
+  if (!object || !is_air_eligible(index_footprint(object))) return false;
   return KVO_Obstruction_Index::remove_extra_entries(object);
 }
 

@@ -15,13 +15,13 @@ class KVO_Air_Obstruction_Index : public KVO_Obstruction_Index {
   void add_terrain_entry(int32_t, int32_t) override {}
   bool add_terrain_entries(float, float, float, float, int32_t) override { return true; }
   uint32_t get_terrain_mask(std::span<const float>) const override { return 0; }
-  bool mark_tiles(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, KVO_Index_Object*) override { return true; }
-  bool clear_tiles(int32_t, int32_t, int32_t, int32_t, KVO_Index_Object*) override { return true; }
-  bool place_object(KVO_Index_Object* object) override;
-  bool remove_object(KVO_Index_Object* object) override;
-  void set_object_flags(KVO_Index_Object* object, uint8_t nibble) override;
-  bool begin_extra_edit(KVO_Index_Object* object, Extra_Edit** slot) override;
-  bool remove_extra_entries(KVO_Index_Object* object) override;
+  bool mark_tiles(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, KVO_Static_Object*) override { return true; }
+  bool clear_tiles(int32_t, int32_t, int32_t, int32_t, KVO_Static_Object*) override { return true; }
+  bool place_object(KVO_Static_Object* object) override;
+  bool remove_object(KVO_Static_Object* object) override;
+  void set_object_flags(KVO_Static_Object* object, uint8_t nibble) override;
+  bool begin_extra_edit(KVO_Static_Object* object, Extra_Edit** slot) override;
+  bool remove_extra_entries(KVO_Static_Object* object) override;
   void set_change_callback(Change_Callback, void*) override {}
   // No tile words to sum.
   uint32_t get_tile_checksum() const override { return 0; }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <bit>
 
+#include "objects/kvo_static_object.h"
 #include "world/kvo_map_host.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
 
 KVO_Obstruction_Index* ground_obstruction_index = nullptr;
 KVO_Obstruction_Index* air_obstruction_index = nullptr;
@@ -23,6 +26,20 @@ int32_t to_int(double v) {
 uint32_t rotl(uint32_t v, int n) { return std::rotl(v, n); }
 
 }  // namespace
+
+KVO_Index_Footprint index_footprint(const KVO_Static_Object* o) {
+  KVO_Index_Footprint f;
+  f.id = o->id;
+  f.x = o->world_x, f.y = o->world_y;
+  f.player = o->owner ? o->owner->player_number : 0;
+  if (const KVO_Master_Static_Object* m = o->master) {
+    f.radius_x = m->x_radius, f.radius_y = m->y_radius;
+    f.obstruction_type = m->obstruction_kind;
+    f.obstruction_class = m->obstruction_class;
+    f.movement_layer = m->movement_layer;
+  }
+  return f;
+}
 
 uint8_t terrain_class_of(int32_t terrain) {
   switch (terrain) {
@@ -210,7 +227,7 @@ bool clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t w, i
 }  // namespace
 
 bool KVO_Obstruction_Index::mark_tiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t obstruction_class,
-                                       int32_t player, KVO_Index_Object*) {
+                                       int32_t player, KVO_Static_Object*) {
   if (tiles.empty() || !clamp_rect(x0, y0, x1, y1, width, height)) return true;
   const uint32_t c = static_cast<uint32_t>(obstruction_class) & 0x3F;
   const uint32_t high = (c << tile_word::class_shift) | tile_word::covered | (c == 5 ? tile_word::class_5 : 0) |
@@ -221,7 +238,7 @@ bool KVO_Obstruction_Index::mark_tiles(int32_t x0, int32_t y0, int32_t x1, int32
   return true;
 }
 
-bool KVO_Obstruction_Index::clear_tiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, KVO_Index_Object*) {
+bool KVO_Obstruction_Index::clear_tiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, KVO_Static_Object*) {
   if (tiles.empty() || !clamp_rect(x0, y0, x1, y1, width, height)) return true;
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) rows[y][x] &= 0xFF;
@@ -284,7 +301,7 @@ void KVO_Obstruction_Index::remove_entry(KVO_Obstruction_Entry* entry) {
 
 // ---- objects
 
-bool KVO_Obstruction_Index::file_main_entry(KVO_Index_Object* object, const KVO_Index_Footprint& f, int t) {
+bool KVO_Obstruction_Index::file_main_entry(KVO_Static_Object* object, const KVO_Index_Footprint& f, int t) {
   KVO_Obstruction_Entry* e = object->main_entry;
   if (!e) {
     e = pool->allocate();
@@ -317,9 +334,9 @@ bool KVO_Obstruction_Index::file_main_entry(KVO_Index_Object* object, const KVO_
   }
 }
 
-bool KVO_Obstruction_Index::place_object(KVO_Index_Object* object) {
+bool KVO_Obstruction_Index::place_object(KVO_Static_Object* object) {
   if (!set_up || !object) return false;
-  const KVO_Index_Footprint f = object->index_footprint();
+  const KVO_Index_Footprint f = index_footprint(object);
   int t = f.obstruction_type;
   if (t == 0 || f.obstruction_class == 0) return false;
   if (t == 10) {
@@ -336,9 +353,9 @@ bool KVO_Obstruction_Index::place_object(KVO_Index_Object* object) {
   return file_main_entry(object, f, t);
 }
 
-bool KVO_Obstruction_Index::remove_object(KVO_Index_Object* object) {
+bool KVO_Obstruction_Index::remove_object(KVO_Static_Object* object) {
   if (!set_up || !object) return false;
-  const KVO_Index_Footprint f = object->index_footprint();
+  const KVO_Index_Footprint f = index_footprint(object);
   int t = f.obstruction_type;
   if (t == 0) return false;
   if (t == 10) {
@@ -357,7 +374,7 @@ bool KVO_Obstruction_Index::remove_object(KVO_Index_Object* object) {
   return true;
 }
 
-void KVO_Obstruction_Index::set_object_flags(KVO_Index_Object* object, uint8_t nibble) {
+void KVO_Obstruction_Index::set_object_flags(KVO_Static_Object* object, uint8_t nibble) {
   if (object && object->main_entry) object->main_entry->flags = (object->main_entry->flags & 0x0F) | nibble;
 }
 
@@ -406,7 +423,7 @@ void KVO_Obstruction_Index::remove_terrain_entries() {
 
 // ---- extra entries
 
-bool KVO_Obstruction_Index::begin_extra_edit(KVO_Index_Object* object, Extra_Edit** slot) {
+bool KVO_Obstruction_Index::begin_extra_edit(KVO_Static_Object* object, Extra_Edit** slot) {
   if (!set_up || !object) return false;
   for (auto& s : edits) {
     if (s.owner) continue;
@@ -467,7 +484,7 @@ bool KVO_Obstruction_Index::commit_extra_edit(Extra_Edit* slot) {
       file_entry(e, g[0], g[1], g[2], g[3]);
     }
     e->refile = 0;
-    e->id = e->object ? e->object->index_footprint().id : e->id;
+    if (e->object) e->id = e->object->id;
   }
   list.clear();
   list.shrink_to_fit();
@@ -475,7 +492,7 @@ bool KVO_Obstruction_Index::commit_extra_edit(Extra_Edit* slot) {
   return true;
 }
 
-bool KVO_Obstruction_Index::remove_extra_entries(KVO_Index_Object* object) {
+bool KVO_Obstruction_Index::remove_extra_entries(KVO_Static_Object* object) {
   if (!object) return true;
   while (object->extra_entries) {
     KVO_Obstruction_Entry* e = object->extra_entries;

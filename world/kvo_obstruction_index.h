@@ -10,6 +10,7 @@
 #include <vector>
 
 class KVO_Map_Host;
+class KVO_Static_Object;
 struct KVO_Obstruction_Entry;
 
 // Tile word: the shared layout that path finding, the computer players and the command
@@ -35,8 +36,8 @@ inline constexpr int owner_shift = 16;
 // Terrain class (1, 2 or 4) of a terrain number; 4 for numbers outside the table.
 uint8_t terrain_class_of(int32_t terrain);
 
-// What an indexed object shows the index: its prototype's footprint and obstruction data,
-// its place and owner. The object classes derive from it and keep the two entry links.
+// What the index reads of an object: its prototype's footprint and obstruction data, its
+// place and its owner's number.
 struct KVO_Index_Footprint {
   int32_t id = -1;
   float x = 0, y = 0;          // position in tiles
@@ -44,19 +45,10 @@ struct KVO_Index_Footprint {
   uint8_t obstruction_type = 0;  // 0 none, 1 tiles only, 2/3 rectangle, 5 circle, 10 linked building
   uint8_t obstruction_class = 0;
   uint8_t movement_layer = 0;  // 1 = air
-  int32_t player = 0;          // the owner's player number
+  int32_t player = 0;
 };
-
-class KVO_Index_Object {
- public:
-  virtual ~KVO_Index_Object() = default;
-  virtual KVO_Index_Footprint index_footprint() const = 0;
-  // Nonzero when the object lets the player through (an allied gate).
-  virtual int32_t is_passable_for(int32_t player) const { return (void)player, 0; }
-
-  KVO_Obstruction_Entry* main_entry = nullptr;    // owned by the index's pool
-  KVO_Obstruction_Entry* extra_entries = nullptr;  // list linked through next
-};
+// An object without a prototype has no obstruction type.
+KVO_Index_Footprint index_footprint(const KVO_Static_Object* object);
 
 // One obstruction entry; every entry belongs to its index's pool.
 struct KVO_Obstruction_Entry {
@@ -65,7 +57,7 @@ struct KVO_Obstruction_Entry {
   uint8_t refile = 0;       // 1: moved inside an extra-entry edit, refile at commit
   uint8_t flags = 0;        // bit 0 active; bits 4-7 object state (0x10 moving)
   uint8_t temporary = 0;    // 0xED on border entries
-  KVO_Index_Object* object = nullptr;
+  KVO_Static_Object* object = nullptr;
   KVO_Obstruction_Entry* next = nullptr;
   int32_t bucket = -1;
   int32_t position = -1;
@@ -153,7 +145,7 @@ class KVO_Obstruction_Index {
     std::vector<int32_t> colours;
   };
   struct Extra_Edit {
-    KVO_Index_Object* owner = nullptr;  // null: the slot is free
+    KVO_Static_Object* owner = nullptr;  // null: the slot is free
     std::vector<KVO_Obstruction_Entry*> entries;
   };
   using Change_Callback = void (*)(void* data, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -173,15 +165,15 @@ class KVO_Obstruction_Index {
   // OR of the terrain classes of terrains 0..31 (as many as the row holds) valued above 0.
   virtual uint32_t get_terrain_mask(std::span<const float> restriction) const;
   virtual bool mark_tiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t obstruction_class, int32_t player,
-                          KVO_Index_Object* object);
-  virtual bool clear_tiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, KVO_Index_Object* object);
-  virtual bool place_object(KVO_Index_Object* object);
-  virtual bool remove_object(KVO_Index_Object* object);
-  virtual void set_object_flags(KVO_Index_Object* object, uint8_t nibble);
-  virtual bool begin_extra_edit(KVO_Index_Object* object, Extra_Edit** slot);
+                          KVO_Static_Object* object);
+  virtual bool clear_tiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, KVO_Static_Object* object);
+  virtual bool place_object(KVO_Static_Object* object);
+  virtual bool remove_object(KVO_Static_Object* object);
+  virtual void set_object_flags(KVO_Static_Object* object, uint8_t nibble);
+  virtual bool begin_extra_edit(KVO_Static_Object* object, Extra_Edit** slot);
   virtual bool mark_extra_changed(Extra_Edit* slot, int32_t first, int32_t count);
   virtual bool remove_extra_range(Extra_Edit* slot, int32_t first, int32_t count);
-  virtual bool remove_extra_entries(KVO_Index_Object* object);
+  virtual bool remove_extra_entries(KVO_Static_Object* object);
   virtual void clear_extra_edit(Extra_Edit* slot);
   virtual bool commit_extra_edit(Extra_Edit* slot);
 
@@ -247,7 +239,7 @@ class KVO_Obstruction_Index {
   void file_entry(KVO_Obstruction_Entry* entry, float x0, float y0, float x1, float y1);
   void unfile_entry(KVO_Obstruction_Entry* entry);
   // Steps 4 to 8 of filing an object's main entry, shared with the air index.
-  bool file_main_entry(KVO_Index_Object* object, const KVO_Index_Footprint& f, int type);
+  bool file_main_entry(KVO_Static_Object* object, const KVO_Index_Footprint& f, int type);
   // Sets the query geometry and state; answers whether the grown box leaves the map.
   bool begin_query(float x0, float y0, float x1, float y1, int32_t flags, int32_t passing_player);
   bool passes_filter(const KVO_Obstruction_Entry* entry, const int32_t* listed, int32_t listed_count) const;

@@ -2,6 +2,7 @@
 // meet. The query geometry and state live in the index, so queries must not nest.
 #include <algorithm>
 
+#include "objects/kvo_static_object.h"
 #include "world/kvo_obstruction_index.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/core/compressed_stream.h"
+#include "media/kvo_sprite.h"
 #include "world/kvo_map_host.h"
 
 std::array<uint32_t*, 256> visibility_rows{};
@@ -48,7 +48,7 @@ constexpr uint8_t fog_explored = 128;
 
 }  // namespace
 
-std::span<const KVO_Sight_Row> get_sight_table(int32_t radius, bool even) {
+std::span<const KVO_Sight_Row> KVO_Visible_Map::get_sight_table(int32_t radius, bool even) {
   const int32_t r = std::clamp(radius, 0, max_sight_radius);
   return even ? tables().even[r] : tables().odd[r];
 }
@@ -99,27 +99,36 @@ void KVO_Unified_Visibility_Map::publish_rows() {
 void KVO_Unified_Visibility_Map::set_suspended(bool on) { suspended = on; }
 bool KVO_Unified_Visibility_Map::is_suspended() { return suspended; }
 
-void KVO_Unified_Visibility_Map::write(int h) const {
-  compressed_stream::write_i32(h, width);
-  compressed_stream::write_i32(h, height);
+void KVO_Unified_Visibility_Map::write(KVO_Byte_Writer& out) const {
+  out.i32(width);
+  out.i32(height);
   if (width > 0 && height > 0)
-    for (uint32_t w : words) compressed_stream::write_u32(h, w);
+    for (uint32_t w : words) out.i32(static_cast<int32_t>(w));
 }
 
-bool KVO_Unified_Visibility_Map::read(int h) {
-  const int32_t w = compressed_stream::read_i32(h), ht = compressed_stream::read_i32(h);
-  if (stream_read_failed || w < 0 || ht < 0 || w > 256 || ht > 256) return false;
-  std::vector<uint32_t> in;
-  if (w > 0 && ht > 0) {
-    in.resize(static_cast<size_t>(w) * ht);
-    for (uint32_t& v : in) v = compressed_stream::read_u32(h);
+bool KVO_Unified_Visibility_Map::read_record(KVO_Byte_Reader& in, Record& r) {
+  r.width = in.i32(), r.height = in.i32();
+  if (!in.ok() || r.width < 0 || r.height < 0 || r.width > 256 || r.height > 256) return in.fail(), false;
+  r.words.clear();
+  if (r.width > 0 && r.height > 0) {
+    r.words.resize(static_cast<size_t>(r.width) * r.height);
+    for (uint32_t& v : r.words) v = static_cast<uint32_t>(in.i32());
   }
-  if (stream_read_failed) return false;
+  return in.ok();
+}
+
+void KVO_Unified_Visibility_Map::assign(Record&& r) {
   const bool was_published = visibility_rows[0] == words.data() || height == 0;
-  width = in.empty() ? 0 : w;
-  height = in.empty() ? 0 : ht;
-  words.swap(in);
+  width = r.words.empty() ? 0 : r.width;
+  height = r.words.empty() ? 0 : r.height;
+  words.swap(r.words);
   if (was_published) publish_rows();
+}
+
+bool KVO_Unified_Visibility_Map::read(KVO_Byte_Reader& in) {
+  Record r;
+  if (!read_record(in, r)) return false;
+  assign(std::move(r));
   return true;
 }
 
@@ -142,24 +151,25 @@ void KVO_Visible_Map::set_player(int32_t p) {
   explored_clear = ~explored_bit;
 }
 
-void KVO_Visible_Map::write(int h) const {
-  compressed_stream::write_i32(h, width);
-  compressed_stream::write_i32(h, height);
-  compressed_stream::write_i32(h, explored_count);
-  compressed_stream::write_i16(h, static_cast<int16_t>(player));
-  if (width > 0 && height > 0) compressed_stream::write(h, bytes.data(), static_cast<uint32_t>(bytes.size()));
+void KVO_Visible_Map::write(KVO_Byte_Writer& out) const {
+  out.i32(width);
+  out.i32(height);
+  out.i32(explored_count);
+  out.i16(static_cast<int16_t>(player));
+  if (width > 0 && height > 0) out.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-std::unique_ptr<KVO_Visible_Map> KVO_Visible_Map::read(int h, KVO_Map_Host* host, KVO_Unified_Visibility_Map* unified) {
-  const int32_t w = compressed_stream::read_i32(h), ht = compressed_stream::read_i32(h);
-  compressed_stream::read_i32(h);  // the explored count, counted again from the bytes
-  const int32_t p = compressed_stream::read_i16(h);
-  if (stream_read_failed || !unified || p < 0 || p >= 16) return nullptr;
+std::unique_ptr<KVO_Visible_Map> KVO_Visible_Map::read(KVO_Byte_Reader& in, KVO_Map_Host* host,
+                                                        KVO_Unified_Visibility_Map* unified) {
+  const int32_t w = in.i32(), ht = in.i32();
+  in.i32();  // the explored count, counted again from the bytes
+  const int32_t p = in.i16();
+  if (!in.ok() || !unified || p < 0 || p >= 16) return in.fail(), nullptr;
   // Its bytes pair with the unified words tile for tile.
   const bool empty = w <= 0 || ht <= 0;
   if (empty ? unified->get_width() * unified->get_height() != 0
             : (w != unified->get_width() || ht != unified->get_height()))
-    return nullptr;
+    return in.fail(), nullptr;
   std::unique_ptr<KVO_Visible_Map> m(new KVO_Visible_Map());
   m->host = host;
   m->unified = unified;
@@ -167,8 +177,8 @@ std::unique_ptr<KVO_Visible_Map> KVO_Visible_Map::read(int h, KVO_Map_Host* host
   m->height = empty ? 0 : ht;
   m->cell_count = m->width * m->height;
   m->bytes.assign(static_cast<size_t>(m->cell_count), unexplored);
-  if (!m->bytes.empty()) compressed_stream::read(h, m->bytes.data(), static_cast<uint32_t>(m->bytes.size()));
-  if (stream_read_failed) return nullptr;
+  if (!m->bytes.empty()) in.bytes(m->bytes.data(), static_cast<uint32_t>(m->bytes.size()));
+  if (!in.ok()) return nullptr;
   m->explored_count = static_cast<int32_t>(m->bytes.size() - std::count(m->bytes.begin(), m->bytes.end(), unexplored));
   m->set_player(p);
   return m;

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+class KVO_Byte_Reader;
+class KVO_Byte_Writer;
 class KVO_Map_Host;
 
 // A growable list of (x, y) tile pairs.
@@ -47,10 +49,6 @@ struct KVO_Sight_Row {
 inline constexpr int32_t sight_table_end = 999;
 inline constexpr int32_t max_sight_radius = 20;
 
-// The odd table serves sight around one tile, the even one sight around the point between
-// four tiles. The radius is clamped to 0..20.
-std::span<const KVO_Sight_Row> get_sight_table(int32_t radius, bool even);
-
 // The row pointers of the current unified map (null at or beyond its height).
 extern std::array<uint32_t*, 256> visibility_rows;
 
@@ -63,8 +61,16 @@ class KVO_Unified_Visibility_Map {
   KVO_Unified_Visibility_Map& operator=(const KVO_Unified_Visibility_Map&) = delete;
 
   // Takes a record of this or another size; false (and the map unchanged) when damaged.
-  bool read(int handle);
-  void write(int handle) const;
+  bool read(KVO_Byte_Reader& in);
+  // The same in two steps, for a reader that takes the whole of a larger record before it
+  // changes anything: read_record, then assign.
+  struct Record {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> words;
+  };
+  static bool read_record(KVO_Byte_Reader& in, Record& record);
+  void assign(Record&& record);
+  void write(KVO_Byte_Writer& out) const;
   // While on, every reveal, hide and explore does nothing.
   static void set_suspended(bool on);
   static bool is_suspended();
@@ -88,8 +94,9 @@ class KVO_Visible_Map {
   // Sized as the unified map; every tile unexplored.
   KVO_Visible_Map(KVO_Map_Host* host, KVO_Unified_Visibility_Map* unified, int32_t player);
   // Reads the saved record; null when damaged or not the unified map's size.
-  static std::unique_ptr<KVO_Visible_Map> read(int handle, KVO_Map_Host* host, KVO_Unified_Visibility_Map* unified);
-  void write(int handle) const;
+  static std::unique_ptr<KVO_Visible_Map> read(KVO_Byte_Reader& in, KVO_Map_Host* host,
+                                               KVO_Unified_Visibility_Map* unified);
+  void write(KVO_Byte_Writer& out) const;
 
   // 15 when the player (or one whose vision it shares) sees the tile, 128 when explored, else 0.
   int32_t get_visibility(int32_t x, int32_t y) const;
@@ -106,6 +113,9 @@ class KVO_Visible_Map {
   void set_all(uint8_t value);
   void explore_all();
   float get_explored_fraction() const;
+  // The odd table serves sight around one tile, the even one sight around the point between
+  // four tiles. The radius is clamped to 0..20.
+  static std::span<const KVO_Sight_Row> get_sight_table(int32_t radius, bool even);
 
   uint8_t get_byte(int32_t x, int32_t y) const { return bytes[static_cast<size_t>(y) * width + x]; }
   int32_t get_explored_count() const { return explored_count; }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/core/compressed_stream.h"
+#include "media/kvo_sprite.h"
 #include "world/kvo_map_host.h"
 #include "world/kvo_visible_map.h"
 
@@ -22,7 +22,7 @@ struct Distance_Table {
       for (int dx = 0; dx < 32; ++dx) {
         int found = -1;
         for (int r = 0; r <= max_sight_radius && found < 0; ++r)
-          for (const KVO_Sight_Row& row : get_sight_table(r, false))
+          for (const KVO_Sight_Row& row : KVO_Visible_Map::get_sight_table(r, false))
             if (row.dy == dy && dx >= row.first && dx <= row.last) {
               found = r;
               break;
@@ -199,47 +199,47 @@ KVO_Location_Entry* KVO_Object_Location_Lists::find_nearest(int32_t x, int32_t y
   return best;
 }
 
-void KVO_Object_Location_Lists::write(int h) const {
-  compressed_stream::write_i32(h, static_cast<int32_t>(lists.size()));
+void KVO_Object_Location_Lists::write(KVO_Byte_Writer& out) const {
+  out.i32(static_cast<int32_t>(lists.size()));
   for (const List& l : lists) {
-    compressed_stream::write_i32(h, l.capacity);
-    compressed_stream::write_i32(h, static_cast<int32_t>(l.entries.size()));
+    out.i32(l.capacity);
+    out.i32(static_cast<int32_t>(l.entries.size()));
   }
   for (const List& l : lists)
     for (const KVO_Location_Entry& e : l.entries) {
-      compressed_stream::write_i32(h, e.id);
-      compressed_stream::write_u8(h, e.distance);
-      compressed_stream::write_u8(h, e.zero);
-      compressed_stream::write_u8(h, e.x);
-      compressed_stream::write_u8(h, e.y);
+      out.i32(e.id);
+      out.u8(e.distance);
+      out.u8(e.zero);
+      out.u8(e.x);
+      out.u8(e.y);
     }
 }
 
-std::unique_ptr<KVO_Object_Location_Lists> KVO_Object_Location_Lists::read(int h, KVO_Map_Host* host,
+std::unique_ptr<KVO_Object_Location_Lists> KVO_Object_Location_Lists::read(KVO_Byte_Reader& in, KVO_Map_Host* host,
                                                                             int32_t player) {
-  const int32_t n = compressed_stream::read_i32(h);
-  if (stream_read_failed || n > max_saved_categories) return nullptr;
+  const int32_t n = in.i32();
+  if (!in.ok() || n > max_saved_categories) return in.fail(), nullptr;
   auto lists = std::make_unique<KVO_Object_Location_Lists>(host, player, 0);
   if (n <= 0) return lists;
   lists->lists.resize(n);
   std::vector<int32_t> counts(n);
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t capacity = compressed_stream::read_i32(h);
-    counts[i] = compressed_stream::read_i32(h);
-    if (stream_read_failed || capacity < 1 || capacity > max_saved_entries || counts[i] < 0 || counts[i] > capacity)
-      return nullptr;
+    const int32_t capacity = in.i32();
+    counts[i] = in.i32();
+    if (!in.ok() || capacity < 1 || capacity > max_saved_entries || counts[i] < 0 || counts[i] > capacity)
+      return in.fail(), nullptr;
     lists->lists[i].capacity = capacity;
   }
   for (int32_t i = 0; i < n; ++i) {
     auto& entries = lists->lists[i].entries;
     for (int32_t k = 0; k < counts[i]; ++k) {
       KVO_Location_Entry e{};
-      e.id = compressed_stream::read_i32(h);
-      e.distance = compressed_stream::read_u8(h);
-      e.zero = compressed_stream::read_u8(h);
-      e.x = compressed_stream::read_u8(h);
-      e.y = compressed_stream::read_u8(h);
-      if (stream_read_failed) return nullptr;
+      e.id = in.i32();
+      e.distance = in.u8();
+      e.zero = in.u8();
+      e.x = in.u8();
+      e.y = in.u8();
+      if (!in.ok()) return nullptr;
       entries.push_back(e);
     }
   }

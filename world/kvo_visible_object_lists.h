@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+class KVO_Byte_Reader;
+class KVO_Byte_Writer;
 class KVO_Map_Host;
 
 // An entry of a visible-object vector: 8 bytes, as the unit AI reads them.
@@ -83,8 +85,8 @@ class KVO_Object_Location_Lists {
  public:
   KVO_Object_Location_Lists(KVO_Map_Host* host, int32_t player, int32_t categories);
   // Reads the saved record; null when it is damaged.
-  static std::unique_ptr<KVO_Object_Location_Lists> read(int handle, KVO_Map_Host* host, int32_t player);
-  void write(int handle) const;
+  static std::unique_ptr<KVO_Object_Location_Lists> read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t player);
+  void write(KVO_Byte_Writer& out) const;
 
   void add(int32_t id, int32_t category);
   // Index of the removed entry; -1 when absent or no such category; 0 for an empty category.

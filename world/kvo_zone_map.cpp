@@ -6,7 +6,7 @@
 #include <bit>
 #include <cmath>
 
-#include "app/core/compressed_stream.h"
+#include "media/kvo_sprite.h"
 #include "app/core/node_pool.h"
 #include "world/kvo_map_host.h"
 
@@ -26,14 +26,14 @@ constexpr int32_t max_saved_values = 4096;
 
 KVO_Zone_Map::KVO_Zone_Map(KVO_Map_Host* host_, std::span<const float> v)
     : passability(v.begin(), v.end()), host(host_) {
-  allocate_grid();
+  allocate_grid(host ? host->map_width() : 0, host ? host->map_height() : 0);
   label();
   build_matrices();
 }
 
-void KVO_Zone_Map::allocate_grid() {
-  width = host ? std::max(host->map_width(), 0) : 0;
-  height = host ? std::max(host->map_height(), 0) : 0;
+void KVO_Zone_Map::allocate_grid(int32_t w, int32_t h) {
+  width = std::max(w, 0);
+  height = std::max(h, 0);
   grid.assign(static_cast<size_t>(width) * height, unlabelled);
   rows.resize(height);
   for (int32_t y = 0; y < height; ++y) rows[y] = grid.data() + static_cast<size_t>(y) * width;
@@ -69,6 +69,16 @@ void KVO_Zone_Map::label() {
   // The work list lives only while labelling.
   node_pool pool;
   node_pool_init(pool, sizeof(Fill_Node), 256, false);
+  // Expanded nodes wait here for reuse before the pool is asked for more.
+  Fill_Node* spare = nullptr;
+  auto take = [&]() {
+    Fill_Node* n = spare;
+    if (n)
+      spare = n->next;
+    else
+      n = static_cast<Fill_Node*>(node_pool_take(pool));
+    return n;
+  };
   uint8_t* g = grid.data();
   int32_t next = 0;
   for (int32_t start = 0; start < width * height; ++start) {
@@ -78,13 +88,13 @@ void KVO_Zone_Map::label() {
     const uint8_t z = static_cast<uint8_t>(next);
     const uint8_t p = pass[start];
     g[start] = z;
-    Fill_Node* head = static_cast<Fill_Node*>(node_pool_take(pool));
+    Fill_Node* head = take();
     *head = {start % width, start / width, nullptr};
     Fill_Node* tail = head;
     auto visit = [&](size_t t, int32_t nx, int32_t ny) {
       if (g[t] != unlabelled || pass[t] != p) return;
       g[t] = z;
-      Fill_Node* n = static_cast<Fill_Node*>(node_pool_take(pool));
+      Fill_Node* n = take();
       *n = {nx, ny, nullptr};
       tail->next = n;
       tail = n;
@@ -99,7 +109,8 @@ void KVO_Zone_Map::label() {
       if (cy < height - 1) visit(t + width, cx, cy + 1);
       Fill_Node* done = head;
       head = head->next;
-      node_pool_give_back(pool, done);
+      done->next = spare;
+      spare = done;
     }
     ++next;
   }
@@ -204,45 +215,51 @@ bool KVO_Zone_Map::find_nearest_terrain(int32_t x, int32_t y, int32_t& out_x, in
 
 // ---- saved record
 
-void KVO_Zone_Map::write(int h) const {
-  compressed_stream::write(h, reserved.data(), static_cast<uint32_t>(reserved.size()));
-  for (int32_t c : tile_counts) compressed_stream::write_i32(h, c);
-  compressed_stream::write(h, grid.data(), static_cast<uint32_t>(grid.size()));
-  compressed_stream::write_i32(h, static_cast<int32_t>(passability.size()));
-  for (float v : passability) compressed_stream::write_f32(h, v);
-  compressed_stream::write_i32(h, zone_count);
+void KVO_Zone_Map::write(KVO_Byte_Writer& out) const {
+  out.write(reserved.data(), static_cast<uint32_t>(reserved.size()));
+  for (int32_t c : tile_counts) out.i32(c);
+  out.write(grid.data(), static_cast<uint32_t>(grid.size()));
+  out.i32(static_cast<int32_t>(passability.size()));
+  for (float v : passability) out.f32(v);
+  out.i32(zone_count);
 }
 
-std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(int h, KVO_Map_Host* host) {
+std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width,
+                                                int32_t height) {
   std::unique_ptr<KVO_Zone_Map> z(new KVO_Zone_Map());
   z->host = host;
-  z->allocate_grid();
-  compressed_stream::read(h, z->reserved.data(), static_cast<uint32_t>(z->reserved.size()));
-  for (int32_t& c : z->tile_counts) c = compressed_stream::read_i32(h);
-  if (!z->grid.empty()) compressed_stream::read(h, z->grid.data(), static_cast<uint32_t>(z->grid.size()));
-  const int32_t n = compressed_stream::read_i32(h);
-  if (n < 0 || n > max_saved_values || stream_read_failed) return nullptr;
+  z->allocate_grid(width, height);
+  in.bytes(z->reserved.data(), static_cast<uint32_t>(z->reserved.size()));
+  for (int32_t& c : z->tile_counts) c = in.i32();
+  if (!z->grid.empty()) in.bytes(z->grid.data(), static_cast<uint32_t>(z->grid.size()));
+  const int32_t n = in.i32();
+  if (n < 0 || n > max_saved_values || !in.ok()) return in.fail(), nullptr;
   z->passability.resize(n);
-  for (float& v : z->passability) v = compressed_stream::read_f32(h);
-  z->zone_count = compressed_stream::read_i32(h);
-  if (stream_read_failed || z->zone_count < 0 || z->zone_count > zone_limit) return nullptr;
+  for (float& v : z->passability) v = in.f32();
+  z->zone_count = in.i32();
+  if (!in.ok() || z->zone_count < 0 || z->zone_count > zone_limit) return in.fail(), nullptr;
   z->build_matrices();
   return z;
 }
 
 KVO_Zone_Map_List::KVO_Zone_Map_List(KVO_Map_Host* host_) : host(host_) {}
 
-void KVO_Zone_Map_List::write(int h) const {
-  compressed_stream::write_i32(h, static_cast<int32_t>(maps.size()));
-  for (const auto& m : maps) m->write(h);
+void KVO_Zone_Map_List::write(KVO_Byte_Writer& out) const {
+  out.i32(static_cast<int32_t>(maps.size()));
+  for (const auto& m : maps) m->write(out);
 }
 
-std::unique_ptr<KVO_Zone_Map_List> KVO_Zone_Map_List::read(int h, KVO_Map_Host* host) {
-  const int32_t count = compressed_stream::read_i32(h);
-  if (count < 0 || count > max_saved_maps || stream_read_failed) return nullptr;
+std::unique_ptr<KVO_Zone_Map_List> KVO_Zone_Map_List::read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width,
+                                                          int32_t height) {
+  if (width < 0 || height < 0) {
+    width = host ? host->map_width() : 0;
+    height = host ? host->map_height() : 0;
+  }
+  const int32_t count = in.i32();
+  if (count < 0 || count > max_saved_maps || !in.ok()) return in.fail(), nullptr;
   auto list = std::make_unique<KVO_Zone_Map_List>(host);
   for (int32_t i = 0; i < count; ++i) {
-    auto z = KVO_Zone_Map::read(h, host);
+    auto z = KVO_Zone_Map::read(in, host, width, height);
     if (!z) return nullptr;
     list->maps.push_back(std::move(z));
   }

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+class KVO_Byte_Reader;
+class KVO_Byte_Writer;
 class KVO_Map_Host;
 
 class KVO_Zone_Map {
@@ -18,9 +20,10 @@ class KVO_Zone_Map {
 
   // Labels the host's current tiles for the vector (a terrain is passable above 0).
   KVO_Zone_Map(KVO_Map_Host* host, std::span<const float> passability);
-  // Reads one zone map of the saved record; null when the bytes are damaged.
-  static std::unique_ptr<KVO_Zone_Map> read(int handle, KVO_Map_Host* host);
-  void write(int handle) const;
+  // Reads one zone map of the saved record for a grid of the given size; null when the
+  // bytes are damaged.
+  static std::unique_ptr<KVO_Zone_Map> read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width, int32_t height);
+  void write(KVO_Byte_Writer& out) const;
 
   // Labels again from the current tiles, rebuilds the matrices and clears the tile counts.
   void relabel();
@@ -47,7 +50,7 @@ class KVO_Zone_Map {
 
  private:
   KVO_Zone_Map() = default;
-  void allocate_grid();
+  void allocate_grid(int32_t w, int32_t h);
   void label();
   void build_matrices();
 
@@ -66,9 +69,11 @@ class KVO_Zone_Map {
 class KVO_Zone_Map_List {
  public:
   explicit KVO_Zone_Map_List(KVO_Map_Host* host);
-  // Reads the saved record; null when it is damaged or does not fit the map.
-  static std::unique_ptr<KVO_Zone_Map_List> read(int handle, KVO_Map_Host* host);
-  void write(int handle) const;
+  // Reads the saved record for a grid of the given size (the host's when negative, for a
+  // map whose new grid is not made yet otherwise); null when it is damaged.
+  static std::unique_ptr<KVO_Zone_Map_List> read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width = -1,
+                                                 int32_t height = -1);
+  void write(KVO_Byte_Writer& out) const;
 
   KVO_Zone_Map* get_zone_map(std::span<const float> passability, int32_t* out_index = nullptr);
   // The matching zone map labelled again, or a new one; its index.

@@ -6,18 +6,18 @@
 #include <memory>
 #include <vector>
 
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "world/kvo_air_obstruction_index.h"
 #include "world/kvo_obstruction_index.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_World;
 using testing_support::Test_Index_Object;
 
 struct Index_Fixture {
   explicit Index_Fixture(int w = 120, int h = 120) : host(w, h) { EXPECT_TRUE(index.setup(&host)); }
-  Grid_Map_Host host;
+  Test_World host;
   KVO_Obstruction_Index index;
 };
 
@@ -31,7 +31,7 @@ TEST(Obstruction_Index, QuadtreeSizesFollowTheLargerSide) {
       {1, 1, 8, 1, 1, 16, 16},  // one level; the border entries take the first block
   };
   for (const Case& c : cases) {
-    Grid_Map_Host host(c.w, c.h);
+    Test_World host(c.w, c.h);
     KVO_Obstruction_Index index;
     ASSERT_TRUE(index.setup(&host)) << c.w;
     EXPECT_EQ(index.get_root_side(), c.root) << c.w;
@@ -40,7 +40,7 @@ TEST(Obstruction_Index, QuadtreeSizesFollowTheLargerSide) {
     EXPECT_EQ(index.entry_pool()->get_total(), c.pool) << c.w;
     EXPECT_EQ(index.entry_pool()->get_growth(), c.growth) << c.w;
   }
-  Grid_Map_Host big(257, 10);
+  Test_World big(257, 10);
   KVO_Obstruction_Index index;
   EXPECT_FALSE(index.setup(&big));
 }
@@ -141,19 +141,25 @@ TEST(Obstruction_Index, TileWordsCarryClassOwnerAndTheGateBit) {
 
 TEST(Obstruction_Index, LinkedBuildingsSetTheirLinksOnlyOnTheFirstFiling) {
   Index_Fixture f;
+  auto link_area = [&](int x, int y) {
+    int32_t rx = -1, ry = -1, x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    if (!f.host.tile_link_area(x, y, rx, ry, x0, y0, x1, y1)) return std::vector<int>();
+    return std::vector<int>({rx, ry, x0, y0, x1, y1});
+  };
   Test_Index_Object b(9, 12.0f, 12.0f, 1.5f, 1.5f, 10, 2, 1);
   EXPECT_TRUE(f.index.place_object(&b));
-  ASSERT_EQ(f.host.links_set.size(), 1u);
-  const auto& l = f.host.links_set[0];
-  EXPECT_EQ(std::vector<int>({l.anchor_x, l.anchor_y, l.x0, l.y0, l.x1, l.y1}),
-            std::vector<int>({12, 12, 10, 10, 13, 13}));
+  EXPECT_EQ(link_area(10, 13), std::vector<int>({12, 12, 10, 10, 13, 13}));
   EXPECT_EQ(b.main_entry->shape_type, 2);
-  b.f.x = 14.0f;
+  // Moved, it keeps the links of its first filing.
+  b.world_x = 14.0f;
   EXPECT_TRUE(f.index.place_object(&b));
-  EXPECT_EQ(f.host.links_set.size(), 1u);
+  EXPECT_EQ(link_area(10, 13), std::vector<int>({12, 12, 10, 10, 13, 13}));
+  EXPECT_TRUE(link_area(15, 13).empty());
+  // Removal clears the links of its place every time; the entry goes once.
+  b.world_x = 12.0f;
   EXPECT_TRUE(f.index.remove_object(&b));
-  EXPECT_FALSE(f.index.remove_object(&b));  // the links are cleared every time; the entry once
-  EXPECT_EQ(f.host.links_cleared.size(), 2u);
+  EXPECT_TRUE(link_area(10, 13).empty());
+  EXPECT_FALSE(f.index.remove_object(&b));
   EXPECT_EQ(b.main_entry, nullptr);
 }
 
@@ -233,7 +239,7 @@ TEST(Obstruction_Index, MovingAnObjectRefilesItAndFlagsMarkItMoving) {
   Test_Index_Object u(5, 10.5f, 10.5f, 0.3f, 0.3f, 5, 2);
   f.index.place_object(&u);
   const int first = u.main_entry->bucket;
-  u.f.x = 100.5f;
+  u.world_x = 100.5f;
   f.index.place_object(&u);
   EXPECT_NE(u.main_entry->bucket, first);
   EXPECT_TRUE(f.index.get_bucket(first).entries.empty());
@@ -359,7 +365,7 @@ std::vector<std::unique_ptr<Test_Index_Object>> mixed_objects() {
 
 TEST(Obstruction_Index, ChecksumsRepeatAcrossRunsAndAfterRemovingAndReAdding) {
   auto objects = mixed_objects();
-  Grid_Map_Host host(120, 120);
+  Test_World host(120, 120);
   KVO_Obstruction_Index first;
   first.setup(&host);
   first.fill_terrain_classes();
@@ -378,7 +384,7 @@ TEST(Obstruction_Index, ChecksumsRepeatAcrossRunsAndAfterRemovingAndReAdding) {
   // One object moved is seen by both sums' owners.
   auto moved = std::find_if(copies.begin(), copies.end(), [](auto& o) { return o->main_entry != nullptr; });
   ASSERT_NE(moved, copies.end());
-  (*moved)->f.x += 1.0f;
+  (*moved)->world_x += 1.0f;
   second.place_object(moved->get());
   EXPECT_NE(second.get_entry_checksum(), a.second);
   KVO_Obstruction_Index empty;
@@ -394,7 +400,10 @@ TEST(Obstruction_Index, DebugListsKeep1023LinesAndDropThe1024th) {
   EXPECT_EQ(f.index.get_debug_list(3).lines.back().x0, 1022);
   f.index.add_debug_line(1.0f, 2.0f, 3.0f, 4.0f, 5, 2);  // through the map's screen position
   ASSERT_EQ(f.index.get_debug_list(2).lines.size(), 1u);
-  EXPECT_EQ(f.index.get_debug_list(2).lines[0].y1, 4);
+  int32_t sx = 0, sy = 0;
+  f.host.map().get_ground_screen_position(3.0f, 4.0f, sx, sy, 0);
+  EXPECT_EQ(f.index.get_debug_list(2).lines[0].x1, sx);
+  EXPECT_EQ(f.index.get_debug_list(2).lines[0].y1, sy);
   EXPECT_EQ(f.index.get_debug_list(2).colours[0], 5);
   f.index.add_debug_screen_line(0, 0, 0, 0, 0, 8);  // no such list
   f.index.clear_debug_lines(3);
@@ -413,7 +422,7 @@ TEST(Obstruction_Index, ShutdownTwiceDoesNoHarm) {
 }
 
 TEST(Air_Obstruction_Index, HoldsOnlyFlyingUnits) {
-  Grid_Map_Host host(60, 60);
+  Test_World host(60, 60);
   KVO_Obstruction_Index ground;
   KVO_Air_Obstruction_Index air;
   ASSERT_TRUE(ground.setup(&host));

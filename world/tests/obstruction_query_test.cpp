@@ -10,14 +10,14 @@
 #include <set>
 #include <vector>
 
-#include "testing/grid_map_host.h"
+#include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_obstruction_index.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_World;
 using testing_support::Test_Index_Object;
 
 struct Query_Fixture {
@@ -48,7 +48,7 @@ struct Query_Fixture {
     index.place_object(objects.back().get());
     return *objects.back();
   }
-  Grid_Map_Host host;
+  Test_World host;
   KVO_Obstruction_Index index;
   std::vector<std::unique_ptr<Test_Index_Object>> objects;
   std::vector<KVO_Obstruction_Entry*> last;
@@ -225,7 +225,7 @@ TEST(Obstruction_Query, TerrainEntriesObstructOnlyBetweenAddAndRemove) {
 // meets, touching counted. Two thirds of the coordinates lie on grids so that touching
 // and collinear cases, also on the quadtree's cell boundaries, really occur.
 TEST(Obstruction_Query, RandomSegmentsAndPointsAgreeWithShapely) {
-  Grid_Map_Host host(64, 64);
+  Test_World host(64, 64);
   KVO_Obstruction_Index index;
   index.setup(&host);
   uint32_t seed = 20261231;

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/core/compressed_stream.h"
-#include "testing/grid_map_host.h"
+#include "media/kvo_sprite.h"
+#include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_visible_map.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_World;
 
 std::vector<int> half_widths(int radius, bool even) {
   std::vector<int> v;
-  for (const KVO_Sight_Row& r : get_sight_table(radius, even)) {
+  for (const KVO_Sight_Row& r : KVO_Visible_Map::get_sight_table(radius, even)) {
     if (r.dy == sight_table_end) break;
     if (r.dy >= 0) v.push_back(r.last);
   }
@@ -33,17 +33,17 @@ TEST(Sight_Tables, KnownRowsAndTheEvenRadiusTwoException) {
             std::vector<int>({20, 20, 20, 20, 20, 19, 19, 19, 18, 18, 17, 17, 16, 15, 14, 13, 12, 11, 9, 7, 4}));
   EXPECT_EQ(half_widths(5, true), std::vector<int>({4, 4, 3, 3, 1}));
   EXPECT_EQ(half_widths(1, false), std::vector<int>({1, 1}));
-  for (const KVO_Sight_Row& r : get_sight_table(2, true))
+  for (const KVO_Sight_Row& r : KVO_Visible_Map::get_sight_table(2, true))
     if (r.dy != sight_table_end) {
       EXPECT_EQ(std::make_pair(r.first, r.last), std::make_pair(-2, 1)) << r.dy;
     }
-  auto zero = get_sight_table(0, true);
+  auto zero = KVO_Visible_Map::get_sight_table(0, true);
   ASSERT_EQ(zero.size(), 2u);
   EXPECT_EQ(zero[0].dy, 0);
   EXPECT_EQ(zero[0].first, 0);
   EXPECT_EQ(zero[0].last, 0);
-  EXPECT_EQ(get_sight_table(25, false).data(), get_sight_table(20, false).data());
-  EXPECT_EQ(get_sight_table(-3, false).data(), get_sight_table(0, false).data());
+  EXPECT_EQ(KVO_Visible_Map::get_sight_table(25, false).data(), KVO_Visible_Map::get_sight_table(20, false).data());
+  EXPECT_EQ(KVO_Visible_Map::get_sight_table(-3, false).data(), KVO_Visible_Map::get_sight_table(0, false).data());
 }
 
 TEST(Sight_Tables, EveryTableMatchesNumpy) {
@@ -53,7 +53,7 @@ TEST(Sight_Tables, EveryTableMatchesNumpy) {
   for (int even = 0; even < 2; ++even)
     for (int r = 0; r <= max_sight_radius; ++r) {
       out << (even ? 'E' : 'O') << ' ' << r;
-      for (const KVO_Sight_Row& row : get_sight_table(r, even))
+      for (const KVO_Sight_Row& row : KVO_Visible_Map::get_sight_table(r, even))
         out << ' ' << row.dy << ' ' << row.first << ' ' << row.last;
       out << '\n';
     }
@@ -68,14 +68,14 @@ struct Vis_Fixture {
   explicit Vis_Fixture(int w = 30, int h = 20) : host(w, h), unified(w, h) {
     for (int p = 0; p < 4; ++p) maps.push_back(std::make_unique<KVO_Visible_Map>(&host, &unified, p));
   }
-  Grid_Map_Host host;
+  Test_World host;
   KVO_Unified_Visibility_Map unified;
   std::vector<std::unique_ptr<KVO_Visible_Map>> maps;
 };
 
 int tiles_of(int radius) {
   int n = 0;
-  for (const KVO_Sight_Row& r : get_sight_table(radius, false))
+  for (const KVO_Sight_Row& r : KVO_Visible_Map::get_sight_table(radius, false))
     if (r.dy != sight_table_end) n += r.last - r.first + 1;
   return n;
 }
@@ -141,7 +141,7 @@ TEST(Visible_Map, CirclesAndRectanglesAreClippedToTheMap) {
 
 TEST(Visible_Map, SharedVisionSeesAnAllysTiles) {
   Vis_Fixture f;
-  f.host.local = 1;
+  f.host.world.local_player = 1;
   f.host.shared[1] = 1u << 2;  // player 1 shares player 2's vision
   EXPECT_EQ(f.maps[2]->reveal_circle(15, 10, 2, false, false), tiles_of(2));
   EXPECT_EQ(f.maps[1]->get_visibility(15, 10), 15);
@@ -171,7 +171,7 @@ TEST(Visible_Map, TheGlobalSwitchStopsEveryChange) {
 
 TEST(Visible_Map, SeeingOneTileOfAFootprintExploresAllOfIt) {
   Vis_Fixture f;
-  f.host.add_linked_area(20, 10, 18, 8, 23, 12);
+  f.host.map().set_tile_links(20, 10, 18, 8, 23, 12);
   const int fresh = f.maps[0]->reveal_circle(17, 10, 1, false, true);
   // The circle's own nine tiles plus the rest of the 6 x 5 footprint.
   EXPECT_EQ(fresh, 9 + 30 - 3);
@@ -182,7 +182,7 @@ TEST(Visible_Map, SeeingOneTileOfAFootprintExploresAllOfIt) {
   // Rectangles do not follow links, and circles tell the computer players.
   EXPECT_GT(f.host.notices, 0);
   const int notices = f.host.notices;
-  f.host.add_linked_area(5, 15, 3, 14, 7, 17);
+  f.host.map().set_tile_links(5, 15, 3, 14, 7, 17);
   EXPECT_EQ(f.maps[1]->reveal_rectangle(4, 15, 4, 15, false), 1);
   EXPECT_EQ(f.maps[1]->get_byte(5, 15), 255);
   EXPECT_EQ(f.host.notices, notices);
@@ -234,24 +234,19 @@ TEST(Visible_Map, SavedRecordsReadBackAndDamageIsRefused) {
   Vis_Fixture f(7, 5);
   f.maps[3]->reveal_circle(2, 2, 2, false, false);
   f.maps[3]->hide_circle(2, 2, 1, false, false);
-  testing_support::Temp_Dir dir;
-  const std::string path = dir.str() + "/vis.bin";
-  compression_enabled = 0;
-  int h = compressed_stream::open_write(path);
-  f.maps[3]->write(h);
-  f.unified.write(h);
-  compressed_stream::close(h);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  KVO_Memory_Writer out;
+  f.maps[3]->write(out);
+  f.unified.write(out);
+  const std::vector<uint8_t>& bytes = out.bytes;
   ASSERT_EQ(bytes.size(), (4 + 4 + 4 + 2 + 35) + (4 + 4 + 35 * 4u));
   EXPECT_EQ(bytes[12], 3);  // the player, after width, height and the explored count
 
   KVO_Unified_Visibility_Map unified(7, 5);
-  h = compressed_stream::open_read(path);
-  auto back = KVO_Visible_Map::read(h, &f.host, &unified);
-  ASSERT_TRUE(unified.read(h));
-  compressed_stream::close(h);
+  KVO_Memory_Reader in(bytes.data(), bytes.size());
+  auto back = KVO_Visible_Map::read(in, &f.host, &unified);
+  ASSERT_TRUE(unified.read(in));
   ASSERT_NE(back, nullptr);
+  EXPECT_EQ(in.position(), bytes.size());
   EXPECT_EQ(back->get_player(), 3);
   EXPECT_EQ(back->get_explored_count(), f.maps[3]->get_explored_count());
   for (int y = 0; y < 5; ++y)
@@ -263,19 +258,13 @@ TEST(Visible_Map, SavedRecordsReadBackAndDamageIsRefused) {
 
   // A visible map of another size than the unified map, and a cut record, are refused.
   KVO_Unified_Visibility_Map small(3, 3);
-  h = compressed_stream::open_read(path);
-  EXPECT_EQ(KVO_Visible_Map::read(h, &f.host, &small), nullptr);
-  compressed_stream::close(h);
-  {
-    std::ofstream cut(path, std::ios::binary | std::ios::trunc);
-    cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 1));
-  }
-  h = compressed_stream::open_read(path);
-  EXPECT_NE(KVO_Visible_Map::read(h, &f.host, &unified), nullptr);
-  EXPECT_FALSE(unified.read(h));
-  compressed_stream::close(h);
+  KVO_Memory_Reader other(bytes.data(), bytes.size());
+  EXPECT_EQ(KVO_Visible_Map::read(other, &f.host, &small), nullptr);
+  EXPECT_FALSE(other.ok());
+  KVO_Memory_Reader cut(bytes.data(), bytes.size() - 1);
+  EXPECT_NE(KVO_Visible_Map::read(cut, &f.host, &unified), nullptr);
+  EXPECT_FALSE(unified.read(cut));
   EXPECT_EQ(unified.get_word(2, 2), f.unified.get_word(2, 2));  // unchanged by the refused record
-  compression_enabled = 1;
 }
 
 }  // namespace

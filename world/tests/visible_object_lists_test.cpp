@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/core/compressed_stream.h"
-#include "testing/grid_map_host.h"
-#include "testing/temp_dir.h"
+#include "media/kvo_sprite.h"
+#include "testing/test_world.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_Index_Object;
+using testing_support::Test_World;
 
 constexpr uint32_t bits(std::initializer_list<int> players) {
   uint32_t m = 0;
@@ -126,7 +125,7 @@ TEST(Visible_Object_Lists, TheDistanceTableMeasuresAsSightCircles) {
         continue;
       }
       auto covers = [&](int r) {
-        for (const KVO_Sight_Row& row : get_sight_table(r, false))
+        for (const KVO_Sight_Row& row : KVO_Visible_Map::get_sight_table(r, false))
           if (row.dy == dy && dx <= row.last) return true;
         return false;
       };
@@ -138,10 +137,9 @@ TEST(Visible_Object_Lists, TheDistanceTableMeasuresAsSightCircles) {
 }
 
 TEST(Object_Location_Lists, NearestByOctileDistanceFirstListedOnTies) {
-  Grid_Map_Host host(50, 50);
-  host.objects[7] = {13, 10, 0};
-  host.objects[8] = {12, 12, 0};
-  host.objects[9] = {30, 30, 0};
+  Test_World host(50, 50);
+  Test_Index_Object a(7, 13.5f, 10.5f, 0.5f, 0.5f, 5), b(8, 12.2f, 12.9f, 0.5f, 0.5f, 5), c(9, 30.5f, 30.5f, 0.5f, 0.5f, 5);
+  for (auto* o : {&a, &b, &c}) host.add_object(o);
   KVO_Object_Location_Lists lists(&host, 1, 5);
   lists.add(7, 2);
   lists.add(8, 2);
@@ -174,10 +172,13 @@ TEST(Object_Location_Lists, NearestByOctileDistanceFirstListedOnTies) {
 }
 
 TEST(Object_Location_Lists, ObjectsOnNewTilesJoinByTheirKindAndTheRecordReadsBack) {
-  Grid_Map_Host host(50, 50);
-  host.objects[1] = {4, 4, 3};
-  host.objects[2] = {4, 4, -1};  // not listed
-  host.objects[3] = {6, 2, 0};
+  Test_World host(50, 50);
+  Test_Index_Object a(1, 4.5f, 4.5f, 0.5f, 0.5f, 5), hidden(2, 4.5f, 4.5f, 0.5f, 0.5f, 5), c(3, 6.5f, 2.5f, 0.5f, 0.5f, 5);
+  a.prototype->visible_list_flag = 1;
+  a.prototype->visible_list_kind = 3;
+  c.prototype->visible_list_flag = 1;
+  c.prototype->visible_list_kind = 0;
+  for (auto* o : {&a, &hidden, &c}) host.add_object(o);  // the second's prototype is not listed
   KVO_Tile_List tiles;
   tiles.add(4, 4);
   tiles.add(6, 2);
@@ -189,33 +190,21 @@ TEST(Object_Location_Lists, ObjectsOnNewTilesJoinByTheirKindAndTheRecordReadsBac
   for (int i = 0; i < 40; ++i) lists.add(3, 4);
   lists.find_nearest(0, 0, 0, 0, nullptr, 0);
 
-  testing_support::Temp_Dir dir;
-  const std::string path = dir.str() + "/loc.bin";
-  compression_enabled = 0;
-  int h = compressed_stream::open_write(path);
-  lists.write(h);
-  compressed_stream::close(h);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  KVO_Memory_Writer out;
+  lists.write(out);
+  const std::vector<uint8_t>& bytes = out.bytes;
   EXPECT_EQ(bytes.size(), 4u + 5 * 8 + 42 * 8);
   EXPECT_EQ(bytes[4 + 4 * 8], 64);  // category 4's capacity after doubling
-  h = compressed_stream::open_read(path);
-  auto back = KVO_Object_Location_Lists::read(h, &host, 2);
-  compressed_stream::close(h);
+  KVO_Memory_Reader in(bytes.data(), bytes.size());
+  auto back = KVO_Object_Location_Lists::read(in, &host, 2);
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(back->get_category_count(), 5);
   ASSERT_EQ(back->get_entries(0).size(), 1u);
   EXPECT_EQ(back->get_entries(0)[0].distance, 7);  // 6 - 2 + trunc(1.4 x 2 + 0.61)
   EXPECT_EQ(back->get_entries(0)[0].x, 6);
   EXPECT_EQ(back->get_entries(4).size(), 40u);
-  {
-    std::ofstream cut(path, std::ios::binary | std::ios::trunc);
-    cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 2));
-  }
-  h = compressed_stream::open_read(path);
-  EXPECT_EQ(KVO_Object_Location_Lists::read(h, &host, 2), nullptr);
-  compressed_stream::close(h);
-  compression_enabled = 1;
+  KVO_Memory_Reader cut(bytes.data(), bytes.size() - 2);
+  EXPECT_EQ(KVO_Object_Location_Lists::read(cut, &host, 2), nullptr);
 }
 
 }  // namespace

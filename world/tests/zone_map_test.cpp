@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "app/core/compressed_stream.h"
-#include "testing/grid_map_host.h"
+#include "media/kvo_sprite.h"
+#include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_zone_map.h"
 
 namespace {
 
-using testing_support::Grid_Map_Host;
+using testing_support::Test_World;
 
 const std::vector<float> grass_only{1.0f, 0.0f};  // terrain 0 passable, 1 not
 
 TEST(Zone_Map, ALakeInGrassIsTheSecondZone) {
-  Grid_Map_Host host(8, 6);
+  Test_World host(8, 6);
   host.paint({"........",
               "........",
               "...~~...",
@@ -45,7 +45,7 @@ TEST(Zone_Map, ALakeInGrassIsTheSecondZone) {
 }
 
 TEST(Zone_Map, ADiagonalWallSeparatesZonesThatTouchAtCorners) {
-  Grid_Map_Host host(6, 6);
+  Test_World host(6, 6);
   host.paint({"..~...",
               ".~....",
               "~.....",
@@ -75,7 +75,7 @@ TEST(Zone_Map, ADiagonalWallSeparatesZonesThatTouchAtCorners) {
 }
 
 TEST(Zone_Map, TileSearchesScanColumnsThenRowsWithinTheRadius) {
-  Grid_Map_Host host(20, 20);
+  Test_World host(20, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) host.set_terrain(x, y, 1);
   host.set_terrain(12, 11, 0);
@@ -102,7 +102,7 @@ TEST(Zone_Map, TileSearchesScanColumnsThenRowsWithinTheRadius) {
 }
 
 TEST(Zone_Map, TheListKeepsOneMapPerPassablePattern) {
-  Grid_Map_Host host(10, 10);
+  Test_World host(10, 10);
   host.set_terrain(5, 5, 1);
   KVO_Zone_Map_List list(&host);
   int32_t a = -1, b = -1, c = -1;
@@ -127,7 +127,7 @@ TEST(Zone_Map, TheListKeepsOneMapPerPassablePattern) {
 }
 
 TEST(Zone_Map, MoreThan255RegionsWrapToZoneZero) {
-  Grid_Map_Host host(40, 40);
+  Test_World host(40, 40);
   // A checkerboard of single water tiles on every other tile of every other row.
   for (int y = 0; y < 40; y += 2)
     for (int x = 0; x < 40; x += 2) host.set_terrain(x, y, 1);
@@ -139,30 +139,24 @@ TEST(Zone_Map, MoreThan255RegionsWrapToZoneZero) {
 }
 
 TEST(Zone_Map, TheSavedRecordReadsBackAndDamageIsRefused) {
-  Grid_Map_Host host(12, 9);
+  Test_World host(12, 9);
   host.paint({"....~~~.....", "....~.~.....", "....~~~..~~."});
   KVO_Zone_Map_List list(&host);
   list.get_zone_map(grass_only);
   list.get_zone_map(std::vector<float>{0.0f, 1.0f, 1.0f});
   list.get_zone_map_by_index(0)->get_zone_size(1);
-  testing_support::Temp_Dir dir;
-  const std::string path = dir.str() + "/zones.bin";
-  compression_enabled = 0;
-  int h = compressed_stream::open_write(path);
-  ASSERT_GE(h, 0);
-  list.write(h);
-  compressed_stream::close(h);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  KVO_Memory_Writer out;
+  list.write(out);
+  const std::vector<uint8_t>& bytes = out.bytes;
   // Two maps of 255 reserved bytes, 1,020 count bytes, the grid, n and its values, the count.
   ASSERT_EQ(bytes.size(), 4u + 2 * (255 + 1020 + 108 + 4 + 4) + 4 * 2 + 4 * 3);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 255);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[4 + 255 + 4]), 8);  // the cached size of zone 1, the ring
+  EXPECT_EQ(bytes[4], 255);
+  EXPECT_EQ(bytes[4 + 255 + 4], 8);  // the cached size of zone 1, the ring
 
-  h = compressed_stream::open_read(path);
-  auto back = KVO_Zone_Map_List::read(h, &host);
-  compressed_stream::close(h);
+  KVO_Memory_Reader in(bytes.data(), bytes.size());
+  auto back = KVO_Zone_Map_List::read(in, &host);
   ASSERT_NE(back, nullptr);
+  EXPECT_EQ(in.position(), bytes.size());
   ASSERT_EQ(back->get_count(), 2);
   KVO_Zone_Map* z = back->get_zone_map_by_index(0);
   EXPECT_EQ(z->get_zone_count(), list.get_zone_map_by_index(0)->get_zone_count());
@@ -170,15 +164,15 @@ TEST(Zone_Map, TheSavedRecordReadsBackAndDamageIsRefused) {
   EXPECT_EQ(z->are_adjacent(0, 1), 1);  // the matrices are rebuilt
   EXPECT_EQ(back->get_zone_map_by_index(1)->get_passability().size(), 3u);
 
-  // Cut short: nothing is half-read.
-  {
-    std::ofstream cut(path, std::ios::binary | std::ios::trunc);
-    cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() - 3));
-  }
-  h = compressed_stream::open_read(path);
-  EXPECT_EQ(KVO_Zone_Map_List::read(h, &host), nullptr);
-  compressed_stream::close(h);
-  compression_enabled = 1;
+  // Cut short: nothing is half-read, and the reader is marked damaged.
+  KVO_Memory_Reader cut(bytes.data(), bytes.size() - 3);
+  EXPECT_EQ(KVO_Zone_Map_List::read(cut, &host), nullptr);
+  EXPECT_FALSE(cut.ok());
+  // A count beyond reason is refused before anything is read.
+  const uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0x7F};
+  KVO_Memory_Reader damaged(huge, sizeof huge);
+  EXPECT_EQ(KVO_Zone_Map_List::read(damaged, &host), nullptr);
+  EXPECT_FALSE(damaged.ok());
 }
 
 // Seeded random maps of several sizes and densities; scipy labels the passable and the
@@ -193,7 +187,7 @@ TEST(Zone_Map, RandomMapsAgreeWithScipyLabel) {
   for (int m = 0; maps < 60 && m < 400; ++m) {
     const int w = 5 + rnd() % 60, h = 5 + rnd() % 60;
     const int density = 10 + rnd() % 80;
-    Grid_Map_Host host(w, h);
+    Test_World host(w, h);
     // Blobs: each tile copies a neighbour's terrain or draws a new one.
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
