@@ -3,10 +3,12 @@
 // record, the second byte picking its version). Every reader finishes, whatever the bytes,
 // and what it read survives an update and writes back.
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 
-#include "fuzz/stream_scratch.h"
+#include "app/core/compressed_stream.h"
+#include "platform/files.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_gaia.h"
@@ -15,6 +17,29 @@
 #include "world/vorsk_world.h"
 
 namespace {
+// The player records are read through the game's stream: the input goes to a scratch file
+// (uncompressed) that is opened as the stream, and records are written back the same way.
+class Scratch {
+ public:
+  Scratch() : temp(platform::create_temp_file({}, "fuzz-player", ".bin")) {
+    if (temp.file) std::fclose(temp.file);
+    compression_enabled = 0;
+  }
+  ~Scratch() { std::remove(temp.native_path.c_str()); }
+  bool ok() const { return temp.file != nullptr; }
+  int open_with(const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(temp.native_path.c_str(), "wb");
+    if (!f) return -1;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return compressed_stream::open_read(temp.native_path);
+  }
+  int open_for_writing() { return compressed_stream::open_write(temp.native_path); }
+
+ private:
+  platform::Temp_File temp;
+};
+
 std::unique_ptr<VORSK_World> small_world() {
   auto w = std::make_unique<VORSK_World>();
   w->map = std::make_unique<KVO_Map>(w.get());
@@ -34,11 +59,11 @@ std::unique_ptr<VORSK_World> small_world() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fuzz_support::Stream_Scratch scratch;
+  static Scratch scratch;
   if (!scratch.ok() || size < 2) return 0;
   auto world = small_world();
   const uint8_t kind = data[0] % 3;
-  const int h = scratch.open_with({data + 1, size - 1});
+  const int h = scratch.open_with(data + 1, size - 1);
   if (h < 0) return 0;
   std::unique_ptr<KVO_Player> p;
   if (kind == 2) {

@@ -18,7 +18,6 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
-#include "world/kvo_world_visibility.h"
 
 KVO_Static_Object** object_table = nullptr;
 int32_t world_update_counter = 0;
@@ -108,7 +107,6 @@ void KVO_Game_World::reset_engine() {
   stop_sounds();
   scenario_info = nullptr;
   players.clear();
-  visibility.reset();
   game_end = 0;
   sound_cursor = sprite_cursor = 0;
   round_robin_player = 0;

@@ -36,7 +36,6 @@ class KVO_Formation;
 class KVO_Passability_Tree_Cache;
 struct World_Text_Report;
 class KVO_Text_Scanner;
-struct KVO_World_Visibility;
 
 // One row of the terrain restriction table: three values the world only carries, and a float.
 struct KVO_Terrain_Restriction_Record {
@@ -331,9 +330,6 @@ class KVO_Game_World : public KVO_Sprite_World {
   uint32_t replay_stop_time = 0;
   // Set to 2 by a player whose victory test passed.
   uint8_t game_end = 0;
-  // The unified visibility map and what the visibility maps read of the world (made with
-  // the first visible map of a game, for the map of that moment).
-  std::unique_ptr<KVO_World_Visibility> visibility;
 
   // ---- while the text world data is compiled ----
   World_Text_Report* text_report = nullptr;   // where problems go; none: not reported

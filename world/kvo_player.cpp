@@ -18,7 +18,7 @@
 #include "world/kvo_victory_conditions.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
-#include "world/kvo_world_visibility.h"
+#include "world/kvo_world_map_host.h"
 #include "world/vorsk_master_combat_object.h"
 
 std::array<KVO_Static_Object*, KVO_Player::MAX_SELECTED> KVO_Player::found_objects{};
@@ -110,10 +110,14 @@ void KVO_Player::make_lists() {
   doppleganger_objects = std::make_unique<KVO_Object_List>(512, 512);
 }
 
+KVO_Map_Host* KVO_Player::map_host() const {
+  return world && world->map && world->map->visibility ? world->map->structure_host.get() : nullptr;
+}
+
 std::unique_ptr<KVO_Visible_Map> KVO_Player::new_visible_map() {
-  KVO_World_Visibility* v = world ? world_visibility(*world) : nullptr;
-  if (!v) return nullptr;
-  return std::make_unique<KVO_Visible_Map>(&v->host, v->unified.get(), player_number);
+  KVO_Map_Host* host = map_host();
+  if (!host) return nullptr;
+  return std::make_unique<KVO_Visible_Map>(host, world->map->visibility.get(), player_number);
 }
 
 void KVO_Player::recreate_visible_map() {

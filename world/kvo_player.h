@@ -326,6 +326,9 @@ class KVO_Player {
   // Whether a recorded game is being played back; recordings cannot be played yet.
   static bool is_replaying(const KVO_Game_World*) { return false; }
   std::unique_ptr<KVO_Visible_Map> new_visible_map();
+  // What the visibility structures read of the world: the map's host record, none without
+  // a map.
+  class KVO_Map_Host* map_host() const;
   void set_relation(int32_t n);
   int32_t master_op(int op, int16_t id, int16_t unit_class, float value, uint8_t code);
   // Selection list shared by every player, overwritten by the next find_selected_objects.

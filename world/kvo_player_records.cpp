@@ -37,7 +37,8 @@
 #include "world/kvo_victory_conditions.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
-#include "world/kvo_world_visibility.h"
+#include "world/kvo_map.h"
+#include "world/kvo_world_map_host.h"
 #include "world/vorsk_master_combat_object.h"
 
 using cs = compressed_stream;
@@ -216,11 +217,12 @@ void KVO_Player::write_masters(int h) const {
   }
   marker(h, 11);
   // Both maps are there whenever the world has a map, which is what the reader goes by.
-  if (visible_map) visible_map->write(h);
+  KVO_Stream_Writer out(h);
+  if (visible_map) visible_map->write(out);
   if (visible_map && has_location_lists()) {
-    if (location_lists) location_lists->write(h);
-    else if (KVO_World_Visibility* v = world ? world_visibility(*world) : nullptr)
-      KVO_Object_Location_Lists(&v->host, player_number, 5).write(h);
+    if (location_lists) location_lists->write(out);
+    else if (KVO_Map_Host* host = map_host())
+      KVO_Object_Location_Lists(host, player_number, 5).write(out);
   }
   for (const KVO_Object_List* list : {objects.get(), sleeping_objects.get(), doppleganger_objects.get()}) {
     marker(h, 11);
@@ -271,10 +273,11 @@ bool KVO_Player::read_masters(int h) {
     }
   }
   skip_marker(h);
-  KVO_World_Visibility* v = world ? world_visibility(*world) : nullptr;
-  visible_map = v ? KVO_Visible_Map::read(h, &v->host, v->unified.get()) : nullptr;
-  if (v && !visible_map) stream_read_failed = 1;
-  if (has_location_lists() && v) location_lists = KVO_Object_Location_Lists::read(h, &v->host, player_number);
+  KVO_Map_Host* host = map_host();
+  KVO_Stream_Reader in(h);
+  visible_map = host ? KVO_Visible_Map::read(in, host, world->map->visibility.get()) : nullptr;
+  if (host && !visible_map) stream_read_failed = 1;
+  if (has_location_lists() && host && visible_map) location_lists = KVO_Object_Location_Lists::read(in, host, player_number);
   make_lists();
   for (KVO_Object_List* list : {objects.get(), sleeping_objects.get(), doppleganger_objects.get()}) {
     skip_marker(h);

@@ -23,7 +23,7 @@
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
 #include "world/vorsk_master_combat_object.h"
-#include "world/kvo_world_visibility.h"
+#include "world/kvo_world_map_host.h"
 #include "world/vorsk_player_history.h"
 #include "world/vorsk_world.h"
 
@@ -56,8 +56,7 @@ VORSK_Player::VORSK_Player(VORSK_World* w, KVO_Civilization* civ, int16_t number
   VORSK_Game* g = game();
   restricted_building = g && g->get_map_type() == 37 ? 1 : 0;
   location_lists.reset();
-  if (KVO_World_Visibility* v = w ? world_visibility(*w) : nullptr)
-    location_lists = std::make_unique<KVO_Object_Location_Lists>(&v->host, number, 5);
+  if (KVO_Map_Host* host = map_host()) location_lists = std::make_unique<KVO_Object_Location_Lists>(host, number, 5);
   const int32_t r = skarn_rand();
   if (computer) {
     player_type = PLAYER_COMPUTER;

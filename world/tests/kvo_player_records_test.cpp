@@ -154,8 +154,9 @@ TEST_F(Records, UnknownPrototypeCodeLeavesTheEntryEmpty) {
     cs::write_u8(h, 99);
     cs::write_u8(h, 33);
     cs::write_u8(h, 11);
-    player(1).visible_map->write(h);
-    player(1).location_lists->write(h);
+    KVO_Stream_Writer out(h);
+    player(1).visible_map->write(out);
+    player(1).location_lists->write(out);
     for (int i = 0; i < 3; ++i) {
       cs::write_u8(h, 11);
       cs::write_i32(h, 0);
