@@ -295,6 +295,50 @@ TEST_F(Game_Player, HistorySamplesEveryIntervalAndKeepsThreeBattles) {
   EXPECT_EQ(count, 3);
 }
 
+TEST_F(Game_Player, HeavyLossesBetweenSamplesMakeABattle) {
+  KVO_Player& p = player(1);
+  VORSK_Player_History& h = *player(1).history;
+  p.attributes[164] = 50;
+  p.attributes[165] = 50;
+  auto sample = [&] {
+    for (int i = 0; i < 25; ++i) h.tick();
+  };
+  sample();
+  p.attributes[170] += 20;  // units lost: r1 = 0.2, a battle is on
+  p.attributes[126 + 2] += 30;
+  sample();
+  EXPECT_EQ(h.in_battle, 1);
+  EXPECT_EQ(h.find_event(11), nullptr);
+  sample();  // quiet again: the battle is recorded
+  const VORSK_History_Event* e = h.find_event(11);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(history_bits_float(e->first), 3.0f) << "category 3 dominated";
+  EXPECT_FLOAT_EQ(history_bits_float(e->second), 0.2f);
+  EXPECT_EQ(h.in_battle, 0);
+
+  p.attributes[164] = p.attributes[165] = 0;
+  sample();
+  p.attributes[170] += 1000;
+  sample();
+  EXPECT_EQ(h.in_battle, 0) << "no pool of units, no battle";
+}
+
+TEST_F(Game_Player, ALostPlayersHeirTakesItsStockAndObjects) {
+  player(1).heir = 2;
+  player(1).attributes[0] = 70;
+  player(2).attributes[68 + 1] = 12;  // player 2 did the most to player 1
+  player(1).history->add_sample(0, 0, 0);
+  auto* house = make(1, 109);
+  player(1).set_game_status(STATUS_LOST);
+  EXPECT_EQ(player(2).attributes[0], 70.0f);
+  EXPECT_EQ(player(1).attributes[0], 0.0f);
+  EXPECT_EQ(house->owner, &player(2));
+  const VORSK_History_Event* e = player(1).history->find_event(20);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->first, 2);
+  EXPECT_EQ(e->second, 12);
+}
+
 // ---- cursor choice ------------------------------------------------------------------------------
 
 TEST_F(Game_Player, CursorChoice) {
