@@ -11,8 +11,8 @@
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_sound.h"
-#include "platform/input.h"
 #include "objects/kvo_object_list.h"
+#include "platform/input.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
@@ -124,7 +124,6 @@ bool world_is_ally(basegame& g, int i, int player) {
   KVO_Player* p = g.world ? g.world->get_player(i) : nullptr;
   return p && p->is_ally(player);
 }
-void complete_campaign_scenario(basegame&) {}
 void world_object_counts(basegame& g, unsigned long out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;
   if (!g.world) return;

@@ -155,8 +155,6 @@ void world_stop_sounds(basegame& g);
 // The player's alliance mask byte; whether player i is an ally of player p.
 std::uint8_t world_alliance_mask(basegame& g, int player);
 bool world_is_ally(basegame& g, int i, int player);
-// The player information records the current campaign scenario as won.
-void complete_campaign_scenario(basegame& g);
 // For the fps log: the object-list sizes of player 0 and their sums over the others.
 void world_object_counts(basegame& g, unsigned long out[4]);
 

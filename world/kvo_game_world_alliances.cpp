@@ -1,7 +1,6 @@
 // The world's alliance update (who shares whose sight and exploration) and its game-over
 // check at the end of every step.
 #include "app/basegame.h"
-#include "app/setup_seams.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
@@ -90,7 +89,7 @@ int KVO_Game_World::check_game_over() {
     if (!game_object->select_campaign_scenario(campaign_position[0], campaign_position[1], campaign_position[2])) {
       campaign_position[0] = -1;
     } else if (KVO_Player* local = get_player(local_player); local && local->game_status == STATUS_WON) {
-      seam::complete_campaign_scenario(*game_object);
+      game_object->complete_scenario();
     }
   }
   return world_state;
