@@ -46,7 +46,7 @@ void place_cluster(KVO_Map& map, KVO_Player* gaia, int32_t id, int32_t x, int32_
           q.x = float(tx) + 0.5f;
           q.y = float(ty) + 0.5f;
           q.check_objects = 1;
-          if (master->check_placement(q) == PLACE_FREE) map_make_object(gaia, int16_t(id), q.x, q.y, 0);
+          if (master->check_placement(q) == PLACE_FREE) gaia->make_object(int16_t(id), q.x, q.y, 0);
         }
         return;
       }

@@ -7,6 +7,7 @@
 
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/kvo_visible_map.h"
 
 namespace testing_support {
 
@@ -70,6 +71,7 @@ Map_World::Map_World(int32_t width, int32_t height) {
   gaia = world.players[0].get();
   gaia->player_type = 2;
   player = world.players[1].get();
+  player->changed_tiles = std::make_unique<KVO_Tile_List>();
   add_master(TREE, 15, 0.0f, LAND);
   add_master(ORE, 15, 0.5f, LAND);
   add_master(NOVA, 15, 0.5f, LAND);

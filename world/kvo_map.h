@@ -241,8 +241,6 @@ class KVO_Map {
   KVO_Game_World* world = nullptr;
   std::unique_ptr<KVO_Random_Map> random_map;   // the random map controller
   std::unique_ptr<KVO_Map_Clipboard> clipboard;
-  // Player 1's changed tiles while the players have no changed-tile lists of their own.
-  std::vector<std::pair<int32_t, int32_t>> changed_tiles_stand_in;
 
   // The map's own structures over the grid, made anew by every new grid; the host record
   // they read the map and world through lives as long as the map. Both indexes are the
@@ -281,9 +279,3 @@ class KVO_Map {
   bool ok_ = true;
   std::string text_error;
 };
-
-// How the map makes and reads objects until the players and the objects do it themselves:
-// the player's prototype makes the object at height 0 (angle in radians), and the facing
-// the clipboard copies.
-KVO_Static_Object* map_make_object(KVO_Player* player, int16_t id, float x, float y, float angle);
-float map_object_angle(const KVO_Static_Object* object);

@@ -62,7 +62,6 @@ void KVO_Map::along_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 void KVO_Map::mark_changed_tile(int32_t x, int32_t y) {
   if (!world || world->world_state == KVO_Game_World::STATE_SETTING_UP || !world->get_player(1)) return;
   if (KVO_Tile_List* list = structure_host ? structure_host->changed_tiles(1) : nullptr) list->add(x, y);
-  else changed_tiles_stand_in.emplace_back(x, y);
 }
 
 int32_t KVO_Map::terrain_through_replacement(int32_t t) const {
@@ -425,7 +424,7 @@ bool KVO_Map::copy_to_clipboard(int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
         KVO_Clipboard_Object r;
         r.prototype_id = o->master->id;
         r.owner = o->owner ? o->owner->player_number : 0;
-        r.angle = o->master->type_code < 31 ? 0.0f : map_object_angle(o);
+        r.angle = o->master->type_code < 31 ? 0.0f : o->angle;
         r.x = o->world_x - float(x0);
         r.y = o->world_y - float(y0);
         c->objects.push_back(r);
@@ -526,7 +525,8 @@ void KVO_Map::paste_clipboard(int32_t x, int32_t y, int32_t& x0, int32_t& y0, in
   for (const KVO_Clipboard_Object& o : c.objects) {
     const float px = float(left) + o.x, py = float(top) + o.y;
     if (px < 0 || py < 0 || px >= float(width) || py >= float(height)) continue;
-    if (KVO_Player* p = world->get_player(o.owner)) map_make_object(p, int16_t(o.prototype_id & 0xFFFF), px, py, o.angle);
+    // Made as the editor places objects (state 2), facing as copied.
+    if (KVO_Player* p = world->get_player(o.owner)) p->make_object_at(px, py, 0, int16_t(o.prototype_id & 0xFFFF), 2, o.angle);
   }
 }
 
@@ -573,14 +573,3 @@ int KVO_Map::generate_random_map(int32_t w, int32_t h, const char* script, int32
 }
 
 int KVO_Map::generate_map(KVO_Game_World*, int32_t, int32_t, int32_t, int32_t) { return 0; }
-
-// ---- objects, until the players make them ----------------------------------------------------
-
-KVO_Static_Object* map_make_object(KVO_Player* player, int16_t id, float x, float y, float angle) {
-  KVO_Master_Static_Object* m = player ? player->get_master(id) : nullptr;
-  KVO_Static_Object* o = m ? m->make_object(player, x, y, 0) : nullptr;
-  (void)angle;   // the stand-in object has no facing yet
-  return o;
-}
-
-float map_object_angle(const KVO_Static_Object*) { return 0.0f; }

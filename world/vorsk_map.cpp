@@ -278,7 +278,8 @@ KVO_Static_Object* VORSK_Map::place_cliff_piece(int32_t cx, int32_t cy, const st
     frame = e.second_frame;
   }
   const float px = float(3 * cx) + e.x, py = float(3 * cy) + e.y;
-  KVO_Static_Object* o = map_make_object(world->get_player(0), int16_t(prototype), px, py, 0);
+  KVO_Player* gaia = world->get_player(0);
+  KVO_Static_Object* o = gaia ? gaia->make_object(int16_t(prototype), px, py, 0) : nullptr;
   for (int32_t y = int32_t(py) - 1; y <= int32_t(py) + 1; ++y)
     for (int32_t x = int32_t(px) - 1; x <= int32_t(px) + 1; ++x) mark_changed_tile(x, y);
   if (o) o->frame = uint8_t(frame);

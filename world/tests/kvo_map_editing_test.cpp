@@ -9,6 +9,7 @@
 #include "testing/map_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/kvo_visible_map.h"
 
 using testing_support::Map_World;
 
@@ -108,10 +109,13 @@ TEST(Terrain_Painting, WaterDeletesTheOldTerrainsTreeAndAHouseThatCannotStand) {
   m.KVO_Map::paint_terrain_square(9, 9, 0, 1);
   EXPECT_EQ(w.count(Map_World::ROCK), 1) << "a rock stands anywhere";
   // Painting marks player 1's changed tiles, unless the world is generating.
-  EXPECT_EQ(m.changed_tiles_stand_in.size(), 3u);
+  const KVO_Tile_List& changed = *w.player->changed_tiles;
+  ASSERT_EQ(changed.get_count(), 3);
+  EXPECT_EQ(changed[2].x, 9);
+  EXPECT_EQ(changed[2].y, 9);
   w.world.world_state = KVO_Game_World::STATE_SETTING_UP;
   m.KVO_Map::paint_terrain_square(0, 0, 0, 1);
-  EXPECT_EQ(m.changed_tiles_stand_in.size(), 3u);
+  EXPECT_EQ(changed.get_count(), 3);
 }
 
 TEST(Terrain_Painting, DensitiesPlaceWholeObjectsAndAFraction) {
