@@ -2,7 +2,7 @@
 // tile shapes from elevations, screen and ground-height maths, and the three map records.
 #include "world/kvo_map.h"
 
-#include "scenario/kvo_random_map.h"
+#include "scenario/random_map/kvo_random_map.h"
 
 #include <algorithm>
 #include <cmath>

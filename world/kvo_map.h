@@ -123,8 +123,9 @@ class KVO_Map {
   virtual void paste_clipboard_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   // A map from a random map script (the engine's own seed rule); 1 on success.
   virtual int generate_random_map(int32_t width, int32_t height, const char* script, int32_t, int32_t);
-  // A map through the random map controller; none exists yet, so 0.
-  virtual int generate_map(KVO_Game_World* world, int32_t width, int32_t height, int32_t value_1, int32_t value_2);
+  // A map through the random map controller's definition of the map type; 0 when the type
+  // has none.
+  virtual int generate_map(KVO_Game_World* world, int32_t width, int32_t height, int32_t map_type, int32_t player_count);
   virtual void write_data(KVO_Byte_Writer& out, const Sound_Table& sounds);
   // The random map controller's record, which follows the map's in the world data file.
   void write_random_map_controller(KVO_Byte_Writer& out) const;
@@ -261,6 +262,9 @@ class KVO_Map {
   void along_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::function<void(int32_t, int32_t)>& op);
   // Orders the corners and clips them to the map; false when wholly outside.
   bool clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+  // Sets the controller up for the map type, runs it and cleans up; the game map's
+  // controller is the game's own.
+  virtual int run_random_map_controller(KVO_Game_World* world, int32_t map_type, int32_t player_count);
   // Releases the pictures and recomputes the blend flags of the rectangle grown by one, and
   // invalidates it.
   void refresh_terrain_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);

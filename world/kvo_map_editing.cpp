@@ -10,7 +10,9 @@
 #include "app/core/debug_log.h"
 #include "app/core/random.h"
 #include "objects/kvo_static_object.h"
-#include "scenario/kvo_random_map_script.h"
+#include "app/core/program_info.h"
+#include "scenario/random_map/kvo_random_map.h"
+#include "scenario/random_map/kvo_random_map_script.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -549,27 +551,43 @@ int32_t KVO_Map::take_map_seed() {
   return seed;
 }
 
-int KVO_Map::generate_random_map(int32_t w, int32_t h, const char* script, int32_t, int32_t) {
+int KVO_Map::generate_random_map(int32_t w, int32_t h, const char* script, int32_t, int32_t player_count) {
   const uint8_t saved_state = world ? world->world_state : 0;
   if (world) world->world_state = KVO_Game_World::STATE_SETTING_UP;
   const int32_t seed = take_map_seed();
   if (w < 0) w = width;
   if (h < 0) h = height;
-  new_map(w, h);
-  if (world) world->clear_clock();
-  KVO_Terrain_Rect_Request r;
-  r.world = world;
-  r.x1 = int16_t(std::min(width - 1, int32_t(INT16_MAX)));
-  r.y1 = int16_t(std::min(height - 1, int32_t(INT16_MAX)));
-  r.set_flag = 1;
-  set_terrain_rect(r);
-  if (world) world->recreate_visible_maps();
+  new_map_filled(nullptr, world, 0, w, h);
   skarn_srand(uint32_t(seed));
   KVO_Random_Map_Script compiler(script ? script : "", -1);
-  const int ok = compiler.generate(*this, world);
+  compiler.world = world;
+  if (player_count > 0) compiler.player_count = player_count;
+  if (world && world->game_object && world->game_object->prog_info)
+    compiler.folder = world->game_object->prog_info->folder(program_info::RANDOM_FOLDER);
+  const int ok = world ? compiler.generate() : 0;
   skarn_rand();
   if (world) world->world_state = saved_state;
   return ok;
 }
 
-int KVO_Map::generate_map(KVO_Game_World*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+int KVO_Map::generate_map(KVO_Game_World* w, int32_t mw, int32_t mh, int32_t map_type, int32_t player_count) {
+  if (!random_map || !w) return 0;
+  const uint8_t saved_state = w->world_state;
+  w->world_state = KVO_Game_World::STATE_SETTING_UP;
+  const int32_t seed = take_map_seed();
+  if (mw < 0) mw = width;
+  if (mh < 0) mh = height;
+  new_map_filled(nullptr, w, 0, mw, mh);
+  skarn_srand(uint32_t(seed));
+  const int ok = run_random_map_controller(w, map_type, player_count);
+  if (w) w->world_state = saved_state;
+  return ok;
+}
+
+int KVO_Map::run_random_map_controller(KVO_Game_World* w, int32_t map_type, int32_t player_count) {
+  if (map_type < 0 || map_type >= int32_t(random_map->definitions.size())) return 0;
+  random_map->setup(this, w, map_type, player_count, true);
+  const bool ok = random_map->run();
+  random_map->clean_up();
+  return ok ? 1 : 0;
+}

@@ -8,7 +8,9 @@
 #include "app/core/vorsk_game_settings.h"
 #include "app/vorsk_game.h"
 #include "objects/kvo_static_object.h"
-#include "scenario/kvo_random_map_script.h"
+#include "app/core/program_info.h"
+#include "scenario/random_map/kvo_random_map.h"
+#include "scenario/random_map/kvo_random_map_script.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -428,11 +430,40 @@ int VORSK_Map::generate_random_map(int32_t w, int32_t h, const char* script, int
     game->settings().setFileChecksum(checksum_map_script(name));
   }
   last_script = vorsk_map_script_for_type(game ? game->get_map_type() : -1, name.c_str());
-  // The player count of the run is the world's own until the world counts its players.
-  (void)player_count;
   VORSK_Random_Map_Script compiler(last_script.file.c_str(), last_script.resource);
-  const int ok = compiler.generate(*this, world);
+  compiler.world = world;
+  if (player_count > 0) compiler.player_count = player_count;
+  if (game) {
+    compiler.settings = random_map_settings(*game);
+    if (game->prog_info) compiler.folder = game->prog_info->folder(program_info::RANDOM_FOLDER);
+  }
+  const int ok = world ? compiler.generate() : 0;
+  last_log = std::move(compiler.run_log.lines);
   skarn_rand();
   if (world) world->world_state = saved_state;
   return ok;
+}
+
+Random_Map_Settings random_map_settings(VORSK_Game& game) {
+  Random_Map_Settings s;
+  s.map_type = game.get_map_type();
+  s.map_size = game.get_map_size();
+  s.separate_allies = game.settings().get_separate_allies();
+  s.game_type = game.get_game_type();
+  s.starting_resources = game.settings().get_starting_resources();
+  return s;
+}
+
+int VORSK_Map::run_random_map_controller(KVO_Game_World* w, int32_t map_type, int32_t player_count) {
+  if (!random_map || map_type < 0 || map_type >= int32_t(random_map->definitions.size())) return 0;
+  VORSK_Random_Map controller;
+  controller.definitions = random_map->definitions;
+  if (auto* game = w ? dynamic_cast<VORSK_Game*>(w->game_object) : nullptr) {
+    controller.separate_allies = game->settings().get_separate_allies();
+    controller.starting_tech_level = game->settings().get_starting_tech_level();
+  }
+  controller.setup(this, w, map_type, player_count, true);
+  const bool ok = controller.run();
+  controller.clean_up();
+  return ok ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/kvo_map.h"
 
@@ -18,6 +19,11 @@ struct VORSK_Map_Script {
   int32_t resource = -1;
 };
 VORSK_Map_Script vorsk_map_script_for_type(int32_t map_type, const char* name);
+
+class VORSK_Game;
+struct Random_Map_Settings;
+// What a map script reads of the game's settings.
+Random_Map_Settings random_map_settings(VORSK_Game& game);
 
 // One cell combination of the cliff table: its piece (prototype and frame, an optional second
 // choice) and where the piece stands in the cell.
@@ -49,6 +55,7 @@ class VORSK_Map : public KVO_Map {
   // player count for the run (0: the world's own).
   int generate_random_map(int32_t width, int32_t height, const char* script, int32_t unused,
                           int32_t player_count) override;
+  int run_random_map_controller(KVO_Game_World* world, int32_t map_type, int32_t player_count) override;
   // ---- slots of its own (15-17) ----
   virtual void remove_cliff(int32_t cell_x, int32_t cell_y);
   virtual void delete_objects_of_type_in_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t type_code);
@@ -85,6 +92,8 @@ class VORSK_Map : public KVO_Map {
   int32_t last_cell_x = -1, last_cell_y = -1, cell_x = -1, cell_y = -1, last_side = -1;
   // The script the last generation ran (file name and resource id).
   VORSK_Map_Script last_script;
+  // The generation log of the last script run.
+  std::vector<std::string> last_log;
 
  private:
   void setup_cliffs();
