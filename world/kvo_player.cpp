@@ -1,9 +1,49 @@
 // The player's prototype table.
 #include "world/kvo_player.h"
 
+#include "objects/kvo_doppleganger_object.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 
+KVO_Player::KVO_Player(KVO_Game_World* w, int16_t number) : world(w), player_number(number) {}
 KVO_Player::~KVO_Player() = default;
+
+void KVO_Player::make_lists() {
+  objects = std::make_unique<KVO_Object_List>(2048, 512);
+  sleeping_objects = std::make_unique<KVO_Object_List>(64, 128);
+  doppleganger_objects = std::make_unique<KVO_Object_List>(512, 512);
+}
+
+int32_t KVO_Player::add_object(KVO_Static_Object* o, int sleeping, int doppleganger) {
+  if (!o) return -1;
+  if (!objects) make_lists();
+  KVO_Object_List* list = sleeping ? sleeping_objects.get() : doppleganger ? doppleganger_objects.get() : objects.get();
+  const int32_t position = list->add(o);
+  if (world) world->add_object(o);
+  return position;
+}
+
+void KVO_Player::remove_object(KVO_Static_Object* o, int sleeping, int doppleganger, int32_t position) {
+  if (!o) return;
+  if (objects) {
+    KVO_Object_List* list =
+        sleeping ? sleeping_objects.get() : doppleganger ? doppleganger_objects.get() : objects.get();
+    list->remove(o, position);
+  }
+  if (world && world->get_object(o->id) == o) world->remove_object(o->id);
+}
+
+void KVO_Player::set_attribute(int16_t n, float value) {
+  if (n >= 0 && n < int16_t(attributes.size())) attributes[size_t(n)] = value;
+}
+void KVO_Player::add_attribute(int16_t n, float delta, int) {
+  if (n >= 0 && n < int16_t(attributes.size())) attributes[size_t(n)] += delta;
+}
+void KVO_Player::unselect_object(KVO_Static_Object* o) {
+  if (o) o->marks &= uint8_t(~1);
+}
 
 KVO_Master_Static_Object* KVO_Player::get_master(int32_t id) const {
   if (id < 0 || id >= int32_t(masters.size())) return nullptr;

@@ -10,10 +10,13 @@
 
 class KVO_Game_World;
 class KVO_Master_Static_Object;
+class KVO_Static_Object;
+class KVO_Object_List;
+class KVO_Doppleganger_Visibility_List;
 
 class KVO_Player {
  public:
-  KVO_Player(KVO_Game_World* w, int16_t number) : world(w), player_number(number) {}
+  KVO_Player(KVO_Game_World* w, int16_t number);
   virtual ~KVO_Player();
   KVO_Player(const KVO_Player&) = delete;
   KVO_Player& operator=(const KVO_Player&) = delete;
@@ -23,6 +26,18 @@ class KVO_Player {
   virtual bool is_tile_explored(int32_t, int32_t) { return explore_all; }
   // Prototype id of the player's table, or none outside it or for an empty entry.
   KVO_Master_Static_Object* get_master(int32_t id) const;
+
+  // The player's objects: the active list (stepped every world step), the resting list (not
+  // stepped) and the ghost list (stepped by the world). add_object gives the list position.
+  virtual int32_t add_object(KVO_Static_Object* object, int sleeping, int doppleganger);
+  virtual void remove_object(KVO_Static_Object* object, int sleeping, int doppleganger, int32_t position);
+  void make_lists();
+  virtual void set_attribute(int16_t n, float value);
+  virtual void add_attribute(int16_t n, float delta, int gathered = 0);
+  void unselect_object(KVO_Static_Object* object);
+  virtual void notify(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+  virtual bool is_computer_player() const { return player_type == 3; }
+  int32_t get_color_id() const { return color; }
 
   // What technology effects do to the player. The prototype operations work on prototype id
   // alone when it is in the table, else on every prototype of unit class c (none for c < 0);
@@ -47,6 +62,10 @@ class KVO_Player {
   // The player's copies of its civilisation's prototypes, indexed by prototype id.
   std::vector<std::unique_ptr<KVO_Master_Static_Object>> masters;
   uint8_t explore_all = 0;
+  // The watch list outlives the object lists, whose objects leave it as they go.
+  std::unique_ptr<KVO_Doppleganger_Visibility_List> ghost_watch_list;
+  std::unique_ptr<KVO_Object_List> objects, sleeping_objects, doppleganger_objects;
+  int32_t color = 1;   // 1..6
   // Stance toward each player number: 0 ally, 1 neutral, 3 enemy.
   std::array<uint8_t, 9> stances{{1, 1, 1, 1, 1, 1, 1, 1, 1}};
   bool is_ally(int32_t n) const { return n >= 0 && n < 9 && stances[size_t(n)] == 0; }
