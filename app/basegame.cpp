@@ -3,7 +3,6 @@
 #include "app/basegame.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/core/app_time.h"
@@ -15,6 +14,7 @@
 #include "app/setup_seams.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/single_instance.h"
 
 basegame* the_game = nullptr;
@@ -29,17 +29,15 @@ char build_time_text[16] = {};
 
 namespace {
 
-void (*memory_status_source)(std::uint64_t*, std::uint64_t*, std::uint64_t*) = nullptr;
-
-// The folder of the program file, with a trailing separator ("" when unknown).
-std::string program_folder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || exe.empty()) return {};
-  std::string folder = exe.parent_path().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+// Beside the installation's own settings in the game folder: held by the copy of the game
+// that runs from it.
+std::string folder_lock_file() {
+  const std::string machine = platform::registry_file_path(platform::Hive::local_machine);
+  const std::size_t slash = machine.find_last_of('/');
+  return (slash == std::string::npos ? std::string() : machine.substr(0, slash + 1)) + "skarnhold.lock";
 }
+
+void (*memory_status_source)(std::uint64_t*, std::uint64_t*, std::uint64_t*) = nullptr;
 
 // The main window's procedure: everything goes to the application object.
 platform::Lresult static_window_proc(platform::Window w, std::uint32_t m, platform::Wparam wp,
@@ -70,7 +68,7 @@ basegame::basegame(program_info* info, int run_setup) {
     return;
   }
   the_registry = registry;
-  std::string folder = program_folder();
+  std::string folder = platform::program_folder();
   registry->write_string(0, "Game Path", folder.c_str(), int(folder.size()));
   registry->write_string(0, "Version", prog_info->version, int(std::strlen(prog_info->version)));
 
@@ -107,7 +105,7 @@ int basegame::engine_setup() {
   }
 
   // The string library.
-  if (!load_string_library(string_library_name)) {
+  if (!load_string_library(string_library_name, &setup_problem)) {
     error_code = SETUP_ERROR_STRINGS;
     return 0;
   }
@@ -132,6 +130,15 @@ int basegame::engine_setup() {
   // One running copy.
   if (prog_info->single_instance_check && !single_instance_check()) {
     error_code = SETUP_QUIET_EXIT;
+    return 0;
+  }
+  // And one copy on this game folder, whoever starts it: another user's copy would write
+  // over the profiles this one keeps. (A copy started from a lobby waits for the one it
+  // closed.)
+  if (prog_info->single_instance_check &&
+      platform::acquire_folder_lock(folder_lock_file(), has_command_line_option("LOBBY") ? 5000 : 0) == 0) {
+    setup_problem = "the game folder " + platform::current_directory() + " is in use";
+    error_code = SETUP_ERROR_FOLDER_IN_USE;
     return 0;
   }
 
@@ -274,6 +281,7 @@ void basegame::engine_shutdown() {
     registry = nullptr;
   }
   the_registry = nullptr;
+  platform::release_folder_lock();
   if (holds_instance_lock) {
     platform::release_single_instance();
     holds_instance_lock = 0;

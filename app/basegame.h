@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/core/game_options_block.h"
 #include "app/core/program_info.h"
@@ -75,6 +76,7 @@ enum Setup_Error {
   SETUP_ERROR_DISPLAY_DEPTH = 19,
   SETUP_ERROR_DIRECTPLAY = 20,
   SETUP_ERROR_MEMORY = 23,
+  SETUP_ERROR_FOLDER_IN_USE = 24,  // another copy runs from this game folder (no text of its own)
 };
 
 // ---- The application object's state, grouped by owner and lifetime ----
@@ -94,6 +96,10 @@ struct Run_State {
   int low_power_was_active = 0;
   int system_state_changed = 0;
   int error_code = 0;
+  std::string setup_problem;  // the file a failed set-up could not use, and why; the first one
+  // Exit status of a quiet end (error code 4): non-zero when a command-line task such as
+  // compiling the world data failed.
+  int quiet_exit_status = 0;
   int timer_id = 0;
   KVO_Comm_Handler* comm_handler = nullptr;
   debug_log* log = nullptr;
@@ -413,6 +419,7 @@ class basegame : public Run_State,
   void set_game_window_size();
   void set_menu_window_size();
   void set_game_size(int width, int height);
+  void set_screen_size(int width, int height);
   void update_window();
   void close_window();
   void request_full_redraw();

@@ -267,6 +267,10 @@ void change_display_mode(basegame& g, int width, int height) {
   if (g.draw_system) g.draw_system->change_display_mode(width, height, 8);
 }
 
+bool screen_size_offered(basegame& g, int width) {
+  return g.draw_system && g.draw_system->is_mode_supported(width, 0, 8);
+}
+
 bool primary_area_size(basegame& g, int* width, int* height) {
   if (!g.primary_area) return false;
   if (width) *width = g.primary_area->width;

@@ -124,6 +124,16 @@ void basegame::set_menu_window_size() {
   resize_window(prog_info->menu_width, prog_info->menu_height);
 }
 
+void basegame::set_screen_size(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  prog_info->screen_width = width;
+  prog_info->screen_height = height;
+  // The front-end screens are drawn at the size the player chose, so it is their size too.
+  prog_info->menu_width = width;
+  prog_info->menu_height = height;
+  if (window_created) resize_window(width, height);
+}
+
 void basegame::set_game_size(int width, int height) {
   prog_info->game_width = width;
   prog_info->game_height = height;

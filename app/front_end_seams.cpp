@@ -8,9 +8,6 @@ namespace front_seam {
 // Seam: none of these screens exists yet; every switch to one falls back to the menu.
 panel* build_screen(VORSK_Game&, const char*) { return nullptr; }
 
-// Seam: no world converter yet; "loaddb" ends the program without a world data file.
-int convert_text_data(VORSK_Game&) { return 0; }
-
 // Seam: without a communications handler an address or lobby launch cannot connect; it
 // ends on the Main Error Screen as a failed launch does.
 int start_address_launch(VORSK_Game& game, int) { return game.show_main_error(2410); }

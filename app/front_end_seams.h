@@ -13,9 +13,6 @@ namespace front_seam {
 // campaign, scenario, load/save, options, credits, editor and game setup screens.
 panel* build_screen(VORSK_Game& game, const char* name);
 
-// The text world data compiled into the world data file (the world's converter); 0 failed.
-int convert_text_data(VORSK_Game& game);
-
 // The launch paths by address or from a lobby (the communications handler). 1 when set-up
 // goes on into the message loop.
 int start_address_launch(VORSK_Game& game, int host);

@@ -32,9 +32,10 @@ static KVO_Personal_Settings running_personal_settings(basegame& g) {
   if (const program_info* info = g.prog_info) {
     s.scroll_speed = static_cast<std::uint8_t>(info->scroll_speed);
     s.mouse_style = static_cast<std::uint8_t>(info->mouse_style);
-    if (info->game_width > 0 && info->game_height > 0) {
-      s.screen_width = static_cast<std::uint16_t>(info->game_width);
-      s.screen_height = static_cast<std::uint16_t>(info->game_height);
+    // The size the player sees now, as a profile stores it whenever a setting changes.
+    if (info->screen_width > 0 && info->screen_height > 0) {
+      s.screen_width = static_cast<std::uint16_t>(info->screen_width);
+      s.screen_height = static_cast<std::uint16_t>(info->screen_height);
     }
   }
   s.detail_level = static_cast<std::uint8_t>(g.get_detail_level());
@@ -44,6 +45,10 @@ static KVO_Personal_Settings running_personal_settings(basegame& g) {
 void create_player_info(basegame& g) {
   delete g.game_info;
   g.game_info = new KVO_Game_Info(PLAYER_FILE, running_personal_settings(g));
+  // The screen size the current player chose last time, when this display can show it.
+  KVO_Personal_Settings s;
+  if (g.game_info->apply_settings(s) && screen_size_offered(g, s.screen_width))
+    g.set_screen_size(s.screen_width, s.screen_height);
 }
 
 void save_and_delete_player_info(basegame& g) {

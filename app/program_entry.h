@@ -11,8 +11,10 @@ struct program_info;
 using application_factory = basegame* (*)(program_info* info);
 
 // Runs the whole program and returns its exit code: the message loop's result when the game
-// ran, else 0. A set-up error shows a message box (caption text 2001, the error's text) and
-// leaves "Error #<code>" as the only line of "C:\error.txt"; code 4 ends quietly.
+// ran, the error code after a failed set-up, else 0. A set-up error shows a message box
+// (caption text 2001, the error's text, built-in English ones when the string table gave
+// none, and the file that could not be used) and leaves "Error #<code>" and that file as
+// the only lines of "C:\error.txt"; code 4 ends quietly.
 int program_main(std::string_view command_line, int show_command, application_factory factory);
 
 // The program's error file, as the program names it.

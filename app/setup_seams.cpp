@@ -11,6 +11,7 @@
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
 #include "platform/input.h"
+#include "media/kvo_sound.h"
 #include "world/kvo_game_world.h"
 
 // =============================================================================================
@@ -32,8 +33,14 @@ basegame* create_application_object(program_info* info) { return new VORSK_Game(
 
 // Moved to app/basegame_media.cpp. What sound set-up asks of other subsystems:
 namespace seam {
-// Seam: no world sounds yet. The panels' sounds: ui/panel_app.cpp.
-void world_reset_sound_buffers(basegame&, KVO_Sound_Driver*) {}
+// The world's sounds lose their wave buffers or get new ones on the driver. The panels'
+// sounds: ui/panel_app.cpp.
+void world_reset_sound_buffers(basegame& g, KVO_Sound_Driver* driver) {
+  if (!g.world) return;
+  for (auto& sound : g.world->sounds) {
+    if (sound) sound->reset_buffers(driver);
+  }
+}
 }  // namespace seam
 
 // =============================================================================================

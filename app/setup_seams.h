@@ -67,6 +67,8 @@ int query_new_palette(basegame& g);
 bool primary_still_drawing(basegame& g);
 // resize_window in full-screen mode: change the display mode to width x height x 8.
 void change_display_mode(basegame& g, int width, int height);
+// Whether the draw system offers a screen of this width at 8 bits.
+bool screen_size_offered(basegame& g, int width);
 // Size of the primary draw area (false when there is none).
 bool primary_area_size(basegame& g, int* width, int* height);
 

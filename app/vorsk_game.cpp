@@ -2,6 +2,7 @@
 // table, profiles' personal settings and destruction. Screen switching lives in
 // vorsk_game_screens.cpp.
 #include "app/vorsk_game.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,8 +94,14 @@ int VORSK_Game::setup() {
   }
   // The archives; a missing one only means its resources are not found.
   const char* data_folder = prog_info->folder(program_info::DATA_FOLDER);
-  for (size_t i = 0; i < std::size(ARCHIVES); ++i)
-    open_resource_file(ARCHIVES[i], "qmvh", data_folder ? data_folder : "", i == 0);
+  // Should set-up then fail, the first archive that could not be opened is named.
+  for (size_t i = 0; i < std::size(ARCHIVES); ++i) {
+    const bool opened = open_resource_file(ARCHIVES[i], "qmvh", data_folder ? data_folder : "", i == 0);
+    if (setup_problem.empty() && (!opened || resource_entries_outside(ARCHIVES[i]) > 0)) {
+      const std::string path = std::string(data_folder ? data_folder : "") + ARCHIVES[i];
+      setup_problem = path + (platform::file_exists(path) ? " is damaged" : " is missing");
+    }
+  }
   // The engine's set-up.
   if (!engine_setup()) return 0;
   // Warnings cleared; the codec check and the player's interface choices read.
@@ -111,7 +118,9 @@ int VORSK_Game::setup() {
   // but never inside a launch word's arguments (a player named "loaddb").
   const std::string line = command_line::search_text(prog_info->command_line, true);
   if (line.find("loaddb") != std::string::npos || line.find("LOADDB") != std::string::npos) {
-    front_seam::convert_text_data(*this);
+    // A failed compile ends quietly too, but with a failing exit status, so that a build
+    // or a modder's script stops on it.
+    if (!convert_text_data()) quiet_exit_status = 1;
     error_code = SETUP_QUIET_EXIT;
     return 0;
   }

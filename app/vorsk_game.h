@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/basegame.h"
 #include "app/core/vorsk_game_settings.h"
@@ -47,6 +48,13 @@ class VORSK_Game : public basegame {
   KVO_Draw_Area* main_render_area() const;
   // Shows the Main Error Screen with the text of an id; closes the program when it cannot.
   int show_main_error(int text_id);
+
+  // ---- the world ----
+  KVO_Game_World* create_world() override;
+  // "loaddb": compiles the text world data into the world data file; nonzero only for a
+  // complete compile. What went wrong is in world_compile_errors (and on stderr).
+  int convert_text_data();
+  std::vector<std::string> world_compile_errors;
 
   // ---- profiles: the personal settings of the current profile to and from the program ----
   void apply_profile_settings();

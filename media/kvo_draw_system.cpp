@@ -71,14 +71,14 @@ int KVO_Draw_System::enumerate_modes(int full_screen) {
   }
   auto ic = create_display_info_context();
   if (!ic) return 0;
-  const std::int32_t desktop = ic->get_device_caps(CAPS_HORZ_RES);
+  // A window larger than the desktop cannot be shown whole, in either direction.
+  const std::int32_t desktop_w = ic->get_device_caps(CAPS_HORZ_RES), desktop_h = ic->get_device_caps(CAPS_VERT_RES);
+  const auto fits = [&](std::int32_t w, std::int32_t h) { return desktop_w >= w && desktop_h >= h; };
   mode_callback({640, 480, 8});
-  if (desktop >= 800) mode_callback({800, 600, 8});
-  if (desktop >= 1024) mode_callback({1024, 768, 8});
-  if (desktop >= 1280) {
-    mode_callback({1280, 1024, 8});
-    mode_callback({1600, 1200, 8});
-  }
+  if (fits(800, 600)) mode_callback({800, 600, 8});
+  if (fits(1024, 768)) mode_callback({1024, 768, 8});
+  if (fits(1280, 1024)) mode_callback({1280, 1024, 8});
+  if (fits(1600, 1200)) mode_callback({1600, 1200, 8});
   return 1;
 }
 

@@ -331,9 +331,15 @@ Display_Mode desktop_mode() {
 }
 
 std::vector<Display_Mode> Display::enumerate_modes() const {
+  // A full-screen mode here is the desktop showing the picture scaled: a mode larger than the
+  // desktop would lose rows and columns, so only those that fit are offered (800 x 600 and
+  // below always, so that the program still starts on a small desktop).
+  const Display_Mode desktop = desktop_mode();
   std::vector<Display_Mode> modes;
   for (std::int32_t bits : {8, 16, 32})
-    for (const auto& s : STANDARD_SIZES) modes.push_back(Display_Mode{s[0], s[1], bits});
+    for (const auto& s : STANDARD_SIZES)
+      if (s[0] <= 800 || (s[0] <= desktop.width && s[1] <= desktop.height))
+        modes.push_back(Display_Mode{s[0], s[1], bits});
   return modes;
 }
 

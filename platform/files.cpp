@@ -224,6 +224,15 @@ std::string current_directory() {
   return std::string(buf.data());
 }
 
+std::string program_folder() {
+  std::vector<char> buf(PATH_MAX + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buf.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 bool set_current_directory(std::string_view path) {
   std::string native = map_path(path);
   return !native.empty() && ::chdir(native.c_str()) == 0;

@@ -48,6 +48,8 @@ std::string config_folder();
 // The current directory, native. set_current_directory maps its argument.
 std::string current_directory();
 bool set_current_directory(std::string_view path);
+// The native folder that holds the running program, with a trailing '/' ("" when unknown).
+std::string program_folder();
 
 // Case-insensitive ASCII match of a name against a pattern with '*' and '?'. As on
 // Windows, "*.*" matches every name, also names without a dot.

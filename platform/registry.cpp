@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -270,9 +271,14 @@ class Folder_Lock {
   int fd_ = -1;
 };
 
-template <class Change>
-bool modify(Hive h, Change change) {
-  std::lock_guard<std::mutex> g(lock);
+using Change_Fn = std::function<bool(std::vector<Key>&)>;
+
+// While a batch is open, changes are made to the cached copy and kept here, to be applied
+// to the file in one replacement when the batch ends (each replacement waits for the disk).
+int batch_depth = 0;
+std::vector<std::pair<Hive, Change_Fn>> batch_changes;
+
+bool write_hive(Hive h, const std::vector<Change_Fn>& changes) {
   std::string file = hive_file(h);
   std::size_t slash = file.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !create_directories(file.substr(0, slash)))
@@ -281,13 +287,27 @@ bool modify(Hive h, Change change) {
   Hive_Data& d = refresh(h, true);
   if (d.state != Hive_State::ok) return false;
   std::vector<Key> keys = d.keys;
-  if (!change(keys)) return false;
+  bool any = false;
+  for (const Change_Fn& change : changes) any = change(keys) || any;
+  if (!any) return false;
   std::string text = serialise(keys, h);
   std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                       text.size());
   if (!write_file_atomically(file, bytes)) return false;
   d.keys = std::move(keys);
   d.sig = signature_of(file);
+  return true;
+}
+
+bool modify(Hive h, Change_Fn change) {
+  std::lock_guard<std::mutex> g(lock);
+  if (batch_depth == 0) return write_hive(h, {change});
+  Hive_Data& d = refresh(h);
+  if (d.state != Hive_State::ok) return false;
+  std::vector<Key> keys = d.keys;
+  if (!change(keys)) return false;
+  d.keys = std::move(keys);
+  batch_changes.emplace_back(h, std::move(change));
   return true;
 }
 
@@ -348,23 +368,42 @@ std::optional<std::uint32_t> Registry_Key::read_dword(std::string_view name) con
   return v->dword;
 }
 
+Registry_Batch::Registry_Batch() {
+  std::lock_guard<std::mutex> g(lock);
+  ++batch_depth;
+}
+
+Registry_Batch::~Registry_Batch() {
+  std::lock_guard<std::mutex> g(lock);
+  if (--batch_depth > 0) return;
+  for (Hive h : {Hive::current_user, Hive::local_machine}) {
+    std::vector<Change_Fn> changes;
+    for (auto& [hive, change] : batch_changes)
+      if (hive == h) changes.push_back(std::move(change));
+    if (!changes.empty() && !write_hive(h, changes))
+      std::fprintf(stderr, "settings: %s could not be written\n", hive_file(h).c_str());
+  }
+  batch_changes.clear();
+}
+
+// The changes keep their own copies of the names and texts: in a batch they run later.
 bool Registry_Key::write_string(std::string_view name, std::string_view text) {
   if (!open_ || !writable_) return false;
   std::size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
-  return modify(hive_, [&](std::vector<Key>& keys) {
-    Value& v = value_to_write(keys, path_, name);
+  return modify(hive_, [path = path_, name = std::string(name), text = std::string(text)](std::vector<Key>& keys) {
+    Value& v = value_to_write(keys, path, name);
     v.is_dword = false;
     v.dword = 0;
-    v.text = std::string(text);
+    v.text = text;
     return true;
   });
 }
 
 bool Registry_Key::write_dword(std::string_view name, std::uint32_t value) {
   if (!open_ || !writable_) return false;
-  return modify(hive_, [&](std::vector<Key>& keys) {
-    Value& v = value_to_write(keys, path_, name);
+  return modify(hive_, [path = path_, name = std::string(name), value](std::vector<Key>& keys) {
+    Value& v = value_to_write(keys, path, name);
     v.is_dword = true;
     v.dword = value;
     v.text.clear();
@@ -374,8 +413,8 @@ bool Registry_Key::write_dword(std::string_view name, std::uint32_t value) {
 
 bool Registry_Key::delete_value(std::string_view name) {
   if (!open_ || !writable_) return false;
-  return modify(hive_, [&](std::vector<Key>& keys) {
-    Key* k = find_key(keys, path_);
+  return modify(hive_, [path = path_, name = std::string(name)](std::vector<Key>& keys) {
+    Key* k = find_key(keys, path);
     if (!k) return false;
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
       if (equal_no_case(it->name, name)) {

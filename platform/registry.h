@@ -49,6 +49,18 @@ std::string registry_problem(Hive hive);
 // Checks the text of a hive file as a load would; false with "line N: reason".
 bool parse_registry_text(std::string_view text, std::string& why);
 
+// While one is alive, writes change the settings at once for every reader of this process
+// but reach the files only when the last batch ends, each hive in one replacement (a write
+// then waits for the disk once, not once per value). A file that cannot be written then is
+// reported on stderr.
+class Registry_Batch {
+ public:
+  Registry_Batch();
+  ~Registry_Batch();
+  Registry_Batch(const Registry_Batch&) = delete;
+  Registry_Batch& operator=(const Registry_Batch&) = delete;
+};
+
 // One open key. Opening never creates the file; the first write does. Keys exist as soon
 // as a value is written under them, and a key without values reads as empty.
 class Registry_Key {

@@ -246,6 +246,36 @@ void release_single_instance() {
 
 bool holds_single_instance() { return lock_fd >= 0; }
 
+namespace {
+int folder_lock_fd = -1;
+}
+
+int acquire_folder_lock(const std::string& file, unsigned wait_ms) {
+  if (folder_lock_fd >= 0) return 1;
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  const long long start = monotonic_ms();
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) {
+      close(fd);
+      return -1;
+    }
+    if (monotonic_ms() - start >= wait_ms) {
+      close(fd);
+      return 0;
+    }
+    timespec ts{0, 20 * 1000000L};
+    nanosleep(&ts, nullptr);
+  }
+  folder_lock_fd = fd;
+  return 1;
+}
+
+void release_folder_lock() {
+  if (folder_lock_fd >= 0) close(folder_lock_fd);
+  folder_lock_fd = -1;
+}
+
 bool find_running_instance(const std::string& name, const std::string& class_name, const std::string& title) {
   return request(name, "FIND", class_name, title);
 }

@@ -16,6 +16,13 @@ int acquire_single_instance_waiting(const std::string& name, unsigned wait_ms);
 void release_single_instance();
 bool holds_single_instance();
 
+// The lock of one game folder, whoever runs it: a file (created when missing) locked for the
+// life of the process, so that two users' copies never share a folder's profiles. 1: taken;
+// 0: another process held it for wait_ms; -1: it could not be made (a folder we cannot
+// write to).
+int acquire_folder_lock(const std::string& file, unsigned wait_ms);
+void release_folder_lock();
+
 // Requests to the process holding the lock of this name, about its top-level window with
 // this class and title. Each returns true when that process answered that it has the window.
 bool find_running_instance(const std::string& name, const std::string& class_name,

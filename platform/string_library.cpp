@@ -123,14 +123,19 @@ bool String_Library::load(std::string_view library_name) {
   std::string file = string_table_file_for(library_name);
   auto bytes = read_whole_file(file);
   if (!bytes) {
-    problem_ = file + ": not found";
+    problem_ = file + " is missing";
     return false;
   }
   std::vector<String_Entry> entries;
   std::string why;
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (!parse_string_table(text, entries, why)) {
-    problem_ = map_path(file) + " " + why;
+  // Every line of a table ends with a line end: a table without one at its end was cut short
+  // (the texts after the cut, most of them, would be missing without a word).
+  bool whole = text.empty() || text.back() == '\n';
+  if (!whole) why = "line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) +
+                    ": the file ends inside this line (cut short?)";
+  if (!whole || !parse_string_table(text, entries, why)) {
+    problem_ = file + " is damaged, " + why;
     std::fprintf(stderr, "strings: %s\n", problem_.c_str());
     return false;
   }

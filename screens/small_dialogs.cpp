@@ -35,7 +35,8 @@ VORSK_Screen_Main_Menu* main_menu() {
 
 // ---- PlayerName Dialog ------------------------------------------------------------------------
 
-PlayerNameDialog::PlayerNameDialog(panel* opener, int title_id, int m, int follow) : dialog_panel("PlayerName Dialog"), mode(m), follow_up(follow) {
+PlayerNameDialog::PlayerNameDialog(panel* opener, int title_text, int m, int follow)
+    : dialog_panel("PlayerName Dialog"), mode(m), follow_up(follow), title_id(title_text) {
   if (!setup(opener ? opener->get_render_area() : nullptr, opener, 367, 164, popup_name(opener), popup_id(opener), 1)) return;
   if (!create_label_by_id(this, &title, title_id, 5, 10, 357, 40, 1, 1, 0, 1)) return;
   if (mode == REMOVE) {
@@ -63,6 +64,18 @@ PlayerNameDialog::PlayerNameDialog(panel* opener, int title_id, int m, int follo
     set_tab_order(ring, 2);
     set_focused_child(ok_button);
   }
+}
+
+void PlayerNameDialog::set_profile_index(int index) {
+  profile_index = index;
+  VORSK_Game* g = the_vorsk_game();
+  if (mode != REMOVE || !title || !g || !g->game_info) return;
+  int current = -1;
+  const std::vector<std::string> names = g->game_info->get_profile_names(&current);
+  if (index < 0 || index >= int(names.size())) return;
+  char question[256] = {};
+  copy_string(title_id, question, sizeof question);
+  title->set_text(format_text(question, names[size_t(index)].c_str()).c_str());
 }
 
 PlayerNameDialog::~PlayerNameDialog() {

@@ -16,11 +16,13 @@ class PlayerNameDialog : public dialog_panel {
   PlayerNameDialog(panel* opener, int title_id, int mode, int follow_up);
   ~PlayerNameDialog() override;
   intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
-  void set_profile_index(int index) { profile_index = index; }
+  // The profile to remove; the question then names it.
+  void set_profile_index(int index);
 
   int mode = CREATE;
   int follow_up = -1;
   int profile_index = -1;
+  int title_id = -1;
   pnl_txt* title = nullptr;
   pnl_txt* label = nullptr;
   pnl_edit* edit = nullptr;

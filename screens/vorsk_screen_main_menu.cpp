@@ -75,6 +75,8 @@ bool VORSK_Screen_Main_Menu::build() {
   set_text_colors(ui::make_rgb(255, 255, 255), 0);
   set_text_style(0);
   set_design_size(800, 600);
+  built_width = get_width();
+  built_height = get_height();
   picture = ui::shape_load("xmain.slp", 50189);
   if (!picture) return false;
 
@@ -192,7 +194,7 @@ bool VORSK_Screen_Main_Menu::build() {
 }
 
 VORSK_Screen_Main_Menu::~VORSK_Screen_Main_Menu() {
-  stop_menu_music();
+  if (!keep_music) stop_menu_music();
   // Children are deleted by the easy panel; the picture is ours.
   while (panel* child = first_child()) delete child;
   ui::shape_free(picture);
@@ -423,6 +425,7 @@ void VORSK_Screen_Main_Menu::load_settings_controls() {
   bars[2]->set_position(pi ? pi->scroll_speed - 10 : 0);
   const int music = g->music_player ? g->music_player->volume / -100 : 99;
   bars[0]->set_position(music);
+  set_menu_music_volume();
   music_on_off(bars[0]->get_position());
   bars[1]->set_position(g->sound_driver ? g->sound_driver->get_volume() / -100 : 99);
   auto* taunts = the_chat_log ? dynamic_cast<VORSK_Taunt_Player*>(the_chat_log->get_taunt_player()) : nullptr;
@@ -504,6 +507,7 @@ intptr_t VORSK_Screen_Main_Menu::action(panel* from, int code, intptr_t v1, intp
         const int sound_volume = g->sound_driver ? g->sound_driver->get_volume() : 0;
         g->music_player->set_volume(-100 * bars[0]->get_position(), 1);
         if (g->sound_driver) g->sound_driver->set_volume(sound_volume, 1);
+        set_menu_music_volume();
       }
       music_on_off(bars[0]->get_position());
       changed = true;
@@ -531,12 +535,10 @@ intptr_t VORSK_Screen_Main_Menu::action(panel* from, int code, intptr_t v1, intp
           w = sizes[i][0];
           h = sizes[i][1];
         }
-      if (g && g->prog_info) {
-        g->prog_info->screen_width = w;
-        g->prog_info->screen_height = h;
-        if (g->window_created && w > 0) g->resize_window(w, h);
-      }
-      changed = true;
+      if (g && g->prog_info) g->set_screen_size(w, h);
+      after_setting_change();
+      follow_window_size();
+      return 1;
     } else if (code == 1 && (from == detail_radios[0] || from == detail_radios[1] || from == detail_radios[2])) {
       const int levels[3] = {3, 2, 0};
       for (int i = 0; i < 3; ++i)
@@ -568,14 +570,31 @@ intptr_t VORSK_Screen_Main_Menu::action(panel* from, int code, intptr_t v1, intp
   return panel_ez::action(from, code, v1, v2);
 }
 
+// The controls are laid out for the size the menu was built at: at any other size a new
+// Main Menu takes this one's place, on the same page and with the music playing on.
+void VORSK_Screen_Main_Menu::follow_window_size() {
+  if (!render_area || (ui::area_width(render_area) == built_width && ui::area_height(render_area) == built_height))
+    return;
+  keep_music = true;
+  ui::destroy_panel("Main Menu");
+  auto* menu = new VORSK_Screen_Main_Menu();
+  if (menu->error) {
+    delete menu;
+    if (VORSK_Game* g = game()) g->close_window();
+    return;
+  }
+  the_panel_system.set_current_panel("Main Menu", 0);
+}
+
 bool VORSK_Screen_Main_Menu::switch_to(const char* name) {
   VORSK_Game* g = game();
   panel* screen = g ? front_seam::build_screen(*g, name) : nullptr;
   if (!screen) {
-    // That screen cannot be built yet: the Main Menu stays.
+    // That screen cannot be built yet: the Main Menu stays, and its music plays on.
     if (g) g->set_arrow_cursor();
     return false;
   }
+  stop_menu_music();
   the_panel_system.set_current_panel(name, 0);
   ui::destroy_panel("Main Menu");
   return true;
@@ -586,38 +605,33 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
   if (!g) return;
   switch (value) {
     case 0:
-      stop_menu_music();
       g->set_multiplayer(0);
       g->set_wait_cursor();
-      if (!switch_to("MP Setup Screen")) start_menu_music();
+      switch_to("MP Setup Screen");
       break;
     case 3:
-      stop_menu_music();
       g->set_multiplayer(0);
       g->set_loaded_from_save(0);
       g->set_setup_value_g(0);
       g->set_game_type(3);
       g->set_wait_cursor();
-      if (!switch_to("Select Scenario Screen")) start_menu_music();
+      switch_to("Select Scenario Screen");
       break;
     case 6:
-      stop_menu_music();
       g->set_multiplayer(0);
       g->set_wait_cursor();
-      if (!switch_to("Load Saved Game Screen")) start_menu_music();
+      switch_to("Load Saved Game Screen");
       break;
     case 11:
       stop_menu_music();
       g->start_scenario_editor(nullptr, 0, 0);
       break;
     case 12:
-      stop_menu_music();
-      if (!switch_to("Scenario Editor Open")) start_menu_music();
+      switch_to("Scenario Editor Open");
       break;
     case 13:
-      stop_menu_music();
       g->set_wait_cursor();
-      if (!switch_to("Campaign Editor Screen")) start_menu_music();
+      switch_to("Campaign Editor Screen");
       break;
     case 16: {
       // The lobby site opens in the desktop's browser, and only as a web address.
@@ -635,11 +649,10 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       break;
     }
     case 19:
-      stop_menu_music();
       g->set_multiplayer(0);
       g->set_wait_cursor();
       g->set_campaign_kind(2);
-      if (!switch_to("Campaign Game Screen")) start_menu_music();
+      switch_to("Campaign Game Screen");
       break;
     default:
       break;   // 5 and the multiplayer values without a connection: nothing
@@ -650,8 +663,7 @@ int VORSK_Screen_Main_Menu::key_down_action(int key, intptr_t, int, int control,
   if (!control) return 0;
   VORSK_Game* g = game();
   if (key == 'C') {
-    stop_menu_music();
-    if (!switch_to("Credits Screen")) start_menu_music();
+    switch_to("Credits Screen");
     return 1;
   }
   if (key == 'S') {
@@ -663,7 +675,7 @@ int VORSK_Screen_Main_Menu::key_down_action(int key, intptr_t, int, int control,
   if (key == 'L') {
     if (g && g->get_cheat_override()) {
       stop_menu_music();
-      if (!front_seam::convert_text_data(*g)) popup_ok_dialog_by_id(2007, nullptr, 450, 100, 1);
+      if (!g->convert_text_data()) popup_ok_dialog_by_id(2007, nullptr, 450, 100, 1);
     }
     return 1;
   }
@@ -675,8 +687,12 @@ int VORSK_Screen_Main_Menu::handle_idle() {
   idle_busy = 1;
   VORSK_Game* g = game();
   if (g && active && g->stream_manager && g->menu_music_streams[1] >= 0) {
-    const int open = g->menu_music_streams[0];
-    if (open < 0 || !g->stream_manager->is_playing(open)) g->stream_manager->play(g->menu_music_streams[1]);
+    const int open = g->menu_music_streams[0], town = g->menu_music_streams[1];
+    // Every start plays at full level, so the town piece takes the music level after it.
+    if ((open < 0 || !g->stream_manager->is_playing(open)) && !g->stream_manager->is_playing(town)) {
+      g->stream_manager->play(town);
+      set_menu_music_volume();
+    }
   }
   if (g && g->wait_cursor_state) g->set_arrow_cursor();
   const int r = panel::handle_idle();
@@ -699,6 +715,17 @@ void VORSK_Screen_Main_Menu::start_menu_music() {
     g->stream_manager->set_volume(g->menu_music_streams[0], v);
   }
   open_piece_started = true;
+}
+
+// The streamed pieces follow the music player's level, a tenth of it in hundredths of a
+// decibel, and are silent from -90 dB down.
+void VORSK_Screen_Main_Menu::set_menu_music_volume() {
+  VORSK_Game* g = game();
+  if (!g || !g->stream_manager || !g->music_player) return;
+  const int music = g->music_player->volume;
+  const int v = music <= -9000 ? -10000 : music / 10;
+  for (int id : g->menu_music_streams)
+    if (id >= 0 && g->stream_manager->is_playing(id)) g->stream_manager->set_volume(id, v);
 }
 
 void VORSK_Screen_Main_Menu::stop_menu_music() {

@@ -83,6 +83,8 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   pnl_txt* lobby_text = nullptr;
   uint8_t current_page = 255;
   int idle_busy = 0;
+  int built_width = 0, built_height = 0;   // the render area's size the controls were laid out for
+  bool keep_music = false;   // set when a new Main Menu takes the music over
 
  private:
   bool build();
@@ -94,6 +96,8 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   void place_sub_button(int index, const Sub_Button& b);
   void grey(pnl_btn* b, int flag);
   void music_on_off(int position);
+  void set_menu_music_volume();
   void after_setting_change();
   bool switch_to(const char* name);
+  void follow_window_size();
 };

@@ -2,6 +2,8 @@
 // pools, the path and formation registries and the small clock and player services.
 #include "world/kvo_game_world.h"
 
+#include "comm/kvo_command.h"
+
 #include <cmath>
 #include <new>
 
@@ -114,6 +116,8 @@ void KVO_Game_World::reset_engine() {
 }
 
 KVO_Game_World::~KVO_Game_World() {
+  delete command;
+  command = nullptr;
   master_groups.clear();
   tile_sprites.reset();
   passability_cache.reset();
@@ -434,34 +438,7 @@ KVO_Sprite* KVO_Game_World::sprite(int32_t number) { return table_entry(sprites,
 // The world data file, new games, saved games and scenarios arrive with their own code; until
 // then these slots report that nothing was done.
 
-int KVO_Game_World::load_data_text(const char*) { return 0; }
-int KVO_Game_World::load_terrain_restrictions_text(const char*) { return 0; }
-int KVO_Game_World::load_civilizations_text(const char*) { return 0; }
-int KVO_Game_World::load_task_lists_text(const char*) { return 0; }
-int KVO_Game_World::load_masters_text(const char*) { return 0; }
-int KVO_Game_World::load_sounds_text(const char*) { return 0; }
-int KVO_Game_World::load_colors_text(const char*) { return 0; }
-int KVO_Game_World::load_sprites_text(const char*) { return 0; }
-KVO_Civilization* KVO_Game_World::create_civilization_text(const char*, int16_t) { return nullptr; }
-int KVO_Game_World::load_effects_text(const char*) { return 0; }
-int KVO_Game_World::create_map_text(const char*, const char*) { return 0; }
-int KVO_Game_World::load_map_extras_text(const char*) { return 0; }
-int KVO_Game_World::load_master_groups_text(const char*) { return 0; }
-KVO_Civilization* KVO_Game_World::create_civilization(int) { return nullptr; }
-int KVO_Game_World::load_civilizations(int) { return 0; }
 KVO_Player* KVO_Game_World::create_saved_player(int, int16_t) { return nullptr; }
-int KVO_Game_World::load_colors(int) { return 0; }
-int KVO_Game_World::load_terrain_restrictions(int) { return 0; }
-int KVO_Game_World::load_sounds(int, KVO_Sound_Driver*) { return 0; }
-int KVO_Game_World::load_sprites(int) { return 0; }
-int KVO_Game_World::create_map(int) { return 0; }
-KVO_Effects* KVO_Game_World::create_effects(int) { return nullptr; }
-int KVO_Game_World::load_civilizations_again(int) { return 0; }
-int KVO_Game_World::create_command_handler() { return 0; }
-int KVO_Game_World::read_data_body(int, KVO_Sound_Driver*, basegame* game) {
-  game_object = game;
-  return 0;
-}
 int KVO_Game_World::create_gaia() { return 0; }
 int KVO_Game_World::setup_players_from_scenario() { return 0; }
 int KVO_Game_World::create_players() { return 0; }
@@ -485,12 +462,6 @@ int KVO_Game_World::read_scenario(int) { return 0; }
 void KVO_Game_World::unused_slot_45() {}
 void KVO_Game_World::set_default_player_colors() {}
 void KVO_Game_World::set_player_colors() {}
-int KVO_Game_World::convert_text_data(const char*, const char*) { return 0; }
-int KVO_Game_World::load_data_file(const char*, KVO_Sound_Driver* driver, basegame* game) {
-  sound_driver = driver;
-  game_object = game;
-  return 0;
-}
 uint8_t KVO_Game_World::update() { return world_state; }
 int KVO_Game_World::save_game_with_progress(const char*) { return 0; }
 uint8_t KVO_Game_World::is_game_over() { return world_state; }
@@ -500,8 +471,6 @@ int KVO_Game_World::load_game(const char*) { return 0; }
 int KVO_Game_World::new_game() { return 0; }
 int KVO_Game_World::prepare_new_map() { return 0; }
 int KVO_Game_World::save_game(const char*) { return 0; }
-int KVO_Game_World::save_data_file_named(const char*) { return 0; }
-int KVO_Game_World::save_data_file(int) { return 0; }
 int KVO_Game_World::save_scenario(const char*) { return 0; }
 int KVO_Game_World::write_scenario(int) { return 0; }
 int KVO_Game_World::unused_slot_66() { return 0; }

@@ -11,10 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "media/kvo_sprite_world.h"
+#include "world/kvo_master_static_object.h"
 #include "world/world_tables.h"
 
 class basegame;
@@ -32,6 +34,8 @@ class KVO_Sound_Driver;
 class KVO_Path;
 class KVO_Formation;
 class KVO_Passability_Tree_Cache;
+struct World_Text_Report;
+class KVO_Text_Scanner;
 
 // One row of the terrain restriction table: three values the world only carries, and a float.
 struct KVO_Terrain_Restriction_Record {
@@ -86,13 +90,13 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual int load_sounds_text(const char* file);
   virtual int load_colors_text(const char* file);
   virtual int load_sprites_text(const char* file);
-  virtual KVO_Civilization* create_civilization_text(const char* file, int16_t number);
+  virtual KVO_Civilization* create_civilization_text(KVO_Text_Scanner& in, int16_t index, int16_t kind);
   virtual int load_effects_text(const char* file);
   virtual int create_map_text(const char* border_file, const char* terrain_file);
   virtual int load_map_extras_text(const char* file);
   virtual int load_master_groups_text(const char* file);
   // 13-24: the world data file.
-  virtual KVO_Civilization* create_civilization(int handle);
+  virtual KVO_Civilization* create_civilization(int handle, int16_t index, uint8_t kind);
   virtual int load_civilizations(int handle);
   virtual KVO_Player* create_saved_player(int handle, int16_t number);
   virtual int load_colors(int handle);
@@ -131,7 +135,7 @@ class KVO_Game_World : public KVO_Sprite_World {
   // 46 is the destructor above.
   virtual void set_default_player_colors();
   virtual void set_player_colors();
-  virtual int convert_text_data(const char* list_file, const char* data_file);
+  virtual int convert_text_data(const char* data_file, const char* list_file);
   virtual int load_data_file(const char* name, KVO_Sound_Driver* driver, basegame* game);
   virtual void stop_sounds();
   virtual void reset();
@@ -155,6 +159,39 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual KVO_Scenario* load_scenario_info(int handle);
   virtual int add_object(KVO_Static_Object* object);
   virtual int remove_object(int32_t id);
+
+  // ---- the world data file (kvo_game_world_data.cpp) ----
+  // The eighteen names, three shorts and four ints of the text world list (the game layer's
+  // own items follow them).
+  struct Data_List {
+    std::array<std::string, 18> names;
+    int16_t tile_width = 64, tile_height = 32, elevation_step = 16;
+    std::array<int32_t, 4> values{{-1, -1, -1, -1}};
+  };
+  int read_data_list(const char* list_file, Data_List& list);
+  int load_master_groups(int handle);
+  // The tables a prototype refers into while it is read.
+  Master_Refs master_refs() const;
+  // A new task list of this world's layer.
+  virtual std::unique_ptr<KVO_Task_List> new_task_list();
+  // A group's members from civilisation 0; false when more than 100.
+  bool fill_master_group(KVO_Master_Group& group);
+  int load_task_lists(int handle);
+  void write_effects(int handle);
+  void write_task_lists(int handle);
+  void write_civilization(int handle, const KVO_Civilization& civ);
+  // Every loaded terrain of the map lies within the restrictions' terrain count.
+  int check_restriction_terrains();
+  // A table index of a text source within 0 .. size - 1; else reported.
+  bool text_index_ok(const char* file, int line, const char* what, int index, int size);
+  // "%hd %hd": a table's size and its number of lines; else reported.
+  bool read_table_head(KVO_Text_Scanner& in, const char* file, int16_t& size, int16_t& lines);
+  // Keeps a map just made from text or the data file; its text error goes to the report.
+  int adopt_map(std::unique_ptr<KVO_Map> made);
+  // A problem of the text compile, reported by file and line (0: the file as a whole).
+  void text_error(const char* file, int line, const std::string& what);
+  // A text source whole; none (and reported) when it cannot be opened.
+  std::optional<std::string> read_text_source(const char* file);
 
   // ---- object table and ids ----
   KVO_Static_Object* get_object(int32_t id) const {
@@ -291,6 +328,12 @@ class KVO_Game_World : public KVO_Sprite_World {
   uint32_t replay_last_real_time = 0;
   uint32_t replay_wait = 0;
   uint32_t replay_stop_time = 0;
+
+  // ---- while the text world data is compiled ----
+  World_Text_Report* text_report = nullptr;   // where problems go; none: not reported
+  int16_t data_tile_width = 64, data_tile_height = 32, data_elevation_step = 16;
+  std::array<std::string, 4> map_extra_names;   // names 14 to 17: the random map controller's
+  std::string restrictions_file;
 
  protected:
   void reset_engine();   // the engine body of reset(), also run by the destructor

@@ -2,6 +2,8 @@
 // tile shapes from elevations, screen and ground-height maths, and the three map records.
 #include "world/kvo_map.h"
 
+#include "scenario/kvo_random_map.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +63,7 @@ KVO_Map::KVO_Map(KVO_Byte_Reader& in, const Sound_Table& sounds, KVO_Game_World*
   fog = r.u8();
   load_terrain_shapes(sounds);
   load_border_shapes(sounds);
-  if (flag) read_random_map_controller(in);
+  if (flag && !read_random_map_controller(in)) ok_ = false;
 }
 
 KVO_Map::~KVO_Map() {
@@ -71,8 +73,14 @@ KVO_Map::~KVO_Map() {
   for (KVO_Border_Entry& b : borders) delete b.shape;
 }
 
-int KVO_Map::read_random_map_controller(KVO_Byte_Reader&) { return 0; }
-int KVO_Map::create_random_map_controller_text() { return 0; }
+int KVO_Map::read_random_map_controller(KVO_Byte_Reader& in) {
+  random_map = std::make_unique<KVO_Random_Map>(in);
+  return random_map->ok();
+}
+int KVO_Map::create_random_map_controller_text(const char* a, const char* b, const char* c, const char* d) {
+  random_map = std::make_unique<KVO_Random_Map>(a, b, c, d);
+  return 1;
+}
 
 void KVO_Map::set_default_tile_size() {
   tile_width = 64;
@@ -487,6 +495,11 @@ void KVO_Map::write_data(KVO_Byte_Writer& out, const Sound_Table& sounds) {
   w.u8(fog);
   while (w.bytes.size() < size_t(DATA_RECORD_SIZE)) w.u8(0);
   out.write(w.bytes.data(), uint32_t(w.bytes.size()));
+}
+
+void KVO_Map::write_random_map_controller(KVO_Byte_Writer& out) const {
+  if (random_map) random_map->write(out);
+  else KVO_Random_Map().write(out);
 }
 
 void KVO_Map::write_scenario_tiles(KVO_Byte_Writer& out) {

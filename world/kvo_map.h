@@ -26,6 +26,7 @@ class KVO_Shape;
 class KVO_Tile_List_Pools;
 class KVO_Tile_Picture_Cache;
 class KVO_Tile_Picture_Source;
+class KVO_Random_Map;
 
 // One tile. The slope shape and elevation are the sprite list's view of the tile (base).
 struct KVO_Tile : KVO_Sprite_Tile {
@@ -74,7 +75,8 @@ class KVO_Map {
 
   // ---- virtual slots; 3-12 belong to map editing and random maps, answered false here ----
   virtual int read_random_map_controller(KVO_Byte_Reader& in);
-  virtual int create_random_map_controller_text();
+  virtual int create_random_map_controller_text(const char* land_file, const char* terrain_file,
+                                                const char* object_file, const char* elevation_file);
   virtual void paint_terrain_square(int32_t, int32_t, int32_t, int32_t) {}
   virtual void paint_terrain_line(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
   virtual void set_elevation_square(int32_t, int32_t, int32_t, int32_t) {}
@@ -86,6 +88,8 @@ class KVO_Map {
   virtual int generate_from_script(const char*, int32_t) { return 0; }
   virtual int generate_from_controller() { return 0; }
   virtual void write_data(KVO_Byte_Writer& out, const Sound_Table& sounds);
+  // The random map controller's record, which follows the map's in the world data file.
+  void write_random_map_controller(KVO_Byte_Writer& out) const;
   virtual void set_default_tile_size();
 
   bool ok() const { return ok_; }
@@ -174,6 +178,7 @@ class KVO_Map {
   std::unique_ptr<KVO_Tile_List_Pools> tile_lists;
   std::unique_ptr<KVO_Tile_Picture_Cache> picture_cache;
   KVO_Game_World* world = nullptr;
+  std::unique_ptr<KVO_Random_Map> random_map;   // the random map controller
 
  private:
   void make_default_tile_sizes();

@@ -40,6 +40,22 @@ bool directory_valid(const uint8_t* dir, uint32_t dir_size, int64_t file_size) {
   return true;
 }
 
+// Entries whose bytes would lie outside the file: a file cut short, or written wrongly.
+int32_t count_entries_outside(const uint8_t* dir, int64_t file_size) {
+  int32_t outside = 0;
+  const int32_t tables = static_cast<int32_t>(load_le32(dir + 76));
+  for (int32_t t = 0; t < tables; ++t) {
+    const uint8_t* rec = dir + resource_header_size + t * resource_record_size;
+    const uint8_t* entry = dir + static_cast<int32_t>(load_le32(rec + 4));
+    for (int32_t n = static_cast<int32_t>(load_le32(rec + 8)); n > 0; --n, entry += resource_record_size) {
+      const int64_t offset = static_cast<int32_t>(load_le32(entry + 4));
+      const int64_t size = static_cast<int32_t>(load_le32(entry + 8));
+      if (offset < 0 || size < 0 || offset + size > file_size) ++outside;
+    }
+  }
+  return outside;
+}
+
 struct Found {
   resource_file* archive = nullptr;
   int32_t offset = 0;
@@ -111,8 +127,15 @@ bool open_resource_file(std::string_view file_name, std::string_view /*tag*/, st
     a->directory = a->directory_copy.get();
   }
   if (!directory_valid(a->directory, a->directory_size, a->file_size)) return false;
+  a->entries_outside = count_entries_outside(a->directory, a->file_size);
   archive_list().push_back(std::move(a));
   return true;
+}
+
+int resource_entries_outside(std::string_view file_name) {
+  for (auto& a : archive_list())
+    if (a->file_name == file_name) return a->entries_outside;
+  return -1;
 }
 
 void close_resource_file(std::string_view file_name) {

@@ -43,6 +43,7 @@ struct resource_file {
   uint32_t directory_size = 0;
   int64_t file_size = 0;
   std::string file_name;  // as given, without the folder
+  int32_t entries_outside = 0;  // entries whose bytes lie outside the file (found missing)
 
   ~resource_file();
 };
@@ -53,6 +54,9 @@ struct resource_file {
 // version are not compared.
 bool open_resource_file(std::string_view file_name, std::string_view tag, std::string_view folder,
                         bool read_on_demand);
+// The number of entries of the archive opened under this name whose bytes lie outside its
+// file (a damaged archive), -1 when none is open under it.
+int resource_entries_outside(std::string_view file_name);
 // Closes the first archive opened under exactly this name; nothing when none matches.
 void close_resource_file(std::string_view file_name);
 // Closes every archive.

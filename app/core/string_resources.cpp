@@ -14,9 +14,12 @@ std::unique_ptr<platform::String_Library> loaded_library;
 std::vector<char> scratch;  // at least 4192 bytes once used, twice the largest request
 }  // namespace
 
-bool load_string_library(const char* file_name) {
+bool load_string_library(const char* file_name, std::string* problem) {
   auto library = std::make_unique<platform::String_Library>();
-  if (!file_name || !library->load(file_name)) return false;
+  if (!file_name || !library->load(file_name)) {
+    if (problem) *problem = library->problem();
+    return false;
+  }
   loaded_library = std::move(library);
   string_library_handle = loaded_library.get();
   return true;

@@ -2,6 +2,8 @@
 // buffer, always terminated and never ending in half a double-byte character.
 #pragma once
 
+#include <string>
+
 namespace platform {
 class String_Library;
 }
@@ -9,8 +11,9 @@ class String_Library;
 // The loaded string library, null until set-up loads it.
 extern platform::String_Library* string_library_handle;
 
-// Loads the library by its module name ("language.dll"); false when it cannot be loaded.
-bool load_string_library(const char* file_name);
+// Loads the library by its module name ("language.dll"); false when it cannot be loaded,
+// and then why (the file's name and, for a damaged table, its first bad line) in problem.
+bool load_string_library(const char* file_name, std::string* problem = nullptr);
 void free_string_library();
 
 // Copies the text of id into buffer (emptied first, always zero-terminated) and returns the

@@ -7,6 +7,7 @@
 #include "app/program_entry.h"
 #include "app/setup_seams.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 namespace {
@@ -38,6 +39,15 @@ basegame* make_game(program_info* info) {
   return create_application_object(info);
 }
 
+// The game reads and writes its folder through the current directory. Started from a folder
+// that holds no game data, it uses the folder the program is installed in, so that no
+// settings or profiles land in the folder the player happened to be in.
+void enter_game_folder() {
+  if (platform::file_exists("language.str") || platform::is_directory("data")) return;
+  const std::string own = platform::program_folder();
+  if (!own.empty()) platform::set_current_directory(own);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +56,7 @@ int main(int argc, char** argv) {
     if (i > 1) command_line += ' ';
     command_line += argv[i];
   }
+  enter_game_folder();
   arm_close_timer();
   return program_main(command_line, 1, make_game);
 }

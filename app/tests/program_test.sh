@@ -3,7 +3,8 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, missing_strings, single_instance, lobby_replaces, xvfb_run, xvfb_menu_walk.
+# Cases: null_run, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_menu_walk,
+# xvfb_screen_size, loaddb.
 # Exit 77 means skipped.
 set -euo pipefail
 case_name=$1
@@ -39,6 +40,18 @@ check_default_settings() {
   grep -qi '"Graphics Detail Level"=dword:0000000[123]' <<<"$reg" || fail "detail level missing"
 }
 
+# Waits (up to 20 s) until the copy started as pid holds the game folder's lock, which it
+# takes in set-up right after the single-instance lock.
+wait_until_running() {
+  for _ in $(seq 1 200); do
+    kill -0 "$1" 2>/dev/null || fail "the first copy ended early: $(cat "$work/first.err")"
+    [ -e skarnhold.lock ] && ! flock -n skarnhold.lock true && return 0
+    sleep 0.1
+  done
+  kill "$1"
+  fail "the first copy never took its locks"
+}
+
 case "$case_name" in
   null_run)
     # Closed by the test switch after a second of (manual) time: WM_CLOSE, exit 0.
@@ -47,59 +60,151 @@ case "$case_name" in
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file written by a good run"
     ;;
 
-  missing_strings)
-    # Two failing starts: the first with a broken registry key cannot fail, so use the
-    # missing string table twice and check that only one line is left.
-    rm -f language.str
-    for run in 1 2; do
-      SKARN_BACKEND=null ./skarnhold 2>"$work/stderr$run" || fail "exit code $? (run $run)"
-    done
-    printf 'Error #1\n' | cmp - "$SKARN_DATA_DIR/drive_c/error.txt" || fail "error file: $(cat "$SKARN_DATA_DIR/drive_c/error.txt")"
-    grep -qi "message" "$work/stderr2" || { cat "$work/stderr2"; fail "no message box reported"; }
+  failed_starts)
+    # Starts that cannot succeed, each twice: a non-zero exit status, a readable message
+    # naming the file at fault (also when the string table is that file), and an error
+    # file holding the second start's lines only.
+    keep="$work/keep"
+    mkdir -p "$keep/data"
+    cp language.str "$keep/"
+    cp data/interfac.drs "$keep/data/"
+    restore() { cp "$keep/language.str" .; cp "$keep/data/interfac.drs" data/; }
+    mkdir -p "$work/bare" "$work/elsewhere"
+    cp skarnhold "$work/bare/"
+    while IFS='|' read -r name prepare program file; do
+      restore
+      eval "$prepare"
+      for run in 1 2; do
+        rc=0
+        (cd "$work/elsewhere" && SKARN_BACKEND=null "$program") 2>"$work/stderr$run" || rc=$?
+        [ "$rc" != 0 ] || fail "$name: exit status 0 (run $run)"
+        [ "$rc" != 4 ] || fail "$name: ended as if another copy ran"
+      done
+      grep -q "\[message box\] Thalorix Vesk: The game could not" "$work/stderr2" ||
+        { cat "$work/stderr2"; fail "$name: no readable message"; }
+      grep -qF "$file" "$work/stderr2" || { cat "$work/stderr2"; fail "$name: the message does not name $file"; }
+      lines=$(cat "$SKARN_DATA_DIR/drive_c/error.txt")
+      [ "$(sed -n 1p <<<"$lines")" = "Error #$rc" ] || fail "$name: error file: $lines"
+      grep -qF "$file" <<<"$lines" || fail "$name: the error file does not name $file: $lines"
+      [ "$(wc -l <<<"$lines")" = 2 ] || fail "$name: error file: $lines"
+      echo "ok: $name ($rc): $(sed -n 2p <<<"$lines")"
+    done <<EOT
+other folder, no game data|:|$work/bare/skarnhold|language.str is missing
+missing string table|rm language.str|$PWD/skarnhold|language.str is missing
+string table cut short|head -c 2000 "$keep/language.str" >language.str|$PWD/skarnhold|language.str is damaged, line
+missing archive|rm data/interfac.drs|$PWD/skarnhold|data\\interfac.drs is missing
+damaged archive|head -c 3000 "$keep/data/interfac.drs" >data/interfac.drs|$PWD/skarnhold|data\\interfac.drs is damaged
+EOT
+    restore
     check_default_settings
     ;;
 
+  xvfb_failed_start)
+    # Under a virtual display with no dialog helper: the failed start's message shows in a
+    # window of its own, is answered with a click on its button, and the exit status is not 0.
+    for tool in xvfb-run xdotool; do
+      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+    done
+    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    rm -f language.str
+    cat >"$work/box.sh" <<'EOS'
+set -u
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy ./skarnhold &
+pid=$!
+box=
+for _ in $(seq 1 100); do
+  box=$(xdotool search --onlyvisible --name "Thalorix Vesk" 2>/dev/null | head -1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no message on screen" >&2; kill $pid; exit 3; }
+eval "$(xdotool getwindowgeometry --shell "$box")"
+# The OK button is centred 20 pixels above the bottom edge.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 34)) click 1
+  for _ in $(seq 1 20); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+done
+kill -0 $pid 2>/dev/null && { echo "the button did not close the message" >&2; kill $pid; exit 3; }
+wait $pid
+EOS
+    rc=0
+    bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/box.sh" 2>"$work/stderr" || rc=$?
+    [ "$rc" = 1 ] || { cat "$work/stderr"; fail "exit code $rc"; }
+    grep -qF "language.str is missing" "$work/stderr" || { cat "$work/stderr"; fail "no message naming language.str"; }
+    ;;
+
+  from_another_folder)
+    # Started by its path from a folder without game data, the game uses its own folder and
+    # leaves nothing in the folder it was started from.
+    mkdir -p "$work/elsewhere"
+    (cd "$work/elsewhere" && SKARN_BACKEND=null SKARN_CLOSE_AFTER_MS=1000 "$work/game/skarnhold") ||
+      fail "exit code $?"
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "left in the starting folder: $(ls -A "$work/elsewhere")"
+    [ -e "$work/game/machine-registry.txt" ] || fail "no machine settings in the game folder"
+    [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file: $(cat "$SKARN_DATA_DIR/drive_c/error.txt")"
+    ;;
+
   single_instance)
-    # The first copy runs on the real clock for a few seconds; a second start while it
-    # runs ends at once with exit 0, no message box and no error file.
+    # While the first copy runs, a second start ends at once with exit 0, no message box and
+    # no error file.
     export XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$XDG_RUNTIME_DIR"
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=4000 ./skarnhold 2>"$work/first.err" &
+    # The first copy runs until it is stopped below (or the test's time runs out).
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 ./skarnhold 2>"$work/first.err" &
     first=$!
-    # The first copy holds the lock once its lock file exists.
-    for _ in $(seq 1 100); do
-      compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null && break
-      sleep 0.05
-    done
-    compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null || fail "the first copy never took the lock"
-    # Were it not refused, it would run for a minute and the test would time out.
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 ./skarnhold 2>"$work/second.err" \
-      || fail "second start: exit code $?"
+    wait_until_running "$first"
+    # Were it not refused, it would run for a minute.
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 timeout 30 ./skarnhold 2>"$work/second.err" \
+      || { kill "$first"; fail "second start: exit code $?"; }
     kill -0 "$first" 2>/dev/null || fail "the first copy did not keep running"
+    kill "$first"
+    wait "$first" 2>/dev/null || true
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "the second start wrote the error file"
     if grep -qi "message box" "$work/second.err"; then fail "the second start showed a box"; fi
-    wait "$first" || fail "first copy: exit code $?"
     ;;
 
   lobby_replaces)
     # A start from a lobby closes the running copy and runs itself.
     export XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$XDG_RUNTIME_DIR"
-    # Were it not closed by the second start, the first would run until the test times out.
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 ./skarnhold 2>"$work/first.err" &
     first=$!
-    for _ in $(seq 1 100); do
-      compgen -G "$XDG_RUNTIME_DIR/skarnhold-*.lock" >/dev/null && break
-      sleep 0.05
-    done
-    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=1500 ./skarnhold LOBBY 2>"$work/second.err" \
-      || fail "second start: exit code $?"
+    wait_until_running "$first"
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=1500 timeout 30 ./skarnhold LOBBY 2>"$work/second.err" \
+      || { kill "$first"; fail "second start: exit code $?"; }
+    # The first copy was asked to close: it ends within a few seconds, or the test fails.
+    for _ in $(seq 1 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$first" 2>/dev/null; then kill "$first"; fail "the lobby start did not close the first copy"; fi
     wait "$first" || fail "first copy: exit code $?"
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file written"
     ;;
 
+  two_users_one_folder)
+    # Two users (settings and runtime folders of their own) on one game folder: the second
+    # copy says the folder is in use and ends with a non-zero status; the first runs on.
+    mkdir -p "$work/run" "$work/run2" "$work/config2" "$work/data2"
+    XDG_RUNTIME_DIR="$work/run" SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 \
+      ./skarnhold 2>"$work/first.err" &
+    first=$!
+    wait_until_running "$first"
+    rc=0
+    XDG_RUNTIME_DIR="$work/run2" SKARN_CONFIG_DIR="$work/config2" SKARN_DATA_DIR="$work/data2" SKARN_BACKEND=null \
+      SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 timeout 30 ./skarnhold 2>"$work/second.err" || rc=$?
+    kill -0 "$first" 2>/dev/null || fail "the first copy did not keep running"
+    kill "$first"
+    wait "$first" 2>/dev/null || true
+    [ "$rc" != 0 ] || fail "the second copy ran on the same folder"
+    [ "$rc" != 124 ] || fail "the second copy ran on the same folder until stopped"
+    grep -q "already running from this folder" "$work/second.err" || { cat "$work/second.err"; fail "no message"; }
+    grep -qF "$PWD" "$work/data2/drive_c/error.txt" || fail "error file: $(cat "$work/data2/drive_c/error.txt")"
+    ;;
+
   xvfb_run)
-    command -v xvfb-run >/dev/null || { echo "xvfb-run not installed"; exit 77; }
+    # Without xdotool the window cannot be looked for: skipped, never counted as seen.
+    for tool in xvfb-run xdotool; do
+      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+    done
     # Under a virtual display on the real backend: the window appears, the test switch
     # closes it, the program exits 0 and leaves the default settings. The desktop bus
     # library keeps a buffer for the life of the process; that is not ours to report.
@@ -110,14 +215,10 @@ set -u
 SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=3000 ./skarnhold &
 pid=$!
 seen=0
-if command -v xdotool >/dev/null; then
-  for _ in $(seq 1 40); do
-    if xdotool search --name "Thalorix Vesk" >/dev/null 2>&1; then seen=1; break; fi
-    sleep 0.1
-  done
-else
-  seen=1
-fi
+for _ in $(seq 1 40); do
+  if xdotool search --name "Thalorix Vesk" >/dev/null 2>&1; then seen=1; break; fi
+  sleep 0.1
+done
 wait $pid
 rc=$?
 [ $seen = 1 ] || { echo "window never appeared" >&2; exit 3; }
@@ -198,6 +299,160 @@ EOS
 import sys, zlib
 names = zlib.decompress(open("player.nfx", "rb").read(), -15)
 sys.exit(0 if b"Xena" in names else 1)' || fail "player.nfx does not hold the new name"
+    ;;
+
+  xvfb_screen_size)
+    # On a 1024x768 desktop: a new player opens Settings, chooses 1024 x 768, walks the pages
+    # and comes back; the screen is then the one a start at that size shows (no picture of
+    # the old size, no control of a closed page, the sliders at their values). Exit, start
+    # again: the size was kept. Back to 800 x 600, the same check against the first picture.
+    for tool in xvfb-run xdotool xwd xwdtopnm python3; do
+      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+    done
+    /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export SHOTS="$work"
+    cat >"$work/sizes.sh" <<'EOS'
+set -u
+# The 800x600 design shows at 1.28 on this desktop at both sizes, so one table of points.
+main_button() {
+  case $1 in 1) echo 347 250 ;; 2) echo 305 429 ;; 7) echo 70 440 ;; 8) echo 162 129 ;; 6) echo 46 566 ;; esac
+}
+click() { xdotool mousemove $(( $1 * 128 / 100 )) $(( $2 * 128 / 100 )) click 1; }
+click_main() { click $(main_button $1); }
+shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$SHOTS/$1.ppm"; }
+# Waits (up to about 20 s) until the picture stays the same for three quarters of a second.
+settle() {
+  shot settle_a
+  local same=0
+  for _ in $(seq 1 80); do
+    sleep 0.25
+    shot settle_b
+    if cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/settle_b.ppm"; then
+      # Still for three looks in a row: a rollover text that comes late is in.
+      same=$((same + 1))
+      [ $same -ge 3 ] && return 0
+    else
+      same=0
+    fi
+    mv "$SHOTS/settle_b.ppm" "$SHOTS/settle_a.ppm"
+  done
+  echo "the screen never settled" >&2
+  return 1
+}
+# The number of pixels in which two pictures differ; a picture of the difference is kept.
+differ() {
+  /usr/bin/python3 - "$SHOTS/$1.ppm" "$SHOTS/$2.ppm" "$SHOTS/$1-$2-diff.png" <<'EOP'
+import sys
+from PIL import Image, ImageChops
+a, b = Image.open(sys.argv[1]).convert("RGB"), Image.open(sys.argv[2]).convert("RGB")
+d = ImageChops.difference(a, b)
+d.point(lambda v: 255 if v else 0).save(sys.argv[3])
+print(sum(1 for p in d.getdata() if p != (0, 0, 0)))
+EOP
+}
+start() {
+  SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=100000 ./skarnhold &
+  pid=$!
+  for _ in $(seq 1 100); do
+    xdotool search --name "Thalorix Vesk" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  settle
+}
+finish() {
+  click_main 6
+  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { echo "Exit did not end the program" >&2; kill $pid; exit 3; }
+  wait $pid || { echo "exit code $?" >&2; exit 3; }
+}
+stop() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
+# A click lost while the window was still being mapped is made again.
+# The Settings button, clicked until the screen answers: a click lost while the window was
+# still being mapped is made again. The pointer is over the button first, so that its
+# rollover text is already in the picture compared.
+open_settings() {
+  read -r x y < <(main_button 7)
+  xdotool mousemove $(( x * 128 / 100 )) $(( y * 128 / 100 ))
+  settle || stop
+  cp "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm"
+  for _ in 1 2 3 4 5; do
+    click_main 7
+    settle || stop
+    # Answered: the name dialog, or the settings page with the profile list's border.
+    if [ "${1:-}" = page ]; then
+      page_shown && return 0
+    else
+      cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm" || return 0
+    fi
+  done
+  echo "Settings never answered" >&2
+  stop
+}
+# The settings page is up: the top border of its profile list is drawn.
+page_shown() {
+  /usr/bin/python3 - "$SHOTS/settle_a.ppm" <<'EOP'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+sys.exit(0 if max(sum(im.getpixel((704, y))) for y in range(118, 140)) > 600 else 1)
+EOP
+}
+start
+open_settings
+# Typed until the name shows (keys sent before the window has the keyboard are lost).
+cp "$SHOTS/settle_a.ppm" "$SHOTS/asked.ppm"
+for _ in 1 2 3 4 5; do
+  xdotool type --delay 50 "Xena"
+  settle || stop
+  cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/asked.ppm" || break
+done
+xdotool key Return
+settle || stop
+cp "$SHOTS/settle_a.ppm" "$SHOTS/small_fresh.ppm"
+click 454 414            # 1024 x 768
+settle || stop
+for b in 1 2 8 7; do click_main $b; settle || stop; done
+cp "$SHOTS/settle_a.ppm" "$SHOTS/large_walked.ppm"
+finish
+start
+open_settings page
+cp "$SHOTS/settle_a.ppm" "$SHOTS/large_fresh.ppm"
+click 454 384            # 800 x 600
+settle || stop
+for b in 1 2 8 7; do click_main $b; settle || stop; done
+cp "$SHOTS/settle_a.ppm" "$SHOTS/small_walked.ppm"
+finish
+n=$(differ large_walked large_fresh)
+[ "$n" -le 600 ] || { echo "after the change to 1024 x 768, $n pixels differ from a start at that size" >&2; exit 3; }
+n=$(differ small_walked small_fresh)
+[ "$n" -le 600 ] || { echo "after the change back to 800 x 600, $n pixels differ from the first picture" >&2; exit 3; }
+cmp -s "$SHOTS/large_fresh.ppm" "$SHOTS/small_fresh.ppm" && { echo "both sizes gave the same picture" >&2; exit 3; }
+exit 0
+EOS
+    bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/sizes.sh" \
+      || fail "exit code $? (pictures in $work)"
+    ;;
+
+  loaddb)
+    # The text world data of the game folder compiled by the program itself.
+    [ -f vk_wrld.txt ] || exit 77
+    rm -f data/kelvor.dat
+    SKARN_BACKEND=null ./skarnhold loaddb 2>"$work/stderr1" || { cat "$work/stderr1"; fail "exit code $?"; }
+    python3 -c '
+import sys, zlib
+data = zlib.decompress(open("data/kelvor.dat", "rb").read(), -15)
+sys.exit(0 if data.startswith(b"VER 5.9\0") else 1)' || fail "data/kelvor.dat does not start with its tag"
+    # A source that cannot be opened: a failing exit, the file named, the old world kept.
+    mv vk_effs.txt vk_effs.txt.away
+    cp data/kelvor.dat "$work/kelvor.before"
+    if SKARN_BACKEND=null ./skarnhold LOADDB 2>"$work/stderr2"; then fail "a failed compile ended with 0"; fi
+    grep -q "vk_effs.txt" "$work/stderr2" || { cat "$work/stderr2"; fail "the missing source is not named"; }
+    cmp -s data/kelvor.dat "$work/kelvor.before" || fail "the old world data file was not kept"
     ;;
 
   *)

@@ -83,6 +83,11 @@ TEST(ScenarioOps, WorldDataHead) {
   compressed_stream::close(h);
   EXPECT_TRUE(g.head(&count));
   EXPECT_EQ(count, 14);
+  // The default world the build compiled: Gaia and the two peoples.
+  const std::string built = std::string(SKARN_GAME_DIR) + "/data/kelvor.dat";
+  copy_field(info.world_data_file, built);
+  ASSERT_TRUE(g.head(&count));
+  EXPECT_EQ(count, 3);
 }
 
 }  // namespace

@@ -136,31 +136,36 @@ basegame* make_entry_game(program_info* info) {
   return new Entry_Game(info);
 }
 
-TEST(ProgramEntry, FailedStartShowsABoxAndLeavesOneLine) {
+// A failed start ends with its error code as the exit status, a box that can be read also
+// when the string table is what failed, and the error file naming the file at fault.
+TEST(ProgramEntry, FailedStartShowsAReadableBoxAndLeavesItsLines) {
   app_test::Sandbox box;
   entry_box = &box;
   platform::clear_recorded_message_boxes();
-  // Two failing starts in a row: the file holds the second one's line only.
+  // Two failing starts in a row: the file holds the second one's lines only.
   box.write_strings("2001\tTest Caption\n2002\tStart failed.\n");
   entry_library = (box.dir.path() / "missing.dll").string();
-  EXPECT_EQ(program_main("", 1, make_entry_game), 0);
-  EXPECT_EQ(box.error_file(), "Error #1\n");
+  EXPECT_EQ(program_main("", 1, make_entry_game), 1);
+  const std::string missing = (box.dir.path() / "missing.str").string() + " is missing";
+  EXPECT_EQ(box.error_file(), "Error #1\n" + missing + "\n");
   entry_library = box.library();
   EXPECT_EQ(program_main("", 1, [](program_info* info) -> basegame* {
               basegame* g = make_entry_game(info);
               g->error_code = SETUP_ERROR_MEMORY;
               return g;
             }),
-            0);
+            23);
   EXPECT_EQ(box.error_file(), "Error #23\n");
   const auto& boxes = platform::recorded_message_boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  // Without the string table the caption and the text are empty.
-  EXPECT_EQ(boxes[0].caption, "");
-  EXPECT_EQ(boxes[0].text, "");
+  // Without the string table the caption and the text are the built-in English ones.
+  EXPECT_EQ(boxes[0].caption, "Thalorix Vesk");
+  EXPECT_EQ(boxes[0].text, "The game could not start. Check that it is installed completely, then try again.\n\n" +
+                               missing + ".");
   EXPECT_EQ(boxes[0].flags & platform::MB_ICONERROR, platform::MB_ICONERROR);
   EXPECT_EQ(boxes[1].caption, "Test Caption");
-  EXPECT_EQ(boxes[1].text, "");  // 2017 is not in this table
+  // 2017 is not in this table: its English text stands in.
+  EXPECT_EQ(boxes[1].text, "This computer has too little memory for the game: at least 28 MB are needed.");
   // The loader's scratch buffer is freed at the end of the run.
   EXPECT_EQ(string_scratch_size(), 0);
 }

@@ -43,6 +43,7 @@ TEST(Draw_System, WindowedOnADeepDesktopFailsWithError2) {
 
 TEST(Draw_System, ModeSupportTable) {
   display_simulation::reset();
+  display_simulation::set_desktop_mode({1600, 1200, 8});
   KVO_Draw_System ds;
   ds.enumerate_modes(1);
   struct Case {
@@ -57,6 +58,26 @@ TEST(Draw_System, ModeSupportTable) {
   EXPECT_EQ(windowed.is_mode_supported(1024, 0, 8), 1);
   EXPECT_EQ(windowed.is_mode_supported(1280, 0, 8), 0);
   EXPECT_EQ(windowed.is_mode_supported(640, 0, 16), 0);
+  display_simulation::reset();
+}
+
+// A size larger than the desktop in either direction is not offered, full screen (where the
+// desktop shows the picture scaled) or in a window; 800 x 600 always is.
+TEST(Draw_System, SizesLargerThanTheDesktopAreNotOffered) {
+  struct Case {
+    int desktop_w, desktop_h, full_screen, w, want;
+  } cases[] = {{1024, 768, 1, 1024, 1}, {1024, 768, 1, 1280, 0}, {1024, 768, 0, 1280, 0},
+               {1280, 800, 1, 1280, 0}, {1280, 800, 0, 1280, 0}, {1280, 1024, 1, 1280, 1},
+               {1280, 1024, 0, 1280, 1}, {1280, 1024, 0, 1600, 0}, {640, 480, 1, 800, 1},
+               {800, 600, 1, 1024, 0},  {800, 600, 0, 1024, 0}};
+  for (const Case& c : cases) {
+    display_simulation::reset();
+    display_simulation::set_desktop_mode({c.desktop_w, c.desktop_h, 8});
+    KVO_Draw_System ds;
+    ds.enumerate_modes(c.full_screen);
+    EXPECT_EQ(ds.is_mode_supported(c.w, 0, 8), c.want)
+        << c.w << " on " << c.desktop_w << "x" << c.desktop_h << (c.full_screen ? " full screen" : " windowed");
+  }
   display_simulation::reset();
 }
 

@@ -3,12 +3,40 @@
 // game then runs silent.
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/audio_internal.h"
 
 namespace platform {
 namespace {
+
+// The audio library prints its own errors on stderr while it looks for a card; without one
+// that is a screenful before our one line. They are kept off stderr while the device opens.
+class Quiet_Stderr {
+ public:
+  Quiet_Stderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_fd >= 0) ::dup2(null_fd, 2);
+    if (null_fd >= 0) ::close(null_fd);
+  }
+  ~Quiet_Stderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+  }
+  Quiet_Stderr(const Quiet_Stderr&) = delete;
+  Quiet_Stderr& operator=(const Quiet_Stderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class Sdl_Audio_Backend final : public Audio_Backend {
  public:
@@ -17,7 +45,12 @@ class Sdl_Audio_Backend final : public Audio_Backend {
   bool open(std::shared_ptr<Mixer_State> mixer) override {
     mixer_ = std::move(mixer);
     if (!initialised_) {
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      int failed = 0;
+      {
+        Quiet_Stderr quiet;
+        failed = SDL_InitSubSystem(SDL_INIT_AUDIO);
+      }
+      if (failed != 0) {
         std::fprintf(stderr, "sound: no audio subsystem (%s); running silent\n", SDL_GetError());
         return false;
       }
@@ -60,7 +93,10 @@ class Sdl_Audio_Backend final : public Audio_Backend {
     want.callback = &Sdl_Audio_Backend::callback;
     want.userdata = this;
     // SDL converts to whatever the card wants; the mixer keeps the format it was given.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    {
+      Quiet_Stderr quiet;
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
     if (device_ == 0) {
       std::fprintf(stderr, "sound: no audio device (%s); running silent\n", SDL_GetError());
       return false;

@@ -1,6 +1,7 @@
 // The SDL window backend: top-level windows as SDL windows, the SDL event pump turned into
 // raw input in the windows' logical coordinates, the cursor, clipboard and message boxes.
 #include "platform/sdl/sdl_window_access.h"
+#include "platform/sdl/sdl_message_window.h"
 #include "platform/window_backend.h"
 
 #include <SDL.h>
@@ -200,7 +201,12 @@ class Sdl_Window_Backend final : public Window_Backend {
     box.buttons = data.data();
     int chosen = -1;
     std::fprintf(stderr, "[message box] %s: %s\n", caption.c_str(), text.c_str());
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return default_index;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+      // No box from the desktop: one of our own, so that the message is seen on screen too.
+      std::vector<std::string> labels;
+      for (const auto& b : data) labels.push_back(b.text);
+      chosen = show_message_window(text, caption, labels, default_index);
+    }
     return chosen < 0 ? default_index : chosen;
   }
 

@@ -162,6 +162,36 @@ TEST_F(Registry, WritesReplaceTheFileAtomically) {
   EXPECT_EQ(files, 1);  // no temporary file is left
 }
 
+// In a batch the values are readable at once and the file is replaced once at its end,
+// over what another program wrote meanwhile; outside a batch each write replaces it.
+TEST_F(Registry, BatchWritesTheFileOnceAndKeepsOthersValues) {
+  Registry_Key k;
+  ASSERT_TRUE(k.open(Hive::current_user, KEY));
+  ASSERT_TRUE(k.write_dword("A", 1));
+  struct stat st;
+  ASSERT_EQ(::stat(user_file().c_str(), &st), 0);
+  const ino_t before = st.st_ino;
+  {
+    platform::Registry_Batch batch;
+    for (std::uint32_t i = 0; i < 10; ++i) ASSERT_TRUE(k.write_dword("V" + std::to_string(i), i));
+    ASSERT_TRUE(k.write_string("Name", "Xena"));
+    ASSERT_TRUE(k.delete_value("A"));
+    EXPECT_EQ(k.read_dword("V3"), 3u);
+    ASSERT_EQ(::stat(user_file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before) << "the file was replaced inside the batch";
+    // Another program of ours adds a value while the batch is open.
+    std::ofstream(user_file()) << "[" << KEY << "]\n\"A\"=dword:1\n\"Other\"=dword:7\n";
+  }
+  ASSERT_EQ(::stat(user_file().c_str(), &st), 0);
+  EXPECT_NE(st.st_ino, before);
+  Registry_Key fresh;
+  ASSERT_TRUE(fresh.open(Hive::current_user, KEY));
+  EXPECT_EQ(fresh.read_dword("V9"), 9u);
+  EXPECT_EQ(fresh.read_string("Name"), "Xena");
+  EXPECT_EQ(fresh.read_dword("Other"), 7u);
+  EXPECT_EQ(fresh.read_dword("A"), std::nullopt);
+}
+
 // Two ways a write can fail: the file may not grow (a size limit binds root too) and the
 // folder may not take a new file (permissions, which root ignores).
 TEST_F(Registry, FailedWriteLeavesTheOldFile) {

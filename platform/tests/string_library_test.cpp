@@ -126,18 +126,28 @@ TEST_F(Strings, MissingLibraryFailsAndGivesNoTexts) {
   platform::String_Library lib;
   EXPECT_FALSE(lib.load("language.dll"));
   EXPECT_FALSE(lib.is_loaded());
-  EXPECT_EQ(lib.problem(), "language.str: not found");
+  EXPECT_EQ(lib.problem(), "language.str is missing");
   char buf[8] = "x";
   EXPECT_EQ(lib.load_string(101, buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "");
 }
 
+// A table with an unreadable line, or one cut short inside its last line, is refused,
+// naming the file and the first bad line; none of its texts are taken.
 TEST_F(Strings, DamagedLibraryIsReportedAndNotHalfLoaded) {
-  write("language.str", "101\tArial\n102 broken\n");
-  platform::String_Library lib;
-  EXPECT_FALSE(lib.load("language.dll"));
-  EXPECT_NE(lib.problem().find("line 2"), std::string::npos);
-  EXPECT_EQ(lib.find(101), nullptr);
+  const struct {
+    const char* contents;
+    const char* problem;
+  } cases[] = {{"101\tArial\n102 broken\n", "language.str is damaged, line 2: expected a TAB after the id"},
+               {"# texts\n101\tArial\n102\tTim", "language.str is damaged, line 3: the file ends inside this line (cut short?)"},
+               {"101\tArial\n1", "language.str is damaged, line 2: the file ends inside this line (cut short?)"}};
+  for (const auto& c : cases) {
+    write("language.str", c.contents);
+    platform::String_Library lib;
+    EXPECT_FALSE(lib.load("language.dll")) << c.contents;
+    EXPECT_EQ(lib.problem(), c.problem);
+    EXPECT_EQ(lib.find(101), nullptr);
+  }
 }
 
 TEST_F(Strings, CompilesSourcesSortedAndRefusesRepeatedIds) {

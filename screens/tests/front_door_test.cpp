@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "app/core/bitmap_file.h"
 #include "app/core/chat_log.h"
 #include "app/core/kvo_game_info.h"
 #include "app/core/program_info.h"
@@ -22,7 +25,9 @@
 #include "media/kvo_music_player.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sound_driver.h"
+#include "media/kvo_stream_manager.h"
 #include "media/vorsk_taunt_player.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/desktop_open.h"
 #include "platform/display.h"
@@ -36,6 +41,7 @@
 #include "screens/vorsk_screen_status.h"
 #include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
+#include "testing/golden_picture.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_edit.h"
@@ -695,13 +701,8 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     // Each start with fresh settings: the last run's screen size is not carried over.
     fs::remove_all(box.config);
     fs::create_directories(box.config);
-    if (!start(s[0], s[1])) {
-      // A size the display cannot show in 8 bits is not offered (the headless display
-      // stops at its desktop size).
-      EXPECT_EQ(game->get_error_code(), 7) << s[0];
-      game.reset();
-      continue;
-    }
+    // Every size is offered on this desktop: each must start and be compared.
+    ASSERT_TRUE(start(s[0], s[1])) << s[0] << ": error " << game->get_error_code();
     int w = 0, h = 0;
     const uint64_t hash = screen_hash(&w, &h);
     EXPECT_EQ(w, s[0]);
@@ -710,14 +711,220 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     now << key << " " << hex << "\n";
-    if (!std::getenv("SKARN_UPDATE_GOLDEN")) {
-      EXPECT_EQ(expected[key], hex) << key;
+    if (!std::getenv("SKARN_UPDATE_GOLDEN") && expected[key] != hex) {
+      // Only checksums are kept: the new picture is left for a person to look at.
+      const std::string shot = testing_support::test_output_folder() + "/main_menu_" + key + ".bmp";
+      KVO_Draw_Area* area = game->main_render_area();
+      if (area->lock("test")) {
+        write_bmp8(shot, area->width, area->height, area->rows[0], area->pitch, game->draw_system->palette);
+        area->unlock("test");
+      }
+      ADD_FAILURE() << key << ": checksum " << hex << ", golden " << expected[key] << "; the picture is " << shot;
     }
     game.reset();
   }
   platform::display_simulation::set_desktop_mode({1024, 768, 8});
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+    std::ofstream(golden) << now.str();
+    GTEST_SKIP() << "golden checksums written, nothing compared";
+  }
   EXPECT_EQ(expected.size(), 3u) << "a golden checksum for each of the three sizes";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) std::ofstream(golden) << now.str();
+}
+
+// A size chosen on the settings page: the window takes it at once, a Main Menu laid out for
+// it replaces the old one on the same page with the settings shown as they are, and the
+// next start comes up at that size.
+TEST_F(Front_Door, ChosenScreenSizeRedrawsTheMenuAndSurvivesARestart) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->game_info->add_profile("Tester"));
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+    menu()->bars[2]->set_position(33);
+    menu()->action(menu()->bars[2], 4, 0, 0);
+  }
+  ASSERT_EQ(menu()->get_current_page(), 7);
+  int before[3];
+  for (int i = 0; i < 3; ++i) before[i] = menu()->bars[size_t(i)]->get_position();
+  {
+    ui::Dispatch_Guard guard;
+    menu()->size_radios[1]->select_in_group();
+    menu()->action(menu()->size_radios[1], 1, 0, 0);
+  }
+  KVO_Draw_Area* area = game->main_render_area();
+  EXPECT_EQ(area->width, 1024);
+  EXPECT_EQ(area->height, 768);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  EXPECT_EQ(menu()->built_width, 1024);
+  EXPECT_EQ(menu()->get_current_page(), 7);
+  EXPECT_EQ(menu()->size_radios[1]->get_state(), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(menu()->bars[size_t(i)]->get_position(), before[i]) << i;
+  // The settings page of the new menu is the one a menu built at 1024 x 768 shows.
+  int w = 0, h = 0;
+  const uint64_t chosen = screen_hash(&w, &h);
+  // Every control shown starts inside the window and ends above its bottom (some labels'
+  // boxes reach past the right edge, their texts do not).
+  for (panel_node* n = menu()->first_child_node; n; n = n->next) {
+    panel* c = n->item;
+    if (!c->get_active()) continue;
+    EXPECT_LT(c->get_x(), 1024);
+    EXPECT_LE(c->get_y() + c->get_height(), 768);
+  }
+  game.reset();
+
+  // The next start: the record says 800 x 600, the player's profile 1024 x 768.
+  ASSERT_TRUE(start());
+  EXPECT_EQ(info.screen_width, 1024);
+  EXPECT_EQ(info.screen_height, 768);
+  EXPECT_EQ(game->main_render_area()->width, 1024);
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+  }
+  EXPECT_EQ(menu()->size_radios[1]->get_state(), 1);
+  EXPECT_EQ(menu()->bars[2]->get_position(), 33);
+  EXPECT_EQ(screen_hash(&w, &h), chosen);
+}
+
+}  // namespace
+
+namespace {
+
+std::string label_text(const pnl_txt* t) {
+  std::string all;
+  for (const auto& l : t->lines) all += l->text;
+  return all;
+}
+
+// The Delete question names the player it would remove; OK with an empty name leaves the
+// dialog open, its prompt saying what a name needs.
+TEST_F(Front_Door, PlayerNameDialogNamesThePlayerAndTheRule) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->game_info->add_profile("Ana"));
+  ASSERT_TRUE(game->game_info->add_profile("Bob"));
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+    menu()->action(menu()->delete_button, 1, 0, 0);
+  }
+  auto* d = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+  ASSERT_NE(d, nullptr);
+  const KVO_Player_Profile* current = game->game_info->get_profile();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(label_text(d->title), "Remove the player " + current->name + "?");
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->cancel_button, 1, 0, 0);
+    menu()->action(menu()->new_button, 1, 0, 0);
+  }
+  d = dynamic_cast<PlayerNameDialog*>(the_panel_system.find_panel("PlayerName Dialog"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(label_text(d->title).find("one letter at least"), std::string::npos) << label_text(d->title);
+  d->edit->set_text("   ");
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->ok_button, 1, 0, 0);
+  }
+  EXPECT_EQ(the_panel_system.find_panel("PlayerName Dialog"), d);
+  EXPECT_EQ(game->game_info->get_profile_count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's streamed pieces follow the Music slider: the town piece that the idle starts
+// takes the music level, the slider moves it, and at its last position the mixer's output
+// is silent.
+TEST_F(Front_Door, MenuMusicFollowsTheMusicSlider) {
+  ASSERT_TRUE(start());
+  if (!game->stream_manager || !game->music_player) GTEST_SKIP() << "no sound on this machine";
+  ASSERT_TRUE(game->game_info->add_profile("Tester"));
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(7);
+  }
+  KVO_Stream_Manager* streams = game->stream_manager;
+  const int open = game->menu_music_streams[0], town = game->menu_music_streams[1];
+  ASSERT_GE(town, 0);
+  if (open >= 0) streams->stop(open);
+  menu()->handle_idle();
+  ASSERT_TRUE(streams->is_playing(town));
+  auto buffer_volume = [&] {
+    KVO_Stream* s = streams->find(town);
+    int v = 1;
+    if (s && s->buffer) s->buffer->get_volume(&v);
+    return v;
+  };
+  auto loudest = [] {
+    int peak = 0;
+    for (std::int16_t v : platform::null_audio_render(4096)) peak = std::max(peak, std::abs(int(v)));
+    return peak;
+  };
+  EXPECT_EQ(buffer_volume(), game->music_player->volume / 10);
+  EXPECT_GT(loudest(), 0) << "the town piece is heard";
+  const struct {
+    int position, stream_volume;
+  } cases[] = {{30, -300}, {70, -700}, {0, 0}, {99, -10000}};
+  for (const auto& c : cases) {
+    {
+      ui::Dispatch_Guard guard;
+      menu()->bars[0]->set_position(c.position);
+      menu()->action(menu()->bars[0], 4, 0, 0);
+    }
+    if (!streams->is_playing(town)) menu()->handle_idle();
+    EXPECT_EQ(buffer_volume(), c.stream_volume) << c.position;
+  }
+  EXPECT_EQ(loudest(), 0) << "the slider at its end silences the menu music";
+}
+
+}  // namespace
+
+namespace {
+
+// Over the default data at 800 x 600: each caption sits where the table places it against
+// its button, overlaps no other control, and where it lies on its own button the picture
+// behind it is one plain colour (only the caption's own text and shadow show there).
+TEST_F(Front_Door, CaptionsSitOnTheirButtonsClearOfThePictures) {
+  ASSERT_TRUE(start());
+  int w = 0, h = 0;
+  screen_hash(&w, &h);
+  ASSERT_EQ(w, 800);
+  KVO_Draw_Area* area = game->main_render_area();
+  struct Rect {
+    int x0, y0, x1, y1;  // exclusive right and bottom
+    bool overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  };
+  auto rect_of = [](const panel* p) { return Rect{p->get_x(), p->get_y(), p->get_x() + p->get_width(), p->get_y() + p->get_height()}; };
+  const VORSK_Screen_Main_Menu* m = menu();
+  for (int i = 0; i < VORSK_Screen_Main_Menu::MAIN_BUTTONS; ++i) {
+    const auto& row = VORSK_Screen_Main_Menu::MAIN_TABLE[i];
+    if (row.caption < 0) continue;
+    const panel* caption = m->captions[size_t(i)];
+    const panel* button = m->main_buttons[size_t(i)];
+    EXPECT_EQ(caption->get_x() - button->get_x(), row.caption_x - row.x) << row.value;
+    EXPECT_EQ(caption->get_y() - button->get_y(), row.caption_y - row.y) << row.value;
+    const Rect box = rect_of(caption);
+    for (int j = 0; j < VORSK_Screen_Main_Menu::MAIN_BUTTONS; ++j) {
+      if (j == i) continue;
+      EXPECT_FALSE(box.overlaps(rect_of(m->main_buttons[size_t(j)]))) << row.value << " over button " << j;
+      if (m->captions[size_t(j)]->get_active()) {
+        EXPECT_FALSE(box.overlaps(rect_of(m->captions[size_t(j)]))) << row.value << " over caption " << j;
+      }
+    }
+    EXPECT_FALSE(box.overlaps(rect_of(m->quit_box))) << row.value;
+    // Inside the button's bevel, under the caption: the band and the text's two colours.
+    const Rect b = rect_of(button);
+    const Rect under{std::max(box.x0, b.x0 + 3), std::max(box.y0, b.y0 + 3), std::min(box.x1, b.x1 - 3), std::min(box.y1, b.y1 - 3)};
+    if (under.x0 >= under.x1 || under.y0 >= under.y1) continue;
+    std::set<int> colours;
+    ASSERT_TRUE(area->lock("test"));
+    for (int y = under.y0; y < under.y1; ++y)
+      for (int x = under.x0; x < under.x1; ++x) colours.insert(area->rows[y][x]);
+    area->unlock("test");
+    EXPECT_LE(colours.size(), 3u) << "caption " << row.value << " over a picture of " << colours.size() << " colours";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 //   gen-menu-art logos OUT_DIR         logo_keep1/2.pgm, logo_crown1/2.pgm: the two logos
 //                                      of the About dialog, the first of each pair for the
 //                                      Main Menu, the second for the game.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -59,17 +60,30 @@ struct Picture {
   }
 };
 
-// The main buttons: normal frame, pressed frame, width, height (as the menu places them).
+// The main buttons: normal frame, pressed frame, width, height (as the menu places them),
+// and the place of the caption the menu prints over it (120 x 25, relative to the button;
+// none for the first).
 struct Button {
-  int frame, pressed, w, h, emblem;
+  int frame, pressed, w, h, emblem, caption_x, caption_y;
 };
+constexpr int CAPTION_W = 120, CAPTION_H = 25, NO_CAPTION = -1000;
 constexpr Button BUTTONS[] = {
-    {49, 50, 142, 61, 0},  {34, 35, 138, 80, 1},  {14, 15, 177, 147, 2}, {26, 27, 214, 74, 3}, {30, 31, 174, 153, 4},
-    {22, 23, 100, 124, 5}, {46, -1, 93, 50, 6},   {10, 11, 141, 169, 7}, {18, 19, 185, 90, 8},
+    {49, 50, 142, 61, 0, NO_CAPTION, NO_CAPTION}, {34, 35, 138, 80, 1, 32, 90},   {14, 15, 177, 147, 2, 23, 44},
+    {26, 27, 214, 74, 3, 93, 33},                 {30, 31, 174, 153, 4, 32, 54},  {22, 23, 100, 124, 5, -41, -21},
+    {46, -1, 93, 50, 6, 25, 15},                  {10, 11, 141, 169, 7, 25, 124}, {18, 19, 185, 90, 8, -35, 16},
 };
 
-// A stone plate with a coloured emblem; the pressed look is sunk and lit.
-Picture plate(int w, int h, int emblem, bool pressed) {
+struct Box {
+  int x0, y0, x1, y1;  // inclusive
+  int w() const { return x1 - x0 + 1; }
+  int h() const { return y1 - y0 + 1; }
+};
+
+// A stone plate with a coloured emblem; the pressed look is sunk and lit. Where the caption
+// lies on the plate a plain dark band is left for it, and the emblem goes to the largest
+// free part beside the band, so that caption and picture never meet.
+Picture plate(const Button& b, bool pressed) {
+  const int w = b.w, h = b.h, emblem = b.emblem;
   Picture p(w, h, STONE + (pressed ? 9 : 5));
   // Courses of stone.
   for (int y = 0; y < h; ++y)
@@ -79,9 +93,22 @@ Picture plate(int w, int h, int emblem, bool pressed) {
       if (joint) p.set(x, y, STONE + (pressed ? 4 : 2));
     }
   p.bevel(0, 0, w - 1, h - 1, pressed ? STONE + 1 : STONE + 14, pressed ? STONE + 14 : STONE + 1, 3);
+  Box free{3, 3, w - 4, h - 4};
+  const Box band{std::max(3, b.caption_x), std::max(3, b.caption_y), std::min(w - 4, b.caption_x + CAPTION_W - 1),
+                 std::min(h - 4, b.caption_y + CAPTION_H - 1)};
+  if (band.x0 <= band.x1 && band.y0 <= band.y1) {
+    p.rect(band.x0, band.y0, band.x1, band.y1, STONE + (pressed ? 3 : 1));
+    const Box sides[] = {{free.x0, free.y0, free.x1, band.y0 - 3}, {free.x0, band.y1 + 3, free.x1, free.y1},
+                         {free.x0, free.y0, band.x0 - 3, free.y1}, {band.x1 + 3, free.y0, free.x1, free.y1}};
+    Box best{0, 0, -1, -1};
+    for (const Box& side : sides)
+      if (side.w() > 0 && side.h() > 0 && std::min(side.w(), side.h()) > std::min(best.w(), best.h())) best = side;
+    free = best;
+  }
   // The emblem: a shield-like disc in the button's own colour.
   const int colours[] = {GOLD, SKY + 10, 48 + 10, GRASS + 8, EARTH + 12, 112 + 10, 128 + 8, 80 + 12, 96 + 10};
-  const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 4.0;
+  const double cx = (free.x0 + free.x1 + 1) / 2.0, cy = (free.y0 + free.y1 + 1) / 2.0;
+  const double r = std::min(std::min(w, h) / 4.0, std::min(free.w(), free.h()) / 2.0 - 3);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
@@ -120,8 +147,8 @@ bool buttons(const std::string& dir) {
   std::vector<Picture> frames;
   for (int i = 0; i < 51; ++i) frames.emplace_back(1, 1, NIGHT);
   for (const Button& b : BUTTONS) {
-    frames[size_t(b.frame)] = plate(b.w, b.h, b.emblem, false);
-    if (b.pressed >= 0) frames[size_t(b.pressed)] = plate(b.w, b.h, b.emblem, true);
+    frames[size_t(b.frame)] = plate(b, false);
+    if (b.pressed >= 0) frames[size_t(b.pressed)] = plate(b, true);
   }
   for (size_t i = 0; i < frames.size(); ++i) {
     char name[32];

@@ -16,6 +16,7 @@ int deflate_command(const Arguments& args);
 int inflate_command(const Arguments& args);
 int shape_command(const Arguments& args);
 int palette_command(const Arguments& args);
+int world_command(const Arguments& args);
 
 // Helpers shared by the families.
 bool wants_help(const Arguments& args);

@@ -13,6 +13,7 @@
 #include "app/core/resource_file.h"
 #include "testing/codec_corpus.h"
 #include "testing/temp_dir.h"
+#include "testing/zlib_oracle.h"
 
 namespace {
 
@@ -92,29 +93,11 @@ TEST(Skarn_Tool, RawDeflateBothWaysAgainstZlib) {
   spit(dir.path() / "in.txt", std::string(text.begin(), text.end()));
   ASSERT_EQ(run(dir, "deflate " + q(dir.path() / "in.txt") + " " + q(dir.path() / "in.z")), 0);
   std::string z = slurp(dir.path() / "in.z");
-  std::vector<uint8_t> out(text.size() + 16);
-  z_stream s{};
-  inflateInit2(&s, -15);
-  s.next_in = reinterpret_cast<Bytef*>(z.data());
-  s.avail_in = static_cast<uInt>(z.size());
-  s.next_out = out.data();
-  s.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&s, Z_FINISH), Z_STREAM_END);
-  out.resize(s.total_out);
-  inflateEnd(&s);
+  auto out = testing_support::zlib_inflate_raw(reinterpret_cast<const uint8_t*>(z.data()), z.size());
   EXPECT_TRUE(out == text);
 
   // zlib's raw output, decoded by the tool.
-  std::vector<uint8_t> zz(compressBound(static_cast<uLong>(text.size())) + 64);
-  z_stream d{};
-  deflateInit2(&d, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-  d.next_in = text.data();
-  d.avail_in = static_cast<uInt>(text.size());
-  d.next_out = zz.data();
-  d.avail_out = static_cast<uInt>(zz.size());
-  EXPECT_EQ(deflate(&d, Z_FINISH), Z_STREAM_END);
-  zz.resize(d.total_out);
-  deflateEnd(&d);
+  auto zz = testing_support::zlib_deflate_raw(text, 9, Z_DEFAULT_STRATEGY, 9);
   spit(dir.path() / "zlib.z", std::string(zz.begin(), zz.end()));
   ASSERT_EQ(run(dir, "inflate " + q(dir.path() / "zlib.z") + " " + q(dir.path() / "back.txt")), 0);
   EXPECT_EQ(slurp(dir.path() / "back.txt"), std::string(text.begin(), text.end()));

@@ -9,15 +9,12 @@
 #include "app/core/bitmap_file.h"
 #include "media/kvo_shape.h"
 #include "media/palette_file.h"
+#include "testing/golden_picture.h"
 #include "testing/temp_dir.h"
 #include "ui/tests/demo_screen.h"
 #include "ui/tests/panel_fixture.h"
 
 namespace {
-std::vector<char> read_all(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
 const std::string data_dir = std::string(SKARN_BINARY_DIR) + "/drs-src/interfac";
 }  // namespace
 
@@ -63,7 +60,8 @@ TEST_F(Demo_Screen_Test, matches_its_golden_picture) {
     GTEST_SKIP() << "golden picture written";
   }
   ASSERT_TRUE(std::filesystem::exists(golden));
-  EXPECT_TRUE(read_all(shot) == read_all(golden)) << "the screen differs from ui/tests/golden/demo_screen.bmp";
+  const std::string difference = testing_support::compare_bmp8(shot, golden.string(), "demo_screen");
+  EXPECT_EQ(difference, "");
 }
 
 TEST_F(Demo_Screen_Test, its_controls_answer_clicks) {

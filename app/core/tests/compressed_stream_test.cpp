@@ -12,10 +12,12 @@
 
 #include "testing/codec_corpus.h"
 #include "testing/temp_dir.h"
+#include "testing/zlib_oracle.h"
 
 namespace {
 
 using testing_support::Temp_Dir;
+using testing_support::zlib_inflate_raw;
 
 std::vector<uint8_t> slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -25,20 +27,6 @@ std::vector<uint8_t> slurp(const std::string& path) {
 void spit(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> zlib_inflate_raw(const uint8_t* data, size_t size) {
-  z_stream z{};
-  inflateInit2(&z, -15);
-  std::vector<uint8_t> out(1 << 22);
-  z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  return out;
 }
 
 class Compressed_Stream : public ::testing::Test {

@@ -10,24 +10,11 @@
 
 #include "app/core/deflate.h"
 #include "testing/codec_corpus.h"
+#include "testing/zlib_oracle.h"
 
 namespace {
 
 using namespace testing_support;
-
-std::vector<uint8_t> zlib_deflate_raw(const std::vector<uint8_t>& in, int level, int strategy, int mem_level = 8) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, mem_level, strategy), Z_OK);
-  std::vector<uint8_t> out(deflateBound(&z, in.size()) + 16);
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 // Decodes with input and output handed over in random pieces (some of them empty).
 std::vector<uint8_t> inflate_in_pieces(const std::vector<uint8_t>& in, uint64_t seed, int& last_result,

@@ -1,0 +1,159 @@
+// The game's world: its factories, its tail of the world data file and its tree copies.
+#include "world/vorsk_world.h"
+
+#include "app/core/compressed_stream.h"
+#include "comm/kvo_command.h"
+#include "media/kvo_sprite.h"
+#include "world/kvo_civilization.h"
+#include "world/kvo_effects.h"
+#include "world/kvo_map.h"
+#include "world/kvo_task_list.h"
+#include "world/vorsk_map.h"
+#include "world/world_text_report.h"
+
+using cs = compressed_stream;
+
+VORSK_World::VORSK_World() { rule_file_checksum = 0; }
+
+VORSK_World::~VORSK_World() = default;
+
+void VORSK_World::reset_game_members() {
+  victory_kind = 0;
+  lumicore_count = 0;
+  ruin_count = 0;
+  time_limit_on = 0;
+  time_left = 0;
+  market = VORSK_Market_Block();
+  lumicore_flags.fill(0);
+  time_limit_warnings.fill(0);
+  ruin_warnings.fill(0);
+  ruin_time_left = 5500.0f;
+}
+
+// ---- The world data file -------------------------------------------------------------------
+
+int VORSK_World::load_data_text(const char* list_file) {
+  int ok = KVO_Game_World::load_data_text(list_file);
+  // The game's own items follow the engine's 25 in the same list.
+  auto text = read_text_source(list_file);
+  if (!text) return 0;
+  KVO_Text_Scanner in(*text);
+  std::string skip;
+  for (int i = 0; i < 25; ++i) in.word(skip);
+  std::string research_file;
+  in.at_end();
+  int line = in.line();
+  if (!in.word(research_file, 23)) {
+    text_error(list_file, line, "expected the research file name of at most 23 characters");
+    return 0;
+  }
+  auto list = std::make_unique<VORSK_Research_List>();
+  if (!list->load_text(research_file, text_report)) ok = 0;
+  research = std::move(list);
+  reset_game_members();
+  in.at_end();
+  line = in.line();
+  for (auto& v : tuning) {
+    if (!in.integer(v)) {
+      text_error(list_file, line, "expected the seven tuning values");
+      return 0;
+    }
+  }
+  auto tree = std::make_unique<VORSK_Tech_Tree>();
+  if (!tree->load_text(TREE_FILE, text_report, this)) ok = 0;
+  tech_tree = std::move(tree);
+  return ok;
+}
+
+KVO_Civilization* VORSK_World::create_civilization_text(KVO_Text_Scanner& in, int16_t index, int16_t kind) {
+  if (kind != 1) return KVO_Game_World::create_civilization_text(in, index, kind);
+  return new VORSK_Civilization(in);
+}
+
+KVO_Civilization* VORSK_World::create_civilization(int handle, int16_t index, uint8_t kind) {
+  if (kind != 1) return KVO_Game_World::create_civilization(handle, index, kind);
+  KVO_Stream_Reader in(handle);
+  auto civ = std::make_unique<VORSK_Civilization>(in);
+  civ->load_prototypes(in, master_refs());
+  if (!in.ok()) return nullptr;
+  return civ.release();
+}
+
+int VORSK_World::create_map_text(const char* border_file, const char* terrain_file) {
+  return adopt_map(std::make_unique<VORSK_Map>(border_file, terrain_file, data_tile_width, data_tile_height,
+                                               data_elevation_step, sounds, this));
+}
+
+int VORSK_World::create_map(int handle) {
+  KVO_Stream_Reader in(handle);
+  return adopt_map(std::make_unique<VORSK_Map>(in, sounds, this, 1)) && in.ok();
+}
+
+KVO_Effects* VORSK_World::create_effects(int handle) {
+  KVO_Stream_Reader in(handle);
+  auto* e = new VORSK_Effects(in);
+  if (!in.ok()) stream_read_failed = 1;
+  return e;
+}
+
+std::unique_ptr<KVO_Task_List> VORSK_World::new_task_list() { return std::make_unique<VORSK_Task_List>(); }
+
+int VORSK_World::create_command_handler() {
+  delete command;
+  command = new VORSK_Command(this, game_object);
+  return 1;
+}
+
+int VORSK_World::read_data_body(int handle, KVO_Sound_Driver* driver, basegame* game) {
+  if (!KVO_Game_World::read_data_body(handle, driver, game)) return 0;
+  research = std::make_unique<VORSK_Research_List>(handle);
+  for (auto& v : tuning) v = cs::read_i32(handle);
+  tech_tree = std::make_unique<VORSK_Tech_Tree>(handle);
+  reset_game_members();
+  return !stream_read_failed;
+}
+
+int VORSK_World::save_data_file(int handle) {
+  if (!KVO_Game_World::save_data_file(handle)) return 0;
+  // A world without research or tree (none was read) writes empty ones.
+  if (research) research->write(handle);
+  else VORSK_Research_List().write(handle);
+  for (auto v : tuning) cs::write_i32(handle, v);
+  if (tech_tree) tech_tree->write(handle);
+  else VORSK_Tech_Tree().write(handle);
+  return 1;
+}
+
+// ---- Technology tree copies ----------------------------------------------------------------
+
+std::unique_ptr<VORSK_Tech_Tree> VORSK_World::make_player_tech_tree(int civ) {
+  if (!tech_tree || civ < 1 || civ >= civilization_count()) return nullptr;
+  auto copy = std::make_unique<VORSK_Tech_Tree>(*tech_tree);
+  copy->civilization = civ;
+  if (!copy->apply_civilization(civ, *this)) return nullptr;
+  copy->clear_layout();
+  copy->lay_out(this);
+  return copy;
+}
+
+int VORSK_World::civilization_count() { return static_cast<int>(civilizations.size()); }
+
+bool VORSK_World::civilization_tree_effect(int civ, std::vector<Tech_Effect_Command>& out) {
+  if (civ < 0 || civ >= civilization_count() || !civilizations[size_t(civ)]) return false;
+  return effect_commands(civilizations[size_t(civ)]->tech_tree_effect, out);
+}
+
+bool VORSK_World::effect_commands(int effect, std::vector<Tech_Effect_Command>& out) {
+  const KVO_Effect* e = effects ? effects->get_effect(effect) : nullptr;
+  if (!e) return false;
+  out.clear();
+  for (const auto& c : e->commands) out.push_back({c.code, c.a, c.b, c.c, c.d});
+  return true;
+}
+
+int VORSK_World::prototype_style(int id) {
+  if (civilizations.empty() || !civilizations[0]) return -1;
+  const auto& table = civilizations[0]->prototypes;
+  if (id < 0 || id >= int(table.size()) || !table[size_t(id)]) return -1;
+  return table[size_t(id)]->get_style();
+}

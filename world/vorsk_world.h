@@ -1,0 +1,98 @@
+// The game's world: the engine world with this game's factories (civilisations of kind 1,
+// the game map, the game's effects and command object), the research definitions, seven
+// tuning values and the technology tree of the world data file, and the members of the
+// game's own rules (victory, market, countdowns, teams), which every new game, load and read
+// of the data file sets back to their construction values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "world/kvo_game_world.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_tech_tree.h"
+
+class VORSK_Player;
+class KVO_Rule_Reader;
+class VORSK_Trigger_System;
+class KVO_Object_Linked_List;
+
+// Market prices and counters (21 four-byte members, saved in this order). Reset per game.
+struct VORSK_Market_Block {
+  float one_a = 1.0f;
+  float lowest_price = 0.2f;
+  float highest_price = 99.99f;
+  float step = 0.01f;
+  float price_1 = 1.0f;  // carbon
+  float price_0 = 1.0f;  // food
+  float price_2 = 1.3f;  // ore
+  float one_b = 1.0f;
+  std::int32_t net_1 = 0;
+  float activity_1 = 0;
+  std::int32_t net_2 = 0;
+  float activity_2 = 0;
+  std::int32_t net_0 = 0;
+  float activity_0 = 0;
+  std::array<std::int32_t, 3> zeros{};
+  std::array<std::int32_t, 4> base{{2000, 2000, 2000, 2000}};
+};
+
+class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
+ public:
+  static constexpr std::array<std::int32_t, 7> DEFAULT_TUNING{{25, 3, 6, 300, 600, 3, 6}};
+  static constexpr const char* TREE_FILE = "vk_tree.txt";
+
+  VORSK_World();
+  ~VORSK_World() override;
+
+  // ---- the world data file ----
+  int load_data_text(const char* list_file) override;
+  KVO_Civilization* create_civilization_text(KVO_Text_Scanner& in, int16_t index, int16_t kind) override;
+  int create_map_text(const char* border_file, const char* terrain_file) override;
+  int create_map(int handle) override;
+  KVO_Civilization* create_civilization(int handle, int16_t index, uint8_t kind) override;
+  KVO_Effects* create_effects(int handle) override;
+  std::unique_ptr<KVO_Task_List> new_task_list() override;
+  int create_command_handler() override;
+  int read_data_body(int handle, KVO_Sound_Driver* driver, basegame* game) override;
+  int save_data_file(int handle) override;
+
+  // A copy of the tree for a civilisation 1 .. count - 1, marked and laid out for it; the
+  // caller owns it. None without a tree, for another number or when the marking fails.
+  std::unique_ptr<VORSK_Tech_Tree> make_player_tech_tree(int civilization);
+
+  // Victory, market and countdowns back to their construction values.
+  void reset_game_members();
+
+  // ---- what the technology tree reads of the world ----
+  int civilization_count() override;
+  bool civilization_tree_effect(int civ, std::vector<Tech_Effect_Command>& out) override;
+  bool effect_commands(int effect, std::vector<Tech_Effect_Command>& out) override;
+  const VORSK_Research_List* research_list() override { return research.get(); }
+  int prototype_style(int id) override;
+
+  // ---- members, in the order of the design ----
+  std::unique_ptr<VORSK_Research_List> research;
+  KVO_Rule_Reader* rule_system = nullptr;   // until computer players are built, always none
+  void* rule_context = nullptr;
+  std::int32_t victory_kind = 0;
+  std::int32_t lumicore_count = 0;
+  std::int32_t ruin_count = 0;
+  std::uint8_t time_limit_on = 0;
+  float time_left = 0;
+  std::uint8_t alliance_colour = 0;
+  std::uint8_t screen_toggle = 0;
+  std::uint8_t coordinating_player = 255;
+  VORSK_Market_Block market;
+  std::array<std::int32_t, 7> tuning = DEFAULT_TUNING;
+  std::array<std::uint8_t, 4> lumicore_flags{};
+  std::array<std::uint8_t, 9> teams{{1, 1, 1, 1, 1, 1, 1, 1, 1}};
+  std::array<std::uint8_t, 2> time_limit_warnings{};
+  std::array<std::uint8_t, 2> ruin_warnings{};
+  float ruin_time_left = 5500.0f;
+  VORSK_Trigger_System* trigger_system = nullptr;   // until triggers are built, always none
+  std::unique_ptr<VORSK_Tech_Tree> tech_tree;
+  KVO_Object_Linked_List* building_list = nullptr;  // until buildings are built, always none
+  std::int32_t score_sent = 0;
+};
