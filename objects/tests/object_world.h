@@ -127,6 +127,7 @@ class Object_World : public ::testing::Test {
     put(std::move(wall), WALL);
     auto ghost = std::make_unique<KVO_Master_Doppleganger_Object>();
     ghost->recycle_flag = 1;
+    ghost->hit_points = 1;
     put(std::move(ghost), GHOST);
   }
 
