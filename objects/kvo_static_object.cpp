@@ -800,7 +800,9 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
 }
 
 void KVO_Static_Object::rebuild_after_load() {
-  set_position(x, y, z);
+  // A carried object would be placed only to be taken off the map again at once; skipping
+  // that keeps its saved screen offsets, so a game saved again writes the same bytes.
+  if (!loaded_container_id || !get_object_by_id(loaded_container_id - 1)) set_position(x, y, z);
   if (loaded_container_id) {
     const int32_t cid = loaded_container_id - 1;
     loaded_container_id = 0;

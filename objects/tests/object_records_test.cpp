@@ -57,9 +57,9 @@ TEST_F(Object_Records, ListsOfEveryClassSaveLoadAndSaveTheSameBytes) {
   a->attached_sprites->add_sprite(world->sprites[3].get(), 90, 2, 3, 3);
   static_cast<KVO_Animated_Object*>(a)->speed = 1.5f;
   master(1, HOUSE).garrison_capacity = 2;
-  KVO_Static_Object* inside = make(1, ANIMAL, 1.5f, 1.5f);
+  KVO_Static_Object* inside = make(1, ANIMAL, 1.25f, 1.75f);
   inside->enter_object(house, 0);
-  make(2, RECYCLED, 7.5f, 7.5f)->set_asleep(1);   // asleep_pending 1
+  make(2, RECYCLED, 7.5f, 7.5f);
   set_cell(9, 9, explored(3));
   make(1, WALL, 9.5f, 9.5f)->kill();   // player 3 keeps a ghost
   ASSERT_EQ(player(3).doppleganger_objects->get_count(), 1);
@@ -107,18 +107,54 @@ TEST_F(Object_Records, ListsOfEveryClassSaveLoadAndSaveTheSameBytes) {
   EXPECT_FLOAT_EQ(static_cast<KVO_Animated_Object*>(la)->speed, 1.5f);
   ASSERT_NE(la->attached_sprites, nullptr);
   EXPECT_TRUE(la->attached_sprites->has_sprite(again->sprites[3].get()));
-  KVO_Static_Object* pending = again->players[2]->objects->at(0);
-  EXPECT_EQ(pending->asleep_pending, 1);
-  EXPECT_EQ(pending->asleep, 0) << "resolved by its next update";
+  EXPECT_EQ(again->players[2]->sleeping_objects->get_count(), 1);
   EXPECT_EQ(again->players[3]->doppleganger_objects->get_count(), 1);
 
   h = compressed_stream::open_write(second);
   KVO_Stream_Writer out2(h);
   save_lists(*again, out2);
   ASSERT_EQ(compressed_stream::close(h), 0);
+  KVO_Memory_Writer m1, m2;
+  save_lists(*world, m1);
+  save_lists(*again, m2);
+  ASSERT_EQ(m1.bytes.size(), m2.bytes.size());
+  for (size_t i = 0; i < m1.bytes.size(); ++i) {
+    if (m1.bytes[i] == m2.bytes[i]) continue;
+    size_t at = 0;
+    for (auto& p : world->players)
+      for (KVO_Object_List* l : {p->objects.get(), p->sleeping_objects.get(), p->doppleganger_objects.get()}) {
+        at += 8;
+        for (int32_t k = 0; k < l->get_count(); ++k) {
+          KVO_Memory_Writer one;
+          l->at(k)->save(one);
+          if (i < at + one.bytes.size()) FAIL() << "object " << l->at(k)->id << " of player " << p->player_number << " field byte " << i - at;
+          at += one.bytes.size();
+        }
+        at += 1;
+      }
+  }
   std::ifstream f1(first, std::ios::binary), f2(second, std::ios::binary);
   const std::string b1{std::istreambuf_iterator<char>(f1), {}}, b2{std::istreambuf_iterator<char>(f2), {}};
   EXPECT_EQ(b1, b2);
+}
+
+TEST_F(Object_Records, APendingRestReloadsAwakeAndRestsAtItsNextUpdate) {
+  KVO_Static_Object* r = make(2, RECYCLED, 7.5f, 7.5f);
+  r->set_asleep(0);
+  r->set_asleep(1);   // asleep_pending 1 and asleep 1, still in the active list
+  KVO_Memory_Writer out;
+  player(2).objects->save(out);
+  player(2).objects->delete_all();
+  KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
+  ASSERT_TRUE(player(2).objects->load(in, world.get()));
+  ASSERT_EQ(player(2).objects->get_count(), 1);
+  KVO_Static_Object* loaded = player(2).objects->at(0);
+  EXPECT_EQ(loaded->asleep_pending, 1);
+  EXPECT_EQ(loaded->asleep, 0) << "the flag says which list holds it";
+  player(2).objects->update();
+  EXPECT_EQ(player(2).objects->get_count(), 0);
+  EXPECT_EQ(player(2).sleeping_objects->get_count(), 1);
+  EXPECT_EQ(loaded->asleep, 1);
 }
 
 TEST_F(Object_Records, RecordsNamingWhatTheWorldLacksFailTheLoad) {
@@ -197,33 +233,41 @@ class Default_World_Objects : public ::testing::Test {
   std::string previous;
 };
 
+// A world of the default data with Gaia and one player holding civilisation 1's prototypes.
+std::unique_ptr<VORSK_World> default_world(World_Text_Report& report) {
+  auto w = std::make_unique<VORSK_World>();
+  w->text_report = &report;
+  if (!w->load_data_text("vk_wrld.txt") || w->civilizations.size() < 2) return nullptr;
+  KVO_Civilization& civ = *w->civilizations[1];
+  w->map = std::make_unique<KVO_Map>(w.get());
+  w->map->new_map(32, 32);
+  w->map->setup_tile_lists();
+  w->step_seconds = 0.5f;
+  for (int16_t n = 0; n < 2; ++n) {
+    auto p = std::make_unique<KVO_Player>(w.get(), n);
+    p->attributes.assign(200, 0.0f);
+    for (auto& m : civ.prototypes) p->masters.push_back(m ? std::unique_ptr<KVO_Master_Static_Object>(m->clone()) : nullptr);
+    p->make_lists();
+    w->players.push_back(std::move(p));
+  }
+  return w;
+}
+
 TEST_F(Default_World_Objects, EveryPrototypeMakesAnObjectThatSavesAndLoads) {
   const KVO_Object_Host saved = kvo_object_host();
   kvo_object_host() = KVO_Object_Host{};
   World_Text_Report report;
-  VORSK_World w;
-  w.text_report = &report;
-  ASSERT_TRUE(w.load_data_text("vk_wrld.txt")) << (report.errors.empty() ? "" : report.errors[0]);
-  ASSERT_GE(w.civilizations.size(), 2u);
-  KVO_Civilization& civ = *w.civilizations[1];
-  w.map = std::make_unique<KVO_Map>(&w);
-  w.map->new_map(32, 32);
-  w.map->setup_tile_lists();
-  w.step_seconds = 0.5f;
-  for (int16_t n = 0; n < 2; ++n) {
-    auto p = std::make_unique<KVO_Player>(&w, n);
-    p->attributes.assign(200, 0.0f);
-    for (auto& m : civ.prototypes) p->masters.push_back(m ? std::unique_ptr<KVO_Master_Static_Object>(m->clone()) : nullptr);
-    w.players.push_back(std::move(p));
-  }
-  KVO_Player& p = *w.players[1];
+  std::unique_ptr<VORSK_World> w = default_world(report);
+  ASSERT_TRUE(w) << (report.errors.empty() ? "" : report.errors[0]);
+  KVO_Player& p = *w->players[1];
   int made = 0;
   std::set<int> codes;
   for (size_t id = 0; id < p.masters.size(); ++id) {
     KVO_Master_Static_Object* m = p.masters[id].get();
     if (!m) continue;
     const float x = float(id % 30) + 1.5f, y = float(id / 30 % 30) + 1.5f;
-    KVO_Static_Object* o = m->make_object(&p, x, y, 0);
+    auto* gm = dynamic_cast<KVO_Master_Doppleganger_Object*>(m);
+    KVO_Static_Object* o = gm ? gm->make_ghost(&p, x, y, 0, p.objects->at(0)) : m->make_object(&p, x, y, 0);
     ASSERT_NE(o, nullptr) << "prototype " << id;
     EXPECT_EQ(o->master, m);
     EXPECT_NE(o->tile, nullptr) << id;
@@ -231,10 +275,20 @@ TEST_F(Default_World_Objects, EveryPrototypeMakesAnObjectThatSavesAndLoads) {
     ++made;
   }
   EXPECT_GT(made, 20);
-  EXPECT_TRUE(codes.count(10) && codes.count(20) && codes.count(25)) << "static, animated and ghost objects";
+  EXPECT_TRUE(codes.count(10) && codes.count(20) && codes.count(25))
+      << "static, animated and ghost objects: " << ::testing::PrintToString(codes);
   for (int step = 0; step < 3; ++step) p.objects->update();
+
   KVO_Memory_Writer first;
-  save_lists(w, first);
+  save_lists(*w, first);
+  std::unique_ptr<VORSK_World> again = default_world(report);
+  ASSERT_TRUE(again);
+  KVO_Memory_Reader in(first.bytes.data(), first.bytes.size());
+  ASSERT_TRUE(load_lists(*again, in));
+  KVO_Memory_Writer second;
+  save_lists(*again, second);
+  EXPECT_EQ(first.bytes, second.bytes);
+
   // Run everything to its end: killed objects go through 7 and 8 and leave.
   for (int32_t i = p.objects->get_count(); i-- > 0;) p.objects->at(i)->kill();
   for (int32_t i = p.sleeping_objects->get_count(); i-- > 0;) p.sleeping_objects->at(i)->kill();
