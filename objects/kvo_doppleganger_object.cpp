@@ -18,10 +18,7 @@ namespace {
 uint32_t sees_bit(int32_t n) { return n >= 0 && n < 16 ? 1u << n : 0; }
 uint32_t explored_bit(int32_t n) { return n >= 0 && n < 16 ? 1u << (16 + n) : 0; }
 
-uint32_t* cell_at(float x, float y) {
-  KVO_Object_Host& h = kvo_object_host();
-  return (h.visibility_cell && x >= 0 && y >= 0) ? h.visibility_cell(int32_t(x), int32_t(y)) : nullptr;
-}
+uint32_t* cell_at(float x, float y) { return (x >= 0 && y >= 0) ? object_visibility_cell(int32_t(x), int32_t(y)) : nullptr; }
 // Ghosts are a running game's: none while a world is set up, loaded or torn down.
 bool ghosts_wanted(const KVO_Static_Object& o) {
   KVO_Game_World* w = o.world();

@@ -55,6 +55,12 @@ struct KVO_Object_Host {
 
 KVO_Object_Host& kvo_object_host();
 
+// The calls objects make: the hook when the host has one, else the world map's structures.
+void object_update_obstruction(KVO_Static_Object* o, int layer);
+void object_remove_obstruction(KVO_Static_Object* o, int layer);
+uint32_t* object_visibility_cell(int32_t x, int32_t y);
+int32_t object_zone(KVO_Static_Object* o, int32_t x, int32_t y);
+
 class KVO_Color_Table;
 
 // The renderer state an object sets around its drawing and resets afterwards: the object

@@ -24,11 +24,6 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 
-KVO_Object_Host& kvo_object_host() {
-  static KVO_Object_Host host;
-  return host;
-}
-
 KVO_Object_Factory& kvo_object_factory() {
   static KVO_Object_Factory factory = kvo_make_object;
   return factory;
@@ -385,10 +380,7 @@ float KVO_Static_Object::set_position(float nx, float ny, float nz) {
     tile = t;
     if (state == STATE_ALIVE) reveal_sight(owner, 0, -1, 0);
   }
-  if (master && master->height > 0) {
-    KVO_Object_Host& host = kvo_object_host();
-    if (host.update_obstruction) host.update_obstruction(this, master->movement_layer == 1 ? 1 : 0, 0);
-  }
+  if (master && master->height > 0) object_update_obstruction(this, master->movement_layer == 1 ? 1 : 0);
   const float fx = x - float(col), fy = y - float(row);
   float u;
   int v;
@@ -415,8 +407,7 @@ float KVO_Static_Object::set_altitude(float nz) {
 
 void KVO_Static_Object::remove_from_map() {
   if (!tile) return;
-  KVO_Object_Host& host = kvo_object_host();
-  if (master && master->height > 0 && host.remove_obstruction) host.remove_obstruction(this, master->movement_layer == 1);
+  if (master && master->height > 0) object_remove_obstruction(this, master->movement_layer == 1);
   if (KVO_Map* map = map_of(*this)) map->remove_tile_object(tile, this);
   hide_sight(owner, 0, -1, 0);
   tile = nullptr;
@@ -547,8 +538,7 @@ float KVO_Static_Object::distance_to_point(float px, float py) const {
 
 int32_t KVO_Static_Object::get_zone(float tx, float ty) {
   if (tx < 0 || ty < 0 || !master) return 0;
-  KVO_Object_Host& h = kvo_object_host();
-  return h.get_zone ? h.get_zone(master->terrain_restriction, zone_map_index, int32_t(tx), int32_t(ty)) : 0;
+  return object_zone(this, int32_t(tx), int32_t(ty));
 }
 
 bool KVO_Static_Object::is_in_formation() {
@@ -633,9 +623,7 @@ void KVO_Static_Object::leave_everything(bool destroying) {
   }
   if (tile && map && !tile->deleting_guard) map->remove_tile_object(tile, this);
   tile = nullptr;
-  KVO_Object_Host& h = kvo_object_host();
-  if (master && (!destroying || !obstruction_handed_over) && h.remove_obstruction)
-    h.remove_obstruction(this, master->movement_layer == 1);
+  if (master && (!destroying || !obstruction_handed_over)) object_remove_obstruction(this, master->movement_layer == 1);
   if (container) leave_container();
   if (contents) {
     contents->destroying = 0;

@@ -268,7 +268,7 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int show_standing_graphic() { return 0; }
   virtual int32_t get_gate_lock() { return 0; }
   virtual void set_gate_lock(int32_t) {}
-  virtual int is_passable_for(int32_t) { return 0; }
+  virtual int32_t is_passable_for(int32_t) { return 0; }
   virtual int32_t get_part_id(int32_t) { return -1; }
   virtual int32_t next_group_number(int32_t) { return 0; }
   virtual uint32_t get_group_bits() { return 0; }

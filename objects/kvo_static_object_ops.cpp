@@ -226,8 +226,7 @@ int KVO_Static_Object::enter_object(KVO_Static_Object* into, int forced) {
     if (w && w->map) w->map->remove_tile_object(tile, this);
     tile = nullptr;
   }
-  KVO_Object_Host& h = kvo_object_host();
-  if (master && h.remove_obstruction) h.remove_obstruction(this, master->movement_layer == 1);
+  if (master) object_remove_obstruction(this, master->movement_layer == 1);
   if (is_in_formation()) {
     if (KVO_Formation* f = world()->get_formation(formation_id)) f->remove_member(id);
     clear_path();

@@ -9,8 +9,13 @@
 
 #include "media/kvo_shape.h"
 #include "objects/kvo_static_object.h"
+#include "world/kvo_air_obstruction_index.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_tile_lists.h"
+#include "world/kvo_visible_map.h"
+#include "world/kvo_visible_object_lists.h"
+#include "world/kvo_world_map_host.h"
+#include "world/kvo_zone_map.h"
 
 namespace {
 int32_t trunc_i(float v) { return sprite_float_to_int(v); }
@@ -67,6 +72,7 @@ KVO_Map::KVO_Map(KVO_Byte_Reader& in, const Sound_Table& sounds, KVO_Game_World*
 }
 
 KVO_Map::~KVO_Map() {
+  free_structures();
   free_tile_picture_cache();
   free_tile_lists();
   for (KVO_Terrain_Entry& t : terrains) delete t.shape;
@@ -135,7 +141,32 @@ void KVO_Map::new_map(int32_t w, int32_t h) {
   for (KVO_Tile& t : tiles) t.elevation = 1;
   link_shapes.clear();
   update_screen_positions();
+  make_structures();
   setup_tile_lists();
+}
+
+void KVO_Map::make_structures() {
+  free_structures();
+  if (!structure_host) structure_host = std::make_unique<KVO_World_Map_Host>(world, this);
+  zone_maps = std::make_unique<KVO_Zone_Map_List>(structure_host.get());
+  visibility = std::make_unique<KVO_Unified_Visibility_Map>(width, height);
+  visible_objects = std::make_unique<KVO_Visible_Object_Lists>(world ? int32_t(world->players.size()) : 0, 64);
+  ground_index = std::make_unique<KVO_Obstruction_Index>();
+  air_index = std::make_unique<KVO_Air_Obstruction_Index>();
+  ground_index->setup(structure_host.get());
+  air_index->setup(structure_host.get());
+  ground_obstruction_index = ground_index.get();
+  air_obstruction_index = air_index.get();
+}
+
+void KVO_Map::free_structures() {
+  if (ground_obstruction_index == ground_index.get()) ground_obstruction_index = nullptr;
+  if (air_obstruction_index == air_index.get()) air_obstruction_index = nullptr;
+  air_index.reset();
+  ground_index.reset();
+  visible_objects.reset();
+  visibility.reset();
+  zone_maps.reset();
 }
 
 void KVO_Map::new_map_filled(KVO_Player*, KVO_Game_World* w, int32_t terrain, int32_t mw, int32_t mh) {
@@ -540,7 +571,10 @@ bool KVO_Map::read_scenario_tiles(KVO_Byte_Reader& in) {
 void KVO_Map::write_state(KVO_Byte_Writer& out) {
   out.i32(width);
   out.i32(height);
-  // The zone map list's record goes here once zone maps exist.
+  if (zone_maps)
+    zone_maps->write(out);
+  else
+    out.i32(0);
   out.u8(all_visible);
   out.u8(fog);
   for (const KVO_Tile& t : tiles) {
@@ -559,7 +593,12 @@ void KVO_Map::write_state(KVO_Byte_Writer& out) {
       }
     }
   }
-  // The unified visibility map's record follows once the visibility maps exist.
+  if (visibility) {
+    visibility->write(out);
+  } else {
+    out.i32(0);
+    out.i32(0);
+  }
 }
 
 bool KVO_Map::read_state(KVO_Byte_Reader& in) {
@@ -568,6 +607,9 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
     in.fail();
     return false;
   }
+  if (!structure_host) structure_host = std::make_unique<KVO_World_Map_Host>(world, this);
+  std::unique_ptr<KVO_Zone_Map_List> zones = KVO_Zone_Map_List::read(in, structure_host.get(), w, h);
+  if (!zones) return false;
   const uint8_t vis = in.u8(), fg = in.u8();
   std::vector<uint8_t> cells(size_t(w) * size_t(h) * 2);
   in.bytes(cells.data(), uint32_t(cells.size()));
@@ -590,8 +632,11 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
       s.samples.emplace_back(dx, dy);
     }
   }
-  if (!in.ok()) return false;
+  KVO_Unified_Visibility_Map::Record seen;
+  if (!in.ok() || !KVO_Unified_Visibility_Map::read_record(in, seen)) return false;
   new_map(w, h);
+  zone_maps = std::move(zones);
+  visibility->assign(std::move(seen));
   all_visible = vis;
   fog = fg;
   for (size_t i = 0; i < tiles.size(); ++i) {

@@ -27,6 +27,12 @@ class KVO_Tile_List_Pools;
 class KVO_Tile_Picture_Cache;
 class KVO_Tile_Picture_Source;
 class KVO_Random_Map;
+class KVO_World_Map_Host;
+class KVO_Zone_Map_List;
+class KVO_Unified_Visibility_Map;
+class KVO_Visible_Object_Lists;
+class KVO_Obstruction_Index;
+class KVO_Air_Obstruction_Index;
 
 // One tile. The slope shape and elevation are the sprite list's view of the tile (base).
 struct KVO_Tile : KVO_Sprite_Tile {
@@ -179,8 +185,19 @@ class KVO_Map {
   std::unique_ptr<KVO_Tile_Picture_Cache> picture_cache;
   KVO_Game_World* world = nullptr;
   std::unique_ptr<KVO_Random_Map> random_map;   // the random map controller
+  // The map's own structures over the grid, made anew by every new grid; the host record
+  // they read the map and world through lives as long as the map. Both indexes are the
+  // process-wide ones while they live.
+  std::unique_ptr<KVO_World_Map_Host> structure_host;
+  std::unique_ptr<KVO_Zone_Map_List> zone_maps;
+  std::unique_ptr<KVO_Unified_Visibility_Map> visibility;
+  std::unique_ptr<KVO_Visible_Object_Lists> visible_objects;
+  std::unique_ptr<KVO_Obstruction_Index> ground_index;
+  std::unique_ptr<KVO_Air_Obstruction_Index> air_index;
 
  private:
+  void make_structures();
+  void free_structures();
   void make_default_tile_sizes();
   void compute_shape(int32_t x, int32_t y);
   bool ok_ = true;

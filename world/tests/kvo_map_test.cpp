@@ -256,7 +256,7 @@ TEST_F(Map_Fixture, SavedRecordRoundTrip) {
   EXPECT_EQ(again.bytes, w.bytes);
   // A damaged shape count fails the read.
   std::vector<uint8_t> bad = w.bytes;
-  const size_t count_at = 8 + 2 + 2 * 30;
+  const size_t count_at = 8 + 4 + 2 + 2 * 30;  // after the sizes, an empty zone map list, the flags and tiles
   bad[count_at + 3] = 0x7F;
   KVO_Memory_Reader bad_r(bad.data(), bad.size());
   KVO_Map m(&other_world);

@@ -1,0 +1,293 @@
+// Zone labelling by breadth-first flood fill over pooled work nodes, the adjacency and via
+// matrices, the tile queries and the saved record.
+#include "world/kvo_zone_map.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "media/kvo_sprite.h"
+#include "app/core/node_pool.h"
+#include "world/kvo_map_host.h"
+
+namespace {
+
+// A work-list node of the flood fill.
+struct Fill_Node {
+  int32_t x, y;
+  Fill_Node* next;
+};
+
+// Limits a saved record may claim before it is taken as damaged.
+constexpr int32_t max_saved_maps = 4096;
+constexpr int32_t max_saved_values = 4096;
+
+}  // namespace
+
+KVO_Zone_Map::KVO_Zone_Map(KVO_Map_Host* host_, std::span<const float> v)
+    : passability(v.begin(), v.end()), host(host_) {
+  allocate_grid(host ? host->map_width() : 0, host ? host->map_height() : 0);
+  label();
+  build_matrices();
+}
+
+void KVO_Zone_Map::allocate_grid(int32_t w, int32_t h) {
+  width = std::max(w, 0);
+  height = std::max(h, 0);
+  grid.assign(static_cast<size_t>(width) * height, unlabelled);
+  rows.resize(height);
+  for (int32_t y = 0; y < height; ++y) rows[y] = grid.data() + static_cast<size_t>(y) * width;
+  tile_counts.fill(0);
+  reserved.fill(255);
+}
+
+bool KVO_Zone_Map::matches(std::span<const float> other) const {
+  if (other.size() != passability.size()) return false;
+  for (size_t i = 0; i < other.size(); ++i)
+    if ((other[i] > 0.0f) != (passability[i] > 0.0f)) return false;
+  return true;
+}
+
+void KVO_Zone_Map::relabel() {
+  tile_counts.fill(0);
+  label();
+  build_matrices();
+}
+
+void KVO_Zone_Map::label() {
+  std::fill(grid.begin(), grid.end(), unlabelled);
+  reserved.fill(255);
+  // Terrains beyond the vector are impassable.
+  std::vector<uint8_t> pass(grid.size());
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t t = host->tile_terrain(x, y);
+      pass[static_cast<size_t>(y) * width + x] =
+          t >= 0 && static_cast<size_t>(t) < passability.size() && passability[t] > 0.0f;
+    }
+
+  // The work list lives only while labelling.
+  node_pool pool;
+  node_pool_init(pool, sizeof(Fill_Node), 256, false);
+  // Expanded nodes wait here for reuse before the pool is asked for more.
+  Fill_Node* spare = nullptr;
+  auto take = [&]() {
+    Fill_Node* n = spare;
+    if (n)
+      spare = n->next;
+    else
+      n = static_cast<Fill_Node*>(node_pool_take(pool));
+    return n;
+  };
+  uint8_t* g = grid.data();
+  int32_t next = 0;
+  for (int32_t start = 0; start < width * height; ++start) {
+    if (g[start] != unlabelled) continue;
+    // The 256th region takes number 0 again.
+    if (next >= zone_limit) next = 0;
+    const uint8_t z = static_cast<uint8_t>(next);
+    const uint8_t p = pass[start];
+    g[start] = z;
+    Fill_Node* head = take();
+    *head = {start % width, start / width, nullptr};
+    Fill_Node* tail = head;
+    auto visit = [&](size_t t, int32_t nx, int32_t ny) {
+      if (g[t] != unlabelled || pass[t] != p) return;
+      g[t] = z;
+      Fill_Node* n = take();
+      *n = {nx, ny, nullptr};
+      tail->next = n;
+      tail = n;
+    };
+    // Neighbours in the order left, up, right, down.
+    while (head) {
+      const int32_t cx = head->x, cy = head->y;
+      const size_t t = static_cast<size_t>(cy) * width + cx;
+      if (cx > 0) visit(t - 1, cx - 1, cy);
+      if (cy > 0) visit(t - width, cx, cy - 1);
+      if (cx < width - 1) visit(t + 1, cx + 1, cy);
+      if (cy < height - 1) visit(t + width, cx, cy + 1);
+      Fill_Node* done = head;
+      head = head->next;
+      done->next = spare;
+      spare = done;
+    }
+    ++next;
+  }
+  zone_count = next;
+}
+
+void KVO_Zone_Map::build_matrices() {
+  const size_t n = static_cast<size_t>(zone_count);
+  adjacency.assign(n * n, 0);
+  via.assign(n * n, 255);
+  // Touching is symmetric, so each tile looks at its four later neighbours of the eight.
+  auto touch = [&](uint8_t a, uint8_t b) {
+    if (b >= zone_count) return;
+    adjacency[a * n + b] = 1;
+    adjacency[b * n + a] = 1;
+  };
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const uint8_t a = rows[y][x];
+      if (a >= zone_count) continue;
+      adjacency[a * n + a] = 1;
+      if (x + 1 < width && rows[y][x + 1] != a) touch(a, rows[y][x + 1]);
+      if (y + 1 < height) {
+        const uint8_t* below = rows[y + 1];
+        if (below[x] != a) touch(a, below[x]);
+        if (x > 0 && below[x - 1] != a) touch(a, below[x - 1]);
+        if (x + 1 < width && below[x + 1] != a) touch(a, below[x + 1]);
+      }
+    }
+  // The lowest zone touching both: the lowest common bit of two rows of 256 bits.
+  std::vector<std::array<uint64_t, 4>> row_bits(n, std::array<uint64_t, 4>{});
+  for (size_t a = 0; a < n; ++a)
+    for (size_t k = 0; k < n; ++k)
+      if (adjacency[a * n + k]) row_bits[a][k >> 6] |= uint64_t{1} << (k & 63);
+  for (size_t a = 0; a < n; ++a)
+    for (size_t b = 0; b < n; ++b) {
+      if (adjacency[a * n + b]) continue;
+      for (size_t w = 0; w < 4; ++w)
+        if (const uint64_t common = row_bits[a][w] & row_bits[b][w]) {
+          via[a * n + b] = static_cast<uint8_t>(w * 64 + std::countr_zero(common));
+          break;
+        }
+    }
+}
+
+uint8_t KVO_Zone_Map::are_adjacent(int32_t a, int32_t b) const {
+  if (a < 0 || b < 0 || a >= zone_count || b >= zone_count || adjacency.empty()) return 0;
+  return adjacency[static_cast<size_t>(a) * zone_count + b];
+}
+
+uint8_t KVO_Zone_Map::get_via(int32_t a, int32_t b) const {
+  if (a < 0 || b < 0 || a >= zone_count || b >= zone_count || via.empty()) return 255;
+  return via[static_cast<size_t>(a) * zone_count + b];
+}
+
+bool KVO_Zone_Map::find_tile_in_zone(int32_t zone, float x, float y, float radius, int32_t& out_x,
+                                     int32_t& out_y) const {
+  if (!(radius >= 0) || radius > 1.0e6f || !(std::fabs(x) < 1.0e6f) || !(std::fabs(y) < 1.0e6f)) return false;
+  const int32_t r = static_cast<int32_t>(radius);
+  const int32_t c0 = std::max(0, static_cast<int32_t>(x - r)), c1 = std::min(width - 1, static_cast<int32_t>(x + r));
+  const int32_t r0 = std::max(0, static_cast<int32_t>(y - r)), r1 = std::min(height - 1, static_cast<int32_t>(y + r));
+  for (int32_t c = c0; c <= c1; ++c)
+    for (int32_t row = r0; row <= r1; ++row) {
+      const float dx = x - static_cast<float>(c), dy = y - static_cast<float>(row);
+      if (std::sqrt(dx * dx + dy * dy) <= radius && rows[row][c] == zone) {
+        out_x = c, out_y = row;
+        return true;
+      }
+    }
+  return false;
+}
+
+bool KVO_Zone_Map::find_tile_in_zone_of(int32_t tile_x, int32_t tile_y, float x, float y, float radius,
+                                        int32_t& out_x, int32_t& out_y) const {
+  if (tile_x < 0 || tile_y < 0 || tile_x >= width || tile_y >= height) return false;
+  return find_tile_in_zone(rows[tile_y][tile_x], x, y, radius, out_x, out_y);
+}
+
+int32_t KVO_Zone_Map::get_zone_size(int32_t zone) {
+  if (zone < 0 || zone >= zone_limit) return 0;
+  if (tile_counts[zone] > 0) return tile_counts[zone];
+  const int32_t n = static_cast<int32_t>(std::count(grid.begin(), grid.end(), static_cast<uint8_t>(zone)));
+  tile_counts[zone] = n;
+  return n;
+}
+
+bool KVO_Zone_Map::find_nearest_terrain(int32_t x, int32_t y, int32_t& out_x, int32_t& out_y, int32_t a, int32_t b,
+                                        int32_t radius) const {
+  if (!host || radius < 0) return false;
+  const int32_t c0 = std::max(0, x - radius), c1 = std::min(width - 1, x + radius);
+  const int32_t r0 = std::max(0, y - radius), r1 = std::min(height - 1, y + radius);
+  int64_t best = -1;
+  for (int32_t c = c0; c <= c1; ++c)
+    for (int32_t r = r0; r <= r1; ++r) {
+      const int32_t t = host->tile_terrain(c, r);
+      if (t != a && t != b) continue;
+      const int64_t d = static_cast<int64_t>(c - x) * (c - x) + static_cast<int64_t>(r - y) * (r - y);
+      if (best < 0 || d < best) best = d, out_x = c, out_y = r;
+    }
+  return best >= 0;
+}
+
+// ---- saved record
+
+void KVO_Zone_Map::write(KVO_Byte_Writer& out) const {
+  out.write(reserved.data(), static_cast<uint32_t>(reserved.size()));
+  for (int32_t c : tile_counts) out.i32(c);
+  out.write(grid.data(), static_cast<uint32_t>(grid.size()));
+  out.i32(static_cast<int32_t>(passability.size()));
+  for (float v : passability) out.f32(v);
+  out.i32(zone_count);
+}
+
+std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width,
+                                                int32_t height) {
+  std::unique_ptr<KVO_Zone_Map> z(new KVO_Zone_Map());
+  z->host = host;
+  z->allocate_grid(width, height);
+  in.bytes(z->reserved.data(), static_cast<uint32_t>(z->reserved.size()));
+  for (int32_t& c : z->tile_counts) c = in.i32();
+  if (!z->grid.empty()) in.bytes(z->grid.data(), static_cast<uint32_t>(z->grid.size()));
+  const int32_t n = in.i32();
+  if (n < 0 || n > max_saved_values || !in.ok()) return in.fail(), nullptr;
+  z->passability.resize(n);
+  for (float& v : z->passability) v = in.f32();
+  z->zone_count = in.i32();
+  if (!in.ok() || z->zone_count < 0 || z->zone_count > zone_limit) return in.fail(), nullptr;
+  z->build_matrices();
+  return z;
+}
+
+KVO_Zone_Map_List::KVO_Zone_Map_List(KVO_Map_Host* host_) : host(host_) {}
+
+void KVO_Zone_Map_List::write(KVO_Byte_Writer& out) const {
+  out.i32(static_cast<int32_t>(maps.size()));
+  for (const auto& m : maps) m->write(out);
+}
+
+std::unique_ptr<KVO_Zone_Map_List> KVO_Zone_Map_List::read(KVO_Byte_Reader& in, KVO_Map_Host* host, int32_t width,
+                                                          int32_t height) {
+  if (width < 0 || height < 0) {
+    width = host ? host->map_width() : 0;
+    height = host ? host->map_height() : 0;
+  }
+  const int32_t count = in.i32();
+  if (count < 0 || count > max_saved_maps || !in.ok()) return in.fail(), nullptr;
+  auto list = std::make_unique<KVO_Zone_Map_List>(host);
+  for (int32_t i = 0; i < count; ++i) {
+    auto z = KVO_Zone_Map::read(in, host, width, height);
+    if (!z) return nullptr;
+    list->maps.push_back(std::move(z));
+  }
+  return list;
+}
+
+KVO_Zone_Map* KVO_Zone_Map_List::get_zone_map(std::span<const float> v, int32_t* out_index) {
+  for (size_t i = 0; i < maps.size(); ++i)
+    if (maps[i]->matches(v)) {
+      if (out_index) *out_index = static_cast<int32_t>(i);
+      return maps[i].get();
+    }
+  maps.push_back(std::make_unique<KVO_Zone_Map>(host, v));
+  if (out_index) *out_index = static_cast<int32_t>(maps.size()) - 1;
+  return maps.back().get();
+}
+
+int32_t KVO_Zone_Map_List::get_or_rebuild_zone_map(std::span<const float> v) {
+  for (size_t i = 0; i < maps.size(); ++i)
+    if (maps[i]->matches(v)) {
+      maps[i]->relabel();
+      return static_cast<int32_t>(i);
+    }
+  maps.push_back(std::make_unique<KVO_Zone_Map>(host, v));
+  return static_cast<int32_t>(maps.size()) - 1;
+}
+
+KVO_Zone_Map* KVO_Zone_Map_List::get_zone_map_by_index(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(maps.size())) return nullptr;
+  return maps[index].get();
+}
