@@ -362,6 +362,9 @@ float KVO_Static_Object::set_position(float nx, float ny, float nz) {
     return 0;
   }
   const float w = float(map->width), h = float(map->height);
+  // Saved games can hold any bit pattern: a position that is not a number is the corner.
+  if (!(nx == nx)) nx = 0;
+  if (!(ny == ny)) ny = 0;
   if (nx < 0) nx = 0;
   if (nx >= w) nx = w - 0.001f;
   if (ny < 0) ny = 0;
@@ -736,6 +739,7 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   asleep_pending = in.u8();
   if (asleep_pending == 1) asleep = 0;
   id = in.i32();
+  if (id == -1 || id <= -KVO_Game_World::MAX_TABLE || id >= KVO_Game_World::MAX_TABLE) in.fail();
   facet = in.u8();
   x = in.f32();
   y = in.f32();
