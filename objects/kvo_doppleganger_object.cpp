@@ -41,8 +41,16 @@ KVO_Doppleganger_Visibility_List* watch_list_of(KVO_Player* p) {
 
 // ---- the death rules of every object ----------------------------------------------------------
 
+void KVO_Static_Object::leave_watch_list() {
+  if (owner && master && master->ghost_mode == 2 && owner->ghost_watch_list) owner->ghost_watch_list->remove(this);
+}
+
 void KVO_Static_Object::ghost_on_death() {
-  if (id < 0 || !owner || !master || !ghosts_wanted(*this)) return;
+  if (id < 0 || !owner || !master) return;
+  if (!ghosts_wanted(*this)) {
+    leave_watch_list();
+    return;
+  }
   if (master->ghost_mode != 1 && master->ghost_mode != 2 && !master->visible_list_flag) return;
   KVO_Game_World* w = world();
   if (const uint32_t* cell = tile ? cell_at(x, y) : nullptr) {
@@ -53,8 +61,7 @@ void KVO_Static_Object::ghost_on_death() {
       if (master->ghost_mode == 1 && i > 0 && !(v & sees_bit(i))) make_ghost_for(w->get_player(i), this);
     }
   }
-  if (master->ghost_mode == 2)
-    if (owner->ghost_watch_list) owner->ghost_watch_list->remove(this);
+  leave_watch_list();
 }
 
 void KVO_Static_Object::ghost_watch_on_death() {

@@ -80,7 +80,9 @@ void KVO_Object_List::update() {
     KVO_Static_Object* o = items[size_t(j)];
     if (o->update() != 0) {
       o->remove_from_world();
-      --j;   // the last object moved into this place
+      // The last object moved into this place and is visited next (an object that stayed
+      // listed waits for the next pass).
+      if (j >= count || items[size_t(j)] != o) --j;
     }
     if (++c > POINTER_POLL - 1) {
       c = 0;

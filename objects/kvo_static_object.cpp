@@ -198,9 +198,9 @@ void KVO_Static_Object::reinitialize(KVO_Master_Static_Object* m, KVO_Player* p,
 
 int32_t KVO_Static_Object::renew_id() {
   if (!owner) return list_slot;
-  owner->remove_object(this, asleep, ghost, list_slot);
+  owner->remove_object(this, in_resting_list(), ghost, list_slot);
   if (KVO_Game_World* w = world()) id = (master && master->recycle_flag) ? w->next_negative_object_id() : w->next_object_id();
-  list_slot = owner->add_object(this, asleep, ghost);
+  list_slot = owner->add_object(this, in_resting_list(), ghost);
   return list_slot;
 }
 
@@ -622,7 +622,7 @@ void KVO_Static_Object::leave_everything(bool destroying) {
   KVO_Map* map = map_of(*this);
   if (owner) {
     owner->unselect_object(this);
-    owner->remove_object(this, asleep, ghost, list_slot);
+    owner->remove_object(this, in_resting_list(), ghost, list_slot);
   }
   if (tile && map && !tile->deleting_guard) map->remove_tile_object(tile, this);
   tile = nullptr;
@@ -660,7 +660,9 @@ void KVO_Static_Object::remove_from_world() {
 }
 
 KVO_Static_Object::~KVO_Static_Object() {
-  ghost_on_death();
+  // An object that died through state 7 has made its ghosts already.
+  if (state <= 3) ghost_on_death();
+  else leave_watch_list();
   if (owner && state < 3) remove_living_storage_from_owner();
   delete attached_sprites;
   attached_sprites = nullptr;

@@ -299,6 +299,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   float distance_to_object(const KVO_Static_Object* other) const;
   float distance_to_point(float px, float py) const;
   bool is_dead_except_decaying() const { return state > 2 && state != 6; }
+  // Whether the owner's resting list holds the object: a rest still pending keeps it in the
+  // active list, whatever asleep says.
+  int in_resting_list() const { return asleep && !asleep_pending; }
   UnitAIModule* get_unit_ai() { return unit_ai; }
   // Zone of tile (x, y) for the object's passability; 0 without zone maps.
   virtual int32_t get_zone(float tx, float ty);
@@ -377,6 +380,7 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // not depend on what this machine hears.
   void play_logic_sound(class KVO_Sound* sound, int32_t pan, int32_t volume, bool audible);
   void random_start_facet();
+  void leave_watch_list();
   void apply_damage_sprite(int32_t index, bool undo, bool new_is_replacement);
   // Removal from everything the object is entered in (shared by parking and destruction).
   void leave_everything(bool destroying);

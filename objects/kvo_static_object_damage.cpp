@@ -208,8 +208,8 @@ void KVO_Static_Object::change_owner(KVO_Player* to) {
   if (owner && (marks & 1)) owner->unselect_object(this);
   remove_living_storage_from_owner();
   if (state == STATE_ALIVE) hide_sight(owner, 0, -1, 0);
-  if (owner) owner->remove_object(this, asleep, ghost, list_slot);
-  list_slot = to->add_object(this, asleep, ghost);
+  if (owner) owner->remove_object(this, in_resting_list(), ghost, list_slot);
+  list_slot = to->add_object(this, in_resting_list(), ghost);
   KVO_Master_Static_Object* old = master;
   KVO_Sprite* s = same_role(sprite, *old, *m, false);
   master = m;

@@ -162,6 +162,19 @@ TEST_F(Object_Rules, ConversionKeepsTheShareOfHitPoints) {
   EXPECT_EQ(h->owner, &player(2));
 }
 
+TEST_F(Object_Rules, AConversionWhileARestIsPendingLeavesNoStaleEntry) {
+  KVO_Static_Object* h = make(1, HOUSE, 3.5f, 3.5f);
+  h->set_asleep(0);
+  h->set_asleep(1);   // asleep says 1, but the active list still holds it
+  ASSERT_EQ(player(1).objects->get_count(), 1);
+  h->change_owner(&player(2));
+  EXPECT_EQ(player(1).objects->get_count() + player(1).sleeping_objects->get_count(), 0);
+  EXPECT_EQ(player(2).objects->get_count(), 1);
+  h->update();
+  EXPECT_EQ(player(2).objects->get_count(), 0);
+  EXPECT_EQ(player(2).sleeping_objects->get_count(), 1) << "the rest is taken in the new owner's lists";
+}
+
 TEST_F(Object_Rules, PrototypeChangesKeepHitPointsWhenAMaximumIsZero) {
   KVO_Static_Object* h = make(1, HOUSE, 3.5f, 3.5f);
   h->hit_points = 40;
