@@ -772,7 +772,7 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   shield_flash = 0;
   previous_sprite = nullptr;
   tile = nullptr;
-  loaded_container_id = container_id + 1;
+  loaded_container_id = int64_t(container_id) + 1;
   container = nullptr;
   contents = nullptr;
   marks = 0;
@@ -794,12 +794,9 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
 }
 
 void KVO_Static_Object::rebuild_after_load() {
+  KVO_Static_Object* c = loaded_container_id ? get_object_by_id(int32_t(loaded_container_id - 1)) : nullptr;
+  loaded_container_id = 0;
   // A carried object would be placed only to be taken off the map again at once; skipping
   // that keeps its saved screen offsets, so a game saved again writes the same bytes.
-  if (!loaded_container_id || !get_object_by_id(loaded_container_id - 1)) set_position(x, y, z);
-  if (loaded_container_id) {
-    const int32_t cid = loaded_container_id - 1;
-    loaded_container_id = 0;
-    if (KVO_Static_Object* c = get_object_by_id(cid)) enter_object(c, 1);
-  }
+  if (!c || !enter_object(c, 1)) set_position(x, y, z);
 }

@@ -384,7 +384,7 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   void apply_damage_sprite(int32_t index, bool undo, bool new_is_replacement);
   // Removal from everything the object is entered in (shared by parking and destruction).
   void leave_everything(bool destroying);
-  int32_t loaded_container_id = 0;   // container id + 1 between load and rebuild
+  int64_t loaded_container_id = 0;   // container id + 1 between load and rebuild
 };
 
 // How prototypes make objects: one hook that makes an object of the given type code from the

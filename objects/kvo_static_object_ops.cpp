@@ -218,6 +218,9 @@ bool KVO_Static_Object::has_room_for(KVO_Static_Object* other) {
 
 int KVO_Static_Object::enter_object(KVO_Static_Object* into, int forced) {
   if (!into || into == this) return 0;
+  // No object ends up inside itself (a saved game can name any container).
+  for (KVO_Static_Object* c = into->container; c; c = c->container)
+    if (c == this) return 0;
   if (!forced && !into->has_room_for(this)) return 0;
   if (container) leave_container();
   if (tile) {

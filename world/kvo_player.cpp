@@ -27,11 +27,9 @@ int32_t KVO_Player::add_object(KVO_Static_Object* o, int sleeping, int dopplegan
 
 void KVO_Player::remove_object(KVO_Static_Object* o, int sleeping, int doppleganger, int32_t position) {
   if (!o) return;
-  if (objects) {
-    KVO_Object_List* list =
-        sleeping ? sleeping_objects.get() : doppleganger ? doppleganger_objects.get() : objects.get();
-    list->remove(o, position);
-  }
+  // While the player goes, its lists go one by one and the last ones' objects still leave.
+  KVO_Object_List* list = sleeping ? sleeping_objects.get() : doppleganger ? doppleganger_objects.get() : objects.get();
+  if (list) list->remove(o, position);
   if (world && world->get_object(o->id) == o) world->remove_object(o->id);
 }
 
