@@ -4,6 +4,8 @@
 //   gen-sounds mpeg IN.wav OUT.mp3 [KBPS]   encodes a 16-bit PCM wave as MPEG audio Layer I
 //                                 (by default at 64 kbit/s a channel below 32 kHz, 128 from it)
 //   gen-sounds streams DIR        writes the menus' streamed pieces DIR/open.mp3 and DIR/town.mp3
+//   gen-sounds world DIR          writes DIR/wav_<id>.wav for every sound of the default world
+//   gen-sounds ids | world-ids    lists the ids of the interface sounds or of the world's
 // Waves are 22050 Hz 16-bit mono with the canonical 44-byte header the game reads.
 #include <cmath>
 #include <cstdint>
@@ -14,30 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/core/field_bytes.h"
 #include "media/wave_header.h"
 #include "menu_streams.h"
 #include "mpeg_audio_writer.h"
+#include "synth.h"
+#include "world_sounds.h"
 
 namespace {
 
-constexpr int RATE = 22050;
-constexpr double PI = 3.14159265358979323846;
-
-// One part of a sound: a tone (or noise) with a frequency glide and a decaying envelope.
-struct Part {
-  double start;     // seconds
-  double length;    // seconds
-  double f0, f1;    // glide from f0 to f1 (Hz); 0 = noise
-  double level;     // 0..1
-  double decay;     // envelope time constant, seconds
-};
-
-struct Recipe {
-  int id;
-  const char* name;
-  std::vector<Part> parts;
-};
+using namespace synth;
 
 // The shapes: clicks for buttons, chimes for good news, low buzzes for warnings.
 std::vector<Part> click(double f) { return {{0, 0.004, 0, 0, 0.5, 0.002}, {0, 0.035, f, f * 0.8, 0.45, 0.012}}; }
@@ -79,59 +66,6 @@ std::vector<Recipe> recipes() {
       {50366, "wolfwarn", sweep(600, 900)}, {50367, "spies", sweep(300, 600)},
       {50368, "athiesm", warn(196)},
   };
-}
-
-std::vector<std::int16_t> synthesise(const Recipe& r) {
-  double end = 0;
-  for (const Part& p : r.parts) end = std::fmax(end, p.start + p.length);
-  const int n = static_cast<int>(end * RATE) + 1;
-  std::vector<double> mix(n, 0.0);
-  std::uint32_t noise = 0x12345u + static_cast<std::uint32_t>(r.id);
-  for (const Part& p : r.parts) {
-    const int first = static_cast<int>(p.start * RATE);
-    const int count = static_cast<int>(p.length * RATE);
-    double phase = 0;
-    for (int i = 0; i < count && first + i < n; ++i) {
-      const double t = static_cast<double>(i) / RATE;
-      const double env = std::exp(-t / p.decay) * std::fmin(1.0, t * 2000.0) * std::fmin(1.0, (p.length - t) * 400.0);
-      double v;
-      if (p.f0 == 0) {
-        noise = noise * 1664525u + 1013904223u;
-        v = static_cast<double>(noise >> 8) / static_cast<double>(1u << 24) * 2.0 - 1.0;
-      } else {
-        const double f = p.f0 + (p.f1 - p.f0) * (t / p.length);
-        phase += 2 * PI * f / RATE;
-        v = std::sin(phase) + 0.3 * std::sin(2 * phase);
-      }
-      mix[first + i] += v * env * p.level;
-    }
-  }
-  // Parts may add up past full scale; scale the whole sound down instead of clipping it.
-  double peak = 0;
-  for (double v : mix) peak = std::fmax(peak, std::fabs(v));
-  const double gain = peak > 0.97 ? 0.97 / peak : 1.0;
-  std::vector<std::int16_t> out(n);
-  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(std::lround(mix[i] * gain * 32000.0));
-  return out;
-}
-
-std::vector<std::uint8_t> wave_file(const std::vector<std::int16_t>& samples) {
-  std::vector<std::uint8_t> b;
-  const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  append_le32(b, 36 + data);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  append_le32(b, 16);
-  append_le16(b, 1);
-  append_le16(b, 1);
-  append_le32(b, RATE);
-  append_le32(b, RATE * 2);
-  append_le16(b, 2);
-  append_le16(b, 16);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  append_le32(b, data);
-  for (std::int16_t s : samples) append_le16(b, static_cast<std::uint16_t>(s));
-  return b;
 }
 
 bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -299,6 +233,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "world") == 0) {
+    const std::string dir = argv[2];
+    for (const Recipe& r : world_sounds::recipes()) {
+      if (!write(dir + "/wav_" + std::to_string(r.id) + ".wav", wave_file(synthesise(r)))) return 1;
+    }
+    return 0;
+  }
   if (argc >= 3 && std::strcmp(argv[1], "midi") == 0) {
     const auto bytes = music();
     for (int i = 2; i < argc; ++i) {
@@ -333,7 +274,11 @@ int main(int argc, char** argv) {
     for (const Recipe& r : recipes()) std::printf("%d\n", r.id);
     return 0;
   }
+  if (argc >= 2 && std::strcmp(argv[1], "world-ids") == 0) {
+    for (const Recipe& r : world_sounds::recipes()) std::printf("%d\n", r.id);
+    return 0;
+  }
   std::fprintf(stderr, "usage: gen-sounds waves DIR | gen-sounds midi FILE... | gen-sounds mpeg IN.wav OUT.mp3 [KBPS]\n"
-               "       gen-sounds streams DIR | gen-sounds ids\n");
+               "       gen-sounds streams DIR | gen-sounds world DIR | gen-sounds ids | gen-sounds world-ids\n");
   return 2;
 }

@@ -17,6 +17,8 @@ int inflate_command(const Arguments& args);
 int shape_command(const Arguments& args);
 int palette_command(const Arguments& args);
 int world_command(const Arguments& args);
+// "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
+int world_sheet_command(const Arguments& args);
 
 // Helpers shared by the families.
 bool wants_help(const Arguments& args);

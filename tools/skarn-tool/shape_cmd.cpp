@@ -16,12 +16,20 @@ namespace {
 const char* const shape_usage =
     "usage: skarn-tool shape encode OUT.slp [OPTIONS] FRAME...\n"
     "       skarn-tool shape decode IN.slp OUT_PREFIX [OPTIONS]\n"
+    "       skarn-tool shape encode-list LIST\n"
+    "       skarn-tool shape decode-list LIST\n"
     "\n"
     "  encode   writes one frame per FRAME argument: PICTURE[@X,Y][+MIRRORED]\n"
     "           PICTURE is an 8-bit BMP, a PGM (grey value = index) or a PPM (colours\n"
     "           looked up in --palette); @X,Y is the hot spot (default 0,0); MIRRORED is a\n"
     "           picture of how the frame looks drawn mirrored (in the frame's own column\n"
     "           order): pixels drawn in only one of the two show only in that orientation.\n"
+    "  encode-list  runs one encode per non-empty line of LIST (its arguments after\n"
+    "           'encode', separated by blanks; lines starting with # are skipped), so that\n"
+    "           a generator's hundreds of shapes are encoded in one run; stops at the first\n"
+    "           line that fails and names it.\n"
+    "  decode-list  the same for decode: one decode per line (its arguments after\n"
+    "           'decode'); each shape's FRAME lines follow a line '# IN.slp'.\n"
     "  decode   writes OUT_PREFIX_000.bmp, ... (and OUT_PREFIX_000_mirrored.bmp where a\n"
     "           frame differs when mirrored) and prints the FRAME arguments that encode the\n"
     "           same shape again.\n"
@@ -145,6 +153,42 @@ int encode(const Arguments& args) {
   return 0;
 }
 
+// Runs command once per non-empty, non-comment line of the list file (blank-separated
+// arguments); stops at the first line that fails and names it.
+template <typename Command>
+int run_list(const Arguments& args, const char* what, Command command) {
+  if (args.size() != 1) return usage_error(std::string("shape ") + what + " needs one LIST file", shape_usage);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!read_file(args[0], bytes, error)) return fail(error);
+  const std::string text(bytes.begin(), bytes.end());
+  size_t start = 0;
+  int line_number = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++line_number;
+    Arguments words;
+    size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+      size_t j = i;
+      while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+      if (j > i) words.push_back(line.substr(i, j - i));
+      i = j;
+    }
+    if (words.empty() || words[0][0] == '#') continue;
+    const int rc = command(words);
+    if (rc != 0) {
+      std::fprintf(stderr, "skarn-tool: %s line %d failed\n", args[0].c_str(), line_number);
+      return rc;
+    }
+  }
+  return 0;
+}
+
 int decode(const Arguments& args) {
   Options o;
   std::string error;
@@ -188,6 +232,13 @@ int shape_command(const Arguments& args) {
   const Arguments rest(args.begin() + 1, args.end());
   if (args[0] == "encode") return encode(rest);
   if (args[0] == "decode") return decode(rest);
+  if (args[0] == "encode-list") return run_list(rest, "encode-list", encode);
+  if (args[0] == "decode-list") {
+    return run_list(rest, "decode-list", [](const Arguments& words) {
+      std::printf("# %s\n", words[0].c_str());
+      return decode(words);
+    });
+  }
   return usage_error("unknown shape command '" + args[0] + "'", shape_usage);
 }
 

@@ -23,11 +23,14 @@ namespace {
 const char* const world_usage =
     "usage: skarn-tool world compile LIST OUT\n"
     "       skarn-tool world dump FILE\n"
+    "       skarn-tool world sheet FILE OUT.bmp\n"
     "  compile  reads the text world list LIST (such as vk_wrld.txt) and the files it names,\n"
     "           which are found beside it, and writes the world data file OUT. Every source\n"
     "           that cannot be opened and every line that cannot be read is reported with its\n"
     "           file and line; then nothing is written and the old OUT is kept.\n"
-    "  dump     reads a world data file as the game does and lists its tables and counts.\n";
+    "  dump     reads a world data file as the game does and lists its tables and counts.\n"
+    "  sheet    draws every sprite of a world data file into one 8-bit BMP for review\n"
+    "           ('skarn-tool world sheet --help').\n";
 
 int compile(const std::string& list, const std::string& out) {
   std::error_code ec;
@@ -165,6 +168,7 @@ int world_command(const Arguments& args) {
     if (args.size() != 2) return usage_error("world dump needs FILE", world_usage);
     return dump(args[1]);
   }
+  if (args[0] == "sheet") return world_sheet_command(Arguments(args.begin() + 1, args.end()));
   return usage_error("unknown world command '" + args[0] + "'", world_usage);
 }
 

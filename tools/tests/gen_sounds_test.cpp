@@ -3,6 +3,7 @@
 // sequencer into the null sound device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -85,6 +86,42 @@ TEST(Gen_Sounds, MusicPlaysThroughTheSequencer) {
   platform::mci_status(id, platform::Mci_Status_Item::length, &length);
   EXPECT_EQ(length, 64u * 96u - 4u);  // 64 beats, about half a minute; the last note ends 4 ticks early
   platform::mci_close(id);
+}
+
+TEST(Gen_Sounds, WorldSoundsAreCanonicalShortAndBelowFullScale) {
+  testing_support::Temp_Dir dir;
+  ASSERT_EQ(std::system((tool + " world " + dir.str()).c_str()), 0);
+  const std::string ids = run(tool + " world-ids");
+  int count = 0;
+  std::size_t at = 0;
+  while (at < ids.size()) {
+    const std::size_t nl = ids.find('\n', at);
+    const std::string id = ids.substr(at, nl - at);
+    at = nl + 1;
+    const auto bytes = read_all(dir.str() + "/wav_" + id + ".wav");
+    Wave_Header h;
+    std::string why;
+    ASSERT_TRUE(read_wave_header(bytes.data(), bytes.size(), &h, &why)) << id << ": " << why;
+    EXPECT_EQ(h.format.samples_per_sec, 22050u);
+    EXPECT_EQ(h.format.channels, 1);
+    EXPECT_EQ(h.format.bits_per_sample, 16);
+    EXPECT_EQ(h.data_size + 44, bytes.size()) << id;
+    EXPECT_LT(bytes.size(), 22050u * 2 * 2) << id << " should be under two seconds";
+    // Loud enough to hear, never at full scale (parts that add up are scaled, not clipped).
+    int peak = 0;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+      const int v = static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8);
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+    EXPECT_GT(peak, 3000) << id;
+    EXPECT_LT(peak, 32000) << id;
+    ++count;
+  }
+  // The world's sound table names 5000 + slot for its 17 slots; the rest are the other
+  // voices and events of the world.
+  EXPECT_EQ(count, 28);
+  for (int id = 5000; id <= 5016; ++id)
+    EXPECT_FALSE(read_all(dir.str() + "/wav_" + std::to_string(id) + ".wav").empty()) << id;
 }
 
 }  // namespace

@@ -48,10 +48,30 @@ TEST(Palette_Tool, DefaultPaletteHasTheLayoutTheGameNeeds) {
     auto lum = [&](int i) { return e[i].red + e[i].green + e[i].blue; };
     for (int k = 1; k < 16; ++k) EXPECT_GT(lum(base + k), lum(base + k - 1)) << base << "+" << k;
   }
-  // The grey ramp is grey.
+  // The greys are grey.
   for (int i = 160; i <= 191; ++i) {
+    if (i >= 177 && i <= 185) continue;
     EXPECT_EQ(e[i].red, e[i].green) << i;
     EXPECT_EQ(e[i].green, e[i].blue) << i;
+  }
+  auto lum = [&](int i) { return e[i].red + e[i].green + e[i].blue; };
+  // Water: blue over red, deep to light; nova: warm, dark to glowing. No other entry
+  // outside the player ranges is a water blue.
+  for (int i = 177; i <= 185; ++i) {
+    EXPECT_GT(e[i].blue, e[i].red + 40) << i;
+    if (i > 177) {
+      EXPECT_GT(lum(i), lum(i - 1)) << i;
+    }
+  }
+  for (int i = 240; i <= 245; ++i) {
+    EXPECT_GT(e[i].red, e[i].blue) << i;
+    if (i > 240) {
+      EXPECT_GT(lum(i), lum(i - 1)) << i;
+    }
+  }
+  for (int i = 160; i < 256; ++i) {
+    if ((i >= 177 && i <= 185) || (i >= 246 && i <= 254)) continue;
+    EXPECT_FALSE(e[i].blue > e[i].red + 40 && e[i].blue > e[i].green + 10) << i << " is a water blue";
   }
   std::string out;
   EXPECT_EQ(run(dir, "palette check " + dir.str() + "/p.pal", &out), 0);

@@ -98,6 +98,31 @@ TEST(Shape_Tool, refuses_bad_input) {
   EXPECT_NE(out.find("encode"), std::string::npos);
 }
 
+TEST(Shape_Tool, lists_run_one_command_a_line_and_stop_at_a_bad_one) {
+  Temp_Dir dir;
+  const std::string d = dir.str();
+  std::string error, out;
+  ASSERT_TRUE(write_indexed_picture(d + "/a.pgm", picture(6, 5, 1), nullptr, error));
+  ASSERT_TRUE(write_indexed_picture(d + "/b.pgm", picture(3, 8, 2), nullptr, error));
+  std::ofstream(d + "/enc.txt") << "# two shapes\n" << d << "/one.slp --player 16-31 " << d << "/a.pgm@1,2\n\n"
+                                << d << "/two.slp  --player 16-31\t" << d << "/b.pgm " << d << "/a.pgm\n";
+  ASSERT_EQ(run(dir, "shape encode-list " + d + "/enc.txt", &out), 0) << out;
+  std::ofstream(d + "/dec.txt") << d << "/one.slp " << d << "/x --player 16-31\n"
+                                << d << "/two.slp " << d << "/y --player 16-31\n";
+  ASSERT_EQ(run(dir, "shape decode-list " + d + "/dec.txt", &out), 0) << out;
+  EXPECT_EQ(out, "# " + d + "/one.slp\n" + d + "/x_000.bmp@1,2\n# " + d + "/two.slp\n" + d + "/y_000.bmp@0,0\n" + d +
+                     "/y_001.bmp@0,0\n");
+  // The second line fails: the first shape is written, the line is named, nothing after.
+  std::ofstream(d + "/bad.txt") << d << "/three.slp " << d << "/a.pgm\n" << d << "/four.slp " << d << "/none.pgm\n"
+                                << d << "/five.slp " << d << "/a.pgm\n";
+  EXPECT_EQ(run(dir, "shape encode-list " + d + "/bad.txt", &out), 1);
+  EXPECT_NE(out.find("bad.txt line 2 failed"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(d + "/three.slp"));
+  EXPECT_FALSE(fs::exists(d + "/five.slp"));
+  EXPECT_EQ(run(dir, "shape encode-list"), 2);
+  EXPECT_EQ(run(dir, "shape decode-list " + d + "/missing.txt", &out), 1);
+}
+
 TEST(Shape_Tool, the_default_pointer_shape_has_its_frames) {
   const std::string path = std::string(SKARN_BINARY_DIR) + "/drs-src/interfac/slp_51000.slp";
   if (!fs::exists(path)) GTEST_SKIP() << "the default data is not built";

@@ -15,7 +15,11 @@ namespace {
 
 struct Research_Log : VORSK_Research_Changes {
   std::vector<std::string> calls;
-  void disable(int32_t r) override { calls.push_back("disable " + std::to_string(r)); }
+  std::vector<std::string>* order = nullptr;   // shared with the prototype log, to see which ran first
+  void disable(int32_t r) override {
+    calls.push_back("disable " + std::to_string(r));
+    if (order) order->push_back(calls.back());
+  }
   void set_cost_change(int16_t r, int16_t res, int32_t amount, int add) override {
     calls.push_back("cost " + std::to_string(r) + " " + std::to_string(res) + " " + std::to_string(amount) + " " +
                     std::to_string(add));
@@ -30,6 +34,7 @@ struct Logged_Player : KVO_Player {
   Research_Log research;
   std::vector<std::string>* log;
   explicit Logged_Player(std::vector<std::string>* l) : KVO_Player(nullptr, 1), log(l) {
+    research.order = l;
     attributes = {100, 50, 0, 0};
     for (int16_t i = 0; i < 2; ++i) {
       masters.push_back(std::make_unique<KVO_Master_Static_Object>());
@@ -119,7 +124,8 @@ TEST(Effects, ResearchCommandsOfTheGameLayer) {
   fx.apply(0, &p);
   ASSERT_EQ(p.research.calls.size(), 1u) << "costs and times change only at player creation";
   EXPECT_EQ(p.research.calls[0], "disable 7");
-  EXPECT_EQ(log.size(), 1u) << "the engine command ran after the research was disabled";
+  EXPECT_EQ(log, (std::vector<std::string>{"disable 7", "set 0"})) << "the research is disabled before the engine "
+                                                                       "command listed ahead of it runs";
   p.research.calls.clear();
   fx.apply_research_commands(0, &p);
   EXPECT_EQ(p.research.calls, (std::vector<std::string>{"disable 7", "cost 3 1 -20 1", "time 3 15 0"}));

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/basegame.h"
 #include "app/core/program_info.h"
 #include "app/setup_seams.h"
+#include "media/kvo_sound.h"
 #include "objects/kvo_static_object.h"
 #include "units/kvo_formation.h"
 #include "units/kvo_path.h"
@@ -319,6 +322,22 @@ TEST(World_Seams, ApplicationObjectMakesAndDrivesTheWorld) {
   EXPECT_EQ(w->get_map_fog(), 0);
   seam::world_stop_sounds(g);
   seam::world_stop_sounds_if(g, 1);
+  // Closing the sound driver walks the world's sound table, empty slots included: every
+  // variant is left without a wave buffer and idle.
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::fputs("2\n50300 a 60 -1 -1\n50301 b 40 -1 -1\n", f);
+  std::rewind(f);
+  w->sounds.push_back(std::make_unique<KVO_Sound>(f, 0));
+  std::fclose(f);
+  w->sounds.push_back(nullptr);
+  ASSERT_EQ(w->sounds[0]->variants.size(), 2u);
+  for (const auto& v : w->sounds[0]->variants) ASSERT_EQ(v.state, 0);
+  seam::world_reset_sound_buffers(g, nullptr);
+  for (const auto& v : w->sounds[0]->variants) {
+    EXPECT_EQ(v.state, 2);
+    EXPECT_EQ(v.wave, nullptr);
+  }
   seam::delete_world(g);
   EXPECT_EQ(g.world, nullptr);
   EXPECT_EQ(seam::world_time(g), 0u);

@@ -110,14 +110,20 @@ struct Fake_Source : KVO_Tile_Picture_Source {
 TEST(Picture_Cache, CapacityByInstalledMemory) {
   struct Case {
     uint64_t megabytes;
+    int64_t less;   // bytes below the whole megabytes: machines report a little under them
     int32_t capacity;
     bool low;
   };
-  for (const Case& c : {Case{32, 0, true}, Case{34, 0, true}, Case{36, 400, false}, Case{48, 1200, false},
-                        Case{64, 1200, false}, Case{65, 2500, false}}) {
+  for (const Case& c : {Case{32, 0, 0, true}, Case{34, 0, 0, true}, Case{36, 0, 400, false}, Case{40, 0, 400, false},
+                        Case{41, 0, 1200, false}, Case{48, 0, 1200, false}, Case{64, 0, 1200, false},
+                        Case{65, 0, 2500, false},
+                        // 900,000 bytes are added before rounding down to megabytes.
+                        Case{35, 800000, 400, false}, Case{35, 900001, 0, true}, Case{41, 500000, 1200, false},
+                        Case{65, 900000, 2500, false}, Case{65, 900001, 1200, false}}) {
     bool low = false;
-    EXPECT_EQ(KVO_Tile_Picture_Cache::capacity_for_memory(c.megabytes << 20, low), c.capacity) << c.megabytes;
-    EXPECT_EQ(low, c.low) << c.megabytes;
+    const uint64_t total = (c.megabytes << 20) - uint64_t(c.less);
+    EXPECT_EQ(KVO_Tile_Picture_Cache::capacity_for_memory(total, low), c.capacity) << c.megabytes << " - " << c.less;
+    EXPECT_EQ(low, c.low) << c.megabytes << " - " << c.less;
   }
 }
 

@@ -343,6 +343,43 @@ TEST(Obstruction_Index, ExtraEntriesAreEditedInSlotsAndRefiledOnCommit) {
   EXPECT_EQ(n, 0);
 }
 
+TEST(Obstruction_Index, RemovingAFiledExtraEntryTakesItOutOfItsBucket) {
+  Index_Fixture f;
+  Test_Index_Object o(21, 50.5f, 50.5f, 0.5f, 0.5f, 3);
+  KVO_Obstruction_Index::Extra_Edit* slot = nullptr;
+  ASSERT_TRUE(f.index.begin_extra_edit(&o, &slot));
+  for (float x : {20.0f, 30.0f}) {
+    KVO_Obstruction_Entry* e = f.index.entry_pool()->allocate();
+    e->flags = entry_active;
+    e->object = &o;
+    e->shape_type = 3;
+    e->selectors = {0, 1, 2, 3};
+    e->geometry = {x, 20.0f, x + 1, 21.0f, 0, 0, 0, 0};
+    slot->entries.push_back(e);
+  }
+  f.index.mark_extra_changed(slot, 0, 2);
+  ASSERT_TRUE(f.index.commit_extra_edit(slot));
+  auto found_at = [&](float x) {
+    KVO_Obstruction_Entry* out[4];
+    int32_t n = 0;
+    f.index.collect(x, 20.5f, x, 20.5f, query_point, n, out, 4, no_passing_player, nullptr, 0);
+    return n;
+  };
+  ASSERT_EQ(found_at(20.5f), 1);
+  ASSERT_EQ(found_at(30.5f), 1);
+  // A later edit drops the first, already filed: no query may meet it in the free list.
+  ASSERT_TRUE(f.index.begin_extra_edit(&o, &slot));
+  ASSERT_EQ(slot->entries.size(), 2u);
+  f.index.remove_extra_range(slot, 0, 1);
+  ASSERT_TRUE(f.index.commit_extra_edit(slot));
+  EXPECT_EQ(found_at(20.5f), 0);
+  EXPECT_EQ(found_at(30.5f), 1);
+  ASSERT_NE(o.extra_entries, nullptr);
+  EXPECT_EQ(o.extra_entries->next, nullptr);
+  EXPECT_TRUE(f.index.remove_extra_entries(&o));
+  EXPECT_EQ(found_at(30.5f), 0);
+}
+
 // Places the same mixed objects into a fresh index and gives both checksums.
 std::pair<uint32_t, uint32_t> checksums_of_a_run(std::vector<std::unique_ptr<Test_Index_Object>>& objects,
                                                  KVO_Obstruction_Index& index) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "world/tests/world_test_support.h"
 #include "world/world_text_report.h"
 
@@ -70,6 +72,18 @@ TEST_F(Research, DataFormRoundTripsByteForByte) {
   EXPECT_EQ(back->get_script_name(3), "");
   ASSERT_TRUE(world_test::write_stream(b, [&](int h) { back->write(h); }));
   EXPECT_EQ(world_test::file_bytes(a), world_test::file_bytes(b));
+}
+
+TEST_F(Research, DataFormWithAPrerequisiteCycleIsRefused) {
+  // 1 needs 5, which needs 4, which needs 1: completing any of them would never end.
+  list.definitions()[1].required[1] = 5;
+  const std::string a = dir.str() + "/cycle.bin";
+  ASSERT_TRUE(world_test::write_stream(a, [&](int h) { list.write(h); }));
+  std::unique_ptr<VORSK_Research_List> back;
+  EXPECT_FALSE(world_test::read_stream(a, [&](int h) { back = std::make_unique<VORSK_Research_List>(h); }))
+      << "the stream is marked damaged";
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->count(), 0) << "nothing of the cyclic list is kept";
 }
 
 TEST_F(Research, BadSourcesAreRefusedByLine) {

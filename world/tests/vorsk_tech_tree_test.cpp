@@ -196,6 +196,26 @@ TEST_F(Tech_Tree, DataFormAndCopyKeepEverything) {
   EXPECT_EQ(world_test::file_bytes(a), world_test::file_bytes(c));
 }
 
+TEST_F(Tech_Tree, DataFormLinkCountsBeyondTwentyAreDamage) {
+  struct Case {
+    std::int32_t count;
+    bool ok;
+  } cases[] = {{20, true}, {21, false}, {-1, false}};
+  for (const Case& c : cases) {
+    VORSK_Tech_Tree edited(tree);
+    edited.find_unit(75)->links.count = c.count;
+    const std::string a = dir.str() + "/links.bin";
+    ASSERT_TRUE(world_test::write_stream(a, [&](int h) { edited.write(h); }));
+    std::unique_ptr<VORSK_Tech_Tree> back;
+    EXPECT_EQ(world_test::read_stream(a, [&](int h) { back = std::make_unique<VORSK_Tech_Tree>(h); }), c.ok)
+        << c.count;
+    ASSERT_TRUE(back && back->find_unit(75));
+    // Whatever is kept never claims more links than the node holds.
+    EXPECT_LE(back->find_unit(75)->links.count, Tech_Link_List::MAX) << c.count;
+    EXPECT_GE(back->find_unit(75)->links.count, 0) << c.count;
+  }
+}
+
 TEST_F(Tech_Tree, NodeStates) {
   EXPECT_FALSE(tree.set_node_state(3, 74, 0));
   EXPECT_FALSE(tree.set_node_state(3, 74, 6));
