@@ -11,7 +11,7 @@
 #include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_static_object.h"
 #include "units/kvo_formation.h"
-#include "units/kvo_path.h"
+#include "units/movement/kvo_path.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
 #include "world/kvo_map.h"
@@ -80,7 +80,7 @@ size_t KVO_Game_World::pooled_count(int type_code) const {
 KVO_Game_World::KVO_Game_World() {
   world_update_counter = 0;
   passability_cache = std::make_unique<KVO_Passability_Tree_Cache>();
-  path_head = new KVO_Path(0, 0);
+  path_head = new KVO_Path(0);
   formation_head = new KVO_Formation();
   objects.assign(size_t(object_capacity), nullptr);
   negative_objects.assign(size_t(negative_capacity), nullptr);
@@ -254,8 +254,9 @@ int32_t KVO_Game_World::get_common_formation(const int32_t* ids, int32_t count) 
 // ---- paths and formations ----------------------------------------------------------------
 
 KVO_Path* KVO_Game_World::new_path() {
-  KVO_Path* p = new (std::nothrow) KVO_Path(next_path_id, time);
+  KVO_Path* p = new (std::nothrow) KVO_Path(next_path_id);
   if (!p) return nullptr;
+  p->created = static_cast<int32_t>(time);
   ++next_path_id;
   p->prev = path_head->prev;
   p->next = path_head;

@@ -12,7 +12,7 @@
 #include "media/kvo_sound.h"
 #include "objects/kvo_static_object.h"
 #include "units/kvo_formation.h"
-#include "units/kvo_path.h"
+#include "units/movement/kvo_path.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -152,7 +152,7 @@ TEST(Game_World, PathRegistry) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->id, 1);
   EXPECT_EQ(b->id, 2);
-  EXPECT_EQ(a->time_stamp, 1234u);
+  EXPECT_EQ(a->created, 1234);
   EXPECT_EQ(w.path_count, 2);
   EXPECT_EQ(w.get_path(2), b);
   EXPECT_EQ(w.get_path(-1), nullptr);
