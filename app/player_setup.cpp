@@ -6,7 +6,7 @@
 #include "app/core/kvo_game_info.h"
 #include "app/setup_seams.h"
 #include "media/vorsk_taunt_player.h"
-#include "media/vorsk_taunt_player.h"
+#include "world/kvo_player.h"
 
 namespace {
 constexpr const char* PLAYER_FILE = "player.nfx";
@@ -16,8 +16,10 @@ int basegame::setup_chat_log() {
   chat_log_services services;
   services.get_string = [this](int id) { return std::string(get_string(id)); };
   services.local_player_number = [this] { return seam::comm_my_player_number(*this); };
-  // Which slots hold computer players comes with the world's players; until then every
-  // sender counts as a person, so taunt numbers stay in their lines.
+  services.slot_is_computer = [this](int slot) {
+    KVO_Player* p = get_player_by_index(get_slot_player(slot));
+    return p && p->is_computer_player();
+  };
   delete the_chat_log;
   the_chat_log = new chat_log(main_window, std::move(services), std::make_unique<VORSK_Taunt_Player>(sound_driver));
   return 1;

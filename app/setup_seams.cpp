@@ -10,9 +10,11 @@
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
-#include "platform/input.h"
 #include "media/kvo_sound.h"
+#include "objects/kvo_object_list.h"
+#include "platform/input.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
 
 // =============================================================================================
 // The application object (game layer)
@@ -81,14 +83,18 @@ void delete_world(basegame& g) {
   delete g.world;
   g.world = nullptr;
 }
-// Seam: the players arrive with their own issue.
-int world_player_count(basegame&) { return 0; }
-void world_set_current_player(basegame&, int) {}
-KVO_Player* world_player(basegame&, int) { return nullptr; }
-int world_current_player_index(basegame&) { return -1; }
-bool world_sum_player_counts(basegame&, int* a, int* b, int* c) {
+int world_player_count(basegame& g) { return g.world ? int(g.world->players.size()) : 0; }
+void world_set_current_player(basegame& g, int n) {
+  if (g.world) g.world->local_player = int16_t(n);
+}
+KVO_Player* world_player(basegame& g, int n) { return g.world ? g.world->get_player(n) : nullptr; }
+int world_current_player_index(basegame& g) { return g.world ? g.world->local_player : -1; }
+bool world_sum_player_counts(basegame& g, int* a, int* b, int* c) {
   *a = *b = *c = 0;
-  return false;
+  if (!g.world) return false;
+  for (auto& p : g.world->players)
+    if (p) p->get_counts(*a, *b, *c);
+  return true;
 }
 // The pause changed: the next free-running step must not count the paused time.
 void world_mark_changed(basegame& g) {
@@ -98,8 +104,9 @@ std::uint32_t world_time(basegame& g) { return g.world ? g.world->time : 0; }
 void world_stop_sounds_if(basegame& g, int flag) {
   if (g.world) g.world->stop_sounds_if(uint8_t(flag != 0));
 }
-// Seam: the players arrive with their own issue.
-void world_player_left(basegame&, int, int) {}
+void world_player_left(basegame& g, int slot, int dropped) {
+  if (KVO_Player* p = g.world ? g.world->get_player(g.get_slot_player(slot)) : nullptr) p->player_left(slot, dropped);
+}
 void world_set_map_visible(basegame& g, int value) {
   if (g.world) g.world->set_map_visible(uint8_t(value));
 }
@@ -109,9 +116,24 @@ void world_set_map_fog(basegame& g, int value) {
 void world_stop_sounds(basegame& g) {
   if (g.world) g.world->stop_sounds();
 }
-std::uint8_t world_alliance_mask(basegame&, int) { return 0; }
-bool world_is_ally(basegame&, int, int) { return false; }
-void world_object_counts(basegame&, unsigned long out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+std::uint8_t world_alliance_mask(basegame& g, int player) {
+  KVO_Player* p = g.world ? g.world->get_player(player) : nullptr;
+  return p ? p->ally_mask : 0;
+}
+bool world_is_ally(basegame& g, int i, int player) {
+  KVO_Player* p = g.world ? g.world->get_player(i) : nullptr;
+  return p && p->is_ally(player);
+}
+void world_object_counts(basegame& g, unsigned long out[4]) {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  if (!g.world) return;
+  for (auto& p : g.world->players) {
+    if (!p) continue;
+    const size_t base = p->player_number == 0 ? 0 : 2;
+    out[base] += p->objects ? (unsigned long)p->objects->get_count() : 0;
+    out[base + 1] += p->sleeping_objects ? (unsigned long)p->sleeping_objects->get_count() : 0;
+  }
+}
 }  // namespace seam
 
 // =============================================================================================
@@ -133,6 +155,8 @@ int comm_toggle_pause(basegame&) { return 0; }
 void comm_poll_messages(basegame&) {}
 int comm_link_state(basegame&) { return 0; }
 int comm_my_player_number(basegame&) { return -1; }
+int comm_player_state(basegame& g, int slot) { return g.get_slot_player(slot) > 0 ? 2 : 0; }
+bool comm_is_host(basegame&) { return true; }
 void comm_unlink_to_level(basegame&, int) {}
 bool comm_player_wait(basegame&) { return false; }
 void comm_set_game_options(basegame&, const std::uint8_t*, int) {}
@@ -156,6 +180,12 @@ void basegame::scan_campaign_files() {}
 namespace seam {
 // Seam: the current world's scenario header (null without one).
 KVO_Scenario_Header* build_world_scenario_header(basegame&) { return nullptr; }
+bool scenario_start_view(basegame&, int*, int*) { return false; }
+int scenario_option(basegame&, int) { return 0; }
+std::string scenario_ai_file(basegame&, int) { return {}; }
+std::string scenario_learning_file(basegame&) { return {}; }
+bool scenario_record_exists(basegame&) { return false; }
+void scenario_apply_player_data(basegame&, int) {}
 void write_scenario_header(KVO_Scenario_Header*, int) {}
 int scenario_header_checksum(const KVO_Scenario_Header*) { return 0; }
 void delete_scenario_header(KVO_Scenario_Header*) {}

@@ -167,6 +167,11 @@ int comm_toggle_pause(basegame& g);
 void comm_poll_messages(basegame& g);
 int comm_link_state(basegame& g);
 int comm_my_player_number(basegame& g);  // -1 without a handler
+// The communication state of a slot (2 and 4: taking part, 4 a computer player); without a
+// session a slot that controls a player takes part.
+int comm_player_state(basegame& g, int slot);
+// True on the machine that hosts the game, and without a session.
+bool comm_is_host(basegame& g);
 void comm_unlink_to_level(basegame& g, int level);
 bool comm_player_wait(basegame& g);  // the game layer's player-wait flag
 void comm_set_game_options(basegame& g, const std::uint8_t* data, int length);
@@ -175,6 +180,15 @@ const std::uint8_t* comm_get_game_options(basegame& g, int* length);
 
 // ---- Scenarios and campaigns (scenario/, app/) ---------------------------------------------
 KVO_Scenario_Header* build_world_scenario_header(basegame& g);
+// What the players read of the game's scenario record: its player-1 start view (false when
+// the game has no scenario record), its option value n, its AI file name for a player and its
+// learning file name (empty when none); and the application of a player's start data.
+bool scenario_start_view(basegame& g, int* x, int* y);
+int scenario_option(basegame& g, int n);
+std::string scenario_ai_file(basegame& g, int player);
+std::string scenario_learning_file(basegame& g);
+bool scenario_record_exists(basegame& g);
+void scenario_apply_player_data(basegame& g, int player);
 // The header writes itself to the stream; its checksum field; its deletion.
 void write_scenario_header(KVO_Scenario_Header* header, int stream);
 int scenario_header_checksum(const KVO_Scenario_Header* header);

@@ -105,6 +105,8 @@ class VORSK_Game : public basegame {
   std::int32_t advanced_buttons = 0;
   std::int32_t one_click_garrisoning = 0;
   std::int32_t stance_colours = 0;
+  // Set by the Game Screen: under-attack alerts also write a chat line.
+  std::int32_t message_switch = 0;
   std::int32_t video_codec_present = 0;
   std::int32_t windows_key_names = 0;
   std::int32_t setup_value_g = 0;

@@ -7,10 +7,14 @@
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
 #include "ui/panel_system.h"
+#include "world/player_services.h"
 #include "world/vorsk_world.h"
 #include "world/world_text_report.h"
 
-KVO_Game_World* VORSK_Game::create_world() { return new (std::nothrow) VORSK_World(); }
+KVO_Game_World* VORSK_Game::create_world() {
+  install_player_services(*this);
+  return new (std::nothrow) VORSK_World();
+}
 
 int VORSK_Game::convert_text_data() {
   set_wait_cursor();

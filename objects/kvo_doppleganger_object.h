@@ -30,7 +30,6 @@ class KVO_Doppleganger_Object : public KVO_Animated_Object {
   virtual void merge_ghosts();
   int setup(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) override;
 
-  KVO_Static_Object* source = nullptr;
   KVO_Player* source_owner = nullptr;
   KVO_Master_Static_Object* source_master = nullptr;
   int32_t source_owner_number = 0;

@@ -10,12 +10,21 @@
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
 
 KVO_Static_Object* kvo_load_object(uint8_t type_code, KVO_Byte_Reader& in, KVO_Game_World* world) {
   switch (type_code) {
     case 10: return new KVO_Static_Object(in, world, 1);
     case 20: return new KVO_Animated_Object(in, world, 1);
     case 25: return new KVO_Doppleganger_Object(in, world, 1);
+    case 70:
+    case 80: {
+      // The game's units and buildings read as plain objects of their code until their
+      // classes exist.
+      auto* o = new KVO_Static_Object(in, world, 1);
+      o->type_code = type_code;
+      return o;
+    }
     default: return nullptr;
   }
 }
@@ -132,6 +141,21 @@ bool KVO_Object_List::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   }
   delete_all();
   return false;
+}
+
+void KVO_Object_List::save(int handle) const {
+  KVO_Stream_Writer out(handle);
+  save(out);
+}
+
+bool KVO_Object_List::load(int handle, KVO_Player* owner) {
+  KVO_Stream_Reader in(handle);
+  // A player read from a saved game is not in the world's table yet: its objects name it.
+  KVO_Player* const before = kvo_loading_player;
+  kvo_loading_player = owner;
+  const bool ok = load(in, owner ? owner->world : nullptr);
+  kvo_loading_player = before;
+  return ok;
 }
 
 void KVO_Object_List::rebuild_after_load() {

@@ -9,16 +9,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class KVO_Static_Object;
 class KVO_Game_World;
+class KVO_Player;
 class KVO_Byte_Reader;
 class KVO_Byte_Writer;
 
 // Makes the object of a type code from its saved record (null for an unknown code). The
 // game layer's list handles its own codes and hands the others on.
 KVO_Static_Object* kvo_load_object(uint8_t type_code, KVO_Byte_Reader& in, KVO_Game_World* world);
+// The player whose record is being read, which loaded objects of its number belong to.
+extern KVO_Player* kvo_loading_player;
 
 class KVO_Object_List {
  public:
@@ -55,6 +59,12 @@ class KVO_Object_List {
                        int test) const;
 
   int32_t get_count() const { return count; }
+  std::span<KVO_Static_Object* const> listed() const { return {items.data(), size_t(count)}; }
+  // The saved form through the open compressed stream, for the players' records; load
+  // gives false when the record is damaged.
+  void save(int handle) const;
+  bool load(int handle, KVO_Player* owner);
+  void resolve() { rebuild_after_load(); }
   KVO_Static_Object* at(int32_t i) const { return items[size_t(i)]; }
   int32_t get_capacity() const { return capacity; }
   int32_t get_grow_step() const { return grow_step; }

@@ -24,6 +24,8 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 
+KVO_Player* kvo_loading_player = nullptr;
+
 KVO_Object_Factory& kvo_object_factory() {
   static KVO_Object_Factory factory = kvo_make_object;
   return factory;
@@ -722,7 +724,8 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   const int16_t master_id = in.i16();
   const int16_t sprite_id = in.i16();
   const int32_t container_id = in.i32();
-  KVO_Player* p = w ? w->get_player(number) : nullptr;
+  KVO_Player* p = (kvo_loading_player && kvo_loading_player->player_number == number) ? kvo_loading_player
+                  : w ? w->get_player(number) : nullptr;
   KVO_Master_Static_Object* m = p ? p->get_master(master_id) : nullptr;
   // Saved games come from other machines: a player, prototype or graphic that the world
   // does not have fails the load instead of indexing past a table.

@@ -324,6 +324,34 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
     progress = 0;
   }
 
+  // ---- what the players ask of objects until the unit and building classes arrive ----
+  // (selection, orders, garrisons and work; those classes give these their real bodies)
+  virtual void diplomacy_changed(int32_t p, uint8_t stance) { on_diplomacy_changed(p, stance); }
+  virtual void clear_command_groups() { clear_command_group_ids(); }
+  virtual void order_acknowledge(KVO_Static_Object*) {}
+  virtual void move_acknowledge() {}
+  virtual void command_acknowledge() {}
+  virtual bool has_unit_ai() const { return false; }
+  virtual void unit_ai_order(int32_t, const float*) {}
+  virtual void remove_garrison_attack() {}
+  virtual void add_garrison_attack() {}
+  virtual void remember_work() {}
+  virtual void resume_work() {}
+  virtual void add_construction_progress(float) {}
+  virtual void do_task(KVO_Static_Object*, float, float, int) {}
+  virtual bool place_object_outside(KVO_Static_Object*) { return false; }
+  bool is_formation_member() const { return formation_id >= 0; }
+  // Selection byte (bit 0 selected, bit 3 a second selection state) and selection groups.
+  uint8_t selected = 0;
+  uint16_t group_word = 0;
+  uint8_t garrison_flag = 0;
+  int32_t gate_lock = 0;
+  uint32_t switch_time = 0;
+  // A ghost's source object (the ghost class keeps its own), and the garrisoned objects as
+  // the players' orders read them.
+  KVO_Static_Object* source = nullptr;
+  std::vector<KVO_Static_Object*> contained;
+
   // ---- fields, in the order of the design ----
   int32_t colour = 0;           // 1..6, the owner's colour at creation
   float shield_clock = 0;       // seconds toward the next shield step

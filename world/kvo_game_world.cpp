@@ -107,6 +107,7 @@ void KVO_Game_World::reset_engine() {
   stop_sounds();
   scenario_info = nullptr;
   players.clear();
+  game_end = 0;
   sound_cursor = sprite_cursor = 0;
   round_robin_player = 0;
   player_time.fill(0);
@@ -466,7 +467,6 @@ void KVO_Game_World::set_player_colors() {}
 uint8_t KVO_Game_World::update() { return world_state; }
 int KVO_Game_World::save_game_with_progress(const char*) { return 0; }
 uint8_t KVO_Game_World::is_game_over() { return world_state; }
-int KVO_Game_World::check_game_over() { return 0; }
 int KVO_Game_World::read_state(int) { return 0; }
 int KVO_Game_World::load_game(const char*) { return 0; }
 int KVO_Game_World::new_game() { return 0; }
@@ -475,6 +475,5 @@ int KVO_Game_World::save_game(const char*) { return 0; }
 int KVO_Game_World::save_scenario(const char*) { return 0; }
 int KVO_Game_World::write_scenario(int) { return 0; }
 int KVO_Game_World::unused_slot_66() { return 0; }
-void KVO_Game_World::update_alliances() {}
 KVO_Scenario* KVO_Game_World::new_scenario_info() { return nullptr; }
 KVO_Scenario* KVO_Game_World::load_scenario_info(int) { return nullptr; }

@@ -5,6 +5,8 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+#include "world/kvo_visible_map.h"
 
 namespace {
 constexpr uint8_t link_bits = 0x60;
@@ -63,4 +65,33 @@ void KVO_World_Map_Host::listed_objects_on_tile(int32_t x, int32_t y,
     const KVO_Static_Object* o = t->objects[i];
     if (o && o->master && o->master->visible_list_flag) visit(o->id, o->master->visible_list_kind);
   }
+}
+
+bool KVO_World_Map_Host::shares_vision(int32_t viewer, int32_t player) const {
+  const KVO_Player* v = world ? world->get_player(viewer) : nullptr;
+  return v && player >= 0 && player < 9 && v->shared_vision[size_t(player)] != 0;
+}
+
+uint32_t KVO_World_Map_Host::vision_players(int32_t player) const {
+  const KVO_Player* p = world ? world->get_player(player) : nullptr;
+  if (!p) return KVO_Map_Host::vision_players(player);
+  uint32_t bits = 1u << player;
+  for (int32_t n = 0; n < 9; ++n)
+    if (p->shared_vision[size_t(n)]) bits |= 1u << n;
+  return bits;
+}
+
+KVO_Tile_List* KVO_World_Map_Host::explored_tiles(int32_t player) {
+  KVO_Player* p = world ? world->get_player(player) : nullptr;
+  return p ? p->explored_tiles.get() : nullptr;
+}
+
+KVO_Tile_List* KVO_World_Map_Host::changed_tiles(int32_t player) {
+  KVO_Player* p = world ? world->get_player(player) : nullptr;
+  return p ? p->changed_tiles.get() : nullptr;
+}
+
+void KVO_World_Map_Host::notify_tile_seen(int32_t player, int32_t x, int32_t y) {
+  KVO_Player* p = world ? world->get_player(player) : nullptr;
+  if (p && p->is_computer_player()) p->notify_tile_seen(x, y);
 }

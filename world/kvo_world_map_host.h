@@ -25,6 +25,12 @@ class KVO_World_Map_Host : public KVO_Map_Host {
   bool object_tile(int32_t id, int32_t& x, int32_t& y) const override;
   void listed_objects_on_tile(int32_t x, int32_t y,
                               const std::function<void(int32_t id, int32_t kind)>& visit) const override;
+  // The players: shared vision, their tile lists and the tile notices of computer players.
+  bool shares_vision(int32_t viewer, int32_t player) const override;
+  uint32_t vision_players(int32_t player) const override;
+  KVO_Tile_List* explored_tiles(int32_t player) override;
+  KVO_Tile_List* changed_tiles(int32_t player) override;
+  void notify_tile_seen(int32_t player, int32_t x, int32_t y) override;
 
  private:
   KVO_Map* map() const;

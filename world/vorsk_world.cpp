@@ -1,6 +1,9 @@
 // The game's world: its factories, its tail of the world data file and its tree copies.
 #include "world/vorsk_world.h"
 
+#include <algorithm>
+
+#include "app/basegame.h"
 #include "app/core/compressed_stream.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_sprite.h"
@@ -8,6 +11,7 @@
 #include "world/kvo_effects.h"
 #include "world/kvo_map.h"
 #include "world/kvo_task_list.h"
+#include "world/vorsk_gaia.h"
 #include "world/vorsk_map.h"
 #include "world/world_text_report.h"
 
@@ -156,4 +160,59 @@ int VORSK_World::prototype_style(int id) {
   const auto& table = civilizations[0]->prototypes;
   if (id < 0 || id >= int(table.size()) || !table[size_t(id)]) return -1;
   return table[size_t(id)]->get_style();
+}
+
+// ---- The market ----------------------------------------------------------------------------
+
+namespace {
+struct Market_Entry {
+  float* price;
+  std::int32_t* count;
+  float* activity;
+  float base;
+};
+Market_Entry market_entry(VORSK_Market_Block& m, std::int32_t r) {
+  switch (r) {
+    case 0: return {&m.price_0, &m.net_0, &m.activity_0, 1.0f};
+    case 1: return {&m.price_1, &m.net_1, &m.activity_1, 1.0f};
+    case 2: return {&m.price_2, &m.net_2, &m.activity_2, 1.3f};
+    default: return {nullptr, nullptr, nullptr, 0};
+  }
+}
+}  // namespace
+
+float VORSK_World::get_market_price(std::int32_t r) const {
+  Market_Entry e = market_entry(const_cast<VORSK_Market_Block&>(market), r);
+  return e.price ? *e.price : -1.0f;
+}
+
+// A step that brings the net count back to 0 puts the price back at its base exactly,
+// whatever steps lay between.
+static void market_step(VORSK_World& w, std::int32_t r, std::int32_t direction) {
+  Market_Entry e = market_entry(w.market, r);
+  if (!e.price) return;
+  const float old = *e.price;
+  *e.count += direction;
+  if (*e.count == 0) {
+    *e.activity = 0;
+    *e.price = e.base;
+  } else {
+    *e.activity += 3.0f;
+    *e.price = std::clamp(old + 0.02f * float(direction), w.market.lowest_price, w.market.highest_price);
+  }
+  if (*e.price != old && w.game_object) w.game_object->notify(128, -1, r, 0, 0);
+}
+
+void VORSK_World::raise_market_price(std::int32_t r) { market_step(*this, r, 1); }
+void VORSK_World::lower_market_price(std::int32_t r) { market_step(*this, r, -1); }
+
+// ---- Saved players -------------------------------------------------------------------------
+
+KVO_Player* VORSK_World::create_saved_player(int handle, int16_t number) {
+  const std::uint8_t type = cs::read_u8(handle);
+  std::unique_ptr<VORSK_Player> p;
+  if (type == 2) p = std::make_unique<VORSK_Gaia>(handle, this, number);
+  else p = std::make_unique<VORSK_Player>(handle, this, number);
+  if (stream_read_failed || !p->read_masters(handle)) return nullptr;
+  return p.release();
 }

@@ -58,12 +58,29 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   int read_data_body(int handle, KVO_Sound_Driver* driver, basegame* game) override;
   int save_data_file(int handle) override;
 
+  // ---- saved games ----
+  // A saved player by its type byte: Gaia for type 2, else a game player; its prototypes,
+  // maps and object lists follow at once. None when the record is damaged.
+  KVO_Player* create_saved_player(int handle, int16_t number) override;
+
   // A copy of the tree for a civilisation 1 .. count - 1, marked and laid out for it; the
   // caller owns it. None without a tree, for another number or when the marking fails.
   std::unique_ptr<VORSK_Tech_Tree> make_player_tech_tree(int civilization);
 
   // Victory, market and countdowns back to their construction values.
   void reset_game_members();
+
+  // ---- the market: per-unit prices of resources 0..2 (-1 for any other) ----
+  float get_market_price(int32_t r) const;
+  // One purchase step (once per batch bought) and one sale step (once per batch sold).
+  void raise_market_price(int32_t r);
+  void lower_market_price(int32_t r);
+  int32_t get_market_base(int32_t r) const { return r >= 0 && r < 3 ? market.base[size_t(r)] : 0; }
+  // Clears the ground around a newly made object (its trees and terrain objects); the map
+  // editing of the game layer gives it a body.
+  virtual void clear_ground(KVO_Static_Object*) {}
+  // The first tuning value: world seconds between history samples.
+  int32_t history_interval() const { return tuning[0]; }
 
   // ---- what the technology tree reads of the world ----
   int civilization_count() override;

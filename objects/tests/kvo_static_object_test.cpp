@@ -24,7 +24,7 @@ TEST_F(Static_Object, WithoutHitPointsAwakeWithThemResting) {
   EXPECT_GT(house->id, 0);
   EXPECT_EQ(house->state, 2);
   EXPECT_FLOAT_EQ(house->hit_points, 100);
-  EXPECT_EQ(house->colour, 2);
+  EXPECT_EQ(house->colour, player(1).get_color_id());
   // A recycling prototype's objects take negative ids.
   KVO_Static_Object* r = make(1, RECYCLED, 2, 2);
   EXPECT_LT(r->id, 0);

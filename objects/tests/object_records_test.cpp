@@ -218,7 +218,7 @@ TEST_F(Object_Records, WriteRecordForPythonReader) {
                                               std::streamsize(out.bytes.size()));
   std::ofstream(std::string(path) + ".txt")
       << house->id << " " << house->draw_x << " " << house->draw_y << " " << house->ground_x << " "
-      << house->ground_y << " " << house->z << "\n";
+      << house->ground_y << " " << house->z << " " << house->colour << "\n";
 }
 
 // The default world's prototypes of every class, made, placed, stepped, saved and loaded.

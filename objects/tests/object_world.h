@@ -58,7 +58,6 @@ class Object_World : public ::testing::Test {
     for (int16_t n = 0; n < 4; ++n) {
       auto p = std::make_unique<KVO_Player>(world.get(), n);
       p->attributes.assign(200, 0.0f);
-      p->color = n + 1;
       add_masters(*p);
       world->players.push_back(std::move(p));
     }

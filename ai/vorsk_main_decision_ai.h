@@ -1,0 +1,73 @@
+// The computer player's main decision AI as the players reach it, until the AI modules are
+// built: one null object that takes every call, keeps the few values the players read back
+// (the log, the objects it was told of, the rule set and city plan it was given) and decides
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KVO_Player;
+class KVO_Static_Object;
+
+class VORSK_Main_Decision_AI {
+ public:
+  VORSK_Main_Decision_AI(int32_t, int32_t player_number, const std::string& name, KVO_Player* player,
+                         const std::string& city_plan, const std::string& rule_set, const std::string& third)
+      : player_number(player_number), name(name), player(player), city_plan(city_plan), rule_set(rule_set),
+        third_file(third) {}
+  // From a saved game: the AI's record is an int32 0 until the AI saves a state of its own.
+  VORSK_Main_Decision_AI(int32_t player_number, const std::string& name, KVO_Player* player, int handle);
+  virtual ~VORSK_Main_Decision_AI() = default;
+  void save(int handle) const;
+
+  void update(int32_t) { ++updates; }
+  void update_information() { ++information_updates; }
+  void add_object(KVO_Static_Object* o, bool is_new) { known.push_back(o), (void)is_new; }
+  void forget_object(int32_t id) { forgotten.push_back(id); }
+  int32_t player_message(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+  void apply_difficulty() {}
+  void add_tribute(int32_t, int32_t, int32_t) {}
+  void log_history(const std::string& line) { log.push_back(line); }
+
+  // The modules' calls the set-up makes.
+  void load_city_plan(const std::string& plan, int32_t, int32_t) { city_plan = plan; }
+  void set_grid_size(int32_t w, int32_t h) {
+    if (grid_w == 0) grid_w = w, grid_h = h;
+  }
+  void mark_tile_explored(int32_t x, int32_t y) { explored.push_back({x, y}); }
+  void record_object(KVO_Static_Object* o) { recorded.push_back(o); }
+  void take_rule_set(const std::string&, const std::string& path, const std::string& rules) {
+    rule_path = path;
+    rule_set = rules;
+  }
+  void set_diplomacy_value(int32_t player, int32_t index, int32_t value) { diplomacy.push_back({player, index, value}); }
+  void set_neutral_flag(int32_t, int32_t) {}
+  void set_personality(int32_t v) { personality = v; }
+  void read_learning_file(const std::string& file) { learning_file = file; }
+  void strategy_update() { ++strategy_updates; }
+  // Debug display values: update times and the tactical module's step name.
+  int32_t average_update_ms() const { return 0; }
+  int32_t last_update_ms() const { return 0; }
+  const char* update_step_name() const { return ""; }
+
+  int32_t player_number;
+  std::string name;
+  KVO_Player* player;
+  std::string city_plan, rule_set, third_file, rule_path, learning_file;
+  int32_t personality = 0;
+  int32_t grid_w = 0, grid_h = 0;
+  int32_t updates = 0, information_updates = 0, strategy_updates = 0;
+  std::vector<KVO_Static_Object*> known, recorded;
+  std::vector<int32_t> forgotten;
+  struct Tile {
+    int32_t x, y;
+  };
+  std::vector<Tile> explored;
+  struct Value {
+    int32_t player, index, value;
+  };
+  std::vector<Value> diplomacy;
+  std::vector<std::string> log;
+};
