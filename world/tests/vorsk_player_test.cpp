@@ -29,6 +29,7 @@ struct Game_Player : World {
     o->master = player(owner).get_master(id);
     o->owner = &player(owner);
     o->x = x, o->y = y;
+    o->hit_points = 1;  // alive: the real step takes a unit without hit points through dying
     o->id = world->next_object_id();
     o->type_code = o->master->type_code;
     player(owner).add_object(o, 0, 0);
