@@ -783,16 +783,14 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   if (!in.ok()) return;   // the list deletes the object; it entered nothing
   owner = p;
   master = m;
-  if (number == 0) {
-    owner->add_object(this, asleep, ghost);
-  } else {
-    if (!owner->objects) owner->make_lists();
-    KVO_Object_List* list = asleep ? owner->sleeping_objects.get()
-                            : ghost ? owner->doppleganger_objects.get()
-                                    : owner->objects.get();
-    list->add(this);
-    w->add_object(this);
-  }
+  // Every player's record carries its counts, Gaia's too: entering Gaia's objects through
+  // add_object would count them a second time, so all loaded objects skip the counts.
+  if (!owner->objects) owner->make_lists();
+  KVO_Object_List* list = asleep ? owner->sleeping_objects.get()
+                          : ghost ? owner->doppleganger_objects.get()
+                                  : owner->objects.get();
+  list->add(this);
+  w->add_object(this);
   list_slot = 0;
 }
 
