@@ -197,6 +197,9 @@ struct Session_State {
   int autosave_flag = 0;
   float game_speed = 1.5f;
   int difficulty = 3;
+  // The random map seed setting (-1: draw one) and the seed the last generated map used.
+  int random_map_seed = -1;
+  int last_random_map_seed = -1;
   std::uint8_t game_byte = 2;
   // Pause state.
   int auto_pause = 0;

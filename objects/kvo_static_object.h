@@ -341,6 +341,7 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual void do_task(KVO_Static_Object*, float, float, int) {}
   virtual bool place_object_outside(KVO_Static_Object*) { return false; }
   bool is_formation_member() const { return formation_id >= 0; }
+  uint8_t frame = 0;   // the frame byte: the picture of a cliff piece
   // Selection byte (bit 0 selected, bit 3 a second selection state) and selection groups.
   uint8_t selected = 0;
   uint16_t group_word = 0;

@@ -169,13 +169,6 @@ void KVO_Map::free_structures() {
   zone_maps.reset();
 }
 
-void KVO_Map::new_map_filled(KVO_Player*, KVO_Game_World* w, int32_t terrain, int32_t mw, int32_t mh) {
-  if (w) w->clear_clock();
-  new_map(mw, mh);
-  for (KVO_Tile& t : tiles) t.terrain = uint8_t(terrain);
-  if (w) w->recreate_visible_maps();
-}
-
 void KVO_Map::reset_tiles(uint8_t terrain, uint8_t elevation) {
   for (KVO_Tile& t : tiles) {
     t.terrain = terrain;
@@ -239,25 +232,25 @@ void KVO_Map::compute_shape(int32_t x, int32_t y) { rows[size_t(y)][x].shape_typ
 
 namespace {
 bool raised_shape(uint8_t s) { return s == 2 || s == 6 || s == 8 || s == 10 || s == 14 || s == 15 || s == 16; }
-// Orders the corners and clips them to the map; false when the rectangle is wholly outside.
-bool clip_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t w, int32_t h) {
+}  // namespace
+
+bool KVO_Map::clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
-  if (x1 < 0 || y1 < 0 || x0 >= w || y0 >= h) return false;
+  if (x1 < 0 || y1 < 0 || x0 >= width || y0 >= height) return false;
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
-  x1 = std::min(x1, w - 1);
-  y1 = std::min(y1, h - 1);
+  x1 = std::min(x1, width - 1);
+  y1 = std::min(y1, height - 1);
   return true;
 }
-}  // namespace
 
 void KVO_Map::update_screen_positions() {
   if (width > 0 && height > 0) update_screen_positions(0, 0, width - 1, height - 1);
 }
 
 void KVO_Map::update_screen_positions(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!clip_rect(x0, y0, x1, y1, width, height)) return;
+  if (!clamp_rect(x0, y0, x1, y1)) return;
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) {
       KVO_Tile& t = rows[size_t(y)][x];
@@ -269,7 +262,7 @@ void KVO_Map::update_screen_positions(int32_t x0, int32_t y0, int32_t x1, int32_
 }
 
 void KVO_Map::invalidate_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t value) {
-  if (!clip_rect(x0, y0, x1, y1, width, height)) return;
+  if (!clamp_rect(x0, y0, x1, y1)) return;
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) {
       rows[size_t(y)][x].drawn_visibility = 204;
@@ -279,7 +272,7 @@ void KVO_Map::invalidate_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, ui
 
 void KVO_Map::set_elevation_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t elevation, int32_t delta,
                                  int set_flag) {
-  if (!clip_rect(x0, y0, x1, y1, width, height)) return;
+  if (!clamp_rect(x0, y0, x1, y1)) return;
   if (set_flag) {
     for (int32_t y = y0; y <= y1; ++y)
       for (int32_t x = x0; x <= x1; ++x) {
@@ -401,7 +394,7 @@ int32_t nibble(int32_t v) { return v >= 8 ? v - 16 : v; }   // 4-bit two's compl
 }  // namespace
 
 int32_t KVO_Map::register_link_shape(int32_t ax, int32_t ay, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  if (!clip_rect(x0, y0, x1, y1, width, height)) return 0;
+  if (!clamp_rect(x0, y0, x1, y1)) return 0;
   if (x0 == x1 && y0 == y1) return 0;
   auto byte = [](int32_t v) { return uint32_t(uint8_t(int8_t(std::clamp(v, -128, 127)))); };
   const uint32_t packed = byte(ax - x0) | (byte(ay - y0) << 8) | (byte(x1 - ax) << 16) | (byte(y1 - ay) << 24);
@@ -439,7 +432,7 @@ void KVO_Map::set_tile_links(int32_t ax, int32_t ay, int32_t x0, int32_t y0, int
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
   if (ax < x0 || ax > x1 || ay < y0 || ay > y1) return;
-  if (!clip_rect(x0, y0, x1, y1, width, height)) return;
+  if (!clamp_rect(x0, y0, x1, y1)) return;
   if (!get_tile(ax, ay)) return;
   const int32_t shape = register_link_shape(ax, ay, x0, y0, x1, y1);
   for (int32_t y = y0; y <= y1; ++y)
@@ -459,7 +452,7 @@ void KVO_Map::set_tile_links(int32_t ax, int32_t ay, int32_t x0, int32_t y0, int
 
 void KVO_Map::clear_tile_links(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (x0 == x1 && y0 == y1) return;
-  if (!clip_rect(x0, y0, x1, y1, width, height)) return;
+  if (!clamp_rect(x0, y0, x1, y1)) return;
   for (int32_t y = y0; y <= y1; ++y)
     for (int32_t x = x0; x <= x1; ++x) {
       rows[size_t(y)][x].flags = uint8_t(rows[size_t(y)][x].flags & ~LINK_MASK);

@@ -2,13 +2,15 @@
 // elevation 0..8 and slope shapes, the per-tile drawing state, the objects standing on each
 // tile, the links that tie a large footprint to its anchor tile, and the terrain and border
 // tables. Records: the 49,640-byte world data file block, the saved-game record and the
-// scenario record.
+// scenario record. The editing operations (terrain painting with terrain objects, elevation
+// and terrain smoothing, lines and the clipboard) are in kvo_map_editing.cpp.
 //
 // Everything but the terrain and border tables and the geometry is rebuilt by each new grid.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,31 @@ class KVO_Unified_Visibility_Map;
 class KVO_Visible_Object_Lists;
 class KVO_Obstruction_Index;
 class KVO_Air_Obstruction_Index;
+
+// The argument record of set_terrain_rect.
+struct KVO_Terrain_Rect_Request {
+  KVO_Player* placer = nullptr;   // whose prototypes make the terrain objects, or none
+  KVO_Game_World* world = nullptr;
+  int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  uint8_t terrain = 0;
+  uint8_t set_flag = 0;      // write the terrain
+  uint8_t delete_flag = 0;   // replaced terrain objects are deleted at once rather than killed
+};
+
+// One object of the clipboard: where it stands relative to the copied rectangle's corner.
+struct KVO_Clipboard_Object {
+  int32_t prototype_id = 0;   // pasting uses the low 16 bits
+  int32_t owner = 0;
+  float angle = 0;            // radians; 0 for prototypes of type codes below 31
+  float x = 0, y = 0;
+};
+
+// A copied rectangle of terrain, elevation and objects (rows from the top).
+struct KVO_Map_Clipboard {
+  int32_t width = 0, height = 0;
+  std::vector<KVO_Clipboard_Object> objects;
+  std::vector<uint8_t> terrain, elevation;
+};
 
 // One tile. The slope shape and elevation are the sprite list's view of the tile (base).
 struct KVO_Tile : KVO_Sprite_Tile {
@@ -79,20 +106,25 @@ class KVO_Map {
   KVO_Map(const KVO_Map&) = delete;
   KVO_Map& operator=(const KVO_Map&) = delete;
 
-  // ---- virtual slots; 3-12 belong to map editing and random maps, answered false here ----
+  // ---- virtual slots, in order (editing in kvo_map_editing.cpp) ----
   virtual int read_random_map_controller(KVO_Byte_Reader& in);
   virtual int create_random_map_controller_text(const char* land_file, const char* terrain_file,
                                                 const char* object_file, const char* elevation_file);
-  virtual void paint_terrain_square(int32_t, int32_t, int32_t, int32_t) {}
-  virtual void paint_terrain_line(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-  virtual void set_elevation_square(int32_t, int32_t, int32_t, int32_t) {}
-  virtual void raise_elevation_line(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-  virtual bool place_cliff(int32_t, int32_t, int32_t) { return false; }
-  virtual void place_cliff_line(int32_t, int32_t, int32_t, int32_t) {}
-  virtual void paste_clipboard(int32_t, int32_t) {}
-  virtual void paste_clipboard_line(int32_t, int32_t, int32_t, int32_t) {}
-  virtual int generate_from_script(const char*, int32_t) { return 0; }
-  virtual int generate_from_controller() { return 0; }
+  virtual void paint_terrain_square(int32_t x, int32_t y, int32_t radius, int32_t terrain);
+  virtual void paint_terrain_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t brush, int32_t terrain);
+  virtual void set_elevation_square(int32_t x, int32_t y, int32_t radius, int32_t elevation);
+  virtual void paint_elevation_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t brush,
+                                    int32_t elevation);
+  // The engine has no cliffs.
+  virtual bool place_cliff(int32_t, int32_t, int32_t, int32_t) { return false; }
+  virtual void place_cliff_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t size, int32_t flag);
+  // Pastes centred on (x, y) and widens the rectangle to cover what was pasted.
+  virtual void paste_clipboard(int32_t x, int32_t y, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
+  virtual void paste_clipboard_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  // A map from a random map script (the engine's own seed rule); 1 on success.
+  virtual int generate_random_map(int32_t width, int32_t height, const char* script, int32_t, int32_t);
+  // A map through the random map controller; none exists yet, so 0.
+  virtual int generate_map(KVO_Game_World* world, int32_t width, int32_t height, int32_t value_1, int32_t value_2);
   virtual void write_data(KVO_Byte_Writer& out, const Sound_Table& sounds);
   // The random map controller's record, which follows the map's in the world data file.
   void write_random_map_controller(KVO_Byte_Writer& out) const;
@@ -163,6 +195,29 @@ class KVO_Map {
   KVO_Shape* get_tile_picture(KVO_Tile* tile);
   void release_tile_picture(KVO_Tile* tile);
 
+  // ---- map editing (kvo_map_editing.cpp) ----
+  // One tile; objects of prototype ids low..high are never removed (callers pass 0, 0).
+  void set_tile_terrain(KVO_Game_World* world, int32_t x, int32_t y, int32_t terrain, int32_t low, int32_t high);
+  void set_terrain_rect(const KVO_Terrain_Rect_Request& request);
+  void clear_unfit_objects(KVO_Game_World* world, int32_t y, int32_t x, int32_t old_terrain, int delete_flag,
+                           int32_t low, int32_t high);
+  void place_terrain_objects(KVO_Player* player, KVO_Game_World* world, int32_t y, int32_t x);
+  void replace_terrain_objects(KVO_Player* placer, KVO_Game_World* world, int32_t y, int32_t x, int32_t old_terrain,
+                               int delete_flag, int32_t low = -1, int32_t high = -1);
+  void update_blend_flag(int32_t x, int32_t y);
+  void smooth_elevation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t limit);
+  // True when a tile was painted.
+  bool smooth_terrain(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t terrain);
+  bool copy_to_clipboard(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  bool get_clipboard_size(int32_t& w, int32_t& h) const;
+  bool rotate_clipboard(int32_t direction);
+  bool flip_clipboard(int32_t axis);
+  const KVO_Map_Clipboard* get_clipboard() const { return clipboard.get(); }
+  // Puts a changed tile into player 1's changed-tile list, unless the world is generating.
+  void mark_changed_tile(int32_t x, int32_t y);
+  // The terrain number a tile counts as for its table entry (through the replacement).
+  int32_t terrain_through_replacement(int32_t terrain) const;
+
   // ---- geometry ----
   int32_t width = 0, height = 0;
   int32_t pixel_width = 0, pixel_height = 0;
@@ -185,6 +240,8 @@ class KVO_Map {
   std::unique_ptr<KVO_Tile_Picture_Cache> picture_cache;
   KVO_Game_World* world = nullptr;
   std::unique_ptr<KVO_Random_Map> random_map;   // the random map controller
+  std::unique_ptr<KVO_Map_Clipboard> clipboard;
+
   // The map's own structures over the grid, made anew by every new grid; the host record
   // they read the map and world through lives as long as the map. Both indexes are the
   // process-wide ones while they live.
@@ -194,6 +251,25 @@ class KVO_Map {
   std::unique_ptr<KVO_Visible_Object_Lists> visible_objects;
   std::unique_ptr<KVO_Obstruction_Index> ground_index;
   std::unique_ptr<KVO_Air_Obstruction_Index> air_index;
+
+ protected:
+  // The seed of a generation: the application object's setting, or a draw from the shared
+  // sequence when it is -1; stored as the last map seed, logged, and the generator seeded.
+  int32_t take_map_seed();
+  // Applies op at the start, at n = trunc(distance) steps along the line and at the end
+  // when the steps did not reach it; the start is clamped to 0, the end to the last tile.
+  void along_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::function<void(int32_t, int32_t)>& op);
+  // Orders the corners and clips them to the map; false when wholly outside.
+  bool clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+  // Releases the pictures and recomputes the blend flags of the rectangle grown by one, and
+  // invalidates it.
+  void refresh_terrain_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  // Grows the rectangle by `by` on every side, within the map.
+  void grow_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t by) const;
+  // Whether tile (x, y) is a one-tile valley (pass 0: two opposite edge neighbours higher)
+  // or a saddle (pass 1) when higher(nx, ny) tells which neighbours count as higher; a
+  // neighbour outside the map never does.
+  bool is_valley_or_saddle(int32_t x, int32_t y, int pass, const std::function<bool(int32_t, int32_t)>& higher);
 
  private:
   void make_structures();

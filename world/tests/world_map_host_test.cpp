@@ -99,9 +99,8 @@ TEST(World_Map_Host, EveryNewGridMakesAndPublishesTheMapsStructures) {
   EXPECT_EQ(visibility_rows[19], &map->visibility->word(0, 19));
   EXPECT_EQ(visible_object_lists, map->visible_objects.get());
   EXPECT_EQ(map->zone_maps->get_count(), 0);
-  KVO_Obstruction_Index* first = map->ground_index.get();
+  // The new grid's index may reuse the old one's memory, so its size tells it apart.
   map->new_map(10, 10);
-  EXPECT_NE(map->ground_index.get(), first);
   EXPECT_EQ(ground_obstruction_index, map->ground_index.get());
   EXPECT_EQ(map->ground_index->get_width(), 10);
   map.reset();
