@@ -786,7 +786,8 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   // Every player's record carries its counts, Gaia's too: entering Gaia's objects through
   // add_object would count them a second time, so all loaded objects skip the counts.
   if (!owner->objects) owner->make_lists();
-  KVO_Object_List* list = asleep ? owner->sleeping_objects.get()
+  // The same list choice as every removal makes, so no flag pattern leaves a stale entry.
+  KVO_Object_List* list = in_resting_list() ? owner->sleeping_objects.get()
                           : ghost ? owner->doppleganger_objects.get()
                                   : owner->objects.get();
   list->add(this);
