@@ -19,9 +19,33 @@ KVO_Task_List* Master_Refs::task_list(int32_t id) const {
   return task_lists ? table_entry(*task_lists, id) : nullptr;
 }
 
-namespace {
+namespace master_io {
 int16_t sprite_id(const KVO_Sprite* s) { return s ? s->id : int16_t(-1); }
 int16_t sound_id(const KVO_Sound* s) { return s ? s->id : int16_t(-1); }
+bool b8(KVO_Text_Scanner& in, uint8_t& out) {
+  int16_t t;
+  if (!in.short_integer(t)) return false;
+  out = uint8_t(t);
+  return true;
+}
+bool text_sprite(KVO_Text_Scanner& in, const Master_Refs& refs, KVO_Sprite*& out) {
+  int16_t t;
+  if (!in.short_integer(t) || !refs.sprite_ok(t)) return false;
+  out = refs.sprite(t);
+  return true;
+}
+bool text_sound(KVO_Text_Scanner& in, const Master_Refs& refs, KVO_Sound*& out) {
+  int16_t t;
+  if (!in.short_integer(t) || !refs.sound_ok(t)) return false;
+  out = refs.sound(t);
+  return true;
+}
+}  // namespace master_io
+
+using master_io::sound_id;
+using master_io::sprite_id;
+
+namespace {
 
 // A name: 16-bit length counting the terminating zero (0: none), then its bytes.
 void write_name_length(KVO_Byte_Writer& w, const std::string& s) { w.i16(s.empty() ? 0 : int16_t(s.size() + 1)); }

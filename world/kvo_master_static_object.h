@@ -40,6 +40,16 @@ struct Master_Refs {
   bool sound_ok(int32_t id) const { return id < 0 || (sounds && id < int32_t(sounds->size())); }
 };
 
+// Field helpers every prototype reader and writer shares: a table entry's id (-1 for none)
+// and the text forms of a byte, a sprite and a sound (an index past its table is refused).
+namespace master_io {
+int16_t sprite_id(const KVO_Sprite* s);
+int16_t sound_id(const KVO_Sound* s);
+bool b8(KVO_Text_Scanner& in, uint8_t& out);
+bool text_sprite(KVO_Text_Scanner& in, const Master_Refs& refs, KVO_Sprite*& out);
+bool text_sound(KVO_Text_Scanner& in, const Master_Refs& refs, KVO_Sound*& out);
+}  // namespace master_io
+
 inline constexpr float LARGEST_FLOAT = std::numeric_limits<float>::max();
 
 struct Storage_Entry {

@@ -413,7 +413,9 @@ namespace {
 void add16(int16_t& c, int32_t n) { c = int16_t(uint16_t(uint16_t(c) + uint16_t(n))); }
 }  // namespace
 
-void KVO_Player::add_object_count(int32_t id, int32_t n) {
+// Both count families share their key rules: a part of a building group counts under its
+// head, and a linked part without annexes adds to no class count.
+void KVO_Player::add_count(int32_t id, int32_t n, bool built) {
   if (id < 0 || id >= PROTOTYPE_COUNTS) return;
   int32_t key = counting_key(id);
   const KVO_Master_Static_Object* m = get_master(key);
@@ -429,41 +431,20 @@ void KVO_Player::add_object_count(int32_t id, int32_t n) {
     if (b && b->type_code == 80) counted = b->linked_id == -1 || b->annexes[0].id != -1;
   }
   if (key < 0 || key >= PROTOTYPE_COUNTS) return;
-  add16(object_counts[size_t(key)], n);
+  add16((built ? built_counts : object_counts)[size_t(key)], n);
   const int32_t c = m->unit_class;
   if (!counted || c < 0 || c >= CLASS_COUNTS) return;
-  add16(class_counts[size_t(c)], n);
+  add16((built ? built_class_counts : class_counts)[size_t(c)], n);
   if (m->type_code < 70 || c == 6 || c == 8) return;
   const auto* u = dynamic_cast<const VORSK_Master_Combat_Object*>(m);
   if (!u || u->maker == -1) return;
-  add16(unit_totals[u->maker == 118 ? 1 : 0], n);
+  // The built family keeps its unit totals in slots 2 and 3.
+  const size_t total = built ? ((u->maker == 118 || u->maker == 212) ? 3 : 2) : (u->maker == 118 ? 1 : 0);
+  add16(unit_totals[total], n);
 }
 
-void KVO_Player::add_built_object_count(int32_t id, int32_t n) {
-  if (id < 0 || id >= PROTOTYPE_COUNTS) return;
-  int32_t key = counting_key(id);
-  const KVO_Master_Static_Object* m = get_master(key);
-  if (!m) return;
-  bool counted = true;
-  if (const auto* b = dynamic_cast<const VORSK_Master_Building_Object*>(m); b && b->type_code == 80) {
-    if (b->head_id != -1) {
-      key = b->head_id;
-      m = get_master(key);
-      if (!m) return;
-      b = dynamic_cast<const VORSK_Master_Building_Object*>(m);
-    }
-    if (b && b->type_code == 80) counted = b->linked_id == -1 || b->annexes[0].id != -1;
-  }
-  if (key < 0 || key >= PROTOTYPE_COUNTS) return;
-  add16(built_counts[size_t(key)], n);
-  const int32_t c = m->unit_class;
-  if (!counted || c < 0 || c >= CLASS_COUNTS) return;
-  add16(built_class_counts[size_t(c)], n);
-  if (m->type_code < 70 || c == 6 || c == 8) return;
-  const auto* u = dynamic_cast<const VORSK_Master_Combat_Object*>(m);
-  if (!u || u->maker == -1) return;
-  add16(unit_totals[(u->maker == 118 || u->maker == 212) ? 3 : 2], n);
-}
+void KVO_Player::add_object_count(int32_t id, int32_t n) { add_count(id, n, false); }
+void KVO_Player::add_built_object_count(int32_t id, int32_t n) { add_count(id, n, true); }
 
 KVO_Static_Object* KVO_Player::make_object(int16_t id, float x, float y, float z, int) {
   KVO_Master_Static_Object* m = get_master(id);

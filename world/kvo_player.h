@@ -180,6 +180,7 @@ class KVO_Player {
   void set_master_enabled(int16_t id, uint8_t flag);
   void add_object_count(int32_t id, int32_t n);
   void add_built_object_count(int32_t id, int32_t n);
+  void add_count(int32_t id, int32_t n, bool built);
   int32_t counting_key(int32_t id) const;
   void kill_all_objects();
 

@@ -10,10 +10,8 @@
 #include "world/kvo_player.h"
 #include "world/vorsk_master_combat_object.h"
 
-namespace {
-int16_t sprite_id(const KVO_Sprite* s) { return s ? s->id : int16_t(-1); }
-int16_t sound_id(const KVO_Sound* s) { return s ? s->id : int16_t(-1); }
-}  // namespace
+using master_io::sound_id;
+using master_io::sprite_id;
 
 // ---- records --------------------------------------------------------------------------------
 

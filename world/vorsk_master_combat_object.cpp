@@ -10,27 +10,13 @@
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
 
+using master_io::b8;
+using master_io::sound_id;
+using master_io::sprite_id;
+using master_io::text_sound;
+using master_io::text_sprite;
+
 namespace {
-int16_t sprite_id(const KVO_Sprite* s) { return s ? s->id : int16_t(-1); }
-int16_t sound_id(const KVO_Sound* s) { return s ? s->id : int16_t(-1); }
-bool b8(KVO_Text_Scanner& in, uint8_t& out) {
-  int16_t t;
-  if (!in.short_integer(t)) return false;
-  out = uint8_t(t);
-  return true;
-}
-bool text_sprite(KVO_Text_Scanner& in, const Master_Refs& refs, KVO_Sprite*& out) {
-  int16_t t;
-  if (!in.short_integer(t) || !refs.sprite_ok(t)) return false;
-  out = refs.sprite(t);
-  return true;
-}
-bool text_sound(KVO_Text_Scanner& in, const Master_Refs& refs, KVO_Sound*& out) {
-  int16_t t;
-  if (!in.short_integer(t) || !refs.sound_ok(t)) return false;
-  out = refs.sound(t);
-  return true;
-}
 void write_costs(KVO_Byte_Writer& w, const std::array<Cost_Entry, 3>& costs) {
   for (const Cost_Entry& c : costs) {
     w.i16(c.type);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/core/compressed_stream.h"
+#include "media/kvo_sprite_world.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_world.h"
@@ -13,7 +14,8 @@ using cs = compressed_stream;
 
 namespace {
 constexpr std::array<int32_t, 8> BASELINE_ATTRIBUTES{{43, 172, 155, 153, 20, 170, 154, 152}};
-int32_t trunc_i(float v) { return std::isfinite(v) ? int32_t(std::trunc(v)) : 0; }
+// Attributes read from a saved game can hold any value: large ones are clamped, not cast.
+int32_t trunc_i(float v) { return std::isfinite(v) ? sprite_float_to_int(v) : 0; }
 }  // namespace
 
 int32_t history_float_bits(float v) {
