@@ -742,6 +742,9 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   asleep = in.u8();
   ghost = in.u8();
   asleep_pending = in.u8();
+  // The rest flags pick the list the object is in; any other value would have it removed
+  // from one list and added to another, so it is a damaged record.
+  if (asleep > 1 || asleep_pending > 1) in.fail();
   if (asleep_pending == 1) asleep = 0;
   id = in.i32();
   if (id == -1 || id <= -KVO_Game_World::MAX_TABLE || id >= KVO_Game_World::MAX_TABLE) in.fail();
