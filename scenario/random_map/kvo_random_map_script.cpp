@@ -495,7 +495,10 @@ void KVO_Random_Map_Script::open_section(int32_t code) {
 }
 
 bool KVO_Random_Map_Script::terrain_ok(int32_t t) {
-  if (t >= 0 && t < RANDOM_MAP_TERRAINS && (!map || t < std::max<int32_t>(map->terrain_count, 1))) return true;
+  // A terrain the world does not have would paint tiles that nothing can draw or read.
+  if (t >= 0 && t < RANDOM_MAP_TERRAINS && (!map || (t < KVO_Terrain_Entry::TABLE_SIZE &&
+                                                  (map->terrains[size_t(t)].loaded || !map->terrains[size_t(t)].name.empty()))))
+    return true;
   log("ERROR: %d invalid terrain.", t);
   return false;
 }

@@ -54,11 +54,15 @@ void KVO_Random_Map_Script::place_player_lands() {
   const std::array<int32_t, 8> order = random_player_order();
   int32_t s = P > 0 ? rm_draw(P) : 0;
   for (int32_t player : order) {
+    bool placed = false;
     for (int32_t i = 0; i < std::clamp(land_set->land_count, 0, RANDOM_MAP_SET_SIZE); ++i)
       if (object_set->anchors[size_t(i)].player == player) {
         Random_Map_Land_Info& l = land_set->lands[size_t(i)];
         ring_point(s, d, e, h, x0, y0, l.x, l.y);
+        placed = true;
       }
+    // Only players with lands take a step: n steps go once round the ring.
+    if (!placed) continue;
     s += step;
     if (P > 0) s %= P;
   }

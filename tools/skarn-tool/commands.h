@@ -17,6 +17,7 @@ int inflate_command(const Arguments& args);
 int shape_command(const Arguments& args);
 int palette_command(const Arguments& args);
 int world_command(const Arguments& args);
+int map_command(const Arguments& args);
 // "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
 int world_sheet_command(const Arguments& args);
 

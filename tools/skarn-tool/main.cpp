@@ -26,6 +26,7 @@ const Subcommand subcommands[] = {
     {"inflate", "decompress a raw DEFLATE file with the game's decompressor", inflate_command},
     {"shape", "encode pictures into shape files (.slp) and decode them back", shape_command},
     {"palette", "build the game palette and the shadow table from a palette source", palette_command},
+    {"map", "generate a new game's random map and write its picture, starts and grid", map_command},
     {"world", "compile the text world data into a world data file, list one, draw its sprites", world_command},
 };
 
