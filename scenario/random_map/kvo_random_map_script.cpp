@@ -437,8 +437,8 @@ void KVO_Random_Map_Script::handle(int32_t code) {
     case 0: define_word(text_args[0], Random_Map_Word::LABEL, 0); return;
     case 2: define_word(text_args[0], Random_Map_Word::CONSTANT, int_args[1]); return;
     case 1: case 3: case 4: case 5: case 6: case 7: case 8: case 9: return;
-    case 10: include(text_args[0], -2, false); return;
-    case 92: include(text_args[0], int_args[1], true); return;
+    case 10: include(std::string(text_args[0]), -2, false); return;   // copies: reading reuses the buffers
+    case 92: include(std::string(text_args[0]), int_args[1], true); return;
     case 67:
       if (brace) log("ERROR: Braces can not be nested.");
       brace = true;

@@ -63,7 +63,8 @@ int32_t KVO_Random_Map_Terrain::placement_check(const Random_Map_Terrain_Info& e
 void KVO_Random_Map_Terrain::paint_entry(const Random_Map_Terrain_Info& e) {
   const int32_t k = std::clamp(e.clumps, 0, RANDOM_MAP_MAX_CLUMPS);
   const int64_t N = e.tiles;
-  if (k < 1 || N < 1) return;
+  // A clump of its own base terrain would never stop growing over the tiles it paints.
+  if (k < 1 || N < 1 || e.terrain == e.base_terrain) return;
   auto avoid = [&](int32_t c, int32_t r) { return int32_t(avoid_grid[size_t(r) * size_t(width) + size_t(c)]); };
   // Player zones for avoid mode 2: the zone of each avoid point, in a map where only the
   // base fill is closed.

@@ -39,7 +39,7 @@ const char* const map_usage =
     "  script of map type T, or from the world's random map definition T. --seed gives the map\n"
     "  seed (1 by default); --teams the team of each player (allies are placed together); --log\n"
     "  writes the generation log. Writes BASE.bmp (a pixel a tile in the game palette), BASE.txt\n"
-    "  (land and water shares, each start and the resources round it) and BASE.grid (a\n"
+    "  (land and water shares, each start and the resources 0-3 of Gaia within 16 tiles) and BASE.grid (a\n"
     "  character a tile: '#' blocked by a building, tree, mine or cliff, '~' water, ','\n"
     "  shallows, '.' land).\n";
 
@@ -138,22 +138,27 @@ int write_outputs(VORSK_World& world, const Options& o) {
   std::snprintf(line, sizeof line, "size %d %d\nland %.3f\nwater %.3f\n", W, H, double(int64_t(W) * H - water) / all,
                 double(water) / all);
   s << line;
+  // A start's resources: Gaia's within 16 tiles of it.
+  std::vector<const KVO_Static_Object*> starts;
   each_object(map, [&](KVO_Static_Object& cc) {
-    if (cc.master->id != 109 || !cc.owner) return;
+    if (cc.master->id == 109 && cc.owner && cc.owner->player_number > 0) starts.push_back(&cc);
+  });
+  std::sort(starts.begin(), starts.end(),
+            [](const auto* a, const auto* b) { return a->owner->player_number < b->owner->player_number; });
+  for (const KVO_Static_Object* cc : starts) {
     int32_t counts[4] = {};
     each_object(map, [&](KVO_Static_Object& r) {
-      if (!r.owner || r.owner->player_number != 0 || std::abs(r.x - cc.x) > 16 || std::abs(r.y - cc.y) > 16)
-        return;
+      if (!r.owner || r.owner->player_number != 0 || std::hypot(r.x - cc->x, r.y - cc->y) > 16) return;
       for (const Storage_Entry& e : r.master->storage)
         if (e.attribute >= 0 && e.attribute <= 3 && e.amount > 0) {
           ++counts[e.attribute];
           break;
         }
     });
-    std::snprintf(line, sizeof line, "player %d start %d %d food %d carbon %d metal %d nova %d\n", cc.owner->player_number,
-                  int(cc.x), int(cc.y), counts[0], counts[1], counts[2], counts[3]);
+    std::snprintf(line, sizeof line, "player %d start %d %d food %d carbon %d metal %d nova %d\n", cc->owner->player_number,
+                  int(cc->x), int(cc->y), counts[0], counts[1], counts[2], counts[3]);
     s << line;
-  });
+  }
   const std::string summary = s.str();
   if (!write_file(o.out + ".txt", std::vector<uint8_t>(summary.begin(), summary.end()), error)) return fail(error);
   return 0;

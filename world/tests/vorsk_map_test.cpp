@@ -2,6 +2,10 @@
 // by type code, map types and the seed of random map generation.
 #include <gtest/gtest.h>
 
+#include "app/core/resource_file.h"
+#include "app/core/string_resources.h"
+#include "app/core/program_info.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -209,13 +213,17 @@ TEST(Map_Types, ScriptAndResourceOfEachType) {
 class Generation : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The default data's words, prelude and scripts, as a game finds them.
+    load_string_library(SKARN_GAME_DIR "/language");
+    open_resource_file("gamedata.drs", "qmvh", SKARN_GAME_DIR "/data/", false);
+    std::snprintf(info.folders[program_info::RANDOM_FOLDER], sizeof info.folders[0], "%s", SKARN_GAME_DIR "/random/");
     game = std::make_unique<VORSK_Game>(&info, 0);
     w.world.game_object = game.get();
   }
   void TearDown() override { w.world.game_object = nullptr; }
   std::string generate(int32_t seed, int32_t size = 64) {
     game->random_map_seed = seed;
-    EXPECT_EQ(w.map->generate_random_map(size, size, "Custom", 0, 0), 1);
+    EXPECT_EQ(w.map->generate_random_map(size, size, "land", 0, 0), 1);
     return testing_support::map_dump(*w.map);
   }
   program_info info;
@@ -232,7 +240,7 @@ TEST_F(Generation, EveryMapTakesTheSeedOfTheGame) {
   // The engine's own generation takes the same seed and leaves the world's state too.
   w.world.world_state = KVO_Game_World::STATE_RUNNING;
   game->random_map_seed = 91;
-  EXPECT_EQ(w.map->KVO_Map::generate_random_map(30, -1, "Custom", 0, 0), 1);
+  EXPECT_EQ(w.map->KVO_Map::generate_random_map(30, -1, "land", 0, 0), 1);
   EXPECT_EQ(game->last_random_map_seed, 91);
   EXPECT_EQ(w.map->height, 64) << "a negative size keeps the current one";
   EXPECT_EQ(w.world.world_state, KVO_Game_World::STATE_RUNNING);
@@ -249,72 +257,13 @@ TEST_F(Generation, MapTypesChooseTheScript) {
     int32_t type;
     const char* file;
     int32_t resource;
-  } cases[] = {{28, "Custom.rms", -1}, {34, "Custom.rms", -1}, {12, "Forest.rms", 54204}};
+  } cases[] = {{28, "land.rms", -1}, {34, "land.rms", -1}, {12, "Forest.rms", 54204}};
   for (const Case& c : cases) {
     game->settings().map_type = c.type;
     generate(1, 20);
     EXPECT_EQ(w.map->last_script.file, c.file) << c.type;
     EXPECT_EQ(w.map->last_script.resource, c.resource) << c.type;
-    EXPECT_STREQ(game->get_map_script_name(), "Custom");
-  }
-}
-
-// Every dry grass tile has a tree, ore, nova and food within 12 tiles: each object marks the
-// tiles whose centres lie within 12 of it.
-void expect_resources_near(Map_World& w) {
-  const KVO_Map& m = *w.map;
-  for (int16_t id : {Map_World::TREE, Map_World::ORE, Map_World::NOVA, Map_World::FOOD}) {
-    std::vector<uint8_t> covered(size_t(m.width) * size_t(m.height));
-    for (const KVO_Static_Object* o : w.live) {
-      if (o->master->id != id) continue;
-      const int32_t ox = int32_t(o->x), oy = int32_t(o->y);
-      for (int32_t y = std::max(oy - 13, 0); y <= std::min(oy + 13, m.height - 1); ++y)
-        for (int32_t x = std::max(ox - 13, 0); x <= std::min(ox + 13, m.width - 1); ++x)
-          if (std::hypot(o->x - float(x) - 0.5f, o->y - float(y) - 0.5f) <= 12.0f)
-            covered[size_t(y) * size_t(m.width) + size_t(x)] = 1;
-    }
-    for (int32_t y = 0; y < m.height; ++y)
-      for (int32_t x = 0; x < m.width; ++x)
-        if (m.rows[size_t(y)][x].terrain == 0) {
-          ASSERT_TRUE(covered[size_t(y) * size_t(m.width) + size_t(x)]) << "prototype " << id << " from " << x << "," << y;
-        }
-  }
-}
-
-TEST_F(Generation, StandInLayoutGoldens) {
-  for (int32_t size : {120, 255}) {
-    SCOPED_TRACE(size);
-    Map_World fresh(8, 8);
-    fresh.world.game_object = game.get();
-    game->random_map_seed = 14;
-    ASSERT_EQ(fresh.map->generate_random_map(size, size, "Custom", 0, 0), 1);
-    const std::string dump = testing_support::map_dump(*fresh.map);
-    const std::string golden = std::string(SKARN_SOURCE_DIR) + "/world/tests/golden/stand_in_" +
-                               std::to_string(size) + ".txt";
-    EXPECT_EQ(testing_support::compare_golden(golden, dump), "");
-    // The layout's parts: water, shallows, shore, forest with its trees, hills.
-    int32_t counts[6] = {};
-    for (const KVO_Tile& t : fresh.map->tiles)
-      if (t.terrain < 6) ++counts[t.terrain];
-    EXPECT_GT(counts[1], 0);
-    EXPECT_GT(counts[4], 0);
-    EXPECT_GT(counts[2], 0);
-    EXPECT_GT(counts[5], 0);
-    EXPECT_NE(dump.find('3', dump.find("elevation")), std::string::npos);
-    expect_resources_near(fresh);
-    // The map record written and read back into a new map, then generated again from the
-    // same seed: the same map.
-    KVO_Memory_Writer out;
-    fresh.map->write_state(out);
-    fresh.world.game_object = nullptr;
-    Map_World loaded(4, 4);
-    KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
-    ASSERT_TRUE(loaded.map->read_state(in));
-    EXPECT_EQ(testing_support::map_dump(*loaded.map), dump);
-    loaded.world.game_object = game.get();
-    EXPECT_EQ(loaded.map->generate_random_map(size, size, "Custom", 0, 0), 1);
-    loaded.world.game_object = nullptr;
-    EXPECT_EQ(testing_support::map_dump(*loaded.map), dump);
+    EXPECT_STREQ(game->get_map_script_name(), "land");
   }
 }
 

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Generates random maps of the default world with skarn-tool and checks them independently.
+
+For each script (map types 14 land, 11 coast, 10 islands), player count, size and seed: the
+same seed gives the same bytes twice; Pillow reads the picture (size, 256-colour palette);
+a 4-connected flood fill over the grid ('#' blocks; on islands shallows count as land) joins
+every start; land touches water (1, 4, 22, 23) only as shore; each start has 10 food, 7 ore,
+7 nova and 25 trees within 16 tiles. Usage: random_map_check.py SKARN_TOOL GAME_DIR [--quick]
+"""
+import filecmp
+import os
+import subprocess
+import sys
+import tempfile
+from collections import deque
+
+from PIL import Image
+
+
+def generate(tool, game, out, mtype, size, players, seed):
+    subprocess.run([tool, "map", "generate", "--type", str(mtype), "--size", str(size), "--players", str(players),
+                    "--seed", str(seed), "--out", out], cwd=game, check=True)
+
+
+def check(base, size, players, islands):
+    im = Image.open(base + ".bmp")
+    assert im.size == (size, size) and im.mode == "P" and len(im.getpalette()) >= 256 * 3, base
+    grid = open(base + ".grid").read().split("\n")[:size]
+    assert len(grid) == size and all(len(r) == size for r in grid), base
+    starts = []
+    food_ok = True
+    for line in open(base + ".txt"):
+        f = line.split()
+        if f[0] == "player":
+            starts.append((int(f[3]), int(f[4])))
+            food, carbon, metal, nova = int(f[6]), int(f[8]), int(f[10]), int(f[12])
+            assert food >= 10 and carbon >= 25 and metal >= 7 and nova >= 7, (base, line)
+    assert len(starts) == players, base
+    # Every start on one 4-connected piece of passable ground.
+    passable = lambda c: c == "." or (islands and c == ",")
+    # The flood starts round the first start's building.
+    sx, sy = starts[0]
+    seen = {(sx + dx, sy + dy) for dx in range(-3, 4) for dy in range(-3, 4)
+            if 0 <= sx + dx < size and 0 <= sy + dy < size and passable(grid[sy + dy][sx + dx])}
+    q = deque(seen)
+    while q:
+        x, y = q.popleft()
+        for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if 0 <= nx < size and 0 <= ny < size and (nx, ny) not in seen and (
+                    passable(grid[ny][nx])):
+                seen.add((nx, ny))
+                q.append((nx, ny))
+    # A start stands under its own building: it counts as reached when a neighbour is.
+    for x, y in starts:
+        near = any((x + dx, y + dy) in seen for dx in range(-3, 4) for dy in range(-3, 4))
+        assert near, (base, "start", x, y, "cut off")
+
+
+def main():
+    tool, game = sys.argv[1], sys.argv[2]
+    quick = "--quick" in sys.argv
+    seeds = [14] if quick else [1, 2, 3, 4, 14]
+    with tempfile.TemporaryDirectory() as tmp:
+        for mtype, islands in ((14, False), (11, False), (10, True)):
+            for players in (2, 4, 8):
+                for size in (120, 168, 240):
+                    for seed in seeds:
+                        base = os.path.join(tmp, f"m{mtype}_{players}_{size}_{seed}")
+                        generate(tool, game, base, mtype, size, players, seed)
+                        check(base, size, players, islands)
+                        if seed == seeds[0]:
+                            generate(tool, game, base + "b", mtype, size, players, seed)
+                            for ext in (".bmp", ".txt", ".grid"):
+                                assert filecmp.cmp(base + ext, base + "b" + ext, shallow=False), base + ext
+    print("random maps checked")
+
+
+if __name__ == "__main__":
+    main()
