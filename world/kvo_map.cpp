@@ -83,9 +83,12 @@ int KVO_Map::read_random_map_controller(KVO_Byte_Reader& in) {
   random_map = std::make_unique<KVO_Random_Map>(in);
   return random_map->ok();
 }
-int KVO_Map::create_random_map_controller_text(const char* a, const char* b, const char* c, const char* d) {
-  random_map = std::make_unique<KVO_Random_Map>(a, b, c, d);
-  return 1;
+// The world list names the files list, land, terrain, object; "none" is a file not given.
+int KVO_Map::create_random_map_controller_text(const char* list, const char* land, const char* terrain,
+                                               const char* object) {
+  auto given = [](const char* n) { return n && *n && std::string(n) != "none" ? n : nullptr; };
+  random_map = std::make_unique<KVO_Random_Map>(given(land), given(terrain), given(object), given(list));
+  return random_map->ok();
 }
 
 void KVO_Map::set_default_tile_size() {

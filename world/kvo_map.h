@@ -108,8 +108,9 @@ class KVO_Map {
 
   // ---- virtual slots, in order (editing in kvo_map_editing.cpp) ----
   virtual int read_random_map_controller(KVO_Byte_Reader& in);
-  virtual int create_random_map_controller_text(const char* land_file, const char* terrain_file,
-                                                const char* object_file, const char* elevation_file);
+  // The controller from its four text files (names 14 to 17 of the world list).
+  virtual int create_random_map_controller_text(const char* list_file, const char* land_file, const char* terrain_file,
+                                                const char* object_file);
   virtual void paint_terrain_square(int32_t x, int32_t y, int32_t radius, int32_t terrain);
   virtual void paint_terrain_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t brush, int32_t terrain);
   virtual void set_elevation_square(int32_t x, int32_t y, int32_t radius, int32_t elevation);

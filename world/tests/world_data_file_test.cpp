@@ -14,6 +14,7 @@
 #include "testing/zlib_oracle.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
+#include "scenario/random_map/kvo_random_map.h"
 #include "world/kvo_map.h"
 #include "world/tests/world_test_support.h"
 #include "world/vorsk_world.h"
@@ -86,7 +87,8 @@ TEST_F(World_File, DefaultWorldReadsIndependently) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << read_text(out);
   std::string line = read_text(out);
   for (const char* part : {"civilisations 3 ", "restrictions 4/55 ", "colours 8 ", "tile [96, 48, 24, 48, 24] ",
-                           "civ_table 3/3 ", "researches 6 ", "tuning [25, 3, 6, 300, 600, 3, 6] ", "tree [4, 7, 7, 4] "})
+                           "civ_table 3/3 ", "researches 6 ", "tuning [25, 3, 6, 300, 600, 3, 6] ", "tree [4, 7, 7, 4] ",
+                           "random_maps 3 "})
     EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
 }
 
@@ -116,8 +118,8 @@ TEST_F(World_File, MapRecordIsFixedAndLoadSaveKeepsBytes) {
   size_t first = 0;
   while (first < a.size() && a[first] == b[first]) ++first;
   EXPECT_EQ(first, a.size()) << "the first difference is at byte " << first;
-  // The map record: 49,640 bytes between the sprites and the random map controller's count
-  // of 0, whose table word and the effects count follow.
+  // The map record: 49,640 bytes between the sprites and the random map controller, whose
+  // record is its count, its table word (written as 0) and the definitions' bytes.
   std::vector<std::uint8_t> map_bytes;
   {
     KVO_Memory_Writer m;
@@ -125,8 +127,13 @@ TEST_F(World_File, MapRecordIsFixedAndLoadSaveKeepsBytes) {
     w.map->write_random_map_controller(m);
     map_bytes = m.bytes;
   }
-  ASSERT_EQ(map_bytes.size(), 49640u + 8u);
-  EXPECT_EQ(std::vector<std::uint8_t>(map_bytes.end() - 8, map_bytes.end()), std::vector<std::uint8_t>(8, 0));
+  ASSERT_NE(w.map->random_map, nullptr);
+  KVO_Memory_Writer controller;
+  w.map->random_map->write(controller);
+  ASSERT_EQ(map_bytes.size(), 49640u + controller.bytes.size());
+  EXPECT_EQ(w.map->random_map->definitions.size(), 3u);
+  EXPECT_EQ(std::vector<std::uint8_t>(map_bytes.begin() + 49640, map_bytes.begin() + 49648),
+            (std::vector<std::uint8_t>{3, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(World_File, TagRefusedInAnyOfItsFirstSevenCharacters) {

@@ -98,16 +98,34 @@ def sprites(r):
 MAP_RECORD = 49640
 
 
+random_map_definitions = 0
+
+
 def map_record(r):
     start = r.pos
     block = r.take(MAP_RECORD)
     terrain_count, border_count = struct.unpack_from("<hh", block, 48948)
     tile = struct.unpack_from("<hhhhh", block, 48954)
-    # The random map controller follows: a count of definitions and the table word.
+    # The random map controller follows: a count of definitions and the table word, the
+    # 72-byte definitions, then each one's head again and its four entry tables.
     defs = r.i32()
     r.u32()
-    if defs != 0:
-        raise Short("random map controller with %d definitions" % defs)
+    counts = []
+    for _ in range(defs):
+        record = r.take(72)
+        counts.append(struct.unpack_from("<i4xi4xi4xi", record, 40))
+    for lands, terrains, objects, hills in counts:
+        head = r.take(44)
+        if struct.unpack_from("<i", head, 36)[0] != lands:
+            raise Short("random map definition whose land count differs")
+        r.take(44 * lands)
+        for n, size in ((terrains, 24), (objects, 44), (hills, 24)):
+            if r.i32() != n:
+                raise Short("random map definition whose entry count differs")
+            r.u32()
+            r.take(size * n)
+    global random_map_definitions
+    random_map_definitions = defs
     return start, terrain_count, border_count, tile
 
 
@@ -277,10 +295,10 @@ def main():
         return 1
     print("civilisations %d values %s restrictions %d/%d colours %d sounds %d sprites %d/%d map_at %d "
           "terrains %d borders %d tile %s effects %d groups %d task_slots %d/%d civ_table %d/%d prototypes %d "
-          "researches %d tuning %s tree %s bytes %d" %
+          "researches %d tuning %s tree %s random_maps %d bytes %d" %
           (civ_count, values, rest[0], rest[1], colours, sound_count, sprite_count[0], sprite_count[1], map_at,
            terrains, borders, list(tile), effect_count, group_count, lists[0], lists[1], civs[0], civs[1], civs[2],
-           researches, tuning, list(nodes), len(data)))
+           researches, tuning, list(nodes), random_map_definitions, len(data)))
     return 0
 
 
