@@ -254,6 +254,30 @@ TEST(Random_Map_Script, EndsWhereRangesAndGrowthCannot) {
   EXPECT_TRUE(run->ok);
 }
 
+TEST(Random_Map_Script, DefaultScriptsLeaveLandByWaterOnlyAsShore) {
+  for (const char* name : {"land", "coast", "islands"}) {
+    SCOPED_TRACE(name);
+    Map_World w(96, 96);
+    auto run = run_script(w, read_text(std::filesystem::path(SKARN_SOURCE_DIR) / "data-src/random" / (std::string(name) + ".rms")), 4);
+    ASSERT_TRUE(run->ok);
+    EXPECT_EQ(run->compiler->land_set->land_count, 3);
+    auto water = [](int32_t t) { return t == 1 || t == 4 || t == 22 || t == 23; };
+    int32_t shore = 0;
+    for (int32_t y = 0; y < 96; ++y)
+      for (int32_t x = 0; x < 96; ++x) {
+        const int32_t t = w.map->get_tile(x, y)->terrain;
+        if (water(t)) continue;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const KVO_Tile* n = w.map->get_tile(x + dx, y + dy);
+            if (n && water(n->terrain)) EXPECT_TRUE(t == 2 || t == 37) << x << "," << y << " terrain " << t;
+          }
+        shore += t == 2;
+      }
+    if (std::string(name) != "land") EXPECT_GT(shore, 0);
+  }
+}
+
 // ---- lands, cliffs, hills, objects ----
 
 TEST(Random_Map_Land, FuzzKeepsLandsInTheirAreaAndZonesApart) {
