@@ -85,7 +85,7 @@ struct Recording_Module : KVO_RANDOM_MAP_MODULE {
     priority = p;
   }
   bool module() override {
-    order.push_back(priority + float(order.size()) * 0);
+    order.push_back(priority);
     return result;
   }
   bool result;

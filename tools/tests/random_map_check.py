@@ -8,6 +8,7 @@ every start; land touches water (1, 4, 22, 23) only as shore; each start has 10 
 7 nova and 25 trees within 16 tiles. Usage: random_map_check.py SKARN_TOOL GAME_DIR [--quick]
 """
 import filecmp
+import hashlib
 import os
 import subprocess
 import sys
@@ -72,6 +73,20 @@ def main():
                             generate(tool, game, base + "b", mtype, size, players, seed)
                             for ext in (".bmp", ".txt", ".grid"):
                                 assert filecmp.cmp(base + ext, base + "b" + ext, shallow=False), base + ext
+        # Golden grid checksums: the same map for the same seed on every build and machine.
+        golden = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden", "random_map_grids.txt")
+        lines = []
+        for mtype in (14, 11, 10):
+            for size in (120, 255):
+                base = os.path.join(tmp, f"g{mtype}_{size}")
+                generate(tool, game, base, mtype, size, 4, 14)
+                digest = hashlib.sha256(open(base + ".grid", "rb").read()).hexdigest()
+                lines.append(f"type {mtype} size {size} players 4 seed 14 {digest}\n")
+        if os.environ.get("SKARN_UPDATE_GOLDEN") == "1":
+            open(golden, "w").writelines(lines)
+        expected = open(golden).readlines()
+        assert lines == expected, "grids differ from the golden checksums:\n" + "".join(
+            a for a, b in zip(lines, expected) if a != b)
     print("random maps checked")
 
 
