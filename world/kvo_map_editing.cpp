@@ -585,7 +585,8 @@ int KVO_Map::generate_map(KVO_Game_World* w, int32_t mw, int32_t mh, int32_t map
 }
 
 int KVO_Map::run_random_map_controller(KVO_Game_World* w, int32_t map_type, int32_t player_count) {
-  if (map_type < 0 || map_type >= int32_t(random_map->definitions.size())) return 0;
+  // No players, or a type without a definition, is refused: nothing would be laid out.
+  if (player_count < 1 || map_type < 0 || map_type >= int32_t(random_map->definitions.size())) return 0;
   random_map->setup(this, w, map_type, player_count, true);
   const bool ok = random_map->run();
   random_map->clean_up();

@@ -455,7 +455,7 @@ Random_Map_Settings random_map_settings(VORSK_Game& game) {
 }
 
 int VORSK_Map::run_random_map_controller(KVO_Game_World* w, int32_t map_type, int32_t player_count) {
-  if (!random_map || map_type < 0 || map_type >= int32_t(random_map->definitions.size())) return 0;
+  if (!random_map || player_count < 1 || map_type < 0 || map_type >= int32_t(random_map->definitions.size())) return 0;
   VORSK_Random_Map controller;
   controller.definitions = random_map->definitions;
   if (auto* game = w ? dynamic_cast<VORSK_Game*>(w->game_object) : nullptr) {

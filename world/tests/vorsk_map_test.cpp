@@ -2,10 +2,6 @@
 // by type code, map types and the seed of random map generation.
 #include <gtest/gtest.h>
 
-#include "app/core/resource_file.h"
-#include "app/core/string_resources.h"
-#include "app/core/program_info.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -13,8 +9,11 @@
 
 #include "app/core/random.h"
 #include "app/core/program_info.h"
+#include "app/core/resource_file.h"
+#include "app/core/string_resources.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_sprite.h"
+#include "scenario/random_map/kvo_random_map.h"
 #include "testing/map_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -265,6 +264,34 @@ TEST_F(Generation, MapTypesChooseTheScript) {
     EXPECT_EQ(w.map->last_script.resource, c.resource) << c.type;
     EXPECT_STREQ(game->get_map_script_name(), "land");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The world's definitions drive slot 12: a map of the type's definition for the players, and
+// a refusal without players or for a type past the definitions.
+TEST(Definition_Maps, TypesOfTheDefinitionsAndRefusals) {
+  testing_support::Map_World w(8, 8);
+  w.map->random_map = std::make_unique<KVO_Random_Map>();
+  Random_Map_Definition d;
+  d.land_percent = 50;
+  d.base_terrain = 1;
+  Random_Map_Land_Entry land;
+  land.share = 100;
+  land.players = 1;
+  land.placement = 2;
+  land.base_size = 2;
+  d.lands = {land};
+  w.map->random_map->definitions = {d};
+  EXPECT_EQ(w.map->generate_map(&w.world, 48, 48, 1, 1), 0) << "a type past the definitions";
+  EXPECT_EQ(w.map->generate_map(&w.world, 48, 48, 0, 0), 0) << "no players";
+  EXPECT_EQ(w.map->generate_map(&w.world, 48, 48, 0, 1), 1);
+  int32_t land_tiles = 0;
+  for (const KVO_Tile& t : w.map->tiles) land_tiles += t.terrain != 1;
+  EXPECT_GT(land_tiles, 100);
+  EXPECT_EQ(w.map->width, 48);
 }
 
 }  // namespace
