@@ -203,6 +203,11 @@ bool KVO_RANDOM_MAP_MODULE::find_path(int32_t sc, int32_t sr, int32_t& gc, int32
   static constexpr uint8_t CODE[8] = {7, 6, 4, 8, 9, 5, 10, 11};
   Random_Map_Tile_Node head;
   reset_head(head);
+  // The open list's head lives here: the list is cut from it on every way out.
+  struct Cut {
+    Random_Map_Tile_Node& head;
+    ~Cut() { detach(head); }
+  } cut{head};
   int32_t c = sc, r = sr;
   float accumulated = 0;
   auto passable = [&](int32_t x, int32_t y) { return on_map(x, y) && work(x, y) != 1 && (work(x, y) != 0 || cost_of(x, y) > 0); };
