@@ -181,10 +181,9 @@ void KVO_Moving_Object::move_forward(float distance) {
                        position.y + forward.y * distance});
 }
 
-void KVO_Moving_Object::set_position_vector(const KVO_Object_Vector& v) {
-  position = v;
-  set_position(v.x, v.y, v.z);
-}
+// The place is taken through set_position, which compares it with the old one to stamp the
+// time of the move (setting the copy first would hide every move from that test).
+void KVO_Moving_Object::set_position_vector(const KVO_Object_Vector& v) { set_position(v.x, v.y, v.z); }
 
 float KVO_Moving_Object::set_position(float nx, float ny, float nz) {
   KVO_Game_World* w = world();
