@@ -52,7 +52,14 @@ KVO_Waypoint to_waypoint(const KVO_Object_Vector& v) { return {v.x, v.z, v.y}; }
 const KVO_Master_Moving_Object* moving_master(const KVO_Static_Object* o) {
   return dynamic_cast<const KVO_Master_Moving_Object*>(o->master);
 }
-bool differs(float a, float b) { return std::fabs(a - b) > 1e-7f; }
+// A place that is not a number counts as changed, so the copy never keeps one.
+bool differs(float a, float b) { return !(std::fabs(a - b) <= 1e-7f); }
+// Speeds may be as large as a float goes (the engine's accelerations are), but numbers.
+bool numbers(const KVO_Object_Vector& v) { return std::isfinite(v.x) && std::isfinite(v.z) && std::isfinite(v.y); }
+// Finite, and far inside what a tile number can hold (maps are at most 255 tiles a side).
+bool finite(const KVO_Object_Vector& v) {
+  return std::fabs(v.x) < 65536.0f && std::fabs(v.z) < 65536.0f && std::fabs(v.y) < 65536.0f;
+}
 }  // namespace
 
 // ---- construction --------------------------------------------------------------------------
@@ -526,7 +533,10 @@ int32_t KVO_Moving_Object::get_check_value() {
       sum += wp.y;
     }
   }
-  return int32_t(float(last_move_time) + sum);
+  const float value = float(last_move_time) + sum;
+  // Waypoints read from a damaged game could take the sum past any integer.
+  if (!(std::fabs(value) < 2147483520.0f)) return 0;
+  return int32_t(value);
 }
 
 void KVO_Moving_Object::set_move_delay(float seconds) {
@@ -888,12 +898,20 @@ void KVO_Moving_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   position = read_vector(in);
   forward = read_vector(in);
   side = read_vector(in);
+  // The movement computes tiles from these: a place or heading that is no number is damage.
+  if (!finite(position) || !finite(forward) || !finite(side) ||
+      (velocity_record && (!numbers(velocity_record->velocity) || !numbers(velocity_record->acceleration))))
+    return in.fail();
   last_move_time = uint32_t(in.i32());
   const int32_t n = in.i32();
   if (!in.ok() || n < 0 || n > KVO_Path::MAX_LOADED_POINTS) return in.fail();
   waypoints.reserve(size_t(std::max(n, 10)));
-  for (int32_t i = 0; i < n && in.ok(); ++i) waypoints.push_back(read_vector(in));
+  for (int32_t i = 0; i < n && in.ok(); ++i) {
+    waypoints.push_back(read_vector(in));
+    if (!finite(waypoints.back())) return in.fail();
+  }
   pending_position_flag = in.i32();
   pending_position = read_vector(in);
   consecutive_sub = in.i32();
+  if (pending_position_flag == 1 && !finite(pending_position)) in.fail();
 }

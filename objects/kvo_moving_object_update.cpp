@@ -154,7 +154,12 @@ int KVO_Moving_Object::plan(KVO_Path* path, float target_distance, float final_d
   KVO_Game_World* w = world();
   KVO_World_Movement* mv = world_movement(w);
   KVO_Move_Order* o = move_order;
-  if (!mv || o->waypoint_index < 0 || o->waypoint_index >= path->get_count()) {
+  const KVO_Waypoint aim = o->waypoint_index >= 0 && o->waypoint_index < path->get_count()
+                               ? path->get_waypoint(o->waypoint_index)
+                               : KVO_Waypoint{};
+  // A loaded path could aim anywhere: only points that name a tile are planned for.
+  const bool on_tiles = std::fabs(aim.x) < 65536.0f && std::fabs(aim.y) < 65536.0f;
+  if (!mv || !on_tiles || o->waypoint_index < 0 || o->waypoint_index >= path->get_count()) {
     o->finish();
     reset_movement();
     return 1;

@@ -285,6 +285,8 @@ TEST(Moving_Object_Record, DamagedRecordsFailTheLoad) {
       {"order kind 7", patched(at + 4 + 2 * 4, 7)},
       {"group flag 2", patched(after_orders, 2)},
       {"velocity flag 5", patched(after_orders + 4, 5)},
+      {"position not a number", patched(after_orders + 8, int32_t(0x7fc00000))},
+      {"position far off any map", patched(after_orders + 8, int32_t(0x4f000000))},
       {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 3)},
   };
   for (const Case& c : cases) {

@@ -136,14 +136,16 @@ void world_movement_release(KVO_Game_World* world) {
 KVO_World_Movement* world_movement(KVO_Game_World* world) {
   KVO_World_Movement& bound = bound_movement();
   if (!world || !world->map || !world->map->ground_index || !world->map->ground_index->is_set_up()) return nullptr;
-  if (bound.world == world && bound.bound_index == world->map->ground_index.get() && bound.host) {
+  if (bound.world == world && bound.bound_map == world->map.get() &&
+      bound.bound_structures == world->map->structures_made && bound.host) {
     // Another map's search (a tool, a test) may have taken the program's finder meanwhile.
     if (path_finder().get_host() != bound.host.get())
       path_finder().set_map(world->map->width, world->map->height, bound.host.get());
     return &bound;
   }
   bound.world = world;
-  bound.bound_index = world->map->ground_index.get();
+  bound.bound_map = world->map.get();
+  bound.bound_structures = world->map->structures_made;
   bound.host = std::make_unique<KVO_World_Path_Host>(world);
   bound.avoidance = std::make_unique<KVO_Avoidance_Polygon_Set>(bound.host.get());
   // Trees of the old map would answer for tiles that changed: the cache starts again.

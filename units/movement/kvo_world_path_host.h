@@ -50,7 +50,8 @@ struct KVO_World_Movement {
   std::unique_ptr<KVO_World_Path_Host> host;
   std::unique_ptr<KVO_Avoidance_Polygon_Set> avoidance;
   KVO_Passability_Tree_Cache* trees = nullptr;  // the world's
-  const void* bound_index = nullptr;            // the ground index it was bound to
+  const void* bound_map = nullptr;              // the map and structure set it was bound to
+  uint32_t bound_structures = 0;
 };
 
 // The movement searches of the world: bound on first use and again whenever the world or
