@@ -7,6 +7,7 @@
 #include "app/basegame.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "units/kvo_formation.h"
 #include "world/kvo_map.h"
@@ -509,8 +510,11 @@ void VORSK_Command::do_ungarrison(const Command_Record_Reader& r) {
       const KVO_Static_Object* ref = get_object(v);
       const KVO_Master_Static_Object* ref_master = ref ? ref->master : nullptr;
       const bool ref_58 = unit_class(ref) == 58;
-      for (size_t i = h->contained.size(); i-- > 0;) {
-        KVO_Static_Object* u = h->contained[i];
+      // A copy: units put outside leave the holder's list.
+      std::vector<KVO_Static_Object*> held;
+      if (h->contents) held.assign(h->contents->items.begin(), h->contents->items.begin() + h->contents->count);
+      for (size_t i = held.size(); i-- > 0;) {
+        KVO_Static_Object* u = held[i];
         const int32_t cls = unit_class(u);
         bool pick = false;
         switch (mode) {
