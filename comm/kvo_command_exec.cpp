@@ -553,7 +553,9 @@ std::string KVO_Command::safe_save_path(const std::string& name) {
 
 void KVO_Command::do_save_game(const Command_Record_Reader& r) {
   const uint8_t flag = r.u8(1);
-  if (handler && handler->is_replaying()) return;
+  // A replay, or a machine whose player is out of the game, saves nothing.
+  const KVO_Player* current = game ? game->get_player() : nullptr;
+  if ((handler && handler->is_replaying()) || (current && current->game_status != STATUS_PLAYING)) return;
   if (flag == 1) {
     request("comm.open_vote_dialog", r.u8(2), -1, 0, 0, 0, r.i32(264));
     return;

@@ -271,6 +271,23 @@ TEST_F(Executors, SetttingsTradeAndObjectValues) {
   EXPECT_TRUE(cmd().requests.empty());
 }
 
+TEST_F(Executors, ThePlayersOwnSendersReachTheExecutors) {
+  std::vector<KVO_Static_Object*> us = {unit(1, 5, 5), unit(1, 6, 5)};
+  KVO_Static_Object* house = make(1, 109, 20, 20);
+  for (KVO_Static_Object* u : us) player(1).select_object(u, 0);
+  ASSERT_TRUE(player(1).send_move_command(nullptr, 20, 21));
+  player(1).attributes[1] = 80;
+  ASSERT_TRUE(player(1).send_tribute_command(2, 1, 50));
+  auto& m83 = static_cast<VORSK_Master_Combat_Object&>(*player(1).get_master(83));
+  m83.maker = 109;
+  ASSERT_TRUE(player(1).send_train(house, 83, 2));
+  step();
+  EXPECT_EQ(ops("object.move_to").size(), 2u);
+  EXPECT_FLOAT_EQ(player(2).attributes[1], 50.0f);
+  EXPECT_FLOAT_EQ(player(1).attributes[1], 30.0f);
+  EXPECT_EQ(ops("building.add_to_production_queue").size(), 2u);
+}
+
 // ---- records a slot may not issue ---------------------------------------------------------------------
 
 TEST_F(Executors, HostileRecordsChangeNothingAndTheirHonestFormsWork) {
