@@ -32,8 +32,8 @@ const uint8_t* KVO_Comm_Handler::get_next_command(int32_t& length, int32_t& slot
 }
 
 int32_t KVO_Comm_Handler::do_turn(uint32_t) {
-  if (!multiplayer) return -1;
-  return session_state == STATE_PAUSED ? 0 : 0;
+  // Alone the world steps by the real clock; the session's turns are driven elsewhere.
+  return multiplayer ? 0 : -1;
 }
 
 int32_t KVO_Comm_Handler::slot_player(int32_t slot) const {

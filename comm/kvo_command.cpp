@@ -432,9 +432,10 @@ bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot) const {
     }
     return false;
   }
-  if (r.code() == VORSK_CMD_DELETE) {
-    // The owner field must name the object's owner; an ally that has lost may be cleared up.
-    const int32_t owner = r.i32(8);
+  if (a.owner_field >= 0 || r.code() == VORSK_CMD_DELETE) {
+    // The owner field names the sender's player, or an ally that has lost the game, whose
+    // objects its allies may clear up.
+    const int32_t owner = a.owner_field;
     if (!slot_controls(slot, owner)) {
       const KVO_Player* lost = world ? world->get_player(owner) : nullptr;
       const KVO_Player* mine = world && handler ? world->get_player(handler->slot_player(slot)) : nullptr;

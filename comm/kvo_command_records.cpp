@@ -224,7 +224,7 @@ Command_Actors command_actors(std::span<const uint8_t> rec) {
         default: a.players.push_back(in.i16(2)); break;
       }
       break;
-    case VORSK_CMD_DELETE: a.players.push_back(in.i32(8)); break;
+    case VORSK_CMD_DELETE: a.owner_field = in.i32(8); break;
     default: break;
   }
   return a;

@@ -108,6 +108,7 @@ struct Command_Actors {
   std::vector<int32_t> players;     // player numbers that must be the sender's
   std::vector<int32_t> objects;     // ids whose objects, when they exist, must be the sender's
   int32_t slot = -1;                // the communication slot named in the record (codes 11, 115)
+  int32_t owner_field = -1;         // the delete command's owner: the sender's, or a lost ally's
   bool any_sender = false;          // a record any slot may send (game-wide, decided by its executor)
   bool uses_list_marker = false;    // the ids are the remembered list of the issuing player
   int32_t marker_player = -1;

@@ -336,6 +336,16 @@ TEST_F(Executors, HostileRecordsChangeNothingAndTheirHonestFormsWork) {
   queue(w.bytes(), 1);
   step();
   EXPECT_EQ(theirs->state, KVO_Static_Object::STATE_ALIVE);
+
+  // An ally that has lost the game: its allies may clear up its objects.
+  player(1).set_diplomacy(2, STANCE_ALLY);
+  ASSERT_TRUE(player(1).is_ally(2));
+  player(2).game_status = STATUS_LOST;
+  ASSERT_TRUE(cmd().send_delete(theirs));
+  const int before = cmd().refused;
+  step();
+  EXPECT_EQ(cmd().refused, before);
+  EXPECT_NE(theirs->state, KVO_Static_Object::STATE_ALIVE);
 }
 
 TEST_F(Executors, SaveNamesAreUsedOnlyAsPlainBaseNames) {
