@@ -288,6 +288,70 @@ TEST_F(Executors, ThePlayersOwnSendersReachTheExecutors) {
   EXPECT_EQ(ops("building.add_to_production_queue").size(), 2u);
 }
 
+// Each remaining code once: the record as the table lays it out, and what its executor does.
+TEST_F(Executors, EveryOtherCodeReachesItsExecutor) {
+  player(1).get_master(109)->unit_class = 51;   // the house stands in for a transformable object
+  KVO_Static_Object* u = unit(1, 5, 5);
+  KVO_Static_Object* v = unit(1, 6, 5);
+  KVO_Static_Object* house = make(1, 109, 20, 20);
+  const int32_t ui = u->id, hi = house->id;
+  KVO_Player& gaia = *world->players[0];
+  gaia.masters[285].reset(gaia.get_master(70)->clone());
+  gaia.masters[285]->id = 285;
+  auto ids = [&](Command_Record_Writer& w, size_t at) { w.i32(at, ui), w.i32(at + 4, v->id); };
+  struct Row {
+    const char* what;
+    std::function<std::vector<uint8_t>()> record;
+    std::function<bool()> done;
+  };
+  const Row rows[] = {
+      {"17 group AI order", [&] { Command_Record_Writer w(44, KVO_CMD_GROUP_AI_ORDER); w.u8(1, 1), w.u8(2, 1), w.u8(3, 2), w.i16(4, 730), w.f32(16, -1.0f), ids(w, 36); return w.bytes(); },
+       [&] { return ops("unit_ai.order").size() == 2 && ops("unit_ai.order")[0]->x == u->x; }},
+      {"22 order 730", [&] { Command_Record_Writer w(16, KVO_CMD_ORDER_730); w.u8(1, 1), w.i32(12, ui); return w.bytes(); }, [&] { return true; }},
+      {"24 delete formation", [&] { KVO_Formation* f = formation_of({u, v}); Command_Record_Writer w(8, KVO_CMD_DELETE_FORMATION); w.u8(1, 1), w.i32(4, f->id); return w.bytes(); },
+       [&] { return world->get_formation(u->formation_id) == nullptr; }},
+      {"25 wheel", [&] { KVO_Formation* f = formation_of({u, v}); Command_Record_Writer w(12, KVO_CMD_WHEEL); w.u8(1, 1), w.i32(4, f->id), w.i32(8, 180); return w.bytes(); },
+       [&] { return ops("formation.wheel").size() == 1 && std::fabs(ops("formation.wheel")[0]->x - 3.14159f) < 1e-4f; }},
+      {"12 unit waypoints", [&] { Command_Record_Writer w(24, KVO_CMD_UNIT_WAYPOINTS); w.u8(1, 1), w.i32(4, ui), w.u8(8, 1), w.u8(9, 7); return w.bytes(); }, [&] { return true; }},
+      {"32 marker", [&] { Command_Record_Writer w(2, KVO_CMD_RECORDING_MARKER); w.u8(1, 1); return w.bytes(); }, [&] { return cmd().marker_pending == 1; }},
+      {"104 explore", [&] { Command_Record_Writer w(20, VORSK_CMD_MOVE_OBJECTS); w.u8(1, 2), w.u8(2, 1), w.f32(4, 9.7f), w.f32(8, 3.2f), ids(w, 12); return w.bytes(); },
+       [&] { return ops("object.command_explore").size() == 2 && ops("object.command_explore")[0]->x == 9.0f; }},
+      {"116 task 135", [&] { Command_Record_Writer w(20, VORSK_CMD_UNIT_ORDER_C); w.u8(1, 2), w.i32(4, hi), w.u8(8, 2), ids(w, 12); return w.bytes(); },
+       [&] { return ops("object.command_task").size() == 2; }},
+      {"118 offer", [&] { std::vector<uint8_t> r = {VORSK_CMD_PLAYER_OFFER, 1, 2, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0, 'h', 'i', 0}; return r; },
+       [&] { return player(1).offers[2].text == "hi"; }},
+      {"124 action value", [&] { Command_Record_Writer w(12, VORSK_CMD_STOP_ACTION); w.i32(4, ui), w.i32(8, 5); return w.bytes(); },
+       [&] { return ops("player.set_object_action_value").size() == 1; }},
+      {"125 action 134", [&] { Command_Record_Writer w(20, VORSK_CMD_ACTION_134); w.u8(1, 2), w.u8(2, 1), w.i32(4, 3), ids(w, 12); return w.bytes(); },
+       [&] { return ops("object.start_action_134").size() == 2; }},
+      {"107 area attack (no class)", [&] { Command_Record_Writer w(16, VORSK_CMD_SET_OBJECT_POINT); w.u8(1, 1), w.i32(12, ui); return w.bytes(); },
+       [&] { return ops("object.command_attack_position").empty(); }},
+      {"110 task 106, all in a formation", [&] { Command_Record_Writer w(16, VORSK_CMD_UNIT_ORDER_A); w.u8(1, 2), w.i32(4, hi), ids(w, 8); return w.bytes(); },
+       [&] { return ops("object.command_task").empty(); }},
+      {"112 task 104, out of formations", [&] { world->delete_formation(u->formation_id); Command_Record_Writer w(16, VORSK_CMD_UNIT_ORDER_B); w.u8(1, 2), w.i32(4, hi), ids(w, 8); return w.bytes(); },
+       [&] { return ops("object.command_task").size() == 2 && ops("object.command_task")[0]->a == 104; }},
+      {"117 kind 3", [&] { Command_Record_Writer w(32, VORSK_CMD_GROUP_ORDER); w.u8(1, 2), w.i32(4, -1), w.u8(8, 3), ids(w, 24); return w.bytes(); },
+       [&] { return ops("object.action_123").size() == 2; }},
+      {"117 kind 6, no resource", [&] { Command_Record_Writer w(32, VORSK_CMD_GROUP_ORDER); w.u8(1, 2), w.i32(4, -1), w.u8(8, 6), ids(w, 24); return w.bytes(); },
+       [&] { return ops("object.return_resources").empty(); }},
+      {"119 change queue", [&] { Command_Record_Writer w(12, VORSK_CMD_CHANGE_QUEUE); w.i32(4, hi), w.i16(8, 83), w.i16(10, -2); return w.bytes(); },
+       [&] { return ops("building.remove_from_production_queue").size() == 1 && ops("building.remove_from_production_queue")[0]->b == 2; }},
+      {"120 producer keeps no target", [&] { Command_Record_Writer w(24, VORSK_CMD_SET_PRODUCER_VALUE); w.u8(1, 1), w.i32(4, -1), w.i16(8, -1), w.f32(12, -1.0f), w.f32(16, -1.0f), w.i32(20, hi); return w.bytes(); },
+       [&] { return ops("producer.set_target").size() == 1 && ops("producer.set_target")[0]->b == 0; }},
+      {"121 player marker", [&] { player(1).marker_a.object_id = v->id; Command_Record_Writer w(8, VORSK_CMD_MOVE_PLAYER_MARKER); w.i32(4, ui); return w.bytes(); },
+       [&] { return player(1).marker_a.x == u->x && v->x == u->x; }},
+      {"126 transform", [&] { Command_Record_Writer w(8, VORSK_CMD_TRANSFORM_OBJECT); w.i32(4, hi); return w.bytes(); },
+       [&] { return ops("object.change_master_unconverted").size() == 1; }},
+      {"114 toggle", [&] { Command_Record_Writer w(8, VORSK_CMD_TOGGLE_OBJECT); w.i32(4, hi); return w.bytes(); },
+       [&] { return house->garrison_flag == 1; }},
+  };
+  for (const Row& r : rows) {
+    queue(r.record());
+    EXPECT_EQ(step(), 1) << r.what;
+    EXPECT_TRUE(r.done()) << r.what;
+  }
+}
+
 // ---- records a slot may not issue ---------------------------------------------------------------------
 
 TEST_F(Executors, HostileRecordsChangeNothingAndTheirHonestFormsWork) {
