@@ -217,6 +217,12 @@ TEST_F(Command_Senders, TheUnitListsSurviveSaveAndLoadAs1615Bytes) {
   EXPECT_FALSE(other.read_unit_lists(bad_in));
   KVO_Memory_Reader short_in(out.bytes.data(), 1000);
   EXPECT_FALSE(other.read_unit_lists(short_in));
+  // The world's reset for a new game empties them.
+  world->reset();
+  KVO_Memory_Writer empty;
+  cmd().write_unit_lists(empty);
+  EXPECT_EQ(load_le16(&empty.bytes[0]), 0u);
+  EXPECT_EQ(empty.bytes[player1], 0);
 }
 
 // ---- the repeat filter and the marker limit -------------------------------------------------------
