@@ -191,6 +191,7 @@ void KVO_Command::send_singles(const std::vector<int32_t>& singles, KVO_Static_O
   const KVO_Map* map = world->map.get();
   const float w = map ? float(map->width) : 0, h = map ? float(map->height) : 0;
   auto clamp = [](float v, float size) { return v < 0 ? 1.0f : v >= size ? size - 1.0f : v; };
+  bool spread = false;
   auto go = [&](KVO_Static_Object* o, float px, float py) {
     if (!move) {
       request("object.act_on_target", o->id, target ? target->id : -1, px, py);
@@ -201,11 +202,11 @@ void KVO_Command::send_singles(const std::vector<int32_t>& singles, KVO_Static_O
     request("object.move_to", o->id, sized ? target->id : -1, px, py);
     const bool refused = o->move_to(sized ? target : nullptr, px, py, 0);
     if (o->has_unit_ai()) {
-      if (!refused) request("unit_ai.set_current_order", o->id, -1, 0, 0, 0, 710, 610);
+      // Sent alone, a unit that refuses the move keeps its order and action.
+      if (spread || !refused) request("unit_ai.set_current_order", o->id, -1, 0, 0, 0, 710, 610);
       request("unit_ai.set_target", o->id, sized ? target->id : -1, px, py);
     }
   };
-  bool spread = false;
   float mean_x = 0, mean_y = 0;
   if (units.size() >= 2 && !movable.empty()) {
     float lo_x = movable[0]->x, hi_x = lo_x, lo_y = movable[0]->y, hi_y = lo_y;
