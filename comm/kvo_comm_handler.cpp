@@ -3,42 +3,40 @@
 
 #include "app/basegame.h"
 
-KVO_Comm_Handler::KVO_Comm_Handler(int16_t players, basegame* g)
-    : game(g), queue(std::make_unique<KVO_Command_Queue>(QUEUE_CAPACITY)), player_count(players) {
+KVO_Comm_Handler::KVO_Comm_Handler(int players, basegame* g)
+    : game(g), own_queue(std::make_unique<KVO_Command_Queue>(QUEUE_CAPACITY)), queue(own_queue.get()),
+      player_count(players) {
   reset();
 }
 
 void KVO_Comm_Handler::reset() {
-  current_turn = 4;
-  session_state = STATE_BEFORE_GAME;
+  turn = 4;
+  session_state = 3;
   turn_buffer = 2;
   queue->mark_all_taken();
 }
 
-bool KVO_Comm_Handler::NewCmnd(const uint8_t* bytes, int32_t length, int32_t statistics_player) {
+bool KVO_Comm_Handler::NewCmnd(const std::uint8_t* bytes, int length, int queue_index) {
   if (!bytes || length <= 0) return true;
-  const int32_t turn = int32_t(current_turn + turn_buffer);
-  queue->add(turn, bytes, length, my_player_number, queue->next_sequence(turn), statistics_player);
+  const int t = int(turn + std::uint32_t(turn_buffer));
+  queue->add(t, bytes, length, get_my_player_number(), queue->next_sequence(t), queue_index);
   return true;
 }
 
-const uint8_t* KVO_Comm_Handler::get_next_command(int32_t& length, int32_t& slot) {
-  length = 0;
-  slot = 0;
-  const uint8_t* r = multiplayer && session_state != STATE_BEFORE_GAME
-                         ? queue->get_next_for_turn(int32_t(current_turn), length, &slot)
-                         : queue->get_next(length, &slot);
-  return r;
+const std::uint8_t* KVO_Comm_Handler::get_next_command(int* length, std::int32_t) {
+  last_slot = 0;
+  if (session_state == 3 || !multiplayer) return queue->get_next(length, &last_slot);
+  return queue->get_next_for_turn(int(turn), length, &last_slot);
 }
 
-int32_t KVO_Comm_Handler::do_turn(uint32_t) {
+int KVO_Comm_Handler::do_turn(std::int32_t) {
   // Alone the world steps by the real clock; the session's turns are driven elsewhere.
   return multiplayer ? 0 : -1;
 }
 
-int32_t KVO_Comm_Handler::slot_player(int32_t slot) const {
+int KVO_Comm_Handler::slot_player(int slot) const {
   if (slot < 1 || slot > 8) return -1;
-  if (slot_players[size_t(slot)]) return slot_players[size_t(slot)];
+  if (slot_players[std::size_t(slot)]) return slot_players[std::size_t(slot)];
   if (game && game->get_slot_player(slot)) return game->get_slot_player(slot);
-  return slot;   // alone and unset: the slot plays the player of its number
+  return slot;
 }

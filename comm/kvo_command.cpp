@@ -48,7 +48,7 @@ KVO_Static_Object* KVO_Command::get_object(int32_t id) const {
 }
 
 int32_t KVO_Command::local_player_number() const {
-  return handler && handler->multiplayer ? handler->my_player_number : 1;
+  return handler ? handler->get_my_player_number() : 1;
 }
 
 // ---- submitting --------------------------------------------------------------------------------
@@ -395,22 +395,32 @@ void KVO_Command::flush_unit_ai_orders() {
 
 // ---- the command step --------------------------------------------------------------------------
 
-bool KVO_Command::slot_controls(int32_t slot, int32_t player) const {
+bool KVO_Command::slot_controls(int32_t slot, int32_t player, bool host) const {
   if (!handler) return false;
   if (player == handler->slot_player(slot)) return true;
-  if (!handler->is_host_slot(slot)) return false;
+  if (!host) return false;
   if (player == 0) return true;
   const KVO_Player* p = world ? world->get_player(player) : nullptr;
   return p && p->is_computer_player();
 }
 
+bool KVO_Command::record_allowed(const uint8_t* bytes, int length, int sender, bool from_host) const {
+  if (!bytes || length <= 0) return false;
+  const std::span<const uint8_t> r(bytes, size_t(length));
+  return command_record_valid(r) && may_issue(r, sender, from_host);
+}
+
 bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot) const {
+  return may_issue(rec, slot, handler && handler->is_host_slot(slot));
+}
+
+bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot, bool host) const {
   if (rec.empty()) return false;
   const Command_Actors a = command_actors(rec);
   if (a.any_sender) return true;
   if (a.slot >= 0 && a.slot != slot) return false;
   for (int32_t p : a.players)
-    if (!slot_controls(slot, p)) return false;
+    if (!slot_controls(slot, p, host)) return false;
   std::vector<int32_t> ids = a.objects;
   if (a.uses_list_marker && a.marker_player >= 1 && a.marker_player <= 8) {
     const auto& l = lists.receiver_ids[size_t(a.marker_player)];
@@ -420,14 +430,14 @@ bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot) const {
   for (int32_t id : ids) {
     const KVO_Static_Object* o = get_object(id);
     if (!o || !o->owner) continue;
-    if (slot_controls(slot, o->owner->player_number)) continue;
+    if (slot_controls(slot, o->owner->player_number, host)) continue;
     // Units of one's own held in another player's building may be let out.
     if (r.code() == VORSK_CMD_UNGARRISON) {
       const int mode = r.u8(12);
       const int32_t v = r.i32(16);
       const KVO_Static_Object* unit = get_object(v);
-      if ((mode == 1 && slot_controls(slot, v)) ||
-          (mode == 3 && unit && unit->owner && slot_controls(slot, unit->owner->player_number)))
+      if ((mode == 1 && slot_controls(slot, v, host)) ||
+          (mode == 3 && unit && unit->owner && slot_controls(slot, unit->owner->player_number, host)))
         continue;
     }
     return false;
@@ -436,7 +446,7 @@ bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot) const {
     // The owner field names the sender's player, or an ally that has lost the game, whose
     // objects its allies may clear up.
     const int32_t owner = a.owner_field;
-    if (!slot_controls(slot, owner)) {
+    if (!slot_controls(slot, owner, host)) {
       const KVO_Player* lost = world ? world->get_player(owner) : nullptr;
       const KVO_Player* mine = world && handler ? world->get_player(handler->slot_player(slot)) : nullptr;
       if (!lost || !mine || lost->game_status == STATUS_PLAYING || !mine->is_ally(owner)) return false;
@@ -448,9 +458,10 @@ bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot) const {
 int KVO_Command::do_commands() {
   if (!handler) return 0;
   requests.clear();
-  int32_t length = 0, slot = 0;
+  int length = 0;
   int n = 0;
-  while (const uint8_t* rec = handler->get_next_command(length, slot)) {
+  while (const uint8_t* rec = handler->get_next_command(&length)) {
+    const int slot = handler->last_command_slot();
     const std::span<const uint8_t> r(rec, size_t(length));
     if (!command_record_valid(r) || !may_issue(r, slot)) {
       ++refused;

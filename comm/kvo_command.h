@@ -114,7 +114,11 @@ class KVO_Command {
   // True when the slot may issue the record: its player fields name players the slot
   // controls, and the objects it acts with belong to one of them.
   bool may_issue(std::span<const uint8_t> record, int32_t slot) const;
-  bool slot_controls(int32_t slot, int32_t player) const;
+  bool may_issue(std::span<const uint8_t> record, int32_t slot, bool host) const;
+  bool slot_controls(int32_t slot, int32_t player, bool host) const;
+  // The same check for a record received from a slot, before it is queued: its length fits
+  // its code and the slot (the host when from_host) may issue it.
+  bool record_allowed(const uint8_t* bytes, int length, int sender, bool from_host) const;
   KVO_Static_Object* get_object(int32_t id) const;
   int32_t local_player_number() const;
 

@@ -518,7 +518,7 @@ void KVO_Command::do_resign(const Command_Record_Reader& r) {
   const int32_t p = r.u8(1), s = r.u8(2);
   if (s < 1 || s > 8) return;
   resigned_slots[size_t(s)] = 1;
-  if (handler && handler->multiplayer && s == handler->my_player_number) {
+  if (handler && handler->multiplayer && s == handler->local_player) {
     world->set_map_visible(1);
     world->set_map_fog(0);
   }
@@ -526,7 +526,7 @@ void KVO_Command::do_resign(const Command_Record_Reader& r) {
   for (int slot = 1; slot <= 8; ++slot) {
     const bool controls = handler ? handler->slot_player(slot) == p : slot == p;
     // Without a session the unset slots play their own numbers; only occupied slots count.
-    if (!controls || (handler && !handler->multiplayer && slot != handler->my_player_number && !handler->slot_players[size_t(slot)]))
+    if (!controls || (handler && !handler->multiplayer && slot != handler->local_player && !handler->slot_players[size_t(slot)]))
       continue;
     ++controlling;
     resigned += resigned_slots[size_t(slot)];

@@ -42,7 +42,7 @@ int KVO_Command_Queue::add(int32_t turn, const uint8_t* bytes, int32_t length, i
   return 1;
 }
 
-const uint8_t* KVO_Command_Queue::get_next(int32_t& length, int32_t* player) {
+const uint8_t* KVO_Command_Queue::get_next(int* length, int* player) {
   Entry* best = nullptr;
   for (int32_t i = 0; i < capacity_; ++i) {
     Entry& e = entries_[size_t(i)];
@@ -50,12 +50,12 @@ const uint8_t* KVO_Command_Queue::get_next(int32_t& length, int32_t* player) {
   }
   if (!best) return nullptr;
   best->taken = 1;
-  length = best->length;
+  if (length) *length = best->length;
   if (player) *player = best->player;
   return best->bytes.data();
 }
 
-const uint8_t* KVO_Command_Queue::get_next_for_turn(int32_t turn, int32_t& length, int32_t* player) {
+const uint8_t* KVO_Command_Queue::get_next_for_turn(int turn, int* length, int* player) {
   Entry* best = nullptr;
   for (int32_t i = 0; i < capacity_; ++i) {
     Entry& e = entries_[size_t(i)];
@@ -64,12 +64,12 @@ const uint8_t* KVO_Command_Queue::get_next_for_turn(int32_t turn, int32_t& lengt
   }
   if (!best) return nullptr;
   best->taken = 1;
-  length = best->length;
+  if (length) *length = best->length;
   if (player) *player = best->player;
   return best->bytes.data();
 }
 
-uint8_t KVO_Command_Queue::next_sequence(int32_t turn) {
+int KVO_Command_Queue::next_sequence(int turn) {
   if (turn != last_turn_) {
     last_turn_ = turn;
     sequence_ = 1;

@@ -36,10 +36,11 @@ class KVO_Command_Queue {
     return add(turn, bytes, length, player, sequence, statistics_player);
   }
   // The first waiting command in storage order, whatever its turn; none when none waits.
-  const uint8_t* get_next(int32_t& length, int32_t* player = nullptr);
+  // The player that sent it goes to player.
+  const uint8_t* get_next(int* length, int* player = nullptr);
   // The waiting command of the turn with the smallest key (storage order among equal keys).
-  const uint8_t* get_next_for_turn(int32_t turn, int32_t& length, int32_t* player = nullptr);
-  uint8_t next_sequence(int32_t turn);
+  const uint8_t* get_next_for_turn(int turn, int* length, int* player = nullptr);
+  int next_sequence(int turn);
   void mark_all_taken();
   void mark_player_taken(int32_t player);
   float get_average_commands(int32_t index) const;

@@ -359,7 +359,8 @@ TEST_F(Executors, HostileRecordsChangeNothingAndTheirHonestFormsWork) {
   KVO_Static_Object* theirs = unit(2, 8, 8);
   handler->slot_players[1] = 1;
   handler->slot_players[2] = 2;
-  handler->host_player = 2;   // slot 1 is not the host
+  handler->multiplayer = true;   // a session, before its turns: commands in storage order
+  handler->host_player = 2;      // slot 1 is not the host
   player(2).computer_player = 1;
   player(1).attributes[0] = 0;
   player(2).attributes[0] = 0;
@@ -381,7 +382,7 @@ TEST_F(Executors, HostileRecordsChangeNothingAndTheirHonestFormsWork) {
       {[&] { return cmd().send_add_resource(2, 0, 100); }, 2, true},               // the host for the computer
   };
   for (const Row& r : rows) {
-    handler->my_player_number = r.slot;
+    handler->local_player = r.slot;
     platform::advance_manual_time(1000);
     ASSERT_TRUE(r.send());
     const int before = cmd().refused;
@@ -389,11 +390,19 @@ TEST_F(Executors, HostileRecordsChangeNothingAndTheirHonestFormsWork) {
     EXPECT_EQ(cmd().refused == before, r.runs) << int(&r - rows);
   }
   EXPECT_EQ(cmd().refused - refused, 5);
+  // The same check before a received record is queued: the host may order a computer
+  // player's units, another slot may not; a damaged record never passes.
+  ASSERT_TRUE(cmd().send_stop(&theirs, 1));
+  const std::vector<uint8_t> stop = last();
+  EXPECT_TRUE(cmd().record_allowed(stop.data(), int(stop.size()), 1, true));
+  EXPECT_FALSE(cmd().record_allowed(stop.data(), int(stop.size()), 1, false));
+  EXPECT_FALSE(cmd().record_allowed(stop.data(), int(stop.size()) - 1, 1, true));
+  step();
   EXPECT_FLOAT_EQ(player(2).attributes[0], 100.0f) << "only the host's record";
   EXPECT_EQ(theirs->state, KVO_Static_Object::STATE_ALIVE);
 
   // A delete whose owner field is forged to the sender's number leaves the object alone.
-  handler->my_player_number = 1;
+  handler->local_player = 1;
   Command_Record_Writer w(12, VORSK_CMD_DELETE);
   w.i32(4, theirs->id);
   w.i32(8, 1);
@@ -496,9 +505,11 @@ std::vector<uint64_t> run_script(Executors& t, uint32_t seed) {
   auto next = [&] { return (s = s * 1103515245u + 12345u) >> 16 & 0x7fff; };
   std::vector<uint64_t> sums;
   VORSK_Command& c = t.cmd();
+  t.handler->multiplayer = true;   // two machines' slots, slot 1 the host
+  t.handler->host_player = 1;
   for (int i = 0; i < 2000; ++i) {
     const int p = 1 + int(next() % 2);
-    t.handler->my_player_number = p;
+    t.handler->local_player = p;
     t.handler->slot_players[size_t(p)] = p;
     std::vector<KVO_Static_Object*> sel;
     for (KVO_Static_Object* u : us)

@@ -20,22 +20,22 @@ TEST(Command_Queue, TurnOrderIsPlayerThenSequence) {
   add(q, 40, rec(1), 1, 1);
   add(q, 40, rec(3), 3, 1);
   add(q, 41, rec(9), 1, 1);
-  int32_t len = 0, player = 0;
+  int len = 0, player = 0;
   std::vector<int> order;
-  while (const uint8_t* r = q.get_next_for_turn(40, len, &player)) order.push_back(r[0]);
+  while (const uint8_t* r = q.get_next_for_turn(40, &len, &player)) order.push_back(r[0]);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(len, 4);
   // A command for a turn already executed never comes out of the turn look-up.
   add(q, 39, rec(7), 1, 2);
-  EXPECT_EQ(q.get_next_for_turn(40, len), nullptr);
-  EXPECT_EQ(q.get_next_for_turn(41, len)[0], 9);
+  EXPECT_EQ(q.get_next_for_turn(40, &len), nullptr);
+  EXPECT_EQ(q.get_next_for_turn(41, &len)[0], 9);
   // Key 0 (player 0, sequence 0) is never handed out by turn.
   add(q, 42, rec(5), 0, 0);
-  EXPECT_EQ(q.get_next_for_turn(42, len), nullptr);
+  EXPECT_EQ(q.get_next_for_turn(42, &len), nullptr);
   // The storage-order look-up takes everything left, whatever its turn.
-  EXPECT_EQ(q.get_next(len)[0], 7);
-  EXPECT_EQ(q.get_next(len)[0], 5);
-  EXPECT_EQ(q.get_next(len), nullptr);
+  EXPECT_EQ(q.get_next(&len)[0], 7);
+  EXPECT_EQ(q.get_next(&len)[0], 5);
+  EXPECT_EQ(q.get_next(&len), nullptr);
 }
 
 TEST(Command_Queue, SmallCapacitiesAndSequenceNumbers) {
@@ -56,9 +56,9 @@ TEST(Command_Queue, WaitingCommandsAreNeverOverwritten) {
   KVO_Command_Queue q(2000);
   for (int i = 0; i < 3000; ++i) add(q, 6, {uint8_t(i), uint8_t(i >> 8), 1}, 1, 1);
   EXPECT_GE(q.capacity(), 3000);
-  int32_t len = 0;
+  int len = 0;
   int n = 0;
-  while (const uint8_t* r = q.get_next(len)) {
+  while (const uint8_t* r = q.get_next(&len)) {
     EXPECT_EQ(r[0] | r[1] << 8, n);
     EXPECT_EQ(r[len], 0) << "the extra byte is zero";
     ++n;
@@ -71,8 +71,8 @@ TEST(Command_Queue, WaitingCommandsAreNeverOverwritten) {
 TEST(Command_Queue, EqualKeysComeOutInStorageOrderAcrossAWrap) {
   KVO_Command_Queue a(2000), b(2000);
   for (int i = 0; i < 1990; ++i) add(b, 1, rec(0), 1, 1);   // b's ring is near its end
-  int32_t len = 0;
-  while (b.get_next(len)) {
+  int len = 0;
+  while (b.get_next(&len)) {
   }
   auto fill = [](KVO_Command_Queue& q) {
     for (int i = 0; i < 300; ++i) {
@@ -83,8 +83,8 @@ TEST(Command_Queue, EqualKeysComeOutInStorageOrderAcrossAWrap) {
   fill(a);
   fill(b);
   std::vector<int> out_a, out_b;
-  while (const uint8_t* r = a.get_next_for_turn(50, len)) out_a.push_back(r[0] | r[1] << 8);
-  while (const uint8_t* r = b.get_next_for_turn(50, len)) out_b.push_back(r[0] | r[1] << 8);
+  while (const uint8_t* r = a.get_next_for_turn(50, &len)) out_a.push_back(r[0] | r[1] << 8);
+  while (const uint8_t* r = b.get_next_for_turn(50, &len)) out_b.push_back(r[0] | r[1] << 8);
   ASSERT_EQ(out_a.size(), 300u);
   EXPECT_EQ(out_a[0], 254) << "sequence 0 (the 255th) has the smallest key";
   EXPECT_EQ(out_a[1], 255);
@@ -104,24 +104,24 @@ TEST(Command_Queue, StatisticsCountTheStatisticsPlayer) {
   EXPECT_EQ(p.player, 2);
   EXPECT_EQ(p.turn, 17);
   q.mark_player_taken(1);
-  int32_t len = 0;
-  EXPECT_EQ(q.get_next(len), nullptr);
+  int len = 0;
+  EXPECT_EQ(q.get_next(&len), nullptr);
 }
 
 TEST(Comm_Handler, AloneACommandIsStoredForTurnPlusTwoAndTakenInStorageOrder) {
   KVO_Comm_Handler h(8, nullptr);
   EXPECT_EQ(h.do_turn(0), -1);
-  EXPECT_EQ(h.current_turn, 4u);
+  EXPECT_EQ(h.turn, 4u);
   const std::vector<uint8_t> r1 = rec(11), r2 = rec(12);
   h.NewCmnd(r1.data(), 4, 1);
   h.NewCmnd(r2.data(), 4, 1);
   EXPECT_EQ(h.queue->entry(0).turn, 6);
   EXPECT_EQ(h.queue->entry(1).sequence, 2);
-  int32_t len = 0, slot = 0;
-  EXPECT_EQ(h.get_next_command(len, slot)[0], 11);
-  EXPECT_EQ(slot, 1);
-  EXPECT_EQ(h.get_next_command(len, slot)[0], 12);
-  EXPECT_EQ(h.get_next_command(len, slot), nullptr);
+  int len = 0;
+  EXPECT_EQ(h.get_next_command(&len)[0], 11);
+  EXPECT_EQ(h.last_command_slot(), 1);
+  EXPECT_EQ(h.get_next_command(&len)[0], 12);
+  EXPECT_EQ(h.get_next_command(&len), nullptr);
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ TEST_F(Command_Senders, TenEqualUnitAiOrdersLeaveAsOneRecord) {
 }
 
 TEST_F(Command_Senders, ASecondMarkerWithin15SecondsInASessionShowsMessage149) {
-  handler->multiplayer = 1;
+  handler->multiplayer = true;
   VORSK_Command& c = cmd();
   platform::advance_manual_time(20000);
   EXPECT_TRUE(c.send_recording_marker());

@@ -19,7 +19,7 @@ namespace command_test {
 class Capture_Handler : public KVO_Comm_Handler {
  public:
   using KVO_Comm_Handler::KVO_Comm_Handler;
-  bool NewCmnd(const uint8_t* bytes, int32_t length, int32_t statistics_player) override {
+  bool NewCmnd(const uint8_t* bytes, int length, int statistics_player) override {
     sent.emplace_back(bytes, bytes + length);
     statistics.push_back(statistics_player);
     return KVO_Comm_Handler::NewCmnd(bytes, length, statistics_player);
