@@ -81,7 +81,8 @@ bool KVO_Command::submit(std::vector<uint8_t> rec, int32_t player) {
     const Command_Record_Reader a(previous), b(rec);
     repeat = previous_units == units;
     if (code != KVO_CMD_STOP)
-      repeat = repeat && int16_t(a.f32(12)) == int16_t(b.f32(12)) && int16_t(a.f32(16)) == int16_t(b.f32(16)) &&
+      repeat = repeat && int16_t(command_whole(a.f32(12))) == int16_t(command_whole(b.f32(12))) &&
+               int16_t(command_whole(a.f32(16))) == int16_t(command_whole(b.f32(16))) &&
                a.i32(4) == b.i32(4);
   }
   if (!repeat && handler) handler->NewCmnd(rec.data(), int32_t(rec.size()), player);
@@ -107,8 +108,8 @@ bool KVO_Command::send_packed(uint8_t code, KVO_Static_Object* const* units, int
   w.u8(1, computer ? 0 : uint8_t(local_player_number()));
   if (code == KVO_CMD_WAYPOINT) {
     w.u8(2, count_byte);
-    w.u8(3, uint8_t(x));
-    w.u8(4, uint8_t(y));
+    w.u8(3, uint8_t(command_whole(x)));
+    w.u8(4, uint8_t(command_whole(y)));
   } else {
     w.i32(4, id_of(target));
     w.u8(8, count_byte);
@@ -517,7 +518,8 @@ void KVO_Command::follow_replay_view(int32_t object_id, int32_t target_id, float
   float px = o->x, py = o->y;
   if (x >= 0 && y >= 0) px = x, py = y;
   else if (KVO_Static_Object* t = get_object(target_id)) px = t->x, py = t->y;
-  const int dx = std::abs(int(local->view_x) - int(px)), dy = std::abs(int(local->view_y) - int(py));
+  const int64_t dx = std::abs(int64_t(command_whole(local->view_x)) - command_whole(px));
+  const int64_t dy = std::abs(int64_t(command_whole(local->view_y)) - command_whole(py));
   if (dx > 14 || dy > 14) local->set_view_position(px, py);
   else if (dx > 2 || dy > 2) local->set_view_scroll_target(px, py);
 }

@@ -289,7 +289,8 @@ void KVO_Command::do_move(const Command_Record_Reader& r) {
   const float x = r.f32(12), y = r.f32(16);
   if (handler && handler->is_replaying() && !ids.empty())
     if (KVO_Static_Object* first = get_object(ids[0])) {
-      const bool near = std::abs(int(first->x) - int(x)) <= 8 && std::abs(int(first->y) - int(y)) <= 8;
+      const bool near = std::abs(int64_t(command_whole(first->x)) - command_whole(x)) <= 8 &&
+                        std::abs(int64_t(command_whole(first->y)) - command_whole(y)) <= 8;
       follow_replay_view(ids[0], r.i32(4), near ? x : -1, near ? y : -1);
     }
   const Point_Target t{target, x, y};
@@ -510,8 +511,8 @@ void KVO_Command::do_tribute(const Command_Record_Reader& r) {
   if (!giver || !receiver || !(giver->attribute(res) >= amount)) return;
   giver->add_attribute(res, -amount, 0);
   receiver->add_attribute(res, amount, 0);
-  if (game) game->notify(7, r.u8(1), r.u8(2), res, int(amount));
-  receiver->notify(r.u8(1), r.u8(2), 522, res, int32_t(amount), 0);
+  if (game) game->notify(7, r.u8(1), r.u8(2), res, command_whole(amount));
+  receiver->notify(r.u8(1), r.u8(2), 522, res, command_whole(amount), 0);
 }
 
 void KVO_Command::do_resign(const Command_Record_Reader& r) {

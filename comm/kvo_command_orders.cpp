@@ -8,7 +8,7 @@
 
 namespace {
 float value(const KVO_Command_Order& o, size_t i) { return i < o.values.size() ? o.values[i] : 0.0f; }
-int32_t ivalue(const KVO_Command_Order& o, size_t i) { return int32_t(value(o, i)); }
+int32_t ivalue(const KVO_Command_Order& o, size_t i) { return command_whole(value(o, i)); }
 }  // namespace
 
 bool KVO_Command::submit_order(const KVO_Command_Order& o) {
@@ -50,7 +50,7 @@ bool KVO_Command::submit_order(const KVO_Command_Order& o) {
     case KVO_CMD_ORDER_730:
       return target ? send_order_730(u, n, target->x, target->y) : false;
     case KVO_CMD_FORMATION: return send_formation(u, n, o.player, ivalue(o, 0));
-    case KVO_CMD_WHEEL: return send_wheel(o.player, ivalue(o, 0), int32_t(std::lround(value(o, 1))));
+    case KVO_CMD_WHEEL: return send_wheel(o.player, ivalue(o, 0), command_whole(std::round(value(o, 1))));
     case KVO_CMD_ABOUT_FACE: return send_about_face(o.player, ivalue(o, 0));
     case KVO_CMD_SET_FORMATION_TYPE: return send_formation_type(o.player, ivalue(o, 0), ivalue(o, 1));
     case KVO_CMD_SET_PLAYER_VALUES:

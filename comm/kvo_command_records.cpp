@@ -4,10 +4,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "app/core/field_bytes.h"
 #include "media/kvo_sprite.h"
+
+int32_t command_whole(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return int32_t(v);
+}
 
 void Command_Record_Writer::i16(size_t at, int16_t v) { store_le16(&bytes_.at(at + 1) - 1, uint16_t(v)); }
 void Command_Record_Writer::i32(size_t at, int32_t v) { store_le32(&bytes_.at(at + 3) - 3, uint32_t(v)); }

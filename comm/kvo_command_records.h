@@ -50,6 +50,10 @@ constexpr int KVO_CMD_SAVE_NAME = 260;       // characters of the save command's
 constexpr int KVO_CMD_SAVE_LENGTH = 268;
 constexpr int KVO_CMD_MAX_OFFER_TEXT = 255;  // bytes of the offer's text, its zero included
 
+// A float of a record as a whole number, truncated toward zero: any float a record can
+// hold (huge, infinite, not a number) gives a defined value, the same on every machine.
+int32_t command_whole(float v);
+
 // A record being written: zero-filled at its full length; each field goes to its offset.
 class Command_Record_Writer {
  public:

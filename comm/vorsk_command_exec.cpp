@@ -126,8 +126,8 @@ void VORSK_Command::do_tribute(const Command_Record_Reader& r) {
   if (h >= 1 && h <= 8) giver->add_attribute(int16_t(101 + h), a, 0);
   receiver->add_attribute(171, a, 0);
   if (g >= 1 && g <= 8) receiver->add_attribute(int16_t(155 + g), a, 0);
-  if (game) game->notify(7, g, h, res, int(a));
-  receiver->notify(g, h, 522, res, int32_t(requested), 0);
+  if (game) game->notify(7, g, h, res, command_whole(a));
+  receiver->notify(g, h, 522, res, command_whole(requested), 0);
 }
 
 void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
@@ -138,7 +138,7 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
     case VORSK_SET_DIPLOMACY: {
       if (over || !p) return;
       const int32_t other = r.i16(4);
-      const int stance = int(r.f32(8));
+      const int stance = command_whole(r.f32(8));
       const uint8_t value = stance == 0 ? 4 : stance == 1 ? 3 : stance == 3 ? 2 : 0;
       if (!value || other < 0 || other >= 9) return;
       if (p->diplomacy_setting[size_t(other)] != value) {

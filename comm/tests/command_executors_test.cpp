@@ -185,6 +185,12 @@ TEST_F(Executors, DiplomacyStanceTwoChangesNothing) {
   step();
   EXPECT_EQ(player(1).diplomacy_setting, setting);
   EXPECT_TRUE(ops("world.update_teams").empty());
+  // A stance beyond any whole number (a damaged or hostile record) is no stance either.
+  Command_Record_Writer w(16, VORSK_CMD_PLAYER_SETTING);
+  w.i16(2, 1), w.i16(4, 2), w.f32(8, -4e34f);
+  queue(w.bytes());
+  step();
+  EXPECT_EQ(player(1).diplomacy_setting, setting);
   ASSERT_TRUE(cmd().send_diplomacy(1, 2, 0));
   step();
   EXPECT_EQ(player(1).diplomacy_setting[2], 4);
