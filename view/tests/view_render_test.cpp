@@ -46,6 +46,13 @@ class Review {
     for (int y = 0; y < review->height; ++y) out.insert(out.end(), review->area->rows[y], review->area->rows[y] + review->width);
     return out;
   }
+  // The terrain buffer row by row from its ring origin.
+  std::vector<uint8_t> terrain() const {
+    const View_Terrain_Buffer& b = review->map_view->terrain_buffer;
+    std::vector<uint8_t> out;
+    for (int y = 0; y < b.height(); ++y) out.insert(out.end(), b.rows()[y], b.rows()[y] + b.width());
+    return out;
+  }
   // The frame drawn again from nothing at the same origin.
   std::vector<uint8_t> full_redraw() {
     review->map_view->set_redraw(2);
@@ -128,38 +135,50 @@ TEST(View_Render, a_frame_dump_reads_back_in_pillow_pixel_for_pixel) {
   EXPECT_GT(colours, 40);
 }
 
-// Random scrolls (across the ring's wrap), sight changes and marks; after each frame the
-// incremental picture must equal a full redraw.
+// Random scrolls (across the ring's wrap), sight changes and marks; every third frame (so
+// that the ring wanders between the checks) the incremental picture must equal a full
+// redraw at the same origin.
 TEST(View_Render, incremental_frames_equal_full_redraws) {
-  for (const Screen& s : SCREENS) {
-    Review r(s.width, s.height, 1, 64);
-    ASSERT_TRUE(r.ok());
-    std::mt19937 rng(1234 + unsigned(s.width));
-    KVO_Player& p = *r.review->player;
-    r.review->draw();
-    for (int step = 0; step < 30; ++step) {
-      const int what = int(rng() % 5);
-      if (what <= 1) {
-        // Small scrolls, and now and then one past the screen.
-        const float far = (rng() % 6 == 0) ? 12.0f : 1.0f;
-        p.view_x = std::clamp(p.view_x + far * (float(int(rng() % 200)) / 100.0f - 1.0f), 4.0f, 60.0f);
-        p.view_y = std::clamp(p.view_y + far * (float(int(rng() % 200)) / 100.0f - 1.0f), 4.0f, 60.0f);
-      } else if (what == 2) {
-        r.review->set_sight(p.view_x + float(int(rng() % 9)) - 4, p.view_y + float(int(rng() % 9)) - 4,
-                            float(4 + rng() % 6), float(10 + rng() % 10));
-      } else if (what == 3) {
-        const int c = int(p.view_x) + int(rng() % 5) - 2, row = int(p.view_y) + int(rng() % 5) - 2;
-        r.v().set_marked_area(c, row, c + 1, row + 1);
-      } else {
-        r.v().set_marked_area(-1, -1, -1, -1);
-      }
+  for (const Screen& s : SCREENS)
+    for (int sight : {0, 1}) {
+      Review r(s.width, s.height, sight, 64);
+      ASSERT_TRUE(r.ok());
+      std::mt19937 rng(1234 + unsigned(s.width) + unsigned(sight));
+      KVO_Player& p = *r.review->player;
       r.review->draw();
-      const auto incremental = r.pixels();
-      const auto full = r.full_redraw();
-      ASSERT_EQ(incremental, full) << s.width << " wide, step " << step << ", first difference at "
-                                   << first_difference(incremental, full, s.width);
+      int crossings = 0;
+      for (int step = 0; step < 45; ++step) {
+        const int what = int(rng() % 6);
+        if (what <= 2) {
+          // Small scrolls, and now and then one past the screen.
+          const float far = (rng() % 8 == 0) ? 12.0f : 1.0f;
+          p.view_x = std::clamp(p.view_x + far * (float(int(rng() % 200)) / 100.0f - 1.0f), 4.0f, 60.0f);
+          p.view_y = std::clamp(p.view_y + far * (float(int(rng() % 200)) / 100.0f - 1.0f), 4.0f, 60.0f);
+        } else if (what == 3) {
+          if (sight) r.review->set_sight(p.view_x + float(int(rng() % 9)) - 4, p.view_y + float(int(rng() % 9)) - 4,
+                                         float(4 + rng() % 6), float(10 + rng() % 10));
+        } else if (what == 4) {
+          const int c = int(p.view_x) + int(rng() % 5) - 2, row = int(p.view_y) + int(rng() % 5) - 2;
+          r.v().set_marked_area(c, row, c + 1, row + 1);
+        } else {
+          r.v().set_marked_area(-1, -1, -1, -1);
+        }
+        const int ring_before = r.v().terrain_buffer.origin_x();
+        r.review->draw();
+        const int ring_after = r.v().terrain_buffer.origin_x();
+        crossings += std::abs(ring_after - ring_before) > s.width / 2;
+        if (step % 3 != 2) continue;
+        // The screen, and the kept terrain that later frames copy from.
+        const auto incremental = r.pixels(), kept = r.terrain();
+        const auto full = r.full_redraw();
+        ASSERT_EQ(incremental, full) << s.width << " wide, sight " << sight << ", step " << step
+                                     << ", first difference at " << first_difference(incremental, full, s.width);
+        const auto redrawn = r.terrain();
+        ASSERT_EQ(kept, redrawn) << "terrain buffer, " << s.width << " wide, sight " << sight << ", step " << step
+                                 << ", first difference at " << first_difference(kept, redrawn, s.width);
+      }
+      EXPECT_GT(crossings, 0) << "the ring's origin never wrapped";
     }
-  }
 }
 
 TEST(View_Render, scrolling_moves_the_ring_and_redraws_only_the_strips) {
