@@ -204,7 +204,7 @@ bool View_Terrain_Tables::fail(const std::string& file, const std::string& why) 
 
 bool View_Terrain_Tables::read_edge_file(const std::string& path, const char* name, int per_shape,
                                          std::vector<uint8_t>& out) {
-  auto bytes = platform::read_whole_file(path + name);
+  auto bytes = reader ? reader(path + name) : platform::read_whole_file(path + name);
   if (!bytes) return fail(name, "cannot be read");
   const std::vector<uint8_t>& b = *bytes;
   if (b.size() < 4 * VIEW_SLOPE_TYPES) return fail(name, "too short");
@@ -235,7 +235,7 @@ bool View_Terrain_Tables::load_edge_tables(const std::string& folder) {
 
 bool View_Terrain_Tables::load_terrain_tables(const std::string& folder) {
   const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  auto read = [&](const char* name) { return platform::read_whole_file(path + name); };
+  auto read = [&](const char* name) { return reader ? reader(path + name) : platform::read_whole_file(path + name); };
 
   auto icm = read("VIEW_ICM.DAT");
   if (!icm) return fail("VIEW_ICM.DAT", "cannot be read");

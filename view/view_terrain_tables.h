@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ class View_Terrain_Tables {
   const uint8_t* color_table(int32_t n) const {
     return n >= 0 && n < VIEW_COLOR_TABLES && !color_tables.empty() ? &color_tables[size_t(n) * 32768] : nullptr;
   }
+
+  // Reads one file of the folder by name; the files themselves by default.
+  std::function<std::optional<std::vector<uint8_t>>(const std::string& path)> reader;
 
   // How many of the nine files were read, in loading order.
   int32_t files_loaded = 0;

@@ -37,9 +37,10 @@ TEST(View_Terrain_Buffer, moving_the_origin_keeps_what_stays_on_screen) {
         if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h) moved[size_t(y * w + x)] = plain[size_t((y + dy) * w + x + dx)];
     plain = moved;
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (plain[size_t(y * w + x)] >= 0)
-          ASSERT_EQ(ring.rows()[y][x], plain[size_t(y * w + x)]) << "step " << step << " at " << x << ", " << y;
+      for (int x = 0; x < w; ++x) {
+        if (plain[size_t(y * w + x)] < 0) continue;
+        ASSERT_EQ(ring.rows()[y][x], plain[size_t(y * w + x)]) << "step " << step << " at " << x << ", " << y;
+      }
     // The uncovered strips are drawn anew, as the view does.
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
