@@ -9,6 +9,7 @@
 #include "media/kvo_draw_system.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_span_list.h"
+#include "media/kvo_sprite_world.h"
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "world/kvo_game_world.h"
@@ -75,6 +76,10 @@ void View_Terrain_Buffer::clear(int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
 
 view::view() {
   flashes.resize(8);
+  // A sprite's clickable box becomes the box of the record its next shape makes.
+  auto& services = kvo_sprite_services();
+  if (!services.set_draw_list_box)
+    services.set_draw_list_box = [](const int16_t* box) { draw_list_globals().pending_box = box; };
   draw_list_globals().unseen_objects = draw_list_globals().unseen_terrain = 0;
 }
 

@@ -8,10 +8,15 @@
 #include "app/core/resource_file.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/kvo_color_table.h"
 #include "media/palette_file.h"
+#include "media/span_renderer.h"
 #include "media/palette_resource.h"
 #include "view/view.h"
+#include "objects/kvo_static_object.h"
+#include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
 #include "world/vorsk_world.h"
@@ -89,17 +94,28 @@ View_Review::View_Review(KVO_Draw_System* system, const std::string& data_dir, i
   }
   std::copy(gdi->entries().begin(), gdi->entries().end(), palette.begin());
   system->set_palette_entries(0, 256, palette.data());
+  for (int i = 0; i < 256; ++i) shadow[size_t(i)] = uint8_t(i);
+  read_shadow_table((dir + "shadow.col").c_str(), shadow.data());
+  span_set_translation_table(shadow.data());
   world = std::make_unique<VORSK_World>();
   if (world->load_data_file((dir + "kelvor.dat").c_str(), nullptr, nullptr) != 1 || !world->map) {
     error = "'" + dir + "kelvor.dat' is not a readable world data file";
     return;
   }
-  world->players.push_back(std::make_unique<KVO_Player>(world.get(), 0));
-  world->players.push_back(std::make_unique<KVO_Player>(world.get(), 1));
+  view_make_review_map(*world->map, map_size, map_size, 7);
+  world->map->setup_tile_lists();
+  for (int16_t n = 0; n < 2; ++n) {
+    auto p = std::make_unique<KVO_Player>(world.get(), n);
+    p->attributes.assign(200, 0.0f);
+    if (world->civilizations.size() > 1 && world->civilizations[1])
+      for (auto& m : world->civilizations[1]->prototypes)
+        p->masters.push_back(m ? std::unique_ptr<KVO_Master_Static_Object>(m->clone()) : nullptr);
+    p->make_lists();
+    world->players.push_back(std::move(p));
+  }
   player = world->players[1].get();
   player->visible_mask = 1u << 1;
   player->explored_mask = 1u << 17;
-  view_make_review_map(*world->map, map_size, map_size, 7);
   world->map->fog = 1;
   area = std::make_unique<KVO_Draw_Area>("map view", 1);
   if (area->init(system, w, h, 0, 0) != 1) {
@@ -122,10 +138,36 @@ View_Review::View_Review(KVO_Draw_System* system, const std::string& data_dir, i
 }
 
 View_Review::~View_Review() {
+  if (span_get_translation_table() == shadow.data()) span_set_translation_table(nullptr);
   map_view.reset();
   area.reset();
   world.reset();
   close_all_resource_files();
+}
+
+std::vector<KVO_Static_Object*> View_Review::place_objects(int32_t count, float cx, float cy, float spread,
+                                                           uint32_t seed) {
+  std::vector<KVO_Static_Object*> placed;
+  if (!player || !world || !world->map) return placed;
+  std::vector<KVO_Master_Static_Object*> units, buildings;
+  for (auto& m : player->masters) {
+    if (!m || !m->standing_sprite) continue;
+    if (m->type_code == 70) units.push_back(m.get());
+    else if (m->type_code == 80) buildings.push_back(m.get());
+  }
+  if (units.empty()) return placed;
+  KVO_Map& map = *world->map;
+  for (int32_t i = 0, tries = 0; int32_t(placed.size()) < count && tries < 50 * count; ++tries, ++i) {
+    const uint32_t h = hash(uint32_t(i), uint32_t(count), seed);
+    const float x = cx + (float(h & 0xFFFF) / 65535.0f - 0.5f) * 2 * spread;
+    const float y = cy + (float(h >> 16) / 65535.0f - 0.5f) * 2 * spread;
+    KVO_Tile* t = map.get_tile(int32_t(x), int32_t(y));
+    if (!t || t->terrain == 1 || t->terrain == 4) continue;
+    auto& from = (i % 8 == 7 && !buildings.empty()) ? buildings : units;
+    KVO_Master_Static_Object* m = from[(h >> 8) % from.size()];
+    if (KVO_Static_Object* o = m->make_object(player, float(int32_t(x)) + 0.5f, float(int32_t(y)) + 0.5f, 0)) placed.push_back(o);
+  }
+  return placed;
 }
 
 void View_Review::set_sight(float cx, float cy, float seen, float explored) {

@@ -5,9 +5,11 @@
 // its benchmark use it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -15,6 +17,7 @@ class KVO_Draw_Area;
 class KVO_Draw_System;
 class KVO_Map;
 class KVO_Player;
+class KVO_Static_Object;
 class VORSK_World;
 class view;
 
@@ -35,6 +38,10 @@ class View_Review {
   bool ok() const { return error.empty(); }
   std::string error;
 
+  // Places count objects of the player's prototypes that have pictures (units and
+  // buildings by turns) on dry tiles near (x, y), from the seed; gives them.
+  std::vector<KVO_Static_Object*> place_objects(int32_t count, float x, float y, float spread, uint32_t seed);
+
   // Sight of the player: tiles within `seen` of (x, y) visible, within `explored` explored.
   void set_sight(float x, float y, float seen, float explored);
   void draw();
@@ -48,5 +55,6 @@ class View_Review {
   std::unique_ptr<KVO_Draw_Area> area;
   std::unique_ptr<view> map_view;
   platform::Palette_Entries palette{};
+  std::array<uint8_t, 256> shadow{};   // what shadow pixels turn the ground into
   int32_t width = 0, height = 0;
 };

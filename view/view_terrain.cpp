@@ -9,6 +9,7 @@
 // the rectangle was cleared: inside a dirty rectangle the terrain buffer is then exactly what
 // a full redraw gives, overlapping tiles included.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/core/field_bytes.h"
@@ -217,6 +218,25 @@ void record_sink(KVO_Draw_List* list, const uint8_t* shape_data, const uint8_t* 
                     shape, frame);
 }
 
+// Marks the records of one row bucket (those `take` accepts) that the other frame holds
+// unchanged and in the same order: each current record looks for an equal previous one past
+// the last match, so two records that swapped their drawing order do not both match.
+template <class Take>
+void match_bucket(KVO_Draw_Record* current, KVO_Draw_Record* previous, Take take) {
+  for (KVO_Draw_Record* p = previous; p; p = p->next_in_row) p->spare_match = 0;
+  KVO_Draw_Record* cursor = previous;
+  for (KVO_Draw_Record* r = current; r; r = r->next_in_row) {
+    if (!take(*r)) continue;
+    r->spare_match = 0;
+    for (KVO_Draw_Record* p = cursor; p; p = p->next_in_row)
+      if (take(*p) && r->same_as(*p)) {
+        p->spare_match = r->spare_match = 1;
+        cursor = p->next_in_row;
+        break;
+      }
+  }
+}
+
 void draw_frame(const uint8_t* data, const uint8_t* h, int32_t x, int32_t y, uint32_t flags) {
   const Frame_Fields f = frame_fields(h);
   span_draw_shape_frame(data, x, y, f.width, f.height, f.commands, f.outline, flags);
@@ -347,22 +367,13 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
 
   // Ground records that changed dirty the terrain under them.
   if (was_valid && previous_list) {
+    auto ground = [](const KVO_Draw_Record& r) { return r.layer <= 5; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row) p->spare_match = 0;
-    }
-    for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row) {
-        if (r->layer > 5) continue;
-        r->spare_match = 0;
-        for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-          if (!p->spare_match && p->layer <= 5 && r->same_as(*p)) {
-            p->spare_match = r->spare_match = 1;
-            break;
-          }
-        if (!r->spare_match) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
-      }
+      match_bucket(current_list->row_head(row), previous_list->row_head(row), ground);
+      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
+        if (ground(*r) && !r->spare_match) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
       for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (p->layer <= 5 && !p->spare_match) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
+        if (ground(*p) && !p->spare_match) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
     }
   }
   const bool full = !was_valid || changed > 96 || dirty_rects.size() > 160;
@@ -431,20 +442,13 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
     for (const Rect& r : dirty_rects)
       for (int32_t y = r.y0; y <= r.y1; ++y) dirty.add_span(r.x0 & ~3, r.x1 | 3, y);
     // Records above the ground: what has no equal in the other frame adds its spans.
+    auto above = [](const KVO_Draw_Record& r) { return r.layer > 5; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row) p->spare_match = 0;
-      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row) {
-        if (r->layer <= 5) continue;
-        r->spare_match = 0;
-        for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-          if (!p->spare_match && p->layer > 5 && r->same_as(*p)) {
-            p->spare_match = r->spare_match = 1;
-            break;
-          }
-        if (!r->spare_match) KVO_Draw_List::add_record_spans(*r, dirty);
-      }
+      match_bucket(current_list->row_head(row), previous_list->row_head(row), above);
+      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
+        if (above(*r) && !r->spare_match) KVO_Draw_List::add_record_spans(*r, dirty);
       for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (p->layer > 5 && !p->spare_match) KVO_Draw_List::add_record_spans(*p, dirty);
+        if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, dirty);
     }
   }
   // The terrain buffer to the screen through the dirty spans, then what stands above it.
@@ -473,6 +477,13 @@ void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, c
                         uint32_t extra_flags) {
   const int32_t w = get_width(), h = get_height();
   KVO_Draw_List& list = *current_list;
+  // Shadow runs read the translation table; without one they leave the ground as it is.
+  static const std::array<uint8_t, 256> identity = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = uint8_t(i);
+    return t;
+  }();
+  if (!span_get_translation_table()) span_set_translation_table(identity.data());
   for (int layer = first_layer; layer <= last_layer; ++layer) {
     for (const KVO_Draw_Record* r = list.layer_head(layer); r; r = r->next_in_layer) {
       span_set_target(rows, spans.first_nodes(), spans.last_nodes(), 0, 0, w - 1, h - 1);

@@ -21,6 +21,7 @@
 #include "view/view_review.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
+#include "objects/kvo_static_object.h"
 #include "world/kvo_visible_map.h"
 #include "world/vorsk_world.h"
 
@@ -179,6 +180,41 @@ TEST(View_Render, incremental_frames_equal_full_redraws) {
       }
       EXPECT_GT(crossings, 0) << "the ring's origin never wrapped";
     }
+}
+
+// Units and buildings drawn through the draw list: moved, removed from sight and scrolled
+// past, the incremental frame still equals a full redraw, and an unmoved unit redraws
+// nothing.
+TEST(View_Render, objects_move_and_frames_still_equal_full_redraws) {
+  Review r(1024, 768, 1, 64);
+  ASSERT_TRUE(r.ok());
+  auto objects = r.review->place_objects(150, 32, 32, 12, 3);
+  ASSERT_GT(objects.size(), 100u);
+  r.review->draw();
+  EXPECT_GT(r.v().previous_list->record_count(), 50);
+  // Nothing changed: nothing is drawn again.
+  r.review->draw();
+  EXPECT_EQ(view_drawn_tiles, 0u);
+  std::mt19937 rng(9);
+  KVO_Player& p = *r.review->player;
+  for (int step = 0; step < 24; ++step) {
+    for (int k = 0; k < 20; ++k) {
+      KVO_Static_Object* o = objects[rng() % objects.size()];
+      o->set_position(std::clamp(o->x + float(int(rng() % 3)) - 1, 1.0f, 62.0f),
+                      std::clamp(o->y + float(int(rng() % 3)) - 1, 1.0f, 62.0f), 0);
+    }
+    if (step % 4 == 1) {
+      p.view_x += float(int(rng() % 5)) / 4 - 0.5f;
+      p.view_y += float(int(rng() % 5)) / 4 - 0.5f;
+    }
+    if (step % 6 == 3) r.review->set_sight(p.view_x + 2, p.view_y - 1, 7, 14);
+    r.review->draw();
+    if (step % 3 != 2) continue;
+    const auto incremental = r.pixels();
+    const auto full = r.full_redraw();
+    ASSERT_EQ(incremental, full) << "step " << step << ", first difference at " << first_difference(incremental, full, 1024);
+  }
+  EXPECT_EQ(draw_list_globals().unseen_objects, 0u);
 }
 
 TEST(View_Render, scrolling_moves_the_ring_and_redraws_only_the_strips) {
