@@ -47,7 +47,9 @@ TEST(View, scrolls_move_whole_8_pixel_steps_and_lag_the_rest) {
     const int kept = r.v().origin_x;
     r.v().last_view_x = -9999.0f;
     r.v().update_origin();
-    if (sign > 0) EXPECT_EQ(r.v().origin_x - before, 13);
+    if (sign > 0) {
+      EXPECT_EQ(r.v().origin_x - before, 13);
+    }
     EXPECT_EQ(std::abs(r.v().origin_x - kept), std::abs(r.v().origin_x - before) - 8);
   }
 }
