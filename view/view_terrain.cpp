@@ -237,6 +237,17 @@ void match_bucket(KVO_Draw_Record* current, KVO_Draw_Record* previous, Take take
   }
 }
 
+// Whether any span of the list meets the rectangle of w x h pixels at (x, y).
+bool touches_spans(const KVO_Span_List& spans, int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int32_t y0 = std::max(y, 0), y1 = std::min(y + h - 1, spans.rows() - 1), x1 = x + w - 1;
+  for (int32_t row = y0; row <= y1; ++row) {
+    if (spans.span_count(row) == 0 || spans.leftmost(row) > x1 || spans.rightmost(row) < x) continue;
+    for (const KVO_Span_Node* n = spans.first_node(row); n && n->start <= x1; n = n->next)
+      if (n->end >= x) return true;
+  }
+  return false;
+}
+
 void draw_frame(const uint8_t* data, const uint8_t* h, int32_t x, int32_t y, uint32_t flags) {
   const Frame_Fields f = frame_fields(h);
   span_draw_shape_frame(data, x, y, f.width, f.height, f.commands, f.outline, flags);
@@ -523,6 +534,8 @@ void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, c
         }
         continue;
       }
+      // A shape clear of every span is not decoded at all.
+      if (!touches_spans(spans, r->x, r->y, load_le_i32(r->frame + 16), load_le_i32(r->frame + 20))) continue;
       bool restore = false;
       if (r->flags & SHAPE_DRAW_SPARSE) {
         span_set_stipple_masks(0x00FFFFFF, 0, 0xFFFF00FF, 0);
