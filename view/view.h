@@ -208,7 +208,7 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void draw_records(int first_layer, int last_layer, uint8_t* const* rows, const KVO_Span_List& spans,
                     uint32_t extra_flags);
   bool compose_tile(KVO_Tile* tile, int terrain, int column, int row);
-  bool blend_tile(KVO_Tile* tile, int terrain, int column, int row, KVO_Shape* target);
+  bool blend_tile(int terrain, int column, int row, KVO_Shape* target);
   bool project_tile(KVO_Tile* tile, int column, int row, KVO_Shape* source, int source_frame, KVO_Shape* target);
   uint32_t now() const;
 

@@ -466,8 +466,6 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
   KVO_Draw_Area* area = target_area_;
   if (area && area->rows && area->lock("view::draw_view", 1)) {
     area_rows_.resize(size_t(h));
-    const ui::Rect& clip = get_clip_rect();
-    (void)clip;
     const int32_t rows_avail = std::min(h, area->height - screen_y);
     for (int32_t r = 0; r < h; ++r)
       area_rows_[size_t(r)] = r < rows_avail ? area->rows[screen_y + r] + screen_x : nullptr;
@@ -615,6 +613,7 @@ void view::draw_tile_frame(int x, int y, KVO_Shape* shape, int frame, int state,
       const uint32_t c = uint32_t(flags & 15) * 0x10001000u + 0x04000400u;
       span_set_stipple_masks(0x00FF00FF, c, 0xFF00FF00, c);
     }
+    // A fogged tile (state 128) has only its fogged part, drawn with the fog's stipple.
     (void)state;
     if (fogged_part) through(*fogged_spans, SPAN_FLAG_PATTERN, x, y);
     if (visible_part) through(*visible_spans, (flags & (32 | 128)) ? SPAN_FLAG_PATTERN : 0, x, y);
@@ -636,7 +635,7 @@ bool view::compose_tile(KVO_Tile* tile, int terrain, int column, int row) {
   if (blend) {
     KVO_Shape* target = slope ? tables.template_frame.get() : map->get_tile_picture(tile);
     if (!target || target->frame_count() < 1) return false;
-    if (!blend_tile(tile, terrain, column, row, target)) {
+    if (!blend_tile(terrain, column, row, target)) {
       if (!slope) map->release_tile_picture(tile);
       return false;
     }
@@ -653,7 +652,7 @@ bool view::compose_tile(KVO_Tile* tile, int terrain, int column, int row) {
   return true;
 }
 
-bool view::blend_tile(KVO_Tile* tile, int t, int column, int row, KVO_Shape* target) {
+bool view::blend_tile(int t, int column, int row, KVO_Shape* target) {
   // The target must hold 49 rows in the diamond's widths, back to back (the slope 0 template).
   const uint8_t* th = target->frame_header(0);
   const Frame_Fields tf = frame_fields(th);
@@ -666,6 +665,7 @@ bool view::blend_tile(KVO_Tile* tile, int t, int column, int row, KVO_Shape* tar
       return false;
   const auto& offsets = diamond_row_offsets();
   auto priority = [&](int u) { return map->terrains[size_t(u)].blend_priority; };
+  // Column 6 of the terrain table is the terrain's blend type.
   auto blend_type = [&](int u) { return std::clamp<int>(map->terrains[size_t(u)].column_6, 0, 9); };
   const uint8_t* src = flat_frame_base(map->terrains[size_t(t)].shape, tile_frame(t, 0, column, row));
   if (!src) return false;
@@ -744,7 +744,6 @@ bool view::blend_tile(KVO_Tile* tile, int t, int column, int row, KVO_Shape* tar
         px = neutral[(red >> 11) << 10 | (green >> 11) << 5 | (blue >> 11)];
       }
   }
-  (void)tile;
   return true;
 }
 
