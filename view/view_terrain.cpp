@@ -20,6 +20,7 @@
 #include "media/span_renderer.h"
 #include "objects/kvo_static_object.h"
 #include "view/view.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
@@ -299,7 +300,8 @@ int view::tile_frame(int terrain, int slope, int column, int row) const {
 // ---- the terrain pass -----------------------------------------------------------------------
 
 void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state) {
-  if (!tile->object_count || !target_area_) return;
+  const bool particles = tile->sprite_chain && world && world->tile_sprites;
+  if ((!tile->object_count && !particles) || !target_area_) return;
   const int32_t ys = y + tile->elevation * half_height;
   shape_draw_deferred = 1;
   shape_draw_list = current_list.get();
@@ -316,6 +318,8 @@ void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state
   current_list->set_layer_window(0, KVO_Draw_List::MAX_LAYER);
   shape_draw_flags = 0;
   shape_draw_object_id = -1;
+  // The tile's particles, at the same point, in every layer and without fog.
+  if (particles) world->tile_sprites->draw_tile(tile->sprite_chain, x, ys, target_area_, state);
   shape_draw_deferred = 0;
 }
 

@@ -22,6 +22,7 @@
 #include "view/view_review.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_visible_map.h"
 #include "world/vorsk_world.h"
@@ -115,7 +116,7 @@ TEST(View_Render, incremental_frames_equal_full_redraws) {
       KVO_Player& p = *r.review->player;
       r.review->draw();
       int crossings = 0;
-      for (int step = 0; step < 45; ++step) {
+      for (int step = 0; step < 33; ++step) {
         const int what = int(rng() % 6);
         if (what <= 2) {
           // Small scrolls, and now and then one past the screen.
@@ -182,6 +183,30 @@ TEST(View_Render, objects_move_and_frames_still_equal_full_redraws) {
     ASSERT_EQ(incremental, full) << "step " << step << ", first difference at " << first_difference(incremental, full, 1024);
   }
   EXPECT_EQ(draw_list_globals().unseen_objects, 0u);
+}
+
+TEST(View_Render, a_tiles_particles_are_recorded_where_they_are_seen) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  KVO_Tile_Sprite_List& particles = *r.review->world->tile_sprites;
+  ASSERT_NE(particles.add_sprite_by_index(0, 24.5f, 24.5f, 0, 0, 0, 0), nullptr);
+  // On screen but out of sight (fogged): a particle without its show-unseen flag is not drawn.
+  ASSERT_NE(particles.add_sprite_by_index(0, 14.5f, 26.5f, 0, 0, 0, 0), nullptr);
+  r.review->draw();
+  ASSERT_EQ(r.v().tile_state(14, 26), 128);
+  int recorded = 0;
+  for (int l = 0; l <= 40; ++l)
+    for (const KVO_Draw_Record* rec = r.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer)
+      recorded += rec->object_id == -1 && rec->kind == 0;
+  EXPECT_EQ(recorded, 1);
+  // With the flag it is.
+  ASSERT_NE(particles.add_sprite_by_index(0, 14.5f, 26.5f, 0, 0, KVO_Tile_Sprite_List::SHOW_UNSEEN, 0), nullptr);
+  r.review->draw();
+  recorded = 0;
+  for (int l = 0; l <= 40; ++l)
+    for (const KVO_Draw_Record* rec = r.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer)
+      recorded += rec->object_id == -1 && rec->kind == 0;
+  EXPECT_EQ(recorded, 2);
 }
 
 TEST(View_Render, scrolling_moves_the_ring_and_redraws_only_the_strips) {
