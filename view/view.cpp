@@ -184,6 +184,16 @@ void view::set_redraw(int level) {
 
 void view::set_focus(int flag) { panel::set_focus(flag); }
 
+bool view::get_help_info(int x, int y, int* id, int* value, int* flag, int* string_id, char*, int) {
+  if (!is_inside(x, y)) return false;
+  const bool set = hover_help != 0;
+  if (id) *id = set ? hover_object_id : 0;
+  if (value) *value = set ? hover_help : 0;
+  if (string_id) *string_id = set ? hover_help : -1;
+  if (flag) *flag = 0;
+  return true;
+}
+
 KVO_Draw_Area* view::get_draw_area() { return full_map_mode && full_map_area_ ? full_map_area_ : render_area; }
 
 uint32_t view::now() const { return platform::time_ms(); }
@@ -329,6 +339,25 @@ void view::draw_view(int function, KVO_Draw_Area* area) {
   const ui::Rect& clip = get_clip_rect();
   if (function == 10) terrain_pass(clip.left, clip.top);
   target_area_ = saved;
+}
+
+// ---- hover -----------------------------------------------------------------------------------
+
+// What lies under the cursor: the object drawn there (layers 10 to 40 of the frame just
+// drawn) or the tile; the player chooses the cursor and the help value from it.
+void view::track_hover() {
+  View_Game_State& g = view_game_state();
+  if (g.game_mode != 4 || !has_focus() || !g.game_cursor || !g.mouse_known || !player) return;
+  int column = -1, row = -1;
+  const bool on_tile = screen_to_tile(g.mouse_x, g.mouse_y, column, row);
+  int32_t id = int32_t(0x80000000);
+  const int hit = object_at(g.mouse_x, g.mouse_y, 10, 40, id);
+  int32_t cursor = 0, help = 0;
+  player->choose_cursor(hit, hit ? id : -1, on_tile ? 3 : 2, column, row, cursor, help);
+  g.cursor = cursor;
+  hover_valid = hit;
+  hover_object_id = hit ? id : int32_t(0x80000000);
+  hover_help = help;
 }
 
 // ---- flashes ---------------------------------------------------------------------------------

@@ -62,6 +62,8 @@ struct View_Game_State {
   int32_t grid_spacing = 0;       // the editor's grid
   bool mouse_known = false;       // the mouse position below is valid
   int32_t mouse_x = 0, mouse_y = 0;
+  bool game_cursor = false;       // the game draws its own cursor
+  int32_t cursor = 0;             // the cursor hover tracking chose last
 };
 View_Game_State& view_game_state();
 
@@ -102,6 +104,8 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void set_redraw(int level) override;
   void draw() override;
   void set_focus(int flag) override;
+  // The hover object's id and help value (string id -1 when none is set); false outside.
+  bool get_help_info(int x, int y, int* id, int* value, int* flag, int* string_id, char* text, int text_size) override;
 
   // ---- the view's own slots ----
   virtual int is_object_always_visible(KVO_Static_Object* object);
@@ -211,6 +215,7 @@ class view : public panel, public KVO_Tile_Picture_Source {
   bool blend_tile(int terrain, int column, int row, KVO_Shape* target);
   bool project_tile(KVO_Tile* tile, int column, int row, KVO_Shape* source, int source_frame, KVO_Shape* target);
   uint32_t now() const;
+  void track_hover();
 
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
 

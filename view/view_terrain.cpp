@@ -442,6 +442,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   draw_records(0, 5, terrain_buffer.rows(), *visible_spans, 0);
   draw_records(0, 5, terrain_buffer.rows(), *fogged_spans, SPAN_FLAG_PATTERN);
   compose_frame(screen_x, screen_y, full || !was_valid);
+  track_hover();
   view_origin_x = origin_x;
   view_origin_y = origin_y;
 }

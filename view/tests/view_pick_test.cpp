@@ -142,6 +142,33 @@ TEST_F(Object_Picks, a_click_falls_back_to_the_best_object_near_it_and_own_objec
   EXPECT_EQ(other->selected & 1, 0);
 }
 
+TEST(View_Pick, hover_tracking_names_the_object_under_the_cursor) {
+  Review r(800, 600, 0);
+  ASSERT_TRUE(r.ok());
+  auto objects = r.review->place_objects(12, 24, 24, 3, 8);
+  ASSERT_FALSE(objects.empty());
+  r.review->draw();
+  // A point where an object's own pixels are drawn.
+  int px = -1, py = -1;
+  int32_t id = -1;
+  for (int y = 100; y < 500 && px < 0; y += 3)
+    for (int x = 100; x < 700 && px < 0; x += 3)
+      if (r.v().object_at(x, y, 10, 40, id)) px = x, py = y;
+  ASSERT_GE(px, 0);
+  View_Game_State& g = view_game_state();
+  g.game_cursor = g.mouse_known = true;
+  g.mouse_x = px, g.mouse_y = py;
+  r.v().set_focus(1);
+  r.review->draw();
+  EXPECT_EQ(r.v().hover_valid, 1);
+  EXPECT_EQ(r.v().hover_object_id, id);
+  // Over bare ground there is none.
+  g.mouse_x = 5, g.mouse_y = 5;
+  r.review->draw();
+  EXPECT_EQ(r.v().hover_valid, 0);
+  EXPECT_EQ(r.v().hover_object_id, int32_t(0x80000000));
+}
+
 TEST(View_Pick, pick_scores_follow_the_selection_level_and_the_hover) {
   // Level 2: 3 3 2 0, level 3: 3 0 0 0, level 4: 4 4 3 2, others 1; hovered 5 (others 1).
   Review r(800, 600, 0);
