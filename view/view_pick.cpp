@@ -91,8 +91,9 @@ int view::pick(int function, int, int px, int py, View_Pick_Result& result) {
 
 bool view::screen_to_tile(int sx, int sy, int& column, int& row) const {
   if (!map || tile_width <= 0 || tile_height <= 0) return false;
-  const ui::Rect& clip = get_clip_rect();
-  const int32_t x = sx + origin_x - clip.left, y = sy + origin_y - half_height - clip.top;
+  // Points are draw-area pixels, as for the terrain pick: the origin already holds the
+  // panel's corner.
+  const int32_t x = sx + origin_x, y = sy + origin_y - half_height;
   if (x < 0 || x > map->width * tile_width - 1) return false;
   int c = x / tile_width - y / tile_height, r = x / tile_width + y / tile_height;
   for (int guard = 0; (r < 0 || c >= map->width) && guard < 4 * (map->width + map->height); ++guard) --c, ++r;

@@ -209,6 +209,47 @@ TEST(View_Render, a_tiles_particles_are_recorded_where_they_are_seen) {
   EXPECT_EQ(recorded, 2);
 }
 
+// A view placed inside a larger area (as the Game Screen places its map) draws the same
+// picture at its corner, scrolls the same way, and leaves the rest of the area alone.
+TEST(View_Render, a_view_away_from_the_corner_draws_the_same_picture) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  r.review->draw();
+  r.review->player->view_x += 0.7f;
+  r.review->draw();
+  const auto alone = r.pixels();
+  KVO_Draw_Area big("big", 1);
+  ASSERT_EQ(big.init(r.session.system.get(), 900, 700, 0, 0), 1);
+  ASSERT_TRUE(big.lock("test"));
+  for (int y = 0; y < 700; ++y) std::fill(big.rows[y], big.rows[y] + 900, uint8_t(99));
+  big.unlock("test");
+  {
+    view placed;
+    placed.table_folder = testing_support::view_data_dir;
+    placed.setup_view(&big, nullptr, 40, 30, 800, 600, 0, 0, "placed");
+    placed.set_rect(40, 30, 800, 600);
+    placed.set_map(r.review->world.get());
+    placed.set_player(r.review->player);
+    r.review->player->view_x -= 0.7f;
+    placed.draw();
+    r.review->player->view_x += 0.7f;
+    placed.draw();
+    ASSERT_TRUE(big.lock("test"));
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x)
+        ASSERT_EQ(big.rows[30 + y][40 + x], alone[size_t(y) * 800 + size_t(x)]) << x << ", " << y;
+    EXPECT_EQ(big.rows[10][10], 99);
+    EXPECT_EQ(big.rows[650][860], 99);
+    big.unlock("test");
+    // Picks take draw-area points: the same tile under the same pixel of the picture.
+    View_Pick_Result a, b;
+    ASSERT_EQ(placed.pick(40, 0, 40 + 400, 30 + 300, a), 3);
+    ASSERT_EQ(r.v().pick(40, 0, 400, 300, b), 3);
+    EXPECT_EQ(a.tile, b.tile);
+    EXPECT_FLOAT_EQ(a.x, b.x);
+  }
+}
+
 TEST(View_Render, scrolling_moves_the_ring_and_redraws_only_the_strips) {
   Review r(1024, 768, 0);
   ASSERT_TRUE(r.ok());
