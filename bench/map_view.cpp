@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,7 +47,12 @@ struct Scene {
       std::fprintf(stderr, "bench: %s\n", review->error.c_str());
       std::exit(1);
     }
-    objects = review->place_objects(500, 32, 32, 9, 11);
+    // Spread over the middle of the map: about 200 stand on the screen, and the 100 that
+    // move are those nearest the middle, all on the screen.
+    objects = review->place_objects(500, 32, 32, 15, 11);
+    std::sort(objects.begin(), objects.end(), [](const KVO_Static_Object* a, const KVO_Static_Object* b) {
+      return std::hypot(a->x - 32, a->y - 32) < std::hypot(b->x - 32, b->y - 32);
+    });
     review->player->view_x = review->player->view_y = 32.0f;
     // Fog over part of the screen: sight around a point left of the middle.
     review->set_sight(29, 33, 7, 30);
@@ -176,8 +182,9 @@ void print_summary() {
   const double scroll = best_time([&] { s.scroll(); });
   const double units = best_time([&] { s.move_units(); });
   const double ref = best_time([&] { s.reference(); }, 5);
-  std::printf("\nSummary (best runs, 1024 x 768, %zu objects): memcpy of the frame %.3f ms\n", s.objects.size(),
-              copy * 1e3);
+  s.full();
+  std::printf("\nSummary (best runs, 1024 x 768, %zu objects, %d records drawn): memcpy of the frame %.3f ms\n",
+              s.objects.size(), s.review->map_view->previous_list->record_count(), copy * 1e3);
   std::printf("  (a) full redraw %.3f ms = %.1f x memcpy (goal <= 30); reference %.3f ms = %.1f x the full redraw "
               "(goal >= 3)\n",
               full * 1e3, full / copy, ref * 1e3, ref / full);
