@@ -17,6 +17,7 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
+#include "media/kvo_wave_buffer.h"
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -269,11 +270,19 @@ TEST_F(Game_Screen_Test, StoppedWorldRunsNoUpdateButStillRedraws) {
   platform::advance_manual_time(200);
   s->handle_game_update();
   EXPECT_EQ(world->updates, 1);
+  // Not before the update interval has passed.
+  s->update_interval = 50;
+  platform::advance_manual_time(20);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 1);
+  platform::advance_manual_time(40);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 2);
   game->set_game_mode(VORSK_Screen_Game::MODE_STOPPED);
   s->map_view->redraw_level = 0;
   platform::advance_manual_time(150);
   s->handle_game_update();
-  EXPECT_EQ(world->updates, 1);
+  EXPECT_EQ(world->updates, 2);
   EXPECT_EQ(s->map_view->get_redraw_level(), 0) << "the window was updated, which paints the map view";
   EXPECT_EQ(s->last_map, platform::time_ms());
 }
@@ -352,6 +361,11 @@ TEST_F(Game_Screen_Test, WonGameShowsItsTextOnceAndLeaves5SecondsLater) {
   game->copy_string(9004, won, sizeof won);
   EXPECT_STREQ(s->status_message->get_line_text(0), won);
   EXPECT_EQ(s->game_over, 1);
+  if (game->sound_driver && info.sound) {
+    ASSERT_NE(s->won_lost_sound, nullptr);
+    EXPECT_EQ(s->won_lost_sound->resource_id, 50320);
+  }
+  const KVO_Wave_Buffer* sound = s->won_lost_sound;
   const uint32_t shown = s->game_over_time;
   const int updates = world->updates;
   // Further passes only wait: no world update, the same text and time.
@@ -359,6 +373,7 @@ TEST_F(Game_Screen_Test, WonGameShowsItsTextOnceAndLeaves5SecondsLater) {
   s->handle_game_update();
   EXPECT_EQ(world->updates, updates);
   EXPECT_EQ(s->game_over_time, shown);
+  EXPECT_EQ(s->won_lost_sound, sound) << "the sound is made once";
   EXPECT_NE(the_panel_system.find_panel("Game Screen"), nullptr);
   platform::advance_manual_time(101);
   s->handle_game_update();
