@@ -751,6 +751,69 @@ TEST_F(Game_Screen_Test, ObjectPanelRowsPortraitAndScoreLines) {
   o->set_mode(1);
 }
 
+// Portrait clicks of a group: a plain click selects that object alone, ctrl and shift with
+// it unselect those of its kind, shift alone those of other kinds.
+TEST_F(Game_Screen_Test, GroupPortraitClicksSelectAndUnselect) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_obj* o = s->object_panel;
+  KVO_Master_Static_Object archer, scout;
+  archer.id = 4, archer.icon = 2, archer.hit_points = 30;
+  scout.id = 5, scout.icon = 3, scout.hit_points = 20;
+  std::array<KVO_Static_Object, 3> units;
+  KVO_Master_Static_Object* masters[3] = {&archer, &archer, &scout};
+  for (int i = 0; i < 3; ++i) {
+    units[size_t(i)].id = i + 1;
+    units[size_t(i)].master = masters[i];
+    units[size_t(i)].owner = &player();
+    units[size_t(i)].hit_points = 15;
+    world->objects[size_t(i + 1)] = &units[size_t(i)];
+  }
+  auto select_all = [&] {
+    player().clear_selection();
+    for (auto& u : units) player().select_object(&u, 0);
+    o->set_object(game_seam::primary_selection(&player()));
+    o->draw();
+  };
+  // The centre of the portrait of a unit.
+  auto click = [&](int unit, int control, int shift) {
+    for (const auto& b : o->items)
+      if (b.present && b.action_code == -2 && b.action_value == unit) {
+        const int x = o->x + b.x + 20, y = o->y + b.y + 20;
+        ASSERT_EQ(o->mouse_left_down_action(x, y, control, shift), 1);
+        o->mouse_left_up_action(x, y, control, shift);
+        return;
+      }
+    ADD_FAILURE() << "no portrait of unit " << unit;
+  };
+  select_all();
+  int portraits = 0;
+  for (const auto& b : o->items) portraits += b.present && b.action_code == -2;
+  EXPECT_EQ(portraits, 3);
+  EXPECT_EQ(o->items[0].action_value, 3) << "the last selected is drawn first";
+  click(2, 0, 0);
+  EXPECT_EQ(player().selection_count, 1);
+  EXPECT_EQ(player().selection[0], &units[1]);
+  select_all();
+  click(1, 1, 1);
+  ASSERT_EQ(player().selection_count, 1);
+  EXPECT_EQ(player().selection[0], &units[2]) << "both archers unselected";
+  select_all();
+  click(1, 0, 1);
+  EXPECT_EQ(player().selection_count, 2) << "the scout unselected";
+  select_all();
+  click(3, 1, 0);
+  EXPECT_EQ(player().selection_count, 2) << "the clicked one unselected";
+  player().clear_selection();
+  for (int i = 0; i < 3; ++i) {
+    world->objects[size_t(i + 1)] = nullptr;
+    units[size_t(i)].master = nullptr;
+    units[size_t(i)].owner = nullptr;
+  }
+  o->set_object(nullptr);
+}
+
 // ---- clocks ----------------------------------------------------------------------------------
 
 TEST(Clock_Panels, PercentBarClampsAndKeepsItsWidth) {
