@@ -14,6 +14,7 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_victory_conditions.h"
+#include "world/kvo_visible_map.h"
 
 using namespace ui;
 
@@ -438,6 +439,15 @@ int tpnl_obj::handle_idle() {
     return 0;
   }
   if (!displayed) return 0;
+  // Another player's object that walks into the fog is let go; masters 45 and 84 stay
+  // followed.
+  const int master_id = displayed->master ? displayed->master->id : -1;
+  KVO_Game_World* w = player ? player->world : nullptr;
+  if (displayed->owner != player && master_id != 45 && master_id != 84 && w && w->get_map_fog() && player->visible_map &&
+      player->visible_map->get_visibility(int32_t(displayed->x), int32_t(displayed->y)) != 15) {
+    player->unselect_object(displayed);
+    return 0;
+  }
   const bool rebuild = s.owner != snapshot.owner || s.master != snapshot.master || s.contained != snapshot.contained ||
                        s.groups != snapshot.groups || s.state != snapshot.state ||
                        (s.amount != snapshot.amount && (s.amount <= 0 || snapshot.amount <= 0));

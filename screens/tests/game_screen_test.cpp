@@ -814,6 +814,36 @@ TEST_F(Game_Screen_Test, GroupPortraitClicksSelectAndUnselect) {
   o->set_object(nullptr);
 }
 
+TEST_F(Game_Screen_Test, AnotherPlayersObjectInTheFogIsLetGoExceptMasters45And84) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(player().visible_map, nullptr);
+  world->set_map_fog(1);
+  tpnl_obj* o = s->object_panel;
+  for (int master_id : {7, 45}) {
+    KVO_Master_Static_Object m;
+    m.id = int16_t(master_id);
+    m.hit_points = 10;
+    KVO_Static_Object enemy;
+    enemy.id = 1;
+    enemy.master = &m;
+    enemy.owner = world->players[0].get();
+    enemy.x = enemy.y = 5.5f;
+    world->objects[1] = &enemy;
+    player().select_object(&enemy, 0);
+    o->set_object(&enemy);
+    platform::advance_manual_time(600);
+    o->handle_idle();
+    EXPECT_EQ(player().selection_count, master_id == 45 ? 1 : 0) << master_id;
+    player().clear_selection();
+    o->set_object(nullptr);
+    world->objects[1] = nullptr;
+    enemy.master = nullptr;
+    enemy.owner = nullptr;
+  }
+}
+
 // ---- clocks ----------------------------------------------------------------------------------
 
 TEST(Clock_Panels, PercentBarClampsAndKeepsItsWidth) {
