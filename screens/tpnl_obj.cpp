@@ -7,12 +7,14 @@
 #include <cstdio>
 
 #include "app/vorsk_game.h"
+#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/game_screen_seams.h"
 #include "ui/render_area.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_player.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/kvo_visible_map.h"
 
@@ -169,6 +171,18 @@ void tpnl_obj::group_grid(int panel_width, int group_x, int s, int* columns, dou
   *step = st;
 }
 
+void tpnl_obj::garrison_grid(int panel_width, int action_x, int e, int rows, int* columns, double* step) {
+  int cols = int(double(panel_width - action_x) / 38.0);
+  double st = 38.0;
+  if (cols * rows < e) {
+    const int c = int(double(e) / rows + 0.5);
+    st = 38.0 * (cols - 1) / double(rows * c >= e ? c - 1 : c);
+    cols = rows * c < e ? c + 1 : c;
+  }
+  *columns = std::max(cols, 1);
+  *step = st;
+}
+
 // ---- drawing ---------------------------------------------------------------------------------
 
 KVO_Shape* tpnl_obj::portrait_shape(KVO_Static_Object* o) const {
@@ -208,10 +222,77 @@ void tpnl_obj::draw() {
   }
 }
 
+bool tpnl_obj::draw_garrison(bool production_shown) {
+  KVO_Static_Object* b = displayed;
+  const bool own = b->owner == player;
+  // Inside another player's building only this player's units show, and those of master
+  // 285 when the two are allied both ways.
+  const bool allied = b->owner && player && b->owner->is_ally(player->player_number) &&
+                      player->is_ally(b->owner->player_number);
+  std::vector<KVO_Static_Object*> shown;
+  if (b->contents)
+    for (int i = 0; i < b->contents->count && i < int(b->contents->items.size()); ++i) {
+      KVO_Static_Object* u = b->contents->items[size_t(i)];
+      if (u && (own || u->owner == player || (allied && u->master && u->master->id == 285))) shown.push_back(u);
+    }
+  auto* vp = dynamic_cast<VORSK_Player*>(player);
+  const bool rebuild = b->master && b->master->id == 68 && own;
+  const int n = rebuild ? (vp ? vp->get_prepaid_rebuilds() : 0) : int(shown.size());
+  const int room = production_shown ? 19 : 40;
+  const int skipped = n > room ? n - room : 0;
+  if (n <= 0) return false;
+  if (!area_lock(render_area, "tpnl_obj::draw_garrison")) return true;
+  const Layout L = layout(layout_row);
+  const int rows = production_shown ? 1 : 3;
+  const int e = std::min(room, n);
+  int cols = 1;
+  double step = 38.0;
+  garrison_grid(width, L.action_x, e, rows, &cols, &step);
+  const bool mixed = std::any_of(shown.begin(), shown.end(), [&](KVO_Static_Object* u) {
+    return u->master && shown[0]->master && u->master->id != shown[0]->master->id;
+  });
+  const bool flag = b->master && (b->master->flags & 2);
+  const int help = rebuild ? 42123 : e == 1 ? (flag ? 42130 : 42131) : mixed ? (flag ? 42134 : 42135) : (flag ? 42132 : 42133);
+  // From the last cell of the last row backwards.
+  int column = (e - 1) % cols, row = (e - 1) / cols;
+  int index = production_shown ? 20 : 0;
+  const int last = production_shown ? 38 : 39;
+  const int style = std::clamp(player ? int(player->style) : 0, 0, 6);
+  for (int k = 0; k < e && index <= last; ++k, ++index) {
+    const int bx = L.action_x + int(step * column), by = L.action_y + 41 * row;
+    if (rebuild) {
+      const KVO_Master_Static_Object* home =
+          player && size_t(50) < player->masters.size() ? player->masters[50].get() : nullptr;
+      draw_item_button(index, bx, by, 40, 40, building_icons ? const_cast<KVO_Shape*>(building_icons[style]) : nullptr,
+                       home ? home->icon : -1, -4, 1, help, -1);
+    } else {
+      KVO_Static_Object* u = shown[size_t(skipped + k)];
+      const bool act = own || u->owner == player;
+      draw_item_button(index, bx, by, 40, 40, portrait_shape(u), u->master ? u->master->icon : -1, act ? -3 : 0, u->id,
+                       act ? help : -1, u->master ? u->master->get_name_string_id(-1) : -1);
+      area_set_clip(render_area, clip_rect);
+      draw_bars(u, x + bx, y + by);
+    }
+    if (--column < 0) {
+      column = cols - 1;
+      --row;
+    }
+  }
+  area_set_clip(render_area, clip_rect);
+  area_unlock(render_area);
+  return true;
+}
+
 void tpnl_obj::draw_single(KVO_Static_Object* o) {
   const Layout L = layout(layout_row);
   const KVO_Master_Static_Object* m = o->master;
   const int X = x, Y = y;
+  // Production, queues and construction come with the building objects.
+  auto* vp = dynamic_cast<VORSK_Player*>(player);
+  const bool garrison_shown = (o->get_contained_count() >= 1 ||
+                               (m && m->id == 68 && o->state == 2 && o->owner == player && vp &&
+                                vp->get_prepaid_rebuilds() >= 1)) &&
+                              draw_garrison(false);
   if (area_lock(render_area, "tpnl_obj::draw")) {
     const Rect box{X + L.portrait_x, Y + L.portrait_y, X + L.portrait_x + 35, Y + L.portrait_y + 35};
     if (!m || m->icon == -1) {
@@ -249,10 +330,11 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
       dc.select_font(font);
       dc.text_out(X + L.name_x, Y + L.name_y, master_name(m), 0x22FE0B);
       KVO_Player* owner = o->owner;
-      if (owner && owner->player_number != 0 && owner != player) {
+      if (owner && owner->player_number != 0 && !garrison_shown) {
         dc.text_out(X + L.owner_x, Y + L.owner_y, owner->name, 0xFFFFFF);
         const int n = owner->player_number;
-        if (player && player->is_ally(n)) {
+        if (owner == player) {
+        } else if (player && player->is_ally(n)) {
           dc.text_out(X + L.relation_x, Y + L.relation_y, text_of(9853), 0xFFFFFF);
         } else {
           const std::string r = text_of(player && player->is_neutral(n) ? 9854 : 9855);

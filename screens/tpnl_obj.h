@@ -67,6 +67,8 @@ class tpnl_obj : public panel {
   static double queue_step(int panel_width, int action_x, int length);
   // The group grid: columns and step for s portraits (3 rows when they do not fit).
   static void group_grid(int panel_width, int group_x, int count, int* columns, double* step);
+  // The garrison grid for e buttons in rows rows: columns and step.
+  static void garrison_grid(int panel_width, int action_x, int e, int rows, int* columns, double* step);
   // The y of score line n (0 first) below the panel's top.
   static int score_line_y(int line) { return -1 + 14 * line; }
   int find_help_string(int x, int y, int rollover, int* name_id) const;
@@ -109,6 +111,7 @@ class tpnl_obj : public panel {
   void repaint() { if (!redraw_level) set_redraw(1); }
   void draw_single(KVO_Static_Object* o);
   void draw_group();
+  bool draw_garrison(bool production_shown);
   void draw_score();
   void draw_item_button(int k, int bx, int by, int w, int h, KVO_Shape* picture, int frame, int action_code,
                         int action_value, int help_id, int name_id);

@@ -18,6 +18,7 @@
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_wave_buffer.h"
+#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -842,6 +843,66 @@ TEST_F(Game_Screen_Test, AnotherPlayersObjectInTheFogIsLetGoExceptMasters45And84
     enemy.master = nullptr;
     enemy.owner = nullptr;
   }
+}
+
+TEST_F(Game_Screen_Test, GarrisonFillsFromTheLastCellBackwards) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_obj* o = s->object_panel;
+  KVO_Master_Static_Object hall, guard;
+  hall.id = 9, hall.icon = 1, hall.hit_points = 500, hall.type_code = 80, hall.garrison_capacity = 10;
+  guard.id = 4, guard.icon = 2, guard.hit_points = 30;
+  KVO_Static_Object building;
+  building.id = 1, building.master = &hall, building.owner = &player(), building.hit_points = 500;
+  building.state = 2;
+  std::array<KVO_Static_Object, 3> inside;
+  for (int i = 0; i < 3; ++i) {
+    inside[size_t(i)].id = 10 + i;
+    inside[size_t(i)].master = &guard;
+    inside[size_t(i)].owner = &player();
+    inside[size_t(i)].hit_points = 30;
+    if (!building.contents) building.contents = new KVO_Object_Pointer_List(4, 4);
+    building.contents->add(&inside[size_t(i)]);
+  }
+  world->objects[1] = &building;
+  player().select_object(&building, 0);
+  o->set_object(&building);
+  {
+    Text_Recorder r;
+    o->draw();
+    EXPECT_EQ(r.count(player().name), 0) << "the garrison takes the owner's place";
+  }
+  std::vector<int> ids;
+  for (const auto& b : o->items)
+    if (b.present) {
+      EXPECT_EQ(b.action_code, -3);
+      EXPECT_EQ(b.help_id, 42133);
+      ids.push_back(b.action_value);
+    }
+  EXPECT_EQ(ids, (std::vector<int>{10, 11, 12}));
+  // Drawn from the last cell backwards: the first unit inside takes the rightmost cell.
+  EXPECT_GT(o->items[0].x, o->items[1].x);
+  EXPECT_GT(o->items[1].x, o->items[2].x);
+  EXPECT_EQ(o->items[2].x, tpnl_obj::layout(0).action_x);
+  // Forty units where six columns fit in three rows: 14 columns pressed together.
+  int columns = 0;
+  double step = 0;
+  const int action_x = tpnl_obj::layout(0).action_x;
+  tpnl_obj::garrison_grid(action_x + 6 * 38 + 10, action_x, 40, 3, &columns, &step);
+  EXPECT_EQ(columns, 14);
+  EXPECT_DOUBLE_EQ(step, 38.0 * 5 / 13);
+  tpnl_obj::garrison_grid(action_x + 6 * 38 + 10, action_x, 5, 1, &columns, &step);
+  EXPECT_EQ(columns, 6);
+  EXPECT_DOUBLE_EQ(step, 38.0);
+  player().clear_selection();
+  o->set_object(nullptr);
+  world->objects[1] = nullptr;
+  delete building.contents;
+  building.contents = nullptr;
+  building.master = nullptr;
+  building.owner = nullptr;
+  for (auto& u : inside) u.master = nullptr, u.owner = nullptr;
 }
 
 // ---- clocks ----------------------------------------------------------------------------------
