@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/game_screen_seams.h"
@@ -593,9 +594,22 @@ int tpnl_obj::mouse_left_up_action(int, int, int control, int shift) {
 
 void tpnl_obj::click_item(int index, int control, int shift) {
   const Item_Button b = items[size_t(index)];
+  auto* command = player && player->world ? dynamic_cast<VORSK_Command*>(player->world->command) : nullptr;
+  if (b.action_code == -4) {
+    if (command) command->send_refund_rebuilds(player->player_number, 1);
+    return;
+  }
+  if (b.action_code == -3) {
+    // The unit by id out of the shown building: mode 3, 5 with ctrl, 4 with shift, 6 with both.
+    if (command && displayed) {
+      KVO_Static_Object* holder = displayed;
+      const uint8_t mode = control && shift ? 6 : control ? 5 : shift ? 4 : 3;
+      command->send_ungarrison(&holder, 1, -1.0f, -1.0f, mode, b.action_value);
+    }
+    return;
+  }
   if (b.action_code != -2) {
-    // Ungarrison and refund orders come with the command senders; the rest go to the screen.
-    if (b.action_code != -3 && b.action_code != -4 && parent) parent->action(this, 2, b.action_code, b.action_value);
+    if (parent) parent->action(this, 2, b.action_code, b.action_value);
     return;
   }
   if (!player || !player->world) return;

@@ -15,6 +15,7 @@
 #include "app/core/program_info.h"
 #include "app/core/text_table.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_wave_buffer.h"
@@ -885,6 +886,14 @@ TEST_F(Game_Screen_Test, GarrisonFillsFromTheLastCellBackwards) {
   EXPECT_GT(o->items[0].x, o->items[1].x);
   EXPECT_GT(o->items[1].x, o->items[2].x);
   EXPECT_EQ(o->items[2].x, tpnl_obj::layout(0).action_x);
+  // A click on a unit inside sends the order to let it out.
+  VORSK_Command command(world.get(), game.get());
+  world->command = &command;
+  const auto& first = o->items[0];
+  ASSERT_EQ(o->mouse_left_down_action(o->x + first.x + 20, o->y + first.y + 20, 0, 0), 1);
+  o->mouse_left_up_action(o->x + first.x + 20, o->y + first.y + 20, 0, 0);
+  EXPECT_FALSE(command.previous.empty());
+  world->command = nullptr;
   // Forty units where six columns fit in three rows: 14 columns pressed together.
   int columns = 0;
   double step = 0;
