@@ -69,7 +69,9 @@ def main():
                         base = os.path.join(tmp, f"m{mtype}_{players}_{size}_{seed}")
                         generate(tool, game, base, mtype, size, players, seed)
                         check(base, size, players, islands)
-                        if seed == seeds[0]:
+                        # The same seed again in a new process: the same bytes (the sanitizer
+                        # build, slow, checks the smallest maps only).
+                        if seed == seeds[0] and (not quick or size == 120):
                             generate(tool, game, base + "b", mtype, size, players, seed)
                             for ext in (".bmp", ".txt", ".grid"):
                                 assert filecmp.cmp(base + ext, base + "b" + ext, shallow=False), base + ext
