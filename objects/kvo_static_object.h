@@ -283,6 +283,16 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   int32_t get_player_number() override;
 
   // ---- operations outside the table ----
+  // A hold by an action of another object (the holder), and its release: the object counts
+  // the holds; a combat object also tells its unit AI who let go.
+  virtual void increment_hold_count_by(KVO_Static_Object* holder, int32_t action_type) {
+    (void)holder, (void)action_type;
+    increment_hold_count();
+  }
+  virtual void decrement_hold_count_by(KVO_Static_Object* holder) {
+    (void)holder;
+    decrement_hold_count();
+  }
   int32_t renew_id();
   void add_storage_to_owner();
   void remove_living_storage_from_owner();
