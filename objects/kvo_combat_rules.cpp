@@ -1,11 +1,14 @@
 // The damage, shield and accuracy arithmetic of combat.
 #include "objects/kvo_combat_rules.h"
 
-float combat_damage(const Combat_Amounts& attacks, int16_t base_armour, const Combat_Amounts& armours,
-                    float terrain_factor, float factor) {
-  if (attacks.empty()) return 0;
+#include "objects/kvo_static_object.h"
+
+float combat_damage(const KVO_Attack_Entry* attacks, int32_t count, int16_t base_armour,
+                    const Combat_Amounts& armours, float terrain_factor, float factor) {
+  if (!attacks || count <= 0) return 0;
   float total = 0;
-  for (const auto& [kind, amount] : attacks) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int16_t kind = attacks[i].kind, amount = attacks[i].amount;
     int32_t armour = base_armour;
     for (const auto& [armour_kind, armour_amount] : armours)
       if (armour_kind == kind) armour = armour_amount;
@@ -34,4 +37,11 @@ int32_t combat_roll(int32_t r) { return r * 100 / 32767; }
 bool combat_direct_hit(int32_t accuracy, int32_t roll, bool has_missile) {
   if (accuracy < 1) return false;
   return !(accuracy < roll && !has_missile);
+}
+
+std::vector<KVO_Attack_Entry> combat_attack_entries(const Combat_Amounts& attacks) {
+  std::vector<KVO_Attack_Entry> out;
+  out.reserve(attacks.size());
+  for (const auto& [kind, amount] : attacks) out.push_back({kind, amount});
+  return out;
 }

@@ -124,7 +124,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int can_repair_fully() { return 0; }
   virtual void on_diplomacy_changed(int32_t, int) {}
   virtual void act_on_target(KVO_Static_Object*, float, float, float) {}
-  virtual int32_t find_task_for_target(KVO_Static_Object*, int32_t& out_value) { return out_value = 0, -1; }
+  virtual int32_t find_task_for_target(KVO_Static_Object*, float, float, float, float& out_value) {
+    return out_value = 0, -1;
+  }
   virtual bool move_to(KVO_Static_Object*, float, float, float) { return false; }
   virtual void queue_act_on_target(KVO_Static_Object*, float, float, float, int32_t) {}
   virtual void stop_actions() {}
@@ -176,20 +178,22 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual void log(const char* format, ...);
   virtual void log_event(const char*, ...) {}
   virtual void notify(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-  virtual int command_attack_position(float, float, float) { return 0; }
-  virtual int command_attack(KVO_Static_Object*) { return 0; }
-  virtual int command_move(float, float, float) { return 0; }
-  virtual int command_move_to_object(KVO_Static_Object*) { return 0; }
-  virtual int command_approach_object(KVO_Static_Object*) { return 0; }
+  // The player's commands: true when the unit now does what was asked (force: a current
+  // action of the same kind on the same target is made anew).
+  virtual int command_attack_position(float, float, float, int) { return 0; }
+  virtual int command_attack(int32_t, int) { return 0; }
+  virtual int command_move(float, float, float, float, int, int) { return 0; }
+  virtual int command_move_to_object(int32_t, float, int) { return 0; }
+  virtual int command_approach_object(int32_t, int) { return 0; }
   virtual int command_spare() { return 0; }
-  virtual int command_hunt(KVO_Static_Object*) { return 0; }
-  virtual int command_gather(KVO_Static_Object*) { return 0; }
+  virtual int command_hunt(int32_t, int) { return 0; }
+  virtual int command_gather(int32_t, int) { return 0; }
   virtual int command_convert(KVO_Static_Object*) { return 0; }
   virtual int command_repair(KVO_Static_Object*) { return 0; }
   virtual int command_build(KVO_Static_Object*) { return 0; }
   virtual int command_trade(KVO_Static_Object*) { return 0; }
-  virtual int command_explore() { return 0; }
-  virtual int command_enter(KVO_Static_Object*) { return 0; }
+  virtual int command_explore(float, float, int) { return 0; }
+  virtual int command_enter(int32_t, int) { return 0; }
   virtual int command_unload(float, float, float) { return 0; }
   virtual int command_unload_at(float, float, float) { return 0; }
   virtual int stop() { return 0; }
