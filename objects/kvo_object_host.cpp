@@ -10,6 +10,7 @@
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_obstruction_index.h"
+#include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_zone_map.h"
 
@@ -57,6 +58,36 @@ uint32_t* object_visibility_cell(int32_t x, int32_t y) {
   if (h.visibility_cell) return h.visibility_cell(x, y);
   if (x < 0 || y < 0 || y >= int32_t(visibility_rows.size()) || !visibility_rows[size_t(y)]) return nullptr;
   return visibility_rows[size_t(y)] + x;
+}
+
+void object_sight_circle(KVO_Player* p, bool reveal, int32_t x, int32_t y, int32_t radius, int32_t variant,
+                         bool local, int32_t id) {
+  KVO_Object_Host& h = kvo_object_host();
+  if (auto& f = reveal ? h.reveal_circle : h.hide_circle) {
+    f(p, x, y, radius, variant, local, id);
+    return;
+  }
+  if (!p || !p->visible_map) return;
+  if (reveal) p->visible_map->reveal_circle(x, y, radius, variant != 0, local, id);
+  else p->visible_map->hide_circle(x, y, radius, variant != 0, local, id);
+}
+
+void object_sight_rect(KVO_Player* p, bool reveal, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool local,
+                       int32_t id) {
+  KVO_Object_Host& h = kvo_object_host();
+  if (auto& f = reveal ? h.reveal_rect : h.hide_rect) {
+    f(p, x0, y0, x1, y1, local, id);
+    return;
+  }
+  if (!p || !p->visible_map) return;
+  if (reveal) p->visible_map->reveal_rectangle(x0, y0, x1, y1, local);
+  else p->visible_map->hide_rectangle(x0, y0, x1, y1, local);
+}
+
+int32_t object_visibility(KVO_Player* p, int32_t x, int32_t y) {
+  KVO_Object_Host& h = kvo_object_host();
+  if (h.get_visibility) return h.get_visibility(p, x, y);
+  return p && p->visible_map ? p->visible_map->get_visibility(x, y) : 15;
 }
 
 int32_t object_zone(KVO_Static_Object* o, int32_t x, int32_t y) {

@@ -59,6 +59,13 @@ KVO_Object_Host& kvo_object_host();
 void object_update_obstruction(KVO_Static_Object* o, int layer);
 void object_remove_obstruction(KVO_Static_Object* o, int layer);
 uint32_t* object_visibility_cell(int32_t x, int32_t y);
+// Sight goes to the player's own visible map unless a hook takes it; a player without one sees
+// everything (15).
+void object_sight_circle(KVO_Player* p, bool reveal, int32_t x, int32_t y, int32_t radius, int32_t variant,
+                         bool local, int32_t id);
+void object_sight_rect(KVO_Player* p, bool reveal, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool local,
+                       int32_t id);
+int32_t object_visibility(KVO_Player* p, int32_t x, int32_t y);
 int32_t object_zone(KVO_Static_Object* o, int32_t x, int32_t y);
 
 class KVO_Color_Table;

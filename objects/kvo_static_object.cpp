@@ -428,17 +428,13 @@ void sight(KVO_Static_Object& o, KVO_Player* p, int footprint, int32_t radius, i
   if (!p || !o.master) return;
   if (radius == -1) radius = sprite_float_to_int(o.master->line_of_sight);
   if (radius <= 0) return;
-  KVO_Object_Host& h = kvo_object_host();
   const bool local = is_local(p);
   if (footprint == 0 || o.master->id == 112) {
-    auto& f = reveal ? h.reveal_circle : h.hide_circle;
-    if (f) f(p, int32_t(o.x), int32_t(o.y), radius, variant, local, o.id);
+    object_sight_circle(p, reveal, int32_t(o.x), int32_t(o.y), radius, variant, local, o.id);
   } else if (o.master->x_radius > 0 && o.master->y_radius > 0) {
-    auto& f = reveal ? h.reveal_rect : h.hide_rect;
     const float rx = o.master->x_radius, ry = o.master->y_radius;
-    if (f)
-      f(p, sprite_float_to_int(o.x - rx), sprite_float_to_int(o.y - ry), sprite_float_to_int(o.x + rx - 0.01f),
-        sprite_float_to_int(o.y + ry - 0.01f), local, o.id);
+    object_sight_rect(p, reveal, sprite_float_to_int(o.x - rx), sprite_float_to_int(o.y - ry),
+                      sprite_float_to_int(o.x + rx - 0.01f), sprite_float_to_int(o.y + ry - 0.01f), local, o.id);
   }
 }
 }  // namespace
@@ -742,6 +738,9 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   asleep = in.u8();
   ghost = in.u8();
   asleep_pending = in.u8();
+  // The rest flags pick the list the object is in; any other value would have it removed
+  // from one list and added to another, so it is a damaged record.
+  if (asleep > 1 || asleep_pending > 1) in.fail();
   if (asleep_pending == 1) asleep = 0;
   id = in.i32();
   if (id == -1 || id <= -KVO_Game_World::MAX_TABLE || id >= KVO_Game_World::MAX_TABLE) in.fail();

@@ -174,8 +174,7 @@ bool KVO_Static_Object::get_sound_pan_volume(int32_t& pan, int32_t& volume) {
     volume = -5000;
     return false;
   }
-  const KVO_Object_Host& h = kvo_object_host();
-  const int32_t v = h.get_visibility ? h.get_visibility(local, int32_t(x), int32_t(y)) : 15;
+  const int32_t v = object_visibility(local, int32_t(x), int32_t(y));
   if (v != 15) {
     const bool reveal_all = w->map && w->map->all_visible;
     const bool fog = w->map && w->map->fog;
@@ -186,7 +185,7 @@ bool KVO_Static_Object::get_sound_pan_volume(int32_t& pan, int32_t& volume) {
       return false;
     }
   }
-  const int32_t height = h.view_height > 0 ? h.view_height : w->display_width();
+  const int32_t height = kvo_object_host().view_height > 0 ? kvo_object_host().view_height : w->display_width();
   int p = 0, vol = 0;
   sound_position_pan_volume(x - w->view_x(), y - w->view_y(), draw_y, height, w->sound_scale(), &p, &vol);
   pan = p;

@@ -181,9 +181,8 @@ float KVO_Static_Object::get_search_radius() { return master ? master->line_of_s
 const void* KVO_Static_Object::get_sight_shape() { return nullptr; }
 
 int32_t KVO_Static_Object::get_visibility_for(KVO_Player* p) {
-  KVO_Object_Host& h = kvo_object_host();
   if (!p) return 0;
-  return h.get_visibility ? h.get_visibility(p, int32_t(x), int32_t(y)) : 15;
+  return object_visibility(p, int32_t(x), int32_t(y));
 }
 
 // ---- facing a direction ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "media/kvo_object_sprite_list.h"
 #include "object_world.h"
+#include "world/kvo_visible_map.h"
 
 using namespace object_test;
 
@@ -141,6 +142,28 @@ TEST_F(Static_Object, MovesWithinATileKeepItsSight) {
   EXPECT_TRUE(sight[1].reveal);
   EXPECT_EQ(sight[1].a, 7);
   EXPECT_EQ(sight[1].c, 4);
+}
+
+// Without hooks, sight goes to the players' own visible maps over the map's unified cells.
+TEST_F(Static_Object, SightWithoutHooksReachesThePlayersVisibleMaps) {
+  KVO_Object_Host& h = kvo_object_host();
+  h.reveal_circle = h.hide_circle = nullptr;
+  h.reveal_rect = h.hide_rect = nullptr;
+  h.get_visibility = nullptr;
+  h.visibility_cell = nullptr;
+  ASSERT_TRUE(world->map->visibility) << "the map makes its unified cells with its grid";
+  world->recreate_visible_maps();
+  ASSERT_TRUE(player(1).visible_map && player(2).visible_map);
+  KVO_Static_Object* o = make(1, HOUSE, 5.5f, 5.5f);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->get_visibility_for(&player(1)), 15);
+  EXPECT_EQ(player(1).visible_map->get_visibility(8, 5), 15) << "sight 4 reaches three tiles away";
+  EXPECT_EQ(player(1).visible_map->get_visibility(14, 14), 0);
+  EXPECT_EQ(o->get_visibility_for(&player(2)), 0) << "another player sees nothing of it";
+  o->set_position(11.5f, 11.5f, 0);
+  EXPECT_EQ(player(1).visible_map->get_visibility(5, 5), 128) << "left behind: explored only";
+  EXPECT_EQ(player(1).visible_map->get_visibility(9, 11), 15);
+  EXPECT_EQ(player(1).visible_map->get_visibility(14, 14), 15);
 }
 
 TEST_F(Static_Object, GroundAltitudeOnSlopes) {

@@ -171,6 +171,8 @@ TEST_F(Object_Records, RecordsNamingWhatTheWorldLacksFailTheLoad) {
       {"prototype 240", 2, {240, 0}},
       {"prototype -5", 2, {0xFB, 0xFF}},
       {"sprite 77", 4, {77, 0}},
+      {"rest flag 2", 23, {2}},
+      {"pending rest flag 3", 25, {3}},
       {"id -1", 26, {0xFF, 0xFF, 0xFF, 0xFF}},
       {"id beyond every table", 26, {0, 0, 0, 0x40}},
       {"command group count", 65, {0xFF, 0xFF, 0xFF, 0x7F}},
