@@ -41,6 +41,9 @@ KVO_Combat_Object::KVO_Combat_Object(KVO_Byte_Reader& in, KVO_Game_World* w, int
 
 KVO_Combat_Object::~KVO_Combat_Object() {
   if (visibility_word) report_visibility(visibility_word, 0);
+  // A unit owns its mind.
+  delete unit_ai;
+  unit_ai = nullptr;
 }
 
 KVO_Master_Combat_Object* KVO_Combat_Object::combat_master() const {
@@ -67,6 +70,8 @@ int KVO_Combat_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, float x
 
 void KVO_Combat_Object::reinitialize(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
   if (visibility_word) report_visibility(visibility_word, 0);
+  delete unit_ai;   // a reused unit starts without the mind of its last life
+  unit_ai = nullptr;
   clear_combat_fields();
   KVO_Action_Object::reinitialize(m, p, x, y, z);
   type_code = 50;
@@ -501,4 +506,46 @@ int KVO_Combat_Object::stop() {
 int KVO_Combat_Object::reset_sprite() {
   set_sprite(master ? master->get_standing_sprite() : nullptr);
   return 1;
+}
+
+// ---- the unit visibility list ----------------------------------------------------------------------
+
+void KVO_Unit_Visibility_List::add(KVO_Combat_Object* o) {
+  if (!o) return;
+  if (count() >= capacity_) {
+    capacity_ += GROW;
+    entries.reserve(size_t(capacity_));
+    large.reserve(size_t(capacity_));
+  }
+  entries.push_back({o, int32_t(o->x), int32_t(o->y), o->visibility_word});
+  large.push_back(o->master && o->master->x_radius >= 1.0f ? 1 : 0);
+}
+
+void KVO_Unit_Visibility_List::remove(KVO_Combat_Object* o) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].object == o) {
+      entries[i] = entries.back();
+      large[i] = large.back();
+      entries.pop_back();
+      large.pop_back();
+      return;
+    }
+}
+
+void KVO_Unit_Visibility_List::update() {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    uint32_t word = 0;
+    if (large[i]) {
+      for (int32_t dy = -1; dy <= 0; ++dy)
+        for (int32_t dx = -1; dx <= 0; ++dx)
+          if (const uint32_t* c = object_visibility_cell(e.x + dx, e.y + dy)) word |= *c;
+    } else if (const uint32_t* c = object_visibility_cell(e.x, e.y)) {
+      word = *c;
+    }
+    if (word == e.word) continue;
+    e.object->report_visibility(e.word, word);
+    e.word = word;
+    e.object->visibility_word = word;
+  }
 }

@@ -72,6 +72,8 @@ class KVO_Combat_Object : public KVO_Action_Object {
 
   void start_reload();
   KVO_Master_Combat_Object* combat_master() const;
+  // A change of who sees the unit, for the visible-object lists.
+  void report_visibility(uint32_t old_word, uint32_t new_word);
 
   // ---- fields, in the order of the design ----
   std::array<void*, 9> memory_records{};   // the unit memories of other players; none kept yet
@@ -90,6 +92,31 @@ class KVO_Combat_Object : public KVO_Action_Object {
   void clear_combat_fields();
   // Makes the missile master's object at the launch point; none without a missile master.
   KVO_Static_Object* make_missile();
-  void report_visibility(uint32_t old_word, uint32_t new_word);
   void capture_check();
+};
+
+// The combat objects whose visibility a world or player keeps up to date: each entry's word
+// is the visibility cell of its tile, or for a large object (prototype radius x of 1.0 or
+// more) the OR of the 2 x 2 block of cells ending at its tile; a change is reported to the
+// visible-object lists and stored in the object's visibility word.
+class KVO_Unit_Visibility_List {
+ public:
+  static constexpr int32_t GROW = 256;
+  struct Entry {
+    KVO_Combat_Object* object = nullptr;
+    int32_t x = 0, y = 0;
+    uint32_t word = 0;
+  };
+  void add(KVO_Combat_Object* object);
+  // The last entry moves into the removed one's place.
+  void remove(KVO_Combat_Object* object);
+  void update();
+  int32_t count() const { return int32_t(entries.size()); }
+  int32_t capacity() const { return capacity_; }
+
+  std::vector<Entry> entries;
+  std::vector<uint8_t> large;   // one per entry
+
+ private:
+  int32_t capacity_ = 0;
 };
