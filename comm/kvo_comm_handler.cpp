@@ -145,7 +145,7 @@ bool KVO_Comm_Handler::can_advance_turn() const {
 int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
   if (!multiplayer) return -1;
   if (session_state == 4) return 0;
-  if (local_player > player_count || local_player < 1) return 0;
+  if (local_player > player_count) return 0;
   std::uint32_t now = time_ms();
   if (time_diff(now, stats_timer) >= 5000) stats_timer = now;  // the statistics lines go to a silent log
 
@@ -178,6 +178,15 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
     send_timing_report(turn + std::uint32_t(turn_buffer));
   }
   sync->check(turn, world_time);
+  if (host && session_state == 5 && turn <= 6 && time_diff(now, shared_last_sent) >= 500) {
+    // The launched block travels unguaranteed: repeat it until every player has reported,
+    // or a client whose copy was lost would never start.
+    for (int p = 1; p <= player_count; ++p)
+      if (p != local_player && is_player_present(p) && reported_turn[std::size_t(p)] == 0) {
+        SendSharedData(true, true);
+        break;
+      }
+  }
 
   if (speed->remaining > 0 && turn > 6) return speed->next_step(turn);
 
@@ -186,10 +195,12 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
     readiness_start = now;
   }
   if (!can_advance_turn()) {
+    bool someone_silent = false;
     if (session_state == 5) {
       for (int p = 1; p <= player_count; ++p) {
         if (p == local_player || !is_player_present(p)) continue;
         std::int32_t silent = time_diff(now, last_heard[std::size_t(p)]);
+        if (silent > 40000 && turn > 7) someone_silent = true;
         if (turn <= 7 && silent > 120000 && host) Kick(p);
       }
     }
@@ -205,9 +216,11 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
       all_ping_time = now;
     }
     speed->note_wait();
+    if (turn > 7 && last_advance != 0 && (time_diff(now, last_advance) >= 60000 || someone_silent)) ask_for_vote();
     return 0;
   }
   last_advance = now;
+  vote_asked = false;
   if (session_state != 5) return 0;
 
   speed->start_turn();
@@ -246,7 +259,15 @@ bool KVO_Comm_Handler::NewCmnd(const std::uint8_t* bytes, int length, int) {
 
 const std::uint8_t* KVO_Comm_Handler::get_next_command(int* length, std::int32_t) {
   if (session_state == 3 || !multiplayer) return queue->get_next(length);
+  commands_taken_for = std::max(commands_taken_for, turn);
   return queue->get_next_for_turn(int(turn), length);
+}
+
+void KVO_Comm_Handler::ask_for_vote() {
+  if (vote_asked) return;
+  if (host_record.leaving_game && host_record.leaving_game()) return;
+  vote_asked = true;
+  if (host_record.open_vote) host_record.open_vote();
 }
 
 int KVO_Comm_Handler::find_vanished_player() {

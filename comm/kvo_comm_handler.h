@@ -57,6 +57,8 @@ struct KVO_Comm_Host {
   std::function<void(int sender, const std::string& text)> chat_line;
   std::function<void(int player)> show_saving;  // the Game Screen's status message
   std::function<bool()> leaving_game;
+  // Where the vote dialog would open (it is not built yet: the game goes on waiting).
+  std::function<void()> open_vote;
 };
 
 class KVO_Comm_Handler {
@@ -223,6 +225,11 @@ class KVO_Comm_Handler {
   // The per-turn sequence counter and its last execution turn (kept for the whole run).
   std::uint32_t seq_last_turn = 0xFFFFFFFFu;
   int seq_counter = 0;
+  // The last turn whose commands the world took, and commands that came for it or before.
+  std::uint32_t commands_taken_for = 0;
+  std::uint32_t late_commands = 0;
+  bool vote_asked = false;
+  void ask_for_vote();
 
   // Per player (index = player number, 0 unused).
   std::array<platform::Dpid, SLOTS> dpid{};
@@ -230,7 +237,8 @@ class KVO_Comm_Handler {
   std::array<std::string, SLOTS> name, long_name;
   std::array<std::uint32_t, SLOTS> last_heard{}, last_ping{};
   std::array<std::uint32_t, SLOTS> reported_turn{}, stop_turn{};
-  std::array<bool, SLOTS> dropped{}, local_dropped{};
+  std::array<bool, SLOTS> dropped{}, local_dropped{}, drop_posted{};
+  void post_other_dropped(int player);
   std::array<int, SLOTS> vote_status{}, vote_value{};
   std::array<std::array<std::int32_t, 8>, SLOTS> readiness{};
   std::array<int, SLOTS> saved_position{};

@@ -288,6 +288,7 @@ void KVO_Comm_Handler::EvaluatePlayerMessage(int, int sender, std::uint32_t exec
         ++dropped_messages;
         return;
       }
+      if (exec <= commands_taken_for) ++late_commands;
       queue->add(int(exec), body, body_length, sender, sequence, -1);
       return;
     case KVO_MSG_TIMING: {
@@ -323,7 +324,7 @@ void KVO_Comm_Handler::EvaluatePlayerMessage(int, int sender, std::uint32_t exec
       bool had_stop = stop_turn[std::size_t(p)] != 0;
       if (!had_stop) DropDeadPlayer(p, id);
       if (p == local_player) post_window_message(COMM_PLAYER_KICKED);
-      else if (!had_stop) post_window_message_param(COMM_OTHER_PLAYER_DROPPED, p);
+      else if (!had_stop) post_other_dropped(p);
       return;
     }
     case KVO_MSG_PAUSE:

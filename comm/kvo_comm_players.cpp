@@ -65,13 +65,14 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       if (length < 12) return;
       Dpid id = load_le32(m + 8);
       int p = player_of(id);
+      if (p && comm_state[std::size_t(p)] == 2 && stop_turn[std::size_t(p)] == 0 && turn > 7) ask_for_vote();
       if (p && is_player_present(p) && stop_turn[std::size_t(p)] == 0) {
         dropped[std::size_t(p)] = true;
         if (p == local_player) {
           post_window_message(COMM_PLAYER_DROPPED);
           local_dropped.fill(true);
         } else {
-          post_window_message_param(COMM_OTHER_PLAYER_DROPPED, p);
+          post_other_dropped(p);
         }
       }
       if (host) {
@@ -91,6 +92,9 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       return;
     case DPSYS_HOST:
       if (session_state != 3 && turn > 5) {
+        if (valid(host_player) && comm_state[std::size_t(host_player)] == 2 && stop_turn[std::size_t(host_player)] == 0 &&
+            turn > 7)
+          ask_for_vote();
         host_player = local_player;
         host = true;
         ping_player(0);
@@ -139,14 +143,22 @@ void KVO_Comm_Handler::DropDeadPlayer(int n, Dpid) {
     if (host && session_state == 3) SendSharedData(true, true);
     update_all_players();
     recompute_player_range();
-    post_window_message_param(COMM_OTHER_PLAYER_DROPPED, n);
+    post_other_dropped(n);
   } else {
     reset_player_slot(n, 0);
     set_player_state(n, 0);
     update_all_players();
     recompute_player_range();
-    if (!had_stop) post_window_message_param(COMM_OTHER_PLAYER_DROPPED, n);
+    if (!had_stop) post_other_dropped(n);
   }
+}
+
+// Every machine hears of a lost player more than once (its own service, the host's kill
+// message, the drop itself); the screens are told once.
+void KVO_Comm_Handler::post_other_dropped(int player) {
+  if (!valid(player) || drop_posted[std::size_t(player)]) return;
+  drop_posted[std::size_t(player)] = true;
+  post_window_message_param(COMM_OTHER_PLAYER_DROPPED, player);
 }
 
 void KVO_Comm_Handler::local_player_dropped() {

@@ -333,6 +333,7 @@ void KVO_Comm_Handler::start_game() {
   recompute_player_range();
   game_started = true;
   clear_stores();
+  drop_posted.fill(false);
   if (!restore) {
     // Compaction: occupied slots move down over empty ones.
     for (int i = 1; i <= player_count; ++i) {
@@ -480,7 +481,9 @@ bool KVO_Comm_Handler::all_players_ready() const {
 
 int KVO_Comm_Handler::pump_pregame() {
   if (multiplayer && turn <= 6) {
-    SendSharedData(false, shared_changed);
+    // Repeated every 4 s even unchanged: the block travels unguaranteed, and a joiner whose
+    // first copy was lost would otherwise never learn its number.
+    SendSharedData(false, true);
     do_turn(0);
     return 0;
   }

@@ -129,6 +129,7 @@ void KVO_Comm_Handler::receive_shared_data(const std::uint8_t* m, int length, in
     }
     if (s.launched) {
       game_started = true;
+      drop_posted.fill(false);
       recompute_player_range();
       session_state = 5;
       std::uint32_t now = time_ms();
