@@ -53,14 +53,15 @@ bool text_fits(const std::uint8_t* m, int length, int* text_length) {
 }  // namespace
 
 int KVO_Comm_Handler::next_sequence_number(std::uint32_t exec_turn) {
+  // A byte: 1, 2, ..., 254, then 255 and its wrap to 0 both go out as 0, then 1 again.
   if (exec_turn != seq_last_turn) {
     seq_last_turn = exec_turn;
     seq_counter = 1;
-  } else if (seq_counter < 255) {
-    ++seq_counter;
+  } else {
+    seq_counter = (seq_counter + 1) & 0xFF;
   }
   if (session_state == 4 && seq_counter > 100) seq_counter = 100;
-  return seq_counter >= 255 ? 0 : seq_counter;
+  return seq_counter == 255 ? 0 : seq_counter;
 }
 
 int KVO_Comm_Handler::player_of(Dpid id) const {

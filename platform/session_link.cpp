@@ -33,7 +33,14 @@ class Udp_Link : public Net_Link {
     std::uint8_t buffer[65536];
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sa), &len);
+    ssize_t n = -1;
+    // A peer that went away leaves port-unreachable errors in the socket; each is read past,
+    // or one per read would hold back the datagrams behind it.
+    for (int tries = 0; tries < 64; ++tries) {
+      len = sizeof sa;
+      n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sa), &len);
+      if (n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK) break;
+    }
     if (n < 0) return false;
     from->ip = ntohl(sa.sin_addr.s_addr);
     from->port = ntohs(sa.sin_port);

@@ -82,6 +82,11 @@ struct Lockstep_Peer {
       Sync_Line l{handler->turn, {wt, (*out)[0], (*out)[1], (*out)[2], (*out)[3], (*out)[4]}, world.random};
       lines.push_back(l);
     };
+    auto vote = host.open_vote;
+    host.open_vote = [this, vote] {
+      ++votes;
+      if (vote) vote();
+    };
     auto post = host.post;
     host.post = [this, post](int code, std::int32_t p) {
       notices.emplace_back(code, p);
@@ -137,4 +142,5 @@ struct Lockstep_Peer {
   std::uint32_t script;
   std::uint32_t last_issue_turn = 0;
   int issued = 0;
+  int votes = 0;
 };

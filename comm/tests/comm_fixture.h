@@ -90,6 +90,14 @@ class Comm_Fixture : public ::testing::Test {
     return false;
   }
 
+  void run_for(platform::Millis ms) {
+    for (platform::Millis t = 0; t < ms; t += 10) {
+      platform::advance_manual_time(10);
+      for (auto& p : peers)
+        if (alive(p.get())) p->frame();
+    }
+  }
+
   // Every living machine made the same synchronisation records.
   void expect_equal_records() {
     const Lockstep_Peer* first = nullptr;
