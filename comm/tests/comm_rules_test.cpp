@@ -543,3 +543,117 @@ TEST_F(Comm_Fixture, LongSilences) {
 }
 
 }  // namespace
+
+namespace {
+
+// A running game as player 1 (host or not) sees it, without a network: players 1 to 3.
+struct Running {
+  std::vector<std::pair<int, std::int32_t>> posts;
+  KVO_Comm_Handler h{KVO_Comm_Host{[this](int c, std::int32_t p) { posts.emplace_back(c, p); }, {}, {}, {}, {}, {}, {},
+                                   {}, {}},
+                     8, {1, 2, 3, 4}};
+  explicit Running(int local = 2) {
+    h.multiplayer = true;
+    h.session_state = 5;
+    h.turn = 20;
+    h.local_player = local;
+    h.local_dpid = platform::Dpid(10 * local);
+    h.host_player = 1;
+    for (int p = 1; p <= 3; ++p) {
+      h.comm_state[std::size_t(p)] = 2;
+      h.dpid[std::size_t(p)] = platform::Dpid(10 * p);
+      h.last_serial[std::size_t(p)] = 2000u * std::uint32_t(p);
+    }
+    h.recompute_player_range();
+    h.next_serial = 2000u * std::uint32_t(local) + 1;
+  }
+  // A turn message of a kind with a body, from player p with its next serial.
+  void turn_message(int p, std::uint8_t kind, std::vector<std::uint8_t> body, std::uint32_t exec = 22) {
+    std::vector<std::uint8_t> m(12, 0);
+    m[0] = kind;
+    m[1] = 1;
+    store_le32(m.data() + 4, exec);
+    store_le32(m.data() + 8, h.last_serial[std::size_t(p)] + 1);
+    m.insert(m.end(), body.begin(), body.end());
+    h.pre_dispatch(m.data(), int(m.size()), platform::Dpid(10 * p), false);
+  }
+};
+
+TEST(Comm_Checks, TurnBodiesOfTheWrongLengthAreDropped) {
+  struct Case {
+    std::uint8_t kind;
+    int length;
+  } table[] = {{'D', 12}, {'S', 6}, {'M', 36}, {'Q', 4}, {'K', 16}, {'P', 4}, {'U', 4}, {'8', 16}};
+  for (auto c : table) {
+    for (int delta : {-1, 1}) {
+      Running r;
+      std::uint32_t serial = r.h.last_serial[3];
+      r.turn_message(3, c.kind, std::vector<std::uint8_t>(std::size_t(c.length + delta), 0));
+      EXPECT_EQ(r.h.dropped_messages, 1u) << c.kind << delta;
+      EXPECT_EQ(r.h.last_serial[3], serial) << c.kind << " took a serial";
+    }
+    Running ok;
+    ok.turn_message(3, c.kind, std::vector<std::uint8_t>(std::size_t(c.length), 0));
+    EXPECT_EQ(ok.h.dropped_messages, 0u) << c.kind;
+  }
+  // A chat text longer than its message, or of more than 255 bytes; an unknown kind.
+  Running r;
+  std::vector<std::uint8_t> chat(22 + 10, 0);
+  store_le32(chat.data() + 12, 40);
+  r.turn_message(3, 'C', chat);
+  store_le32(chat.data() + 12, 300);
+  r.turn_message(3, 'C', chat);
+  r.turn_message(3, 'g', {1, 2, 3});
+  EXPECT_EQ(r.h.dropped_messages, 3u);
+}
+
+TEST(Comm_Checks, HostOnlyMessagesFromAnotherPlayerChangeNothing) {
+  // Without a network the service knows no host, so no sender is the host here: every one of
+  // these is refused (with the host they are taken; the process tests show both).
+  Running r;
+  std::vector<std::uint8_t> kill(16, 0);
+  store_le32(kill.data(), 2);
+  store_le32(kill.data() + 4, 20);
+  r.turn_message(3, 'K', kill);
+  r.turn_message(3, 'P', {3, 0, 0, 0});
+  std::uint8_t unlink[1]{'I'};
+  r.h.pre_dispatch(unlink, 1, 30, false);
+  std::vector<std::uint8_t> z(128, 0);
+  z[0] = 'Z';
+  store_le32(z.data() + 4, 116);
+  r.h.pre_dispatch(z.data(), int(z.size()), 30, false);
+  EXPECT_EQ(r.h.session_state, 5);
+  EXPECT_EQ(r.h.comm_state[2], 2);
+  EXPECT_EQ(r.h.local_player, 2);
+  EXPECT_TRUE(r.posts.empty());
+  // '?' acts only on the host.
+  std::uint8_t missing[8]{'?'};
+  store_le32(missing + 4, 30);
+  r.h.pre_dispatch(missing, 8, 10, false);
+  EXPECT_EQ(r.h.comm_state[3], 2);
+}
+
+TEST(Comm_Checks, CommandsOnlyForTheSendersOwnSlot) {
+  Running r;
+  r.turn_message(3, '>', {3, 3, 0, 0, 1, 0, 1, 0});  // its own
+  r.turn_message(3, '>', {3, 1, 0, 0, 1, 0, 1, 0});  // player 1's units
+  r.turn_message(3, '>', {3, 0, 0, 0, 1, 0, 1, 0});  // 0: only the host may
+  r.turn_message(1, '>', {3, 0, 0, 0, 1, 0, 1, 0});  // which is not player 1 here either
+  r.h.turn = 22;
+  int length = 0;
+  const std::uint8_t* c = r.h.get_next_command(&length);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c[1], 3);
+  EXPECT_EQ(r.h.get_next_command(&length), nullptr);
+}
+
+TEST(Comm_Checks, RawMessagesOfTheWrongLengthAreDropped) {
+  Running r;
+  std::uint8_t ack[9]{'A'};
+  r.h.pre_dispatch(ack, 9, 30, false);
+  std::uint8_t ready[15]{'R'};
+  r.h.pre_dispatch(ready, 15, 30, false);
+  EXPECT_EQ(r.h.dropped_messages, 2u);
+}
+
+}  // namespace
