@@ -103,7 +103,7 @@ struct Lockstep_Peer {
     int length = 0;
     while (const std::uint8_t* r = handler->get_next_command(&length)) world.execute(r, length);
     world.step(s);
-    if (handler->turn != last_issue_turn && handler->turn > 4 && handler->session_state == 5) {
+    if (scripted && handler->turn != last_issue_turn && handler->turn > 4 && handler->session_state == 5) {
       last_issue_turn = handler->turn;
       script = script * 1664525u + 1013904223u;
       if ((script >> 24) % 3 != 0) {
@@ -143,4 +143,5 @@ struct Lockstep_Peer {
   std::uint32_t last_issue_turn = 0;
   int issued = 0;
   int votes = 0;
+  bool scripted = true;  // the seeded script of commands runs
 };

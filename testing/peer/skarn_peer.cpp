@@ -88,7 +88,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  Lockstep_Peer peer(8, seed);
+  // Every notification goes to the error stream, for the tests' logs.
+  KVO_Comm_Host notes;
+  Lockstep_Peer* self = nullptr;
+  notes.post = [&self](int code, std::int32_t p) {
+    if (code == COMM_UPDATE_PLAYERS || code == COMM_UPDATE_PARAMS || code == COMM_SHARED_DATA_SENT) return;
+    std::fprintf(stderr, "peer: notice %d (%d) at turn %u, %u ms\n", code, p, self ? self->handler->turn : 0,
+                 unsigned(time_ms()));
+  };
+  Lockstep_Peer peer(8, seed, notes);
+  self = &peer;
   KVO_Comm_Handler& h = *peer.handler;
   h.set_my_player_name(host_players ? "host" : "peer");
   h.set_service_guid(DPSPGUID_TCPIP);
@@ -136,6 +145,17 @@ int main(int argc, char** argv) {
   std::uint32_t hostile_turn = 0;
   Millis linger_until = 0;
   bool lingering = false;
+  std::string stats;
+  auto stats_line = [&] {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "stats player %d turn %u resends %u held %u late %u out_of_sync %d migrated %d dropped %d buf %d "
+                  "gran %d issued %d executed %u\n",
+                  h.local_player, h.turn, h.resends, h.held_count, h.late_commands, peer.count(KVO_WM_COMM_OUT_OF_SYNC),
+                  peer.count(KVO_WM_COMM_HOST_MIGRATED), peer.count(COMM_OTHER_PLAYER_DROPPED), h.speed->buf,
+                  h.speed->gran, peer.issued, peer.world.commands);
+    return std::string(line);
+  };
   for (;;) {
     peer.frame();
     if (hostile && h.turn >= 12 && h.turn % 5 == 0 && h.turn != hostile_turn) {
@@ -147,8 +167,11 @@ int main(int argc, char** argv) {
       last_move = time_ms();
     }
     if (!lingering && h.turn >= turns) {
+      // The figures as they stand at the last turn: while the others finish, those that
+      // are done leave, and that is no part of the game.
       lingering = true;
       linger_until = time_ms() + 3000;
+      stats = stats_line();
     }
     if (lingering && time_reached(time_ms(), linger_until)) break;
     if (!lingering && time_diff(time_ms(), last_move) > 60000) {
@@ -158,6 +181,7 @@ int main(int argc, char** argv) {
     sleep_ms(1);
   }
 
+  if (stats.empty()) stats = stats_line();
   std::ofstream f(out);
   for (auto& l : peer.lines)
     if (l.turn <= turns) {
@@ -165,11 +189,7 @@ int main(int argc, char** argv) {
       for (auto v : l.values) f << ' ' << v;
       f << ' ' << l.random << '\n';
     }
-  f << "stats player " << h.local_player << " turn " << h.turn << " resends " << h.resends << " held "
-    << h.held_count << " late " << h.late_commands << " out_of_sync " << peer.count(KVO_WM_COMM_OUT_OF_SYNC)
-    << " migrated " << peer.count(KVO_WM_COMM_HOST_MIGRATED) << " dropped " << peer.count(COMM_OTHER_PLAYER_DROPPED)
-    << " buf " << h.speed->buf << " gran " << h.speed->gran << " issued " << peer.issued << " executed "
-    << peer.world.commands << "\n";
+  f << stats;
   f.close();
   if (peer.count(KVO_WM_COMM_OUT_OF_SYNC)) return 3;
   return h.turn >= turns ? 0 : 4;
