@@ -130,8 +130,8 @@ void world_object_counts(basegame& g, unsigned long out[4]) {
   for (auto& p : g.world->players) {
     if (!p) continue;
     const size_t base = p->player_number == 0 ? 0 : 2;
-    out[base] += p->objects ? (unsigned long)p->objects->count() : 0;
-    out[base + 1] += p->sleeping_objects ? (unsigned long)p->sleeping_objects->count() : 0;
+    out[base] += p->objects ? (unsigned long)p->objects->get_count() : 0;
+    out[base + 1] += p->sleeping_objects ? (unsigned long)p->sleeping_objects->get_count() : 0;
   }
 }
 }  // namespace seam

@@ -70,7 +70,7 @@ struct Scene {
       index.place_object(objects.back().get());
       const auto& o = *objects.back();
       const float rx = o.master->x_radius, ry = o.master->y_radius;
-      flat.boxes.push_back({o.world_x - rx, o.world_y - ry, o.world_x + rx, o.world_y + ry});
+      flat.boxes.push_back({o.x - rx, o.y - ry, o.x + rx, o.y + ry});
     }
     for (int i = 0; i < 4096; ++i) {
       const float x = random_coord(s, 1, map_side - 1), y = random_coord(s, 1, map_side - 1);
@@ -89,7 +89,7 @@ Scene& scene() {
 // One unit's step: a small move, refiled.
 size_t move_index(Scene& sc, size_t i) {
   Test_Index_Object& o = *sc.objects[i % object_count];
-  o.world_x += (i & 1) ? 0.37f : -0.37f;
+  o.x += (i & 1) ? 0.37f : -0.37f;
   sc.index.place_object(&o);
   return i + 7;
 }
@@ -104,7 +104,7 @@ size_t move_flat(Scene& sc, size_t i) {
 void sync_flat(Scene& sc) {
   for (size_t k = 0; k < sc.objects.size(); ++k) {
     const auto& o = *sc.objects[k];
-    sc.flat.move(k, o.world_x, o.world_y, o.master->x_radius, o.master->y_radius);
+    sc.flat.move(k, o.x, o.y, o.master->x_radius, o.master->y_radius);
   }
 }
 

@@ -15,14 +15,14 @@ namespace {
 // An object that stands in the list of the tile under it while it lives.
 class Map_Object : public KVO_Static_Object {
  public:
-  Map_Object(std::set<KVO_Static_Object*>& live, KVO_Master_Static_Object* m, KVO_Player* p, float x, float y,
-             float z)
+  Map_Object(std::set<KVO_Static_Object*>& live, KVO_Master_Static_Object* m, KVO_Player* p, float px, float py,
+             float pz)
       : live_(live), map_(p && p->world ? p->world->map.get() : nullptr) {
     master = m;
     owner = p;
-    world_x = x;
-    world_y = y;
-    world_z = z;
+    x = px;
+    y = py;
+    z = pz;
     type_code = m->type_code;
     if (map_) map_->add_tile_object(tile(), this);
     live_.insert(this);
@@ -33,7 +33,7 @@ class Map_Object : public KVO_Static_Object {
   }
 
  private:
-  KVO_Tile* tile() { return map_ ? map_->get_tile(int32_t(world_x), int32_t(world_y)) : nullptr; }
+  KVO_Tile* tile() { return map_ ? map_->get_tile(int32_t(x), int32_t(y)) : nullptr; }
   std::set<KVO_Static_Object*>& live_;
   KVO_Map* map_;
 };
@@ -107,14 +107,14 @@ KVO_Master_Static_Object* Map_World::add_master(int16_t id, uint8_t type_code, f
 int32_t Map_World::count(int16_t id, int32_t x, int32_t y) const {
   int32_t n = 0;
   for (const KVO_Static_Object* o : live)
-    if (o->master->id == id && (x < 0 || (int32_t(o->world_x) == x && int32_t(o->world_y) == y))) ++n;
+    if (o->master->id == id && (x < 0 || (int32_t(o->x) == x && int32_t(o->y) == y))) ++n;
   return n;
 }
 
 int32_t Map_World::count_alive(int16_t id, int32_t x, int32_t y) const {
   int32_t n = 0;
   for (const KVO_Static_Object* o : live)
-    if (o->master->id == id && o->object_state < 7 && int32_t(o->world_x) == x && int32_t(o->world_y) == y) ++n;
+    if (o->master->id == id && o->state < 7 && int32_t(o->x) == x && int32_t(o->y) == y) ++n;
   return n;
 }
 

@@ -32,8 +32,10 @@ class Test_Index_Object : public KVO_Static_Object {
     prototype->obstruction_kind = type, prototype->obstruction_class = obstruction_class;
     prototype->movement_layer = layer;
     id = object_id, master = prototype.get(), owner = player_object.get();
-    world_x = x, world_y = y;
+    this->x = x, this->y = y;
   }
+  // The prototype and player go before the object's own destructor runs.
+  ~Test_Index_Object() override { owner = nullptr, master = nullptr; }
   int32_t is_passable_for(int32_t player) override { return passable_for >> player & 1; }
   std::unique_ptr<KVO_Master_Static_Object> prototype;
   std::unique_ptr<KVO_Player> player_object;
@@ -63,10 +65,10 @@ class Test_World : public KVO_World_Map_Host {
   // alive as long as the world.
   void add_object(Test_Index_Object* o) {
     world.add_object(o);
-    map().add_tile_object(map().get_tile(static_cast<int32_t>(o->world_x), static_cast<int32_t>(o->world_y)), o);
+    map().add_tile_object(map().get_tile(static_cast<int32_t>(o->x), static_cast<int32_t>(o->y)), o);
   }
   void remove_object(Test_Index_Object* o) {
-    map().remove_tile_object(map().get_tile(static_cast<int32_t>(o->world_x), static_cast<int32_t>(o->world_y)), o);
+    map().remove_tile_object(map().get_tile(static_cast<int32_t>(o->x), static_cast<int32_t>(o->y)), o);
     world.remove_object(o->id);
   }
 

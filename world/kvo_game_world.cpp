@@ -362,8 +362,9 @@ void KVO_Game_World::clear_clock() {
 }
 
 void KVO_Game_World::recreate_visible_maps() {
-  // Each player rebuilds its visible map for the new grid; the visibility maps arrive with
-  // the players.
+  // Each player rebuilds its visible map over the new grid's unified cells.
+  for (auto& p : players)
+    if (p) p->recreate_visible_map();
 }
 
 int32_t KVO_Game_World::get_player_time(int32_t index) const {

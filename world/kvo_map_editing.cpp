@@ -150,8 +150,8 @@ void KVO_Map::clear_unfit_objects(KVO_Game_World*, int32_t y, int32_t x, int32_t
       } else if (o->master && o->owner) {
         Placement_Query q;
         q.player = o->owner;
-        q.x = o->world_x;
-        q.y = o->world_y;
+        q.x = o->x;
+        q.y = o->y;
         q.check_elevation = 1;
         q.unused = 1;
         q.use_clearance = 1;
@@ -419,14 +419,14 @@ bool KVO_Map::copy_to_clipboard(int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
     for (int32_t y = y0; y <= y1; ++y) {
       const KVO_Tile& t = rows[size_t(y)][x];
       for (int32_t i = 0; i < t.object_count; ++i) {
-        const KVO_Static_Object* o = t.objects[i];
+        KVO_Static_Object* o = t.objects[i];
         if (!o || !o->master) continue;
         KVO_Clipboard_Object r;
         r.prototype_id = o->master->id;
         r.owner = o->owner ? o->owner->player_number : 0;
-        r.angle = o->master->type_code < 31 ? 0.0f : o->angle;
-        r.x = o->world_x - float(x0);
-        r.y = o->world_y - float(y0);
+        r.angle = o->master->type_code < 31 ? 0.0f : o->get_angle();
+        r.x = o->x - float(x0);
+        r.y = o->y - float(y0);
         c->objects.push_back(r);
       }
     }

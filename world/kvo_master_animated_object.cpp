@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "media/kvo_sprite.h"
-#include "objects/kvo_static_object.h"
+#include "objects/kvo_doppleganger_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
@@ -95,8 +95,12 @@ KVO_Master_Doppleganger_Object::KVO_Master_Doppleganger_Object(KVO_Byte_Reader& 
 }
 KVO_Static_Object* KVO_Master_Doppleganger_Object::make_ghost(KVO_Player* p, float x, float y, float z,
                                                               KVO_Static_Object* source) {
-  (void)source;   // the ghost object copies its source once the object classes exist
-  return make_pooled(p, x, y, z, 25);
+  if (recycle_flag && p && p->world)
+    if (auto* g = static_cast<KVO_Doppleganger_Object*>(p->world->take_pooled_object(25))) {
+      g->setup_from_object(this, p, x, y, z, source);
+      return g;
+    }
+  return p ? new KVO_Doppleganger_Object(this, p, x, y, z, 1, source) : nullptr;
 }
 
 // ---- moving ---------------------------------------------------------------------------------

@@ -507,14 +507,14 @@ int32_t KVO_Master_Static_Object::engine_placement(const Placement_Query& q) {
       KVO_Tile* t = map->get_tile(tx, ty);
       for (int32_t i = 0; i < t->object_count; ++i) {
         KVO_Static_Object* o = t->objects[i];
-        if (!o || o == q.ignore || o->object_state >= 7 || !o->master || o->master->placement_pass == 1) continue;
+        if (!o || o == q.ignore || o->state >= 7 || !o->master || o->master->placement_pass == 1) continue;
         const KVO_Master_Static_Object& m = *o->master;
         float oh = m.height;
         if (m.unit_class == 27 || (unit_class == 31 && m.unit_class == 7) ||
             (oh == 0 && m.type_code == 80 && m.id != 50))
           oh = 1.0f;
         if (m.x_radius > 0 && m.y_radius > 0 && oh > 0 && height > 0 &&
-            std::fabs(o->world_x - x) < m.x_radius + rx && std::fabs(o->world_y - y) < m.y_radius + ry) {
+            std::fabs(o->x - x) < m.x_radius + rx && std::fabs(o->y - y) < m.y_radius + ry) {
           if (q.blocking_id) *q.blocking_id = o->id;
           return PLACE_BLOCKED;
         }

@@ -30,7 +30,7 @@ uint32_t rotl(uint32_t v, int n) { return std::rotl(v, n); }
 KVO_Index_Footprint index_footprint(const KVO_Static_Object* o) {
   KVO_Index_Footprint f;
   f.id = o->id;
-  f.x = o->world_x, f.y = o->world_y;
+  f.x = o->x, f.y = o->y;
   f.player = o->owner ? o->owner->player_number : 0;
   if (const KVO_Master_Static_Object* m = o->master) {
     f.radius_x = m->x_radius, f.radius_y = m->y_radius;

@@ -7,6 +7,7 @@
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
+#include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "units/kvo_formation.h"
@@ -157,7 +158,7 @@ void KVO_Player::set_diplomacy(int32_t n, uint8_t stance) {
   stances[size_t(n)] = stance;
   set_relation(n);
   if (objects)
-    for (KVO_Static_Object* o : objects->objects) o->diplomacy_changed(n, stance);
+    for (KVO_Static_Object* o : objects->listed()) o->diplomacy_changed(n, stance);
 }
 
 bool KVO_Player::is_enemy(int32_t n) const {
@@ -211,7 +212,7 @@ void KVO_Player::set_game_status(uint8_t s) {
     }
   }
   if (objects && world && (game && game->is_multiplayer() ? true : world->time > 60000)) {
-    for (KVO_Static_Object* o : objects->objects) {
+    for (KVO_Static_Object* o : objects->listed()) {
       if (o->is_formation_member())
         if (KVO_Formation* f = world->get_formation(o->formation_id)) f->remove_member(o->id);
       o->clear_command_groups();
@@ -337,11 +338,11 @@ int32_t KVO_Player::master_op(int op, int16_t id, int16_t unit_class, float v, u
   auto apply = [&](KVO_Master_Static_Object& m) {
     for (KVO_Object_List* list : {objects.get(), sleeping_objects.get()}) {
       if (!list) continue;
-      for (KVO_Static_Object* o : list->objects) {
+      for (KVO_Static_Object* o : list->listed()) {
         if (o->master != &m) continue;
-        if (op == 0) o->set_attribute(code, v);
-        else if (op == 1) o->add_attribute(code, v);
-        else o->multiply_attribute(code, v);
+        if (op == 0) o->set_attribute(v, code);
+        else if (op == 1) o->add_attribute(v, code);
+        else o->multiply_attribute(v, code);
       }
     }
     if (op == 0) m.set_attribute(v, code);
@@ -380,7 +381,7 @@ void KVO_Player::upgrade_master(int16_t a, int16_t b) {
   if (a < 0 || b < 0 || !ma || !mb) return;
   for (KVO_Object_List* list : {objects.get(), sleeping_objects.get()})
     if (list)
-      for (KVO_Static_Object* o : list->objects)
+      for (KVO_Static_Object* o : list->listed())
         if (o->master == ma) o->replace_master(mb);
   const int32_t key = counting_key(a);
   const int16_t n = key >= 0 && key < PROTOTYPE_COUNTS ? object_counts[size_t(key)] : int16_t(0);
@@ -480,17 +481,15 @@ void KVO_Player::remove_object(KVO_Static_Object* o, int sleeping, int dopplegan
   const int32_t id = o->master ? o->master->id : -1;
   add_object_count(id, -1);
   add_built_object_count(id, -1);
-  if (objects) {
-    KVO_Object_List* list =
-        sleeping ? sleeping_objects.get() : doppleganger ? doppleganger_objects.get() : objects.get();
-    list->remove(o, position);
-  }
-  if (world) world->remove_object(o->id);
+  // While the player goes, its lists go one by one and the last ones' objects still leave.
+  KVO_Object_List* list = sleeping ? sleeping_objects.get() : doppleganger ? doppleganger_objects.get() : objects.get();
+  if (list) list->remove(o, position);
+  if (world && world->get_object(o->id) == o) world->remove_object(o->id);
 }
 
 void KVO_Player::kill_all_objects() {
   if (!objects) return;
-  for (size_t i = objects->objects.size(); i-- > 0;) objects->objects[i]->kill();
+  for (size_t i = objects->listed().size(); i-- > 0;) objects->listed()[i]->kill();
 }
 
 // ---- per step -------------------------------------------------------------------------------
@@ -501,7 +500,7 @@ void KVO_Player::update() {
   if (objects) objects->update();
   for (int32_t i = 0; i < MAX_SELECTED; ++i) {
     KVO_Static_Object* o = selection[size_t(i)];
-    if (o && (o->object_state >= 7 || o->inside)) {
+    if (o && (o->state >= 7 || o->container)) {
       unselect_slot(int16_t(i));
       --i;
     }
@@ -526,10 +525,10 @@ bool KVO_Player::get_sync_values(int32_t out[3]) {
     for (int32_t i = 0; i < 4; ++i) r += trunc_i(attribute(i));
     uint32_t n = 0, s = 0, p = 0;
     if (objects)
-      for (const KVO_Static_Object* o : objects->objects) {
+      for (const KVO_Static_Object* o : objects->listed()) {
         ++n;
-        s += uint32_t(trunc_i(o->hit_points)) + uint32_t(o->master ? o->master->id : 0) + o->object_state;
-        p += uint32_t(trunc_i(o->world_x)) + uint32_t(trunc_i(o->world_y)) + uint32_t(trunc_i(o->world_z));
+        s += uint32_t(trunc_i(o->hit_points)) + uint32_t(o->master ? o->master->id : 0) + o->state;
+        p += uint32_t(trunc_i(o->x)) + uint32_t(trunc_i(o->y)) + uint32_t(trunc_i(o->z));
       }
     const uint32_t v = ((uint32_t(player_number) * 256u + n) * 256u + s) * 256u + uint32_t(r);
     sync_values = {int32_t(v), int32_t(p), 0};
@@ -576,9 +575,9 @@ void KVO_Player::new_victory_conditions() { victory = std::make_unique<KVO_Victo
 // ---- what the application object reads -----------------------------------------------------
 
 void KVO_Player::get_counts(int& a, int& b, int& c) const {
-  a += objects ? objects->count() : 0;
-  b += sleeping_objects ? sleeping_objects->count() : 0;
-  c += doppleganger_objects ? doppleganger_objects->count() : 0;
+  a += objects ? objects->get_count() : 0;
+  b += sleeping_objects ? sleeping_objects->get_count() : 0;
+  c += doppleganger_objects ? doppleganger_objects->get_count() : 0;
 }
 
 void KVO_Player::player_left(int, int dropped) {

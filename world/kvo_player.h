@@ -19,6 +19,7 @@ class KVO_Civilization;
 class KVO_Master_Static_Object;
 class KVO_Static_Object;
 class KVO_Object_List;
+class KVO_Doppleganger_Visibility_List;
 class KVO_Victory_Conditions;
 class KVO_Visible_Map;
 class KVO_Tile_List;
@@ -258,6 +259,8 @@ class KVO_Player {
   std::array<float, 4> escrow_fraction{};
   // The player's copies of its civilisation's prototypes, indexed by prototype id.
   std::vector<std::unique_ptr<KVO_Master_Static_Object>> masters;
+  // The ghost watch list outlives the object lists, whose objects leave it as they go.
+  std::unique_ptr<KVO_Doppleganger_Visibility_List> ghost_watch_list;
   std::unique_ptr<KVO_Object_List> objects, sleeping_objects, doppleganger_objects;
   std::unique_ptr<KVO_Victory_Conditions> victory;
   std::unique_ptr<KVO_Visible_Map> visible_map;
@@ -310,13 +313,14 @@ class KVO_Player {
   // The selection of a saved game, as ids, until every player is loaded.
   std::vector<int32_t> stored_selection;
   int32_t stored_last_selected = -1;
+  // The active (2048, grow 512), resting and ghost (512, 512) lists.
+  void make_lists();
 
  protected:
   // Reads the first half of the saved record (after the type byte).
   void read_first_half(int handle);
   // The defaults every constructor sets.
   void set_defaults();
-  void make_lists();
   // The game layer's players keep object location lists (their saved records carry them).
   virtual bool has_location_lists() const { return false; }
   virtual KVO_Master_Static_Object* read_master(class KVO_Byte_Reader& in, uint8_t type_code,

@@ -28,7 +28,7 @@ int KVO_Player::select_object(KVO_Static_Object* o, int play_sound) {
     last_selected = o;
     o->selected = 1;
     if (o->is_formation_member() && objects) {
-      for (KVO_Static_Object* m : objects->objects) {
+      for (KVO_Static_Object* m : objects->listed()) {
         if (selection_count >= MAX_SELECTED) break;
         if (m == o || (m->selected & 1) || !mates_with(o, m)) continue;
         selection[size_t(selection_count++)] = m;
@@ -36,7 +36,7 @@ int KVO_Player::select_object(KVO_Static_Object* o, int play_sound) {
       }
     }
   }
-  if (play_sound && o->object_state <= 2 && o->master && o->master->selection_sound && o->owner &&
+  if (play_sound && o->state <= 2 && o->master && o->master->selection_sound && o->owner &&
       (o->owner == this || o->owner->player_number == 0))
     o->master->selection_sound->play(0, 0, 0, 0, 0);
   return 1;
@@ -54,8 +54,8 @@ int KVO_Player::select_object_and_group(KVO_Static_Object* o, int play_sound) {
       break;
     }
   if (o->is_formation_member() && objects) {
-    for (KVO_Static_Object* m : objects->objects) {
-      if (m == o || (m->selected & 1) || m->object_state > 2) continue;
+    for (KVO_Static_Object* m : objects->listed()) {
+      if (m == o || (m->selected & 1) || m->state > 2) continue;
       if ((g != 0 && (m->group_word & (1u << g))) || mates_with(o, m))
         if (!select_object(m, 0)) break;
     }
@@ -110,7 +110,7 @@ int KVO_Player::assign_selection_group(int32_t n) {
   if (selection_count == 0) return 0;
   const uint16_t mask = group_number_to_mask(n);
   if (objects)
-    for (KVO_Static_Object* o : objects->objects) o->group_word = uint16_t(o->group_word & ~mask);
+    for (KVO_Static_Object* o : objects->listed()) o->group_word = uint16_t(o->group_word & ~mask);
   for (int32_t i = 0; i < selection_count; ++i) {
     KVO_Static_Object* o = selection[size_t(i)];
     if (o && o->owner == this && !(o->selected & 8)) o->group_word = mask;
@@ -123,10 +123,10 @@ int KVO_Player::select_group(int32_t n) {
   if (!objects) return 0;
   KVO_Static_Object* container = nullptr;
   bool any = false;
-  for (KVO_Static_Object* o : objects->objects) {
+  for (KVO_Static_Object* o : objects->listed()) {
     if (!(o->group_word & mask)) continue;
-    if (o->inside) {
-      if (!container) container = o->inside;
+    if (o->container) {
+      if (!container) container = o->container;
       continue;
     }
     if (!any) {
@@ -206,7 +206,7 @@ bool KVO_Player::find_selected_objects(KVO_Static_Object**& list, int16_t& count
   for (int32_t i = 0; i < selection_count; ++i) {
     KVO_Static_Object* o = selection[size_t(i)];
     const KVO_Master_Static_Object* m = o ? o->master : nullptr;
-    if (!m || o->object_state != 2) continue;
+    if (!m || o->state != 2) continue;
     if (o->owner != this && !other_owners) continue;
     if (m->selection_level < min_level && player_number != 0) continue;
     if (unit_class != -1 && m->unit_class != unit_class) continue;

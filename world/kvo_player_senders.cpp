@@ -99,7 +99,7 @@ bool KVO_Player::send_order_units_command(KVO_Static_Object* target, float x, fl
     const int32_t owner = target->owner ? target->owner->player_number : -1;
     const float range = target->master ? target->master->x_radius / 2 : 0.0f;
     for (int32_t id : ids)
-      send_unit_ai_orders(player_number, id, 701, target->id, owner, target->world_x, target->world_y, 1.0f, range, 0,
+      send_unit_ai_orders(player_number, id, 701, target->id, owner, target->x, target->y, 1.0f, range, 0,
                           0, 100);
   }
   return true;

@@ -212,13 +212,13 @@ KVO_Task* KVO_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Mast
   if (target) {
     target = through_host(target);
     const KVO_Master_Static_Object* tm = target->master;
-    if (tm && target->object_state < 3 && tm->value_h != 0)
+    if (tm && target->state < 3 && tm->value_h != 0)
       for (const auto& t : tasks)
         if (t->preferred_flag && can_do_task(t.get(), actor, target) && fits(*t, wanted)) return t.get();
     if (tm) {
       for (const auto& t : tasks)
         if (t->target_master == tm->id && can_do_task(t.get(), actor, target) && fits(*t, wanted)) return t.get();
-      if (!target->inside)
+      if (!target->container)
         for (const auto& t : tasks)
           if (t->target_class == tm->unit_class && can_do_task(t.get(), actor, target) && fits(*t, wanted))
             return t.get();
@@ -268,7 +268,7 @@ KVO_Task* VORSK_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Ma
   bool end_with_none = false;
   // 1. Garrison.
   if (mode == 1 || wanted == 3 || (actor_class == 1 && target && target->master && target->master->id == 319)) {
-    if (target && target->master && target->object_state == 2 && owner_number(target) != 0 &&
+    if (target && target->master && target->state == 2 && owner_number(target) != 0 &&
         (owner_number(target) == mine || mutually_allied(me, target->owner)) && target->master->type_code == 80 &&
         am && am->type_code == 70) {
       KVO_Static_Object* host = target->host ? target->host : target;
@@ -294,7 +294,7 @@ KVO_Task* VORSK_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Ma
   if (actor && actor->resource_type != -1 && actor->resource_amount > 0) {
     if (!target) {
       to_repair = true;
-    } else if (tm && target->object_state == 2 && theirs == mine) {
+    } else if (tm && target->state == 2 && theirs == mine) {
       const int16_t r = actor->resource_type;
       std::vector<int16_t> sites;
       if (actor_class == 14) {
@@ -318,7 +318,7 @@ KVO_Task* VORSK_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Ma
   // 5. With a target.
   if (target && tm && !to_repair) {
     bool skip_to_repair = false;
-    if (theirs == mine && tm->type_code == 80 && target->object_state == 0) {
+    if (theirs == mine && tm->type_code == 80 && target->state == 0) {
       int32_t work = -1;
       float progress = 0;
       target->get_action_progress(work, progress);
@@ -334,7 +334,7 @@ KVO_Task* VORSK_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Ma
       if (actor_class == 58 && wanted == -1) return nullptr;
     }
     if (theirs == mine || mutually_allied(me, target->owner)) {
-      if (target->object_state > 2) {
+      if (target->state > 2) {
         skip_to_repair = true;
       } else if (tm->flags & 1) {
         if (KVO_Task* t = first([&](const KVO_Task& t) {
@@ -345,7 +345,7 @@ KVO_Task* VORSK_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Ma
         if (wanted == -1) end_with_none = true;
       }
     }
-    if (!skip_to_repair && target->object_state < 3 && (tm->id == 45 || tm->id == 84))
+    if (!skip_to_repair && target->state < 3 && (tm->id == 45 || tm->id == 84))
       if (KVO_Task* t = first([&](const KVO_Task& t) {
             return t.action_type == 111 && (t.target_master == tm->id || t.target_class == tm->unit_class) &&
                    fits(t, 111);
@@ -362,7 +362,7 @@ KVO_Task* VORSK_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Ma
   if (end_with_none) return nullptr;
   // 9. Convert.
   if (actor_class == 50 && target && tm) {
-    if (theirs != mine && target->object_state < 3 && theirs > 0 && !(me && me->is_ally(theirs)) &&
+    if (theirs != mine && target->state < 3 && theirs > 0 && !(me && me->is_ally(theirs)) &&
         tm->unit_class != 1 && tm->unit_class != 21 && tm->unit_class != 28 && tm->unit_class != 42 && tm->id != 50 &&
         wanted == 104)
       return first([&](const KVO_Task& t) { return t.action_type == 104; });
@@ -376,12 +376,12 @@ KVO_Task* VORSK_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Ma
     return nullptr;
   }
   // 11. Friendly targets and the action-13 task.
-  if (target && tm && target->object_state < 3 &&
+  if (target && tm && target->state < 3 &&
       (theirs == mine || (me && me->is_ally(theirs)) || tm->unit_class == 21))
     if (KVO_Task* t = first([](const KVO_Task& t) { return t.action_type == 13; }))
       return wanted == 13 ? t : nullptr;
   // 12.
-  if (target && tm && tm->unit_class == 1 && !target->inside && actor_class == 58)
+  if (target && tm && tm->unit_class == 1 && !target->container && actor_class == 58)
     return first([&](const KVO_Task& t) { return t.action_type == 110 && t.target_class == 1 && fits(t, wanted); });
   // 13. The engine's rules, whatever was wanted.
   return KVO_Task_List::find_task_for_target(actor, am, target, x, y, z, -1, 0);

@@ -131,10 +131,10 @@ KVO_Static_Object* KVO_Map::find_nearest_tile_object(KVO_Tile* tile, int32_t mas
   for (int32_t i = 0; i < tile->object_count; ++i) {
     KVO_Static_Object* o = tile->objects[i];
     if (!o || !o->master || o->master->id != master_id) continue;
-    if (state_flag && o->object_state != state) continue;
+    if (state_flag && o->state != state) continue;
     if (!with_point) return o;
-    if (zone_object && zone_object->get_zone(o->world_x, o->world_y) != zone) continue;
-    const float dx = o->world_x - x, dy = o->world_y - y, d = dx * dx + dy * dy;
+    if (zone_object && zone_object->get_zone(o->x, o->y) != zone) continue;
+    const float dx = o->x - x, dy = o->y - y, d = dx * dx + dy * dy;
     if (!best || d < best_d) {
       best = o;
       best_d = d;

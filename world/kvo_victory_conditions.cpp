@@ -19,8 +19,8 @@ using cs = compressed_stream;
 namespace {
 int32_t trunc_i(float v) { return std::isfinite(v) ? int32_t(std::trunc(v)) : 0; }
 int32_t number_of(const KVO_Player* p) { return p ? p->player_number : -1; }
-bool alive(const KVO_Static_Object* o) { return o && o->object_state == 2; }
-bool dying(const KVO_Static_Object* o) { return o && o->object_state > 2; }
+bool alive(const KVO_Static_Object* o) { return o && o->state == 2; }
+bool dying(const KVO_Static_Object* o) { return o && o->state > 2; }
 KVO_Game_World* world_of(const KVO_Player* p) { return p ? p->world : nullptr; }
 
 // The players of the world, Gaia included.
@@ -34,7 +34,7 @@ std::vector<KVO_Player*> all_players(const KVO_Player* p) {
 
 KVO_Static_Object* find_in(const KVO_Player* p, int32_t id) {
   if (!p || !p->objects || id < 0) return nullptr;
-  for (KVO_Static_Object* o : p->objects->objects)
+  for (KVO_Static_Object* o : p->objects->listed())
     if (o->id == id) return o;
   return nullptr;
 }
@@ -279,9 +279,9 @@ void KVO_Victory_Conditions::evaluate_objective(KVO_Victory_Objective& o) {
   auto count_living = [&](const KVO_Player* p, bool area) {
     int32_t n = 0;
     if (!p || !p->objects) return n;
-    for (const KVO_Static_Object* x : p->objects->objects) {
+    for (const KVO_Static_Object* x : p->objects->listed()) {
       if (!alive(x) || !base_matches(x)) continue;
-      if (area && !(x->world_x >= o.x0 && x->world_x <= o.x1 && x->world_y >= o.y0 && x->world_y <= o.y1)) continue;
+      if (area && !(x->x >= o.x0 && x->x <= o.x1 && x->y >= o.y0 && x->y <= o.y1)) continue;
       ++n;
     }
     return n;
@@ -312,7 +312,7 @@ void KVO_Victory_Conditions::evaluate_objective(KVO_Victory_Objective& o) {
       break;
     }
     case OBJECTIVE_DESTROY:
-      if (o.second_object && o.second_object->object_state == 7) {
+      if (o.second_object && o.second_object->state == 7) {
         o.second_object = nullptr;
         o.state = OBJECTIVE_MET;
       }
@@ -322,8 +322,8 @@ void KVO_Victory_Conditions::evaluate_objective(KVO_Victory_Objective& o) {
       auto dead_of = [&](const KVO_Player* p) {
         int32_t n = 0;
         if (p && p->objects)
-          for (const KVO_Static_Object* x : p->objects->objects)
-            if (x->object_state == 7 && x->master && x->master->id == o.prototype) ++n;
+          for (const KVO_Static_Object* x : p->objects->listed())
+            if (x->state == 7 && x->master && x->master->id == o.prototype) ++n;
         return n;
       };
       if (o.player) o.amount += dead_of(o.player);
@@ -344,7 +344,7 @@ void KVO_Victory_Conditions::evaluate_objective(KVO_Victory_Objective& o) {
         if (o.state == OBJECTIVE_OPEN) o.state = OBJECTIVE_FAILED;
         break;
       }
-      const bool inside = x->world_x >= o.x0 && x->world_x <= o.x1 && x->world_y >= o.y0 && x->world_y <= o.y1;
+      const bool inside = x->x >= o.x0 && x->x <= o.x1 && x->y >= o.y0 && x->y <= o.y1;
       o.state = alive(x) && inside ? OBJECTIVE_MET : OBJECTIVE_OPEN;
       break;
     }
@@ -361,7 +361,7 @@ void KVO_Victory_Conditions::evaluate_objective(KVO_Victory_Objective& o) {
       }
       const float rx = (a->master ? a->master->x_radius : 0) + (b->master ? b->master->x_radius : 0) + 1;
       const float ry = (a->master ? a->master->y_radius : 0) + (b->master ? b->master->y_radius : 0) + 1;
-      o.state = std::fabs(a->world_x - b->world_x) <= rx && std::fabs(a->world_y - b->world_y) <= ry ? OBJECTIVE_MET
+      o.state = std::fabs(a->x - b->x) <= rx && std::fabs(a->y - b->y) <= ry ? OBJECTIVE_MET
                                                                                                    : OBJECTIVE_OPEN;
       break;
     }
@@ -384,7 +384,7 @@ void KVO_Victory_Conditions::evaluate_objective(KVO_Victory_Objective& o) {
     case OBJECTIVE_DESTROY_ALL: {
       auto holds = [&](const KVO_Player* p) {
         if (p && p->objects)
-          for (const KVO_Static_Object* x : p->objects->objects)
+          for (const KVO_Static_Object* x : p->objects->listed())
             if (x->master && x->master->id == o.prototype) return true;
         return false;
       };

@@ -53,7 +53,7 @@ int32_t KVO_World_Map_Host::local_player() const { return world ? world->local_p
 bool KVO_World_Map_Host::object_tile(int32_t id, int32_t& x, int32_t& y) const {
   const KVO_Static_Object* o = world ? world->get_object(id) : nullptr;
   if (!o) return false;
-  x = static_cast<int32_t>(o->world_x), y = static_cast<int32_t>(o->world_y);
+  x = static_cast<int32_t>(o->x), y = static_cast<int32_t>(o->y);
   return true;
 }
 

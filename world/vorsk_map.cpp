@@ -261,7 +261,7 @@ KVO_Static_Object* VORSK_Map::find_cliff_object(int32_t cx, int32_t cy, std::arr
 void VORSK_Map::delete_cliff_piece(KVO_Static_Object* piece, int32_t cx, int32_t cy) {
   for (int32_t y = 3 * cy; y <= 3 * cy + 2; ++y)
     for (int32_t x = 3 * cx; x <= 3 * cx + 2; ++x) mark_changed_tile(x, y);
-  KVO_Tile* t = get_tile(int32_t(piece->world_x), int32_t(piece->world_y));
+  KVO_Tile* t = get_tile(int32_t(piece->x), int32_t(piece->y));
   for (int32_t i = 0; t && i < t->object_count; ++i)
     if (t->objects[i] == piece) {
       delete_tile_object(t, i);

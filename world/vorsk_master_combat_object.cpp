@@ -189,10 +189,10 @@ int32_t VORSK_Master_Combat_Object::unit_placement(const Placement_Query& q) {
   if (unit_class == 27) height = 1.0f;
   if (!q.check_flat_objects && height <= 0) return r;
   const int32_t found = for_objects_near(*map, q.x, q.y, [&](KVO_Static_Object& o) -> int32_t {
-    if (&o == q.ignore || o.object_state >= 7) return 0;
+    if (&o == q.ignore || o.state >= 7) return 0;
     const KVO_Master_Static_Object& m = *o.master;
     if (movement_layer == 1 && m.movement_layer == 1)
-      return (std::fabs(o.world_x - q.x) < rx + m.x_radius && std::fabs(o.world_y - q.y) < ry + m.y_radius)
+      return (std::fabs(o.x - q.x) < rx + m.x_radius && std::fabs(o.y - q.y) < ry + m.y_radius)
                  ? PLACE_BLOCKED
                  : 0;
     if (is_building(m) && m.unit_class != 34 && m.unit_class != 36 && o.open_flag) return 0;
@@ -201,7 +201,7 @@ int32_t VORSK_Master_Combat_Object::unit_placement(const Placement_Query& q) {
     float oh = m.height;
     if (m.unit_class == 27 || (oh == 0 && is_building(m) && m.id != 50)) oh = 1.0f;
     if (!(m.x_radius > 0 && m.y_radius > 0 && oh > 0 && height > 0)) return 0;
-    if (!(std::fabs(o.world_x - q.x) < m.x_radius + rx && std::fabs(o.world_y - q.y) < m.y_radius + ry)) return 0;
+    if (!(std::fabs(o.x - q.x) < m.x_radius + rx && std::fabs(o.y - q.y) < m.y_radius + ry)) return 0;
     if (q.blocking_id) *q.blocking_id = o.id;
     // The editor's garrison answer (code 9) needs the game objects' garrison test.
     return m.placement_pass == 1 ? 0 : PLACE_BLOCKED;
@@ -339,19 +339,19 @@ int32_t VORSK_Master_Building_Object::check_placement(const Placement_Query& q) 
   const float rx = q.use_clearance ? clearance_x : x_radius, ry = q.use_clearance ? clearance_y : y_radius;
   const int16_t me = q.player->player_number;
   return for_objects_near(*map, q.x, q.y, [&](KVO_Static_Object& o) -> int32_t {
-    if (&o == q.ignore || o.object_state > 6) return 0;
+    if (&o == q.ignore || o.state > 6) return 0;
     const KVO_Master_Static_Object& m = *o.master;
     const int16_t owner = o.owner ? o.owner->player_number : -1;
     if (id == 50 && m.type_code > 29 && o.current_speed > 0) return 0;
     if (unit_class == 8 && m.unit_class == 6 && owner == me) return 0;
     // Open buildings of other players block: alliances arrive with the players.
     if (is_building(m) && m.unit_class != 34 && m.unit_class != 36 && o.open_flag && owner == me) return 0;
-    if (m.type_code > 29 && o.object_state == 2 && o.current_speed > 0 && (owner == 0 || owner == me)) return 0;
+    if (m.type_code > 29 && o.state == 2 && o.current_speed > 0 && (owner == 0 || owner == me)) return 0;
     if (m.placement_pass == 1) return 0;
     float oh = m.height;
     if (oh == 0 && is_building(m) && m.id != 50 && m.unit_class != 23 && m.unit_class != 25) oh = 1.0f;
     if (!(m.x_radius > 0 && m.y_radius > 0 && (oh > 0 || m.id == 50 || m.unit_class == 27))) return 0;
-    if (!(std::fabs(o.world_x - q.x) < m.x_radius + rx && std::fabs(o.world_y - q.y) < m.y_radius + ry)) return 0;
+    if (!(std::fabs(o.x - q.x) < m.x_radius + rx && std::fabs(o.y - q.y) < m.y_radius + ry)) return 0;
     if (q.blocking_id) *q.blocking_id = o.id;
     return PLACE_BLOCKED;
   });

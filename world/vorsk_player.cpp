@@ -176,7 +176,7 @@ void VORSK_Player::set_game_status(uint8_t s) {
     }
     if (objects) {
       std::vector<KVO_Static_Object*> given;
-      for (KVO_Static_Object* o : objects->objects)
+      for (KVO_Static_Object* o : objects->listed())
         if (o->master && o->master->kind_byte >= 2) given.push_back(o);
       for (KVO_Static_Object* o : given) o->change_owner(h);
     }
@@ -235,7 +235,7 @@ template <class F>
 void VORSK_Player::with_garrison_bonus_off(F f) {
   auto pass = [&](bool off) {
     if (!objects) return;
-    for (KVO_Static_Object* o : objects->objects) {
+    for (KVO_Static_Object* o : objects->listed()) {
       const uint8_t t = o->master ? o->master->type_code : 0;
       if (t != 70 && t != 80) continue;
       if (off) o->remove_garrison_attack();
@@ -263,7 +263,7 @@ void VORSK_Player::upgrade_master(int16_t a, int16_t b) {
     // Objects with a private copy of prototype a are not reached through the table.
     KVO_Master_Static_Object* ma = get_master(a);
     if (objects)
-      for (KVO_Static_Object* o : objects->objects)
+      for (KVO_Static_Object* o : objects->listed())
         if (id_of_master(o) == a && o->master != ma && class_of(o) == 35) o->replace_master(get_master(b));
     KVO_Player::upgrade_master(a, b);
   });
@@ -281,7 +281,7 @@ KVO_Static_Object* VORSK_Player::make_object(int16_t id, float x, float y, float
   if (o->master && o->master->visible_list_flag && world && world->world_state == KVO_Game_World::STATE_RUNNING) {
     for (auto& p : world->players) {
       if (!p || !p->location_lists || !p->visible_map) continue;
-      const int32_t tx = int32_t(o->world_x), ty = int32_t(o->world_y);
+      const int32_t tx = int32_t(o->x), ty = int32_t(o->y);
       if (tx < 0 || ty < 0 || tx >= p->visible_map->get_width() || ty >= p->visible_map->get_height()) continue;
       if (p->visible_map->get_visibility(tx, ty) != 0) p->location_lists->add(o->id, o->master->visible_list_kind);
     }
@@ -384,14 +384,14 @@ void VORSK_Player::notify(int32_t a, int32_t b, int32_t kind, int32_t c, int32_t
       uint8_t bits = class_of(attacker) == 5 ? 8 : one_of(class_of(attacked), {6, 9, 10, 14, 18, 58}) ? 1 : 2;
       const int32_t attacker_player = attacker->owner ? attacker->owner->player_number : 0;
       auto it = std::find_if(alerts.begin(), alerts.end(), [&](const VORSK_Alert& n) {
-        return std::fabs(n.x - attacked->world_x) < 10 && std::fabs(n.y - attacked->world_y) < 10;
+        return std::fabs(n.x - attacked->x) < 10 && std::fabs(n.y - attacked->y) < 10;
       });
       if (it != alerts.end()) {
-        if ((bits & 1) && (it->flags & 2)) *it = {attacked->id, 15, attacker_player, attacked->world_x, attacked->world_y, 5};
+        if ((bits & 1) && (it->flags & 2)) *it = {attacked->id, 15, attacker_player, attacked->x, attacked->y, 5};
         else it->counter = 15;
       } else {
         alerts.insert(alerts.begin(),
-                      {attacked->id, 15, attacker_player, attacked->world_x, attacked->world_y, uint8_t(bits + 4)});
+                      {attacked->id, 15, attacker_player, attacked->x, attacked->y, uint8_t(bits + 4)});
       }
     }
   }
@@ -406,11 +406,11 @@ void VORSK_Player::notify(int32_t a, int32_t b, int32_t kind, int32_t c, int32_t
 bool VORSK_Player::check_defeat() {
   bool alive = false;
   if (objects)
-    for (const KVO_Static_Object* o : objects->objects) {
+    for (const KVO_Static_Object* o : objects->listed()) {
       const int32_t c = class_of(o);
       const bool listed = one_of(c, {1, 6, 7, 8, 9, 10, 12, 14, 17, 19, 20, 21, 26, 28, 42, 45, 59}) ||
                           one_of(id_of_master(o), {12, 68, 70, 103, 209, 323, 335, 562, 584, 598, 931, 1001});
-      if ((!listed && o->object_state == 2) || ((c == 34 || c == 36) && o->object_state == 0)) {
+      if ((!listed && o->state == 2) || ((c == 34 || c == 36) && o->state == 0)) {
         alive = true;
         break;
       }
@@ -434,11 +434,11 @@ void VORSK_Player::record_start_sample() {
 void VORSK_Player::place_start_objects() {
   KVO_Map* map = world ? world->map.get() : nullptr;
   if (!map) return;
-  if (objects && !objects->objects.empty()) {
+  if (objects && !objects->listed().empty()) {
     KVO_Static_Object* o = objects->find_nearest(109, 0, 0, false, 0, nullptr, -1);
-    if (!o) o = objects->objects.front();
-    set_view_tile(int16_t(o->world_x), int16_t(o->world_y));
-    set_view_position(o->world_x, o->world_y);
+    if (!o) o = objects->listed().front();
+    set_view_tile(int16_t(o->x), int16_t(o->y));
+    set_view_position(o->x, o->y);
   } else if (KVO_Master_Static_Object* home = get_master(109)) {
     auto query = [&](float x, float y) {
       Placement_Query q;

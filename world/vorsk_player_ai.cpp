@@ -103,9 +103,9 @@ VORSK_Main_Decision_AI* VORSK_Player::get_ai() {
   setup_computer_player_ai(nullptr, none.c_str(), none.c_str(), 0, vg ? vg->get_map_type() : 0);
   int32_t home_x = -1, home_y = -1;
   if (objects)
-    for (const KVO_Static_Object* o : objects->objects)
-      if (o->master && o->master->id == 109 && o->object_state == 2) {
-        home_x = int32_t(o->world_x), home_y = int32_t(o->world_y);
+    for (const KVO_Static_Object* o : objects->listed())
+      if (o->master && o->master->id == 109 && o->state == 2) {
+        home_x = int32_t(o->x), home_y = int32_t(o->y);
         break;
       }
   KVO_Map* map = world ? world->map.get() : nullptr;
@@ -125,14 +125,14 @@ VORSK_Main_Decision_AI* VORSK_Player::get_ai() {
           const int32_t c = o->master->unit_class;
           const int32_t reach = c == 31 ? 30 : c == 23 ? 100 : -1;
           if (take && reach > 0 && home_x >= 0 &&
-              (std::abs(int32_t(o->world_x) - home_x) > reach || std::abs(int32_t(o->world_y) - home_y) > reach))
+              (std::abs(int32_t(o->x) - home_x) > reach || std::abs(int32_t(o->y) - home_y) > reach))
             take = false;
           if (take) ai->record_object(o);
         }
       }
   }
   if (objects)
-    for (KVO_Static_Object* o : objects->objects)
+    for (KVO_Static_Object* o : objects->listed())
       if (o->id > 0) ai->add_object(o, false);
   ai->strategy_update();
   return ai.get();

@@ -176,11 +176,11 @@ int32_t VORSK_Player::choose_cursor(int found, int32_t object_id, int32_t, int32
   if (o->host) o = o->host;
   KVO_Master_Static_Object* m = o->master;
   KVO_Player* owner = o->owner;
-  uint8_t state = o->object_state;
+  uint8_t state = o->state;
   float hp = o->hit_points;
   if (m && m->type_code == 25) {
     if (!o->source || !m) return 0;
-    state = o->source->object_state;
+    state = o->source->state;
     hp = o->source->hit_points;
   }
   if (!m || !owner || owner->player_number < 0 || owner->player_number >= player_count()) return 0;

@@ -175,15 +175,15 @@ void VORSK_Player::list_researches_at(int16_t building, std::vector<VORSK_Cost_E
 KVO_Static_Object* VORSK_Player::find_object_of_prototype(int16_t a, KVO_Static_Object* after, int16_t b) const {
   if (!objects) return nullptr;
   auto matches = [&](const KVO_Static_Object* o) { return o->master && (o->master->id == a || o->master->id == b); };
-  const auto& list = objects->objects;
+  const auto& list = objects->listed();
   if (after) {
     auto it = std::find(list.begin(), list.end(), after);
     if (it != list.end())
       for (++it; it != list.end(); ++it)
-        if (matches(*it) && (*it)->object_state < 3) return *it;
+        if (matches(*it) && (*it)->state < 3) return *it;
   }
   for (KVO_Static_Object* o : list)
-    if (matches(o) && o->object_state == 2) return o;
+    if (matches(o) && o->state == 2) return o;
   return nullptr;
 }
 
@@ -343,27 +343,27 @@ float VORSK_Player::get_population_cost(int16_t id) const {
 namespace {
 const KVO_Static_Object* home_object(const KVO_Object_List* list) {
   if (list)
-    for (const KVO_Static_Object* o : list->objects)
-      if (o->master && o->master->id == 109 && o->object_state == 2) return o;
+    for (const KVO_Static_Object* o : list->listed())
+      if (o->master && o->master->id == 109 && o->state == 2) return o;
   return nullptr;
 }
 }  // namespace
 
 int32_t VORSK_Player::get_home_x() const {
   const KVO_Static_Object* o = home_object(objects.get());
-  return o ? trunc_i(float(trunc_i(o->world_x)) - o->master->x_radius - 0.5f) : view_tile_x;
+  return o ? trunc_i(float(trunc_i(o->x)) - o->master->x_radius - 0.5f) : view_tile_x;
 }
 int32_t VORSK_Player::get_home_y() const {
   const KVO_Static_Object* o = home_object(objects.get());
-  return o ? trunc_i(float(trunc_i(o->world_y)) - o->master->y_radius - 0.5f) : view_tile_y;
+  return o ? trunc_i(float(trunc_i(o->y)) - o->master->y_radius - 0.5f) : view_tile_y;
 }
 
 int32_t VORSK_Player::get_trade_value(const KVO_Static_Object* o) const {
   if (!o || !o->master || !objects) return 100;
-  const KVO_Static_Object* found = objects->find_nearest(o->master->id, o->world_x, o->world_y, true, 2, o, -1);
+  const KVO_Static_Object* found = objects->find_nearest(o->master->id, o->x, o->y, 1, 2, nullptr, o->id);
   if (!found) return 100;
-  const float dx = std::max(0.0f, std::fabs(o->world_x - found->world_x) - 2 * o->master->x_radius - 1);
-  const float dy = std::max(0.0f, std::fabs(o->world_y - found->world_y) - 2 * o->master->y_radius - 1);
+  const float dx = std::max(0.0f, std::fabs(o->x - found->x) - 2 * o->master->x_radius - 1);
+  const float dy = std::max(0.0f, std::fabs(o->y - found->y) - 2 * o->master->y_radius - 1);
   const float d = std::max(0.1f, std::sqrt(dx * dx + dy * dy));
   if (o->master->id != 84) return 100;
   const auto* trader = dynamic_cast<const KVO_Master_Action_Object*>(get_master(931));

@@ -109,7 +109,7 @@ bool VORSK_Player::send_order_selected(KVO_Static_Object* target, float x, float
       game_notify(126, target->id);
       return false;
     }
-    return send_build(build, target->world_x, target->world_y, 0);
+    return send_build(build, target->x, target->y, 0);
   }
   return KVO_Player::send_order_selected(target, x, y);
 }
@@ -340,28 +340,28 @@ int VORSK_Player::receive_offer(int32_t p, uint8_t sequence, uint8_t reply, uint
 
 namespace {
 int32_t squared_distance(const KVO_Static_Object* a, const KVO_Static_Object* b) {
-  const int32_t dx = int32_t(a->world_x) - int32_t(b->world_x), dy = int32_t(a->world_y) - int32_t(b->world_y);
+  const int32_t dx = int32_t(a->x) - int32_t(b->x), dy = int32_t(a->y) - int32_t(b->y);
   return dx * dx + dy * dy;
 }
 bool in_area(const KVO_Static_Object* o, int32_t x, int32_t y) {
-  return o->world_x >= float(x - 25) && o->world_x <= float(x + 25) && o->world_y >= float(y - 25) &&
-         o->world_y <= float(y + 25);
+  return o->x >= float(x - 25) && o->x <= float(x + 25) && o->y >= float(y - 25) &&
+         o->y <= float(y + 25);
 }
 }  // namespace
 
 void VORSK_Player::garrison_all(int32_t object_id) {
   KVO_Static_Object* home = world ? world->get_object(object_id) : nullptr;
   if (!home || proto_of(home) != 109 || !objects) return;
-  const int32_t x = int32_t(home->world_x), y = int32_t(home->world_y);
+  const int32_t x = int32_t(home->x), y = int32_t(home->y);
   std::vector<KVO_Static_Object*> units, shelters;
-  for (KVO_Static_Object* o : objects->objects)
-    if (class_of(o) == 58 && o->object_state == 2 && in_area(o, x, y) && units.size() < 999) units.push_back(o);
+  for (KVO_Static_Object* o : objects->listed())
+    if (class_of(o) == 58 && o->state == 2 && in_area(o, x, y) && units.size() < 999) units.push_back(o);
   for (auto pick : {+[](const KVO_Static_Object* o) { return proto_of(o) == 109; },
                     +[](const KVO_Static_Object* o) { return class_of(o) == 10; },
                     +[](const KVO_Static_Object* o) { return class_of(o) == 9; },
                     +[](const KVO_Static_Object* o) { return proto_of(o) == 82; }})
-    for (KVO_Static_Object* o : objects->objects)
-      if (pick(o) && o->object_state == 2 && in_area(o, x, y) && shelters.size() < 999 &&
+    for (KVO_Static_Object* o : objects->listed())
+      if (pick(o) && o->state == 2 && in_area(o, x, y) && shelters.size() < 999 &&
           std::find(shelters.begin(), shelters.end(), o) == shelters.end())
         shelters.push_back(o);
   std::vector<int32_t> room;
@@ -383,7 +383,7 @@ void VORSK_Player::garrison_all(int32_t object_id) {
   for (int32_t limit = 5; limit <= 625; limit += 5) {
     bool considered = false;
     for (Pending& p : pending) {
-      if (p.done || p.unit->inside) continue;
+      if (p.done || p.unit->container) continue;
       considered = true;
       if (p.shelter < 0 || room[size_t(p.shelter)] <= 0) {
         p.shelter = -1;
@@ -398,7 +398,7 @@ void VORSK_Player::garrison_all(int32_t object_id) {
       } else if (p.distance <= limit) {
         KVO_Static_Object* s = shelters[size_t(p.shelter)];
         p.unit->remember_work();
-        p.unit->do_task(s, s->world_x, s->world_y, 0);
+        p.unit->do_task(s, s->x, s->y, 0);
         --room[size_t(p.shelter)];
         p.done = true;
       }
@@ -410,10 +410,10 @@ void VORSK_Player::garrison_all(int32_t object_id) {
 void VORSK_Player::ungarrison_all(int32_t object_id) {
   KVO_Static_Object* home = world ? world->get_object(object_id) : nullptr;
   if (!home || proto_of(home) != 109 || !objects) return;
-  const int32_t x = int32_t(home->world_x), y = int32_t(home->world_y);
-  for (KVO_Static_Object* s : std::vector<KVO_Static_Object*>(objects->objects)) {
+  const int32_t x = int32_t(home->x), y = int32_t(home->y);
+  for (KVO_Static_Object* s : std::vector<KVO_Static_Object*>(objects->listed().begin(), objects->listed().end())) {
     const bool shelter = proto_of(s) == 109 || class_of(s) == 10 || class_of(s) == 9 || proto_of(s) == 82;
-    if (!shelter || s->object_state != 2 || !in_area(s, x, y)) continue;
+    if (!shelter || s->state != 2 || !in_area(s, x, y)) continue;
     int32_t pan, volume;
     s->get_sound_pan_volume(pan, volume);
     if (volume > -3000 && world->game_object) world->game_object->play_sound(40, pan, volume);
@@ -424,8 +424,8 @@ void VORSK_Player::ungarrison_all(int32_t object_id) {
       if (!s->place_object_outside(held)) break;
     }
   }
-  for (KVO_Static_Object* u : objects->objects)
-    if (class_of(u) == 58 && !u->inside && in_area(u, x, y)) u->resume_work();
+  for (KVO_Static_Object* u : objects->listed())
+    if (class_of(u) == 58 && !u->container && in_area(u, x, y)) u->resume_work();
 }
 
 void VORSK_Player::eject_all(KVO_Static_Object* building) {
@@ -449,16 +449,16 @@ void VORSK_Player::reveal_enemies() {
     KVO_Player* other = world->get_player(i);
     if (!other || is_ally(i) || !other->objects) continue;
     KVO_Static_Object* commander = nullptr;
-    for (KVO_Static_Object* o : other->objects->objects)
+    for (KVO_Static_Object* o : other->objects->listed())
       if (proto_of(o) == 434) {
-        commander = o->inside ? o->inside : o;
+        commander = o->container ? o->container : o;
         break;
       }
     if (!commander) continue;
     for (int32_t j = 0; j < player_count(); ++j) {
       KVO_Player* mate = world->get_player(j);
       if (!mate || !is_ally(j)) continue;
-      mate->make_object(697, commander->world_x, commander->world_y, commander->world_z, 0);
+      mate->make_object(697, commander->x, commander->y, commander->z, 0);
       if (j == world->local_player && world->game_object) world->game_object->play_sound(17, 0, 0);
     }
   }

@@ -177,7 +177,7 @@ bool VORSK_Player::read_masters(int h) {
   if (player_number == 0) KVO_Player::civilization = 0;
   if (!KVO_Player::read_masters(h)) return false;
   gates.clear();
-  for (KVO_Static_Object* o : objects->objects)
+  for (KVO_Static_Object* o : objects->listed())
     if (is_gate(o)) gates.push_back(o);
   return true;
 }

@@ -121,6 +121,7 @@ TEST(Game_World, ForcedIdMovesTheOccupant) {
   EXPECT_EQ(w.next_negative_object_id(), -40);
   w.forced_id_flag = 0;
   EXPECT_EQ(w.next_negative_object_id(), -41);
+  pooled->master = nullptr;   // the prototype goes first
 }
 
 TEST(Game_World, ReusePoolsByTypeCode) {

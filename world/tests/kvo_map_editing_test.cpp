@@ -148,7 +148,7 @@ TEST(Terrain_Painting, DensitiesPlaceWholeObjectsAndAFraction) {
     for (const KVO_Static_Object* o : w.live) {
       EXPECT_EQ(o->owner, w.gaia);
       if (c.mode == 1) {
-        EXPECT_EQ(o->world_x - std::floor(o->world_x), 0.5f) << "mode 1 takes the tile centre";
+        EXPECT_EQ(o->x - std::floor(o->x), 0.5f) << "mode 1 takes the tile centre";
       }
     }
   }
@@ -176,7 +176,7 @@ TEST(Terrain_Painting, RectangleRequests) {
   // Painting the forest with grass through the placer kills its trees where they stand.
   r.terrain = 0;
   m.set_terrain_rect(r);
-  for (const KVO_Static_Object* o : w.live) EXPECT_EQ(o->object_state, 7);
+  for (const KVO_Static_Object* o : w.live) EXPECT_EQ(o->state, 7);
   // Out-of-table terrains and unloaded ones without a loaded replacement change nothing.
   const auto before = testing_support::map_dump(m);
   r.terrain = 60;

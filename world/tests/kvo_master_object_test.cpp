@@ -439,8 +439,8 @@ TEST_F(Placement, ObjectsInTheWay) {
   KVO_Static_Object o;
   o.id = 77;
   o.master = &rock;
-  o.world_x = 3.2f;
-  o.world_y = 2.5f;
+  o.x = 3.2f;
+  o.y = 2.5f;
   world.map->add_tile_object(world.map->get_tile(3, 2), &o);
   int32_t blocker = -1;
   Placement_Query q;
@@ -457,7 +457,7 @@ TEST_F(Placement, ObjectsInTheWay) {
   rock.placement_pass = 1;
   EXPECT_EQ(m.check_placement(q), PLACE_FREE);
   rock.placement_pass = 0;
-  o.object_state = 7;
+  o.state = 7;
   EXPECT_EQ(m.check_placement(q), PLACE_FREE);
   EXPECT_EQ(at(2.5f, 2.5f, 0), PLACE_FREE) << "without the object check";
 }
@@ -478,7 +478,7 @@ TEST(Master_Objects, MakeObjectAsksThePoolFirst) {
   world.pool_object(50, pooled);
   EXPECT_EQ(arrow.make_object(&player, 1, 2, 0), pooled);
   EXPECT_EQ(pooled->master, &arrow);
-  EXPECT_FLOAT_EQ(pooled->world_y, 2.0f);
+  EXPECT_FLOAT_EQ(pooled->y, 2.0f);
   std::unique_ptr<KVO_Static_Object> fresh(arrow.make_object(&player, 1, 2, 0));
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0], 50);
@@ -488,6 +488,7 @@ TEST(Master_Objects, MakeObjectAsksThePoolFirst) {
   EXPECT_EQ(made.back(), 30);
   kvo_object_factory() = nullptr;
   EXPECT_EQ(walker.make_object(&player, 0, 0, 0), nullptr);
+  kvo_object_factory() = kvo_make_object;
 }
 
 }  // namespace

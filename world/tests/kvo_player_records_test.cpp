@@ -159,7 +159,9 @@ TEST_F(Records, UnknownPrototypeCodeLeavesTheEntryEmpty) {
     player(1).location_lists->write(out);
     for (int i = 0; i < 3; ++i) {
       cs::write_u8(h, 11);
-      cs::write_i32(h, 0);
+      cs::write_i32(h, 64);   // an empty object list: capacity, grow step, the end byte
+      cs::write_i32(h, 64);
+      cs::write_u8(h, 0);
     }
     cs::write_u8(h, 11);
   });

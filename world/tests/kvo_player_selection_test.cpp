@@ -176,7 +176,7 @@ TEST_F(Selection, UpdateDropsDeadAndHeldObjectsFromTheSelection) {
   auto two = units(2);
   p.select_object(two[0], 0);
   p.select_object(two[1], 0);
-  two[0]->object_state = 7;
+  two[0]->state = 7;
   p.update();
   EXPECT_EQ(p.selection_count, 1);
   EXPECT_EQ(p.selection[0], two[1]);

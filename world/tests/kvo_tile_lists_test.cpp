@@ -75,10 +75,10 @@ TEST(Tile_Lists, DeleteAndFind) {
   rock.id = 13;
   KVO_Static_Object near_tree, far_tree, dying_tree;
   near_tree.master = far_tree.master = dying_tree.master = &tree;
-  near_tree.world_x = 1.2f;
-  far_tree.world_x = 1.9f;
-  dying_tree.world_x = 1.1f;
-  dying_tree.object_state = 3;
+  near_tree.x = 1.2f;
+  far_tree.x = 1.9f;
+  dying_tree.x = 1.1f;
+  dying_tree.state = 3;
   map.add_tile_object(t, &far_tree);
   map.add_tile_object(t, &dying_tree);
   map.add_tile_object(t, &near_tree);

@@ -54,7 +54,7 @@ TEST_F(Victory, ACapturedObjectLostToAnEnemyReopens) {
   prize->owner = &player(3);
   vc(1).evaluate();
   EXPECT_EQ(vc(1).objectives.front().state, OBJECTIVE_OPEN);
-  prize->object_state = 7;
+  prize->state = 7;
   vc(1).evaluate();
   EXPECT_EQ(vc(1).objectives.front().state, OBJECTIVE_FAILED);
 }
@@ -71,7 +71,7 @@ TEST_F(Victory, CreateDefeatAndDestroyAll) {
   EXPECT_EQ(vc(2).evaluate(), OBJECTIVE_MET);
   vc(3).add_destroy_all(0, 293, &player(1));
   EXPECT_EQ(vc(3).evaluate(), OBJECTIVE_MET);
-  make(1, 293)->object_state = 7;
+  make(1, 293)->state = 7;
   EXPECT_EQ(vc(3).evaluate(), OBJECTIVE_OPEN) << "held in whatever state";
 }
 

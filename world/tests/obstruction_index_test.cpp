@@ -151,12 +151,12 @@ TEST(Obstruction_Index, LinkedBuildingsSetTheirLinksOnlyOnTheFirstFiling) {
   EXPECT_EQ(link_area(10, 13), std::vector<int>({12, 12, 10, 10, 13, 13}));
   EXPECT_EQ(b.main_entry->shape_type, 2);
   // Moved, it keeps the links of its first filing.
-  b.world_x = 14.0f;
+  b.x = 14.0f;
   EXPECT_TRUE(f.index.place_object(&b));
   EXPECT_EQ(link_area(10, 13), std::vector<int>({12, 12, 10, 10, 13, 13}));
   EXPECT_TRUE(link_area(15, 13).empty());
   // Removal clears the links of its place every time; the entry goes once.
-  b.world_x = 12.0f;
+  b.x = 12.0f;
   EXPECT_TRUE(f.index.remove_object(&b));
   EXPECT_TRUE(link_area(10, 13).empty());
   EXPECT_FALSE(f.index.remove_object(&b));
@@ -239,7 +239,7 @@ TEST(Obstruction_Index, MovingAnObjectRefilesItAndFlagsMarkItMoving) {
   Test_Index_Object u(5, 10.5f, 10.5f, 0.3f, 0.3f, 5, 2);
   f.index.place_object(&u);
   const int first = u.main_entry->bucket;
-  u.world_x = 100.5f;
+  u.x = 100.5f;
   f.index.place_object(&u);
   EXPECT_NE(u.main_entry->bucket, first);
   EXPECT_TRUE(f.index.get_bucket(first).entries.empty());
@@ -421,7 +421,7 @@ TEST(Obstruction_Index, ChecksumsRepeatAcrossRunsAndAfterRemovingAndReAdding) {
   // One object moved is seen by both sums' owners.
   auto moved = std::find_if(copies.begin(), copies.end(), [](auto& o) { return o->main_entry != nullptr; });
   ASSERT_NE(moved, copies.end());
-  (*moved)->world_x += 1.0f;
+  (*moved)->x += 1.0f;
   second.place_object(moved->get());
   EXPECT_NE(second.get_entry_checksum(), a.second);
   KVO_Obstruction_Index empty;

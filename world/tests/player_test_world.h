@@ -1,7 +1,6 @@
 // A small game-layer world for the player tests: a 40 x 40 map, civilisation 0 and 1 with
 // a handful of prototypes, Gaia and two players, a command object that records orders, and
-// a game object that records the events it is told. Objects are plain objects made through
-// the object factory and entered in their owner's lists.
+// a game object that records the events it is told. Objects are the real game objects.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -96,20 +95,9 @@ struct World : ::testing::Test {
     }
     world->civilizations.push_back(make_civilization());
     world->civilizations.push_back(make_civilization());
-    kvo_object_factory() = [this](int code, KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
-      auto* o = new KVO_Static_Object();
-      o->type_code = uint8_t(code);
-      o->master = m;
-      o->owner = p;
-      o->world_x = x, o->world_y = y, o->world_z = z;
-      o->hit_points = m ? m->hit_points : 0;
-      o->id = world->next_object_id();
-      if (p) p->add_object(o, 0, 0);
-      return o;
-    };
   }
   void TearDown() override {
-    kvo_object_factory() = nullptr;
+    kvo_object_factory() = kvo_make_object;
     world->command = nullptr;
     world.reset();
   }

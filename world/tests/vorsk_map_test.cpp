@@ -178,8 +178,8 @@ TEST(Cliffs, SecondPieceWhenTwiceTheDrawReachesTheTop) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->frame, 2 * r >= 32767 ? 5 : 4) << "draw " << r;
     (2 * r >= 32767 ? saw_second : saw_first) = true;
-    EXPECT_FLOAT_EQ(o->world_x, 4.5f);
-    EXPECT_FLOAT_EQ(o->world_y, 4.5f);
+    EXPECT_FLOAT_EQ(o->x, 4.5f);
+    EXPECT_FLOAT_EQ(o->y, 4.5f);
     std::array<int32_t, 4> s;
     EXPECT_EQ(w.map->find_cliff_object(1, 1, s), o);
     EXPECT_EQ(s, (std::array<int32_t, 4>{1, 0, 1, 0})) << "either piece reads back its sides";
@@ -267,10 +267,10 @@ void expect_resources_near(Map_World& w) {
     std::vector<uint8_t> covered(size_t(m.width) * size_t(m.height));
     for (const KVO_Static_Object* o : w.live) {
       if (o->master->id != id) continue;
-      const int32_t ox = int32_t(o->world_x), oy = int32_t(o->world_y);
+      const int32_t ox = int32_t(o->x), oy = int32_t(o->y);
       for (int32_t y = std::max(oy - 13, 0); y <= std::min(oy + 13, m.height - 1); ++y)
         for (int32_t x = std::max(ox - 13, 0); x <= std::min(ox + 13, m.width - 1); ++x)
-          if (std::hypot(o->world_x - float(x) - 0.5f, o->world_y - float(y) - 0.5f) <= 12.0f)
+          if (std::hypot(o->x - float(x) - 0.5f, o->y - float(y) - 0.5f) <= 12.0f)
             covered[size_t(y) * size_t(m.width) + size_t(x)] = 1;
     }
     for (int32_t y = 0; y < m.height; ++y)

@@ -148,7 +148,7 @@ struct Game_Placement : ::testing::Test {
     tree.height = 2;
     o.id = 5;
     o.master = &tree;
-    o.world_x = o.world_y = 3.5f;
+    o.x = o.y = 3.5f;
     world.map->add_tile_object(world.map->get_tile(3, 3), &o);
   }
   int32_t place(KVO_Master_Static_Object& m, float x, float y) {

@@ -28,7 +28,8 @@ struct Game_Player : World {
     auto* o = new Unit();
     o->master = player(owner).get_master(id);
     o->owner = &player(owner);
-    o->world_x = x, o->world_y = y;
+    o->x = x, o->y = y;
+    o->hit_points = 1;  // alive: the real step takes a unit without hit points through dying
     o->id = world->next_object_id();
     o->type_code = o->master->type_code;
     player(owner).add_object(o, 0, 0);
@@ -108,16 +109,16 @@ TEST_F(Game_Player, ScenarioObjectsOfSomePrototypesAreRefused) {
   EXPECT_EQ(player(1).make_object_at(5, 5, 0, 664, 2, 0), nullptr);
   auto* dead = player(1).make_object_at(5, 5, 0, 83, 7, 0);
   ASSERT_NE(dead, nullptr);
-  EXPECT_EQ(dead->object_state, 7);
+  EXPECT_EQ(dead->state, 7);
 }
 
 TEST_F(Game_Player, StartPlacementGivesUpOnAUnitWithNoRoom) {
-  player(1).objects->objects.clear();
+  player(1).objects->count = 0;   // the fixture owns its units
   for (int16_t id : {83, 293}) static_cast<player_test::Test_Unit_Master*>(player(1).get_master(id))->placement = 6;
   player(1).place_start_objects();
   EXPECT_EQ(player(1).object_counts[109], 1);
   EXPECT_EQ(player(1).object_counts[83] + player(1).object_counts[293], 0);
-  EXPECT_EQ(player(1).view_tile_x, int16_t(player(1).objects->objects[0]->world_x));
+  EXPECT_EQ(player(1).view_tile_x, int16_t(player(1).objects->listed()[0]->x));
 
   static_cast<player_test::Test_Unit_Master*>(player(2).get_master(83))->placement = 0;
   static_cast<player_test::Test_Unit_Master*>(player(2).get_master(293))->placement = 0;

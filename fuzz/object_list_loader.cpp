@@ -1,0 +1,66 @@
+// A player's object list read from arbitrary bytes into a small world: a record that loads
+// is placed, stepped twice and saved again; the world then goes with everything in it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "media/kvo_sprite.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
+#include "world/kvo_player.h"
+
+namespace {
+std::unique_ptr<KVO_Game_World> small_world() {
+  auto w = std::make_unique<KVO_Game_World>();
+  w->map = std::make_unique<KVO_Map>(w.get());
+  w->map->new_map(16, 16);
+  w->map->setup_tile_lists();
+  w->world_state = KVO_Game_World::STATE_RUNNING;
+  w->step_seconds = 0.5f;
+  for (int16_t i = 0; i < 4; ++i) w->sprites.push_back(std::make_unique<KVO_Sprite>(i));
+  for (int16_t n = 0; n < 3; ++n) {
+    auto p = std::make_unique<KVO_Player>(w.get(), n);
+    p->attributes.assign(200, 0.0f);
+    p->masters.resize(250);
+    auto plain = std::make_unique<KVO_Master_Static_Object>();
+    plain->id = 1;
+    plain->hit_points = 100;
+    plain->line_of_sight = 3;
+    plain->x_radius = plain->y_radius = 0.5f;
+    plain->height = 1;
+    plain->ghost_mode = 1;
+    p->masters[1] = std::move(plain);
+    auto animated = std::make_unique<KVO_Master_Animated_Object>();
+    animated->id = 2;
+    animated->hit_points = 20;
+    p->masters[2] = std::move(animated);
+    auto ghost = std::make_unique<KVO_Master_Doppleganger_Object>();
+    ghost->id = 243;
+    ghost->hit_points = 1;
+    ghost->recycle_flag = 1;
+    p->masters[243] = std::move(ghost);
+    p->make_lists();
+    w->players.push_back(std::move(p));
+  }
+  return w;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::unique_ptr<KVO_Game_World> w = small_world();
+  KVO_Memory_Reader in(data, size);
+  KVO_Object_List& list = *w->players[1]->objects;
+  if (list.load(in, w.get())) {
+    for (auto& p : w->players)
+      for (KVO_Object_List* l : {p->objects.get(), p->sleeping_objects.get(), p->doppleganger_objects.get()})
+        l->rebuild_after_load();
+    list.update();
+    list.update();
+    KVO_Memory_Writer out;
+    list.save(out);
+  }
+  return 0;
+}
