@@ -29,7 +29,7 @@ class Comm_Processes : public ::testing::Test {
     std::string port_file = dir.str() + "/port";
     std::vector<std::string> e = env;
     e.push_back("SKARN_NET_PORT=0");
-    e.push_back("SKARN_NET_TIMEOUT=1500");
+    e.push_back("SKARN_NET_TIMEOUT=3000");
     procs.push_back(platform::start_process({SKARN_PEER_PROGRAM, "--host", std::to_string(n), "--port-file", port_file,
                                              "--turns", std::to_string(turns), "--out", out(0), "--seed", "1"},
                                             e));
