@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -372,6 +375,42 @@ TEST(Session_Udp, LoopbackJoinAndDatagrams) {
   }
   EXPECT_TRUE(got);
   set_net_timeout_for_tests(0);
+  use_manual_clock(0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Session_Udp, FoundOnLoopbackWithoutAnAddress) {
+  using namespace platform;
+  use_real_clock();
+  // A port range of this run's own, so that parallel runs do not find each other.
+  std::string base = std::to_string(20000 + (::getpid() % 2000) * 16);
+  ::setenv("SKARN_NET_PORT", base.c_str(), 1);
+  std::unique_ptr<Session_Service> h, c;
+  ASSERT_EQ(dp_create(DPSPGUID_TCPIP, &h), DP_OK);
+  ASSERT_EQ(dp_create(DPSPGUID_TCPIP, &c), DP_OK);
+  Dp_Session_Desc d;
+  d.application = APP;
+  d.max_players = 4;
+  d.name = Dp_Name("\x03\x02saved", 7);
+  ASSERT_EQ(h->open(d, DPOPEN_CREATE), DP_OK);
+  EXPECT_GE(h->local_port(), std::stoi(base));
+  EXPECT_LT(h->local_port(), std::stoi(base) + 16);
+  Dpid hid = 0;
+  ASSERT_EQ(h->create_player(&hid, "h", "h"), DP_OK);
+  ASSERT_EQ(c->initialize_connection(""), DP_OK);
+  std::vector<Dp_Session_Desc> found;
+  for (int i = 0; i < 20 && found.empty(); ++i) {
+    h->pump();
+    c->enum_sessions(APP, 50, &found);
+    h->pump();
+  }
+  ::unsetenv("SKARN_NET_PORT");
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0].instance, d.instance);
+  EXPECT_EQ(found[0].name, d.name);
   use_manual_clock(0);
 }
 
