@@ -295,6 +295,7 @@ void KVO_Comm_Handler::EvaluatePlayerMessage(int, int sender, std::uint32_t exec
     case KVO_MSG_TIMING: {
       speed->set_player_speed(sender, body[9], body[8]);
       if ((session_state != 5 || turn < 6) && exec < turn) return;
+      if (exec < std::uint32_t(turn_buffer)) return;  // would wrap to a turn far ahead
       std::uint32_t t = exec - std::uint32_t(turn_buffer);
       reported_turn[std::size_t(sender)] = std::max(reported_turn[std::size_t(sender)], t);
       return;

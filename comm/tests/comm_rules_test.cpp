@@ -607,6 +607,18 @@ TEST(Comm_Checks, TurnBodiesOfTheWrongLengthAreDropped) {
   EXPECT_EQ(r.h.dropped_messages, 3u);
 }
 
+TEST(Comm_Checks, ATimingReportForTurnZeroOrOneIsNotTakenAsFarAhead) {
+  for (std::uint32_t exec : {0u, 1u}) {
+    Running r;
+    r.h.reported_turn[3] = 19;
+    std::vector<std::uint8_t> d(12, 0);
+    d[0] = 'D';
+    store_le32(d.data() + 4, exec);
+    r.turn_message(3, 'D', d, exec);
+    EXPECT_EQ(r.h.reported_turn[3], 19u) << exec;
+  }
+}
+
 TEST(Comm_Checks, HostOnlyMessagesFromAnotherPlayerChangeNothing) {
   // Without a network the service knows no host, so no sender is the host here: every one of
   // these is refused (with the host they are taken; the process tests show both).
