@@ -9,11 +9,6 @@
 #include "comm/kvo_comm_handler.h"
 #include "platform/window.h"
 
-namespace {
-// The program's own application identifier for sessions.
-constexpr std::array<std::uint32_t, 4> SKARNHOLD_SESSIONS{0x534B4152u, 0x4E484F4Cu, 0x00000001u, 0x00000004u};
-}  // namespace
-
 int basegame::setup_comm() {
   if (comm_handler) return 1;
   KVO_Comm_Host host;
@@ -24,7 +19,8 @@ int basegame::setup_comm() {
   host.option_value = [this](const std::string& option) {
     return int(command_line::option_number(prog_info->command_line, option));
   };
-  comm_handler = new KVO_Comm_Handler(std::move(host), 8, SKARNHOLD_SESSIONS);
+  comm_handler = new KVO_Comm_Handler(8, this);
+  comm_handler->host_record = std::move(host);
   return 1;
 }
 

@@ -5,19 +5,22 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/basegame.h"
 #include "app/core/field_bytes.h"
 #include "platform/clock.h"
 
 using namespace platform;
 
+namespace {
+// The program's own application identifier for sessions.
+constexpr std::array<std::uint32_t, 4> SKARNHOLD_SESSIONS{0x534B4152u, 0x4E484F4Cu, 0x00000001u, 0x00000004u};
+}  // namespace
+
 KVO_Comm_Handler::KVO_Comm_Handler(KVO_Comm_Host host, int count, const std::array<std::uint32_t, 4>& application,
-                                   KVO_Comm_Queue_Port* q)
-    : host_record(std::move(host)), queue(q), player_count(std::clamp(count, 1, SLOTS - 2)) {
+                                   basegame* g)
+    : host_record(std::move(host)), game(g), own_queue(std::make_unique<KVO_Command_Queue>(QUEUE_CAPACITY)),
+      queue(own_queue.get()), player_count(std::clamp(count, 1, SLOTS - 2)) {
   application_guid.w = application;
-  if (!queue) {
-    own_queue = std::make_unique<Comm_Turn_Queue>(2000);
-    queue = own_queue.get();
-  }
   speed = std::make_unique<KVO_Comm_Speed>(this);
   sync = std::make_unique<KVO_Comm_Sync_Check>(this);
   ack_store.resize(STORE);
@@ -27,6 +30,8 @@ KVO_Comm_Handler::KVO_Comm_Handler(KVO_Comm_Host host, int count, const std::arr
   saved_position.fill(14);
   reset();
 }
+
+KVO_Comm_Handler::KVO_Comm_Handler(int count, basegame* g) : KVO_Comm_Handler(KVO_Comm_Host{}, count, SKARNHOLD_SESSIONS, g) {}
 
 KVO_Comm_Handler::~KVO_Comm_Handler() { close(); }
 
@@ -247,20 +252,30 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
   return speed->first_step();
 }
 
-bool KVO_Comm_Handler::NewCmnd(const std::uint8_t* bytes, int length, int) {
-  if (multiplayer) {
+bool KVO_Comm_Handler::NewCmnd(const std::uint8_t* bytes, int length, int queue_index) {
+  if (!bytes || length <= 0) return true;
+  // In a session (not merely with the multiplayer flag set) the command goes to everyone.
+  if (multiplayer && dp) {
     report(transmit(KVO_MSG_COMMAND, bytes, length), "NewCmnd");
   } else {
-    std::uint32_t t = turn + std::uint32_t(turn_buffer);
-    queue->add(int(t), bytes, length, local_player, queue->next_sequence(int(t)), local_player);
+    const int t = int(turn + std::uint32_t(turn_buffer));
+    queue->add(t, bytes, length, get_my_player_number(), queue->next_sequence(t), queue_index);
   }
   return true;
 }
 
 const std::uint8_t* KVO_Comm_Handler::get_next_command(int* length, std::int32_t) {
-  if (session_state == 3 || !multiplayer) return queue->get_next(length);
+  last_slot = 0;
+  if (session_state == 3 || !multiplayer) return queue->get_next(length, &last_slot);
   commands_taken_for = std::max(commands_taken_for, turn);
-  return queue->get_next_for_turn(int(turn), length);
+  return queue->get_next_for_turn(int(turn), length, &last_slot);
+}
+
+int KVO_Comm_Handler::slot_player(int slot) const {
+  if (slot < 1 || slot > 8) return -1;
+  if (slot_players[std::size_t(slot)]) return slot_players[std::size_t(slot)];
+  if (game && game->get_slot_player(slot)) return game->get_slot_player(slot);
+  return slot;
 }
 
 void KVO_Comm_Handler::ask_for_vote() {

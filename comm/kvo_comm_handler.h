@@ -1,8 +1,9 @@
 // The communications handler: the one object through which the game talks to other machines
 // and through which every player command reaches the world, alone or in a session. It owns
-// the session service, the player table, its own guaranteed delivery of turn messages, the
-// shared session data, the turn driver with its timing controller and the synchronisation
-// check, and reports to the screens by posting notifications through its host record.
+// the command queue, the session service, the player table, its own guaranteed delivery of
+// turn messages, the shared session data, the turn driver with its timing controller and the
+// synchronisation check, and reports to the screens by posting notifications through its
+// host record. The command step asks it which slot sent a command and whom a slot plays.
 //
 // Nothing here is process-wide: several handlers live side by side in one test.
 #pragma once
@@ -14,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "comm/kvo_comm_queue_port.h"
+#include "comm/kvo_command_queue.h"
 #include "comm/kvo_comm_speed.h"
 #include "comm/kvo_comm_sync_check.h"
 #include "platform/session.h"
+
+class basegame;
 
 // Notifications (the window message's wparam).
 enum : int {
@@ -67,10 +70,13 @@ class KVO_Comm_Handler {
   static constexpr int STORE = 502;
   static constexpr int MAX_OPTIONS = 2000;
   static constexpr int RECEIVE_LIMIT = 4000;
+  static constexpr int QUEUE_CAPACITY = 2000;
 
   KVO_Comm_Handler(KVO_Comm_Host host, int player_count, const std::array<std::uint32_t, 4>& application,
-                   KVO_Comm_Queue_Port* queue = nullptr);
-  ~KVO_Comm_Handler();
+                   basegame* game = nullptr);
+  // A handler for a game alone (no host record, the program's application identifier).
+  explicit KVO_Comm_Handler(int player_count = 8, basegame* game = nullptr);
+  virtual ~KVO_Comm_Handler();
   KVO_Comm_Handler(const KVO_Comm_Handler&) = delete;
   KVO_Comm_Handler& operator=(const KVO_Comm_Handler&) = delete;
 
@@ -84,10 +90,34 @@ class KVO_Comm_Handler {
   void poll_for_exit();
   void ping_player(int player);
   void ping_silent_players(bool force);
-  int do_turn(std::int32_t world_time);
+  virtual int do_turn(std::int32_t world_time);
   bool can_advance_turn() const;
-  bool NewCmnd(const std::uint8_t* bytes, int length, int queue_index = 0);
-  const std::uint8_t* get_next_command(int* length, std::int32_t world_time = 0);
+  // A new command: in a session sent to all as '>' and queued for its execution turn; alone
+  // stored for the current turn plus the buffer (the third argument counts only in the
+  // queue's statistics). Always true.
+  virtual bool NewCmnd(const std::uint8_t* bytes, int length, int queue_index = 0);
+  // The command step's next command: before the game and alone, the first untaken one in
+  // storage order; in a session, the untaken one of the current turn with the lowest key.
+  virtual const std::uint8_t* get_next_command(int* length, std::int32_t world_time = 0);
+
+  // ---- what the command step asks of the handler ----
+  // The slot that sent the command get_next_command handed out last.
+  int last_command_slot() const { return last_slot; }
+  // The player a slot plays: the slot table when set, else the game object's, else the
+  // slot's own number.
+  int slot_player(int slot) const;
+  // The host acts for the computer players and nature too (alone the local slot is host).
+  bool is_host_slot(int slot) const { return multiplayer ? slot == host_player : slot == get_my_player_number(); }
+  bool is_replaying() const { return replaying; }
+  bool is_recording() const { return recording; }
+  // Whether a received (or the sender's own) command record may be queued for a slot: it fits
+  // a message, and the record check, when one is set (the command object's table of codes
+  // and who may issue them), passes it. The command step checks the issuer again.
+  bool command_allowed(const std::uint8_t* bytes, int length, int sender, bool from_host) const {
+    if (!bytes || length < 1 || length > RECEIVE_LIMIT - 12) return false;
+    return !record_check || record_check(bytes, length, sender, from_host);
+  }
+  std::function<bool(const std::uint8_t* bytes, int length, int sender, bool from_host)> record_check;
   int find_vanished_player();
   std::uint32_t is_player_dropped(int player) const { return valid(player) ? stop_turn[player] : 0; }
   void set_timing_flag(int v) { speed->set_adjustments_enabled(v); }
@@ -188,8 +218,9 @@ class KVO_Comm_Handler {
 
   // ---- state (one record; the reset that clears each is named in its group) --------------
   KVO_Comm_Host host_record;
-  std::unique_ptr<Comm_Turn_Queue> own_queue;
-  KVO_Comm_Queue_Port* queue;
+  basegame* game = nullptr;
+  std::unique_ptr<KVO_Command_Queue> own_queue;
+  KVO_Command_Queue* queue = nullptr;
   std::unique_ptr<KVO_Comm_Speed> speed;
   std::unique_ptr<KVO_Comm_Sync_Check> sync;
   std::unique_ptr<platform::Session_Service> dp;
@@ -213,6 +244,12 @@ class KVO_Comm_Handler {
   int fixed_seed = -1;
   std::vector<std::uint8_t> options;
   int save_counter = 0;
+  int save_number = 0;
+  int last_slot = 0;
+  std::array<int, SLOTS> slot_players{};
+  // The recorder's state as the command step reads it.
+  bool replaying = false, recording = false, follow_view = false;
+  int followed_player = 0;
   bool turn7_seen = false;
   std::uint32_t next_autosave = 0;
   std::uint32_t last_advance = 0;

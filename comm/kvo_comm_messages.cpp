@@ -104,7 +104,7 @@ Dp_Result KVO_Comm_Handler::transmit(std::uint8_t kind, const std::uint8_t* body
   }
   if (r != DP_OK) return r;
   ++messages_sent;
-  if (kind == KVO_MSG_COMMAND && queue->record_allowed(body, length, local_player, host))
+  if (kind == KVO_MSG_COMMAND && command_allowed(body, length, local_player, host))
     queue->add(int(exec), body, length, local_player, seq, -1);
   return DP_OK;
 }
@@ -285,7 +285,7 @@ void KVO_Comm_Handler::EvaluatePlayerMessage(int, int sender, std::uint32_t exec
   switch (kind) {
     case KVO_MSG_COMMAND:
       // A slot commands only its own player; a record for a turn already run is never taken.
-      if (!queue->record_allowed(body, body_length, sender, from_host)) {
+      if (!command_allowed(body, body_length, sender, from_host)) {
         ++dropped_messages;
         return;
       }

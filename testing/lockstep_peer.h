@@ -32,9 +32,15 @@ struct Lockstep_World {
             std::uint8_t(y), std::uint8_t(y >> 8)};
   }
 
-  void execute(const std::uint8_t* r, int length) {
+  // This world's records name their issuer in byte 1: a slot issues only its own (0, the
+  // world's own, only from the host).
+  static bool record_check(const std::uint8_t* r, int length, int sender, bool from_host) {
+    return length == 8 && (r[1] == sender || (r[1] == 0 && from_host));
+  }
+
+  void execute(const std::uint8_t* r, int length, int slot) {
     ++commands;
-    if (length != 8 || r[0] != MOVE) return;
+    if (length != 8 || r[0] != MOVE || r[1] != slot) return;
     std::size_t i = std::size_t((r[1] - 1) * UNITS_PER_PLAYER + r[2]);
     // A player moves only its own units.
     if (r[2] >= UNITS_PER_PLAYER || r[1] < 1 || i >= units.size() || units[i].owner != r[1]) return;
@@ -93,6 +99,7 @@ struct Lockstep_Peer {
       if (post) post(code, p);
     };
     handler = std::make_unique<KVO_Comm_Handler>(host, players, std::array<std::uint32_t, 4>{0x534B4152u, 1, 2, 3});
+    handler->record_check = Lockstep_World::record_check;
   }
 
   // One pass of the world update; true when the world stepped.
@@ -101,7 +108,7 @@ struct Lockstep_Peer {
     int s = handler->do_turn(world.world_time);
     if (s <= 0) return false;
     int length = 0;
-    while (const std::uint8_t* r = handler->get_next_command(&length)) world.execute(r, length);
+    while (const std::uint8_t* r = handler->get_next_command(&length)) world.execute(r, length, handler->last_command_slot());
     world.step(s);
     if (scripted && handler->turn != last_issue_turn && handler->turn > 4 && handler->session_state == 5) {
       last_issue_turn = handler->turn;

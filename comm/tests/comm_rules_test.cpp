@@ -566,6 +566,7 @@ struct Running {
     }
     h.recompute_player_range();
     h.next_serial = 2000u * std::uint32_t(local) + 1;
+    h.record_check = Lockstep_World::record_check;
   }
   // A turn message of a kind with a body, from player p with its next serial.
   void turn_message(int p, std::uint8_t kind, std::vector<std::uint8_t> body, std::uint32_t exec = 22) {
@@ -656,6 +657,7 @@ TEST(Comm_Checks, CommandsOnlyForTheSendersOwnSlot) {
   const std::uint8_t* c = r.h.get_next_command(&length);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c[1], 3);
+  EXPECT_EQ(r.h.last_command_slot(), 3);  // the command step checks the issuer against it
   EXPECT_EQ(r.h.get_next_command(&length), nullptr);
 }
 
