@@ -127,7 +127,8 @@ bool VORSK_Screen_MP_Setup::build() {
       return false;
     if (i >= 2) headers[size_t(i)]->set_alignment(0, 2);
   }
-  if (!create_label_by_id(this, &computer_heading, 9688, 35, 128, 160, 30, 0, 0, 1, 0)) return false;
+  // Above the first computer row, clear of its name.
+  if (!create_label_by_id(this, &computer_heading, 9688, 35, 108, 160, 26, 0, 0, 1, 0)) return false;
   if (!create_label(this, &rollover_label, "", 390, 500, 393, 94, 11, 0, 0, 1)) return false;
   set_rollover_text_panel(rollover_label);
   if (!build_rows() || !build_settings()) return false;
