@@ -4,17 +4,23 @@
 #include <cstring>
 
 #include "app/vorsk_game.h"
+#include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
 
 namespace front_seam {
 
-// The setup screen is built; the other screens do not exist yet, and every switch to one
+// The setup and load screens are built; the other screens do not exist yet, and every switch to one
 // falls back to the menu.
 panel* build_screen(VORSK_Game&, const char* name) {
   if (name && std::strcmp(name, "MP Setup Screen") == 0) {
     auto* setup = new VORSK_Screen_MP_Setup();
     if (!setup->error) return setup;
     delete setup;
+  }
+  if (name && std::strcmp(name, "Load Saved Game Screen") == 0) {
+    auto* load = new VORSK_Screen_Load_Game();
+    if (!load->error) return load;
+    delete load;
   }
   return nullptr;
 }

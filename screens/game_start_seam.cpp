@@ -10,6 +10,8 @@ Game_Start_Services* installed = nullptr;
 
 // Seam: the game start is built elsewhere; until it is installed no game starts.
 int Game_Start_Services::start_game(VORSK_Game&) { return NOT_AVAILABLE; }
+int Game_Start_Services::load_saved_game(VORSK_Game&, const char*, int) { return NOT_AVAILABLE; }
+int Game_Start_Services::save_game(VORSK_Game&, const char*) { return NOT_AVAILABLE; }
 
 int Game_Start_Services::player_state(int player) const {
   return player >= 1 && player <= 9 ? states_[std::size_t(player)] : 0;

@@ -617,7 +617,7 @@ TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
 
 TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
   ASSERT_TRUE(start());
-  for (int value : {3, 6, 12, 13, 19}) {
+  for (int value : {3, 12, 13, 19}) {
     {
       ui::Dispatch_Guard guard;
       menu()->do_menu_action(value);
