@@ -80,7 +80,8 @@ std::string text_of(int id) {
 VORSK_Screen_Stored_Games::VORSK_Screen_Stored_Games(const char* name, int title_id, bool with_name_box)
     : screen_panel(name) {
   VORSK_Game* g = game();
-  was_paused = g && g->is_paused(0);
+  // The opener pauses a single-player game first; what counts is the state before that.
+  was_paused = g && g->auto_paused_state != 0;
   if (!setup(g ? g->main_render_area() : nullptr, "scr2", 50052)) {
     error = 1;
     return;
