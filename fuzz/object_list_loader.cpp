@@ -1,10 +1,12 @@
-// A player's object list read from arbitrary bytes into a small world: a record that loads
-// is placed, stepped twice and saved again; the world then goes with everything in it.
+// A player's object list read from arbitrary bytes into a small world (static, animated,
+// ghost and moving objects): a record that loads is placed, its movers run their movement
+// update, it is stepped twice and saved again; the world then goes with everything in it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "media/kvo_sprite.h"
+#include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
@@ -37,6 +39,13 @@ std::unique_ptr<KVO_Game_World> small_world() {
     animated->id = 2;
     animated->hit_points = 20;
     p->masters[2] = std::move(animated);
+    auto walker = std::make_unique<KVO_Master_Moving_Object>();
+    walker->id = 3;
+    walker->hit_points = 10;
+    walker->speed = 1.0f;
+    walker->x_radius = walker->y_radius = 0.2f;
+    walker->height = 1;
+    p->masters[3] = std::move(walker);
     auto ghost = std::make_unique<KVO_Master_Doppleganger_Object>();
     ghost->id = 243;
     ghost->hit_points = 1;
@@ -57,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& p : w->players)
       for (KVO_Object_List* l : {p->objects.get(), p->sleeping_objects.get(), p->doppleganger_objects.get()})
         l->rebuild_after_load();
+    // A loaded moving object also runs its movement update on whatever orders it read.
+    for (int32_t i = 0; i < list.get_count(); ++i)
+      if (auto* m = dynamic_cast<KVO_Moving_Object*>(list.at(i))) m->update_movement();
     list.update();
     list.update();
     KVO_Memory_Writer out;

@@ -7,6 +7,7 @@
 #include "media/kvo_sprite.h"
 #include "objects/kvo_animated_object.h"
 #include "objects/kvo_doppleganger_object.h"
+#include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_master_static_object.h"
@@ -17,6 +18,7 @@ KVO_Static_Object* kvo_load_object(uint8_t type_code, KVO_Byte_Reader& in, KVO_G
     case 10: return new KVO_Static_Object(in, world, 1);
     case 20: return new KVO_Animated_Object(in, world, 1);
     case 25: return new KVO_Doppleganger_Object(in, world, 1);
+    case 30: return new KVO_Moving_Object(in, world, 1);
     case 70:
     case 80: {
       // The game's units and buildings read as plain objects of their code until their

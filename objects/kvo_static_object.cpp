@@ -14,6 +14,7 @@
 #include "media/kvo_sprite.h"
 #include "objects/kvo_animated_object.h"
 #include "objects/kvo_doppleganger_object.h"
+#include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_static_object.h"
@@ -38,6 +39,7 @@ KVO_Static_Object* kvo_make_object(int type_code, KVO_Master_Static_Object* m, K
     case 10: return new KVO_Static_Object(m, p, x, y, z, 1);
     case 15: return new VORSK_Static_Object(m, p, x, y, z, 1);
     case 25: return new KVO_Doppleganger_Object(m, p, x, y, z, 1, nullptr);
+    case 30: return new KVO_Moving_Object(m, p, x, y, z, 1);
     // Moving, acting, fighting and flying objects animate like this until their classes
     // exist.
     default: return new KVO_Animated_Object(m, p, x, y, z, 1);

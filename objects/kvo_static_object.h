@@ -194,9 +194,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int command_unload_at(float, float, float) { return 0; }
   virtual int stop() { return 0; }
   virtual int reset_sprite() { return 0; }
-  virtual int canPath(int32_t, float, float* out_length) { return (void)out_length, 0; }
-  virtual int canPath(const KVO_Object_Vector&, float, int32_t, float*, int32_t) { return 0; }
-  virtual int canPathWithObstructions(const KVO_Object_Vector&, float, int32_t) { return 0; }
+  virtual int canPath(int32_t, float, float*, int32_t, int32_t, int) { return 0; }
+  virtual int canPath(const KVO_Object_Vector&, float, int32_t, float*, int32_t, int32_t, int) { return 0; }
+  virtual int canPathWithObstructions(int32_t, float, float*) { return 0; }
   virtual int find_tile_path_to_object(KVO_Static_Object*, float) { return 0; }
   virtual int canPathWithAdditionalPassability(const KVO_Object_Vector&, float, int32_t) { return 0; }
   virtual int find_terrain_along_path(int32_t) { return 0; }
@@ -232,8 +232,8 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int has_action_of_type(int32_t) { return 0; }
   virtual int has_sub_action_of_type(int32_t) { return 0; }
   virtual int spare_query_b() { return 0; }
-  virtual int set_path_order(KVO_Path*, float, float, float) { return 0; }
-  virtual int set_group_order(KVO_Path*, float, float, float) { return 0; }
+  virtual int set_path_order(KVO_Path*, int32_t, float, int32_t) { return 0; }
+  virtual int set_group_order(KVO_Path*, int32_t, float, int32_t) { return 0; }
   virtual void clear_path() {}
   virtual void set_orientation(const KVO_Object_Vector& forward, const KVO_Object_Vector& up);
   virtual KVO_Object_Vector get_velocity() { return {}; }
@@ -249,18 +249,20 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual void rotate(float) {}
   virtual int has_velocity() { return 0; }
   virtual void reset_movement() {}
-  virtual float integrate_speed() { return 0; }
+  virtual float integrate_speed(float, float, float) { return 0; }
   virtual uint32_t get_last_move_time() { return 0; }
   virtual void set_move_delay(float) {}
   virtual int32_t get_id() { return 2147483647; }
   virtual int update_movement() { return -1; }
   virtual float get_max_speed_on(int32_t) { return 0; }
-  virtual int heading_to(const KVO_Object_Vector&) { return 0; }
-  virtual float turn_step(float) { return 0; }
-  virtual int reach_test(const KVO_Object_Vector&, float) { return -1; }
+  virtual void heading_to(const KVO_Object_Vector&, const KVO_Object_Vector&, KVO_Object_Vector& out) { out = {}; }
+  virtual float turn_step(const KVO_Object_Vector&, const KVO_Object_Vector&, float, int& limited) {
+    return limited = 0, 0.0f;
+  }
+  virtual int reach_test(const KVO_Object_Vector&, const KVO_Object_Vector&, const KVO_Object_Vector&) { return -1; }
   virtual float get_turn_radius() { return 0; }
-  virtual int set_acceleration_towards(const KVO_Object_Vector&) { return 0; }
-  virtual KVO_Object_Vector predict_position(float) { return {}; }
+  virtual void set_acceleration_towards(const KVO_Object_Vector&, int) {}
+  virtual KVO_Object_Vector predict_position(const KVO_Object_Vector&, float) { return {}; }
   virtual int is_on_patrol_path() { return 0; }
   virtual KVO_Object_Vector get_forward() { return {}; }
   virtual int show_second_moving_graphic() { return 0; }

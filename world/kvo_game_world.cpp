@@ -18,15 +18,13 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
+#include "units/movement/kvo_passability_tree.h"
+#include "units/movement/kvo_world_path_host.h"
+#include "world/kvo_obstruction_index.h"
 
 KVO_Static_Object** object_table = nullptr;
 int32_t world_update_counter = 0;
 
-// The passability trees of the path finder are cached per world; the path finder fills it.
-class KVO_Passability_Tree_Cache {
- public:
-  void clear() {}
-};
 
 // ---- reuse pools -----------------------------------------------------------------------------
 
@@ -79,7 +77,6 @@ size_t KVO_Game_World::pooled_count(int type_code) const {
 
 KVO_Game_World::KVO_Game_World() {
   world_update_counter = 0;
-  passability_cache = std::make_unique<KVO_Passability_Tree_Cache>();
   path_head = new KVO_Path(0);
   formation_head = new KVO_Formation();
   objects.assign(size_t(object_capacity), nullptr);
@@ -121,6 +118,9 @@ KVO_Game_World::~KVO_Game_World() {
   command = nullptr;
   master_groups.clear();
   tile_sprites.reset();
+  // The ground index calls the cache back while objects leave it: the link goes first.
+  if (map && map->ground_index) map->ground_index->set_change_callback(nullptr, nullptr);
+  world_movement_release(this);
   passability_cache.reset();
   reset_engine();
   for (KVO_Formation* f = formation_head->next; f != formation_head;) {

@@ -147,6 +147,9 @@ void KVO_Map::new_map(int32_t w, int32_t h) {
 
 void KVO_Map::make_structures() {
   free_structures();
+  // Numbered across the program: a new map at an old one's address still reads as new.
+  static uint32_t sets_made = 0;
+  structures_made = ++sets_made;
   if (!structure_host) structure_host = std::make_unique<KVO_World_Map_Host>(world, this);
   zone_maps = std::make_unique<KVO_Zone_Map_List>(structure_host.get());
   visibility = std::make_unique<KVO_Unified_Visibility_Map>(width, height);

@@ -250,6 +250,8 @@ class KVO_Map {
   std::unique_ptr<KVO_Unified_Visibility_Map> visibility;
   std::unique_ptr<KVO_Visible_Object_Lists> visible_objects;
   std::unique_ptr<KVO_Obstruction_Index> ground_index;
+  // The number of the structure set (unique in the run), so holders can tell a new one.
+  uint32_t structures_made = 0;
   std::unique_ptr<KVO_Air_Obstruction_Index> air_index;
 
  protected:

@@ -441,3 +441,20 @@ void KVO_Passability_Tree_Cache::map_changed(void* data, int32_t x0, int32_t y0,
   if (!data) return;
   for (const auto& t : static_cast<KVO_Passability_Tree_Cache*>(data)->trees) t->update_rect(x0, y0, x1, y1);
 }
+
+// A working path stands in for a registered one: the route is read here and dropped.
+bool KVO_Passability_Tree::find_reachable_point(float sx, float sy, float gx, float gy, float& out_x,
+                                                float& out_y) {
+  KVO_Path route;
+  find_path(&route, sx, sy, gx, gy, 0, 0, 0, 0, nullptr);
+  for (int32_t i = route.get_count() - 1; i >= 0; --i) {
+    const KVO_Waypoint p = route.get_waypoint(i);
+    const int32_t x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    if (cell(0, x, y).edges & SIDES) {
+      out_x = p.x, out_y = p.y;
+      return true;
+    }
+  }
+  return false;
+}

@@ -32,6 +32,9 @@ class KVO_Passability_Tree {
   // per rectangle, whose regions count as closed.
   uint8_t find_path(KVO_Path* path, float sx, float sy, float gx, float gy, float radius, float range,
                     int32_t reserved, int32_t avoid_count, const int32_t* avoid_rects);
+  // The route's last point (from the goal end) on a tile with an open side: where a walker
+  // bound for the goal can stand nearest it. False when the route has no such point.
+  bool find_reachable_point(float sx, float sy, float gx, float gy, float& out_x, float& out_y);
   bool is_isolated_tile(int32_t x, int32_t y) const;
   bool is_closed_tile(int32_t x, int32_t y) const;
 

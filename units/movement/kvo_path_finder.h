@@ -32,6 +32,7 @@ class KVO_Path_Finder {
 
   // Binds the finder to a map through its host (null: the given size, nothing to search).
   void set_map(int32_t w, int32_t h, KVO_Path_Host* host);
+  KVO_Path_Host* get_host() const { return host; }
   uint8_t search(int32_t sx, int32_t sy, int32_t gx, int32_t gy, const KVO_Path_Unit* unit, float range,
                  int32_t target_id, float* out_cost, int32_t pass_player, int32_t pass_class, KVO_Path* path,
                  uint8_t use_range);

@@ -2,6 +2,7 @@
 // route it writes, and incremental updates against a rebuild.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "testing/ascii_path_map.h"
@@ -178,4 +179,22 @@ TEST(Passability_Tree_Cache, SharedTreesAndTheChangeCallback) {
   EXPECT_EQ(amphibious->find_path(&p, 0.5f, 0.5f, 15.5f, 0.5f, 0, 0, 0, 0, nullptr), 2);
   cache.clear();
   EXPECT_EQ(cache.find_tree({1, 0, 0}), nullptr);
+}
+
+TEST(Passability_Tree, ReachablePointStandsNextToAnEnclosedGoal) {
+  std::vector<std::string> rows(16, std::string(16, '.'));
+  for (int y = 4; y <= 10; ++y)
+    for (int x = 8; x <= 14; ++x) rows[size_t(y)][size_t(x)] = '#';
+  Ascii_Path_Map m(rows);
+  Tree t(&m, LAND);
+  float x = -1, y = -1;
+  ASSERT_TRUE(t.find_reachable_point(2.5f, 7.5f, 11.5f, 7.5f, x, y));
+  EXPECT_TRUE(m.open(int32_t(x), int32_t(y))) << x << "," << y;
+  // The nearest open tiles round the pond lie four tiles from its middle.
+  EXPECT_LE(std::hypot(x - 11.5f, y - 7.5f), 4.0f + 1e-4f) << x << "," << y;
+  // A start without an open side gives no route and no point.
+  std::vector<std::string> shut(16, std::string(16, '#'));
+  Ascii_Path_Map closed(shut);
+  Tree c(&closed, LAND);
+  EXPECT_FALSE(c.find_reachable_point(2.5f, 2.5f, 11.5f, 7.5f, x, y));
 }
