@@ -3,6 +3,7 @@
 
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
+#include "screens/config_dialog.h"
 #include "screens/small_dialogs.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel_host.h"
@@ -108,7 +109,7 @@ intptr_t MenuDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
       close_to_game();
       if (auto* over = dynamic_cast<panel_ez*>(the_panel_system.find_panel("Game Screen"))) opener = over;
       if (about) open_about_dialog(dynamic_cast<panel_ez*>(opener));
-      else front_seam::build_screen(*g, "Config Dialog");
+      else if (auto* config = new ConfigDialog(opener); config->error) ui::destroy_panel("Config Dialog");
       return 1;
     }
     case 7:

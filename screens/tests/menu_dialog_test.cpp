@@ -1,10 +1,14 @@
-// The in-game Menu Dialog: its buttons by kind of game, and leaving it.
+// The in-game Menu Dialog (its buttons by kind of game, and leaving it) and the Config
+// Dialog it opens (sliders at once, the rest by OK, Cancel puts back).
 #include <gtest/gtest.h>
 
+#include "media/kvo_sound_driver.h"
+#include "screens/config_dialog.h"
 #include "screens/menu_dialog.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_scbr.h"
 
 namespace {
 
@@ -76,6 +80,88 @@ TEST_F(Menu_Dialog_Screen, SaveOpensTheSaveGameScreen) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), screen);
   EXPECT_EQ(screen->kind, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Config_Dialog_Screen : public Front_Door {
+ protected:
+  ConfigDialog* open_from_menu_dialog() {
+    auto* menu_dialog = new MenuDialog(menu());
+    pnl_btn* options = nullptr;
+    for (pnl_btn* b : menu_dialog->buttons)
+      if (b && b->get_state_value() == 5) options = b;
+    if (!options) return nullptr;
+    {
+      ui::Dispatch_Guard guard;
+      menu_dialog->action(options, 1, 5, 0);
+    }
+    ui::flush_deferred_destroys();
+    return dynamic_cast<ConfigDialog*>(the_panel_system.find_panel("Config Dialog"));
+  }
+  void act(ConfigDialog* d, panel* from, int code) {
+    ui::Dispatch_Guard guard;
+    d->action(from, code, 0, 0);
+  }
+};
+
+TEST_F(Config_Dialog_Screen, SlidersActAtOnceAndCancelPutsThemBack) {
+  ASSERT_TRUE(start());
+  game->set_detail_level(1);
+  ConfigDialog* d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr);
+  EXPECT_TRUE(d->detail_radios[2]->get_state());   // level 1 shows as the third
+  const int scroll = game->prog_info->scroll_speed;
+  d->scroll_slider->set_position(50);
+  act(d, d->scroll_slider, 4);
+  EXPECT_EQ(game->prog_info->scroll_speed, 60);
+  if (game->sound_driver) {
+    const int volume = game->sound_driver->get_volume();
+    d->sound_slider->set_position(40);
+    act(d, d->sound_slider, 4);
+    EXPECT_EQ(game->sound_driver->get_volume(), -4000);
+    act(d, d->cancel_button, 1);
+    EXPECT_EQ(game->sound_driver->get_volume(), volume);
+  } else {
+    act(d, d->cancel_button, 1);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
+  EXPECT_EQ(game->prog_info->scroll_speed, scroll);
+  EXPECT_EQ(game->get_detail_level(), 1);
+}
+
+TEST_F(Config_Dialog_Screen, OkAppliesTheChoicesAndTellsOfTheScreenSize) {
+  ASSERT_TRUE(start());
+  game->set_detail_level(1);
+  game->set_game_speed(1.5f);
+  ConfigDialog* d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->speed_radios[1]->get_state());
+  d->speed_radios[2]->select_in_group();
+  d->switches[3]->set_state(1);
+  act(d, d->ok_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
+  EXPECT_EQ(game->get_detail_level(), 0);   // the third radio stores level 0
+  EXPECT_EQ(game->get_game_speed(), 2.0f);
+  EXPECT_EQ(game->get_stance_colors(), 1);
+  // The screen is 800 wide: the size is kept, with a word that it changes later.
+  EXPECT_NE(the_panel_system.find_panel("OKDialog"), nullptr);
+}
+
+TEST_F(Config_Dialog_Screen, LockedSpeedCannotBeChosen) {
+  ASSERT_TRUE(start());
+  game->lock_speed();
+  game->set_game_speed(1.0f);
+  ConfigDialog* d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  for (pnl_btn* b : d->speed_radios) EXPECT_TRUE(b->get_disabled());
+  act(d, d->ok_button, 1);
+  EXPECT_EQ(game->get_game_speed(), 1.0f);
 }
 
 }  // namespace
