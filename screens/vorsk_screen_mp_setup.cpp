@@ -805,8 +805,7 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
       const int line = settings_controls[GAME_TYPE].list->get_current_line_id();
       if (line == 3) {
         g->set_wait_cursor();
-        if (panel* scenario = front_seam::build_screen(*g, "Select Scenario Screen")) {
-          (void)scenario;
+        if (front_seam::build_screen(*g, "Select Scenario Screen")) {
           the_panel_system.set_current_panel("Select Scenario Screen", 0);
           return 1;
         }
