@@ -174,8 +174,12 @@ TEST(Random_Map_Script, ReadingRules) {
     auto run = run_script(w, c.script);
     ASSERT_TRUE(run->ok);
     EXPECT_EQ(run->compiler->object_set->entry_count, c.entries);
-    if (c.first_object >= 0) EXPECT_EQ(run->compiler->object_set->entries[0].object, c.first_object);
-    if (*c.log) EXPECT_TRUE(run->logged(c.log));
+    if (c.first_object >= 0) {
+      EXPECT_EQ(run->compiler->object_set->entries[0].object, c.first_object);
+    }
+    if (*c.log) {
+      EXPECT_TRUE(run->logged(c.log));
+    }
   }
 }
 
@@ -270,11 +274,15 @@ TEST(Random_Map_Script, DefaultScriptsLeaveLandByWaterOnlyAsShore) {
         for (int32_t dy = -1; dy <= 1; ++dy)
           for (int32_t dx = -1; dx <= 1; ++dx) {
             const KVO_Tile* n = w.map->get_tile(x + dx, y + dy);
-            if (n && water(n->terrain)) EXPECT_TRUE(t == 2 || t == 37) << x << "," << y << " terrain " << t;
+            if (n && water(n->terrain)) {
+              EXPECT_TRUE(t == 2 || t == 37) << x << "," << y << " terrain " << t;
+            }
           }
         shore += t == 2;
       }
-    if (std::string(name) != "land") EXPECT_GT(shore, 0);
+    if (std::string(name) != "land") {
+      EXPECT_GT(shore, 0);
+    }
   }
 }
 
@@ -307,8 +315,9 @@ TEST(Random_Map_Land, FuzzKeepsLandsInTheirAreaAndZonesApart) {
       // The growth window sees other zones within two tiles all round.
       for (int32_t dy = -2; dy <= 2; ++dy)
         for (int32_t dx = -2; dx <= 2; ++dx)
-          if (m.on_map(x + dx, y + dy) && m.work(x + dx, y + dy) < 254)
+          if (m.on_map(x + dx, y + dy) && m.work(x + dx, y + dy) < 254) {
             EXPECT_EQ(m.work(x + dx, y + dy), z) << "zones 1 and 2 meet at " << x << "," << y;
+          }
     }
   EXPECT_EQ(m.work(30, 24), 1) << "lands of one zone join";
 }
@@ -357,7 +366,9 @@ TEST(Random_Map_Elevation, FullAvoidWeightIsNeverRaised) {
     for (int32_t x = 0; x < 40; ++x) {
       raised += w.map->get_tile(x, y)->elevation > 0;
       // Smoothing lowers the slopes of the hills outside by up to two tiles.
-      if (std::hypot(float(x - 20), float(y - 20)) < 6.0f) EXPECT_EQ(w.map->get_tile(x, y)->elevation, 0) << x << "," << y;
+      if (std::hypot(float(x - 20), float(y - 20)) < 6.0f) {
+        EXPECT_EQ(w.map->get_tile(x, y)->elevation, 0) << x << "," << y;
+      }
     }
   EXPECT_GT(raised, 0);
 }
