@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fuzz/fuzz_world.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action_list.h"
@@ -16,30 +17,19 @@
 
 namespace {
 struct Small_World {
-  std::unique_ptr<KVO_Game_World> w = std::make_unique<KVO_Game_World>();
   KVO_Task_List tasks;
+  std::unique_ptr<KVO_Game_World> w;
   KVO_Static_Object* unit = nullptr;
   Small_World() {
-    w->map = std::make_unique<KVO_Map>(w.get());
-    w->map->new_map(16, 16);
-    w->map->setup_tile_lists();
-    w->world_state = KVO_Game_World::STATE_RUNNING;
-    w->step_seconds = 0.5f;
-    for (int16_t i = 0; i < 4; ++i) w->sprites.push_back(std::make_unique<KVO_Sprite>(i));
     for (int16_t k = 0; k < 3; ++k) tasks.create_task(1, k)->action_type = int16_t(k == 0 ? 7 : 5);
-    for (int16_t n = 0; n < 3; ++n) {
-      auto p = std::make_unique<KVO_Player>(w.get(), n);
-      p->attributes.assign(200, 0.0f);
-      p->masters.resize(10);
+    w = fuzz_small_world(3, 10, [this](KVO_Player& p) {
       auto m = std::make_unique<KVO_Master_Combat_Object>();
       m->id = 1;
       m->hit_points = 30;
       m->speed = 1;
       m->task_list = &tasks;
-      p->masters[1] = std::move(m);
-      p->make_lists();
-      w->players.push_back(std::move(p));
-    }
+      p.masters[1] = std::move(m);
+    });
     unit = w->players[1]->masters[1]->make_object(w->players[1].get(), 3.5f, 3.5f, 0);
     w->players[2]->masters[1]->make_object(w->players[2].get(), 6.5f, 6.5f, 0);
   }

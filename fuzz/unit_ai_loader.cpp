@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fuzz/fuzz_world.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_static_object.h"
 #include "units/unit_ai/unit_ai_module.h"
@@ -13,23 +14,12 @@
 #include "world/kvo_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto w = std::make_unique<KVO_Game_World>();
-  w->map = std::make_unique<KVO_Map>(w.get());
-  w->map->new_map(16, 16);
-  w->map->setup_tile_lists();
-  w->world_state = KVO_Game_World::STATE_RUNNING;
-  w->step_seconds = 0.5f;
-  for (int16_t n = 0; n < 2; ++n) {
-    auto p = std::make_unique<KVO_Player>(w.get(), n);
-    p->attributes.assign(200, 0.0f);
-    p->masters.resize(4);
+  auto w = fuzz_small_world(2, 4, [](KVO_Player& p) {
     auto m = std::make_unique<KVO_Master_Animated_Object>();
     m->id = 1;
     m->hit_points = 30;
-    p->masters[1] = std::move(m);
-    p->make_lists();
-    w->players.push_back(std::move(p));
-  }
+    p.masters[1] = std::move(m);
+  });
   KVO_Static_Object* unit = w->players[1]->masters[1]->make_object(w->players[1].get(), 3.5f, 3.5f, 0);
   if (!unit) return 0;
   UnitAIModule ai(unit, 10);

@@ -161,15 +161,7 @@ void KVO_Combat_Object::take_damage(int32_t count, const KVO_Attack_Entry* attac
   notify(attacker_id, id, NOTICE_ATTACKED, attacker_id, left, top);
   if (owner && (!attacker || attacker->owner != owner))
     owner->notify(id, id, NOTICE_DAMAGE_REPORT, attacker ? attacker_id : -1, left, top);
-  if (hit_points < 1) {
-    hit_points = 0;
-    set_asleep(0);
-  }
-  if (master && master->damage_sound) {
-    int32_t pan = 0, volume = 0;
-    const bool audible = get_sound_pan_volume(pan, volume);
-    play_logic_sound(master->damage_sound, pan, volume, audible);
-  }
+  finish_hit();
 }
 
 void KVO_Combat_Object::attack_object(KVO_Static_Object* target, KVO_Static_Object* attacker, float px, float py,

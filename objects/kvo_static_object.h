@@ -424,6 +424,8 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // A sound of game logic: one number is drawn and given back, so the shared sequence does
   // not depend on what this machine hears.
   void play_logic_sound(class KVO_Sound* sound, int32_t pan, int32_t volume, bool audible);
+  // The end of a hit: no hit points below 1 (the object wakes to die), and the damage sound.
+  void finish_hit();
   void random_start_facet();
   void leave_watch_list();
   void apply_damage_sprite(int32_t index, bool undo, bool new_is_replacement);

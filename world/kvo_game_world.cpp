@@ -111,6 +111,11 @@ void KVO_Game_World::reset_engine() {
   time = 0;
   if (tile_sprites) tile_sprites->clear();
   if (map) map->free_tile_lists();
+  // A new game or a load starts with no remembered unit lists and no batched orders.
+  if (command) {
+    command->reset_unit_lists();
+    command->clear_batched_commands();
+  }
 }
 
 KVO_Game_World::~KVO_Game_World() {

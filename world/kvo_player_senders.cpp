@@ -14,7 +14,7 @@ bool KVO_Player::submit(KVO_Command_Order& order) const {
   KVO_Command* c = command();
   if (!c) return false;
   if (order.player < 0) order.player = player_number;
-  return c->submit(order) != 0;
+  return c->submit_order(order);
 }
 
 bool KVO_Player::selected_ids(std::vector<int32_t>& ids, KVO_Static_Object*& first, int32_t min_level, int32_t kind,
@@ -144,7 +144,7 @@ bool KVO_Player::send_add_resource_command(int16_t resource, float amount) {
 bool KVO_Player::send_tribute_command(int32_t receiver, int16_t resource, float amount) {
   if (resource == -1 || amount == 0 || amount > attribute(resource)) return false;
   KVO_Command* c = command();
-  return c && c->send_tribute(player_number, receiver, resource, amount, 0.0f) != 0;
+  return c && c->send_tribute(player_number, receiver, resource, amount);
 }
 
 bool KVO_Player::send_resign_command(int32_t a, int32_t b) {

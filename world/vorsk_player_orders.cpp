@@ -41,8 +41,8 @@ void VORSK_Player::request_diplomacy(int32_t other, int32_t value) {
 
 bool VORSK_Player::send_tribute(int32_t receiver, int16_t resource, float amount, float fee) {
   if (resource == -1 || amount == 0) return false;
-  KVO_Command* c = command();
-  return c && c->send_tribute(player_number, receiver, resource, amount, fee) != 0;
+  auto* c = dynamic_cast<VORSK_Command*>(command());
+  return c && c->send_tribute(player_number, receiver, resource, amount, fee);
 }
 
 bool VORSK_Player::send_add_resource(int16_t resource, int32_t amount) {
@@ -54,34 +54,29 @@ void VORSK_Player::set_shared_value(int32_t value) { shared_value = value; }
 
 bool VORSK_Player::send_build_one(KVO_Static_Object* builder, int16_t id, float x, float y) {
   if (!builder) return false;
-  reserve_cost(id, false);
   KVO_Command_Order o = game_order(VORSK_CMD_BUILD, player_number, {builder->id}, -1, {float(id), x, y, 0});
   return submit(o);
 }
 
 bool VORSK_Player::send_build_line_one(KVO_Static_Object* builder, int16_t id, float x1, float y1, float x2, float y2) {
   if (!builder) return false;
-  reserve_cost(id, false);
   KVO_Command_Order o = game_order(VORSK_CMD_BUILD_LINE, player_number, {builder->id}, -1, {float(id), x1, y1, x2, y2});
   return submit(o);
 }
 
 bool VORSK_Player::send_train(KVO_Static_Object* building, int16_t id, int32_t count) {
   if (!building) return false;
-  reserve_cost(id, false);
   KVO_Command_Order o = game_order(VORSK_CMD_TRAIN, player_number, {building->id}, -1, {float(id), float(count)});
   return submit(o);
 }
 
 bool VORSK_Player::send_research(KVO_Static_Object* building, int16_t research, int32_t value) {
   if (!building) return false;
-  reserve_cost(research, true);
   KVO_Command_Order o = game_order(VORSK_CMD_RESEARCH, player_number, {building->id}, -1, {float(research), float(value)});
   return submit(o);
 }
 
 bool VORSK_Player::send_reveal_enemies() {
-  add_reserved_amount(3, 400);
   KVO_Command_Order o = game_order(VORSK_CMD_PLAYER_SETTING, player_number);
   o.sub_code = VORSK_SET_REVEAL_ENEMIES;
   return submit(o);
@@ -130,7 +125,6 @@ bool VORSK_Player::send_build(int16_t id, float x, float y, int32_t value) {
   KVO_Static_Object* first;
   if (!selected_ids(ids, first, 4, -1, 0, id == 199 || id == 1001 ? 14 : 58)) return false;
   worker_acknowledge(*this, first);
-  reserve_cost(id, false);
   KVO_Command_Order o = game_order(VORSK_CMD_BUILD, player_number, ids, -1, {float(id), x, y, float(value)});
   return submit(o);
 }
@@ -142,14 +136,12 @@ bool VORSK_Player::send_build_line(int16_t id, float x1, float y1, float x2, flo
   KVO_Static_Object* first;
   if (!selected_ids(ids, first, 4, -1, 0, id == 199 ? 14 : 58)) return false;
   worker_acknowledge(*this, first);
-  reserve_cost(id, false);
   KVO_Command_Order o = game_order(VORSK_CMD_BUILD_LINE, player_number, ids, -1, {float(id), x1, y1, x2, y2});
   return submit(o);
 }
 
 bool VORSK_Player::send_research_at_selected(int16_t research) {
   if (!last_selected || type_of(last_selected) != 80) return false;
-  reserve_cost(research, true);
   KVO_Command_Order o = game_order(VORSK_CMD_RESEARCH, player_number, {last_selected->id}, -1, {float(research)});
   return submit(o);
 }

@@ -23,31 +23,25 @@ KVO_Action_List::~KVO_Action_List() {
 
 bool KVO_Action_List::owner_alive() const { return owner && owner->state < 3; }
 
+bool KVO_Action_List::admit(KVO_Action* action) {
+  if (!action) return false;
+  if (owner_alive()) return true;
+  delete action;
+  return false;
+}
+
 void KVO_Action_List::push_without_start(KVO_Action* action) {
-  if (!action) return;
-  if (!owner_alive()) {
-    delete action;
-    return;
-  }
-  head = new Node{action, head};
+  if (admit(action)) head = new Node{action, head};
 }
 
 void KVO_Action_List::push_action(KVO_Action* action) {
-  if (!action) return;
-  if (!owner_alive()) {
-    delete action;
-    return;
-  }
+  if (!admit(action)) return;
   head = new Node{action, head};
   action->first_in_stack(1);
 }
 
 void KVO_Action_List::append_action(KVO_Action* action) {
-  if (!action) return;
-  if (!owner_alive()) {
-    delete action;
-    return;
-  }
+  if (!admit(action)) return;
   Node** at = &head;
   while (*at) at = &(*at)->next;
   *at = new Node{action, nullptr};

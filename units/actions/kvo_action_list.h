@@ -70,6 +70,8 @@ class KVO_Action_List {
 
  protected:
   bool owner_alive() const;
+  // Whether a new action may join: a dying or dead owner takes none (the action is deleted).
+  bool admit(KVO_Action* action);
   uint8_t run(bool inside);
   // The engine's factories, which the game layer's hand the types it does not know to.
   KVO_Action* engine_action_for_load(KVO_Byte_Reader& in, int16_t type);

@@ -277,6 +277,7 @@ uint8_t KVO_Action_Missile::update() {
     if (state != STATE_DONE) {
       area_damage();
       set_state(STATE_DONE);
+      // The kill empties the stack this action is on: nothing of the action is touched after.
       m->kill();
     }
   }

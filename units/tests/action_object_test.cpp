@@ -324,4 +324,25 @@ TEST(Missile, APassThroughShotHitsEveryHostileOnItsWayAtHalfDamage) {
   EXPECT_FLOAT_EQ(own->hit_points, 40) << "its own player's units are passed by";
 }
 
+TEST(Missile, NoDistanceOrNoSpeedGivesNoDirectionNoArcAndNoNaN) {
+  for (float speed : {0.0f, 5.0f}) {
+    Shot s(100, 5.5f);   // the target stands where the arrow starts
+    auto* arrow = static_cast<KVO_Master_Missile_Object*>(s.fw.world.players[1]->masters[ARROW].get());
+    arrow->speed = speed;
+    arrow->missile_value_6 = 0.5f;   // an arc
+    // Launched at the height it aims at: no distance at all.
+    static_cast<KVO_Master_Combat_Object*>(s.fw.world.players[1]->masters[ARCHER].get())->launch_height = 0;
+    s.fw.world.players[2]->masters[TARGET]->height = 0;
+    s.fire();
+    EXPECT_EQ(s.action->distance_left, 0.0f) << speed;
+    EXPECT_EQ(s.action->climb_accel, 0.0f) << speed;
+    EXPECT_EQ(s.action->climb_speed, 0.0f) << speed;
+    for (int i = 0; i < 50 && s.missile->hit_points > 0; ++i) {
+      s.fw.step();
+      EXPECT_FALSE(std::isnan(s.missile->x) || std::isnan(s.missile->y) || std::isnan(s.missile->z)) << speed;
+    }
+    EXPECT_EQ(s.missile->hit_points, 0) << "it came down: " << speed;
+  }
+}
+
 }  // namespace

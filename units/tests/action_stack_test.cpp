@@ -199,10 +199,13 @@ TEST_F(Action_Stack, UnknownTypesAndDamagedIndexesFailTheWholeLoad) {
   KVO_Memory_Writer out;
   a.save(out);
   std::vector<uint8_t> b = out.bytes;
-  b[36] = 5;   // the task index
-  KVO_Memory_Reader in(b.data() + 2, b.size() - 2);
-  KVO_Action loaded(in, unit);
-  EXPECT_FALSE(in.ok());
+  for (const auto& [at, value] : {std::pair{size_t(36), uint8_t(5)}, std::pair{b.size() - 2, uint8_t(99)}}) {
+    std::vector<uint8_t> damaged = b;
+    damaged[at] = value;   // a task index the prototype lacks, a graphic the world lacks
+    KVO_Memory_Reader in(damaged.data() + 2, damaged.size() - 2);
+    KVO_Action loaded(in, unit);
+    EXPECT_FALSE(in.ok()) << at;
+  }
 }
 
 TEST_F(Action_Stack, RebindWithoutAMatchingTaskKeepsTheTaskAndCallsNoHook) {

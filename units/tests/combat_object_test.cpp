@@ -117,3 +117,30 @@ TEST(Combat_Object, AMissileKeepsItsDeadLaunchersAttacksAcrossASave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ground flag a placed unit's record carries must be the one a loaded unit finds again.
+TEST(Combat_Object, AUnitThatNeverMovedSavesTheSameBytesAfterALoad) {
+  Fight_World fw;
+  KVO_Combat_Object* post = fw.make(2, TARGET, 9.5f, 9.5f, false);
+  EXPECT_EQ(post->on_ground, 1);
+  KVO_Memory_Writer first, list;
+  post->save(first);
+  fw.world.players[2]->objects->save(list);
+  Fight_World fw2;
+  KVO_Player* p = fw2.world.players[2].get();
+  p->objects->delete_all();
+  kvo_loading_player = p;
+  KVO_Memory_Reader in(list.bytes.data(), list.bytes.size());
+  ASSERT_TRUE(p->objects->load(in, &fw2.world));
+  kvo_loading_player = nullptr;
+  p->objects->rebuild_after_load();
+  KVO_Static_Object* back = fw2.world.get_object(post->id);
+  ASSERT_NE(back, nullptr);
+  KVO_Memory_Writer again;
+  back->save(again);
+  EXPECT_EQ(again.bytes, first.bytes);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fight_world.h"
+#include "testing/moving_world.h"
 #include "units/movement/kvo_path.h"
 
 namespace fight_test {
@@ -35,13 +36,7 @@ inline Saved_Fight save_fight(Fight_World& fw) {
   s.random = skarn_rand_state();
   s.time = fw.world.time;
   s.step = fw.world.step;
-  for (KVO_Path* p = fw.world.path_head->next; p != fw.world.path_head; p = p->next) {
-    KVO_Memory_Writer w;
-    w.i32(p->id);
-    w.i32(p->ref_count);
-    p->save(w);
-    s.paths.push_back(w.bytes);
-  }
+  s.paths = testing_support::save_path_registry(fw.world);
   s.next_path_id = fw.world.next_path_id;
   s.id_cursor = fw.world.id_cursor;
   s.negative_id_cursor = fw.world.negative_id_cursor;
@@ -52,14 +47,7 @@ inline Saved_Fight save_fight(Fight_World& fw) {
 // carry theirs in their own record).
 inline void load_fight(Fight_World& fw, const Saved_Fight& s) {
   fw.world.world_state = KVO_Game_World::STATE_SETTING_UP;
-  for (const std::vector<uint8_t>& bytes : s.paths) {
-    KVO_Memory_Reader in(bytes.data(), bytes.size());
-    fw.world.next_path_id = in.i32();
-    const int32_t refs = in.i32();
-    KVO_Path* p = fw.world.new_path();
-    ASSERT_TRUE(p->load(in));
-    p->ref_count = refs;
-  }
+  ASSERT_TRUE(testing_support::load_path_registry(fw.world, s.paths));
   fw.world.next_path_id = s.next_path_id;
   for (size_t n = 0; n < s.lists.size(); ++n) {
     KVO_Player* p = fw.world.players[n].get();

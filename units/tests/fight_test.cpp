@@ -9,6 +9,7 @@
 
 #include "fight_save.h"
 #include "fight_world.h"
+#include "testing/moving_world.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/movement/kvo_path.h"

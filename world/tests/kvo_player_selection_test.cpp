@@ -71,7 +71,7 @@ TEST_F(Selection, TributeResignAndPlaceChecks) {
   EXPECT_FALSE(p.send_tribute_command(2, 2, 0));
   EXPECT_FALSE(p.send_tribute_command(2, -1, 5));
   EXPECT_TRUE(p.send_tribute_command(2, 2, 100));
-  EXPECT_EQ(command->submitted.back().code, VORSK_CMD_TRIBUTE);
+  EXPECT_EQ(command->submitted.back().code, KVO_CMD_TRIBUTE) << "the engine's tribute, without a fee";
   EXPECT_FALSE(p.send_place_object_command(998, 1, 1, 0));
   EXPECT_TRUE(p.send_place_object_command(83, 1, 1, 0));
   p.set_game_status(STATUS_WON);

@@ -70,19 +70,44 @@ inline void cost(VORSK_Master_Combat_Object& m, size_t i, int16_t type, int16_t 
   m.costs[i] = {type, amount, pay, 0};
 }
 
+// The game's command object with its senders seen from the players' side: the orders the
+// players hand it are kept, not sent.
+class Recording_Command : public VORSK_Command {
+ public:
+  using VORSK_Command::VORSK_Command;
+  bool submit_order(const KVO_Command_Order& o) override {
+    submitted.push_back(o);
+    return true;
+  }
+  bool send_tribute(int32_t giver, int32_t receiver, int32_t resource, float amount, float fee) override {
+    KVO_Command_Order o;
+    o.code = VORSK_CMD_TRIBUTE;
+    o.player = giver;
+    o.values = {float(receiver), float(resource), amount, fee};
+    submitted.push_back(o);
+    return true;
+  }
+  bool send_tribute(int32_t giver, int32_t receiver, int32_t resource, float amount) override {
+    send_tribute(giver, receiver, resource, amount, 0.0f);
+    submitted.back().code = KVO_CMD_TRIBUTE;
+    return true;
+  }
+  std::vector<KVO_Command_Order> submitted;
+};
+
 struct World : ::testing::Test {
   app_test::Sandbox box;
   program_info info;
   std::unique_ptr<Test_Game> game;
   std::unique_ptr<VORSK_World> world;
-  std::unique_ptr<VORSK_Command> command;
+  std::unique_ptr<Recording_Command> command;
 
   void SetUp() override {
     box.fill(info);
     game = std::make_unique<Test_Game>(&info);
     world = std::make_unique<VORSK_World>();
     world->game_object = game.get();
-    command = std::make_unique<VORSK_Command>(world.get(), game.get());
+    command = std::make_unique<Recording_Command>(world.get(), game.get());
     world->command = command.get();
     world->map = std::make_unique<KVO_Map>(world.get());
     world->map->new_map(40, 40);

@@ -237,8 +237,8 @@ TEST_F(Game_Player, DiplomacySettingsAndOffers) {
 TEST_F(Game_Player, RevealEnemiesNeedsTheFullPrice) {
   game->set_game_type(1);
   ASSERT_TRUE(player(1).send_reveal_enemies());
-  EXPECT_EQ(player(1).reserved[3], 400.0f);
-  player(1).remove_reserved_amount(3, 400);
+  // The command object reserves the price once the order is sent (the comm tests see it).
+  EXPECT_EQ(command->submitted.back().sub_code, VORSK_SET_REVEAL_ENEMIES);
   player(1).attributes[3] = 399;
   player(1).reveal_enemies();
   EXPECT_EQ(player(1).attributes[3], 399.0f);
