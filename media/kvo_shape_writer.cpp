@@ -71,7 +71,8 @@ void emit_skip(std::vector<uint8_t>& out, int32_t n) {
 }
 
 // One row of cells into commands (without the end-of-row byte).
-void encode_row(const std::vector<Cell>& cells, int32_t first, int32_t last, std::vector<uint8_t>& out) {
+void encode_row(const std::vector<Cell>& cells, int32_t first, int32_t last, bool copy_rows,
+                std::vector<uint8_t>& out) {
   bool second_color = false;
   int32_t i = first;
   while (i <= last) {
@@ -112,7 +113,7 @@ void encode_row(const std::vector<Cell>& cells, int32_t first, int32_t last, std
     }
     // Values: pixels on every other column with clear columns between become one alternate
     // copy; runs of one value fills; the rest copies.
-    if (c.cls == Cls::value && c.cond == 0) {
+    if (c.cls == Cls::value && c.cond == 0 && !copy_rows) {
       int32_t b = 1;
       while (i + 2 * b <= last && cells[i + 2 * b - 1].cls == Cls::clear && cells[i + 2 * b - 1].cond == 0 &&
              cells[i + 2 * b].cls == Cls::value && cells[i + 2 * b].cond == 0 && b < 255)
@@ -131,7 +132,7 @@ void encode_row(const std::vector<Cell>& cells, int32_t first, int32_t last, std
       int32_t same = k;
       while (same + 1 <= j && cells[same + 1].value == cells[k].value && same + 1 - k < 254) ++same;
       const int32_t run = same - k + 1;
-      if (run >= 3 || (player && run >= 2)) {
+      if (!copy_rows && (run >= 3 || (player && run >= 2))) {
         if (prefix) out.push_back(prefix);
         nibble_command(out, player ? 0x0A : 0x07, run);
         out.push_back(cells[k].value);
@@ -142,7 +143,9 @@ void encode_row(const std::vector<Cell>& cells, int32_t first, int32_t last, std
       int32_t e = k;
       while (e + 1 <= j) {
         const int32_t x = e + 1;
-        if (x + 2 <= j && cells[x].value == cells[x + 1].value && cells[x].value == cells[x + 2].value) break;
+        if (!copy_rows && x + 2 <= j && cells[x].value == cells[x + 1].value &&
+            cells[x].value == cells[x + 2].value)
+          break;
         ++e;
       }
       int32_t n = e - k + 1;
@@ -228,7 +231,7 @@ bool encode_shape(const std::vector<Shape_Frame_Input>& frames, const Shape_Inde
       out[outline + 4 * y + 1] = static_cast<uint8_t>(first >> 8);
       out[outline + 4 * y + 2] = static_cast<uint8_t>(right);
       out[outline + 4 * y + 3] = static_cast<uint8_t>(right >> 8);
-      encode_row(cells, first, last, out);
+      encode_row(cells, first, last, options.copy_rows, out);
       out.push_back(0x0F);
     }
     store_le32(&out[header], static_cast<uint32_t>(table));

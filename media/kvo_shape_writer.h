@@ -31,6 +31,9 @@ struct Shape_Index_Options {
   int32_t player2_first = -1, player2_last = -1;
   int32_t outline1 = -1;
   int32_t outline2 = -1;
+  // Plain values as copy commands only, never fills: a gapless row is then one copy, so a
+  // pixel's offset in the frame is fixed (the map view's terrain tables rely on that).
+  bool copy_rows = false;
 };
 
 struct Shape_Frame_Input {

@@ -10,6 +10,11 @@
 // index.txt (per shape: id, archive, class, subject, role, facets, mirrored, frames per
 // facet, stored facets; the tests read it). Index 1 in a picture marks shadow pixels and
 // index 2 the outline seen behind buildings; player-colour pixels use 16..31.
+//
+//   gen-world-art tables PALETTE_SOURCE DATA_DIR
+//
+// writes the map view's nine terrain tables for the same tiles (data-src/palette/palette.txt
+// gives the colours) into DATA_DIR.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -21,7 +26,9 @@
 #include <vector>
 
 #include "tools/gen-world-art/models.h"
+#include "media/palette_source.h"
 #include "tools/gen-world-art/terrain.h"
+#include "tools/gen-world-art/terrain_tables.h"
 
 namespace {
 
@@ -120,12 +127,32 @@ std::vector<Scene::Picture> render_all(const world_art::Shape_Request& r, const 
 }
 
 constexpr const char* SPRITE_OPTIONS = "--player 16-31 --shadow 1 --outline1 2";
+// Tile pictures are projected and blended by pixel offset: one copy command per row.
+constexpr const char* TERRAIN_OPTIONS = "--copy-rows 1";
+
+// The map view's terrain tables for the world's tiles, on the palette of PALETTE_SOURCE.
+int write_tables(const std::string& palette_source, const std::string& folder) {
+  std::ifstream in(palette_source, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  platform::Palette_Entries palette{};
+  std::string error;
+  if (!in || !parse_palette_source(text.str(), palette, error) ||
+      !world_art::write_terrain_tables(folder, palette, world_art::Tile_Metrics{}, error)) {
+    std::fprintf(stderr, "gen-world-art: %s\n", error.empty() ? ("cannot read " + palette_source).c_str() : error.c_str());
+    return 1;
+  }
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "tables") return write_tables(argv[2], argv[3]);
   if (argc != 5) {
-    std::fprintf(stderr, "usage: gen-world-art TABLE ART_DIR GRAPHICS_STAGE TERRAIN_STAGE\n");
+    std::fprintf(stderr,
+                 "usage: gen-world-art TABLE ART_DIR GRAPHICS_STAGE TERRAIN_STAGE\n"
+                 "       gen-world-art tables PALETTE_SOURCE DATA_DIR\n");
     return 2;
   }
   const std::string art = argv[2], graphics = argv[3], terrain = argv[4];
@@ -146,7 +173,7 @@ int main(int argc, char** argv) {
       for (const Line& o : lines)
         if (o.id == l.from) from = &o;
       archive_dir = from->kind == "terrain" ? terrain : graphics;
-      options = from->kind == "terrain" ? "" : SPRITE_OPTIONS;
+      options = from->kind == "terrain" ? TERRAIN_OPTIONS : SPRITE_OPTIONS;
       encode << archive_dir << "/slp_" << l.id << ".slp " << options << frames_of[l.from] << "\n";
       const auto& r = from->request;
       index << l.id << " " << (from->kind == "terrain" ? "terrain" : "graphics") << " "
@@ -167,6 +194,7 @@ int main(int argc, char** argv) {
     };
     if (l.kind == "terrain") {
       archive_dir = terrain;
+      options = TERRAIN_OPTIONS;
       const auto frames = world_art::terrain_frames(l.subject, world_art::Tile_Metrics{});
       for (size_t f = 0; f < frames.size(); ++f)
         if (!emit(frames[f], std::to_string(l.id) + "_" + std::to_string(f))) break;

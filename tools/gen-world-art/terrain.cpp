@@ -167,52 +167,68 @@ bool is_terrain_kind(const std::string& kind) {
   return false;
 }
 
-std::vector<Scene::Picture> terrain_frames(const std::string& kind, const Tile_Metrics& m) {
-  std::vector<Scene::Picture> frames;
+bool surface_point(int shape, const Tile_Metrics& m, int px, int py, double& fx, double& fy) {
   const double hw = m.width / 2.0, hh = m.height / 2.0;
+  const int b = tile_base(shape);
+  const double s = px / hw;
+  const double reach = std::min(s, 2 - s);
+  if (reach < 0) return false;
+  auto screen_y = [&](double d) {
+    const double x = (s - d) / 2, y = (s + d) / 2;
+    return (y - x + 1) * hh + (b - tile_surface_height(shape, x, y)) * m.step;
+  };
+  const double top = screen_y(-reach), bottom = screen_y(reach);
+  if (py < 0 || py > tile_box_height(shape, m) || py < static_cast<int>(std::ceil(top - 1e-9)) ||
+      py > bottom + 1e-9)
+    return false;
+  // The nearest surface point shown at this row: the largest d whose point is not below the
+  // row (the surface's screen y never falls as d grows).
+  double lo = -reach, hi = reach;
+  for (int it = 0; it < 30; ++it) {
+    const double mid = (lo + hi) / 2;
+    (screen_y(mid) <= py + 1e-9 ? lo : hi) = mid;
+  }
+  fx = std::clamp((s - lo) / 2, 0.0, 1.0);
+  fy = std::clamp((s + lo) / 2, 0.0, 1.0);
+  return true;
+}
+
+Vec surface_normal(int shape, const Tile_Metrics& m, double fx, double fy) {
   // One elevation step in tile side units: the step's screen height over the projection's
   // vertical scale, against the tile side.
   const double rise = (m.step / 0.86602540378443865) / (m.width / 1.4142135623730951);
+  const double e = 1e-3;
+  const double dhx = (tile_surface_height(shape, std::min(fx + e, 1.0), fy) -
+                      tile_surface_height(shape, std::max(fx - e, 0.0), fy)) /
+                     (std::min(fx + e, 1.0) - std::max(fx - e, 0.0));
+  const double dhy = (tile_surface_height(shape, fx, std::min(fy + e, 1.0)) -
+                      tile_surface_height(shape, fx, std::max(fy - e, 0.0))) /
+                     (std::min(fy + e, 1.0) - std::max(fy - e, 0.0));
+  return normalise({-dhx * rise, -dhy * rise, 1});
+}
+
+double surface_light(int shape, const Tile_Metrics& m, double fx, double fy) {
   const Vec light = light_direction();
+  return (dot(surface_normal(shape, m, fx, fy), light) - light.z) * 5.5;
+}
+
+std::vector<Scene::Picture> terrain_frames(const std::string& kind, const Tile_Metrics& m) {
+  std::vector<Scene::Picture> frames;
   for (int shape = 0; shape < 17; ++shape) {
-    const int b = tile_base(shape);
     const int box = tile_box_height(shape, m);
     for (int variant = 0; variant < 4; ++variant) {
       Scene::Picture p;
       p.width = m.width + 1;
       p.height = box + 1;
       p.px.assign(static_cast<size_t>(p.width) * p.height, pal::CLEAR);
-      for (int px = 0; px <= m.width; ++px) {
-        const double s = px / hw;
-        const double reach = std::min(s, 2 - s);
-        auto screen_y = [&](double d) {
-          const double fx = (s - d) / 2, fy = (s + d) / 2;
-          return (fy - fx + 1) * hh + (b - tile_surface_height(shape, fx, fy)) * m.step;
-        };
-        const double top = screen_y(-reach), bottom = screen_y(reach);
-        for (int py = static_cast<int>(std::ceil(top - 1e-9)); py <= bottom + 1e-9 && py <= box; ++py) {
-          if (py < 0) continue;
-          // The nearest surface point shown at this row: the largest d whose point is not
-          // below the row (the surface's screen y never falls as d grows).
-          double lo = -reach, hi = reach;
-          for (int it = 0; it < 30; ++it) {
-            const double mid = (lo + hi) / 2;
-            (screen_y(mid) <= py + 1e-9 ? lo : hi) = mid;
-          }
-          const double fx = std::clamp((s - lo) / 2, 0.0, 1.0), fy = std::clamp((s + lo) / 2, 0.0, 1.0);
-          const double e = 1e-3;
-          const double dhx = (tile_surface_height(shape, std::min(fx + e, 1.0), fy) -
-                              tile_surface_height(shape, std::max(fx - e, 0.0), fy)) /
-                             (std::min(fx + e, 1.0) - std::max(fx - e, 0.0));
-          const double dhy = (tile_surface_height(shape, fx, std::min(fy + e, 1.0)) -
-                              tile_surface_height(shape, fx, std::max(fy - e, 0.0))) /
-                             (std::min(fy + e, 1.0) - std::max(fy - e, 0.0));
-          const Vec n = normalise({-dhx * rise, -dhy * rise, 1});
-          const double lit = (dot(n, light) - light.z) * 5.5;
+      for (int px = 0; px <= m.width; ++px)
+        for (int py = 0; py <= box; ++py) {
+          double fx = 0, fy = 0;
+          if (!surface_point(shape, m, px, py, fx, fy)) continue;
           const Ground g{(variant % 2) + fx, (variant / 2) + fy};
-          p.px[static_cast<size_t>(py) * p.width + px] = static_cast<uint8_t>(ground_colour(kind, g, lit, m));
+          p.px[static_cast<size_t>(py) * p.width + px] =
+              static_cast<uint8_t>(ground_colour(kind, g, surface_light(shape, m, fx, fy), m));
         }
-      }
       frames.push_back(std::move(p));
     }
   }

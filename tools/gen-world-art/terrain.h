@@ -22,6 +22,12 @@ int tile_box_height(int shape, const Tile_Metrics& m);
 // picture starts one step higher).
 double tile_surface_height(int shape, double fx, double fy);
 int tile_base(int shape);
+// The surface point (fractions of the tile) that pixel (px, py) of a tile shape's picture
+// shows; false when the pixel shows no ground. The tile tables use the same tracing, so
+// their regions and projections fit the pictures.
+bool surface_point(int shape, const Tile_Metrics& m, int px, int py, double& fx, double& fy);
+// The shading of a surface point, as the pictures light it (0 for flat ground).
+double surface_light(int shape, const Tile_Metrics& m, double fx, double fy);
 
 // The kinds of ground the generator paints.
 bool is_terrain_kind(const std::string& kind);

@@ -19,6 +19,8 @@ int palette_command(const Arguments& args);
 int world_command(const Arguments& args);
 // "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
 int world_sheet_command(const Arguments& args);
+// "world map" (world_map.cpp): the default world's map drawn through the map view.
+int world_map_command(const Arguments& args);
 
 // Helpers shared by the families.
 bool wants_help(const Arguments& args);

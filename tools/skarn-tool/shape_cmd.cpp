@@ -41,6 +41,7 @@ const char* const shape_usage =
     "  --player2 A-B        the same in the second player colour\n"
     "  --outline1 N         index of outline pixels of kind 1 (drawn only behind others)\n"
     "  --outline2 N         index of outline pixels of kind 2\n"
+    "  --copy-rows 1        plain pixels only as copies (one copy per gapless row)\n"
     "  --palette FILE       palette text file (for PPM pictures and the BMP colours), as\n"
     "                       'skarn-tool palette build' writes it\n";
 
@@ -94,6 +95,9 @@ bool parse_options(const Arguments& args, Options& o, std::string& error) {
       ok = parse_index(v, o.index.outline1);
     } else if (a == "--outline2") {
       ok = parse_index(v, o.index.outline2);
+    } else if (a == "--copy-rows") {
+      ok = v == "0" || v == "1";
+      o.index.copy_rows = v == "1";
     } else if (a == "--palette") {
       o.palette_file = v;
       ok = read_palette_text(v, o.palette, error);

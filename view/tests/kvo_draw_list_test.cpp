@@ -1,0 +1,149 @@
+// The draw list: what it accepts, the drawing order of rows and layers, the frame
+// comparison, the scroll shift and the pool.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "media/kvo_shape.h"
+#include "media/kvo_span_list.h"
+#include "view/kvo_draw_list.h"
+
+namespace {
+
+// A one-frame shape of w x h with its hot spot at the bottom middle.
+std::unique_ptr<KVO_Shape> frame_shape(int w, int h) {
+  std::vector<uint16_t> outline(size_t(2 * h), 0);
+  std::vector<uint32_t> offsets(static_cast<size_t>(h), 0);
+  for (int r = 0; r < h; ++r) offsets[size_t(r)] = uint32_t(64 + 8 * h + r);
+  KVO_Frame_Description d;
+  d.width = w, d.height = h, d.hot_spot_x = w / 2, d.hot_spot_y = h - 1, d.command_size = h;
+  d.outline = outline.data();
+  d.command_offsets = offsets.data();
+  return std::make_unique<KVO_Shape>(d);
+}
+
+class Draw_List : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shape = frame_shape(20, 10);
+    list.set_clip(0, 0, 799, 599);
+  }
+  KVO_Draw_Record* add(int row, int x, int y, int layer, int id = 1) {
+    return list.add_shape(shape->data(), shape->frame_header(0), row, x, y, 0, nullptr, 0, layer, id, nullptr, 0);
+  }
+  std::vector<const KVO_Draw_Record*> layer(int l) const {
+    std::vector<const KVO_Draw_Record*> out;
+    for (const KVO_Draw_Record* r = list.layer_head(l); r; r = r->next_in_layer) out.push_back(r);
+    return out;
+  }
+  std::unique_ptr<KVO_Shape> shape;
+  KVO_Draw_List list{2 * (600 + 450), 600 + 450, 80, -200, 600 + 249, 40};
+};
+
+TEST_F(Draw_List, refuses_records_outside_its_layers_rows_and_clip) {
+  EXPECT_EQ(add(100, 10, 10, 41), nullptr);
+  list.set_layer_window(0, 5);
+  EXPECT_EQ(add(100, 10, 10, 6), nullptr);
+  EXPECT_NE(add(100, 10, 10, 5), nullptr);
+  list.set_layer_window(0, 40);
+  EXPECT_NE(add(-200, 10, 10, 10), nullptr);
+  EXPECT_EQ(add(-201, 10, 10, 10), nullptr);
+  EXPECT_EQ(add(850, 10, 10, 10), nullptr);
+  EXPECT_EQ(add(100, 800, 10, 10), nullptr);    // starts past the right edge
+  EXPECT_EQ(add(100, -20, 10, 10), nullptr);    // ends before the left edge
+  EXPECT_NE(add(100, -19, 10, 10), nullptr);
+  EXPECT_EQ(list.add_primitive(5, -201, 0, 0, 5, 5, 0, 0, 0, 0, 10, 7, -1), nullptr);
+  EXPECT_EQ(list.add_primitive(5, 10, 0, 0, 5, 5, 0, 0, 0, 0, 41, 7, -1), nullptr);
+  // The window is ordered and clamped.
+  list.set_layer_window(50, -3);
+  EXPECT_EQ(list.window_first(), 0);
+  EXPECT_EQ(list.window_last(), 40);
+}
+
+TEST_F(Draw_List, draws_layer_by_layer_row_by_row_and_primitives_first_in_their_row) {
+  KVO_Draw_Record* a = add(300, 10, 10, 12);
+  KVO_Draw_Record* b = add(300, 40, 10, 12);
+  KVO_Draw_Record* c = add(100, 70, 10, 12);
+  KVO_Draw_Record* low = add(500, 70, 10, 7);
+  KVO_Draw_Record* p = list.add_primitive(4, 300, 0, 0, 9, 9, 0, 0, 0, 0, 12, 255, -1);
+  list.make_layer_lists();
+  EXPECT_EQ(layer(12), (std::vector<const KVO_Draw_Record*>{c, p, a, b}));
+  EXPECT_EQ(layer(7), (std::vector<const KVO_Draw_Record*>{low}));
+  EXPECT_EQ(list.find_record(1, 40, 6, 0), low);
+  EXPECT_EQ(list.find_record(1, 10, 40, 0), c);
+  EXPECT_EQ(list.find_record(2, 0, 40, 0), nullptr);
+  EXPECT_EQ(list.find_record(1, 41, 50, 0), nullptr);
+}
+
+TEST_F(Draw_List, an_unmoved_object_compares_equal_and_a_moved_one_does_not) {
+  KVO_Draw_List other(100, 100, 80, -200, 849, 40);
+  other.set_clip(0, 0, 799, 599);
+  KVO_Draw_Record* now = add(300, 10, 10, 12);
+  KVO_Draw_Record* then = other.add_shape(shape->data(), shape->frame_header(0), 300, 10, 10, 0, nullptr, 0, 12, 1,
+                                          nullptr, 0);
+  EXPECT_TRUE(now->same_as(*then));
+  KVO_Draw_Record* moved = other.add_shape(shape->data(), shape->frame_header(0), 300, 11, 10, 0, nullptr, 0, 12, 1,
+                                           nullptr, 0);
+  EXPECT_FALSE(now->same_as(*moved));
+  KVO_Draw_Record* recoloured = other.add_shape(shape->data(), shape->frame_header(0), 300, 10, 10, 0, nullptr, 3, 12, 1,
+                                                nullptr, 0);
+  EXPECT_FALSE(now->same_as(*recoloured));
+  // The mask frame compares by its low 16 bits.
+  now->mask_frame = 0x10005;
+  then->mask_frame = 0x20005;
+  EXPECT_TRUE(now->same_as(*then));
+}
+
+TEST_F(Draw_List, a_scroll_shift_moves_buckets_and_coordinates_so_unmoved_objects_match) {
+  add(300, 100, 50, 12);
+  list.add_primitive(5, 320, 10, 20, 30, 40, 0, 0, 0, 0, 12, 7, -1);
+  list.shift(16, 8);
+  list.make_layer_lists();
+  const auto l = layer(12);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(list.row_head(292), l[0]);
+  EXPECT_EQ(l[0]->x, 84);
+  EXPECT_EQ(l[0]->y, 42);
+  EXPECT_EQ(l[0]->p[0], 84);   // box and hot spot move too
+  EXPECT_EQ(l[0]->p[4], 94);
+  EXPECT_EQ(l[1]->p[0], -6);
+  EXPECT_EQ(l[1]->p[3], 32);
+  // The same object drawn where the scroll put it matches.
+  KVO_Draw_List next(100, 100, 80, -200, 849, 40);
+  next.set_clip(0, 0, 799, 599);
+  KVO_Draw_Record* r = next.add_shape(shape->data(), shape->frame_header(0), 292, 84, 42, 0, nullptr, 0, 12, 1, nullptr, 0);
+  EXPECT_TRUE(r->same_as(*l[0]));
+  // Buckets shifted in from past the end are empty.
+  EXPECT_EQ(list.row_head(849), nullptr);
+}
+
+TEST_F(Draw_List, grows_by_blocks_and_recycles_on_reset) {
+  KVO_Draw_List small(4, 3, 80, 0, 10, 40);
+  small.set_clip(0, 0, 100, 100);
+  for (int i = 0; i < 9; ++i)
+    ASSERT_NE(small.add_shape(shape->data(), shape->frame_header(0), 5, 0, 0, 0, nullptr, 0, 10, i, nullptr, 0), nullptr);
+  EXPECT_EQ(small.total_records(), 10);
+  EXPECT_EQ(small.block_count(), 3);
+  small.reset();
+  EXPECT_EQ(small.record_count(), 0);
+  KVO_Draw_Record* r = small.add_shape(shape->data(), shape->frame_header(0), 5, 0, 0, 0, nullptr, 0, 10, 77, nullptr, 0);
+  EXPECT_EQ(small.block_count(), 3);
+  EXPECT_EQ(r->next_in_row, nullptr);   // a recycled record starts zeroed
+  EXPECT_EQ(small.reset_count(), 1u);
+}
+
+TEST_F(Draw_List, record_spans_cover_what_a_record_draws) {
+  KVO_Span_List spans(800, 600);
+  KVO_Draw_Record* line = list.add_primitive(5, 10, 1, 1, 9, 1, 0, 0, 0, 0, 12, 7, -1);
+  KVO_Draw_List::add_record_spans(*line, spans);
+  ASSERT_NE(spans.first_node(1), nullptr);
+  EXPECT_EQ(spans.first_node(1)->start, 0);   // whole 4-pixel groups
+  EXPECT_EQ(spans.first_node(1)->end, 11);
+  line->kind = 255;                           // matched: no spans
+  KVO_Span_List none(800, 600);
+  KVO_Draw_List::add_record_spans(*line, none);
+  EXPECT_EQ(none.first_node(1), nullptr);
+}
+
+}  // namespace

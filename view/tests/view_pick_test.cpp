@@ -1,0 +1,192 @@
+// Picking: the terrain pick and the screen to tile search, object picks from the last
+// drawn frame's records, and the click that falls back to the best object near the point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "media/kvo_shape.h"
+#include "objects/kvo_static_object.h"
+#include "view/tests/review_fixture.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+
+namespace {
+
+using testing_support::Review;
+
+// The middle of tile (c, r)'s diamond on the view's area.
+void tile_centre(view& v, int c, int r, int& x, int& y) {
+  ASSERT_TRUE(v.tile_to_screen(c, r, x, y, 0));
+  x += v.half_width;
+  y += v.half_height;
+}
+
+TEST(View_Pick, a_point_off_the_map_gives_a_whole_position_and_no_tile) {
+  Review r(800, 600, 0);
+  ASSERT_TRUE(r.ok());
+  r.review->player->view_x = r.review->player->view_y = 1.0f;
+  r.review->draw();
+  View_Pick_Result pick;
+  // The top left corner of the screen lies beyond the map's first column.
+  ASSERT_EQ(r.v().pick(40, 0, 5, 5, pick), 3);
+  EXPECT_EQ(pick.tile, nullptr);
+  EXPECT_EQ(pick.x, std::floor(pick.x));
+  EXPECT_EQ(pick.y, std::floor(pick.y));
+  EXPECT_TRUE(pick.x < 0 || pick.y < 0 || pick.x >= 48 || pick.y >= 48);
+}
+
+TEST(View_Pick, the_tile_under_its_middle_is_found_and_a_raised_tile_in_front_wins) {
+  Review r(800, 600, 0, 24);
+  ASSERT_TRUE(r.ok());
+  KVO_Map& m = r.map();
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) m.get_tile(x, y)->terrain = 0;
+  m.set_elevation_rect(0, 0, m.width - 1, m.height - 1, 0, 0, 1);
+  r.review->player->view_x = r.review->player->view_y = 12.0f;
+  r.v().set_redraw(2);
+  r.review->draw();
+  for (auto [c, row] : std::vector<std::pair<int, int>>{{12, 12}, {10, 13}, {14, 9}}) {
+    int x, y;
+    tile_centre(r.v(), c, row, x, y);
+    View_Pick_Result pick;
+    ASSERT_EQ(r.v().pick(40, 0, x, y, pick), 3);
+    EXPECT_EQ(pick.tile, m.get_tile(c, row));
+    EXPECT_EQ(int(pick.x), c);
+    EXPECT_EQ(int(pick.y), row);
+    int sc = -1, sr = -1;
+    ASSERT_TRUE(r.v().screen_to_tile(x, y, sc, sr));
+    EXPECT_EQ(sc, c);
+    EXPECT_EQ(sr, row);
+  }
+  // The tile right below it (one column back, one row on) raised two steps (48 pixels) now
+  // covers the middle of (12, 12), and it lies later in walk order.
+  int x, y;
+  tile_centre(r.v(), 12, 12, x, y);
+  m.set_elevation_rect(11, 13, 11, 13, 2, 0, 1);
+  r.v().set_redraw(2);
+  r.review->draw();
+  View_Pick_Result pick;
+  ASSERT_EQ(r.v().pick(40, 0, x, y, pick), 3);
+  EXPECT_EQ(pick.tile, m.get_tile(11, 13));
+}
+
+class Object_Picks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(r.ok());
+    r.review->player->view_x = r.review->player->view_y = 24.0f;
+    r.review->draw();
+    grass = r.map().terrains[0].shape;
+    ASSERT_NE(grass, nullptr);
+  }
+  // A flat grass frame (opaque in its diamond) recorded for an object with its top-left at
+  // (x, y) of the view.
+  void record(int id, int x, int y, int layer = 20) {
+    r.v().previous_list->add_shape(grass->data(), grass->frame_header(0), y + 48, x, y, 0, nullptr, 0, layer, id, nullptr, 0);
+  }
+  void finish() { r.v().previous_list->make_layer_lists(); }
+  Review r{800, 600, 0};
+  KVO_Shape* grass = nullptr;
+};
+
+TEST_F(Object_Picks, keep_one_entry_per_object_with_its_best_quality) {
+  r.v().previous_list->reset();
+  record(7, 300, 200);        // the point (348, 224) is its diamond's middle: opaque
+  record(7, 250, 200);        // the same object's other record: only its box
+  record(8, 330, 230, 12);    // another object, hit inside its box
+  finish();
+  const int n = r.v().pick_objects_at(348, 224, 10, 31, 5, 4, 0);
+  ASSERT_GE(n, 1);
+  int sevens = 0;
+  for (int i = 0; i < n; ++i)
+    if (view_pick_table[size_t(i)].object_id == 7) {
+      ++sevens;
+      EXPECT_EQ(view_pick_table[size_t(i)].quality, 1);
+    }
+  EXPECT_EQ(sevens, 1);
+  EXPECT_EQ(view_pick_table[0].object_id, 7);   // quality 1 comes first
+}
+
+TEST_F(Object_Picks, more_than_64_candidates_give_64) {
+  r.v().previous_list->reset();
+  for (int id = 1; id <= 100; ++id) record(id, 300, 200);
+  finish();
+  EXPECT_EQ(r.v().pick_objects_at(348, 224, 10, 31, 0, 4, 0), 64);
+  EXPECT_EQ(r.v().pick_objects_at(348, 224, 41, 50, 0, 4, 0), 0);
+  EXPECT_EQ(r.v().pick_objects_at(348, 224, 10, 31, -1, 4, 0), 0);
+  EXPECT_EQ(r.v().pick_objects_at(900, 224, 10, 31, 0, 4, 0), 0);
+}
+
+TEST_F(Object_Picks, a_click_falls_back_to_the_best_object_near_it_and_own_objects_win_ties) {
+  auto own = r.review->place_objects(1, 24, 24, 0.1f, 5);
+  ASSERT_EQ(own.size(), 1u);
+  KVO_Player& gaia = *r.review->world->players[0];
+  KVO_Static_Object* other = nullptr;
+  for (auto& m : gaia.masters)
+    if (m && m.get()->standing_sprite && m->type_code == own[0]->master->type_code) {
+      other = m->make_object(&gaia, own[0]->x, own[0]->y, 0);
+      break;
+    }
+  ASSERT_NE(other, nullptr);
+  // Both selectable alike (level 2), so only ownership tells them apart.
+  own[0]->master->selection_level = other->master->selection_level = 2;
+  r.v().previous_list->reset();
+  // At the same place; Gaia's is recorded last, so it comes first among equals.
+  record(own[0]->id, 300, 200);
+  record(other->id, 300, 200);
+  finish();
+  // No object reaches selection level 99, so the click takes the best one near it.
+  ASSERT_TRUE(r.v().select_in_rect(99, 347, 223, 349, 225));
+  EXPECT_NE(own[0]->selected & 1, 0);
+  EXPECT_EQ(other->selected & 1, 0);
+}
+
+TEST(View_Pick, hover_tracking_names_the_object_under_the_cursor) {
+  Review r(800, 600, 0);
+  ASSERT_TRUE(r.ok());
+  auto objects = r.review->place_objects(12, 24, 24, 3, 8);
+  ASSERT_FALSE(objects.empty());
+  r.review->draw();
+  // A point where an object's own pixels are drawn.
+  int px = -1, py = -1;
+  int32_t id = -1;
+  for (int y = 100; y < 500 && px < 0; y += 3)
+    for (int x = 100; x < 700 && px < 0; x += 3)
+      if (r.v().object_at(x, y, 10, 40, id)) px = x, py = y;
+  ASSERT_GE(px, 0);
+  View_Game_State& g = view_game_state();
+  g.game_cursor = g.mouse_known = true;
+  g.mouse_x = px, g.mouse_y = py;
+  r.v().set_focus(1);
+  r.review->draw();
+  EXPECT_EQ(r.v().hover_valid, 1);
+  EXPECT_EQ(r.v().hover_object_id, id);
+  // Over bare ground there is none.
+  g.mouse_x = 5, g.mouse_y = 5;
+  r.review->draw();
+  EXPECT_EQ(r.v().hover_valid, 0);
+  EXPECT_EQ(r.v().hover_object_id, int32_t(0x80000000));
+}
+
+TEST(View_Pick, pick_scores_follow_the_selection_level_and_the_hover) {
+  // Level 2: 3 3 2 0, level 3: 3 0 0 0, level 4: 4 4 3 2, others 1; hovered 5 (others 1).
+  Review r(800, 600, 0);
+  ASSERT_TRUE(r.ok());
+  auto objects = r.review->place_objects(1, 24, 24, 0.1f, 6);
+  ASSERT_EQ(objects.size(), 1u);
+  KVO_Master_Static_Object* m = objects[0]->master;
+  bool hovered = false;
+  const int expected[5][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {3, 3, 2, 0}, {3, 0, 0, 0}, {4, 4, 3, 2}};
+  for (int level = 0; level <= 4; ++level)
+    for (int q = 1; q <= 4; ++q) {
+      m->selection_level = uint8_t(level);
+      EXPECT_EQ(r.v().pick_score(objects[0], q, hovered), expected[level][q - 1]) << level << " " << q;
+    }
+  r.v().hover_object_id = objects[0]->id;
+  m->selection_level = 4;
+  EXPECT_EQ(r.v().pick_score(objects[0], 4, hovered), 5);
+  EXPECT_TRUE(hovered);
+}
+
+}  // namespace

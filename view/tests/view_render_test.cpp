@@ -1,0 +1,434 @@
+// The view drawing the default world headless: golden checksums at the three screen sizes
+// and four detail levels, a frame dump read back by Pillow, incremental frames against full
+// redraws, and the renderer's tile cases.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "media/kvo_draw_area.h"
+#include "media/kvo_shape.h"
+#include "testing/draw_session.h"
+#include "view/tests/review_fixture.h"
+#include "testing/image_oracle.h"
+#include "testing/temp_dir.h"
+#include "view/view.h"
+#include "view/view_review.h"
+#include "world/kvo_map.h"
+#include "world/kvo_player.h"
+#include "media/kvo_tile_sprite_list.h"
+#include "objects/kvo_static_object.h"
+#include "world/kvo_visible_map.h"
+#include "world/vorsk_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Review;
+using testing_support::SCREENS;
+using testing_support::Screen;
+
+// Where the first pixels of two frames differ, for the failure message.
+std::string first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i])
+      return "(" + std::to_string(i % size_t(width)) + ", " + std::to_string(i / size_t(width)) + "): " +
+             std::to_string(a[i]) + " against " + std::to_string(b[i]);
+  return a.size() == b.size() ? "none" : "sizes differ";
+}
+
+TEST(View_Render, default_world_matches_the_golden_checksums_at_every_size_and_detail) {
+  std::ostringstream text;
+  for (const Screen& s : SCREENS)
+    for (int detail = 0; detail <= 3; ++detail) {
+      view_game_state().graphics_detail = detail;
+      Review r(s.width, s.height);
+      ASSERT_TRUE(r.ok()) << (r.review ? r.review->error : "no draw session");
+      r.review->draw();
+      text << s.width << "x" << s.height << " detail " << detail << " " << std::hex << r.review->checksum() << std::dec
+           << "\n";
+      EXPECT_GT(view_drawn_tiles, 100u);
+    }
+  const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "view/tests/golden/map_view.txt";
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) std::ofstream(golden) << text.str();
+  std::ifstream in(golden);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(text.str(), expected.str())
+      << "the drawn map changed: look at it (skarn-tool world map), then update the golden with SKARN_UPDATE_GOLDEN=1";
+}
+
+TEST(View_Render, detail_levels_differ_where_they_should) {
+  std::vector<uint64_t> sums;
+  for (int detail = 0; detail <= 3; ++detail) {
+    view_game_state().graphics_detail = detail;
+    Review r(800, 600);
+    ASSERT_TRUE(r.ok());
+    r.review->draw();
+    sums.push_back(r.review->checksum());
+  }
+  // Details 0 and 1 both project with the quality maps and no pattern masks; 2 takes the
+  // first sample, 3 mixes all.
+  EXPECT_EQ(sums[0], sums[1]);
+  EXPECT_NE(sums[1], sums[2]);
+  EXPECT_NE(sums[2], sums[3]);
+}
+
+TEST(View_Render, a_frame_dump_reads_back_in_pillow_pixel_for_pixel) {
+  Review r(800, 600);
+  ASSERT_TRUE(r.ok());
+  r.review->draw();
+  testing_support::Temp_Dir dir;
+  const std::string path = dir.str() + "/frame.bmp";
+  ASSERT_TRUE(r.review->write_bmp(path));
+  testing_support::Read_Picture pic;
+  std::string error;
+  ASSERT_TRUE(testing_support::read_picture(path, pic, &error)) << error;
+  EXPECT_EQ(pic.mode, "P");
+  ASSERT_EQ(pic.width, 800);
+  ASSERT_EQ(pic.height, 600);
+  const auto px = r.pixels();
+  ASSERT_EQ(pic.pixels.size(), px.size());
+  for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(pic.pixels[i], px[i]) << "pixel " << i;
+  // The map is drawn (many colours), with black beyond what the player explored.
+  std::vector<int> seen(256, 0);
+  for (uint8_t p : px) seen[p] = 1;
+  int colours = 0;
+  for (int s : seen) colours += s;
+  EXPECT_GT(colours, 40);
+}
+
+// Random scrolls (across the ring's wrap), sight changes and marks; every third frame (so
+// that the ring wanders between the checks) the incremental picture must equal a full
+// redraw at the same origin.
+TEST(View_Render, incremental_frames_equal_full_redraws) {
+  for (const Screen& s : SCREENS)
+    for (int sight : {0, 1}) {
+      Review r(s.width, s.height, sight, 64);
+      ASSERT_TRUE(r.ok());
+      std::mt19937 rng(1234 + unsigned(s.width) + unsigned(sight));
+      KVO_Player& p = *r.review->player;
+      r.review->draw();
+      int crossings = 0;
+      for (int step = 0; step < 33; ++step) {
+        const int what = int(rng() % 6);
+        if (what <= 2) {
+          // Small scrolls, and now and then one past the screen.
+          const float far = (rng() % 8 == 0) ? 12.0f : 1.0f;
+          p.view_x = std::clamp(p.view_x + far * (float(int(rng() % 200)) / 100.0f - 1.0f), 4.0f, 60.0f);
+          p.view_y = std::clamp(p.view_y + far * (float(int(rng() % 200)) / 100.0f - 1.0f), 4.0f, 60.0f);
+        } else if (what == 3) {
+          if (sight) r.review->set_sight(p.view_x + float(int(rng() % 9)) - 4, p.view_y + float(int(rng() % 9)) - 4,
+                                         float(4 + rng() % 6), float(10 + rng() % 10));
+        } else if (what == 4) {
+          const int c = int(p.view_x) + int(rng() % 5) - 2, row = int(p.view_y) + int(rng() % 5) - 2;
+          r.v().set_marked_area(c, row, c + 1, row + 1);
+        } else {
+          r.v().set_marked_area(-1, -1, -1, -1);
+        }
+        const int ring_before = r.v().terrain_buffer.origin_x();
+        r.review->draw();
+        const int ring_after = r.v().terrain_buffer.origin_x();
+        crossings += std::abs(ring_after - ring_before) > s.width / 2;
+        if (step % 3 != 2) continue;
+        // The screen, and the kept terrain that later frames copy from.
+        const auto incremental = r.pixels(), kept = r.terrain();
+        const auto full = r.full_redraw();
+        ASSERT_EQ(incremental, full) << s.width << " wide, sight " << sight << ", step " << step
+                                     << ", first difference at " << first_difference(incremental, full, s.width);
+        const auto redrawn = r.terrain();
+        ASSERT_EQ(kept, redrawn) << "terrain buffer, " << s.width << " wide, sight " << sight << ", step " << step
+                                 << ", first difference at " << first_difference(kept, redrawn, s.width);
+      }
+      EXPECT_GT(crossings, 0) << "the ring's origin never wrapped";
+    }
+}
+
+// Units and buildings drawn through the draw list: moved, removed from sight and scrolled
+// past, the incremental frame still equals a full redraw, and an unmoved unit redraws
+// nothing.
+TEST(View_Render, objects_move_and_frames_still_equal_full_redraws) {
+  Review r(1024, 768, 1, 64);
+  ASSERT_TRUE(r.ok());
+  auto objects = r.review->place_objects(150, 32, 32, 12, 3);
+  ASSERT_GT(objects.size(), 100u);
+  r.review->draw();
+  EXPECT_GT(r.v().previous_list->record_count(), 50);
+  // Nothing changed: nothing is drawn again.
+  r.review->draw();
+  EXPECT_EQ(view_drawn_tiles, 0u);
+  std::mt19937 rng(9);
+  KVO_Player& p = *r.review->player;
+  for (int step = 0; step < 24; ++step) {
+    for (int k = 0; k < 20; ++k) {
+      KVO_Static_Object* o = objects[rng() % objects.size()];
+      o->set_position(std::clamp(o->x + float(int(rng() % 3)) - 1, 1.0f, 62.0f),
+                      std::clamp(o->y + float(int(rng() % 3)) - 1, 1.0f, 62.0f), 0);
+    }
+    if (step % 4 == 1) {
+      p.view_x += float(int(rng() % 5)) / 4 - 0.5f;
+      p.view_y += float(int(rng() % 5)) / 4 - 0.5f;
+    }
+    if (step % 6 == 3) r.review->set_sight(p.view_x + 2, p.view_y - 1, 7, 14);
+    r.review->draw();
+    if (step % 3 != 2) continue;
+    const auto incremental = r.pixels();
+    const auto full = r.full_redraw();
+    ASSERT_EQ(incremental, full) << "step " << step << ", first difference at " << first_difference(incremental, full, 1024);
+  }
+  EXPECT_EQ(draw_list_globals().unseen_objects, 0u);
+}
+
+TEST(View_Render, a_tiles_particles_are_recorded_where_they_are_seen) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  KVO_Tile_Sprite_List& particles = *r.review->world->tile_sprites;
+  ASSERT_NE(particles.add_sprite_by_index(0, 24.5f, 24.5f, 0, 0, 0, 0), nullptr);
+  // On screen but out of sight (fogged): a particle without its show-unseen flag is not drawn.
+  ASSERT_NE(particles.add_sprite_by_index(0, 14.5f, 26.5f, 0, 0, 0, 0), nullptr);
+  r.review->draw();
+  ASSERT_EQ(r.v().tile_state(14, 26), 128);
+  int recorded = 0;
+  for (int l = 0; l <= 40; ++l)
+    for (const KVO_Draw_Record* rec = r.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer)
+      recorded += rec->object_id == -1 && rec->kind == 0;
+  EXPECT_EQ(recorded, 1);
+  // With the flag it is.
+  ASSERT_NE(particles.add_sprite_by_index(0, 14.5f, 26.5f, 0, 0, KVO_Tile_Sprite_List::SHOW_UNSEEN, 0), nullptr);
+  r.review->draw();
+  recorded = 0;
+  for (int l = 0; l <= 40; ++l)
+    for (const KVO_Draw_Record* rec = r.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer)
+      recorded += rec->object_id == -1 && rec->kind == 0;
+  EXPECT_EQ(recorded, 2);
+}
+
+// A view placed inside a larger area (as the Game Screen places its map) draws the same
+// picture at its corner, scrolls the same way, and leaves the rest of the area alone.
+TEST(View_Render, a_view_away_from_the_corner_draws_the_same_picture) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  r.review->draw();
+  r.review->player->view_x += 0.7f;
+  r.review->draw();
+  const auto alone = r.pixels();
+  KVO_Draw_Area big("big", 1);
+  ASSERT_EQ(big.init(r.session.system.get(), 900, 700, 0, 0), 1);
+  ASSERT_TRUE(big.lock("test"));
+  for (int y = 0; y < 700; ++y) std::fill(big.rows[y], big.rows[y] + 900, uint8_t(99));
+  big.unlock("test");
+  {
+    view placed;
+    placed.table_folder = testing_support::view_data_dir;
+    placed.setup_view(&big, nullptr, 40, 30, 800, 600, 0, 0, "placed");
+    placed.set_rect(40, 30, 800, 600);
+    placed.set_map(r.review->world.get());
+    placed.set_player(r.review->player);
+    r.review->player->view_x -= 0.7f;
+    placed.draw();
+    r.review->player->view_x += 0.7f;
+    placed.draw();
+    ASSERT_TRUE(big.lock("test"));
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x)
+        ASSERT_EQ(big.rows[30 + y][40 + x], alone[size_t(y) * 800 + size_t(x)]) << x << ", " << y;
+    EXPECT_EQ(big.rows[10][10], 99);
+    EXPECT_EQ(big.rows[650][860], 99);
+    big.unlock("test");
+    // Picks take draw-area points: the same tile under the same pixel of the picture.
+    View_Pick_Result a, b;
+    ASSERT_EQ(placed.pick(40, 0, 40 + 400, 30 + 300, a), 3);
+    ASSERT_EQ(r.v().pick(40, 0, 400, 300, b), 3);
+    EXPECT_EQ(a.tile, b.tile);
+    EXPECT_FLOAT_EQ(a.x, b.x);
+  }
+}
+
+TEST(View_Render, scrolling_moves_the_ring_and_redraws_only_the_strips) {
+  Review r(1024, 768, 0);
+  ASSERT_TRUE(r.ok());
+  r.review->draw();
+  const uint32_t full_tiles = view_drawn_tiles;
+  // 40 pixels right: a 40-pixel strip, so far fewer tiles than a whole frame.
+  r.review->player->view_x += 40.0f / 96, r.review->player->view_y += 40.0f / 96;
+  r.review->draw();
+  EXPECT_LT(view_drawn_tiles, full_tiles / 2);
+  EXPECT_NE(r.v().terrain_buffer.origin_x(), 0);
+  const auto incremental = r.pixels();
+  EXPECT_EQ(incremental, r.full_redraw());
+}
+
+// ---- the renderer's tile cases -----------------------------------------------------------
+
+TEST(View_Render, fog_and_black_edges_follow_the_neighbours) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  KVO_Map& m = r.map();
+  KVO_Player& p = *r.review->player;
+  // Inside the seen circle every neighbour is seen: no fog edge; at its rim there is one.
+  EXPECT_EQ(r.v().edge_shape(24, 24, m.width, m.height, p.visible_mask, 0), 0);
+  int rim = -1;
+  for (int c = 24; c < 48; ++c)
+    if (r.v().tile_state(c, 24) == 15 && r.v().tile_state(c + 1, 24) != 15) rim = c;
+  ASSERT_GE(rim, 0);
+  EXPECT_NE(r.v().edge_shape(rim, 24, m.width, m.height, p.visible_mask, 0), 0);
+  // Column 0 with everything explored and seen: the black edge of its missing south-west
+  // neighbour (off the map counts as unexplored), and no fog edge on that side.
+  r.review->set_sight(0, 0, 1e9f, 1e9f);
+  const int black = r.v().edge_shape(0, 10, m.width, m.height, p.explored_mask, 1);
+  EXPECT_EQ(black, r.v().tables.edge_shapes[0x10]);
+  EXPECT_NE(black, 0);
+  EXPECT_EQ(r.v().edge_shape(0, 10, m.width, m.height, p.visible_mask, 0), 0);
+}
+
+TEST(View_Render, without_fog_explored_tiles_draw_as_visible) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  // A tile explored but out of sight.
+  int c = 24;
+  while (r.v().tile_state(c, 24) != 128) ++c;
+  r.map().fog = 0;
+  EXPECT_EQ(r.v().tile_state(c, 24), 15);
+  r.map().fog = 1;
+  EXPECT_EQ(r.v().tile_state(c, 24), 128);
+  EXPECT_EQ(r.v().tile_state(47, 47), 0);
+}
+
+// A flat tile between three terrains: its composed picture, drawn in mask mode.
+class Blend_Case : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(r.ok());
+    KVO_Map& m = r.map();
+    for (int y = 0; y < m.height; ++y)
+      for (int x = 0; x < m.width; ++x) {
+        m.get_tile(x, y)->terrain = 0;
+        m.get_tile(x, y)->elevation = 0;
+      }
+    m.set_elevation_rect(0, 0, m.width - 1, m.height - 1, 0, 0, 1);
+    // Grass (priority 5), shore (5) and water (9); blend type 3 with itself is mode 0,
+    // which has no alpha data.
+    m.terrains[0].blend_priority = 5;
+    m.terrains[2].blend_priority = 5;
+    m.terrains[1].blend_priority = 9;
+    for (int t : {0, 1, 2}) m.terrains[size_t(t)].column_6 = 3;
+    r.review->set_sight(0, 0, 1e9f, 1e9f);
+  }
+  // Sets the neighbours and draws, giving the tile's composed picture.
+  KVO_Shape* compose(int c, int row, std::initializer_list<std::pair<std::pair<int, int>, int>> neighbours) {
+    KVO_Map& m = r.map();
+    for (auto [at, t] : neighbours) m.get_tile(c + at.first, row + at.second)->terrain = uint8_t(t);
+    for (int y = row - 2; y <= row + 2; ++y)
+      for (int x = c - 2; x <= c + 2; ++x) m.update_blend_flag(x, y);
+    r.review->player->view_x = float(c) + 0.5f;
+    r.review->player->view_y = float(row) + 0.5f;
+    r.v().set_redraw(2);
+    r.review->draw();
+    return m.get_tile(c, row)->picture;
+  }
+  // The flat frame's pixel k of diamond row `row` of terrain t at tile (c, r).
+  uint8_t flat_pixel(int t, int c, int row_of_tile, int row, int k) {
+    KVO_Shape* s = r.map().terrains[size_t(t)].shape;
+    const int frame = r.v().tile_frame(t, 0, c, row_of_tile);
+    return diamond_pixel(s, frame, row, k);
+  }
+  static uint8_t diamond_pixel(KVO_Shape* s, int frame, int row, int k) {
+    const uint8_t* h = s->frame_header(frame);
+    const uint32_t table = uint32_t(h[0] | h[1] << 8 | h[2] << 16 | h[3] << 24);
+    const uint8_t* d = s->data();
+    const uint32_t at = uint32_t(d[table + 4 * row] | d[table + 4 * row + 1] << 8 | d[table + 4 * row + 2] << 16 |
+                                 d[table + 4 * row + 3] << 24);
+    const int w = 1 + 4 * std::min(row, 48 - row);
+    return d[at + (w < 64 ? 1 : 2) + k];
+  }
+  Review r{800, 600, 0, 24};
+};
+
+TEST_F(Blend_Case, neighbours_blend_in_by_priority_lowest_first) {
+  // Shore (5) on the north-west side, water (9) at the north corner: the corner lies in the
+  // side's band, so the pass drawn last decides it. Water goes last.
+  KVO_Shape* pic = compose(10, 10, {{{0, -1}, 2}, {{+1, -1}, 1}});
+  ASSERT_NE(pic, nullptr);
+  int water = 0, shore = 0;
+  for (int row = 0; row < 3; ++row)
+    for (int k = 0; k < 1 + 4 * row; ++k) {
+      const uint8_t p = diamond_pixel(pic, 0, row, k);
+      water += p == flat_pixel(1, 10, 10, row, k) && p != flat_pixel(2, 10, 10, row, k);
+      shore += p == flat_pixel(2, 10, 10, row, k) && p != flat_pixel(1, 10, 10, row, k);
+    }
+  EXPECT_GT(water, 0);
+  EXPECT_EQ(shore, 0);
+}
+
+TEST_F(Blend_Case, the_edge_variant_follows_column_plus_row) {
+  // Tile (10, 13): shift (10 + 13) mod 4 = 3, so a north-west side blends with tile 15.
+  KVO_Shape* pic = compose(10, 13, {{{0, -1}, 1}});
+  ASSERT_NE(pic, nullptr);
+  const View_Blend_Mode& mode = r.v().tables.blend_modes[0];
+  int a = 0, mismatches = 0, unlike_variant_0 = 0;
+  for (int row = 0; row < 49; ++row)
+    for (int k = 0; k < 1 + 4 * std::min(row, 48 - row); ++k, ++a) {
+      const uint8_t own = flat_pixel(0, 10, 13, row, k), other = flat_pixel(1, 10, 13, row, k);
+      if (own == other) continue;
+      const uint8_t expect = (mode.tile_sets[size_t(a)] & (1u << 15)) ? other : own;
+      const uint8_t variant_0 = (mode.tile_sets[size_t(a)] & (1u << 12)) ? other : own;
+      mismatches += diamond_pixel(pic, 0, row, k) != expect;
+      unlike_variant_0 += expect != variant_0;
+    }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(unlike_variant_0, 0) << "variants 0 and 3 must differ for the case to mean something";
+}
+
+TEST(View_Render, marked_tiles_draw_once_with_the_mark_stipple_whatever_the_fog) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  // A fogged tile near the view's centre, marked.
+  int c = 24;
+  while (r.v().tile_state(c, 24) != 128) ++c;
+  r.review->player->view_x = float(c) + 0.5f;
+  r.review->player->view_y = 24.5f;
+  r.review->draw();
+  const auto before = r.pixels();
+  r.v().set_marked_area(c, 24, c, 24);
+  r.review->draw();
+  const auto after = r.pixels();
+  int x = 0, y = 0;
+  ASSERT_TRUE(r.v().tile_to_screen(c, 24, x, y, 0));
+  int changed = 0, mark = 0, black = 0, total = 0;
+  // The middle rows of the tile's diamond.
+  for (int yy = y + 12; yy < y + 36; ++yy)
+    for (int xx = x + 40; xx < x + 56; ++xx) {
+      const size_t i = size_t(yy) * 800 + size_t(xx);
+      ++total;
+      changed += before[i] != after[i];
+      mark += after[i] == 0x28;
+      black += after[i] == 0;
+    }
+  EXPECT_GT(changed, total / 4);
+  EXPECT_NEAR(mark, total / 2, total / 8) << "every other pixel in the mark's colour";
+  EXPECT_EQ(black, 0) << "the fog's stipple is not drawn over a marked tile";
+}
+
+TEST(View_Render, honest_play_draws_nothing_where_the_player_cannot_see) {
+  Review r(1024, 768, 1, 64);
+  ASSERT_TRUE(r.ok());
+  draw_list_globals().unseen_objects = draw_list_globals().unseen_terrain = 0;
+  std::mt19937 rng(77);
+  for (int step = 0; step < 60; ++step) {
+    KVO_Player& p = *r.review->player;
+    p.view_x = std::clamp(p.view_x + float(int(rng() % 3)) - 1, 6.0f, 58.0f);
+    p.view_y = std::clamp(p.view_y + float(int(rng() % 3)) - 1, 6.0f, 58.0f);
+    if (step % 5 == 0) r.review->set_sight(p.view_x, p.view_y, 6, 14);
+    r.review->draw();
+  }
+  EXPECT_EQ(draw_list_globals().unseen_objects, 0u);
+  EXPECT_EQ(draw_list_globals().unseen_terrain, 0u);
+}
+
+}  // namespace

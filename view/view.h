@@ -1,0 +1,227 @@
+// The map view: the engine's map panel. It shows one player's part of the isometric map
+// (terrain with fog of war, black unexplored edges, blended transitions and lit slopes, and
+// the objects standing on the visible tiles), keeps the drawn terrain in a ring buffer so
+// that scrolling redraws only the uncovered strips, compares each frame's draw list with
+// the previous one so that only changed spans reach the screen, and answers what lies under
+// a screen point. Terrain drawing is in view_terrain.cpp, picking and drags in view_pick.cpp.
+//
+// Coordinates: tile (column, row); map pixels (the tile's stored screen position: x grows
+// with column + row, y with row - column, raised by elevation); view pixels = map pixels
+// minus the origin, placed on the draw area at the panel's clip corner.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/panel.h"
+#include "view/kvo_draw_list.h"
+#include "view/view_terrain_tables.h"
+#include "world/kvo_tile_lists.h"
+
+class KVO_Game_World;
+class KVO_Map;
+class KVO_Player;
+class KVO_Shape;
+class KVO_Span_List;
+class KVO_Static_Object;
+struct KVO_Tile;
+
+// The view origin, published for the draw list's users.
+extern int32_t view_origin_x, view_origin_y;
+// Frames drawn, and tiles drawn in the current frame.
+extern uint32_t view_frame_counter, view_drawn_tiles;
+
+// One entry of the pick table.
+struct View_Pick_Entry {
+  int32_t object_id = 0;
+  int16_t quality = 0;    // 1 best .. 4 worst
+  int16_t priority = 0;
+  int16_t x = 0, y = 0;
+};
+constexpr int32_t VIEW_PICK_TABLE_SIZE = 64;
+extern std::array<View_Pick_Entry, VIEW_PICK_TABLE_SIZE> view_pick_table;
+
+// Result of a terrain pick.
+struct View_Pick_Result {
+  float x = 0, y = 0;        // map position in tiles
+  int16_t screen_x = 0, screen_y = 0;
+  KVO_Static_Object* object = nullptr;
+  KVO_Tile* tile = nullptr;
+};
+
+// The game services the view reads (interface and game modes, the brush); tests set them.
+struct View_Game_State {
+  int32_t game_mode = 4;          // 7 = scenario editor
+  int32_t interface_mode = 0;
+  int32_t interface_sub_value = 0;
+  int32_t brush_size = 1;
+  int32_t graphics_detail = 3;    // 0 to 3
+  int32_t grid_spacing = 0;       // the editor's grid
+  bool mouse_known = false;       // the mouse position below is valid
+  int32_t mouse_x = 0, mouse_y = 0;
+  bool game_cursor = false;       // the game draws its own cursor
+  int32_t cursor = 0;             // the cursor hover tracking chose last
+};
+View_Game_State& view_game_state();
+
+// A flash slot: active, object id, start time, duration, highlight bits.
+struct View_Flash {
+  int32_t active = 0, object_id = 0, start = 0, duration = 0, bits = 0;
+};
+
+// The ring-addressed terrain buffer: one long line of pixels, a row pitch of its width and
+// a spare row after the last, so that moving its origin by whole pixels moves every row.
+class View_Terrain_Buffer {
+ public:
+  void resize(int32_t width, int32_t height);
+  // Moves the ring origin by (dx, dy) pixels: row r then starts where r + dy's column dx did.
+  void move_origin(int32_t dx, int32_t dy);
+  void reset_origin();
+  void clear(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  uint8_t* const* rows() const { return rows_.data(); }
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  int32_t origin_x() const { return ox_; }
+  int32_t origin_y() const { return oy_; }
+
+ private:
+  void build_rows();
+  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t*> rows_;
+  int32_t width_ = 0, height_ = 0, ox_ = 0, oy_ = 0;
+};
+
+class view : public panel, public KVO_Tile_Picture_Source {
+ public:
+  view();
+  ~view() override;
+
+  // ---- panel operations ----
+  void set_rect(int x, int y, int width, int height) override;
+  void set_redraw(int level) override;
+  void draw() override;
+  void set_focus(int flag) override;
+  // The hover object's id and help value (string id -1 when none is set); false outside.
+  bool get_help_info(int x, int y, int* id, int* value, int* flag, int* string_id, char* text, int text_size) override;
+
+  // ---- the view's own slots ----
+  virtual int is_object_always_visible(KVO_Static_Object* object);
+  virtual int pick_score(KVO_Static_Object* object, int quality, bool& hovered);
+  virtual int mouse_drag_start(int kind, int x, int y, int modifier1, int modifier2);
+  virtual int mouse_drag_move(int x, int y);
+  virtual int mouse_drag_end();
+  virtual int drag_area_action(int x0, int y0, int x1, int y1, int phase);
+  virtual void draw_mode_21_overlay() {}
+  virtual KVO_Draw_Area* get_draw_area();
+  virtual void draw_placement_preview() {}
+  virtual int pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
+                              int skip_negative);
+  virtual int objects_in_rect(int x0, int y0, int x1, int y1, int first_layer, int last_layer, int player,
+                              int minimum_level);
+
+  // ---- set-up ----
+  int setup_view(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, uint8_t colour,
+                 int census, const char* name);
+  void set_map(KVO_Game_World* world);
+  void set_player(KVO_Player* player);
+  bool load_edge_tables();
+  bool load_terrain_tables();
+  void free_terrain_tables();
+  // Where the nine tables are read ("DATA\" unless set before set-up).
+  std::string table_folder = "DATA\\";
+
+  // ---- drawing ----
+  void draw_view(int function, KVO_Draw_Area* area);
+  void update_origin();
+  int tile_to_screen(int column, int row, int& x, int& y, int surface) const;
+  void get_visible_tile_counts(int& columns, int& rows) const;
+  void flash_object(int32_t object_id, int32_t duration, int32_t bits, int32_t replace);
+  void update_flashes();
+  void set_marked_area(int c0, int r0, int c1, int r1);
+  int get_marked_area(int& c0, int& r0, int& c1, int& r1, int order) const;
+  void mark_area_at_cursor();
+  void set_full_map_mode(int on);
+  void release_full_map_buffer();
+  void clear_markers() {}
+  bool is_object_drawn(int32_t object_id, bool flagged_too) const;
+
+  // ---- terrain (view_terrain.cpp) ----
+  int edge_shape(int column, int row, int map_width, int map_height, uint32_t mask, int off_map_hidden) const;
+  int tile_frame(int terrain, int slope, int column, int row) const;
+  int draw_terrain_tile(KVO_Tile* tile, int terrain, int x, int y, int column, int row, int state, int visible_part,
+                        int fogged_part);
+  void draw_tile_frame(int x, int y, KVO_Shape* shape, int frame, int state, int flags, int visible_part,
+                       int fogged_part);
+  // The state a tile draws in (15 visible, 128 fogged, 0 unexplored).
+  int tile_state(int column, int row) const;
+
+  // ---- picking (view_pick.cpp) ----
+  int pick(int function, int minimum_level, int x, int y, View_Pick_Result& result);
+  bool screen_to_tile(int x, int y, int& column, int& row) const;
+  int object_at(int x, int y, int first_layer, int last_layer, int32_t& object_id) const;
+  bool select_in_rect(int minimum_level, int x0, int y0, int x1, int y1);
+
+  // ---- the tile picture cache's source ----
+  KVO_Shape* make_picture(int32_t shape) override;
+  int32_t scroll_x() override { return origin_x; }
+  int32_t scroll_y() override { return origin_y; }
+  int32_t view_width() override { return get_width(); }
+  int32_t view_height() override { return get_height(); }
+
+  // ---- state, read by tests and the main view ----
+  int32_t origin_x = 0, origin_y = 0;
+  KVO_Game_World* world = nullptr;
+  KVO_Player* player = nullptr;
+  KVO_Map* map = nullptr;
+  int16_t tile_width = 0, tile_height = 0, half_width = 0, half_height = 0, elevation_step = 0;
+  int16_t visible_columns = 0, visible_rows = 0;
+  int16_t centre_screen_x = 0, centre_screen_y = 0, centre_offset_x = 0, centre_offset_y = 0;
+  int16_t centre_column = 0, centre_row = 0;
+  int16_t walk_start_x = 0, walk_start_y = 0, walk_start_column = 0, walk_start_row = 0;
+  float last_view_x = -9999.0f, last_view_y = -9999.0f;
+  uint8_t minimum_pick_level = 0;
+  uint8_t terrain_buffer_valid = 0;
+  int32_t census = 0;
+  int32_t marked_c0 = -1, marked_r0 = -1, marked_c1 = -1, marked_r1 = -1;
+  int32_t drag_kind = 0, last_drag_x = 0, last_drag_y = 0, press_x = 0, press_y = 0, drag_column = 0, drag_row = 0;
+  int32_t hover_valid = 0, hover_object_id = int32_t(0x80000000), hover_help = 0;
+  std::vector<View_Flash> flashes;
+  int32_t active_flashes = 0;
+  int32_t full_map_mode = 0;
+  View_Terrain_Tables tables;
+  View_Terrain_Buffer terrain_buffer;
+  std::unique_ptr<KVO_Span_List> visible_spans, fogged_spans, dirty_spans;
+  std::unique_ptr<KVO_Draw_List> previous_list, current_list;
+  // Dirty rectangles of the terrain this frame (view pixels, inclusive): the scroll strips
+  // and the boxes of tiles and ground records that changed.
+  struct Rect {
+    int32_t x0, y0, x1, y1;
+  };
+  std::vector<Rect> dirty_rects;
+
+ private:
+  void update_tile_metrics();
+  void create_terrain_buffer();
+  void scroll_reuse(int32_t old_origin_x, int32_t old_origin_y);
+  void terrain_pass(int32_t screen_x, int32_t screen_y);
+  void record_tile_objects(KVO_Tile* tile, int column, int row, int x, int y, int state);
+  void compose_frame(int32_t screen_x, int32_t screen_y, bool everything);
+  void draw_records(int first_layer, int last_layer, uint8_t* const* rows, const KVO_Span_List& spans,
+                    uint32_t extra_flags);
+  bool compose_tile(KVO_Tile* tile, int terrain, int column, int row);
+  bool blend_tile(int terrain, int column, int row, KVO_Shape* target);
+  bool project_tile(KVO_Tile* tile, int column, int row, KVO_Shape* source, int source_frame, KVO_Shape* target);
+  uint32_t now() const;
+  void track_hover();
+
+  Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
+
+  KVO_Draw_Area* full_map_area_ = nullptr;
+  std::unique_ptr<KVO_Draw_Area> full_map_owned_;
+  KVO_Draw_Area* target_area_ = nullptr;
+  uint8_t* const* target_rows_ = nullptr;
+  std::vector<uint8_t*> area_rows_;
+};
