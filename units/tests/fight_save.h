@@ -18,6 +18,7 @@ struct Saved_Fight {
   int32_t id_cursor = 0, negative_id_cursor = 0;   // the world's, saved with it
   std::vector<std::vector<uint8_t>> paths;         // the path registry: id, references, record
   int32_t next_path_id = 0;
+  std::vector<std::vector<float>> attributes;      // per player: resources and statistics
 };
 
 inline Saved_Fight save_fight(Fight_World& fw) {
@@ -33,6 +34,7 @@ inline Saved_Fight save_fight(Fight_World& fw) {
         s.minds[o->id] = m.bytes;
       }
   }
+  for (auto& p : fw.world.players) s.attributes.push_back(p->attributes);
   s.random = skarn_rand_state();
   s.time = fw.world.time;
   s.step = fw.world.step;
@@ -67,6 +69,8 @@ inline void load_fight(Fight_World& fw, const Saved_Fight& s) {
     delete o->unit_ai;
     o->unit_ai = ai;
   }
+  for (size_t n = 0; n < s.attributes.size() && n < fw.world.players.size(); ++n)
+    fw.world.players[n]->attributes = s.attributes[n];
   skarn_set_rand_state(s.random);
   fw.world.time = s.time;
   fw.world.step = s.step;

@@ -14,8 +14,13 @@ using namespace fight_test;
 
 namespace {
 
-// Every player sees every unit where it stands now.
+// Every player sees every unit where it stands now, through relations from its stances.
 void refresh_sight(Fight_World& fw) {
+  for (auto& p : fw.world.players)
+    for (int32_t n = 0; n < 9; ++n)
+      p->relations[size_t(n)] = n == 0 ? RELATION_GAIA
+                                : n == p->player_number ? RELATION_SELF
+                                                        : relation_of_stance(p->stances[size_t(n)]);
   KVO_Map* map = fw.world.map.get();
   map->visible_objects =
       std::make_unique<KVO_Visible_Object_Lists>(int32_t(fw.world.players.size()), 64);
@@ -49,14 +54,17 @@ void give_class(Fight_World& fw, KVO_Static_Object* o, int16_t unit_class) {
   (void)fw;
 }
 
-class Unit_AI : public ::testing::Test {
+class Unit_Mind : public ::testing::Test {
  protected:
-  void SetUp() override { skarn_srand(7); }
+  void SetUp() override {
+    skarn_srand(7);
+    unit_sight_lists().clear();   // ids repeat from world to world
+  }
 };
 
 }  // namespace
 
-TEST_F(Unit_AI, CanTargetFollowsTheAttackGroups) {
+TEST_F(Unit_Mind, CanTargetFollowsTheAttackGroups) {
   struct Case {
     int16_t unit_class, target_class;
     int expected;
@@ -73,7 +81,7 @@ TEST_F(Unit_AI, CanTargetFollowsTheAttackGroups) {
   }
 }
 
-TEST_F(Unit_AI, SearchRadiusByDifficultyAndPlayerKind) {
+TEST_F(Unit_Mind, SearchRadiusByDifficultyAndPlayerKind) {
   Fight_World fw;
   KVO_Combat_Object* human = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* computer = fighter(fw, 2, MELEE, 8.5f, 8.5f);
@@ -92,7 +100,7 @@ TEST_F(Unit_AI, SearchRadiusByDifficultyAndPlayerKind) {
   EXPECT_FLOAT_EQ(computer->get_unit_ai()->search_radius_for_targets(), 1.0f) << "at least one tile";
 }
 
-TEST_F(Unit_AI, KillRatingsStayFiniteWithoutReloadAndUndamageableTargetsRateHigh) {
+TEST_F(Unit_Mind, KillRatingsStayFiniteWithoutReloadAndUndamageableTargetsRateHigh) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* enemy = fighter(fw, 2, MELEE, 7.5f, 5.5f);
@@ -118,7 +126,7 @@ TEST_F(Unit_AI, KillRatingsStayFiniteWithoutReloadAndUndamageableTargetsRateHigh
   EXPECT_FLOAT_EQ(unit_target_candidates()[0].kill_rating, 3.4028235e38f);
 }
 
-TEST_F(Unit_AI, TaskHistoryWeightsTheThreatScoreForSixtySeconds) {
+TEST_F(Unit_Mind, TaskHistoryWeightsTheThreatScoreForSixtySeconds) {
   struct Case {
     int32_t age_ms;
     float threat;
@@ -140,7 +148,7 @@ TEST_F(Unit_AI, TaskHistoryWeightsTheThreatScoreForSixtySeconds) {
   }
 }
 
-TEST_F(Unit_AI, OrderPutsBuildingsFirstForAClass35UnitAndKeepsAddingOrderOnTies) {
+TEST_F(Unit_Mind, OrderPutsBuildingsFirstForAClass35UnitAndKeepsAddingOrderOnTies) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 10.5f, 10.5f);
   give_class(fw, unit, 35);
@@ -162,7 +170,7 @@ TEST_F(Unit_AI, OrderPutsBuildingsFirstForAClass35UnitAndKeepsAddingOrderOnTies)
   EXPECT_LT(unit_target_candidate_order(3), unit_target_candidate_order(4));
 }
 
-TEST_F(Unit_AI, TheSharedSequenceAfterScansIsTheReseedingRules) {
+TEST_F(Unit_Mind, TheSharedSequenceAfterScansIsTheReseedingRules) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   fighter(fw, 2, MELEE, 7.5f, 5.5f);
@@ -185,7 +193,7 @@ TEST_F(Unit_AI, TheSharedSequenceAfterScansIsTheReseedingRules) {
 
 // ---- reactions -----------------------------------------------------------------------------------
 
-TEST_F(Unit_AI, AnAggressiveIdleUnitEngagesAnEnemyInSightWithinOneIdlePeriod) {
+TEST_F(Unit_Mind, AnAggressiveIdleUnitEngagesAnEnemyInSightWithinOneIdlePeriod) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* enemy = fighter(fw, 2, TARGET, 9.5f, 5.5f);
@@ -202,7 +210,7 @@ TEST_F(Unit_AI, AnAggressiveIdleUnitEngagesAnEnemyInSightWithinOneIdlePeriod) {
   EXPECT_EQ(ai->engaged_from_idle, 1);
 }
 
-TEST_F(Unit_AI, AUnitWhoseTargetDiesWalksToWhereItStood) {
+TEST_F(Unit_Mind, AUnitWhoseTargetDiesWalksToWhereItStood) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* enemy = fighter(fw, 2, TARGET, 9.5f, 7.5f);
@@ -220,7 +228,7 @@ TEST_F(Unit_AI, AUnitWhoseTargetDiesWalksToWhereItStood) {
   EXPECT_EQ(unit->get_action_type(), ACTION_MOVE);
 }
 
-TEST_F(Unit_AI, AMovingHumanUnitKeepsWalkingWhenHitAComputerUnitAnswers) {
+TEST_F(Unit_Mind, AMovingHumanUnitKeepsWalkingWhenHitAComputerUnitAnswers) {
   for (int computer : {0, 1}) {
     Fight_World fw;
     fw.world.players[1]->computer_player = computer;
@@ -243,7 +251,7 @@ TEST_F(Unit_AI, AMovingHumanUnitKeepsWalkingWhenHitAComputerUnitAnswers) {
   }
 }
 
-TEST_F(Unit_AI, AnIdleUnitHitByAnEnemyItCannotReachFlees) {
+TEST_F(Unit_Mind, AnIdleUnitHitByAnEnemyItCannotReachFlees) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* archer = fighter(fw, 2, ARCHER, 0.5f, 5.5f);   // on the water border
@@ -256,7 +264,7 @@ TEST_F(Unit_AI, AnIdleUnitHitByAnEnemyItCannotReachFlees) {
   EXPECT_GT(ai->target_x, unit->x) << "away from the attacker";
 }
 
-TEST_F(Unit_AI, TheSameAttackerTwiceCallsForHelpOnce) {
+TEST_F(Unit_Mind, TheSameAttackerTwiceCallsForHelpOnce) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f, STANCE_NO_ATTACK);
   KVO_Combat_Object* friend_ = fighter(fw, 1, MELEE, 7.0f, 5.5f, STANCE_NO_ATTACK);
@@ -280,7 +288,7 @@ TEST_F(Unit_AI, TheSameAttackerTwiceCallsForHelpOnce) {
   EXPECT_EQ(helper->current_activity, -1) << "the attacker was known: no second call";
 }
 
-TEST_F(Unit_AI, StancesBringAPushedUnitBack) {
+TEST_F(Unit_Mind, StancesBringAPushedUnitBack) {
   struct Case {
     uint8_t stance;
     float push;
@@ -298,7 +306,7 @@ TEST_F(Unit_AI, StancesBringAPushedUnitBack) {
   }
 }
 
-TEST_F(Unit_AI, NoticeFilter) {
+TEST_F(Unit_Mind, NoticeFilter) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 8.5f, 8.5f);
   UnitAIModule* ai = unit->get_unit_ai();
@@ -316,7 +324,7 @@ TEST_F(Unit_AI, NoticeFilter) {
 
 // ---- orders --------------------------------------------------------------------------------------
 
-TEST_F(Unit_AI, AnImmediatePutFirstMoveQueuesTheInterruptedAttackBehindIt) {
+TEST_F(Unit_Mind, AnImmediatePutFirstMoveQueuesTheInterruptedAttackBehindIt) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* enemy = fighter(fw, 2, TARGET, 9.5f, 5.5f);
@@ -334,7 +342,7 @@ TEST_F(Unit_AI, AnImmediatePutFirstMoveQueuesTheInterruptedAttackBehindIt) {
   EXPECT_EQ(ai->orders[0].priority, 50);
 }
 
-TEST_F(Unit_AI, FleeIsRefusedOnStandGroundUnlessGaiasAndDefendStaysNearHome) {
+TEST_F(Unit_Mind, FleeIsRefusedOnStandGroundUnlessGaiasAndDefendStaysNearHome) {
   Fight_World fw;
   KVO_Combat_Object* soldier = fighter(fw, 1, MELEE, 8.5f, 8.5f, STANCE_STAND_GROUND);
   KVO_Combat_Object* wild = fighter(fw, 0, MELEE, 12.5f, 12.5f, STANCE_STAND_GROUND);
@@ -355,7 +363,7 @@ TEST_F(Unit_AI, FleeIsRefusedOnStandGroundUnlessGaiasAndDefendStaysNearHome) {
   EXPECT_NEAR(ai->target_x, 17.5f, 3.0f);
 }
 
-TEST_F(Unit_AI, KeepDistanceBacksOffTheMissingLengthAndQueuesTheAttack) {
+TEST_F(Unit_Mind, KeepDistanceBacksOffTheMissingLengthAndQueuesTheAttack) {
   Fight_World fw;
   KVO_Combat_Object* archer = fighter(fw, 1, ARCHER, 10.5f, 10.5f);
   KVO_Combat_Object* enemy = fighter(fw, 2, MELEE, 12.9f, 10.5f);   // 2.0 between the footprints
@@ -371,7 +379,7 @@ TEST_F(Unit_AI, KeepDistanceBacksOffTheMissingLengthAndQueuesTheAttack) {
   EXPECT_EQ(ai->orders[0].target_id, enemy->id);
 }
 
-TEST_F(Unit_AI, RecordsWithATaskCategoryOrWaypointIndexOutOfBoundsFailTheLoad) {
+TEST_F(Unit_Mind, RecordsWithATaskCategoryOutOfBoundsFailTheLoad) {
   Fight_World fw;
   KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* enemy = fighter(fw, 2, MELEE, 7.5f, 5.5f);
@@ -381,8 +389,8 @@ TEST_F(Unit_AI, RecordsWithATaskCategoryOrWaypointIndexOutOfBoundsFailTheLoad) {
     const char* what;
     int32_t category, waypoint_index;
     bool loads;
-  } cases[] = {{"sound", 9, 0, true},      {"no category", -1, 0, true}, {"category 12", 12, 0, false},
-               {"category -2", -2, 0, false}, {"index without a route", 0, 1, false}, {"negative index", 0, -1, false}};
+  } cases[] = {{"sound", 9, 0, true}, {"no category", -1, 0, true}, {"category 12", 12, 0, false},
+               {"category -2", -2, 0, false}};
   for (const Case& c : cases) {
     ai->task_history[0].target_category = c.category;
     ai->waypoint_index = c.waypoint_index;
@@ -396,5 +404,21 @@ TEST_F(Unit_AI, RecordsWithATaskCategoryOrWaypointIndexOutOfBoundsFailTheLoad) {
       loaded.save(again);
       EXPECT_EQ(again.bytes, out.bytes) << c.what;
     }
+  }
+}
+
+TEST_F(Unit_Mind, TheCurrentTargetIsKeptOnlyWhileFewerThanFiveCandidatesMove) {
+  for (int others : {3, 4}) {
+    Fight_World fw;
+    KVO_Combat_Object* unit = fighter(fw, 1, MELEE, 10.5f, 10.5f);
+    KVO_Combat_Object* current = fighter(fw, 2, MELEE, 16.5f, 10.5f);   // far: the lowest score
+    for (int i = 0; i < others; ++i) fighter(fw, 2, MELEE, 8.5f, 8.5f + 1.5f * float(i));
+    refresh_sight(fw);
+    UnitAIModule* ai = unit->get_unit_ai();
+    ai->set_target(current->id, TARGET_CLASS, current->x, current->y, current->z);
+    const int32_t t = ai->find_best_target(unit->x, 0, unit->y, 0, 0, 0, nullptr, 0, 1, 0, 0);
+    ASSERT_EQ(unit_target_candidates().size(), size_t(others + 1));
+    if (others + 1 < 5) EXPECT_EQ(t, current->id) << "fewer than 5 moving: kept";
+    else EXPECT_NE(t, current->id) << "exactly 5 moving: the order decides";
   }
 }

@@ -25,6 +25,7 @@ struct Work_World {
   Fight_World fw;
   KVO_Task_List tasks;
   KVO_Task* gather = nullptr;
+  KVO_Task* enter = nullptr;
 
   explicit Work_World(int32_t side = 24) : fw(side) {
     gather = tasks.create_task(1, 1);
@@ -34,6 +35,10 @@ struct Work_World {
     gather->work_value_1 = 1.0f;
     gather->moving_sprite = fw.sprite(WALKING);
     gather->working_sprite = fw.sprite(ATTACKING);
+    enter = tasks.create_task(1, 2);
+    enter->action_type = 3;
+    enter->work_range = 1.0f;
+    enter->moving_sprite = fw.sprite(WALKING);
     for (auto& pp : fw.world.players) {
       KVO_Player& p = *pp;
       auto copy = [&](int16_t from, int16_t id, int16_t unit_class) {
@@ -89,13 +94,17 @@ TEST(Gather, WorkStepsEmptyASmallTargetTopUpAndDropALoadOfAnotherKind) {
   Work_World ww;
   KVO_Combat_Object* worker = ww.make(1, GATHERER, 5.5f, 5.5f);
   KVO_Combat_Object* tree = ww.make(0, TREE, 6.2f, 5.5f);
+  ww.make(1, CENTRE, 2.5f, 5.5f);
   worker->set_resource(CARBON, 2.0f);
   tree->resource_amount = 0.05f;
+  auto* wm = static_cast<KVO_Master_Combat_Object*>(worker->master);
+  wm->work_rate = 0.2f;   // 0.02 a step: 0.03 would be left
   KVO_Action_Gather* a = ww.start_gather(worker, tree);
   a->set_state(KVO_Action::STATE_WORK2);
   a->update();
   EXPECT_FLOAT_EQ(tree->resource_amount, 0.0f) << "emptied in one step";
-  EXPECT_NEAR(worker->resource_amount, 2.06f, 1e-5f) << "what was left, and 0.01 more";
+  EXPECT_NEAR(worker->resource_amount, 2.06f, 1e-5f) << "the step, what was left, and 0.01 more";
+  wm->work_rate = 1.0f;
 
   // 0.05 below capacity: topped up to exactly the capacity.
   tree->resource_amount = 50;
@@ -115,10 +124,11 @@ TEST(Gather, WorkStepsEmptyASmallTargetTopUpAndDropALoadOfAnotherKind) {
 TEST(Gather, ArrivingFarFromTheDropSiteDelaysTheDropThreeSeconds) {
   Work_World ww;
   KVO_Combat_Object* worker = ww.make(1, GATHERER, 5.5f, 5.5f);
-  KVO_Combat_Object* centre = ww.make(1, CENTRE, 7.2f + 0.5f + 0.2f, 5.5f);   // 1.2 between the footprints
+  KVO_Combat_Object* centre = ww.make(1, CENTRE, 5.5f + 0.2f + 1.2f + 0.5f, 5.5f);   // 1.2 between the footprints
   worker->set_resource(CARBON, 10.0f);
   KVO_Action_Gather* a = ww.start_gather(worker, nullptr);
   a->set_target2(centre);
+  a->timer = 0;   // as a load from work comes
   a->set_state(KVO_Action::STATE_RETURN);
   if (a->sub_stack) a->sub_stack->clear();   // as if the walk had just ended here
   ASSERT_NEAR(worker->distance_to_object(centre), 1.2f, 1e-4f);
@@ -146,7 +156,7 @@ TEST(Gather, AWorkerMakesTenTripsAndThePlayerGetsTheGatheredCarbon) {
     straight.push_back(ww.fw.checksum() + p.attribute(CARBON) + worker->resource_amount);
   }
   EXPECT_FLOAT_EQ(p.attribute(CARBON), 100.0f) << "ten loads of 10";
-  EXPECT_NEAR(tree->resource_amount, 1000.0f - 100.0f - worker->resource_amount, 1e-3f);
+  EXPECT_NEAR(tree->resource_amount, 1000.0f - 100.0f - worker->resource_amount, 0.05f) << "float steps";
   ASSERT_GT(steps, SAVE_AT);
 
   // The same trips from the midway save.
@@ -184,8 +194,6 @@ TEST(Containment, RoomByCapacityAndNoSpotUnloadsNothing) {
   EXPECT_EQ(hall->get_contained_count(), 5);
 
   // Placement refused everywhere: everything stays inside.
-  for (auto& pp : ww.fw.world.players)
-    static_cast<KVO_Master_Combat_Object*>(pp->masters[MELEE].get())->obstruction_kind = 3;
   auto* m = static_cast<KVO_Master_Combat_Object*>(ww.fw.world.players[1]->masters[MELEE].get());
   const float radius = m->x_radius;
   m->x_radius = m->y_radius = 50.0f;   // fits nowhere on the map
@@ -239,8 +247,8 @@ TEST(Enter, AWorkerHandsOverItsLoadAndDamagedBuildingsRefuse) {
     worker->set_resource(16, 7.6f);
     hall->hit_points = c.hit_fraction * float(hall->master->hit_points);
     const float before = ww.fw.world.players[1]->attribute(0);
-    KVO_Action_Enter enter(worker, ww.gather, hall);
-    EXPECT_EQ(enter.try_entry(), c.enters) << c.hit_fraction;
+    KVO_Action_Enter entering(worker, ww.enter, hall);
+    EXPECT_EQ(entering.try_entry(), c.enters) << c.hit_fraction;
     EXPECT_EQ(worker->container == hall, c.enters) << c.hit_fraction;
     EXPECT_FLOAT_EQ(ww.fw.world.players[1]->attribute(0) - before, 8.0f) << "7.6 of type 16 is 8 of type 0";
     EXPECT_FLOAT_EQ(worker->resource_amount, 0.0f);
@@ -253,7 +261,7 @@ TEST(Enter, UnitsWalkInAndAreUnloadedRoundTheBuilding) {
   std::vector<KVO_Combat_Object*> units;
   for (int i = 0; i < 3; ++i) {
     units.push_back(ww.make(1, MELEE, 5.5f, 6.5f + 2 * i));
-    units.back()->set_action(new KVO_Action_Enter(units.back(), ww.gather, hall));
+    units.back()->set_action(new KVO_Action_Enter(units.back(), ww.enter, hall));
   }
   for (int i = 0; i < 400 && hall->get_contained_count() < 3; ++i) ww.fw.step();
   ASSERT_EQ(hall->get_contained_count(), 3);

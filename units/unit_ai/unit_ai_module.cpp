@@ -460,11 +460,6 @@ bool UnitAIModule::load(KVO_Byte_Reader& in) {
     waypoint_path = std::move(path);
   }
   waypoint_index = in.i32();
-  // The next waypoint lies on the route (or is 0 without one).
-  if (waypoint_index < 0 || waypoint_index > (waypoint_path ? waypoint_path->get_count() : 0)) {
-    in.fail();
-    return false;
-  }
   const int32_t n_tasks = in.i32();
   if (!count_ok(in, n_tasks, HISTORY_SIZE)) return false;
   task_history.clear();

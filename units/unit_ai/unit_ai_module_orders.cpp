@@ -55,7 +55,9 @@ int UnitAIModule::order(int32_t issuer, int32_t order_code, int32_t target, int3
   return 1;
 }
 
-int UnitAIModule::process_order(const Unit_Order_Record& r, int32_t index) {
+int UnitAIModule::process_order(const Unit_Order_Record& given, int32_t index) {
+  // A copy: the record may sit in the queue, which a task can grow.
+  const Unit_Order_Record r = given;
   int ok = 0;
   switch (r.order) {
     case 600: ok = attack(r.target_id, 1); break;
@@ -118,7 +120,10 @@ int UnitAIModule::process_order(const Unit_Order_Record& r, int32_t index) {
 
 void UnitAIModule::end_order(int keep_if_foreign) {
   previous_activity = current_activity;
-  if (keep_if_foreign && current_activity + 100 != current_order && current_order != ORDER_WAYPOINTS) {
+  // An activity belongs to its order as order - 100; the attack is 600 for both.
+  const bool belongs = current_activity + 100 == current_order ||
+                       (current_order == ORDER_ATTACK && current_activity == ACTIVITY_ATTACK);
+  if (keep_if_foreign && !belongs && current_order != ORDER_WAYPOINTS) {
     if (owner) owner->stop();
     return;
   }

@@ -93,7 +93,8 @@ void UnitAIModule::scan_for_enemies(float x, float y, int report) {
   // Whatever is drawn during the scan, the generator ends where this one draw leaves it.
   const int32_t r = skarn_rand();
   Unit_Sight_Lists& sl = unit_sight_lists();
-  if (sl.filled) {
+  // Lists another unit filled are not this unit's sight, even within one update.
+  if (sl.filled && owner && sl.filled_by == owner->id) {
     skarn_srand(uint32_t(r));
     return;
   }
