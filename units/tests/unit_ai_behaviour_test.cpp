@@ -21,6 +21,7 @@ void refresh_sight(Fight_World& fw) {
       p->relations[size_t(n)] = n == 0 ? RELATION_GAIA
                                 : n == p->player_number ? RELATION_SELF
                                                         : relation_of_stance(p->stances[size_t(n)]);
+  unit_sight_lists().clear();   // what was scanned before is gone
   KVO_Map* map = fw.world.map.get();
   map->visible_objects =
       std::make_unique<KVO_Visible_Object_Lists>(int32_t(fw.world.players.size()), 64);
@@ -204,6 +205,7 @@ TEST_F(Unit_Mind, AnAggressiveIdleUnitEngagesAnEnemyInSightWithinOneIdlePeriod) 
   for (uint32_t t = 0; t <= period + 200 && !engaged; t += 100) {
     refresh_sight(fw);
     fw.step();
+    ai->update(100);   // the world hands each player's units their turn; here every step
     engaged = ai->current_activity == ACTIVITY_ATTACK && ai->target_id == enemy->id;
   }
   EXPECT_TRUE(engaged);
@@ -273,6 +275,7 @@ TEST_F(Unit_Mind, TheSameAttackerTwiceCallsForHelpOnce) {
   refresh_sight(fw);
   UnitAIModule* ai = unit->get_unit_ai();
   UnitAIModule* helper = friend_->get_unit_ai();
+  give_class(fw, friend_, 11);   // a soldier: class 6 stands for walls, which do not answer
   ai->order_range = 0;
   unit->get_unit_ai()->current_order = 706;   // a human unit with an order answers nothing itself
   ai->notify(attacker->id, unit->id, NOTICE_ATTACKED, attacker->id, 40, 0);

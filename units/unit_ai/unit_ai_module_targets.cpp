@@ -278,6 +278,9 @@ int32_t UnitAIModule::find_best_target(float x, float, float y, float max_distan
   const float rad = search_radius_for_targets();
   KVO_Static_Object* current = get_object(target_id);
   if (current && allied(owner, current) && current != owner) current = nullptr;
+  // A dying target is no candidate, as scanned ones are not: else a unit would pick its
+  // dead target again instead of walking to where it fell.
+  if (current && current->state > 2) current = nullptr;
 
   std::array<float, 12> weights{};
   for (const Unit_Task_Record& r : task_history) {
