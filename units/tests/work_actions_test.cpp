@@ -212,16 +212,17 @@ TEST(Containment, RoomByCapacityAndNoSpotUnloadsNothing) {
 }
 
 TEST(Containment, ADropSiteTakesAReachableFreeFieldBeforeAHeldPileNearer) {
+  std::unique_ptr<KVO_Master_Combat_Object> field_master, pile_master;   // outlive the world
   Work_World ww;
   KVO_Combat_Object* site = ww.make(1, CENTRE, 10.5f, 10.5f);
   site->master->id = 68;   // a private prototype would do as well: the search reads the id only
   KVO_Combat_Object* worker = ww.make(1, GATHERER, 9.5f, 9.5f);
   KVO_Combat_Object* field = ww.make(0, TREE, 16.5f, 10.5f);   // 5 from the site's footprint
   KVO_Combat_Object* pile = ww.make(0, HALL, 10.5f, 14.5f);    // 3 from it
-  auto field_master = std::make_unique<KVO_Master_Combat_Object>(*static_cast<KVO_Master_Combat_Object*>(field->master));
+  field_master = std::make_unique<KVO_Master_Combat_Object>(*static_cast<KVO_Master_Combat_Object*>(field->master));
   field_master->unit_class = 7;
   field->master = field_master.get();
-  auto pile_master = std::make_unique<KVO_Master_Combat_Object>(*static_cast<KVO_Master_Combat_Object*>(pile->master));
+  pile_master = std::make_unique<KVO_Master_Combat_Object>(*static_cast<KVO_Master_Combat_Object*>(pile->master));
   pile_master->unit_class = 25;
   pile_master->x_radius = pile_master->y_radius = 0.2f;
   pile->master = pile_master.get();
