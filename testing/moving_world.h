@@ -24,6 +24,22 @@
 
 namespace testing_support {
 
+// A running world's map (not yet sized) whose terrains are all loaded, with one terrain
+// restriction row that lets land units on every terrain but water's.
+inline KVO_Map* make_land_map(KVO_Game_World& world, float dt) {
+  world.map = std::make_unique<KVO_Map>(&world);
+  KVO_Map* map = world.map.get();
+  map->terrain_count = KVO_Terrain_Entry::TABLE_SIZE;
+  for (auto& t : map->terrains) t.loaded = 1;
+  std::vector<float> land(KVO_Terrain_Entry::TABLE_SIZE, 1.0f);
+  // Every terrain of the water class: the index's mask is per class, not per terrain.
+  for (int32_t t : {1, 15, 16, 22, 23}) land[size_t(t)] = 0;
+  world.restriction_factors = {land};
+  world.world_state = KVO_Game_World::STATE_RUNNING;
+  world.step_seconds = dt;
+  return map;
+}
+
 class Moving_World {
  public:
   static constexpr int16_t WALKER = 10;
@@ -32,16 +48,7 @@ class Moving_World {
   // Rows by y; every row as long as the first.
   Moving_World(const std::vector<std::string>& rows, float dt) : rows(rows) {
     const int32_t w = int32_t(rows.at(0).size()), h = int32_t(rows.size());
-    world.map = std::make_unique<KVO_Map>(&world);
-    map = world.map.get();
-    map->terrain_count = KVO_Terrain_Entry::TABLE_SIZE;
-    for (auto& t : map->terrains) t.loaded = 1;
-    std::vector<float> land(KVO_Terrain_Entry::TABLE_SIZE, 1.0f);
-    // Every terrain of the water class: the index's mask is per class, not per terrain.
-    for (int32_t t : {1, 15, 16, 22, 23}) land[size_t(t)] = 0;
-    world.restriction_factors = {land};
-    world.world_state = KVO_Game_World::STATE_RUNNING;
-    world.step_seconds = dt;
+    map = make_land_map(world, dt);
     for (int16_t n = 0; n < 3; ++n) {
       auto p = std::make_unique<KVO_Player>(&world, n);
       p->attributes.assign(200, 0.0f);

@@ -18,6 +18,7 @@
 #include "objects/kvo_missile_object.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
+#include "testing/moving_world.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -39,15 +40,7 @@ class Fight_World {
     kvo_object_host() = KVO_Object_Host{};
     // Everything is seen by everyone: the fights here are not about sight.
     kvo_object_host().get_visibility = [](KVO_Player*, int32_t, int32_t) { return 15; };
-    world.map = std::make_unique<KVO_Map>(&world);
-    KVO_Map* map = world.map.get();
-    map->terrain_count = KVO_Terrain_Entry::TABLE_SIZE;
-    for (auto& t : map->terrains) t.loaded = 1;
-    std::vector<float> land(KVO_Terrain_Entry::TABLE_SIZE, 1.0f);
-    for (int32_t t : {1, 15, 16, 22, 23}) land[size_t(t)] = 0;
-    world.restriction_factors = {land};
-    world.world_state = KVO_Game_World::STATE_RUNNING;
-    world.step_seconds = dt;
+    KVO_Map* map = testing_support::make_land_map(world, dt);
     for (int16_t i = 0; i < 4; ++i) {
       auto s = std::make_unique<KVO_Sprite>(i);
       s->facet_count = 8;
