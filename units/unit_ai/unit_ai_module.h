@@ -9,6 +9,7 @@
 // little-endian, floats IEEE 32-bit.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -221,6 +222,11 @@ class UnitAIModule {
   void remove_order(int32_t index);
   int queue_notice(const Unit_Notice_Record& r);
   int add_attacker(int32_t id);
+  // The order an activity belongs to (activity + 100), in 64 bits: a loaded code may be any.
+  static int64_t order_of(int32_t activity) { return int64_t(activity) + 100; }
+  // A whole tile of a coordinate that came from a record: not a number reads 0, and the
+  // value is kept within a million tiles.
+  static int32_t tile_of(float v) { return v == v ? int32_t(std::clamp(v, -1e6f, 1e6f)) : 0; }
   // The category of an object class for the task history; -1 for a class without one.
   static int32_t target_category(int32_t object_class);
 

@@ -68,7 +68,7 @@ int UnitAIModule::process_order(const Unit_Order_Record& given, int32_t index) {
     case 702: ok = build(r.target_id, 1); break;
     case 703: ok = heal(r.target_id, 1); break;
     case 704: ok = convert(r.target_id, 1); break;
-    case 705: ok = explore(int32_t(r.x), int32_t(r.y), 1); break;
+    case 705: ok = explore(tile_of(r.x), tile_of(r.y), 1); break;
     case 706:
       clear_target();
       end_order(1);
@@ -83,15 +83,15 @@ int UnitAIModule::process_order(const Unit_Order_Record& given, int32_t index) {
     case 717: ok = enter(r.target_id, 1); break;
     case 718: ok = repair(r.target_id, 1); break;
     case 721: ok = unload(1, r.x, r.y); break;
-    case 722: ok = attack_with_position(r.target_id, int32_t(r.x), int32_t(r.y), 1); break;
-    case 723: ok = explore_area(int32_t(r.x), int32_t(r.y), 1); break;
+    case 722: ok = attack_with_position(r.target_id, tile_of(r.x), tile_of(r.y), 1); break;
+    case 723: ok = explore_area(tile_of(r.x), tile_of(r.y), 1); break;
     case 728:
       current_activity = 628;
       ok = 1;
       break;
     case 729: ok = retarget(r.target_id); break;
     case 730:
-      ok = explore(int32_t(r.x), int32_t(r.y), 1);
+      ok = explore(tile_of(r.x), tile_of(r.y), 1);
       if (ok) {
         previous_activity = current_activity;
         current_activity = 630;
@@ -121,7 +121,7 @@ int UnitAIModule::process_order(const Unit_Order_Record& given, int32_t index) {
 void UnitAIModule::end_order(int keep_if_foreign) {
   previous_activity = current_activity;
   // An activity belongs to its order as order - 100; the attack is 600 for both.
-  const bool belongs = current_activity + 100 == current_order ||
+  const bool belongs = order_of(current_activity) == current_order ||
                        (current_order == ORDER_ATTACK && current_activity == ACTIVITY_ATTACK);
   if (keep_if_foreign && !belongs && current_order != ORDER_WAYPOINTS) {
     if (owner) owner->stop();
@@ -480,8 +480,8 @@ int UnitAIModule::find_open_tile(float& out_x, float& out_y, int avoid_visited) 
   const int32_t ux = int32_t(owner->x), uy = int32_t(owner->y);
   int32_t cx = ux, cy = uy, half = int32_t(sight_radius) + 3;
   if (current_order == 730) {
-    cx = int32_t(target_x);
-    cy = int32_t(target_y);
+    cx = tile_of(target_x);
+    cy = tile_of(target_y);
     half = 7;
   }
   const int32_t x0 = std::max(cx - half, 0), x1 = std::min(cx + half, w - 1);
@@ -489,7 +489,8 @@ int UnitAIModule::find_open_tile(float& out_x, float& out_y, int avoid_visited) 
   const int32_t jitter = skarn_rand() % 3;
   const int32_t my_zone = owner->get_zone(owner->x, owner->y);
   bool found = false;
-  int32_t best_x = 0, best_y = 0, best_cost = 0;
+  int32_t best_x = 0, best_y = 0;
+  int64_t best_cost = 0;
   for (int32_t y = y0; y <= y1; ++y) {
     for (int32_t x = x0; x <= x1; ++x) {
       if (tile_visibility(x, y) != 0) continue;   // seen or explored
@@ -502,10 +503,10 @@ int UnitAIModule::find_open_tile(float& out_x, float& out_y, int avoid_visited) 
             visited = true;
         if (visited) continue;
       }
-      int32_t cost = (x - ux) * (x - ux) + (y - uy) * (y - uy);
+      int64_t cost = int64_t(x - ux) * (x - ux) + int64_t(y - uy) * (y - uy);
       if (has_point) {
-        const int32_t px = int32_t(target_x), py = int32_t(target_y);
-        cost += (x - px) * (x - px) + (y - py) * (y - py);
+        const int32_t px = tile_of(target_x), py = tile_of(target_y);
+        cost += int64_t(x - px) * (x - px) + int64_t(y - py) * (y - py);
       }
       if (!found || cost < best_cost + jitter) {
         found = true;

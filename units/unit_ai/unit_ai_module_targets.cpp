@@ -284,7 +284,7 @@ int32_t UnitAIModule::find_best_target(float x, float, float y, float max_distan
 
   std::array<float, 12> weights{};
   for (const Unit_Task_Record& r : task_history) {
-    const int32_t elapsed = int32_t(w->time) - r.time;
+    const int64_t elapsed = int64_t(w->time) - r.time;
     if (elapsed > 60000) break;
     if (r.target_category >= 0 && r.target_category < 12)
       weights[size_t(r.target_category)] += float(60000 - elapsed) / 60000.0f;

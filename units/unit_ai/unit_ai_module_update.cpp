@@ -65,7 +65,7 @@ int UnitAIModule::update(uint32_t elapsed) {
   if (owner->is_dying_or_dead()) return 0;
   const int32_t now = w ? int32_t(w->time) : 0;
   ignored_targets.erase(std::remove_if(ignored_targets.begin(), ignored_targets.end(),
-                                       [now](const Unit_Ignored_Target& g) { return g.until - now <= 0; }),
+                                       [now](const Unit_Ignored_Target& g) { return int64_t(g.until) <= now; }),
                         ignored_targets.end());
   const bool busy = owner->has_actions();
 
@@ -126,7 +126,8 @@ int UnitAIModule::update(uint32_t elapsed) {
     home_y = owner->y;
   }
   idle_clock += elapsed;
-  march_countdown -= int32_t(elapsed);
+  // A loaded countdown may be anything: it stops at the lowest value instead of wrapping.
+  march_countdown = int32_t(std::max<int64_t>(int64_t(march_countdown) - elapsed, INT32_MIN));
   report_clock += elapsed;
 
   int r = 2;
@@ -299,7 +300,7 @@ int UnitAIModule::handle_notification(const Unit_Notice_Record& n, uint32_t elap
         return 2;
       }
       const bool may_forward = n.code != NOTICE_DONE;
-      if (current_order != -1 && current_activity + 100 == current_order) {
+      if (current_order != -1 && order_of(current_activity) == current_order) {
         drop_and_end();
         if (may_forward) forward();
       } else if (current_order == -1 && current_activity == n.activity) {
@@ -471,7 +472,8 @@ void UnitAIModule::keep_present_path() {
 
 int UnitAIModule::update_order() {
   KVO_Game_World* w = owner->world();
-  const int32_t effective = current_order != -1 ? current_order : current_activity != -1 ? current_activity + 100 : -1;
+  const int64_t effective =
+      current_order != -1 ? current_order : current_activity != -1 ? order_of(current_activity) : -1;
   auto give_up = [this] {
     guarded_id = -1;
     clear_target();
