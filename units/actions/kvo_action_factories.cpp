@@ -3,6 +3,9 @@
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_attack.h"
+#include "units/actions/kvo_action_enter.h"
+#include "units/actions/kvo_action_explore.h"
+#include "units/actions/kvo_action_gather.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/kvo_action_missile.h"
 #include "units/actions/kvo_action_move.h"
@@ -15,10 +18,15 @@ KVO_Action* KVO_Action_List::create_action_for_load(KVO_Byte_Reader& in, int16_t
 }
 
 KVO_Action* KVO_Action_List::engine_action_for_load(KVO_Byte_Reader& in, int16_t t) {
-  // Explore, gather, wander, order-target and generate-resource actions come with the work
-  // actions; until then their saved records cannot be read.
   switch (t) {
     case ACTION_MOVE: return new KVO_Action_Move(in, owner);
+    case ACTION_EXPLORE: return new ActionExplore(in, owner);
+    case ACTION_GATHER: return new KVO_Action_Gather(in, owner);
+    case ACTION_ENTER: return new KVO_Action_Enter(in, owner);
+    case ACTION_UNLOAD: return new KVO_Action_Unload(in, owner);
+    case ACTION_GENERATE_RESOURCE: return new KVO_Action_Generate_Resource(in, owner);
+    case ACTION_WANDER: return new KVO_Action_Wander(in, owner);
+    case ACTION_ORDER_TARGET: return new KVO_Action_Order_Target(in, owner);
     case ACTION_MISSILE: return new KVO_Action_Missile(in, owner);
     case ACTION_ATTACK: return new KVO_Action_Attack(in, owner);
     default: return nullptr;
@@ -52,8 +60,11 @@ KVO_Action* KVO_Action_List::engine_action_for_task(KVO_Task* task, KVO_Static_O
       a->task = task;
       return a;
     }
-    // Explore (4), gather (5), wander (10), order target (13) and generate resource (21)
-    // come with the work actions.
+    case ACTION_EXPLORE: return new ActionExplore(owner, task, x, y, z);
+    case ACTION_GATHER: return target ? new KVO_Action_Gather(owner, task, target) : new KVO_Action_Gather(owner, task, x, y, z);
+    case ACTION_GENERATE_RESOURCE: return new KVO_Action_Generate_Resource(owner, task);
+    case ACTION_WANDER: return new KVO_Action_Wander(owner, task, x, y, z);
+    case ACTION_ORDER_TARGET: return target ? new KVO_Action_Order_Target(owner, target) : nullptr;
     default: return nullptr;
   }
 }

@@ -111,6 +111,7 @@ TEST(Move_Action, ATargetAlreadyTouchedIsDoneAtOnceAndReportsNext) {
   Fight_World fw;
   KVO_Combat_Object* unit = fw.make(1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* friend_unit = fw.make(1, TARGET, 5.8f, 5.5f);
+  unit->unit_ai->set_current_action(ACTIVITY_MOVE);   // the mind takes only its own activity's notices
   unit->set_action(new KVO_Action_Move(unit, friend_unit, 0, nullptr));
   EXPECT_EQ(top_of(unit)->state, KVO_Action::STATE_DONE);
   EXPECT_EQ(count_of(notice_codes(unit), NOTICE_DONE), 0);
@@ -145,6 +146,7 @@ TEST(Move_Action, ATargetDyingOnTheWayIsLostOnceAndTheWalkGoesOn) {
   KVO_Combat_Object* unit = fw.make(1, MELEE, 3.5f, 5.5f);
   KVO_Combat_Object* goal = fw.make(2, TARGET, 15.5f, 5.5f);
   auto* move = new KVO_Action_Move(unit, goal, 0, nullptr);
+  unit->unit_ai->set_current_action(ACTIVITY_MOVE);
   unit->set_action(move);
   fw.step();
   goal->state = KVO_Static_Object::STATE_DEAD;
@@ -199,6 +201,7 @@ TEST(Attack_Action, AnAlliedTargetEndsAtOnce) {
   Fight_World fw;
   KVO_Combat_Object* unit = fw.make(1, MELEE, 5.5f, 5.5f);
   KVO_Combat_Object* ally = fw.make(3, TARGET, 6.0f, 5.5f);
+  unit->unit_ai->set_current_action(ACTIVITY_ATTACK);
   unit->set_action(new KVO_Action_Attack(unit, ally, nullptr, nullptr, nullptr, 0, 0, -1, 0));
   EXPECT_EQ(top_of(unit)->update(), ACTION_DONE);
   EXPECT_EQ(count_of(notice_codes(unit), NOTICE_TARGET_LOST), 1);

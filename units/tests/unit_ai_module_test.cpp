@@ -54,7 +54,7 @@ TEST_F(Unit_AI, AFreshModuleHasItsStartValuesOverManySeeds) {
 TEST_F(Unit_AI, QueuesPutFirstAndDoubleWhenFull) {
   UnitAIModule ai(unit, 10);
   for (int i = 0; i < 3; ++i) ai.order(1, 700 + i, -1, -1, 0, 0, 0, 0, 0, 0, 0);
-  ai.order(1, 799, -1, -1, 0, 0, 0, 0, 1, 1, 0);
+  ai.order(1, 799, -1, -1, 0, 0, 0, 0, 0, 1, 0);
   ASSERT_EQ(ai.order_count, 4);
   EXPECT_EQ(ai.orders[0].order, 799);
   EXPECT_EQ(ai.orders[1].order, 700);

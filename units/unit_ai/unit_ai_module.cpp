@@ -114,13 +114,6 @@ void UnitAIModule::randomize_retarget_period(uint32_t base) {
   retarget_period = uint32_t(skarn_rand()) % (base / 2) + base * 3 / 4;
 }
 
-void UnitAIModule::end_order(int) {
-  if (current_order == ORDER_WAYPOINTS) leave_route();
-  current_order = -1;
-  current_priority = -1;
-  current_activity = -1;
-}
-
 void UnitAIModule::finish_notices(int32_t value) {
   for (int32_t i = 0; i < notice_count; ++i) {
     const Unit_Notice_Record& n = notices[size_t(i)];
@@ -198,18 +191,6 @@ int UnitAIModule::queue_notice(const Unit_Notice_Record& r) {
   if (notice_count >= int32_t(notices.size())) notices.resize(notices.size() * 2);
   notices[size_t(notice_count++)] = r;
   return 1;
-}
-
-int UnitAIModule::order(int32_t issuer, int32_t order_code, int32_t target, int32_t target_player, float x,
-                        float y, float z, float range, int immediate, int put_first, int32_t priority) {
-  // Carrying orders out comes with the order operations; until then they wait in the queue.
-  (void)immediate;
-  return queue_order({issuer, order_code, priority, target, target_player, x, y, z, range}, put_first != 0);
-}
-
-int UnitAIModule::notify(int32_t sender, int32_t recipient, int32_t code, int32_t activity, int32_t value1,
-                         int32_t value2) {
-  return queue_notice({sender, recipient, code, activity, value1, value2});
 }
 
 int UnitAIModule::notify_player(int32_t sender, int32_t recipient, int32_t code, int32_t value1, int32_t value2,
@@ -299,32 +280,6 @@ int UnitAIModule::add_task_record(int32_t order_code, int32_t activity, float x,
   if (int32_t(task_history.size()) >= HISTORY_SIZE) task_history.pop_back();
   task_history.insert(task_history.begin(), r);
   return 1;
-}
-
-// ---- the step ------------------------------------------------------------------------------------
-
-int UnitAIModule::update(uint32_t elapsed) {
-  if (!owner) return 0;
-  best_target_cache = -1;
-  position_x = owner->x;
-  position_y = owner->y;
-  position_z = owner->z;
-  KVO_Game_World* w = owner->world();
-  sighting_clock += w ? w->get_step_seconds() : 0;
-  // A saved countdown may sit near the integer's end; it counts down to that end and stays.
-  march_countdown = int32_t(std::max<int64_t>(int64_t(march_countdown) - int64_t(elapsed), INT32_MIN));
-  // The notice pass; the reactions come with the unit AI's update.
-  int r = 2;
-  for (int32_t i = 0; i < notice_count; ++i) {
-    r = handle_notification(notices[size_t(i)], elapsed);
-    if (r == 4) {
-      finish_notices(int32_t(elapsed));
-      return 0;
-    }
-    if (r == 3 || r == 13) break;
-  }
-  finish_notices(int32_t(elapsed));
-  return owner->state <= 2;
 }
 
 // ---- the saved record ----------------------------------------------------------------------------
@@ -521,6 +476,11 @@ bool UnitAIModule::load(KVO_Byte_Reader& in) {
     r.target_x = in.f32();
     r.target_y = in.f32();
     r.target_z = in.f32();
+    // A category indexes the target weights: -1 or one of the twelve.
+    if (r.target_category < -1 || r.target_category > 11) {
+      in.fail();
+      return false;
+    }
     task_history.push_back(r);
   }
   last_retarget_check = uint32_t(in.i32());

@@ -9,8 +9,11 @@
 // little-endian, floats IEEE 32-bit.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class KVO_Static_Object;
@@ -56,6 +59,42 @@ struct Unit_Ignored_Target {
   bool operator==(const Unit_Ignored_Target&) const = default;
 };
 
+// The sight lists: what the last scan saw, by the owner's relation to the scanning unit's
+// player (0 Gaia, 1 own, 2 allied, 3 neutral, 4 enemy). One set for every unit, valid until
+// the next scan; `filled` holds for the rest of the scanning unit's update, and `filled_by`
+// says whose scan it was, so a reader outside that update scans for its own unit.
+struct Unit_Sight_Entry {
+  int32_t id = -1;
+  int32_t distance = 0;   // whole tiles
+  int32_t player = 0;
+};
+struct Unit_Sight_Lists {
+  static constexpr int32_t LIST_COUNT = 5, ROOM = 256;
+  std::array<std::array<Unit_Sight_Entry, ROOM>, LIST_COUNT> lists{};
+  std::array<int32_t, LIST_COUNT> counts{};
+  bool filled = false;
+  int32_t filled_by = -1;   // the unit id whose scan filled them
+  void clear() {
+    counts.fill(0);
+    filled = false;
+    filled_by = -1;
+  }
+};
+Unit_Sight_Lists& unit_sight_lists();
+
+// A candidate of the last target selection, as it was rated.
+struct Unit_Target_Candidate {
+  int32_t id = 0;
+  uint8_t mobile = 0;
+  float kill_rating = 0, distance = 0;
+  int32_t category = -1;
+  float kill_score = 0, distance_score = 0, threat_score = 0, current_bonus = 0, score = 0;
+};
+// The candidates of the last selection in the order they were added, and the index of the
+// k-th of them in the selection's order.
+std::span<const Unit_Target_Candidate> unit_target_candidates();
+int32_t unit_target_candidate_order(int32_t k);
+
 class UnitAIModule {
  public:
   static constexpr int32_t HISTORY_SIZE = 8;
@@ -81,66 +120,76 @@ class UnitAIModule {
   virtual int notify_player(int32_t sender, int32_t recipient, int32_t code, int32_t value1, int32_t value2,
                             int32_t value3);
   virtual int notify_player_record(const Unit_Notice_Record& r);
-  virtual void scan_for_enemies(float, float, int) {}
+  virtual void scan_for_enemies(float x, float y, int report);
   virtual int is_special_class(int32_t object_class);
-  virtual int accepts_order(int32_t) { return 0; }
+  virtual int accepts_order(int32_t order_code);
   virtual int activity_allows_retarget(int32_t activity);
-  virtual int32_t find_best_target_in_sight(float& out_rating) { return out_rating = 0, -1; }
-  virtual int32_t find_target_in_sight(float& out_hit_points) { return out_hit_points = 0, -1; }
-  virtual int32_t find_best_attacker(float& out_distance) { return out_distance = 0, -1; }
-  virtual int32_t find_target(int32_t, int32_t, int32_t, int32_t, int32_t, float& out_distance) {
-    return out_distance = 0, -1;
-  }
-  virtual int32_t find_target_nearby(int32_t, int32_t, int32_t, float& out_distance) {
-    return out_distance = 0, -1;
-  }
-  virtual int find_open_tile(float& out_x, float& out_y, int) { return out_x = out_y = 0, 0; }
+  virtual int32_t find_best_target_in_sight(float* out_rating);
+  virtual int32_t find_target_in_sight(float* out_hit_points);
+  virtual int32_t find_best_attacker(float* out_distance);
+  virtual int32_t find_target(int32_t object_class, int32_t relation, int32_t object_state, int32_t master_id,
+                              int32_t hold_limit, float* out_distance);
+  virtual int32_t find_target_nearby(int32_t kind, int32_t near_id, int32_t hold_limit, float* out_distance);
+  virtual int find_open_tile(float& out_x, float& out_y, int avoid_visited);
   virtual void log(const char* format, ...);
-  virtual int can_target(KVO_Static_Object*) { return 1; }
+  virtual int can_target(KVO_Static_Object* object);
   virtual int is_target_class(int32_t) { return 1; }
   virtual void end_order(int keep_if_foreign);
-  virtual int attack(int32_t, int) { return 0; }
-  virtual int retarget(int32_t) { return 0; }
-  virtual int hunt(int32_t, int) { return 0; }
-  virtual int gather(int32_t, int) { return 0; }
-  virtual int convert(int32_t, int) { return 0; }
-  virtual int heal(int32_t, int) { return 0; }
-  virtual int repair(int32_t, int) { return 0; }
-  virtual int build(int32_t, int) { return 0; }
-  virtual int trade(int32_t, int) { return 0; }
-  virtual int explore(int32_t, int32_t, int) { return 0; }
-  virtual int enter(int32_t, int) { return 0; }
-  virtual int unload(int, float, float) { return 0; }
-  virtual int unload_at(float, float, float, int) { return 0; }
-  virtual int move_to(float, float, float, float, int, int) { return 0; }
-  virtual int move_to_object(int32_t, float, int) { return 0; }
-  virtual int approach_object(int32_t, int) { return 0; }
-  virtual int move_to_open_tile(float, float, float, int) { return 0; }
-  virtual int move_near(float, float, float, int, int) { return 0; }
-  virtual int flee(int, int32_t) { return 0; }
-  virtual int follow(int32_t, float, int) { return 0; }
-  virtual int guard_object(int32_t, float, int) { return 0; }
-  virtual int guard_position(float, float, float, int) { return 0; }
-  virtual int attack_with_position(int32_t, int32_t, int32_t, int) { return 0; }
-  virtual int explore_area(int32_t, int32_t, int) { return 0; }
+  virtual int attack(int32_t target, int force);
+  virtual int retarget(int32_t target);
+  virtual int hunt(int32_t target, int force);
+  virtual int gather(int32_t target, int force);
+  virtual int convert(int32_t target, int force);
+  virtual int heal(int32_t target, int force);
+  virtual int repair(int32_t target, int force);
+  virtual int build(int32_t target, int force);
+  virtual int trade(int32_t target, int force);
+  virtual int explore(int32_t x, int32_t y, int force);
+  virtual int enter(int32_t target, int force);
+  virtual int unload(int force, float x, float y);
+  virtual int unload_at(float x, float y, float z, int force);
+  virtual int move_to(float x, float y, float z, float range, int force, int flag);
+  virtual int move_to_object(int32_t target, float range, int force);
+  virtual int approach_object(int32_t target, int force);
+  virtual int move_to_open_tile(float x, float y, float z, int force);
+  virtual int move_near(float x, float y, float z, int any_side, int force);
+  virtual int flee(int force, int32_t attacker);
+  virtual int follow(int32_t target, float range, int force);
+  virtual int guard_object(int32_t object, float range, int force);
+  virtual int guard_position(float x, float y, float range, int force);
+  virtual int attack_with_position(int32_t target, int32_t x, int32_t y, int force);
+  virtual int explore_area(int32_t x, int32_t y, int force);
   virtual int is_scan_class(int32_t object_class);
   virtual int32_t get_gather_kind(int32_t) { return -1; }
   virtual int can_act_on(int32_t, int) { return 0; }
   virtual void set_stance(uint8_t s);
   virtual const char* get_stance_name(int32_t s);
   virtual int is_free_to_act(int32_t object_id);
-  virtual int32_t find_nearest_armed_in_sight() { return -1; }
-  virtual int process_order(const Unit_Order_Record&, int32_t) { return 0; }
-  // The reaction to one notice: 2 none, 3 and 13 end the pass, 4 the unit is dead.
-  virtual int handle_notification(const Unit_Notice_Record&, uint32_t) { return 2; }
-  virtual int idle_update(int, int) { return 5; }
-  virtual int idle_search(int, int) { return 5; }
-  virtual int update_order() { return 9; }
-  virtual int resume_previous_order() { return 7; }
+  virtual int32_t find_nearest_armed_in_sight();
+  virtual int process_order(const Unit_Order_Record& r, int32_t index);
+  // The reaction to one notice: 2 handled, 3 and 13 end the pass (13 also holds back the
+  // queued orders), 4 the unit is dead.
+  virtual int handle_notification(const Unit_Notice_Record& n, uint32_t elapsed);
+  // 5 nothing started, 6 engaged.
+  virtual int idle_update(int resume, int exclude_walls);
+  virtual int idle_search(int resume, int exclude_walls);
+  // 9 nothing done, 10 tasked.
+  virtual int update_order();
+  // 7 not resumed, 8 resumed.
+  virtual int resume_previous_order();
 
   // ---- not virtual ----
   // One step (elapsed ms since this unit's last turn); 1 while the unit can act.
   int update(uint32_t elapsed);
+  int32_t find_best_target(float x, float z, float y, float max_distance, int no_preference, int check_path,
+                           const int32_t* extra_ids, int32_t extra_count, int include_structures,
+                           int keep_if_first, int exclude_walls);
+  float search_radius_for_targets();
+  int keep_distance(int32_t target, float distance, int force);
+  int follow_waypoint_path();
+  void alert_nearby_units(int32_t attacker);
+  void report_sightings();
+  void collect_visible_ids(int32_t player, int32_t* out_ids, int32_t& count, int32_t maximum);
   int32_t get_current_order() const { return current_order; }
   int32_t get_current_priority() const { return current_priority; }
   int32_t get_current_action() const { return current_activity; }
@@ -173,6 +222,11 @@ class UnitAIModule {
   void remove_order(int32_t index);
   int queue_notice(const Unit_Notice_Record& r);
   int add_attacker(int32_t id);
+  // The order an activity belongs to (activity + 100), in 64 bits: a loaded code may be any.
+  static int64_t order_of(int32_t activity) { return int64_t(activity) + 100; }
+  // A whole tile of a coordinate that came from a record: not a number reads 0, and the
+  // value is kept within a million tiles.
+  static int32_t tile_of(float v) { return v == v ? int32_t(std::clamp(v, -1e6f, 1e6f)) : 0; }
   // The category of an object class for the task history; -1 for a class without one.
   static int32_t target_category(int32_t object_class);
 
@@ -229,4 +283,6 @@ class UnitAIModule {
 
  protected:
   void leave_route();
+  // Order 711's route is kept while the unit leaves it to fight.
+  void keep_present_path();
 };
