@@ -174,7 +174,7 @@ int KVO_Main_View::pick(int function, int minimum_level, int x, int y, View_Pick
   if (!world) return MAIN_PICK_NOTHING;
   std::array<View_Pick_Entry, 63> c;
   const int n = minimum_level > 0 ? candidates(x, y, 10, 31, true, c) : candidates(x, y, 0, 40, true, c);
-  const bool revealed = map && !map->fog;
+  const bool revealed = map && map->all_visible;
   auto visible = [&](KVO_Static_Object* o) {
     return no_visibility_test || revealed || is_object_always_visible(o) || o->get_visibility_for(player) == 15;
   };
@@ -551,7 +551,7 @@ int KVO_Main_View::selection_click_style1(int x, int y, int, int shift, int alt)
     if (o->owner != player && player->selection_count > 0 && ordering && do_right_click_command(x, y, 1, -1, alt))
       return 1;
     if (level_of(o) < 2) return 1;
-    if (!(map && !map->fog) && tile_state(int(o->x), int(o->y)) != 15) return 1;
+    if (!(map && map->all_visible) && tile_state(int(o->x), int(o->y)) != 15) return 1;
     player->clear_selection();
     player->select_object_and_group(o, 1);
     set_redraw(1);

@@ -330,7 +330,7 @@ int VORSK_Main_View::handle_left_dbl_click(int x, int y, int ctrl, int shift) {
 // ---- picking ----------------------------------------------------------------------------------
 
 int VORSK_Main_View::is_object_always_visible(KVO_Static_Object* object) {
-  if (map && !map->fog) return 1;
+  if (map && (!map->fog || map->all_visible)) return 1;
   const int id = master_id(object);
   return id == 45 || id == 84;
 }
