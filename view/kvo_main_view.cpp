@@ -102,6 +102,7 @@ bool KVO_Main_View::get_help_message(char* text_out, int* help_page_out, int x, 
 
 int KVO_Main_View::mouse_drag_start(int kind, int x, int y, int m1, int m2) {
   const int r = view::mouse_drag_start(kind, x, y, m1, m2);
+  if (drag_kind) capture_mouse();   // the release ends the drag wherever it happens
   if (mini_map) mini_map->set_redraw(1);
   if (kind == 2 && drag_kind == 2 && scroll_pause_enabled && view_game_state().single_player) {
     View_Game_State& g = view_game_state();

@@ -72,7 +72,8 @@ int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
   if (!ours) return 0;
   release_mouse();
   if (press_state != 1 && press_state != 2) return 1;
-  clear_destination_markers();
+  // A patrol's intermediate points keep their markers.
+  if (!(mode == 109 && shift && patrol_count < 9)) clear_destination_markers();
   VORSK_Player* gp = game_player();
   VORSK_Command* cmd = game_command();
   View_Pick_Result p;

@@ -4,7 +4,6 @@
 // the view's last frame at known points so that what lies under a point is known.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -165,12 +164,11 @@ TEST_F(Main_View, ten_pixels_stay_a_click_and_eleven_start_the_box) {
   frame({{a, 300, 200}, {b, 420, 200}});
   for (auto [dx, box] : std::vector<std::pair<int, bool>>{{10, false}, {11, true}}) {
     player().clear_selection();
-    v->handle_mouse_down(1, 280, 180, 0, 0);
-    v->handle_mouse_move(280 + dx, 180 + dx, 0, 0);
+    v->handle_mouse_down(1, 200, 100, 0, 0);
+    v->handle_mouse_move(200 + dx, 100 + dx, 0, 0);
     EXPECT_EQ(v->drag_kind == 2, box) << dx;
     if (box) v->handle_mouse_move(540, 300, 0, 0);
-    std::fprintf(stderr, "drag %d press %d %d last %d %d st %d %d\n", v->drag_kind, v->view::press_x, v->view::press_y, v->last_drag_x, v->last_drag_y, a->state, b->state);
-    v->handle_mouse_up(1, box ? 540 : 280 + dx, box ? 300 : 180 + dx, 0, 0);
+    v->handle_mouse_up(1, box ? 540 : 200 + dx, box ? 300 : 100 + dx, 0, 0);
     EXPECT_EQ(player().selection_count, box ? 2 : 0) << dx;
   }
 }
@@ -270,11 +268,14 @@ TEST_F(Main_View, mouse_style_1_orders_with_the_left_button) {
 
 TEST_F(Main_View, a_moving_target_just_left_is_still_attacked) {
   KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
-  KVO_Static_Object* e = make(2, enemy_master, 30.5f, 24.5f);
+  // A moving object of the enemy's, away from the point; its owner's list keeps it.
+  auto* mover = new KVO_Moving_Object(player(2).get_master(enemy_master), &player(2), 30.5f, 24.5f, 0, 1);
+  ASSERT_EQ(r.review->world->get_object(mover->id), mover);
+  KVO_Static_Object* e = mover;
   frame({{u, 300, 200}});
   player().select_object(u, 0);
-  e->current_speed = 1.0f;
-  static_cast<KVO_Moving_Object*>(e)->speed = 1.0f;
+  mover->speed = 1.0f;
+  ASSERT_TRUE(e->is_moving());
   struct Case {
     int dx;
     uint32_t ms;
