@@ -701,8 +701,10 @@ int KVO_Main_View::do_key_scroll() {
   if (!gate() || g.paused || !player) return 0;
   auto held = [](int vk) { return platform::get_key_state(vk) < 0; };
   if (g.interface_mode == 18) {
+    // Moving an object by hand changes the world outside the commands: only alone or in the
+    // editor, never in a session, where the machines would differ.
     KVO_Static_Object* o = player->last_selected;
-    if (!o) return 0;
+    if (!o || (!g.single_player && g.game_mode != 7)) return 0;
     const float n = scroll_settings.nudge_step;
     float x = o->x, y = o->y;
     if (held(platform::VK_UP)) x += n, y -= n;

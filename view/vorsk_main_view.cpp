@@ -319,7 +319,9 @@ int VORSK_Main_View::handle_left_dbl_click(int x, int y, int ctrl, int shift) {
       const bool kind = other->master->id == id || (category3 && other->master->kind_byte == 3);
       if (kind && is_object_drawn(other->id, false)) player->select_object(other, 0);
     }
+  // The clicked object ends as the last selected one (selecting it again would not move it).
   player->select_object(o, 0);
+  player->last_selected = o;
   if (g.interface_sub_value == 5) {
     if (parent) parent->action(this, 0, 0, 0);
     set_redraw(1);

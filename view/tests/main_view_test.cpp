@@ -418,4 +418,71 @@ TEST_F(Main_View, scrolling_pauses_a_slow_game_alone_but_not_a_session_or_with_n
   EXPECT_EQ(KVO_Main_View().scroll_pause_enabled, 0);
 }
 
+TEST_F(Main_View, a_right_click_on_ground_with_only_buildings_sets_their_gather_point) {
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
+  ASSERT_GE(house, 0);
+  KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
+  ASSERT_NE(b, nullptr);
+  player().select_object(b, 0);
+  frame({});
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  click(2, 600, 450);
+  ASSERT_EQ(sent().size(), 1u);
+  const std::vector<uint8_t>& rec = sent().back();
+  EXPECT_EQ(rec[0], 120);
+  EXPECT_EQ(i32(rec, 4), -1);
+  EXPECT_EQ(f32(rec, 12), ground.x);
+  EXPECT_EQ(f32(rec, 16), ground.y);
+  EXPECT_EQ(view_game_state().interface_mode, 0);
+  EXPECT_EQ(v->live_markers(), 1);
+}
+
+TEST_F(Main_View, a_double_click_selects_only_the_drawn_objects_of_the_kind) {
+  KVO_Static_Object* a = make(1, unit_master, 24.5f, 24.5f);
+  KVO_Static_Object* b = make(1, unit_master, 25.5f, 24.5f);
+  KVO_Static_Object* off = make(1, unit_master, 40.5f, 40.5f);   // not drawn
+  KVO_Static_Object* enemy = make(2, enemy_master, 26.5f, 24.5f);
+  frame({{a, 300, 200}, {b, 420, 200}, {enemy, 520, 260}});
+  EXPECT_EQ(v->handle_mouse_dbl_click(1, 348, 224, 0, 0), 1);
+  EXPECT_EQ(player().selection_count, 2);
+  EXPECT_TRUE(a->selected & 1);
+  EXPECT_TRUE(b->selected & 1);
+  EXPECT_FALSE(off->selected & 1);
+  EXPECT_EQ(player().last_selected, a);
+  // Another player's object is no kind to select.
+  player().clear_selection();
+  v->release_mouse();
+  EXPECT_EQ(v->handle_left_dbl_click(568, 284, 0, 0), 0);
+}
+
+TEST_F(Main_View, the_games_pick_scores) {
+  KVO_Static_Object* o = make(1, unit_master, 24.5f, 24.5f);
+  KVO_Master_Static_Object& m = *o->master;
+  struct Case {
+    int level, state, klass, flag, quality, score;
+  };
+  const Case cases[] = {
+      {4, 2, 0, 0, 1, 5}, {4, 2, 0, 0, 2, 5}, {4, 2, 57, 0, 2, 0}, {4, 2, 0, 0, 3, 4}, {4, 2, 0, 1, 3, 1},
+      {4, 2, 0, 0, 4, 3}, {4, 2, 0, 1, 4, 0}, {3, 2, 0, 0, 1, 2}, {3, 2, 0, 0, 3, 0}, {3, 0, 0, 0, 1, 4},
+      {3, 0, 0, 0, 3, 1}, {2, 3, 0, 0, 1, 4}, {2, 3, 0, 0, 2, 3}, {2, 3, 0, 0, 3, 2}, {2, 3, 0, 0, 4, 0},
+      {2, 2, 0, 0, 2, 2}, {2, 2, 0, 0, 3, 1}, {2, 2, 0, 0, 4, 0}, {1, 2, 0, 0, 1, 1},
+  };
+  const uint8_t state = o->state;
+  const int16_t klass = m.unit_class;
+  for (const Case& c : cases) {
+    m.selection_level = uint8_t(c.level);
+    o->state = uint8_t(c.state);
+    m.unit_class = int16_t(c.klass);
+    m.outline_flags = uint8_t(c.flag);
+    bool hovered = false;
+    EXPECT_EQ(v->pick_score(o, c.quality, hovered), c.score) << c.level << " " << c.state << " q" << c.quality;
+  }
+  o->state = state;
+  m.unit_class = klass;
+  m.outline_flags = 0;
+}
+
 }  // namespace
