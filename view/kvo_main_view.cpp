@@ -104,14 +104,7 @@ int KVO_Main_View::mouse_drag_start(int kind, int x, int y, int m1, int m2) {
   const int r = view::mouse_drag_start(kind, x, y, m1, m2);
   if (drag_kind) capture_mouse();   // the release ends the drag wherever it happens
   if (mini_map) mini_map->set_redraw(1);
-  if (kind == 2 && drag_kind == 2 && scroll_pause_enabled && view_game_state().single_player) {
-    View_Game_State& g = view_game_state();
-    if (g.average_frame_ms > 80) scroll_pause_wanted = 1;
-    if (scroll_pause_wanted && !g.paused) {
-      g.paused = true;
-      paused_by_scrolling = 1;
-    }
-  }
+  if (kind == 2 && drag_kind == 2) scroll_pause(true, 80, false);
   return r;
 }
 
@@ -122,13 +115,7 @@ int KVO_Main_View::mouse_drag_move(int x, int y) {
 }
 
 int KVO_Main_View::mouse_drag_end() {
-  if (drag_kind == 2 && scroll_pause_enabled && view_game_state().single_player) {
-    scroll_pause_wanted = 0;
-    if (paused_by_scrolling) {
-      view_game_state().paused = false;
-      paused_by_scrolling = 0;
-    }
-  }
+  if (drag_kind == 2) scroll_pause(false, 80, false);
   const int r = view::mouse_drag_end();
   release_mouse();
   return r;
@@ -725,32 +712,30 @@ int KVO_Main_View::do_key_scroll() {
   return timed_step(h, v, true);
 }
 
-void KVO_Main_View::set_edge_scrolling(int on) {
-  if ((edge_scrolling != 0) == (on != 0)) return;
-  edge_scrolling = on ? 1 : 0;
+// The scroll pause: a slow game alone pauses while the view scrolls and resumes when both
+// kinds of scrolling have stopped.
+void KVO_Main_View::scroll_pause(bool on, int32_t threshold_ms, bool other_scrolling) {
   View_Game_State& g = view_game_state();
   if (!scroll_pause_enabled || !g.single_player) return;
   if (on) {
-    if (g.average_frame_ms > 40) scroll_pause_wanted = 1;
-    if (scroll_pause_wanted && !g.paused) g.paused = true, paused_by_scrolling = 1;
-  } else if (!key_scrolling) {
+    if (g.average_frame_ms > threshold_ms) scroll_pause_wanted = 1;
+    if (scroll_pause_wanted && !g.paused && !g.scroll_paused) g.scroll_paused = true, paused_by_scrolling = 1;
+  } else if (!other_scrolling) {
     scroll_pause_wanted = 0;
-    if (paused_by_scrolling) g.paused = false, paused_by_scrolling = 0;
+    if (paused_by_scrolling) g.scroll_paused = false, paused_by_scrolling = 0;
   }
+}
+
+void KVO_Main_View::set_edge_scrolling(int on) {
+  if ((edge_scrolling != 0) == (on != 0)) return;
+  edge_scrolling = on ? 1 : 0;
+  scroll_pause(on != 0, 40, key_scrolling != 0);
 }
 
 void KVO_Main_View::set_key_scrolling(int on) {
   if ((key_scrolling != 0) == (on != 0)) return;
   key_scrolling = on ? 1 : 0;
-  View_Game_State& g = view_game_state();
-  if (!scroll_pause_enabled || !g.single_player) return;
-  if (on) {
-    if (g.average_frame_ms > 40) scroll_pause_wanted = 1;
-    if (scroll_pause_wanted && !g.paused) g.paused = true, paused_by_scrolling = 1;
-  } else if (!edge_scrolling) {
-    scroll_pause_wanted = 0;
-    if (paused_by_scrolling) g.paused = false, paused_by_scrolling = 0;
-  }
+  scroll_pause(on != 0, 40, edge_scrolling != 0);
 }
 
 // ---- destination markers ----------------------------------------------------------------------

@@ -100,6 +100,7 @@ class KVO_Main_View : public view {
 
  protected:
   bool gate() const;           // game modes 4 to 7
+  void scroll_pause(bool on, int32_t threshold_ms, bool other_scrolling);
   bool paused() const;
   void end_drag_or_release();
   bool selected_alone(const KVO_Static_Object* o) const;   // selected, not a temporary selection

@@ -69,6 +69,7 @@ struct View_Game_State {
   // force-order option, the held master and variant, "NOSCROLLPAUSE" on the command line,
   // the average frame time, the marker sprites and the last target under the cursor.
   bool paused = false;
+  bool scroll_paused = false;     // the game held while the view scrolls; input goes on
   int32_t mouse_style = 2;
   bool single_player = true;
   bool force_order = false;

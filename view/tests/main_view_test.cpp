@@ -407,12 +407,24 @@ TEST_F(Main_View, scrolling_pauses_a_slow_game_alone_but_not_a_session_or_with_n
   };
   for (Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
     g.single_player = c.single;
-    g.paused = false;
     v->scroll_pause_enabled = c.no_pause ? 0 : 1;
     v->set_key_scrolling(1);
-    EXPECT_EQ(g.paused, c.pauses);
+    EXPECT_EQ(g.scroll_paused, c.pauses);
     v->set_key_scrolling(0);
-    EXPECT_FALSE(g.paused);
+    EXPECT_FALSE(g.scroll_paused);
+  }
+  // A selection box pauses from 80 ms a frame, and the box goes on while the game is held.
+  g.single_player = true;
+  v->scroll_pause_enabled = 1;
+  for (auto [ms, pauses] : std::vector<std::pair<int, bool>>{{80, false}, {81, true}}) {
+    g.average_frame_ms = ms;
+    v->handle_mouse_down(1, 200, 100, 0, 0);
+    v->handle_mouse_move(300, 200, 0, 0);
+    EXPECT_EQ(g.scroll_paused, pauses) << ms;
+    v->handle_mouse_move(320, 220, 0, 0);
+    EXPECT_EQ(v->drag_kind, 2);
+    v->handle_mouse_up(1, 320, 220, 0, 0);
+    EXPECT_FALSE(g.scroll_paused);
   }
   g.no_scroll_pause = true;   // "NOSCROLLPAUSE" on the command line
   EXPECT_EQ(KVO_Main_View().scroll_pause_enabled, 0);
