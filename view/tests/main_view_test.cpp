@@ -16,6 +16,8 @@
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
 #include "objects/kvo_moving_object.h"
 #include "view/tests/review_fixture.h"
 #include "view/vorsk_main_view.h"
@@ -193,7 +195,7 @@ TEST_F(Main_View, clicks_on_one_pixel_cycle_through_stacked_objects) {
   EXPECT_EQ(player().last_selected, first);
 }
 
-TEST_F(Main_View, ctrl_click_removes_a_selected_object) {
+TEST_F(Main_View, ctrl_click_removes_a_selected_object_and_a_building_starts_a_new_selection) {
   KVO_Static_Object* a = make(1, unit_master, 24.5f, 24.5f);
   KVO_Static_Object* b = make(1, unit_master, 26.5f, 24.5f);
   frame({{a, 300, 200}, {b, 500, 200}});
@@ -204,6 +206,15 @@ TEST_F(Main_View, ctrl_click_removes_a_selected_object) {
   EXPECT_FALSE(a->selected & 1);
   click(1, 348, 224, 1, 0);
   EXPECT_EQ(player().selection_count, 2);
+  // A building (another selection level) ctrl-clicked with units selected starts anew.
+  KVO_Static_Object* house = nullptr;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite && !house) house = make(1, m->id, 20.5f, 20.5f);
+  ASSERT_NE(house, nullptr);
+  frame({{a, 300, 200}, {b, 500, 200}, {house, 100, 400}});
+  click(1, 148, 424, 1, 0);
+  EXPECT_EQ(player().selection_count, 1);
+  EXPECT_EQ(player().last_selected, house);
 }
 
 TEST_F(Main_View, a_right_click_on_ground_sends_the_move_and_one_marker) {
@@ -495,6 +506,36 @@ TEST_F(Main_View, the_games_pick_scores) {
   o->state = state;
   m.unit_class = klass;
   m.outline_flags = 0;
+}
+
+// Keys held as the keyboard makes them: the state counts once the messages are taken.
+void hold_key(int vk, bool down) {
+  platform::script_key(vk, down);
+  platform::Message m;
+  while (platform::peek_message(m)) {
+  }
+}
+
+TEST_F(Main_View, arrow_keys_scroll_and_move_an_object_by_hand_only_alone) {
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  player().select_object(u, 0);
+  hold_key(platform::VK_RIGHT, true);
+  EXPECT_EQ(v->do_key_scroll(), 1);
+  EXPECT_FLOAT_EQ(player().view_x, 25.0f);
+  EXPECT_FLOAT_EQ(player().view_y, 25.0f);
+  View_Game_State& g = view_game_state();
+  g.interface_mode = 18;
+  g.single_player = false;   // a session: the machines would differ
+  EXPECT_EQ(v->do_key_scroll(), 0);
+  EXPECT_FLOAT_EQ(u->x, 24.5f);
+  g.single_player = true;
+  EXPECT_EQ(v->do_key_scroll(), 1);
+  EXPECT_FLOAT_EQ(u->x, 24.55f);
+  EXPECT_FLOAT_EQ(u->y, 24.55f);
+  hold_key(platform::VK_RIGHT, false);
+  g.interface_mode = 0;
+  EXPECT_EQ(v->do_key_scroll(), 0);
+  EXPECT_EQ(v->key_scrolling, 0);
 }
 
 }  // namespace
