@@ -91,7 +91,7 @@ int KVO_Main_View::mouse_move_action(int, int, int, int) {
 bool KVO_Main_View::get_help_message(char* text_out, int* help_page_out, int x, int y) {
   View_Pick_Result r;
   if (pick(41, 2, x, y, r, nullptr, 1) == MAIN_PICK_OBJECT && r.object && r.object->master) {
-    if (text_out) std::snprintf(text_out, 256, "%d", int(r.object->master->help_string_id));
+    if (text_out) std::snprintf(text_out, 12, "%d", int(r.object->master->help_string_id));   // the number: no string table here
     if (help_page_out) *help_page_out = r.object->master->help_page_id;
     return true;
   }
@@ -433,6 +433,7 @@ int KVO_Main_View::handle_left_up(int x, int y, int ctrl, int shift) {
   }
   release_mouse();
   if (paused()) return 0;
+  if (!player) return 1;
   const int alt = platform::get_key_state(platform::VK_MENU) < 0;
   const int mode = g.interface_mode;
   if ((ctrl || shift) && mode != 7 && mode != 21 && player) {
