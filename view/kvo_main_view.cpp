@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int TYPE_UNIT = 70, TYPE_BUILDING = 80;
+constexpr int TYPE_UNIT = 70;
 
 uint32_t now_ms() { return uint32_t(platform::time_ms()); }
 

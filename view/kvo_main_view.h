@@ -11,7 +11,7 @@
 
 #include "view/view.h"
 
-class KVO_Tile_Sprite;
+struct KVO_Tile_Sprite;
 class KVO_Player;
 
 // Pick result codes.

@@ -74,6 +74,7 @@ class Main_View : public ::testing::Test {
     w.map->all_visible = 1;   // revealed: visibility plays no part here
     handler = std::make_unique<Capture_Handler>(8, nullptr);
     command = std::make_unique<VORSK_Command>(&w, nullptr, handler.get());
+    world_command = w.command;   // the world's own, which it deletes; back at the end
     w.command = command.get();
     w.local_player = 1;
     // The main view in place of the review's plain view.
@@ -101,7 +102,7 @@ class Main_View : public ::testing::Test {
         if (m && (m->type_code == 70 || m->type_code == 80)) m->selection_level = m->type_code == 70 ? 4 : 3;
   }
   void TearDown() override {
-    if (r.review && r.review->world) r.review->world->command = nullptr;
+    if (r.review && r.review->world) r.review->world->command = world_command;
     platform::clear_script();
   }
   // A unit prototype with pictures; both players' copies of it get a task list whose one
@@ -143,6 +144,7 @@ class Main_View : public ::testing::Test {
   Review r{800, 600, 0};
   std::unique_ptr<Capture_Handler> handler;
   std::unique_ptr<VORSK_Command> command;
+  KVO_Command* world_command = nullptr;
   VORSK_Main_View* v = nullptr;
   KVO_Shape* grass = nullptr;
   int32_t marker = -1;
