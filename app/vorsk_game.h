@@ -30,6 +30,8 @@ class VORSK_Game : public basegame {
   int is_campaign_game() override { return game_settings.game_type == 4; }
   int load_sounds() override;
   void set_screen_layout() override;
+  // The idle pass, with the Game Screen's game update while a game is shown.
+  int handle_idle() override;
 
   // ---- hotkeys ----
   VORSK_Hotkey_Table* get_hotkey_table() const { return hotkey_table.get(); }
@@ -44,6 +46,9 @@ class VORSK_Game : public basegame {
   void destroy_dialogs(int with_game_screen);
   void leave_game();
   int start_scenario_editor(const char* file, int flag_a, int flag_b);
+  // Makes the Game Screen for the world and its local player and shows it (game mode 4);
+  // 0 when it cannot be built, and the screen shown before stays.
+  int open_game_screen();
   // The render area of every screen: the draw system's back buffer (null before set-up).
   KVO_Draw_Area* main_render_area() const;
   // Shows the Main Error Screen with the text of an id; closes the program when it cannot.

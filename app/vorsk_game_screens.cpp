@@ -7,6 +7,7 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
@@ -136,4 +137,24 @@ int VORSK_Game::start_scenario_editor(const char*, int, int) {
   set_arrow_cursor();
   if (!go_to_menu(0)) close_window();
   return 0;
+}
+
+int VORSK_Game::open_game_screen() {
+  ui::destroy_panel("Game Screen");
+  game_screen = nullptr;
+  auto* screen = new VORSK_Screen_Game();
+  if (screen->error) {
+    delete screen;
+    return 0;
+  }
+  game_screen = screen;
+  set_game_mode(4);
+  the_panel_system.set_current_panel("Game Screen", 0);
+  return 1;
+}
+
+int VORSK_Game::handle_idle() {
+  if (game_mode >= 4 && game_mode <= 6)
+    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->handle_game_update();
+  return basegame::handle_idle();
 }

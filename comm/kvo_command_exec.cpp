@@ -439,7 +439,7 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
     if (kept.empty()) continue;
     for (size_t i = 0; i + 1 < kept.size(); ++i) o->add_waypoint(kept[i].first, kept[i].second, o->z);
     request("object.patrol", o->id, -1, kept.back().first, kept.back().second, o->z, int32_t(kept.size()));
-    o->command_move(kept.back().first, kept.back().second, o->z);
+    o->command_move(kept.back().first, kept.back().second, o->z, 0, 1, 0);
     if (o->has_unit_ai()) request("unit_ai.set_current_order", o->id, -1, points.back().first, points.back().second, 0, 711, 610);
   }
 }

@@ -485,7 +485,7 @@ void VORSK_Command::do_set_object_point(const Command_Record_Reader& r) {
     if (!o || !(cls == 11 || cls == 32 || cls == 36 || cls == 43 || cls == 49)) continue;
     if (cls == 36 && o->get_action_type() == 125) continue;
     request("object.command_attack_position", id, -1, r.f32(4), r.f32(8));
-    o->command_attack_position(r.f32(4), r.f32(8), 0);
+    o->command_attack_position(r.f32(4), r.f32(8), 0, 1);
   }
 }
 

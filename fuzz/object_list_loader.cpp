@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fuzz/fuzz_world.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_list.h"
@@ -16,17 +17,7 @@
 
 namespace {
 std::unique_ptr<KVO_Game_World> small_world() {
-  auto w = std::make_unique<KVO_Game_World>();
-  w->map = std::make_unique<KVO_Map>(w.get());
-  w->map->new_map(16, 16);
-  w->map->setup_tile_lists();
-  w->world_state = KVO_Game_World::STATE_RUNNING;
-  w->step_seconds = 0.5f;
-  for (int16_t i = 0; i < 4; ++i) w->sprites.push_back(std::make_unique<KVO_Sprite>(i));
-  for (int16_t n = 0; n < 3; ++n) {
-    auto p = std::make_unique<KVO_Player>(w.get(), n);
-    p->attributes.assign(200, 0.0f);
-    p->masters.resize(250);
+  return fuzz_small_world(3, 250, [](KVO_Player& p) {
     auto plain = std::make_unique<KVO_Master_Static_Object>();
     plain->id = 1;
     plain->hit_points = 100;
@@ -34,27 +25,24 @@ std::unique_ptr<KVO_Game_World> small_world() {
     plain->x_radius = plain->y_radius = 0.5f;
     plain->height = 1;
     plain->ghost_mode = 1;
-    p->masters[1] = std::move(plain);
+    p.masters[1] = std::move(plain);
     auto animated = std::make_unique<KVO_Master_Animated_Object>();
     animated->id = 2;
     animated->hit_points = 20;
-    p->masters[2] = std::move(animated);
+    p.masters[2] = std::move(animated);
     auto walker = std::make_unique<KVO_Master_Moving_Object>();
     walker->id = 3;
     walker->hit_points = 10;
     walker->speed = 1.0f;
     walker->x_radius = walker->y_radius = 0.2f;
     walker->height = 1;
-    p->masters[3] = std::move(walker);
+    p.masters[3] = std::move(walker);
     auto ghost = std::make_unique<KVO_Master_Doppleganger_Object>();
     ghost->id = 243;
     ghost->hit_points = 1;
     ghost->recycle_flag = 1;
-    p->masters[243] = std::move(ghost);
-    p->make_lists();
-    w->players.push_back(std::move(p));
-  }
-  return w;
+    p.masters[243] = std::move(ghost);
+  });
 }
 }  // namespace
 

@@ -128,7 +128,10 @@ int KVO_Moving_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, float n
   position = {nx, nz, ny};
   KVO_Animated_Object::setup(m, p, nx, ny, nz);
   type_code = 30;
+  // Placing the object found whether it stands on the ground; a saved record carries that.
+  const uint8_t placed_on_ground = on_ground;
   clear_moving_fields();
+  on_ground = placed_on_ground;
   position = {x, z, y};
   if (sprite && (sprite->flags & KVO_Sprite::FLAG_RANDOM_FACET) && sprite->facet_count > 1) {
     const int32_t n = facet_total();

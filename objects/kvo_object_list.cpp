@@ -5,8 +5,11 @@
 #include <algorithm>
 
 #include "media/kvo_sprite.h"
+#include "objects/kvo_action_object.h"
 #include "objects/kvo_animated_object.h"
+#include "objects/kvo_combat_object.h"
 #include "objects/kvo_doppleganger_object.h"
+#include "objects/kvo_missile_object.h"
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
@@ -19,6 +22,9 @@ KVO_Static_Object* kvo_load_object(uint8_t type_code, KVO_Byte_Reader& in, KVO_G
     case 20: return new KVO_Animated_Object(in, world, 1);
     case 25: return new KVO_Doppleganger_Object(in, world, 1);
     case 30: return new KVO_Moving_Object(in, world, 1);
+    case 40: return new KVO_Action_Object(in, world, 1);
+    case 50: return new KVO_Combat_Object(in, world, 1);
+    case 60: return new KVO_Missile_Object(in, world, 1);
     case 70:
     case 80: {
       // The game's units and buildings read as plain objects of their code until their

@@ -12,7 +12,10 @@
 #include "media/kvo_object_sprite_list.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
+#include "objects/kvo_action_object.h"
 #include "objects/kvo_animated_object.h"
+#include "objects/kvo_combat_object.h"
+#include "objects/kvo_missile_object.h"
 #include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_host.h"
@@ -40,8 +43,10 @@ KVO_Static_Object* kvo_make_object(int type_code, KVO_Master_Static_Object* m, K
     case 15: return new VORSK_Static_Object(m, p, x, y, z, 1);
     case 25: return new KVO_Doppleganger_Object(m, p, x, y, z, 1, nullptr);
     case 30: return new KVO_Moving_Object(m, p, x, y, z, 1);
-    // Moving, acting, fighting and flying objects animate like this until their classes
-    // exist.
+    case 40: return new KVO_Action_Object(m, p, x, y, z, 1);
+    case 50: return new KVO_Combat_Object(m, p, x, y, z, 1);
+    case 60: return new KVO_Missile_Object(m, p, x, y, z, 1);
+    // The game's units and buildings animate like this until their classes exist.
     default: return new KVO_Animated_Object(m, p, x, y, z, 1);
   }
 }

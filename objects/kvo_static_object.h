@@ -124,7 +124,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int can_repair_fully() { return 0; }
   virtual void on_diplomacy_changed(int32_t, int) {}
   virtual void act_on_target(KVO_Static_Object*, float, float, float) {}
-  virtual int32_t find_task_for_target(KVO_Static_Object*, int32_t& out_value) { return out_value = 0, -1; }
+  virtual int32_t find_task_for_target(KVO_Static_Object*, float, float, float, float& out_value) {
+    return out_value = 0, -1;
+  }
   virtual bool move_to(KVO_Static_Object*, float, float, float) { return false; }
   virtual void queue_act_on_target(KVO_Static_Object*, float, float, float, int32_t) {}
   virtual void stop_actions() {}
@@ -176,20 +178,22 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual void log(const char* format, ...);
   virtual void log_event(const char*, ...) {}
   virtual void notify(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-  virtual int command_attack_position(float, float, float) { return 0; }
-  virtual int command_attack(KVO_Static_Object*) { return 0; }
-  virtual int command_move(float, float, float) { return 0; }
-  virtual int command_move_to_object(KVO_Static_Object*) { return 0; }
-  virtual int command_approach_object(KVO_Static_Object*) { return 0; }
+  // The player's commands: true when the unit now does what was asked (force: a current
+  // action of the same kind on the same target is made anew).
+  virtual int command_attack_position(float, float, float, int) { return 0; }
+  virtual int command_attack(int32_t, int) { return 0; }
+  virtual int command_move(float, float, float, float, int, int) { return 0; }
+  virtual int command_move_to_object(int32_t, float, int) { return 0; }
+  virtual int command_approach_object(int32_t, int) { return 0; }
   virtual int command_spare() { return 0; }
-  virtual int command_hunt(KVO_Static_Object*) { return 0; }
-  virtual int command_gather(KVO_Static_Object*) { return 0; }
+  virtual int command_hunt(int32_t, int) { return 0; }
+  virtual int command_gather(int32_t, int) { return 0; }
   virtual int command_convert(KVO_Static_Object*) { return 0; }
   virtual int command_repair(KVO_Static_Object*) { return 0; }
   virtual int command_build(KVO_Static_Object*) { return 0; }
   virtual int command_trade(KVO_Static_Object*) { return 0; }
-  virtual int command_explore() { return 0; }
-  virtual int command_enter(KVO_Static_Object*) { return 0; }
+  virtual int command_explore(float, float, int) { return 0; }
+  virtual int command_enter(int32_t, int) { return 0; }
   virtual int command_unload(float, float, float) { return 0; }
   virtual int command_unload_at(float, float, float) { return 0; }
   virtual int stop() { return 0; }
@@ -285,6 +289,16 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   int32_t get_player_number() override;
 
   // ---- operations outside the table ----
+  // A hold by an action of another object (the holder), and its release: the object counts
+  // the holds; a combat object also tells its unit AI who let go.
+  virtual void increment_hold_count_by(KVO_Static_Object* holder, int32_t action_type) {
+    (void)holder, (void)action_type;
+    increment_hold_count();
+  }
+  virtual void decrement_hold_count_by(KVO_Static_Object* holder) {
+    (void)holder;
+    decrement_hold_count();
+  }
   int32_t renew_id();
   void add_storage_to_owner();
   void remove_living_storage_from_owner();
@@ -410,6 +424,8 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // A sound of game logic: one number is drawn and given back, so the shared sequence does
   // not depend on what this machine hears.
   void play_logic_sound(class KVO_Sound* sound, int32_t pan, int32_t volume, bool audible);
+  // The end of a hit: no hit points below 1 (the object wakes to die), and the damage sound.
+  void finish_hit();
   void random_start_facet();
   void leave_watch_list();
   void apply_damage_sprite(int32_t index, bool undo, bool new_is_replacement);

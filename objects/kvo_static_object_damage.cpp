@@ -6,6 +6,7 @@
 #include "app/core/random.h"
 #include "media/kvo_object_sprite_list.h"
 #include "media/kvo_sprite.h"
+#include "objects/kvo_combat_rules.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -79,18 +80,11 @@ float KVO_Static_Object::calculate_damage(int32_t count, const KVO_Attack_Entry*
 
 void KVO_Static_Object::take_damage(int32_t count, const KVO_Attack_Entry* attacks, float multiplier,
                                     KVO_Static_Object* attacker) {
-  const float d = calculate_damage(count, attacks, multiplier, attacker);
-  if (shield > 0 && d > 0) {
-    if (d > shield) {
-      hit_points -= d - shield;
-      shield = 0;
-    } else {
-      shield -= d;
-    }
-    shield_flash = 0.5f;
-  } else {
-    hit_points -= d;
-  }
+  combat_absorb_hit(calculate_damage(count, attacks, multiplier, attacker), shield, hit_points, shield_flash);
+  finish_hit();
+}
+
+void KVO_Static_Object::finish_hit() {
   if (hit_points < 1) {
     hit_points = 0;
     set_asleep(0);

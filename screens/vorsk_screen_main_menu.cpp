@@ -86,7 +86,7 @@ bool VORSK_Screen_Main_Menu::build() {
 
   for (int i = 0; i < MAIN_BUTTONS; ++i) {
     const Main_Button& m = MAIN_TABLE[i];
-    auto* b = new tpnl_btn(render_area, this, 28, 6, picture);
+    auto* b = new tpnl_btn(render_area, this, 28, 6, 0, 0, picture);
     if (b->error) {
       delete b;
       return false;
@@ -96,7 +96,7 @@ bool VORSK_Screen_Main_Menu::build() {
     b->set_state_value(0, m.value, 0);
     b->set_frame(m.frame);
     b->set_pressed_frame(m.pressed_frame);
-    b->use_pressed_frame(1);
+    b->use_pressed_frame();
     position_scaled(b, m.x, m.y, m.w, m.h);
     if (m.value == 0) b->set_z_order(2, 0);
   }

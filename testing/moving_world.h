@@ -2,6 +2,7 @@
 // ASCII rows ('.' land, '#' water that land units cannot enter), Gaia and two players with
 // one walking prototype each, and a step that runs every unit's movement update and object
 // update the way a move action's Goto state does.
+// Also the path registry as a saved game carries it.
 #pragma once
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "media/kvo_sprite.h"
 #include "objects/kvo_moving_object.h"
 #include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"
@@ -22,6 +24,22 @@
 
 namespace testing_support {
 
+// A running world's map (not yet sized) whose terrains are all loaded, with one terrain
+// restriction row that lets land units on every terrain but water's.
+inline KVO_Map* make_land_map(KVO_Game_World& world, float dt) {
+  world.map = std::make_unique<KVO_Map>(&world);
+  KVO_Map* map = world.map.get();
+  map->terrain_count = KVO_Terrain_Entry::TABLE_SIZE;
+  for (auto& t : map->terrains) t.loaded = 1;
+  std::vector<float> land(KVO_Terrain_Entry::TABLE_SIZE, 1.0f);
+  // Every terrain of the water class: the index's mask is per class, not per terrain.
+  for (int32_t t : {1, 15, 16, 22, 23}) land[size_t(t)] = 0;
+  world.restriction_factors = {land};
+  world.world_state = KVO_Game_World::STATE_RUNNING;
+  world.step_seconds = dt;
+  return map;
+}
+
 class Moving_World {
  public:
   static constexpr int16_t WALKER = 10;
@@ -30,16 +48,7 @@ class Moving_World {
   // Rows by y; every row as long as the first.
   Moving_World(const std::vector<std::string>& rows, float dt) : rows(rows) {
     const int32_t w = int32_t(rows.at(0).size()), h = int32_t(rows.size());
-    world.map = std::make_unique<KVO_Map>(&world);
-    map = world.map.get();
-    map->terrain_count = KVO_Terrain_Entry::TABLE_SIZE;
-    for (auto& t : map->terrains) t.loaded = 1;
-    std::vector<float> land(KVO_Terrain_Entry::TABLE_SIZE, 1.0f);
-    // Every terrain of the water class: the index's mask is per class, not per terrain.
-    for (int32_t t : {1, 15, 16, 22, 23}) land[size_t(t)] = 0;
-    world.restriction_factors = {land};
-    world.world_state = KVO_Game_World::STATE_RUNNING;
-    world.step_seconds = dt;
+    map = make_land_map(world, dt);
     for (int16_t n = 0; n < 3; ++n) {
       auto p = std::make_unique<KVO_Player>(&world, n);
       p->attributes.assign(200, 0.0f);
@@ -119,6 +128,31 @@ inline std::vector<std::string> wall_rows(int32_t w, int32_t h, int32_t wall_x, 
           (x == wall_x && y >= wall_y0 && y <= wall_y1 && !(y >= gap_y0 && y <= gap_y1)))
         rows[size_t(y)][size_t(x)] = '#';
   return rows;
+}
+
+// The world's path registry as a saved game carries it: per path its id, its reference
+// count and its record; and back into a world (its next path id is the caller's).
+inline std::vector<std::vector<uint8_t>> save_path_registry(KVO_Game_World& w) {
+  std::vector<std::vector<uint8_t>> out;
+  for (KVO_Path* p = w.path_head->next; p != w.path_head; p = p->next) {
+    KVO_Memory_Writer b;
+    b.i32(p->id);
+    b.i32(p->ref_count);
+    p->save(b);
+    out.push_back(b.bytes);
+  }
+  return out;
+}
+inline bool load_path_registry(KVO_Game_World& w, const std::vector<std::vector<uint8_t>>& paths) {
+  for (const std::vector<uint8_t>& bytes : paths) {
+    KVO_Memory_Reader in(bytes.data(), bytes.size());
+    w.next_path_id = in.i32();
+    const int32_t refs = in.i32();
+    KVO_Path* p = w.new_path();
+    if (!p || !p->load(in)) return false;
+    p->ref_count = refs;
+  }
+  return true;
 }
 
 }  // namespace testing_support

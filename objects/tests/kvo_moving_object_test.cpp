@@ -339,13 +339,7 @@ Crossing_Run run_crossing(int save_at, int steps) {
   for (int s = 0; s < steps; ++s) {
     if (s == save_at) {
       for (KVO_Moving_Object* u : mw.units) r.records.push_back(record_of(u));
-      for (KVO_Path* p = mw.world.path_head->next; p != mw.world.path_head; p = p->next) {
-        KVO_Memory_Writer w;
-        w.i32(p->id);
-        w.i32(p->ref_count);
-        p->save(w);
-        r.paths.push_back(w.bytes);
-      }
+      r.paths = testing_support::save_path_registry(mw.world);
       r.next_path_id = mw.world.next_path_id;
       r.time = mw.world.time;
       r.step = mw.world.step;
@@ -366,14 +360,7 @@ TEST(Moving_Object_Determinism, TwoRunsAndAReloadGiveTheSameSteps) {
   // A new world from the records of step SAVE_AT goes on as the first one did.
   Moving_World mw(crossing_rows(), 0.05f);
   mw.world.world_state = KVO_Game_World::STATE_SETTING_UP;
-  for (const std::vector<uint8_t>& bytes : a.paths) {
-    KVO_Memory_Reader in(bytes.data(), bytes.size());
-    mw.world.next_path_id = in.i32();
-    const int32_t refs = in.i32();
-    KVO_Path* p = mw.world.new_path();
-    ASSERT_TRUE(p->load(in));
-    p->ref_count = refs;
-  }
+  ASSERT_TRUE(testing_support::load_path_registry(mw.world, a.paths));
   mw.world.next_path_id = a.next_path_id;
   mw.world.time = a.time;
   mw.world.step = a.step;

@@ -40,7 +40,7 @@ TEST_F(Object_Rules, ATreeAnswersTheRootDefaults) {
   EXPECT_EQ(tree->get_action_target_id(), -1);
   EXPECT_FLOAT_EQ(tree->get_max_range(), 0.0f);
   EXPECT_FLOAT_EQ(tree->get_damage_factor(nullptr), 1.0f);
-  EXPECT_EQ(tree->command_attack(nullptr), 0);
+  EXPECT_EQ(tree->command_attack(-1, 0), 0);
   EXPECT_EQ(tree->get_id(), 2147483647);
   EXPECT_FLOAT_EQ(tree->path_distance_to_goal(), 3.4028235e38f);
   EXPECT_TRUE(tree->is_military_class()) << "class 15";

@@ -2,9 +2,10 @@
 // PGM per frame (grey value = palette index, 0 transparent); the default-data build
 // encodes them into shapes with "skarn-tool shape encode".
 //
-//   gen-menu-art buttons OUT_DIR       xmain_00.pgm .. xmain_50.pgm: the Main Menu's
+//   gen-menu-art buttons OUT_DIR       xmain_00.pgm .. xmain_52.pgm: the Main Menu's
 //                                      picture buttons, each normal frame followed by its
-//                                      pressed one at the frame numbers the menu uses;
+//                                      pressed one at the frame numbers the menu uses,
+//                                      then its frames under the pointer (free, held);
 //                                      unused frames are one pixel.
 //   gen-menu-art backgrounds OUT_DIR   back_800.pgm, back_1024.pgm, back_1280.pgm: the
 //                                      menu's background for each screen width.
@@ -145,10 +146,15 @@ Picture background(int w, int h) {
 
 bool buttons(const std::string& dir) {
   std::vector<Picture> frames;
-  for (int i = 0; i < 51; ++i) frames.emplace_back(1, 1, NIGHT);
+  for (int i = 0; i < 53; ++i) frames.emplace_back(1, 1, NIGHT);
   for (const Button& b : BUTTONS) {
     frames[size_t(b.frame)] = plate(b, false);
     if (b.pressed >= 0) frames[size_t(b.pressed)] = plate(b, true);
+    // The picture button shows the frame after its pressed one under the pointer, and the
+    // one after that while it is held there.
+    const int hover = (b.pressed >= 0 ? b.pressed : b.frame) + 1;
+    frames[size_t(hover)] = plate(b, false);
+    frames[size_t(hover + 1)] = plate(b, true);
   }
   for (size_t i = 0; i < frames.size(); ++i) {
     char name[32];

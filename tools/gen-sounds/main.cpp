@@ -36,6 +36,15 @@ std::vector<Part> warn(double f) {
 }
 std::vector<Part> thud(double f) { return {{0, 0.03, 0, 0, 0.4, 0.01}, {0, 0.3, f, f * 0.5, 0.6, 0.1}}; }
 std::vector<Part> sweep(double f, double g) { return {{0, 0.35, f, g, 0.4, 0.25}}; }
+// The end of a game: a rising major arpeggio for a win, a falling minor line for a loss.
+std::vector<Part> fanfare() {
+  return {{0, 0.2, 523, 523, 0.4, 0.08}, {0.18, 0.2, 659, 659, 0.4, 0.08}, {0.36, 0.2, 784, 784, 0.4, 0.08},
+          {0.54, 0.4, 1047, 1047, 0.45, 0.25}};
+}
+std::vector<Part> lament() {
+  return {{0, 0.22, 440, 440, 0.4, 0.1}, {0.2, 0.22, 392, 392, 0.4, 0.1}, {0.4, 0.22, 349, 349, 0.4, 0.1},
+          {0.6, 0.36, 330, 320, 0.45, 0.25}};
+}
 
 std::vector<Recipe> recipes() {
   return {
@@ -48,7 +57,8 @@ std::vector<Recipe> recipes() {
       {50312, "artlost", sweep(587, 294)},  {50313, "convwarn", warn(330)},
       {50314, "convdone", chime(440, 554)}, {50315, "atakwarn", warn(220)},
       {50316, "enemwarn", warn(262)},       {50317, "flare", sweep(1200, 2400)},
-      {50318, "needres", thud(240)},        {50322, "housing", thud(300)},
+      {50318, "needres", thud(240)},        {50320, "won", fanfare()},
+      {50321, "lost", lament()},            {50322, "housing", thud(300)},
       {50323, "loosebld", sweep(350, 120)}, {50324, "takebld", chime(392, 523)},
       {50325, "archupg", chime(698, 1047)}, {50326, "fortupg", chime(349, 523)},
       {50327, "flaresnd", sweep(1500, 3000)}, {50328, "farmdied", thud(200)},

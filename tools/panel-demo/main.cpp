@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "panel-demo: no font\n");
     return 1;
   }
-  auto controls = std::make_unique<KVO_Shape>((data + "/slp_50760.slp").c_str(), -1);
+  auto controls = std::make_unique<KVO_Shape>((data + "/slp_50770.slp").c_str(), -1);
   auto buttons = std::make_unique<KVO_Shape>((data + "/slp_50761.slp").c_str(), -1);
   auto& hooks = ui::host::app_hooks();
   hooks.game_window = window;

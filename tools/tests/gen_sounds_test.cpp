@@ -60,7 +60,7 @@ TEST(Gen_Sounds, WavesAreCanonicalAndShort) {
     }
     ++count;
   }
-  EXPECT_EQ(count, 51);
+  EXPECT_EQ(count, 53);
   // The three sounds set-up loads at once are there.
   for (const char* id : {"50300", "50301", "50302"}) {
     EXPECT_FALSE(read_all(dir.str() + "/wav_" + id + ".wav").empty()) << id;

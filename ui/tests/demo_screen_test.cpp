@@ -25,7 +25,7 @@ class Demo_Screen_Test : public Panel_Fixture {
     auto palette = read_palette_file((data_dir + "/bina_50500.pal").c_str(), -1, 0);
     ASSERT_TRUE(palette) << "the default palette is built with the data";
     system->set_palette_entries(0, 256, palette->entries().data());
-    controls = std::make_unique<KVO_Shape>((data_dir + "/slp_50760.slp").c_str(), -1);
+    controls = std::make_unique<KVO_Shape>((data_dir + "/slp_50770.slp").c_str(), -1);
     buttons = std::make_unique<KVO_Shape>((data_dir + "/slp_50761.slp").c_str(), -1);
     ASSERT_TRUE(controls->is_loaded());
     ASSERT_EQ(controls->frame_count(), 16);

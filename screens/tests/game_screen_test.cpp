@@ -1,0 +1,961 @@
+// The Game Screen on the headless backend with the default data: construction with each
+// required picture refused, the layout at the three widths, the game update on the manual
+// clock with its end of game, and the tables of its panels (buttons, resources, object
+// information, clocks).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/program_info.h"
+#include "app/core/text_table.h"
+#include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
+#include "media/kvo_color_table.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_wave_buffer.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "screens/game_screen_seams.h"
+#include "screens/tpnl_btn.h"
+#include "screens/tpnl_inv.h"
+#include "screens/tpnl_obj.h"
+#include "screens/tpnl_tim.h"
+#include "screens/vorsk_screen_game.h"
+#include "testing/app_sandbox.h"
+#include "testing/game_folder.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_msg.h"
+#include "ui/pnl_txt.h"
+#include "ui/render_area.h"
+#include "ui/screen_panel.h"
+#include "world/kvo_civilization.h"
+#include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
+#include "world/vorsk_gaia.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A world whose update the test drives: it counts its calls, advances its clock by a step
+// and answers a result.
+class Driven_World : public VORSK_World {
+ public:
+  uint8_t update() override {
+    ++updates;
+    time += step;
+    return result;
+  }
+  int updates = 0;
+  uint32_t step = 0;
+  uint8_t result = STATE_IDLE;
+};
+
+std::unique_ptr<KVO_Civilization> plain_civilization() {
+  auto civ = std::make_unique<VORSK_Civilization>();
+  civ->attributes.assign(200, 0.0f);
+  civ->prototypes.resize(10);
+  return civ;
+}
+
+class Game_Screen_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = box.dir.path() / "game";
+    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder, {"data", "language.str", "sound"}))
+      GTEST_SKIP() << "the default data is built with the game";
+    old_cwd = fs::current_path();
+    fs::current_path(folder);
+    set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
+    platform::display_simulation::set_desktop_mode({1280, 1024, 8});
+    was_real_clock = !platform::manual_clock_active();
+  }
+  void TearDown() override {
+    game_seam::load_shape = ui::shape_load;
+    game_seam::load_table = load_text_table;
+    if (game) {
+      ui::destroy_panel("Game Screen");
+      game->game_screen = nullptr;
+      game->world = nullptr;
+    }
+    world.reset();
+    game.reset();
+    set_screen_fade_hook(nullptr);
+    platform::display_simulation::set_desktop_mode({1024, 768, 8});
+    if (was_real_clock) platform::use_real_clock();
+    if (!old_cwd.empty()) fs::current_path(old_cwd);
+  }
+  // The program at a size, with a world of Gaia and one player (the local one).
+  bool start(int width = 800, int height = 600) {
+    if (game) {
+      ui::destroy_panel("Game Screen");
+      game->world = nullptr;
+      world.reset();
+      game.reset();
+    }
+    fs::remove_all(box.config);
+    fs::create_directories(box.config);
+    box.fill(info);
+    info.screen_width = info.menu_width = info.game_width = width;
+    info.screen_height = info.menu_height = info.game_height = height;
+    info.full_screen = 0;
+    game = std::make_unique<VORSK_Game>(&info, 1);
+    if (game->get_error_code() != 0) return false;
+    // Time moves only as the test moves it.
+    platform::use_manual_clock(100000);
+    world = std::make_unique<Driven_World>();
+    world->game_object = game.get();
+    world->map = std::make_unique<KVO_Map>(world.get());
+    world->map->new_map(20, 20);
+    for (int i = 0; i < 8; ++i) {
+      FILE* text = std::tmpfile();
+      std::fputs("1 2 3 4 5 6 7 0\n", text);
+      std::rewind(text);
+      world->color_tables.push_back(std::make_unique<KVO_Color_Table>(text, i));
+      std::fclose(text);
+    }
+    world->civilizations.push_back(plain_civilization());
+    world->civilizations.push_back(plain_civilization());
+    world->players.push_back(std::make_unique<VORSK_Gaia>(world.get(), world->civilizations[0].get(), 0, "GAIA", 0));
+    world->players.push_back(
+        std::make_unique<VORSK_Player>(world.get(), world->civilizations[1].get(), 1, "Tester", 1, false, true));
+    world->local_player = 1;
+    game->world = world.get();
+    game->set_single_player(1);
+    return true;
+  }
+  VORSK_Screen_Game* open() {
+    if (!game->open_game_screen()) return nullptr;
+    return dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  }
+  VORSK_Player& player() { return *static_cast<VORSK_Player*>(world->players[1].get()); }
+  static ui::Rect rect_of(const panel* p) { return {p->x, p->y, p->x + p->width - 1, p->y + p->height - 1}; }
+
+  app_test::Sandbox box;
+  program_info info;
+  std::unique_ptr<VORSK_Game> game;
+  std::unique_ptr<Driven_World> world;
+  fs::path folder, old_cwd;
+  bool was_real_clock = false;
+};
+
+// ---- construction ----------------------------------------------------------------------------
+
+TEST_F(Game_Screen_Test, EveryRequiredPictureRefusedFailsTheSetUpAndLeavesTheScreenBefore) {
+  ASSERT_TRUE(start());
+  panel* before = the_panel_system.get_current_panel();
+  std::vector<int> required = {50721, 50751, 50754, 51000, 50789};
+  for (int n = 1; n <= 6; ++n)
+    for (int base : {50704, 50733, 50689}) required.push_back(base + n);
+  for (int id : required) {
+    game_seam::load_shape = [id](const char* name, int rid) { return rid == id ? nullptr : ui::shape_load(name, rid); };
+    EXPECT_EQ(game->open_game_screen(), 0) << id;
+    EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr) << id;
+    EXPECT_EQ(the_panel_system.get_current_panel(), before) << id;
+    EXPECT_EQ(game->game_mode, 2) << id;
+  }
+  // Without every optional picture (border, misc icons, the two extra picture sets, the
+  // backdrop and the scheme's borders) the screen still builds.
+  const std::set<int> optional = {50712, 53011, 50787, 50788, 50719, 50749, 51100, 51101};
+  game_seam::load_shape = [optional](const char* name, int rid) {
+    return optional.count(rid) ? nullptr : ui::shape_load(name, rid);
+  };
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->border, nullptr);
+  EXPECT_EQ(s->backdrop, nullptr);
+  EXPECT_EQ(game->game_mode, 4);
+  EXPECT_EQ(the_panel_system.get_current_panel(), s);
+}
+
+// A missing or incomplete layout table fails the set-up, as a missing picture does, and
+// says why, instead of leaving every child at (0, 0) with no size.
+TEST_F(Game_Screen_Test, MissingOrIncompleteLayoutTableFailsTheSetUp) {
+  ASSERT_TRUE(start());
+  game_seam::load_table = [](const char*, uint32_t) -> text_table* { return nullptr; };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(game->open_game_screen(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("screen_coords.txt"), std::string::npos);
+  game_seam::load_table = [](const char*, uint32_t) {
+    static const char rows[] = "title\r\nrows\r\n\r\nonly\t1\t2\r\n";
+    return new text_table("screen_coords", reinterpret_cast<const uint8_t*>(rows), sizeof rows - 1);
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(game->open_game_screen(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("incomplete"), std::string::npos);
+  EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
+}
+
+// ---- layout ----------------------------------------------------------------------------------
+
+TEST_F(Game_Screen_Test, LayoutAtTheThreeWidths) {
+  struct Case {
+    int w, h, column, step;
+  } cases[] = {{800, 600, 1, 41}, {1024, 768, 5, 42}, {1280, 1024, 9, 51}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(start(c.w, c.h)) << c.w;
+    VORSK_Screen_Game* s = open();
+    ASSERT_NE(s, nullptr) << c.w;
+    ASSERT_EQ(s->get_width(), c.w);
+    std::unique_ptr<text_table> t(load_text_table("screen_coords", 50006));
+    ASSERT_NE(t, nullptr);
+    auto cell = [&](int row, int k) { return std::atoi(t->cell(row, c.column + k)); };
+    EXPECT_EQ(s->map_view->x, cell(5, 0)) << c.w;
+    EXPECT_EQ(s->map_view->y, cell(5, 1)) << c.w;
+    EXPECT_EQ(s->map_view->width, cell(5, 2)) << c.w;
+    EXPECT_EQ(s->map_view->height, cell(5, 3)) << c.w;
+    EXPECT_EQ(s->object_panel->x, cell(11, 0)) << c.w;
+    // The grid: 15 buttons in 4 rows of 4 by the size's step, cell (3, 3) left empty.
+    std::set<std::pair<int, int>> cells;
+    for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) {
+      const tpnl_btn* b = s->buttons[size_t(i)];
+      EXPECT_EQ(b->x, cell(12, 0) + (i % 4) * c.step) << c.w << " button " << i;
+      EXPECT_EQ(b->y, cell(12, 1) + (i / 4) * c.step) << c.w << " button " << i;
+      EXPECT_EQ(b->width, cell(12, 2));
+      cells.insert({(b->x - cell(12, 0)) / c.step, (b->y - cell(12, 1)) / c.step});
+    }
+    EXPECT_EQ(cells.size(), 15u);
+    EXPECT_EQ(cells.count({3, 3}), 0u);
+    // Every game button has its place and a picture at every size.
+    for (int code : {168, 149, 13, 14, 15, 50, 161, 24, 21, 166, 40, 41, 42, 44}) {
+      tpnl_btn* b = s->game_button(code);
+      ASSERT_NE(b, nullptr) << code;
+      EXPECT_GT(b->width, 0) << c.w << " code " << code;
+      EXPECT_NE(b->state_pictures[0], nullptr) << c.w << " code " << code;
+    }
+    EXPECT_LE(s->chat_line_count, 8);
+    EXPECT_EQ(s->chat_line_count, 8) << c.w;   // every map view of the default table has room
+    // With the debug tool panel shown the map view takes row 4.
+    s->debug_panel->set_active(1);
+    s->handle_size(c.w, c.h);
+    EXPECT_EQ(s->map_view->y, cell(4, 1)) << c.w;
+    EXPECT_EQ(s->map_view->height, cell(4, 3)) << c.w;
+    EXPECT_EQ(s->debug_panel->y, cell(3, 1)) << c.w;
+    s->debug_panel->set_active(0);
+    s->handle_size(c.w, c.h);
+    EXPECT_EQ(s->map_view->y, cell(5, 1)) << c.w;
+  }
+}
+
+TEST_F(Game_Screen_Test, ChatSitsLowerInAScenarioAloneAndShortMapsGetFewerLines) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  const int line_y = s->chat_lines[0]->y, area_y = s->chat_area->y;
+  game->set_game_type(3);   // a scenario, played alone
+  s->handle_size(s->get_width(), s->get_height());
+  EXPECT_EQ(s->chat_lines[0]->y, line_y + 214);
+  EXPECT_EQ(s->chat_area->y, area_y + 214);
+  EXPECT_LT(s->chat_line_count, 8);
+  EXPECT_GE(s->chat_line_count, 0);
+  game->set_game_type(0);
+  s->handle_size(s->get_width(), s->get_height());
+  EXPECT_EQ(s->chat_line_count, 8);
+}
+
+// ---- the game update on the manual clock -------------------------------------------------------
+
+TEST_F(Game_Screen_Test, StoppedWorldRunsNoUpdateButStillRedraws) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  platform::advance_manual_time(200);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 1);
+  // Not before the update interval has passed.
+  s->update_interval = 50;
+  platform::advance_manual_time(20);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 1);
+  platform::advance_manual_time(40);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 2);
+  game->set_game_mode(VORSK_Screen_Game::MODE_STOPPED);
+  s->map_view->redraw_level = 0;
+  platform::advance_manual_time(150);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 2);
+  EXPECT_EQ(s->map_view->get_redraw_level(), 0) << "the window was updated, which paints the map view";
+  EXPECT_EQ(s->last_map, platform::time_ms());
+}
+
+TEST_F(Game_Screen_Test, RedrawsWithoutWorldStepsAreThrottled) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  platform::advance_manual_time(400);
+  s->handle_game_update();
+  const uint32_t map_time = s->last_map, mini_time = s->last_mini_map;
+  for (int ms : {40, 40}) {
+    platform::advance_manual_time(uint32_t(ms));
+    s->handle_game_update();
+  }
+  EXPECT_EQ(s->last_map, map_time) << "within 100 ms no map redraw";
+  platform::advance_manual_time(30);
+  s->handle_game_update();
+  EXPECT_EQ(s->last_map, map_time + 110);
+  // The mini-map only redraws after a world step (or while paused), at most every 333 ms.
+  EXPECT_EQ(s->last_mini_map, mini_time);
+  world->step = 50;
+  s->handle_game_update();
+  const uint32_t stepped = platform::time_ms();
+  EXPECT_EQ(s->last_mini_map, stepped);
+  platform::advance_manual_time(110);
+  s->handle_game_update();
+  EXPECT_EQ(s->last_mini_map, stepped) << "110 ms after the last";
+  EXPECT_EQ(s->last_map, platform::time_ms()) << "a world step redraws the map at once";
+  platform::advance_manual_time(230);
+  s->handle_game_update();
+  EXPECT_EQ(s->last_mini_map, platform::time_ms());
+}
+
+TEST_F(Game_Screen_Test, TwoUpdatesPerCallOnlyInASession) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  // Updates cheap against drawing: 10 ms on average against a 20 ms frame.
+  auto cheap = [&] {
+    game->timing[1].previous_total = 100;
+    game->frame_counters[4] = 10;
+    game->set_timing_last(2, 12);
+    game->set_timing_last(3, 8);
+  };
+  cheap();
+  platform::advance_manual_time(100);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 1);
+  game->set_multiplayer(1);
+  cheap();
+  platform::advance_manual_time(100);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 3);
+  EXPECT_EQ(game->get_timing_last(2), 0u);
+  // Dear updates against a cheap frame: one.
+  game->timing[1].previous_total = 1000;
+  game->set_timing_last(2, 12);
+  platform::advance_manual_time(100);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, 4);
+  game->set_multiplayer(0);
+}
+
+TEST_F(Game_Screen_Test, WonGameShowsItsTextOnceAndLeaves5SecondsLater) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  player().game_status = STATUS_WON;
+  world->result = KVO_Game_World::STATE_GAME_OVER;
+  platform::advance_manual_time(100);
+  s->handle_game_update();
+  EXPECT_EQ(game->game_mode, VORSK_Screen_Game::MODE_GAME_OVER);
+  EXPECT_TRUE(s->status_message->get_active());
+  char won[256] = {};
+  game->copy_string(9004, won, sizeof won);
+  EXPECT_STREQ(s->status_message->get_line_text(0), won);
+  EXPECT_EQ(s->game_over, 1);
+  if (game->sound_driver && info.sound) {
+    ASSERT_NE(s->won_lost_sound, nullptr);
+    EXPECT_EQ(s->won_lost_sound->resource_id, 50320);
+  }
+  const KVO_Wave_Buffer* sound = s->won_lost_sound;
+  const uint32_t shown = s->game_over_time;
+  const int updates = world->updates;
+  // Further passes only wait: no world update, the same text and time.
+  platform::advance_manual_time(4900);
+  s->handle_game_update();
+  EXPECT_EQ(world->updates, updates);
+  EXPECT_EQ(s->game_over_time, shown);
+  EXPECT_EQ(s->won_lost_sound, sound) << "the sound is made once";
+  EXPECT_NE(the_panel_system.find_panel("Game Screen"), nullptr);
+  platform::advance_manual_time(101);
+  s->handle_game_update();
+  EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
+  EXPECT_NE(the_panel_system.find_panel("Main Menu"), nullptr);
+  EXPECT_EQ(game->game_screen, nullptr);
+}
+
+TEST_F(Game_Screen_Test, LostGameShowsTheDefeatText) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  player().game_status = STATUS_LOST;
+  platform::advance_manual_time(100);
+  s->handle_game_update();
+  char lost[256] = {};
+  game->copy_string(9005, lost, sizeof lost);
+  EXPECT_STREQ(s->status_message->get_line_text(0), lost);
+  EXPECT_EQ(game->game_mode, VORSK_Screen_Game::MODE_GAME_OVER);
+}
+
+TEST_F(Game_Screen_Test, EndedRecordedGameStaysWithTheMapRevealed) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  s->replay_ended = 1;
+  platform::advance_manual_time(100);
+  s->handle_game_update();
+  char ended[256] = {};
+  game->copy_string(9016, ended, sizeof ended);
+  EXPECT_STREQ(s->status_message->get_line_text(0), ended);
+  EXPECT_EQ(s->won_lost_sound, nullptr) << "a replay's end has no sound";
+  platform::advance_manual_time(5001);
+  s->handle_game_update();
+  ASSERT_EQ(the_panel_system.find_panel("Game Screen"), s);
+  EXPECT_TRUE(s->continue_label->get_active());
+  EXPECT_FALSE(s->status_message->get_active());
+  EXPECT_EQ(s->replay_ended, 0);
+  EXPECT_EQ(world->get_map_visible(), 1);
+  EXPECT_EQ(world->get_map_fog(), 0);
+}
+
+// ---- the player set-up -----------------------------------------------------------------------
+
+TEST(Game_Screen_Scheme, BackdropIdsAndStyleColours) {
+  struct Case {
+    int w, h, culture, style, id;
+  } cases[] = {{800, 600, 2, 1, 51102},   {1024, 768, 3, 1, 51123},   {1280, 1024, 14, 1, 51154},
+               {1280, 1024, 15, 1, 51157}, {1600, 1200, 3, 2, 51152}, {640, 480, 0, 1, 51100}};
+  for (const Case& c : cases) EXPECT_EQ(VORSK_Screen_Game::backdrop_id(c.w, c.h, c.culture, c.style), c.id) << c.w;
+  EXPECT_EQ(VORSK_Screen_Game::style_colours(0)[0], 123);
+  EXPECT_EQ(VORSK_Screen_Game::style_colours(6)[0], 123);
+  EXPECT_EQ(VORSK_Screen_Game::style_colours(2)[5], 144);
+  EXPECT_EQ(VORSK_Screen_Game::style_colours(3)[0], 73);
+  EXPECT_EQ(VORSK_Screen_Game::style_colours(5)[1], 62);
+}
+
+TEST_F(Game_Screen_Test, SecondSetUpWithTheSameStyleReloadsNothing) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->backdrop, nullptr) << "the backdrop of culture 0 at 800 x 600";
+  int loads = 0;
+  game_seam::load_shape = [&loads](const char* name, int id) {
+    ++loads;
+    return ui::shape_load(name, id);
+  };
+  s->set_player_interface(1, 1);
+  EXPECT_EQ(loads, 0);
+  player().style = 2;
+  s->set_player_interface(1, 1);
+  EXPECT_GT(loads, 0);
+  EXPECT_EQ(s->style_loaded, 2);
+  // Binding to no player keeps the scheme; only the page goes back to 0.
+  s->page_state = 3;
+  loads = 0;
+  s->set_player_interface(-1, -1);
+  EXPECT_EQ(s->page_state, 0);
+  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(s->style_loaded, 2);
+}
+
+TEST_F(Game_Screen_Test, EraLabelFollowsTheAge) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  player().attributes[6] = 2;
+  world->step = 10;
+  platform::advance_manual_time(100);
+  s->handle_game_update();
+  char era[256] = {};
+  game->copy_string(4203, era, sizeof era);
+  EXPECT_STREQ(s->era_label->get_line_text(0), era);
+  EXPECT_EQ(s->last_era, 2);
+}
+
+// ---- buttons -----------------------------------------------------------------------------------
+
+// Records every text drawn: its position and text.
+struct Text_Recorder {
+  struct Line {
+    int x, y;
+    std::string text;
+    ui::Rgb colour;
+  };
+  std::vector<Line> lines;
+  ui::Text_Metrics_Override o;
+  Text_Recorder() {
+    o.width = [](ui::Font_Ref, std::string_view t) { return int(t.size()) * 6; };
+    o.height = [](ui::Font_Ref) { return 12; };
+    o.text_out = [this](ui::Font_Ref, int x, int y, std::string_view t, ui::Rgb c) {
+      lines.push_back({x, y, std::string(t), c});
+    };
+    ui::set_text_metrics_override(&o);
+  }
+  ~Text_Recorder() { ui::set_text_metrics_override(nullptr); }
+  int count(const std::string& t) const {
+    int n = 0;
+    for (const Line& l : lines) n += l.text == t;
+    return n;
+  }
+};
+
+TEST_F(Game_Screen_Test, ButtonCountStyles) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_btn* b = s->buttons[0];
+  b->set_active(1);
+  struct Case {
+    int style, count;
+    int drawn;   // times the number is drawn: 4 shadows and the number, or none
+  } cases[] = {{0, 5, 0}, {1, 5, 5}, {1, 0, 5}, {1, -2, 5}, {2, 5, 5}, {2, 0, 0}, {2, -2, 0}, {3, 0, 5}, {3, -2, 5}};
+  for (const Case& c : cases) {
+    Text_Recorder r;
+    b->set_style(c.style);
+    b->set_count(c.count, 0);
+    b->draw();
+    EXPECT_EQ(r.count(std::to_string(c.count)), c.drawn) << c.style << " " << c.count;
+  }
+  // A changed trend repaints style 3 only.
+  b->set_style(3);
+  b->redraw_level = 0;
+  b->set_count(b->count, 7);
+  EXPECT_EQ(b->get_redraw_level(), 1);
+  b->set_style(1);
+  b->redraw_level = 0;
+  b->set_count(b->count, 8);
+  EXPECT_EQ(b->get_redraw_level(), 0);
+}
+
+TEST_F(Game_Screen_Test, ButtonFaceFramesFollowPointerDownAndFocus) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_btn* b = s->buttons[1];
+  b->set_active(1);
+  b->set_frame(4);
+  b->set_pressed_frame(-1);   // the normal frame of this moment
+  EXPECT_EQ(b->get_pressed_frame(), 4);
+  b->set_frame(6);
+  EXPECT_EQ(b->get_pressed_frame(), 4) << "a later frame leaves the pressed frame";
+  b->set_pressed_frame(8);
+  b->use_pressed_frame();
+  const int cx = b->x + 2, cy = b->y + 2;
+  EXPECT_TRUE(b->is_inside(cx, cy));
+  EXPECT_EQ(b->get_face_frame(), 9) << "hover: pressed frame + 1";
+  EXPECT_FALSE(b->is_inside(b->x - 5, b->y - 5));
+  EXPECT_EQ(b->get_face_frame(), 6);
+  b->set_down(1);
+  EXPECT_EQ(b->get_face_frame(), 8);
+  EXPECT_FALSE(b->is_inside(b->x - 5, b->y - 5));
+  EXPECT_EQ(b->get_face_frame(), 8) << "down rests on the pressed frame";
+  b->set_down(0);
+  b->show_frame(36);
+  EXPECT_EQ(b->get_face_frame(), 36);
+  EXPECT_EQ(b->get_normal_frame(), 6);
+  // Look 100 draws as the standard button, the focus rule still holds; no hold repeat.
+  b->look = tpnl_btn::STANDARD_LOOK;
+  b->set_focus(1);
+  EXPECT_EQ(b->get_face_frame(), 8);
+  b->set_focus(0);
+  EXPECT_EQ(b->get_face_frame(), 6);
+  EXPECT_EQ(b->handle_idle(), 0);
+  // Rollover texts are cut to their sizes.
+  b->set_rollover_text(std::string(300, 'r').c_str());
+  EXPECT_EQ(b->get_rollover_text().size(), 255u);
+  b->set_second_text(std::string(600, 's').c_str());
+  EXPECT_EQ(b->get_second_text().size(), 511u);
+  b->set_rollover_text_by_id(-1);
+  EXPECT_TRUE(b->get_rollover_text().empty());
+}
+
+TEST_F(Game_Screen_Test, GreyedPressedPictureSitsOneFurtherIn) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_btn* b = s->buttons[2];
+  b->set_active(1);
+  b->face_shape = nullptr;
+  b->set_state_picture(0, s->command_icons, 0);   // a plate whose outline starts at its corner
+  b->greyed = 1;
+  b->set_inverted_look(1);                        // pressed
+  KVO_Draw_Area* area = game->main_render_area();
+  ASSERT_TRUE(area->lock("test"));
+  ui::area_fill(area, ui::Rect{b->x, b->y, b->x + 40, b->y + 40}, 7);
+  area->unlock("test");
+  b->draw();
+  ASSERT_TRUE(area->lock("test"));
+  auto px = [&](int x, int y) { return area->rows[y][x]; };
+  // Stippled: one pixel of two of the outline row, starting at (x + 3, y + 3).
+  const int outline = 161;
+  EXPECT_TRUE(px(b->x + 3, b->y + 3) == outline || px(b->x + 4, b->y + 3) == outline);
+  for (int i = 0; i < 10; ++i) EXPECT_NE(px(b->x + 2 + i, b->y + 2), outline) << "the row above is clipped";
+  area->unlock("test");
+}
+
+// ---- the resource panel ------------------------------------------------------------------------
+
+TEST(Resource_Panel_Table, SlotTexts) {
+  struct Case {
+    std::array<float, 6> values;   // resources 0-3, population, housing room
+    float cap;
+    int slot;
+    const char* text;
+  } cases[] = {{{0, 0, 0, 0, 20, 5}, 50, 4, "20/25"},     {{0, 0, 0, 0, 20, 50}, 50, 4, "20/50"},
+               {{0, 99.9f, 0, 0, 0, 0}, 0, 0, "99"},      {{-3.5f, 0, 0, 0, 0, 0}, 0, 1, "-3"},
+               {{0, 0, 7, 0, 0, 0}, 0, 3, "7"},           {{0, 0, 0, 12, 0, 0}, 0, 2, "12"},
+               {{0, 0, 0, 0, 3, 2.6f}, 50, 4, "3/5"}};
+  for (const Case& c : cases) EXPECT_EQ(tpnl_inv::slot_text(c.slot, c.values, c.cap), c.text) << c.text;
+  EXPECT_EQ(tpnl_inv::slot_column(1024, 4), 394);
+  EXPECT_EQ(tpnl_inv::slot_column(1280, 0), 99);
+  EXPECT_EQ(tpnl_inv::slot_column(640, 2), 210);
+  EXPECT_EQ(tpnl_inv::y_offset(1280), -2);
+}
+
+TEST_F(Game_Screen_Test, ResourcePanelPollsItsSixValuesOnly) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_inv* inv = s->resources;
+  inv->redraw_level = 0;
+  player().attributes[tpnl_inv::CAP] = 80;
+  platform::advance_manual_time(600);
+  inv->handle_idle();
+  EXPECT_EQ(inv->get_redraw_level(), 0) << "the cap alone does not repaint";
+  player().attributes[1] = 42;
+  platform::advance_manual_time(100);
+  inv->handle_idle();
+  EXPECT_EQ(inv->get_redraw_level(), 0) << "not before the poll interval";
+  platform::advance_manual_time(500);
+  inv->handle_idle();
+  EXPECT_EQ(inv->get_redraw_level(), 1);
+  EXPECT_EQ(inv->cached[1], 42.0f);
+  // Indicators: raising 3 and lowering 5 keeps any set; lowering the last clears it.
+  inv->set_indicator(3, 1);
+  inv->set_indicator(5, 0);
+  EXPECT_EQ(inv->get_any_indicator(), 1);
+  inv->set_indicator(3, 0);
+  EXPECT_EQ(inv->get_any_indicator(), 0);
+  // Help by slot, once drawn.
+  inv->draw();
+  const ui::Rect r = inv->hit_rects[4];
+  int id = -1, first = -1, second = -1, flag = -1;
+  ASSERT_TRUE(inv->get_help_info(r.left + 1, r.top + 1, &first, &second, &flag, &id, nullptr, 0));
+  EXPECT_EQ(id, flag ? 43205 : 42205);
+}
+
+// ---- the object panel --------------------------------------------------------------------------
+
+TEST(Object_Panel_Rules, ValueTextsRowsQueueAndGroup) {
+  struct Case {
+    int mode, b, c, d, e;
+    const char* text;
+  } cases[] = {{1, 4, 5, 0, 0, "4+1"},  {1, 5, 4, 0, 0, "5"},       {0, 7, 0, 0, 0, "7"},
+               {2, 3, 10, 0, 0, "3/10"}, {3, 40, 0, 0, 0, "40%"},   {4, 1, 2, 3, 3, "1+1/3"},
+               {5, 4, 6, 2, 0, "4+2 (2)"}, {5, 4, 6, 0, 0, "4+2"}, {5, 6, 4, 2, 0, "6 (2)"},
+               {6, 125, 0, 0, 0, "1.25"}, {9, 1, 0, 0, 0, ""}};
+  for (const Case& c : cases) EXPECT_EQ(tpnl_obj::value_text(c.mode, c.b, c.c, c.d, c.e), c.text) << c.text;
+  EXPECT_EQ(tpnl_obj::value_row_room(0), 3);
+  EXPECT_EQ(tpnl_obj::value_row_room(1), 4);
+  // A queue of 10 where 6 columns fit: entries packed 38 x 5 / 8 apart.
+  const int action_x = tpnl_obj::layout(0).action_x;
+  EXPECT_DOUBLE_EQ(tpnl_obj::queue_step(action_x + 6 * 38 + 10, action_x, 10), 23.75);
+  EXPECT_DOUBLE_EQ(tpnl_obj::queue_step(action_x + 6 * 38 + 10, action_x, 6), 38.0);
+  // 40 portraits where 10 columns fit: 14 columns pressed into the same width, 3 rows.
+  const int group_x = tpnl_obj::layout(0).group_x;
+  int columns = 0;
+  double step = 0;
+  tpnl_obj::group_grid(group_x + 10 * 41 + 5, group_x, 40, &columns, &step);
+  EXPECT_EQ(columns, 14);
+  EXPECT_DOUBLE_EQ(step, 41.0 * 9 / 13);
+  EXPECT_LE((40 + columns - 1) / columns, 3);
+  tpnl_obj::group_grid(group_x + 10 * 41 + 5, group_x, 12, &columns, &step);
+  EXPECT_EQ(columns, 10);
+  EXPECT_DOUBLE_EQ(step, 41.0);
+  // Layout triples keep their offsets from the base.
+  const tpnl_obj::Layout l = tpnl_obj::layout(2);
+  EXPECT_EQ(l.hit_text_x, 115);
+  EXPECT_EQ(l.progress_x, 213);
+  EXPECT_EQ(l.progress_y, 142);
+  EXPECT_EQ(tpnl_obj::layout(1).relation_y, 130);
+}
+
+TEST_F(Game_Screen_Test, ObjectPanelRowsPortraitAndScoreLines) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_obj* o = s->object_panel;
+  // At 800 only three value rows fit: the fourth is neither drawn nor given help.
+  EXPECT_TRUE(o->draw_item(2, 1, 0, 5, 0, 0, 0, 42024));
+  EXPECT_FALSE(o->draw_item(3, 1, 0, 5, 0, 0, 0, 42025));
+  // A prototype with no portrait frame shows a black box where the portrait goes.
+  KVO_Master_Static_Object master;
+  master.icon = -1;
+  master.hit_points = 10;
+  master.name = "Marker";
+  KVO_Static_Object thing;
+  thing.master = &master;
+  thing.owner = &player();
+  thing.hit_points = 10;
+  thing.id = 1;
+  ASSERT_GT(world->objects.size(), 1u);
+  world->objects[1] = &thing;
+  player().selection[0] = &thing;
+  player().selection_count = 1;
+  o->set_object(&thing);
+  KVO_Draw_Area* area = game->main_render_area();
+  ASSERT_TRUE(area->lock("test"));
+  ui::area_fill(area, ui::Rect{o->x, o->y, o->x + o->width - 1, o->y + o->height - 1}, 7);
+  area->unlock("test");
+  {
+    Text_Recorder r;
+    o->draw();
+    EXPECT_EQ(r.count("Marker"), 1);
+    EXPECT_EQ(r.count("10/10"), 1);
+  }
+  EXPECT_EQ(o->portrait_drawn, 1);
+  const tpnl_obj::Layout l = tpnl_obj::layout(0);
+  ASSERT_TRUE(area->lock("test"));
+  int black = 0;
+  for (int yy = 0; yy < 36; ++yy)
+    for (int xx = 0; xx < 36; ++xx) black += area->rows[o->y + l.portrait_y + yy][o->x + l.portrait_x + xx] == 0;
+  area->unlock("test");
+  EXPECT_EQ(black, 36 * 36 - 2 * 36 - 2 * 34) << "all but the halo's ring round the box";
+  int first = 0, second = 0, flag = 0, id = 0, name = 0;
+  ASSERT_TRUE(o->get_object_help_info(o->x + l.portrait_x + 10, o->y + l.portrait_y + 10, &first, &second, &flag, &id,
+                                      &name, nullptr, 0));
+  EXPECT_EQ(id, 42020 + (flag ? 1000 : 0));
+  player().selection[0] = nullptr;
+  player().selection_count = 0;
+  world->objects[1] = nullptr;
+  thing.master = nullptr;
+  thing.owner = nullptr;
+  o->set_object(nullptr);
+  // Score lines of players in slots 1, 3 and 6 lie 14 pixels apart.
+  world->players.push_back(
+      std::make_unique<VORSK_Player>(world.get(), world->civilizations[1].get(), 2, "Second", 1, false, true));
+  world->players.push_back(
+      std::make_unique<VORSK_Player>(world.get(), world->civilizations[1].get(), 3, "Third", 1, false, true));
+  game->set_slot_player(1, 1);
+  game->set_slot_player(3, 2);
+  game->set_slot_player(6, 3);
+  for (int slot : {1, 3, 6}) std::snprintf(game->slot_names[slot], sizeof game->slot_names[slot], "slot%d", slot);
+  o->set_mode(2);
+  Text_Recorder r;
+  o->draw();
+  std::vector<int> ys;
+  for (const auto& line : r.lines)
+    if (line.text.rfind("slot", 0) == 0) ys.push_back(line.y - o->y);
+  ASSERT_EQ(ys.size(), 3u);
+  EXPECT_EQ(ys[0], -1);
+  EXPECT_EQ(ys[1], 13);
+  EXPECT_EQ(ys[2], 27);
+  o->set_mode(1);
+}
+
+// Portrait clicks of a group: a plain click selects that object alone, ctrl and shift with
+// it unselect those of its kind, shift alone those of other kinds.
+TEST_F(Game_Screen_Test, GroupPortraitClicksSelectAndUnselect) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_obj* o = s->object_panel;
+  KVO_Master_Static_Object archer, scout;
+  archer.id = 4, archer.icon = 2, archer.hit_points = 30;
+  scout.id = 5, scout.icon = 3, scout.hit_points = 20;
+  std::array<KVO_Static_Object, 3> units;
+  KVO_Master_Static_Object* masters[3] = {&archer, &archer, &scout};
+  for (int i = 0; i < 3; ++i) {
+    units[size_t(i)].id = i + 1;
+    units[size_t(i)].master = masters[i];
+    units[size_t(i)].owner = &player();
+    units[size_t(i)].hit_points = 15;
+    world->objects[size_t(i + 1)] = &units[size_t(i)];
+  }
+  auto select_all = [&] {
+    player().clear_selection();
+    for (auto& u : units) player().select_object(&u, 0);
+    o->set_object(game_seam::primary_selection(&player()));
+    o->draw();
+  };
+  // The centre of the portrait of a unit.
+  auto click = [&](int unit, int control, int shift) {
+    for (const auto& b : o->items)
+      if (b.present && b.action_code == -2 && b.action_value == unit) {
+        const int x = o->x + b.x + 20, y = o->y + b.y + 20;
+        ASSERT_EQ(o->mouse_left_down_action(x, y, control, shift), 1);
+        o->mouse_left_up_action(x, y, control, shift);
+        return;
+      }
+    ADD_FAILURE() << "no portrait of unit " << unit;
+  };
+  select_all();
+  int portraits = 0;
+  for (const auto& b : o->items) portraits += b.present && b.action_code == -2;
+  EXPECT_EQ(portraits, 3);
+  EXPECT_EQ(o->items[0].action_value, 3) << "the last selected is drawn first";
+  click(2, 0, 0);
+  EXPECT_EQ(player().selection_count, 1);
+  EXPECT_EQ(player().selection[0], &units[1]);
+  select_all();
+  click(1, 1, 1);
+  ASSERT_EQ(player().selection_count, 1);
+  EXPECT_EQ(player().selection[0], &units[2]) << "both archers unselected";
+  select_all();
+  click(1, 0, 1);
+  EXPECT_EQ(player().selection_count, 2) << "the scout unselected";
+  select_all();
+  click(3, 1, 0);
+  EXPECT_EQ(player().selection_count, 2) << "the clicked one unselected";
+  player().clear_selection();
+  for (int i = 0; i < 3; ++i) {
+    world->objects[size_t(i + 1)] = nullptr;
+    units[size_t(i)].master = nullptr;
+    units[size_t(i)].owner = nullptr;
+  }
+  o->set_object(nullptr);
+}
+
+TEST_F(Game_Screen_Test, AnotherPlayersObjectInTheFogIsLetGoExceptMasters45And84) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(player().visible_map, nullptr);
+  world->set_map_fog(1);
+  tpnl_obj* o = s->object_panel;
+  for (int master_id : {7, 45}) {
+    KVO_Master_Static_Object m;
+    m.id = int16_t(master_id);
+    m.hit_points = 10;
+    KVO_Static_Object enemy;
+    enemy.id = 1;
+    enemy.master = &m;
+    enemy.owner = world->players[0].get();
+    enemy.x = enemy.y = 5.5f;
+    world->objects[1] = &enemy;
+    player().select_object(&enemy, 0);
+    o->set_object(&enemy);
+    platform::advance_manual_time(600);
+    o->handle_idle();
+    EXPECT_EQ(player().selection_count, master_id == 45 ? 1 : 0) << master_id;
+    player().clear_selection();
+    o->set_object(nullptr);
+    world->objects[1] = nullptr;
+    enemy.master = nullptr;
+    enemy.owner = nullptr;
+  }
+}
+
+TEST_F(Game_Screen_Test, GarrisonFillsFromTheLastCellBackwards) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_obj* o = s->object_panel;
+  KVO_Master_Static_Object hall, guard;
+  hall.id = 9, hall.icon = 1, hall.hit_points = 500, hall.type_code = 80, hall.garrison_capacity = 10;
+  guard.id = 4, guard.icon = 2, guard.hit_points = 30;
+  KVO_Static_Object building;
+  building.id = 1, building.master = &hall, building.owner = &player(), building.hit_points = 500;
+  building.state = 2;
+  std::array<KVO_Static_Object, 3> inside;
+  for (int i = 0; i < 3; ++i) {
+    inside[size_t(i)].id = 10 + i;
+    inside[size_t(i)].master = &guard;
+    inside[size_t(i)].owner = &player();
+    inside[size_t(i)].hit_points = 30;
+    if (!building.contents) building.contents = new KVO_Object_Pointer_List(4, 4);
+    building.contents->add(&inside[size_t(i)]);
+  }
+  world->objects[1] = &building;
+  player().select_object(&building, 0);
+  o->set_object(&building);
+  {
+    Text_Recorder r;
+    o->draw();
+    EXPECT_EQ(r.count(player().name), 0) << "the garrison takes the owner's place";
+  }
+  std::vector<int> ids;
+  for (const auto& b : o->items)
+    if (b.present) {
+      EXPECT_EQ(b.action_code, -3);
+      EXPECT_EQ(b.help_id, 42133);
+      ids.push_back(b.action_value);
+    }
+  EXPECT_EQ(ids, (std::vector<int>{10, 11, 12}));
+  // Drawn from the last cell backwards: the first unit inside takes the rightmost cell.
+  EXPECT_GT(o->items[0].x, o->items[1].x);
+  EXPECT_GT(o->items[1].x, o->items[2].x);
+  EXPECT_EQ(o->items[2].x, tpnl_obj::layout(0).action_x);
+  // A click on a unit inside sends the order to let it out.
+  VORSK_Command command(world.get(), game.get());
+  world->command = &command;
+  const auto& first = o->items[0];
+  ASSERT_EQ(o->mouse_left_down_action(o->x + first.x + 20, o->y + first.y + 20, 0, 0), 1);
+  o->mouse_left_up_action(o->x + first.x + 20, o->y + first.y + 20, 0, 0);
+  EXPECT_FALSE(command.previous.empty());
+  world->command = nullptr;
+  // Forty units where six columns fit in three rows: 14 columns pressed together.
+  int columns = 0;
+  double step = 0;
+  const int action_x = tpnl_obj::layout(0).action_x;
+  tpnl_obj::garrison_grid(action_x + 6 * 38 + 10, action_x, 40, 3, &columns, &step);
+  EXPECT_EQ(columns, 14);
+  EXPECT_DOUBLE_EQ(step, 38.0 * 5 / 13);
+  tpnl_obj::garrison_grid(action_x + 6 * 38 + 10, action_x, 5, 1, &columns, &step);
+  EXPECT_EQ(columns, 6);
+  EXPECT_DOUBLE_EQ(step, 38.0);
+  player().clear_selection();
+  o->set_object(nullptr);
+  world->objects[1] = nullptr;
+  delete building.contents;
+  building.contents = nullptr;
+  building.master = nullptr;
+  building.owner = nullptr;
+  for (auto& u : inside) u.master = nullptr, u.owner = nullptr;
+}
+
+// ---- clocks ----------------------------------------------------------------------------------
+
+TEST(Clock_Panels, PercentBarClampsAndKeepsItsWidth) {
+  tpnl_per bar(nullptr, nullptr, 10, 10, 200, 12, 5);
+  bar.set_percent(-5);
+  EXPECT_EQ(bar.get_percent(), 0);
+  EXPECT_EQ(bar.width, 200) << "0 shows the full width, drawn as nothing";
+  bar.set_percent(150);
+  EXPECT_EQ(bar.get_percent(), 100);
+  EXPECT_EQ(bar.width, 200);
+  bar.set_percent(25);
+  EXPECT_EQ(bar.width, 50);
+}
+
+TEST_F(Game_Screen_Test, ClockAndCountdownTexts) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(tpnl_tim::shown_value(tpnl_tim::KIND_COUNTDOWN, 123), 125);
+  EXPECT_EQ(tpnl_tim::shown_value(tpnl_tim::KIND_CLOCK, 123), 123);
+  char format[256] = {};
+  game->copy_string(11300, format, sizeof format);
+  char expected[256];
+  std::snprintf(expected, sizeof expected, format, 12);
+  EXPECT_EQ(tpnl_tim::countdown_text(3, 125), expected);
+  char normal[64] = {}, level[64] = {};
+  game->copy_string(13101, normal, sizeof normal);
+  game->copy_string(11216 + 2, level, sizeof level);
+  EXPECT_EQ(tpnl_tim::clock_text(3725, 1.0f, true, 2), std::string("01:02:05 (") + normal + ") (" + level + ")");
+  EXPECT_EQ(tpnl_tim::clock_text(3725, 1.0f, false, 2), std::string("01:02:05 (") + normal + ")");
+  EXPECT_EQ(tpnl_tim::clock_text(59, 3.0f, false, 0), "00:00:59 (3.0)");
+  // Mode 5 with no countdown shows 0; mode 2 follows the world's clock.
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_tim* t = s->countdowns[0];
+  t->set_mode(5, 1);
+  EXPECT_TRUE(t->get_active());
+  EXPECT_EQ(t->get_player_number(), 1);
+  EXPECT_EQ(t->current_value(), 0);
+  world->time = 61000;
+  t->set_mode(2, 0);
+  EXPECT_EQ(t->current_value(), 61);
+  t->set_mode(0, 0);
+  EXPECT_FALSE(t->get_active());
+}
+
+}  // namespace

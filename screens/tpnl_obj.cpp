@@ -1,0 +1,671 @@
+// The object information panel: layout, single-object, group and score displays, polling,
+// mouse and help.
+#include "screens/tpnl_obj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "screens/game_screen_seams.h"
+#include "ui/render_area.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+#include "world/kvo_victory_conditions.h"
+#include "world/kvo_visible_map.h"
+
+using namespace ui;
+
+namespace {
+
+// Status icon positions (x for the three layout rows; y).
+constexpr int ICON_X[4][3] = {{7, 70, 78}, {28, 92, 107}, {50, 116, 135}, {70, 138, 162}};
+constexpr int ICON_Y[3] = {6, 6, 11};
+// The score lines' colours by the player's colour index.
+constexpr Rgb SCORE_COLOURS[8] = {0xFF0000, 0x2139C6, 0x00FFFF, 0x4F73A3, 0x0F77F3, 0x00C700, 0x7B90A2, 0xADAD00};
+
+std::string text_of(int id) {
+  char buffer[256] = {};
+  host::copy_string(id, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string master_name(const KVO_Master_Static_Object* m) {
+  if (!m) return {};
+  const int id = m->get_name_string_id(-1);
+  std::string t = id >= 1 ? text_of(id).substr(0, 100) : std::string();
+  return t.empty() ? m->name : t;
+}
+
+int score_of(KVO_Player* p) { return p && p->victory ? p->victory->score_total : 0; }
+
+KVO_Player* slot_player(int slot) {
+  VORSK_Game* g = the_vorsk_game();
+  KVO_Game_World* w = game_seam::world();
+  if (!g || !w) return nullptr;
+  const int n = g->get_slot_player(slot);
+  return n > 0 && n < int(w->players.size()) ? w->players[size_t(n)].get() : nullptr;
+}
+
+}  // namespace
+
+tpnl_obj::Layout tpnl_obj::layout(int row) {
+  row = std::clamp(row, 0, 2);
+  static constexpr int BX[3] = {5, 60, 70}, BY[3] = {32, 40, 60};
+  static constexpr int HIT_TEXT_DX[3] = {43, 45, 45}, ACTION_DX[3] = {95, 100, 100};
+  const int bx = BX[row], by = BY[row];
+  Layout l{};
+  l.name_x = bx, l.name_y = by;
+  l.portrait_x = bx, l.portrait_y = by + 15;
+  l.hit_bar_x = bx, l.hit_bar_y = by + 57;
+  l.hit_text_x = bx + HIT_TEXT_DX[row], l.hit_text_y = by + 52;
+  l.shield_bar_x = bx, l.shield_bar_y = by + 67;
+  l.shield_text_x = bx + HIT_TEXT_DX[row], l.shield_text_y = by + 62;
+  l.owner_x = bx + 120, l.owner_y = by + 45;
+  l.civ_x = bx + 120, l.civ_y = by + 30;
+  l.relation_x = bx + 120, l.relation_y = by + 90;
+  l.rows_x = bx + 5, l.rows_y = by + 75;
+  l.action_x = bx + ACTION_DX[row], l.action_y = by + 10;
+  l.group_x = bx + 3, l.group_y = by + 5;
+  l.progress_x = int(float(l.action_x) + 38.0f + 5.0f), l.progress_y = l.action_y + 2 * 41 - 10;
+  return l;
+}
+
+tpnl_obj::tpnl_obj(KVO_Draw_Area* area, panel* par, int font_number, int fw, int fh, KVO_Shape* face_shape,
+                   KVO_Shape* const* units, KVO_Shape* const* buildings, KVO_Player* p)
+    : layout_row(layout_row_for_width(area ? area_width(area) : 0)),
+      font(host::get_font(font_number, nullptr, nullptr)), font_width(fw), font_height(fh), unit_icons(units),
+      building_icons(buildings), face(face_shape) {
+  if (!panel::setup(area, par, 0, 0, 0, 0, 0)) {
+    error = 1;
+    return;
+  }
+  player = p;
+  displayed = game_seam::primary_selection(p);
+  displayed_id = displayed ? displayed->id : -1;
+  take_snapshot();
+  set_redraw(1);
+  health = shape_load("health.shp", 50745);
+  value_icons = shape_load("itemicon.shp", 50731);
+  progress = shape_load("sundial.shp", 50764);
+  halo = shape_load("unithalo.shp", 53003);
+}
+
+tpnl_obj::~tpnl_obj() {
+  for (KVO_Shape* s : {health, value_icons, progress, halo}) shape_free(s);
+}
+
+void tpnl_obj::set_player(KVO_Player* p) {
+  player = p;
+  displayed = game_seam::primary_selection(p);
+  displayed_id = displayed ? displayed->id : -1;
+  take_snapshot();
+  set_redraw(1);
+}
+
+void tpnl_obj::set_object(KVO_Static_Object* o) {
+  displayed = o;
+  displayed_id = o ? o->id : -1;
+  display_mode = 1;
+  take_snapshot();
+  set_redraw(1);
+}
+
+void tpnl_obj::set_mode(int mode) {
+  display_mode = uint8_t(mode);
+  take_snapshot();
+  set_redraw(1);
+}
+
+// ---- the rules -------------------------------------------------------------------------------
+
+std::string tpnl_obj::value_text(int mode, int b, int c, int d, int e) {
+  char t[64];
+  auto plus = [](int base, int now) {
+    char s[32];
+    if (base < now) std::snprintf(s, sizeof s, "%d+%d", base, now - base);
+    else std::snprintf(s, sizeof s, "%d", base);
+    return std::string(s);
+  };
+  switch (mode) {
+    case 0: std::snprintf(t, sizeof t, "%d", b); break;
+    case 1: return plus(b, c);
+    case 2: std::snprintf(t, sizeof t, "%d/%d", b, c); break;
+    case 3: std::snprintf(t, sizeof t, "%d%%", b); break;
+    case 4: std::snprintf(t, sizeof t, "%s/%s", plus(b, c).c_str(), plus(d, e).c_str()); break;
+    case 5:
+      if (b < c) {
+        if (d > 0) std::snprintf(t, sizeof t, "%d+%d (%d)", b, c - b, d);
+        else std::snprintf(t, sizeof t, "%d+%d", b, c - b);
+      } else if (d > 0) {
+        std::snprintf(t, sizeof t, "%d (%d)", b, d);
+      } else {
+        std::snprintf(t, sizeof t, "%d", b);
+      }
+      break;
+    case 6: std::snprintf(t, sizeof t, "%.2f", double(b) * 0.01); break;
+    default: return {};
+  }
+  return t;
+}
+
+double tpnl_obj::queue_step(int panel_width, int action_x, int length) {
+  const int cols = int(double(panel_width - action_x) / 38.0);
+  if (length >= cols + 1 && length > 2) return (cols - 1) * 38.0 / double(length - 2);
+  return 38.0;
+}
+
+void tpnl_obj::group_grid(int panel_width, int group_x, int s, int* columns, double* step) {
+  int cols = int(double(panel_width - group_x) / 41.0);
+  double st = 41.0;
+  if (3 * cols < s) {
+    const int c = int(float(s) * 0.33333334f + 0.5f);
+    st = 41.0 * (cols - 1) / double(3 * c >= s ? c - 1 : c);
+    cols = 3 * c < s ? c + 1 : c;
+  }
+  *columns = cols;
+  *step = st;
+}
+
+void tpnl_obj::garrison_grid(int panel_width, int action_x, int e, int rows, int* columns, double* step) {
+  int cols = int(double(panel_width - action_x) / 38.0);
+  double st = 38.0;
+  if (cols * rows < e) {
+    const int c = int(double(e) / rows + 0.5);
+    st = 38.0 * (cols - 1) / double(rows * c >= e ? c - 1 : c);
+    cols = rows * c < e ? c + 1 : c;
+  }
+  *columns = std::max(cols, 1);
+  *step = st;
+}
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+KVO_Shape* tpnl_obj::portrait_shape(KVO_Static_Object* o) const {
+  const int style = std::clamp(player ? int(player->style) : 0, 0, 6);
+  const KVO_Shape* const* set = o->master && o->master->type_code == 80 ? building_icons : unit_icons;
+  return set ? const_cast<KVO_Shape*>(set[style]) : nullptr;
+}
+
+void tpnl_obj::draw() {
+  layout_row = layout_row_for_width(render_area ? area_width(render_area) : 0);
+  if (displayed_id != -1 && player && player->world) {
+    displayed = player->world->get_object(displayed_id);
+    if (!displayed) displayed_id = -1;
+  }
+  if (displayed_id == -1) displayed = nullptr;
+  row_count = 0;
+  portrait_drawn = 0;
+  for (Item_Button& b : items) b.present = 0;
+  if (!render_area || !clip_non_empty || !active) {
+    redraw_level = 0;
+  } else if (display_mode == 2) {
+    draw_score();
+  } else {
+    if (parent) parent->draw_rect(clip_rect);
+    if (displayed && game_seam::selection_count(player) >= 1) {
+      begin_draw(0);
+      if (game_seam::selection_count(player) == 1) draw_single(displayed);
+      else draw_group();
+      end_draw();
+    } else {
+      redraw_level = 0;
+    }
+  }
+  if (pressed_item >= 0 && !items[size_t(pressed_item)].present) {
+    pressed_item = -1;
+    release_mouse();
+  }
+}
+
+bool tpnl_obj::draw_garrison(bool production_shown) {
+  KVO_Static_Object* b = displayed;
+  const bool own = b->owner == player;
+  // Inside another player's building only this player's units show, and those of master
+  // 285 when the two are allied both ways.
+  const bool allied = b->owner && player && b->owner->is_ally(player->player_number) &&
+                      player->is_ally(b->owner->player_number);
+  std::vector<KVO_Static_Object*> shown;
+  if (b->contents)
+    for (int i = 0; i < b->contents->count && i < int(b->contents->items.size()); ++i) {
+      KVO_Static_Object* u = b->contents->items[size_t(i)];
+      if (u && (own || u->owner == player || (allied && u->master && u->master->id == 285))) shown.push_back(u);
+    }
+  auto* vp = dynamic_cast<VORSK_Player*>(player);
+  const bool rebuild = b->master && b->master->id == 68 && own;
+  const int n = rebuild ? (vp ? vp->get_prepaid_rebuilds() : 0) : int(shown.size());
+  const int room = production_shown ? 19 : 40;
+  const int skipped = n > room ? n - room : 0;
+  if (n <= 0) return false;
+  if (!area_lock(render_area, "tpnl_obj::draw_garrison")) return true;
+  const Layout L = layout(layout_row);
+  const int rows = production_shown ? 1 : 3;
+  const int e = std::min(room, n);
+  int cols = 1;
+  double step = 38.0;
+  garrison_grid(width, L.action_x, e, rows, &cols, &step);
+  const bool mixed = std::any_of(shown.begin(), shown.end(), [&](KVO_Static_Object* u) {
+    return u->master && shown[0]->master && u->master->id != shown[0]->master->id;
+  });
+  const bool flag = b->master && (b->master->flags & 2);
+  const int help = rebuild ? 42123 : e == 1 ? (flag ? 42130 : 42131) : mixed ? (flag ? 42134 : 42135) : (flag ? 42132 : 42133);
+  // From the last cell of the last row backwards.
+  int column = (e - 1) % cols, row = (e - 1) / cols;
+  int index = production_shown ? 20 : 0;
+  const int last = production_shown ? 38 : 39;
+  const int style = std::clamp(player ? int(player->style) : 0, 0, 6);
+  for (int k = 0; k < e && index <= last; ++k, ++index) {
+    const int bx = L.action_x + int(step * column), by = L.action_y + 41 * row;
+    if (rebuild) {
+      const KVO_Master_Static_Object* home =
+          player && size_t(50) < player->masters.size() ? player->masters[50].get() : nullptr;
+      draw_item_button(index, bx, by, 40, 40, building_icons ? const_cast<KVO_Shape*>(building_icons[style]) : nullptr,
+                       home ? home->icon : -1, -4, 1, help, -1);
+    } else {
+      KVO_Static_Object* u = shown[size_t(skipped + k)];
+      const bool act = own || u->owner == player;
+      draw_item_button(index, bx, by, 40, 40, portrait_shape(u), u->master ? u->master->icon : -1, act ? -3 : 0, u->id,
+                       act ? help : -1, u->master ? u->master->get_name_string_id(-1) : -1);
+      area_set_clip(render_area, clip_rect);
+      draw_bars(u, x + bx, y + by);
+    }
+    if (--column < 0) {
+      column = cols - 1;
+      --row;
+    }
+  }
+  area_set_clip(render_area, clip_rect);
+  area_unlock(render_area);
+  return true;
+}
+
+void tpnl_obj::draw_single(KVO_Static_Object* o) {
+  const Layout L = layout(layout_row);
+  const KVO_Master_Static_Object* m = o->master;
+  const int X = x, Y = y;
+  // Production, queues and construction come with the building objects.
+  auto* vp = dynamic_cast<VORSK_Player*>(player);
+  const bool garrison_shown = (o->get_contained_count() >= 1 ||
+                               (m && m->id == 68 && o->state == 2 && o->owner == player && vp &&
+                                vp->get_prepaid_rebuilds() >= 1)) &&
+                              draw_garrison(false);
+  if (area_lock(render_area, "tpnl_obj::draw")) {
+    const Rect box{X + L.portrait_x, Y + L.portrait_y, X + L.portrait_x + 35, Y + L.portrait_y + 35};
+    if (!m || m->icon == -1) {
+      area_set_clip(render_area, box);
+      area_fill(render_area, box, 0);
+    } else {
+      const int off = m->type_code == 80 ? 2 : 1;
+      const Rect inner{box.left + off, box.top + off, box.right + off, box.bottom + off};
+      area_set_clip(render_area, inner);
+      area_fill(render_area, inner, 0);
+      if (KVO_Shape* s = portrait_shape(o)) shape_draw(render_area, s, m->icon, inner.left, inner.top);
+    }
+    area_set_clip(render_area, clip_rect);
+    if (halo) shape_draw(render_area, halo, 0, box.left, box.top);
+    portrait_drawn = 1;
+    if (m && !(m->flags & 2)) {
+      const int hp = int(o->hit_points), max = m->hit_points;
+      if (hp >= 1 && max >= 1) {
+        const int bx = X + L.hit_bar_x, by = Y + L.hit_bar_y;
+        area_fill(render_area, {bx, by, bx + 39, by + 3}, 36);
+        area_fill(render_area, {bx, by, bx + hp * 40 / max - 1, by + 3}, 241);
+      }
+      if (o->shield > 0 && max >= 1) {
+        const int bx = X + L.shield_bar_x, by = Y + L.shield_bar_y;
+        area_fill(render_area, {bx, by, bx + 39, by + 3}, 36);
+        area_fill(render_area, {bx, by, bx + int(o->shield) * 40 / max - 1, by + 3}, 243);
+      }
+    }
+    area_unlock(render_area);
+  }
+  {
+    Text_Context dc(render_area, "tpnl_obj::draw");
+    if (dc.ok()) {
+      dc.set_clip(has_clip_region ? &clip_region : nullptr);
+      dc.select_font(font);
+      dc.text_out(X + L.name_x, Y + L.name_y, master_name(m), 0x22FE0B);
+      KVO_Player* owner = o->owner;
+      if (owner && owner->player_number != 0 && !garrison_shown) {
+        dc.text_out(X + L.owner_x, Y + L.owner_y, owner->name, 0xFFFFFF);
+        const int n = owner->player_number;
+        if (owner == player) {
+        } else if (player && player->is_ally(n)) {
+          dc.text_out(X + L.relation_x, Y + L.relation_y, text_of(9853), 0xFFFFFF);
+        } else {
+          const std::string r = text_of(player && player->is_neutral(n) ? 9854 : 9855);
+          dc.text_out(X + L.relation_x + 1, Y + L.relation_y + 1, r, 0);
+          dc.text_out(X + L.relation_x, Y + L.relation_y, r, 0x0000FF);
+        }
+      }
+      dc.select_font(host::get_font(6, nullptr, nullptr));
+      char t[32];
+      if (o->hit_points > 0 && m) {
+        std::snprintf(t, sizeof t, "%d/%d", int(o->hit_points), int(m->hit_points));
+        dc.text_out(X + L.hit_text_x, Y + L.hit_text_y, t, 0xFFFFFF);
+      }
+      if (o->shield > 0 && m) {
+        std::snprintf(t, sizeof t, "%d/%d", int(o->shield), int(m->hit_points));
+        dc.text_out(X + L.shield_text_x, Y + L.shield_text_y, t, 0xFFFFFF);
+      }
+    }
+  }
+  // A resource object's stock (the rows of the combat objects come with their classes).
+  if (m && m->type_code < 70 && o->resource_amount > 0) draw_item(0, 2, 0, int(o->resource_amount + 0.5f), 0, 0, 0, 42027);
+}
+
+bool tpnl_obj::draw_item(int row, int icon, int mode, int b, int c, int d, int e, int help_id) {
+  if (row >= value_row_room(layout_row)) return false;
+  const Layout L = layout(layout_row);
+  const int px = x + L.rows_x, py = y + L.rows_y + 18 * row;
+  if (value_icons && icon != -1 && area_lock(render_area, "tpnl_obj::draw_item")) {
+    shape_draw(render_area, value_icons, icon, px, py);
+    area_unlock(render_area);
+  }
+  const std::string t = value_text(mode, b, c, d, e);
+  if (!t.empty()) {
+    Text_Context dc(render_area, "tpnl_obj::draw_item");
+    if (dc.ok()) {
+      dc.set_clip(has_clip_region ? &clip_region : nullptr);
+      dc.select_font(host::get_font(6, nullptr, nullptr));
+      dc.text_out(px + 20, py, t, 0xFFFFFF);
+    }
+  }
+  if (row_count < int(row_help.size())) row_help[size_t(row_count)] = help_id;
+  ++row_count;
+  return true;
+}
+
+void tpnl_obj::draw_item_button(int k, int bx, int by, int w, int h, KVO_Shape* picture, int frame, int code,
+                                int value, int help_id, int name_id) {
+  Item_Button& b = items[size_t(k)];
+  b = {bx, by, w, h, picture, frame, help_id, name_id, code, value, 1};
+  const int p = k == pressed_item && pointer_on_item ? 1 : 0;
+  const int X = x + bx, Y = y + by;
+  if (face) {
+    area_set_clip(render_area, {X, Y, X + w - 1, Y + h - 1});
+    shape_draw(render_area, face, 36 + p, X + w - 54, Y + h - 54);
+    area_set_clip(render_area, {X, Y, X + w - 3, Y + h - 3});
+    shape_draw(render_area, face, 36 + p, X, Y);
+  }
+  if (picture && frame >= 0) {
+    area_set_clip(render_area, {X + 2 + p, Y + 2 + p, X + w - 3, Y + h - 3});
+    shape_draw(render_area, picture, frame, X + 1 + p, Y + 1 + p);
+  }
+}
+
+void tpnl_obj::draw_bars(KVO_Static_Object* o, int bx, int by) {
+  const KVO_Master_Static_Object* m = o->master;
+  if (!m || (m->flags & 2)) return;
+  const int hp = int(o->hit_points), max = m->hit_points;
+  if (hp > 0 && max > 0) {
+    area_fill(render_area, {bx + 2, by + 36, bx + 36, by + 37}, 36);
+    area_fill(render_area, {bx + 2, by + 36, bx + hp * 36 / max, by + 37}, 241);
+  }
+  if (o->shield > 0 && max > 0) {
+    area_fill(render_area, {bx + 2, by + 34, bx + 36, by + 35}, 36);
+    area_fill(render_area, {bx + 2, by + 34, bx + int(o->shield) * 36 / max, by + 35}, 243);
+  }
+}
+
+void tpnl_obj::draw_group() {
+  if (!player || !area_lock(render_area, "tpnl_obj::draw_group")) return;
+  const Layout L = layout(layout_row);
+  const int s = std::min<int>(player->selection_count, int(player->selection.size()));
+  int cols = 1;
+  double step = 41.0;
+  group_grid(width, L.group_x, s, &cols, &step);
+  bool same = true;
+  for (int i = 1; i < s; ++i)
+    same = same && player->selection[size_t(i)] && player->selection[0] &&
+           player->selection[size_t(i)]->master == player->selection[0]->master;
+  const int help = s == 1 ? 42120 : same ? 42121 : 42122;
+  int k = 0;
+  for (int i = s - 1; i >= 0 && k < ITEM_BUTTONS - 1; --i, ++k) {
+    KVO_Static_Object* o = player->selection[size_t(i)];
+    if (!o || !o->master) continue;
+    const int bx = L.group_x + int(step * (i % std::max(cols, 1))), by = L.group_y + 41 * (i / std::max(cols, 1));
+    draw_item_button(k, bx, by, 40, 40, portrait_shape(o), o->master->icon, -2, o->id, help,
+                     o->master->get_name_string_id(-1));
+    area_set_clip(render_area, clip_rect);
+    draw_bars(o, x + bx, y + by);
+  }
+  area_set_clip(render_area, clip_rect);
+  area_unlock(render_area);
+}
+
+void tpnl_obj::draw_score() {
+  begin_draw(0);
+  area_fill(render_area, clip_rect, 0);
+  Text_Context dc(render_area, "tpnl_obj::draw_score");
+  if (dc.ok()) {
+    dc.set_clip(has_clip_region ? &clip_region : nullptr);
+    dc.select_font(font);
+    int line = 0;
+    for (int slot = 1; slot <= 8; ++slot) {
+      KVO_Player* p = slot_player(slot);
+      if (!p) continue;
+      const int index = p->get_color_id();
+      const Rgb colour = index >= 0 && index < 8 ? SCORE_COLOURS[index] : 0xFFFFFF;
+      const int ly = y + score_line_y(line);
+      VORSK_Game* g = the_vorsk_game();
+      dc.text_out(x + 3, ly, g ? g->slot_names[slot] : p->name.c_str(), colour);
+      char t[16];
+      std::snprintf(t, sizeof t, "%d", score_of(p));
+      dc.draw_text(t, {x + 90, ly, x + width - 3, ly + 14}, Text_Context::DT_RIGHT | Text_Context::DT_SINGLELINE,
+                   colour);
+      ++line;
+    }
+  }
+  end_draw();
+}
+
+// ---- polling ---------------------------------------------------------------------------------
+
+tpnl_obj::Snapshot tpnl_obj::current() const {
+  Snapshot s;
+  if (display_mode == 2) {
+    for (int slot = 1; slot <= 8; ++slot) s.scores[size_t(slot)] = score_of(slot_player(slot));
+    return s;
+  }
+  if (displayed) {
+    s.owner = displayed->owner;
+    s.master = displayed->master;
+    s.contained = int(displayed->contained.size());
+    s.groups = displayed->group_word;
+    s.amount = displayed->resource_amount;
+    s.hit_points = displayed->hit_points;
+    s.shield = displayed->shield;
+    s.state = displayed->state;
+  }
+  if (player)
+    for (int i = 0; i < player->selection_count && i < int(player->selection.size()); ++i)
+      if (KVO_Static_Object* o = player->selection[size_t(i)]) {
+        s.selection_hp = int(float(s.selection_hp) + o->hit_points);
+        s.selection_shield = int(float(s.selection_shield) + o->shield);
+      }
+  return s;
+}
+
+void tpnl_obj::take_snapshot() { snapshot = current(); }
+
+int tpnl_obj::handle_idle() {
+  panel::handle_idle();
+  const uint32_t now = host::now_ms();
+  if (!active || now - last_poll < poll_interval) return 0;
+  poll_interval = 500;
+  if (game_seam::single_player() && game_seam::selection_count(player) > 1) {
+    const uint32_t average = game_seam::average_update_ms();
+    poll_interval = average > 80 ? 2000 : average <= 40 ? 500 : 1500;
+  }
+  last_poll = now;
+  const Snapshot s = current();
+  if (display_mode == 2) {
+    if (s.scores != snapshot.scores) {
+      repaint();
+      snapshot = s;
+    }
+    return 0;
+  }
+  KVO_Static_Object* primary = game_seam::primary_selection(player);
+  if (primary != displayed) {
+    displayed = primary;
+    displayed_id = primary ? primary->id : -1;
+    display_mode = 1;
+    take_snapshot();
+    set_redraw(1);
+    return 0;
+  }
+  if (!displayed) return 0;
+  // Another player's object that walks into the fog is let go; masters 45 and 84 stay
+  // followed.
+  const int master_id = displayed->master ? displayed->master->id : -1;
+  KVO_Game_World* w = player ? player->world : nullptr;
+  if (displayed->owner != player && master_id != 45 && master_id != 84 && w && w->get_map_fog() && player->visible_map &&
+      player->visible_map->get_visibility(int32_t(displayed->x), int32_t(displayed->y)) != 15) {
+    player->unselect_object(displayed);
+    return 0;
+  }
+  const bool rebuild = s.owner != snapshot.owner || s.master != snapshot.master || s.contained != snapshot.contained ||
+                       s.groups != snapshot.groups || s.state != snapshot.state ||
+                       (s.amount != snapshot.amount && (s.amount <= 0 || snapshot.amount <= 0));
+  const bool again = rebuild || s.amount != snapshot.amount || s.hit_points != snapshot.hit_points ||
+                     s.shield != snapshot.shield || s.selection_hp != snapshot.selection_hp ||
+                     s.selection_shield != snapshot.selection_shield;
+  if (again) {
+    repaint();
+    snapshot = s;
+    if (rebuild && parent) parent->action(this, 1, 0, 0);
+  }
+  return 0;
+}
+
+// ---- mouse -----------------------------------------------------------------------------------
+
+int tpnl_obj::item_at(int px, int py) const {
+  for (int i = ITEM_BUTTONS - 1; i >= 0; --i) {
+    const Item_Button& b = items[size_t(i)];
+    if (b.present && px >= x + b.x && px <= x + b.x + b.width && py >= y + b.y && py <= y + b.y + b.height) return i;
+  }
+  return -1;
+}
+
+int tpnl_obj::mouse_left_down_action(int px, int py, int, int) {
+  const int mode = game_seam::game_mode();
+  if (mode != 4 && mode != 6 && mode != 7) return 0;
+  pressed_item = item_at(px, py);
+  if (pressed_item < 0) return 0;
+  pointer_on_item = 1;
+  set_redraw(1);
+  host::play_sound_index(1);
+  capture_mouse();
+  return 1;
+}
+
+int tpnl_obj::mouse_left_move_action(int px, int py, int, int) {
+  const int on = pressed_item >= 0 && item_at(px, py) == pressed_item ? 1 : 0;
+  if (on != pointer_on_item) {
+    pointer_on_item = on;
+    set_redraw(1);
+  }
+  return 1;
+}
+
+int tpnl_obj::mouse_left_up_action(int, int, int control, int shift) {
+  release_mouse();
+  const int mode = game_seam::game_mode();
+  if ((mode == 4 || mode == 6 || mode == 7) && pressed_item >= 0) {
+    const int index = pressed_item;
+    const bool on = pointer_on_item != 0;
+    pressed_item = -1;
+    pointer_on_item = 0;
+    if (on) {
+      click_item(index, control, shift);
+      set_redraw(1);
+    }
+  }
+  return 1;
+}
+
+void tpnl_obj::click_item(int index, int control, int shift) {
+  const Item_Button b = items[size_t(index)];
+  auto* command = player && player->world ? dynamic_cast<VORSK_Command*>(player->world->command) : nullptr;
+  if (b.action_code == -4) {
+    if (command) command->send_refund_rebuilds(player->player_number, 1);
+    return;
+  }
+  if (b.action_code == -3) {
+    // The unit by id out of the shown building: mode 3, 5 with ctrl, 4 with shift, 6 with both.
+    if (command && displayed) {
+      KVO_Static_Object* holder = displayed;
+      const uint8_t mode = control && shift ? 6 : control ? 5 : shift ? 4 : 3;
+      command->send_ungarrison(&holder, 1, -1.0f, -1.0f, mode, b.action_value);
+    }
+    return;
+  }
+  if (b.action_code != -2) {
+    if (parent) parent->action(this, 2, b.action_code, b.action_value);
+    return;
+  }
+  if (!player || !player->world) return;
+  KVO_Static_Object* clicked = player->world->get_object(b.action_value);
+  if (!clicked) return;
+  if (shift || control) {
+    for (int i = 0; i < ITEM_BUTTONS - 1; ++i) {
+      const Item_Button& other = items[size_t(i)];
+      if (!other.present || other.action_code != -2) continue;
+      KVO_Static_Object* o = player->world->get_object(other.action_value);
+      if (!o) continue;
+      const bool same = o->master && clicked->master && o->master->id == clicked->master->id;
+      if ((shift && control && same) || (shift && !control && !same) || (!shift && control && o == clicked))
+        player->unselect_object(o);
+    }
+  } else {
+    player->clear_selection();
+    player->select_object(clicked, 0);
+  }
+}
+
+// ---- help ------------------------------------------------------------------------------------
+
+int tpnl_obj::find_help_string(int px, int py, int rollover, int* name_id) const {
+  const int R = rollover ? 1000 : 0;
+  const Layout L = layout(layout_row);
+  auto in = [&](int bx, int by, int w, int h) {
+    return px >= x + bx && px <= x + bx + w && py >= y + by && py <= y + by + h;
+  };
+  if (portrait_drawn) {
+    if (in(L.portrait_x, L.portrait_y, 40, 40)) return 42020 + R;
+    if (in(L.hit_bar_x, L.hit_bar_y, 40, 4) || in(L.hit_text_x, L.hit_text_y, 50, 10)) return 42021 + R;
+    if (in(L.shield_bar_x, L.shield_bar_y, 40, 4) || in(L.shield_text_x, L.shield_text_y, 50, 10)) return 42206 + R;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (in(ICON_X[i][layout_row], ICON_Y[layout_row], 18, 18)) return 42207 + i + R;
+  if (const int k = item_at(px, py); k >= 0) {
+    if (name_id) *name_id = items[size_t(k)].name_id;
+    return items[size_t(k)].help_id + R;
+  }
+  for (int i = 0; i < row_count && i < int(row_help.size()); ++i)
+    if (in(L.rows_x, L.rows_y + 18 * i, 100, 20)) return row_help[size_t(i)] + R;
+  return 0;
+}
+
+bool tpnl_obj::get_object_help_info(int px, int py, int* number1, int* number2, int* flag, int* string_id, int* name_id,
+                                    char* text, int text_size) {
+  if (!is_inside(px, py)) return false;
+  const int rollover = game_seam::rollover_text_setting();
+  if (flag) *flag = rollover;
+  int name = -1;
+  const int h = find_help_string(px, py, rollover, &name);
+  if (string_id) *string_id = h;
+  if (number1) *number1 = h == -1 ? 0 : h;
+  if (number2) *number2 = name;
+  if (name_id) *name_id = name;
+  if (text && text_size > 0) text[0] = 0;
+  return true;
+}

@@ -1,0 +1,530 @@
+// The Game Screen: construction, destruction, paint and background, the game buttons and
+// the set-up for a player (scheme, borders, backdrop, era text, blinks).
+#include "screens/vorsk_screen_game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "app/vorsk_game.h"
+#include "media/kvo_wave_buffer.h"
+#include "screens/tpnl_btn.h"
+#include "screens/tpnl_inv.h"
+#include "screens/tpnl_obj.h"
+#include "screens/tpnl_tim.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_msg.h"
+#include "ui/pnl_txt.h"
+#include "ui/render_area.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
+
+using namespace ui;
+
+namespace {
+
+// The game buttons: entry, code (the alternative code when the application's flag is on),
+// picture (true: "btngame2x.shp", else the current picture set) and frame, rollover and help
+// ids (and their alternatives).
+struct Game_Button {
+  int entry, code, code_on;
+  bool wide;
+  int frame, rollover, help, rollover_on, help_on;
+};
+constexpr Game_Button GAME_BUTTONS[] = {
+    {15, 13, 13, true, 2, 4113, 4913, 4113, 4913},        {16, 14, 14, true, 6, 4114, 4914, 4114, 4914},
+    {17, 15, 15, true, 0, 4115, 4915, 4115, 4915},        {18, 21, 162, false, 0, 40109, 41109, 40110, 41110},
+    {19, 24, 24, false, 6, 4116, 4916, 4117, 4917},       {20, 149, 149, true, 4, 40101, 41101, 40101, 41101},
+    {22, 40, 40, false, 8, 40050, 41050, 40050, 41050},   {23, 41, 41, false, 4, 40051, 41051, 40051, 41051},
+    {24, 42, 42, false, 10, 40053, 41053, 40053, 41053},  {25, 161, 161, false, 12, 40108, 41108, 40108, 41108},
+    {26, 50, 50, false, 2, 4140, 4940, 4140, 4940},       {27, 168, 168, true, 8, 4145, 4945, 4145, 4945},
+    {28, 166, 169, false, 14, 4128, 4928, 4129, 4929},    {29, 44, 44, false, 18, 40049, 41114, 40049, 41114},
+};
+
+constexpr uint8_t STYLE_COLOURS[4][6] = {
+    {123, 91, 73, 73, 72, 58}, {158, 155, 151, 151, 148, 144}, {73, 58, 42, 42, 30, 26}, {77, 62, 45, 45, 28, 144}};
+
+VORSK_Game* app() { return the_vorsk_game(); }
+
+KVO_Shape* load(const char* name, int id) { return game_seam::load_shape(name, id); }
+
+KVO_Shape* load_required(const char* name, int id, bool& ok) {
+  KVO_Shape* s = load(name, id);
+  if (!s || shape_frame_count(s) < 1) {
+    shape_free(s);
+    s = nullptr;
+    ok = false;
+  }
+  return s;
+}
+
+// The game buttons' pointer to the screen's mini-map.
+panel* find_mini_map(panel* parent) {
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(parent);
+  return screen ? screen->mini_map : nullptr;
+}
+
+}  // namespace
+
+VORSK_Screen_Game::VORSK_Screen_Game() : screen_panel("Game Screen") {
+  world = game_seam::world();
+  last_update = last_mini_map = host::now_ms();
+  tpnl_btn::mini_map_finder = find_mini_map;
+  if (!build()) error = 1;
+}
+
+void VORSK_Screen_Game::report_failure(const char* reason) {
+  if (failure_reason.empty()) failure_reason = reason;
+  std::fprintf(stderr, "Game Screen: %s\n", reason);
+}
+
+bool VORSK_Screen_Game::build() {
+  VORSK_Game* g = app();
+  if (!g || !screen_panel::setup(g->main_render_area(), "scr6", 50056)) return false;
+  if (!load_shapes()) return false;
+  KVO_Player* player = game_seam::local_player();
+
+  map_view = new game_seam::View_Stand_In;
+  if (!map_view->setup_view(render_area, this, 0)) return false;
+  map_view->set_map(world);
+  map_view->set_player(player);
+  mini_map = new game_seam::View_Stand_In;
+  if (!mini_map->setup_view(render_area, this, 0)) return false;
+  mini_map->set_map(world);
+  mini_map->set_player(player);
+
+  resources = new tpnl_inv(render_area, this, 11, player);
+  if (resources->error) return false;
+  object_panel = new tpnl_obj(render_area, this, 7, 0, 0, game_face, unit_icons.data(), building_icons.data(), player);
+  if (object_panel->error) return false;
+
+  for (int i = 0; i < BUTTONS; ++i) {
+    buttons[size_t(i)] = make_button(i < GRID_BUTTONS ? border : nullptr);
+    if (!buttons[size_t(i)]) return false;
+  }
+  set_game_buttons();
+  if (!make_messages()) return false;
+  debug_panel = new game_seam::Hidden_Stand_In;
+  if (!debug_panel->setup_hidden(render_area, this)) return false;
+  for (tpnl_btn* b : buttons) b->set_z_order(1, 0);
+  replay_controls = new game_seam::Hidden_Stand_In;
+  if (!replay_controls->setup_hidden(render_area, this)) return false;
+
+  layout_replay_controls(0);
+  handle_size(get_width(), get_height());
+  if (error) return false;
+  set_focused_child(map_view);
+  set_player_interface(player ? player->player_number : -1, player ? player->player_number : -1);
+
+  last_ambient = host::now_ms();
+  game_clock->start();
+  game_clock->set_mode(0, 0);
+  for (tpnl_tim* t : countdowns) {
+    t->start();
+    t->set_mode(0, 0);
+  }
+  update_countdown_lines();
+  if (clock_shown) game_clock->set_mode(2, 0);
+  g->set_record_game(0);
+  return true;
+}
+
+bool VORSK_Screen_Game::load_shapes() {
+  bool ok = true;
+  char name[32];
+  command_icons = load_required("btncmd.shp", 50721, ok);
+  for (int n = 1; n < STYLES && ok; ++n) {
+    std::snprintf(name, sizeof name, "ico_bld%d.shp", n);
+    building_icons[size_t(n)] = load_required(name, 50704 + n, ok);
+    std::snprintf(name, sizeof name, "ico_unit%d.shp", n);
+    unit_icons[size_t(n)] = load_required(name, 50733 + n, ok);
+    std::snprintf(name, sizeof name, "btntech%d.shp", n);
+    research_icons[size_t(n)] = load_required(name, 50689 + n, ok);
+  }
+  building_icons[0] = building_icons[1];
+  unit_icons[0] = unit_icons[1];
+  research_icons[0] = research_icons[1];
+  // The command buttons' border may be missing: the buttons then show the backdrop.
+  border = load("border.slp", 50712);
+  if (ok) game_face = load_required("btngame.shp", 50751, ok);
+  if (ok) game_pictures_2x = load_required("btngame2x.shp", 50754, ok);
+  if (ok) cursors = load_required("mcursors.shp", 51000, ok);
+  misc_icons = load("ico_misc.shp", 53011);
+  if (misc_icons && shape_frame_count(misc_icons) < 1) {
+    shape_free(misc_icons);
+    misc_icons = nullptr;
+  }
+  if (ok) set_1024 = load_required("icomap_c.slp", 50789, ok);
+  // Our own picture sets for the two other sizes, so that no size shows empty buttons.
+  picture_sets = {load("icomap_b.slp", 50787), set_1024, load("icomap_d.slp", 50788)};
+  if (!ok) report_failure("a required picture is missing");
+  return ok;
+}
+
+tpnl_btn* VORSK_Screen_Game::make_button(KVO_Shape* face) {
+  auto* b = new tpnl_btn(render_area, this, 1, 6, 0, 0, face);
+  if (b->error) {
+    delete b;
+    return nullptr;
+  }
+  b->set_text_color(0, 0xffffff, 0);
+  b->yield_to_mini_map();
+  return b;
+}
+
+void VORSK_Screen_Game::set_game_buttons() {
+  VORSK_Game* g = app();
+  // The extended help comes with the help dialog; the extended commands are the advanced
+  // buttons of the settings.
+  const bool help_on = false;
+  const bool extended_on = g && g->advanced_buttons;
+  for (const Game_Button& gb : GAME_BUTTONS) {
+    tpnl_btn* b = buttons[size_t(gb.entry)];
+    const bool on = gb.entry == 18 ? help_on : gb.entry == 28 ? extended_on : gb.entry == 19 ? score_display != 0 : false;
+    const int code = on ? gb.code_on : gb.code;
+    b->set_state_value(0, code, 0);
+    if (code == 40 || code == 41 || code == 42 || code == 44) b->set_state_value(1, code, 0);
+    b->set_rollover_text_by_id(on ? gb.rollover_on : gb.rollover);
+    b->set_help_string_ids(on ? gb.help_on : gb.help, -1);
+    b->set_draw_type(7);
+    if (gb.wide) {
+      b->set_state_picture(0, game_pictures_2x, gb.frame);
+      b->set_bevel_info(3, 133, 131, 131, 128, 128, 206);
+    }
+  }
+  buttons[21]->set_active(0);
+  pnl_btn* radios[3] = {buttons[22], buttons[23], buttons[24]};
+  for (pnl_btn* r : radios) {
+    r->set_state_count(2);
+    r->set_radio_group(radios, 3);
+  }
+  buttons[22]->select_in_group();
+}
+
+bool VORSK_Screen_Game::make_messages() {
+  auto message = [this](panel* parent, int font_number) -> pnl_msg* {
+    int w = 0, h = 0;
+    Font_Ref f = host::get_font(font_number, &w, &h);
+    auto* m = new pnl_msg(f, w, h);
+    if (!m->setup(render_area, parent, 0, 0, 0, 0, 0)) {
+      delete m;
+      return nullptr;
+    }
+    return m;
+  };
+  if (!(map_message = message(map_view, 11))) return false;
+  for (pnl_msg*& t : trigger_messages)
+    if (!(t = message(map_view, 22))) return false;
+  trigger_messages[0]->link(trigger_messages[1], trigger_messages[2]);
+  trigger_messages[1]->link(trigger_messages[0], trigger_messages[2]);
+  trigger_messages[2]->link(trigger_messages[0], trigger_messages[1]);
+  if (!create_label(map_view, &rollover_box, "", 0, 0, 400, 48, 10, 0, 0, 1)) return false;
+  rollover_box->set_text_color(0xffffff, 0);
+  rollover_box->set_background(0, 0);
+  rollover_box->set_picture("rollback.slp", 50150);
+  rollover_box->set_active(0);
+  if (!create_label_by_id(this, &continue_label, 9006, 0, 0, 600, 60, 11, 1, 1, 0)) return false;
+  continue_label->set_text_color(0xffffff, 0);
+  continue_label->set_active(0);
+  if (!create_label(this, &warning_line, "", 0, 0, 300, 20, 22, 1, 0, 0)) return false;
+  if (!create_label_by_id(this, &status_message, 9001, 0, 0, 600, 60, 1, 1, 1, 0)) return false;
+  status_message->set_text_color(0xffffff, 0);
+  status_message->set_active(0);
+  game_clock = new tpnl_tim(render_area, map_view);
+  if (game_clock->error) return false;
+  for (tpnl_tim*& t : countdowns) {
+    t = new tpnl_tim(render_area, map_view);
+    if (t->error) return false;
+  }
+  for (pnl_msg*& n : notifications)
+    if (!(n = message(map_view, 11))) return false;
+  for (pnl_msg*& c : chat_lines)
+    if (!(c = message(map_view, 11))) return false;
+  if (!create_label(map_view, &chat_area, "", 0, 0, 400, 160, 11, 0, 0, 0)) return false;
+  chat_area->set_active(0);
+  if (!create_label(this, &era_label, "", 0, 0, 150, 20, 11, 0, 0, 0)) return false;
+  for (pnl_txt*& s : score_lines) {
+    if (!create_label(map_view, &s, "", 0, 0, 251, 20, 11, 0, 0, 0)) return false;
+    s->set_active(0);
+  }
+  if (!create_label(this, &statistics_text, "", 0, 0, 400, 20, 10, 0, 0, 0)) return false;
+  const bool stats = app() && app()->show_frame_stats_flag;
+  statistics_text->set_active(stats);
+  resources->set_active(!stats);
+  era_label->set_active(!stats);
+  return true;
+}
+
+VORSK_Screen_Game::~VORSK_Screen_Game() {
+  if (won_lost_sound) {
+    won_lost_sound->release();
+    delete won_lost_sound;
+  }
+  destroy_panel("Config Dialog");
+  // Children first, the map view and the mini-map last (the message lines are theirs).
+  std::vector<panel*> owned{resources, statistics_text, object_panel, continue_label, warning_line, status_message,
+                            era_label, debug_panel, replay_controls};
+  for (tpnl_btn* b : buttons) owned.push_back(b);
+  for (panel* p : owned) delete p;
+  std::vector<panel*> on_map{map_message, rollover_box, game_clock, chat_area};
+  for (auto* p : trigger_messages) on_map.push_back(p);
+  for (auto* p : countdowns) on_map.push_back(p);
+  for (auto* p : notifications) on_map.push_back(p);
+  for (auto* p : chat_lines) on_map.push_back(p);
+  for (auto* p : score_lines) on_map.push_back(p);
+  for (panel* p : on_map) delete p;
+  delete map_view;
+  delete mini_map;
+  shape_free(command_icons);
+  for (int n = 1; n < STYLES; ++n) {
+    shape_free(building_icons[size_t(n)]);
+    shape_free(unit_icons[size_t(n)]);
+    shape_free(research_icons[size_t(n)]);
+  }
+  for (KVO_Shape* s : {border, border_b, border_c, game_face, game_pictures_2x, cursors, misc_icons, set_1024,
+                       picture_sets[0], picture_sets[2], backdrop})
+    shape_free(s);
+  if (tpnl_btn::mini_map_finder == find_mini_map) tpnl_btn::mini_map_finder = nullptr;
+}
+
+// ---- panel operations ------------------------------------------------------------------------
+
+void VORSK_Screen_Game::redraw_overlapping_children(panel* child, panel*, int level) {
+  panel* modal = the_panel_system.get_modal_panel();
+  if (modal && child && rects_touch(child->get_clip_rect(), modal->get_clip_rect())) modal->set_redraw(level);
+}
+
+void VORSK_Screen_Game::draw() {
+  if (!render_area) return;
+  begin_draw(redraw_level == 2 ? 1 : 0);
+  const int w = get_width(), h = get_height();
+  if (backdrop) {
+    if (area_lock(render_area, "scr_game::draw3")) {
+      shape_draw(render_area, backdrop, 0, 0, 0);
+      area_unlock(render_area);
+    }
+  } else if (area_lock(render_area, "scr_game::draw4")) {
+    const Rect& m = map_view->get_clip_rect();
+    area_fill(render_area, {0, 0, w - 1, m.top - 1}, 137);
+    area_fill(render_area, {0, m.bottom + 1, w - 1, h - 1}, 137);
+    const Rect& o = object_panel->get_clip_rect();
+    area_fill(render_area, {o.left - 3, o.top - 3, o.right + 2, o.bottom + 2}, 132);
+    const Rect& first = buttons[0]->get_clip_rect();
+    const Rect& last = buttons[GRID_BUTTONS - 1]->get_clip_rect();
+    area_fill(render_area, {first.left - 3, first.top - 3, last.left + 42, last.top + 42}, 132);
+    area_fill(render_area, {7, 8, 76, 20}, 0);
+    for (int i = 0; i < 4; ++i) area_fill(render_area, {85 + 79 * i, 8, 154 + 79 * i, 20}, 0);
+    area_unlock(render_area);
+  }
+  end_draw();
+}
+
+int VORSK_Screen_Game::handle_paint() {
+  if (!render_area || !active || !host::application_active()) return 0;
+  panel* focused = get_focused_child();
+  const bool complete = redraw_level == 2 || focused == map_view ||
+                        (focused && focused->get_name() &&
+                         (std::string(focused->get_name()) == "Send Quick Message Dialog" ||
+                          std::string(focused->get_name()) == "Help Dialog"));
+  if (complete) return screen_panel::handle_paint();
+  return focused ? focused->handle_paint() : 0;
+}
+
+intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t v2) {
+  if (from == object_panel && code == 1) {
+    update_selected_object();
+    return 1;
+  }
+  return screen_panel::action(from, code, v1, v2);
+}
+
+void VORSK_Screen_Game::set_focus(int flag) {
+  screen_panel::set_focus(flag);
+  if (VORSK_Game* g = app()) g->set_windows_cursor(focus ? 0 : 1);
+}
+
+void VORSK_Screen_Game::release_sounds() {
+  if (won_lost_sound) won_lost_sound->release();
+  panel::release_sounds();
+}
+
+int VORSK_Screen_Game::reload_sounds() { return panel::reload_sounds(); }
+
+// ---- buttons, texts and the set-up for a player ------------------------------------------------
+
+tpnl_btn* VORSK_Screen_Game::game_button(int code) const {
+  for (int i = GRID_BUTTONS; i < BUTTONS; ++i)
+    if (buttons[size_t(i)] && i != 21 && buttons[size_t(i)]->state_values[0] == code) return buttons[size_t(i)];
+  return nullptr;
+}
+
+void VORSK_Screen_Game::reload_game_button_texts() { set_game_buttons(); }
+
+void VORSK_Screen_Game::redraw_game_buttons(int level) {
+  for (int code : {24, 40, 41, 42, 161, 50, 21, 162, 166, 169, 44})
+    if (tpnl_btn* b = game_button(code)) b->set_redraw(level);
+}
+
+const uint8_t* VORSK_Screen_Game::style_colours(int style) {
+  const int d = style <= 0 || style > 5 ? 1 : style;
+  return STYLE_COLOURS[d >= 4 ? 3 : d - 1];
+}
+
+int VORSK_Screen_Game::backdrop_id(int w, int h, int culture, int style) {
+  if (w >= 1600 && h >= 1200) return 51150 + style;
+  if (w >= 1280 && h >= 1024) {
+    const int id = 51140 + culture;
+    return id > 51154 ? id + 2 : id;
+  }
+  if (w >= 1024 && h >= 768) return 51120 + culture;
+  return 51100 + culture;
+}
+
+void VORSK_Screen_Game::reload_scheme(KVO_Player* player) {
+  const int style = player->style;
+  const int w = get_width(), h = get_height();
+  if (style == style_loaded && w == width_loaded) return;
+  style_loaded = style;
+  width_loaded = w;
+  set_bevel_colors(style_colours(style));
+  // The command buttons' border: kept when it cannot be loaded again.
+  if (KVO_Shape* b = load("border.slp", 50712)) {
+    shape_free(border);
+    border = b;
+  }
+  shape_free(border_b);
+  border_b = load("btnbrdb2.shp", 50719);
+  shape_free(border_c);
+  border_c = load("btnbrdc2.shp", 50749);
+  const int d = style <= 0 || style > 5 ? 1 : style;
+  const int id = backdrop_id(w, h, style, d);
+  char name[32];
+  const char letter = w >= 1600 && h >= 1200 ? 'd' : w >= 1280 && h >= 1024 ? 'c' : w >= 1024 && h >= 768 ? 'b' : 'a';
+  std::snprintf(name, sizeof name, "game_%c%d.slp", letter, letter == 'd' ? d : style);
+  shape_free(backdrop);
+  backdrop = load(name, id);
+  for (int i = 0; i < GRID_BUTTONS; ++i) buttons[size_t(i)]->face_shape = border;
+  resources->set_text_colors(0xffffff, 0);
+  era_label->set_text_color(0xffffff, 0);
+  for (int code : {13, 14, 15, 149, 168})
+    if (tpnl_btn* b = game_button(code)) b->set_text_color(0, 0xffffff, 0);
+}
+
+void VORSK_Screen_Game::set_player_interface(int number, int) {
+  page_state = 0;
+  KVO_Player* player = number == -1 ? nullptr : game_seam::local_player();
+  map_view->set_player(player);
+  mini_map->set_player(player);
+  resources->set_player(player);
+  object_panel->set_player(player);
+  if (!player) return;
+  update_selected_object();
+  update_era_text();
+  if (player->player_number != 0) reload_scheme(player);
+  update_command_buttons();
+  set_redraw(2);
+}
+
+void VORSK_Screen_Game::update_era_text() {
+  KVO_Player* player = game_seam::local_player();
+  if (!player) return;
+  last_era = int(player->attribute(6));
+  if (last_era >= 0 && last_era <= 3) {
+    char text[128] = {};
+    host::copy_string(4201 + last_era, text, sizeof text);
+    era_label->set_text(text);
+  }
+  era_label->set_background(0, 0);
+  era_label->set_redraw(1);
+}
+
+void VORSK_Screen_Game::update_selected_object() {
+  KVO_Player* player = game_seam::local_player();
+  remembered_object = game_seam::primary_selection(player);
+  remembered_count = game_seam::selection_count(player);
+  object_panel->set_object(remembered_object);
+  update_command_buttons();
+}
+
+// The command grid's contents come with the command buttons: until then the grid is empty.
+void VORSK_Screen_Game::update_command_buttons() {
+  for (int i = 0; i < GRID_BUTTONS; ++i) {
+    tpnl_btn* b = buttons[size_t(i)];
+    b->shown = 0;
+    b->set_active(0);
+  }
+}
+
+void VORSK_Screen_Game::update_blink() {
+  // The objectives come with the scenario triggers; until then nothing changes them.
+  if (warning_line && warning_line->get_active()) warning_line->set_active(0);
+  if (tpnl_btn* b = game_button(15)) b->set_state_picture(0, game_pictures_2x, 0);
+}
+
+void VORSK_Screen_Game::set_diplomacy_blink(int flag) {
+  const uint8_t f = flag ? 1 : 0;
+  if (f == diplomacy_blink) return;
+  diplomacy_blink = f;
+  diplomacy_counter = 0;
+  if (!f)
+    if (tpnl_btn* b = game_button(14)) b->show_frame(0);
+}
+
+void VORSK_Screen_Game::set_status_text(const char* text) {
+  if (!statistics_text || !text) return;
+  const char* shown = statistics_text->get_line_count() > 0 ? statistics_text->get_line_text(0) : "";
+  if (!shown || std::string(shown) != text) statistics_text->set_text(text);
+}
+
+void VORSK_Screen_Game::show_instruction(int kind, const char* text, uint8_t colour, int, int font_number) {
+  int w = 0, h = 0;
+  Font_Ref f = host::get_font(font_number, &w, &h);
+  notifications[0]->show_message(kind, text, colour, 0, f, w, h, -1, nullptr, -1);
+}
+
+KVO_Shape* VORSK_Screen_Game::get_building_icons() const {
+  KVO_Player* p = game_seam::local_player();
+  return building_icons[size_t(std::clamp(p ? int(p->style) : 0, 0, STYLES - 1))];
+}
+KVO_Shape* VORSK_Screen_Game::get_research_icons() const {
+  KVO_Player* p = game_seam::local_player();
+  return research_icons[size_t(std::clamp(p ? int(p->style) : 0, 0, STYLES - 1))];
+}
+KVO_Shape* VORSK_Screen_Game::get_unit_icons() const {
+  KVO_Player* p = game_seam::local_player();
+  return unit_icons[size_t(std::clamp(p ? int(p->style) : 0, 0, STYLES - 1))];
+}
+
+// ---- clocks ----------------------------------------------------------------------------------
+
+void VORSK_Screen_Game::update_countdown_lines() {
+  auto* w = dynamic_cast<VORSK_World*>(world);
+  if (!w) return;
+  if (w->victory_kind == 2) {
+    countdowns[0]->set_mode(3, 0);
+    return;
+  }
+  if (w->victory_kind != 0) return;
+  size_t used = 0;
+  VORSK_Game* g = app();
+  for (int j = 1; j < int(w->players.size()) && used < countdowns.size(); ++j) {
+    auto* p = dynamic_cast<VORSK_Player*>(w->players[size_t(j)].get());
+    if (!p) continue;
+    int countdown = 0;
+    if (g) g->get_player_countdown(j, &countdown);
+    if (countdown > 0 && used < countdowns.size()) countdowns[used++]->set_mode(4, j);
+    // Allied players with the allied-victory flag share one line.
+    bool shared = false;
+    if (p->get_allied_victory() && j > 1)
+      for (int k = 1; k < j && !shared; ++k) {
+        KVO_Player* q = w->players[size_t(k)].get();
+        shared = q && q->get_allied_victory() && p->is_ally(k) && q->is_ally(j);
+      }
+    if (shared) continue;
+    if (p->monument_countdown != -1.0f && used < countdowns.size()) countdowns[used++]->set_mode(5, j);
+    if (p->lumicore_countdown != -1.0f && used < countdowns.size()) countdowns[used++]->set_mode(6, j);
+  }
+  for (; used < countdowns.size(); ++used) countdowns[used]->set_mode(0, 0);
+}

@@ -1,0 +1,225 @@
+// The Game Screen's game update (world updates on their interval, the end of the game, the
+// throttled redraws) and its idle work (blinks).
+#include <cstring>
+
+#include "app/vorsk_game.h"
+#include "media/kvo_stream_manager.h"
+#include "media/kvo_wave_buffer.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "screens/tpnl_btn.h"
+#include "screens/tpnl_obj.h"
+#include "screens/vorsk_screen_game.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_msg.h"
+#include "ui/pnl_txt.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+
+namespace {
+
+constexpr uint32_t GAME_OVER_WAIT_MS = 5000;
+constexpr int RESULT_GAME_OVER = 1, RESULT_REPLAY_ENDED = 4;
+
+VORSK_Game* app() { return the_vorsk_game(); }
+
+bool focus_lets_map_redraw(VORSK_Screen_Game* s) {
+  panel* f = s->get_focused_child();
+  if (f == s->map_view) return true;
+  const char* n = f ? f->get_name() : nullptr;
+  return n && (std::strcmp(n, "Send Quick Message Dialog") == 0 || std::strcmp(n, "Help Dialog") == 0);
+}
+
+// The masters whose idle objects make the idle-worker button blink: workers, traders, the
+// fishing and the trade ships.
+bool blinks_when_idle(const KVO_Static_Object* o) {
+  const int c = o->master ? o->master->unit_class : -1;
+  return c == 12 || c == 14 || c == 45 || c == 58;
+}
+
+}  // namespace
+
+void VORSK_Screen_Game::handle_game_update() {
+  VORSK_Game* g = app();
+  if (!g) return;
+  uint32_t now = ui::host::now_ms();
+  if (now - last_update < update_interval) return;
+  const int previous_mode = g->game_mode;
+  uint32_t step_sum = 0;
+  if (previous_mode != MODE_STOPPED) {
+    int updates = 1;
+    if (g->is_multiplayer()) {
+      // A second update only while updates are cheap against drawing. The turn timing's
+      // speed value comes with the sessions: until then it counts as inside its window.
+      const uint32_t count = g->get_previous_update_count();
+      uint32_t average = count ? g->get_timing_period_total(1) / count : 1;
+      if (average == 0) average = 1;
+      const uint32_t paint = g->get_timing_last(2) + g->get_timing_last(3);
+      if (paint != 0 && float(average) / float(paint) <= 2.0f) updates = 2;
+      g->set_timing_last(2, 0);
+      g->set_timing_last(3, 0);
+    }
+    for (int u = 0; u < updates; ++u) {
+      const uint32_t start = ui::host::now_ms();
+      int result = 0;
+      uint32_t step = 0;
+      if (game_over) {
+        result = replay_ended ? RESULT_REPLAY_ENDED : RESULT_GAME_OVER;
+        if (g->stream_manager) g->stream_manager->close_all();
+      } else {
+        result = game_seam::world_update(world, &step);
+        if (replay_ended) result = RESULT_REPLAY_ENDED;
+        if (result == RESULT_GAME_OVER || result == RESULT_REPLAY_ENDED) {
+          game_over = 1;
+          if (result == RESULT_REPLAY_ENDED) replay_ended = 1;
+          map_view->end_drag();
+          map_view->clear_marked_area();
+          g->set_interface_mode(0, 0);
+          KVO_Player* player = game_seam::local_player();
+          if (player && !g->is_paused(0)) {
+            player->clear_selection();
+            map_view->set_redraw(1);
+          }
+        }
+      }
+      last_update = ui::host::now_ms();
+      if (step > 0) {
+        g->add_timing(1, last_update - start);
+        g->count_update();
+      }
+      KVO_Player* player = game_seam::local_player();
+      KVO_Static_Object* selected = game_seam::primary_selection(player);
+      if (selected != remembered_object || game_seam::selection_count(player) != remembered_count) update_selected_object();
+      last_result = result;
+      const bool lost = player && player->game_status == STATUS_LOST && !replay_controls->get_active();
+      if (result == RESULT_GAME_OVER || result == RESULT_REPLAY_ENDED || lost || resigned) {
+        // Leaving the game deletes this screen.
+        if (handle_game_over(result, previous_mode)) return;
+      }
+      step_sum += step;
+    }
+  }
+
+  if (the_panel_system.get_current_panel() != this) return;
+  now = ui::host::now_ms();
+  if (step_sum > 0) {
+    KVO_Player* player = game_seam::local_player();
+    if (tpnl_btn* idle_button = game_button(161)) {
+      bool any_idle = false;
+      if (player && player->objects)
+        for (KVO_Static_Object* o : player->objects->listed())
+          if (o && o->is_idle() && blinks_when_idle(o)) {
+            any_idle = true;
+            break;
+          }
+      if (!any_idle) {
+        idle_button->set_state_picture(0, current_set, 12);
+        idle_blink_on = 0;
+      } else if (now - last_idle_blink >= idle_blink_interval) {
+        idle_blink_on = !idle_blink_on;
+        idle_button->set_state_picture(0, current_set, idle_blink_on ? 16 : 12);
+        last_idle_blink = now;
+      }
+    }
+    if (player && int(player->attribute(6)) != last_era) update_era_text();
+    if (now - last_score >= score_interval && score_display) last_score = now;
+  }
+  if (!focus_lets_map_redraw(this)) return;
+  if (step_sum > 0 || now - last_map >= map_interval) {
+    map_view->set_redraw(1);
+    last_map = now;
+  }
+  if ((step_sum > 0 || g->is_paused(1)) && now - last_mini_map >= mini_map_interval) {
+    mini_map->set_redraw(1);
+    last_mini_map = now;
+  }
+  if (map_view->get_redraw_level()) g->update_window();
+}
+
+bool VORSK_Screen_Game::handle_game_over(int result, int previous_mode) {
+  VORSK_Game* g = app();
+  if (previous_mode != MODE_GAME_OVER) {
+    KVO_Player* player = game_seam::local_player();
+    g->set_interface_mode(0, 0);
+    if (player && !g->is_paused(0)) player->clear_selection();
+    map_view->set_redraw(1);
+    map_message->clear_message();
+    for (pnl_msg* m : trigger_messages) m->clear_message();
+    for (pnl_msg* m : notifications) m->clear_message();
+    g->set_game_mode(MODE_GAME_OVER);
+    release_mouse();
+    the_panel_system.set_current_panel("Game Screen", 0);
+    set_focused_child(map_view);
+    g->destroy_dialogs(0);
+    const bool cannot_go_on = g->is_multiplayer() && !multiplayer_continue;
+    const bool won = player && player->game_status == STATUS_WON;
+    const int text = result == RESULT_REPLAY_ENDED ? 9016 : cannot_go_on ? 9017 : won ? 9004 : 9005;
+    char buffer[256] = {};
+    ui::host::copy_string(text, buffer, sizeof buffer);
+    status_message->set_text(buffer);
+    status_message->set_active(1);
+    map_view->set_redraw(1);
+    if (result != RESULT_REPLAY_ENDED && g->prog_info && g->prog_info->sound && g->sound_driver) {
+      if (won_lost_sound) {
+        won_lost_sound->release();
+        delete won_lost_sound;
+      }
+      const bool lost_sound = cannot_go_on || !won;
+      won_lost_sound = new KVO_Wave_Buffer(g->sound_driver, lost_sound ? "lost.wav" : "won.wav", lost_sound ? 50321 : 50320);
+      won_lost_sound->load(-1);
+      won_lost_sound->play(1);
+    }
+    game_over_time = ui::host::now_ms();
+    game_over_waiting = 1;
+    return false;
+  }
+  if (game_over_waiting && ui::host::now_ms() - game_over_time > GAME_OVER_WAIT_MS) {
+    game_over_waiting = 0;
+    return leave_or_watch();
+  }
+  return false;
+}
+
+bool VORSK_Screen_Game::leave_or_watch() {
+  VORSK_Game* g = app();
+  if (!multiplayer_continue || (!g->is_multiplayer() && !replay_ended)) {
+    map_view->end_drag();
+    map_view->clear_marked_area();
+    g->set_interface_mode(0, 0);
+    if (KVO_Player* player = game_seam::local_player(); player && !g->is_paused(0)) player->clear_selection();
+    map_view->set_redraw(1);
+    // The end-of-game screen comes with the achievements; until then the game is left for
+    // the menus.
+    g->leave_game();
+    return true;
+  }
+  if (!g->is_paused(0)) status_message->set_active(0);
+  if (last_result == RESULT_GAME_OVER || last_result == RESULT_REPLAY_ENDED) {
+    g->set_map_visible(1);
+    g->set_map_fog(0);
+    map_view->set_redraw(2);
+    mini_map->set_redraw(2);
+  }
+  char buffer[256] = {};
+  ui::host::copy_string(9006, buffer, sizeof buffer);
+  continue_label->set_text(buffer);
+  continue_label->set_active(1);
+  replay_ended = 0;
+  return false;
+}
+
+int VORSK_Screen_Game::handle_idle() {
+  VORSK_Game* g = app();
+  if (!g || g->game_mode == 0) return 0;
+  if (diplomacy_blink) {
+    const uint32_t now = ui::host::now_ms();
+    if (now - last_diplomacy >= diplomacy_interval) {
+      last_diplomacy = now;
+      diplomacy_on = !diplomacy_on;
+      if (tpnl_btn* b = game_button(14)) b->show_frame(diplomacy_on ? 36 : 0);
+    }
+  }
+  update_blink();
+  return panel::handle_idle();
+}

@@ -1,0 +1,277 @@
+// The Game Screen's pictures: command and portrait icons, button faces and borders, the game
+// buttons of the three screen sizes, the resource panel's icons, the object panel's value
+// icons, halo and progress dial, the rollover backing and the backdrops of each size and
+// culture. Each shape's frames are written as PGMs with an encode list for skarn-tool.
+#include "game_art.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "picture.h"
+
+namespace ui_art {
+namespace {
+
+constexpr int RED = 14, GREEN = 15, BLUE = 12, PARCHMENT = 11, BROWN = 200, EARTH = 196, STONE_DARK = 192;
+constexpr int PLAYER = 24;   // a shape's player-colour pixels (16-31) take the owner's colour
+constexpr int NOVA = 243;
+
+// A glyph: one of a dozen simple figures in a square box, in a colour.
+void glyph(Picture& p, int kind, int x0, int y0, int s, int c) {
+  const double cx = x0 + s / 2.0, cy = y0 + s / 2.0, r = s * 0.38;
+  switch (kind % 12) {
+    case 0: p.disc(cx, cy, r, c); break;                                         // dot
+    case 1: p.rect(int(cx - r), int(cy - r), int(cx + r), int(cy + r), c); break;  // block
+    case 2: p.arrow(x0 + s / 8, y0 + s / 8, s * 3 / 4, 0, c); break;               // up
+    case 3: p.arrow(x0 + s / 8, y0 + s / 8, s * 3 / 4, 3, c); break;               // right
+    case 4:                                                                        // cross
+      p.rect(int(cx - r), int(cy - 2), int(cx + r), int(cy + 1), c);
+      p.rect(int(cx - 2), int(cy - r), int(cx + 1), int(cy + r), c);
+      break;
+    case 5:                                                                        // diamond
+      for (int y = y0; y < y0 + s; ++y)
+        for (int x = x0; x < x0 + s; ++x)
+          if (std::fabs(x + 0.5 - cx) + std::fabs(y + 0.5 - cy) <= r) p.set(x, y, c);
+      break;
+    case 6:                                                                        // ring
+      p.disc(cx, cy, r, c);
+      p.disc(cx, cy, r * 0.55, CLEAR);
+      break;
+    case 7:                                                                        // bars
+      for (int i = 0; i < 3; ++i) p.rect(int(cx - r) + i * s / 4, int(cy + r) - (i + 1) * s / 5, int(cx - r) + i * s / 4 + s / 6, int(cy + r), c);
+      break;
+    case 8:                                                                        // saltire
+      for (int i = -int(r); i <= int(r); ++i)
+        for (int w = -1; w <= 1; ++w) {
+          p.set(int(cx) + i + w, int(cy) + i, c);
+          p.set(int(cx) + i + w, int(cy) - i, c);
+        }
+      break;
+    case 9:                                                                        // figure
+      p.disc(cx, cy - r * 0.6, r * 0.35, c);
+      p.rect(int(cx - r * 0.4), int(cy - r * 0.2), int(cx + r * 0.4), int(cy + r), c);
+      break;
+    case 10:                                                                       // house
+      p.arrow(x0 + s / 8, y0, s * 3 / 4, 0, c);
+      p.rect(int(cx - r * 0.7), int(cy), int(cx + r * 0.7), int(cy + r), c);
+      break;
+    default:                                                                       // star
+      p.disc(cx, cy, r * 0.45, c);
+      for (int i = -int(r); i <= int(r); ++i) {
+        p.set(int(cx) + i, int(cy), c);
+        p.set(int(cx), int(cy) + i, c);
+      }
+      break;
+  }
+}
+
+// A bevelled plate: raised, or sunken when pressed.
+void plate(Picture& p, int x0, int y0, int x1, int y1, int face, bool pressed) {
+  p.rect(x0, y0, x1, y1, face);
+  p.frame(x0, y0, x1, y1, OUTLINE, OUTLINE);
+  p.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, pressed ? DARK : LIGHT, pressed ? LIGHT : DARK);
+}
+
+// A square bevel border around a clear middle: the face frames of buttons (even frames
+// raised, odd sunken; frame 36 and 37 the highlighted pair).
+Picture border_frame(int size, int frame, int light, int dark) {
+  Picture p(size, size);
+  const bool pressed = frame % 2 == 1;
+  const int hi = frame / 2 == 18 ? GOLD : light;
+  p.frame(0, 0, size - 1, size - 1, OUTLINE, OUTLINE);
+  p.frame(1, 1, size - 2, size - 2, pressed ? dark : hi, pressed ? hi : dark);
+  p.frame(2, 2, size - 3, size - 3, pressed ? OUTLINE : hi, pressed ? hi : OUTLINE);
+  return p;
+}
+
+// A portrait or command icon: a glyph on a tinted plate (tint by set).
+Picture icon(int frame, int tint, int size) {
+  Picture p(size, size);
+  plate(p, 0, 0, size - 1, size - 1, tint, false);
+  glyph(p, frame, 4, 4, size - 8, frame % 3 == 0 ? PLAYER : frame % 3 == 1 ? WHITE : GOLD);
+  // A row of pips tells frames with the same glyph apart.
+  for (int i = 0; i < frame / 12 && i < 5; ++i) p.rect(4 + i * 5, size - 7, 6 + i * 5, size - 5, HIGHLIGHT);
+  return p;
+}
+
+// The game buttons' pictures of one screen size: 20 frames, even the glyph, odd its lit form.
+const int GAME_GLYPHS[10] = {6, 0, 5, 7, 5, 8, 9, 4, 9, 11};
+Picture game_button(int frame, int w, int h) {
+  Picture p(w, h);
+  const bool lit = frame % 2 == 1 || frame == 16;
+  plate(p, 0, 0, w - 1, h - 1, lit ? STONE_LIGHT : STONE, false);
+  const int s = (w < h ? w : h) - 6;
+  glyph(p, GAME_GLYPHS[frame / 2 % 10], (w - s) / 2, (h - s) / 2, s, lit ? HIGHLIGHT : WHITE);
+  return p;
+}
+
+// The resource icons by resource: Food, Carbon, Ore, Nova, and a house for the population.
+Picture resource_icon(int n) {
+  Picture p(20, 18);
+  const int colours[5] = {RED, BROWN, STONE_LIGHT, NOVA, PARCHMENT};
+  const int kinds[5] = {0, 1, 5, 11, 10};
+  glyph(p, kinds[n], 1, 0, 18, colours[n]);
+  return p;
+}
+
+// The backdrop: a top bar and a bottom panel framing a clear middle where the map lies,
+// the resource icons on the bar and a culture's own pattern in the panel's stone.
+Picture backdrop(int w, int h, int culture, int bar, int panel_top, const int slots[5], int y_offset) {
+  Picture p(w, h);
+  const int stone[4] = {EARTH, STONE_DARK, BROWN, 204};
+  const int face = stone[culture % 4];
+  p.rect(0, 0, w - 1, bar - 1, face);
+  p.frame(0, 0, w - 1, bar - 1, LIGHT, OUTLINE);
+  p.rect(0, panel_top, w - 1, h - 1, face);
+  p.frame(0, panel_top, w - 1, h - 1, LIGHT, OUTLINE);
+  for (int y = panel_top + 4; y < h - 2; y += 12)
+    for (int x = (y / 12 % 2) * 12 + 4; x < w - 2; x += 24) glyph(p, culture * 3 + 2, x, y, 6, STONE_LIGHT);
+  // The slots show Carbon, Food, Nova, Ore and the population.
+  const int slot_resource[5] = {1, 0, 3, 2, 4};
+  for (int i = 0; i < 5; ++i) {
+    const Picture icon_picture = resource_icon(slot_resource[i]);
+    const int ix = slots[i] - 62, iy = (bar - 18) / 2 + y_offset;
+    p.rect(ix - 1, iy, slots[i] + 3, iy + 17, BLUE);
+    for (int y = 0; y < icon_picture.h; ++y)
+      for (int x = 0; x < icon_picture.w; ++x)
+        if (int c = icon_picture.px[size_t(y * icon_picture.w + x)]) p.set(ix + x, iy + y, c);
+  }
+  return p;
+}
+
+struct Writer {
+  std::string dir, stage;
+  std::FILE* list = nullptr;
+  bool ok = true;
+  // One shape: its frames with their hot spots.
+  void shape(int id, const std::vector<Picture>& frames, int hot_x = 0, int hot_y = 0) {
+    std::fprintf(list, "%s/slp_%d.slp", stage.c_str(), id);
+    for (size_t i = 0; i < frames.size(); ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "game_%d_%03zu.pgm", id, i);
+      if (!frames[i].write(dir + "/" + name)) ok = false;
+      std::fprintf(list, " %s/%s@%d,%d", dir.c_str(), name, hot_x, hot_y);
+    }
+    std::fprintf(list, "\n");
+  }
+};
+
+}  // namespace
+
+int write_game_art(const std::string& dir, const std::string& stage) {
+  Writer out{dir, stage};
+  out.list = std::fopen((dir + "/encode.txt").c_str(), "w");
+  if (!out.list) {
+    std::fprintf(stderr, "gen-ui-art: cannot write %s/encode.txt\n", dir.c_str());
+    return 1;
+  }
+  std::vector<Picture> v;
+  // Command pictures.
+  for (int i = 0; i < 70; ++i) v.push_back(icon(i, MID, 36));
+  out.shape(50721, v);
+  // The icon sets of the six interface styles: buildings, units, technologies.
+  const int tints[6] = {MID, STONE, EARTH, 204, STONE_DARK, LIGHT};
+  for (int n = 1; n <= 6; ++n) {
+    for (int base : {50704, 50733, 50689}) {
+      v.clear();
+      for (int i = 0; i < 64; ++i) v.push_back(icon(base == 50704 ? i + 10 : base == 50733 ? i + 9 : i + 7, tints[n - 1], 36));
+      out.shape(base + n, v);
+    }
+  }
+  // Faces and borders: 40 frames of 54 x 54.
+  const int border_ids[4] = {50712, 50719, 50749, 50751};
+  const int lights[4] = {LIGHT, STONE_LIGHT, PARCHMENT, LIGHT};
+  const int darks[4] = {DARK, STONE_DARK, BROWN, DARK};
+  for (int b = 0; b < 4; ++b) {
+    v.clear();
+    for (int i = 0; i < 40; ++i) v.push_back(border_frame(54, i, lights[b], darks[b]));
+    out.shape(border_ids[b], v);
+  }
+  // The five wide game buttons of the top bar.
+  v.clear();
+  const int wide_glyphs[6] = {11, 0, 9, 10, 7, 4};
+  for (int i = 0; i < 12; ++i) {
+    Picture p(56, 20);
+    plate(p, 0, 0, 55, 19, i % 2 ? STONE_LIGHT : STONE, false);
+    glyph(p, wide_glyphs[i / 2], 20, 2, 16, i % 2 ? HIGHLIGHT : WHITE);
+    v.push_back(p);
+  }
+  out.shape(50754, v);
+  // The game buttons' picture sets: 800 x 600, 1024 x 768, 1280 x 1024.
+  const int set_ids[3] = {50787, 50789, 50788}, set_w[3] = {32, 32, 40}, set_h[3] = {26, 28, 36};
+  for (int s = 0; s < 3; ++s) {
+    v.clear();
+    for (int i = 0; i < 20; ++i) v.push_back(game_button(i, set_w[s], set_h[s]));
+    out.shape(set_ids[s], v);
+  }
+  // The rollover help box's backing, tiled.
+  {
+    Picture p(32, 32);
+    p.rect(0, 0, 31, 31, BLUE);
+    for (int i = 0; i < 32; i += 4) p.set(i, (i * 7) % 32, DARK);
+    out.shape(50150, {p});
+  }
+  // Resource icons, the warning icon, the halo, value icons, the unused health picture and
+  // the progress dial.
+  v.clear();
+  for (int i = 0; i < 5; ++i) v.push_back(resource_icon(i));
+  out.shape(50760, v);
+  {
+    Picture p(20, 18);
+    p.arrow(1, 0, 18, 0, RED);
+    p.rect(9, 6, 10, 11, WHITE);
+    p.rect(9, 13, 10, 14, WHITE);
+    out.shape(53002, {p});
+    Picture halo(38, 38);
+    halo.frame(0, 0, 37, 37, GOLD, BROWN);
+    halo.frame(1, 1, 36, 36, OUTLINE, OUTLINE);
+    out.shape(53003, {halo});
+    Picture health(40, 4);
+    health.rect(0, 0, 39, 3, GREEN);
+    out.shape(50745, {health});
+  }
+  v.clear();
+  const int value_kinds[16] = {1, 5, 0, 11, 10, 6, 3, 8, 4, 6, 7, 9, 2, 0, 5, 8};
+  const int value_colours[16] = {BROWN, STONE_LIGHT, RED, NOVA, PARCHMENT, GOLD, WHITE, RED, STONE_LIGHT, GOLD,
+                                 GREEN, GREEN, HIGHLIGHT, BLUE, WHITE, DARK};
+  for (int i = 0; i < 16; ++i) {
+    Picture p(18, 18);
+    glyph(p, value_kinds[i], 0, 0, 18, value_colours[i]);
+    v.push_back(p);
+  }
+  out.shape(50731, v);
+  v.clear();
+  for (int i = 0; i < 10; ++i) {
+    Picture p(30, 30);
+    p.disc(15, 15, 14, OUTLINE);
+    p.disc(15, 15, 13, DARK);
+    const double turn = (i + 1) / 10.0 * 2 * 3.14159265358979;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const double dx = x + 0.5 - 15, dy = y + 0.5 - 15;
+        double a = std::atan2(dx, -dy);
+        if (a < 0) a += 2 * 3.14159265358979;
+        if (dx * dx + dy * dy <= 12.0 * 12.0 && a <= turn) p.set(x, y, GOLD);
+      }
+    v.push_back(p);
+  }
+  out.shape(50764, v);
+  // Backdrops by size and culture (the first four cultures).
+  const int slots[3][5] = {{68, 139, 210, 281, 352}, {79, 157, 237, 315, 394}, {99, 198, 297, 394, 490}};
+  struct Size {
+    int base, w, h, bar, panel_top, y_offset;
+  } sizes[3] = {{51100, 800, 600, 22, 428, 0}, {51120, 1024, 768, 24, 572, 0}, {51140, 1280, 1024, 28, 788, -2}};
+  for (int s = 0; s < 3; ++s)
+    for (int c = 0; c < 4; ++c)
+      out.shape(sizes[s].base + c, {backdrop(sizes[s].w, sizes[s].h, c, sizes[s].bar, sizes[s].panel_top, slots[s],
+                                             sizes[s].y_offset)});
+  if (std::fclose(out.list) != 0 || !out.ok) {
+    std::fprintf(stderr, "gen-ui-art: cannot write the Game Screen's pictures into %s\n", dir.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace ui_art

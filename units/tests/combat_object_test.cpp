@@ -1,0 +1,146 @@
+// The combat object's own rules on a real world: capture on sight, the unit visibility list,
+// and a missile that keeps its dead launcher's attacks in a private prototype across a save.
+#include <gtest/gtest.h>
+
+#include "fight_world.h"
+#include "units/actions/kvo_action_list.h"
+#include "units/actions/kvo_action_missile.h"
+
+using namespace fight_test;
+
+namespace {
+
+struct Visibility_Cells {
+  std::vector<uint32_t> cells;
+  explicit Visibility_Cells(int32_t side) : cells(size_t(side * side), 0) {
+    kvo_object_host().visibility_cell = [this, side](int32_t x, int32_t y) -> uint32_t* {
+      return (x >= 0 && y >= 0 && x < side && y < side) ? &cells[size_t(y * side + x)] : nullptr;
+    };
+  }
+  uint32_t& at(int32_t x, int32_t y) { return cells[size_t(y * 24 + x)]; }
+};
+
+TEST(Combat_Object, ACaptureOnSightUnitGoesToTheFirstHumanPlayerThatSeesIt) {
+  Fight_World fw;
+  Visibility_Cells v(24);
+  fw.world.players[2]->computer_player = 1;
+  KVO_Combat_Object* stray = fw.make(0, TARGET, 8.5f, 8.5f, false);
+  stray->capture_on_sight = 1;
+  v.at(8, 8) = 1u << 2;   // a computer player sees it first
+  fw.step();
+  EXPECT_EQ(stray->owner->player_number, 0);
+  EXPECT_EQ(stray->visibility_word, 1u << 2);
+  v.at(8, 8) = (1u << 2) | (1u << 1);
+  fw.step();
+  EXPECT_EQ(stray->owner->player_number, 1) << "the human player takes it";
+  EXPECT_EQ(stray->capture_on_sight, 0) << "a flag of 1 clears";
+  v.at(8, 8) = 1u << 3;
+  fw.step();
+  EXPECT_EQ(stray->owner->player_number, 1) << "once";
+}
+
+TEST(Combat_Object, TheUnitVisibilityListFollowsTheCellsOfItsEntries) {
+  Fight_World fw;
+  Visibility_Cells v(24);
+  KVO_Combat_Object* small = fw.make(1, TARGET, 5.5f, 5.5f, false);
+  KVO_Player& p = *fw.world.players[1];
+  auto big_master = std::make_unique<KVO_Master_Combat_Object>(*static_cast<KVO_Master_Combat_Object*>(p.masters[TARGET].get()));
+  big_master->x_radius = big_master->y_radius = 1.0f;
+  big_master->id = big_master->base_id = WORKER;
+  p.masters[WORKER] = std::move(big_master);
+  KVO_Combat_Object* big = fw.make(1, WORKER, 10.0f, 10.0f, false);
+  KVO_Unit_Visibility_List list;
+  list.add(small);
+  list.add(big);
+  EXPECT_EQ(list.capacity(), 256);
+  v.at(5, 5) = 2;
+  v.at(9, 9) = 4;   // the block ending at the big one's tile
+  v.at(10, 9) = 8;
+  v.at(11, 11) = 16;   // outside it
+  list.update();
+  EXPECT_EQ(small->visibility_word, 2u);
+  EXPECT_EQ(big->visibility_word, 12u);
+  list.remove(small);
+  ASSERT_EQ(list.count(), 1);
+  EXPECT_EQ(list.entries[0].object, big) << "the last entry took the removed one's place";
+}
+
+TEST(Combat_Object, AMissileKeepsItsDeadLaunchersAttacksAcrossASave) {
+  Fight_World fw;
+  KVO_Combat_Object* archer = fw.make(1, ARCHER, 5.5f, 5.5f);
+  KVO_Combat_Object* target = fw.make(2, TARGET, 12.5f, 5.5f, false);
+  archer->fire_missile_at_object(target, archer);
+  KVO_Missile_Object* missile = nullptr;
+  for (KVO_Static_Object* o : fw.world.players[1]->objects->listed())
+    if (auto* m = dynamic_cast<KVO_Missile_Object*>(o)) missile = m;
+  ASSERT_NE(missile, nullptr);
+  KVO_Master_Static_Object* shared = missile->master;
+  archer->state = KVO_Static_Object::STATE_DYING;
+  missile->get_actions()->update();
+  ASSERT_EQ(missile->owns_master, 1);
+  auto* own = dynamic_cast<KVO_Master_Combat_Object*>(missile->master);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(missile->master, shared);
+  EXPECT_EQ(own->attacks, (Amount_List{{3, 5}})) << "the archer's attacks, not the arrow's";
+
+  KVO_Memory_Writer record, lists[4];
+  missile->save(record);
+  for (size_t n = 0; n < 4; ++n) fw.world.players[n]->objects->save(lists[n]);
+
+  // The lists into a new world, as a saved game reads them.
+  Fight_World fw2;
+  for (size_t n = 0; n < 4; ++n) {
+    KVO_Player* q = fw2.world.players[n].get();
+    q->objects->delete_all();
+    kvo_loading_player = q;
+    KVO_Memory_Reader in(lists[n].bytes.data(), lists[n].bytes.size());
+    ASSERT_TRUE(q->objects->load(in, &fw2.world));
+    kvo_loading_player = nullptr;
+  }
+  KVO_Player* p = fw2.world.players[1].get();
+  for (auto& q : fw2.world.players) q->objects->rebuild_after_load();
+  auto* back = dynamic_cast<KVO_Missile_Object*>(fw2.world.get_object(missile->id));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->owns_master, 1);
+  KVO_Master_Static_Object* shared2 = p->masters[ARROW].get();
+  auto* copy = dynamic_cast<KVO_Master_Combat_Object*>(back->master);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(back->master, shared2) << "its own copy";
+  EXPECT_EQ(copy->attacks, own->attacks);
+  KVO_Memory_Writer again;
+  back->save(again);
+  EXPECT_EQ(again.bytes, record.bytes);
+  // Removal gives the object the owner's prototype of the same id back before it goes.
+  back->remove_from_world();
+  EXPECT_EQ(static_cast<KVO_Master_Combat_Object*>(shared2)->attacks, (Amount_List{{3, 1}}));
+  EXPECT_EQ(fw2.world.get_object(missile->id), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The ground flag a placed unit's record carries must be the one a loaded unit finds again.
+TEST(Combat_Object, AUnitThatNeverMovedSavesTheSameBytesAfterALoad) {
+  Fight_World fw;
+  KVO_Combat_Object* post = fw.make(2, TARGET, 9.5f, 9.5f, false);
+  EXPECT_EQ(post->on_ground, 1);
+  KVO_Memory_Writer first, list;
+  post->save(first);
+  fw.world.players[2]->objects->save(list);
+  Fight_World fw2;
+  KVO_Player* p = fw2.world.players[2].get();
+  p->objects->delete_all();
+  kvo_loading_player = p;
+  KVO_Memory_Reader in(list.bytes.data(), list.bytes.size());
+  ASSERT_TRUE(p->objects->load(in, &fw2.world));
+  kvo_loading_player = nullptr;
+  p->objects->rebuild_after_load();
+  KVO_Static_Object* back = fw2.world.get_object(post->id);
+  ASSERT_NE(back, nullptr);
+  KVO_Memory_Writer again;
+  back->save(again);
+  EXPECT_EQ(again.bytes, first.bytes);
+}
+
+}  // namespace
