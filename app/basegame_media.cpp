@@ -381,6 +381,7 @@ void basegame::set_wait_cursor() {
   // Panels take no mouse or key input while the program is busy.
   the_panel_system.disable_input();
   input_enabled = 0;
+  wait_cursor_state = 1;
   if (capture_window) {
     platform::release_capture();
     platform::set_capture(capture_window);
@@ -391,6 +392,7 @@ void basegame::set_arrow_cursor() {
   if (capture_window && platform::get_capture()) platform::release_capture();
   the_panel_system.enable_input();
   input_enabled = 1;
+  wait_cursor_state = 0;
   if (cursor_visible) {
     current_cursor = platform::Cursor::arrow;
     if (windows_cursor_in_use) platform::set_cursor(current_cursor);

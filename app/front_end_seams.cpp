@@ -1,12 +1,29 @@
 // Seams of the game layer for screens and subsystems still to come (see the header).
 #include "app/front_end_seams.h"
 
+#include <cstring>
+
 #include "app/vorsk_game.h"
+#include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_mp_setup.h"
 
 namespace front_seam {
 
-// Seam: none of these screens exists yet; every switch to one falls back to the menu.
-panel* build_screen(VORSK_Game&, const char*) { return nullptr; }
+// The setup and load screens are built; the other screens do not exist yet, and every switch to one
+// falls back to the menu.
+panel* build_screen(VORSK_Game&, const char* name) {
+  if (name && std::strcmp(name, "MP Setup Screen") == 0) {
+    auto* setup = new VORSK_Screen_MP_Setup();
+    if (!setup->error) return setup;
+    delete setup;
+  }
+  if (name && std::strcmp(name, "Load Saved Game Screen") == 0) {
+    auto* load = new VORSK_Screen_Load_Game();
+    if (!load->error) return load;
+    delete load;
+  }
+  return nullptr;
+}
 
 // Seam: without a communications handler an address or lobby launch cannot connect; it
 // ends on the Main Error Screen as a failed launch does.

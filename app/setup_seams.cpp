@@ -140,31 +140,7 @@ void world_object_counts(basegame& g, unsigned long out[4]) {
 // Communications (comm/)
 // =============================================================================================
 
-// Seam: the communications handler; the program runs without one until it exists.
-int basegame::setup_comm() { return 1; }
-int basegame::reset_comm() {
-  seam::delete_comm(*this);
-  return setup_comm();
-}
-
-namespace seam {
-int check_directplay_version() { return 1; }
-void delete_comm(basegame& g) { g.comm_handler = nullptr; }
-bool comm_is_paused(basegame&) { return false; }
-int comm_toggle_pause(basegame&) { return 0; }
-void comm_poll_messages(basegame&) {}
-int comm_link_state(basegame&) { return 0; }
-int comm_my_player_number(basegame&) { return -1; }
-int comm_player_state(basegame& g, int slot) { return g.get_slot_player(slot) > 0 ? 2 : 0; }
-bool comm_is_host(basegame&) { return true; }
-void comm_unlink_to_level(basegame&, int) {}
-bool comm_player_wait(basegame&) { return false; }
-void comm_set_game_options(basegame&, const std::uint8_t*, int) {}
-const std::uint8_t* comm_get_game_options(basegame&, int* length) {
-  *length = 0;
-  return nullptr;
-}
-}  // namespace seam
+// The handler and what the program asks of it are in basegame_comm.cpp.
 
 // =============================================================================================
 // Scenarios, campaigns and the compressed stream (scenario/, app/)

@@ -1,45 +1,104 @@
-// The communications handler: the one object through which every player command reaches
-// the world. This is its part for a game alone: the command queue, the turn and its buffer,
-// the two entry points of the command path (a new command stored for the current turn plus
-// the buffer; the command step's next command in storage order) and which slot may act for
-// which players. Sessions, messages and turn timing join it in the same class, under the
-// same names.
+// The communications handler: the one object through which the game talks to other machines
+// and through which every player command reaches the world, alone or in a session. It owns
+// the command queue, the session service, the player table, its own guaranteed delivery of
+// turn messages, the shared session data, the turn driver with its timing controller and the
+// synchronisation check, and reports to the screens by posting notifications through its
+// host record. The command step asks it which slot sent a command and whom a slot plays.
+//
+// Nothing here is process-wide: several handlers live side by side in one test.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "comm/kvo_command_queue.h"
+#include "comm/kvo_comm_speed.h"
+#include "comm/kvo_comm_sync_check.h"
+#include "platform/session.h"
 
 class basegame;
+
+// Notifications (the window message's wparam).
+enum : int {
+  KVO_WM_COMM_PAUSED = 6050, KVO_WM_COMM_RESUMED = 6051, KVO_WM_COMM_FILE_PROGRESS = 6056,
+  KVO_WM_COMM_FILE_DONE = 6058, COMM_UPDATE_PLAYERS = 6061, COMM_UPDATE_PARAMS = 6063, COMM_LAUNCH_GAME = 6064,
+  COMM_CANCEL_GAME = 6066, COMM_HOST_EXITED = 6067, COMM_PLAYER_KICKED = 6068, KVO_WM_COMM_CANT_ADD_PLAYER = 6069,
+  KVO_WM_COMM_DP_FAILURE = 6070, COMM_NO_LINK = 6072, KVO_WM_COMM_OUT_OF_SYNC = 6074,
+  KVO_WM_COMM_HOST_MIGRATED = 6075, COMM_PLAYER_DROPPED = 6076, COMM_OTHER_PLAYER_DROPPED = 6077,
+  KVO_WM_COMM_PLAYER_RESIGNED = 6078, KVO_WM_COMM_DROP_ABSENT_PLAYER = 6079, KVO_WM_COMM_PLAYER_NUMBER_SET = 6082,
+  COMM_HOST_BUSY = 6083, COMM_SHARED_DATA_SENT = 6085, KVO_WM_COMM_LAST_PLAYER = 6086,
+  KVO_WM_COMM_FILE_EXISTS = 6088, KVO_WM_COMM_GAME_SAVED = 6089, KVO_WM_COMM_FILE_FAILED = 6090,
+  KVO_WM_COMM_COUNTDOWN = 6099, KVO_WM_COMM_PLAYER_REJECTED = 6100,
+};
+
+// Message kinds.
+enum : std::uint8_t {
+  KVO_MSG_COMMAND = '>', KVO_MSG_TIMING = 'D', KVO_MSG_SPEED = 'S', KVO_MSG_SYNC_CHECK = 'M',
+  KVO_MSG_DROP_STATUS = 'Q', MSGTYPE_KILL_PLAYER = 'K', KVO_MSG_PAUSE = 'P', KVO_MSG_RESUME = 'U',
+  KVO_MSG_PAUSE_REQUEST = 'W', KVO_MSG_RESUME_REQUEST = '+', KVO_MSG_VOTE = '8', KVO_MSG_CHAT = 'C',
+  KVO_MSG_SAVING_NOTICE = '}', KVO_MSG_IGNORE = '@', KVO_MSG_UNLINK = 'I', KVO_MSG_SHARED_DATA = 'Z',
+  KVO_MSG_CONTROL = '{', KVO_MSG_ACK = 'A', KVO_MSG_RESEND = 'X', KVO_MSG_RELEASE = 'Y', KVO_MSG_PING = '1',
+  KVO_MSG_PONG = '2', KVO_MSG_DEBUG_PING = '3', KVO_MSG_DEBUG_PONG = '4', MSGTYPE_MISSING_PLAYER = '?',
+  KVO_MSG_READY = 'R', KVO_MSG_PREGAME = '5',
+};
+
+// What the handler asks of the game around it. Every member may be left empty; the parts of
+// the game that are not built yet (vote dialog, recorded games, pregame wait) are reached
+// through here and answer nothing.
+struct KVO_Comm_Host {
+  std::function<void(int code, std::int32_t lparam)> post;
+  std::function<bool(const std::string& word)> has_option;   // a word of the command line
+  std::function<int(const std::string& prefix)> option_value;  // "RESEND1=" and the like; 0 when absent
+  // The synchronisation record's world values: field 3 (world time + second value), the
+  // three sums and the status word.
+  std::function<void(std::int32_t world_time, std::array<std::int32_t, 5>* out)> sync_values;
+  std::function<void(const std::string& line)> log_line;  // the game's text log
+  std::function<void(int sender, const std::string& text)> chat_line;
+  std::function<void(int player)> show_saving;  // the Game Screen's status message
+  std::function<bool()> leaving_game;
+  // Where the vote dialog would open (it is not built yet: the game goes on waiting).
+  std::function<void()> open_vote;
+};
 
 class KVO_Comm_Handler {
  public:
   static constexpr int SLOTS = 10;
+  static constexpr int STORE = 502;
+  static constexpr int MAX_OPTIONS = 2000;
+  static constexpr int RECEIVE_LIMIT = 4000;
   static constexpr int QUEUE_CAPACITY = 2000;
 
+  KVO_Comm_Handler(KVO_Comm_Host host, int player_count, const std::array<std::uint32_t, 4>& application,
+                   basegame* game = nullptr);
+  // A handler for a game alone (no host record, the program's application identifier).
   explicit KVO_Comm_Handler(int player_count = 8, basegame* game = nullptr);
-  virtual ~KVO_Comm_Handler() = default;
+  virtual ~KVO_Comm_Handler();
   KVO_Comm_Handler(const KVO_Comm_Handler&) = delete;
   KVO_Comm_Handler& operator=(const KVO_Comm_Handler&) = delete;
 
+  // ---- life cycle, notifications, polling and turns --------------------------------------
+  void close();
   void reset();
-  void reset_after_game() { queue->mark_all_taken(); }
-
-  // A new command: alone, stored for the current turn plus the turn buffer with the next
-  // sequence number of that turn, as sent by the local player's slot (the third argument
-  // only counts in the queue's statistics). Always true.
+  void reset_after_game();
+  void post_window_message(int code) { post_window_message_param(code, 0); }
+  void post_window_message_param(int code, std::int32_t param);
+  void poll_messages();
+  void poll_for_exit();
+  void ping_player(int player);
+  void ping_silent_players(bool force);
+  virtual int do_turn(std::int32_t world_time);
+  bool can_advance_turn() const;
+  // A new command: in a session sent to all as '>' and queued for its execution turn; alone
+  // stored for the current turn plus the buffer (the third argument counts only in the
+  // queue's statistics). Always true.
   virtual bool NewCmnd(const std::uint8_t* bytes, int length, int queue_index = 0);
   // The command step's next command: before the game and alone, the first untaken one in
   // storage order; in a session, the untaken one of the current turn with the lowest key.
   virtual const std::uint8_t* get_next_command(int* length, std::int32_t world_time = 0);
-  // The world's step: -1 alone (the world steps by the real clock).
-  virtual int do_turn(std::int32_t world_time);
-
-  int get_my_player_number() const { return multiplayer ? local_player : 1; }
-  int get_host_player_number() const { return host_player; }
-  bool is_host_machine() const { return !multiplayer || host; }
 
   // ---- what the command step asks of the handler ----
   // The slot that sent the command get_next_command handed out last.
@@ -51,16 +110,139 @@ class KVO_Comm_Handler {
   bool is_host_slot(int slot) const { return multiplayer ? slot == host_player : slot == get_my_player_number(); }
   bool is_replaying() const { return replaying; }
   bool is_recording() const { return recording; }
+  // Whether a received (or the sender's own) command record may be queued for a slot: it fits
+  // a message, and the record check, when one is set (the command object's table of codes
+  // and who may issue them), passes it. The command step checks the issuer again.
+  bool command_allowed(const std::uint8_t* bytes, int length, int sender, bool from_host) const {
+    if (!bytes || length < 1 || length > RECEIVE_LIMIT - 12) return false;
+    return !record_check || record_check(bytes, length, sender, from_host);
+  }
+  std::function<bool(const std::uint8_t* bytes, int length, int sender, bool from_host)> record_check;
+  int find_vanished_player();
+  std::uint32_t is_player_dropped(int player) const { return valid(player) ? stop_turn[player] : 0; }
+  void set_timing_flag(int v) { speed->set_adjustments_enabled(v); }
+  void recompute_player_range();
+  void report(platform::Dp_Result result, const char* call);
 
+  // ---- messages ---------------------------------------------------------------------------
+  platform::Dp_Result transmit(std::uint8_t kind, const std::uint8_t* body, int length);
+  platform::Dp_Result FastTX(platform::Dpid to, const std::uint8_t* bytes, int length);
+  void receive_loop();
+  void pre_dispatch(const std::uint8_t* msg, int length, platform::Dpid from, bool redelivered);
+  void EvaluatePlayerMessage(int length, int sender, std::uint32_t exec_turn, std::uint8_t kind, int sequence,
+                             const std::uint8_t* body, int body_length);
+  platform::Dp_Result TXChat(int sender, const char recipients[9], const std::string& text);
+  platform::Dp_Result send_chat_to_all(const std::string& text);
+  platform::Dp_Result send_speed(int sub_steps, int granularity, int turn);
+  platform::Dp_Result SendChecksum(const std::array<std::int32_t, 7>& values);
+  void send_timing_report(std::uint32_t turn);
+  int header_length() const { return guaranteed ? 12 : 8; }
+  int next_sequence_number(std::uint32_t exec_turn);
+  int player_of(platform::Dpid id) const;
+
+  // ---- guaranteed delivery ----------------------------------------------------------------
+  int store_for_ack(std::uint32_t serial, const std::uint8_t* msg, int length, const std::array<bool, SLOTS>& to);
+  void send_ack(std::uint32_t serial, int player);
+  void send_raw_serial(std::uint8_t kind, std::uint32_t value, platform::Dpid to);
+  void handle_ack_clean_up();
+  int count_pending() const { return pending_count; }
+  int resend_oldest();
+  void resend_on_request(std::uint32_t serial, int player);
+  void request_resend(std::uint32_t serial, int player);
+  void store_out_of_order(std::uint32_t serial, const std::uint8_t* msg, int length, platform::Dpid sender);
+  void deliver_held_messages();
+  void drop_held_messages_from(int player);
+  void clear_stores();
+  void clear_serial_numbers();
+  // True when the in-order rules let the message through to evaluation.
+  bool accept_guaranteed(const std::uint8_t* msg, int length, int player, bool redelivered);
+
+  // ---- shared session data ----------------------------------------------------------------
+  platform::Dp_Result SendSharedData(bool force, bool changed);
+  std::array<std::uint8_t, 116> pack_shared_data() const;
+  struct Shared_Image;
+  static bool unpack_shared_data(const std::uint8_t* record, Shared_Image* out);
+  void receive_shared_data(const std::uint8_t* msg, int length, int sender);
+
+  // ---- player loss ------------------------------------------------------------------------
+  void handle_system_message(const std::uint8_t* msg, int length);
+  void DropDeadPlayer(int player, platform::Dpid id);
+  void local_player_dropped();
+  void CheckPlayerStopTurn(std::uint32_t turn);
+  void send_drop_notice();
+  void KillAnyMissingPlayers();
+
+  // ---- sessions and players ---------------------------------------------------------------
+  int compute_link_level() const;
+  void update_link_level() { link_level = compute_link_level(); }
+  void unlink_to_level(int level);
+  void unlink_step(int level);
+  platform::Dp_Result open_connection(bool use_lobby, const std::string* address);
+  void set_service_guid(const platform::Dp_Guid& g) { service_guid = g; }
+  platform::Dp_Result DPCreate();
+  int InitializeConnection(const std::string* address);
+  platform::Dp_Result host_session(const platform::Dp_Guid& game_guid, std::int32_t game_value, bool use_dp_protocol);
+  int join_session(const platform::Dp_Guid& instance);
+  int AddSelfPlayer();
+  void UpdatePlayer(int n, bool post);
+  void update_all_players();
+  void start_game();
+  int Kick(int n);
+  platform::Dp_Result release_local_player();
+  platform::Dp_Result close_session();
+  platform::Dp_Result read_session_desc();
+  void reset_player_slot(int n, platform::Dpid id);
+  void reset_player_list();
+  void full_reset();
+  void set_player_state(int n, int state);
+  int set_my_readiness(const std::array<std::int32_t, 8>& values);
+  void handle_ready(const std::uint8_t* msg, int length, int sender);
+  bool all_players_ready() const;
+  int pump_pregame();
+  int set_game_options_data(const std::uint8_t* block, int length);
+  const std::uint8_t* get_game_options_data(int* length) const;
+  void set_session_name(const std::string& name) { session_name = name; }
+  void set_my_player_name(const std::string& name) { local_short_name = name; }
+  int get_my_player_number() const { return multiplayer ? local_player : 1; }
+  int get_host_player_number() const { return host_player; }
+  bool is_host_machine() const { return !multiplayer || host; }
+  bool is_paused() const { return session_state == 4; }
+  std::int32_t get_random_seed();
+  int get_player_state(int n) const { return valid(n) ? comm_state[n] : 0; }
+  bool is_player_present(int n) const { return valid(n) && (comm_state[n] == 2 || comm_state[n] == 5); }
+  bool is_setup_over() const { return !multiplayer || turn > 6; }
+  int get_player_latency(int n) const;
+  int count_sync_agreement(int n, std::uint32_t t) const { return sync->count_agreement(n, t); }
+  platform::Session_Service* get_dp_interface() const { return dp.get(); }
+  bool valid(int n) const { return n >= 1 && n <= player_count; }
+
+  // ---- state (one record; the reset that clears each is named in its group) --------------
+  KVO_Comm_Host host_record;
   basegame* game = nullptr;
   std::unique_ptr<KVO_Command_Queue> own_queue;
   KVO_Command_Queue* queue = nullptr;
+  std::unique_ptr<KVO_Comm_Speed> speed;
+  std::unique_ptr<KVO_Comm_Sync_Check> sync;
+  std::unique_ptr<platform::Session_Service> dp;
+  platform::Dp_Guid application_guid, service_guid, instance_guid, game_guid;
+  std::int32_t game_value = 0;
+  platform::Dp_Result last_error = 0;
+
+  // Session (reset, full reset).
   int player_count;
-  bool multiplayer = false, host = false;
+  bool multiplayer = false, host = false, session_open = false, game_started = false, shutting_down = false;
+  bool options_exchanged = false, restore = false, guaranteed = true, game_in_progress = false;
   int local_player = 1, host_player = 0;
   int session_state = 3;
   std::uint32_t turn = 4;
   int turn_buffer = 2;
+  int lowest = 1, highest = 0;
+  int link_level = 1;
+  platform::Dpid local_dpid = 0;
+  std::string session_name, local_short_name, local_long_name, status_text;
+  std::int32_t shared_seed = 0;
+  int fixed_seed = -1;
+  std::vector<std::uint8_t> options;
   int save_counter = 0;
   int save_number = 0;
   int last_slot = 0;
@@ -68,4 +250,79 @@ class KVO_Comm_Handler {
   // The recorder's state as the command step reads it.
   bool replaying = false, recording = false, follow_view = false;
   int followed_player = 0;
+  bool turn7_seen = false;
+  std::uint32_t next_autosave = 0;
+  std::uint32_t last_advance = 0;
+  std::uint32_t all_ping_time = 0;
+  std::uint32_t stats_timer = 0;
+  bool readiness_clock_running = false;
+  std::uint32_t readiness_start = 0;
+  std::array<int, 20> wait_ring{};
+  int wait_index = 0;
+  // The per-turn sequence counter and its last execution turn (kept for the whole run).
+  std::uint32_t seq_last_turn = 0xFFFFFFFFu;
+  int seq_counter = 0;
+  // The last turn whose commands the world took, and commands that came for it or before.
+  std::uint32_t commands_taken_for = 0;
+  std::uint32_t late_commands = 0;
+  bool vote_asked = false;
+  void ask_for_vote();
+
+  // Per player (index = player number, 0 unused).
+  std::array<platform::Dpid, SLOTS> dpid{};
+  std::array<int, SLOTS> comm_state{};
+  std::array<std::string, SLOTS> name, long_name;
+  std::array<std::uint32_t, SLOTS> last_heard{}, last_ping{};
+  std::array<std::uint32_t, SLOTS> reported_turn{}, stop_turn{};
+  std::array<bool, SLOTS> dropped{}, local_dropped{}, drop_posted{};
+  void post_other_dropped(int player);
+  std::array<int, SLOTS> vote_status{}, vote_value{};
+  std::array<std::array<std::int32_t, 8>, SLOTS> readiness{};
+  std::array<int, SLOTS> saved_position{};
+
+  // Guaranteed delivery (reset, shared data launch, game start).
+  std::uint32_t next_serial = 0;
+  std::array<std::uint32_t, SLOTS> last_serial{};
+  std::array<std::uint32_t, SLOTS> resend_asked{}, resend_asked_time{};
+  std::array<std::uint32_t, SLOTS> answered{}, answered_time{};
+  struct Ack_Entry {
+    std::uint32_t time = 0, serial = 0;
+    std::vector<std::uint8_t> msg;
+    std::array<int, SLOTS> budget{};
+  };
+  struct Held_Entry {
+    std::vector<std::uint8_t> msg;
+    std::uint32_t serial = 0;
+    platform::Dpid sender = 0;
+  };
+  std::vector<Ack_Entry> ack_store;
+  std::vector<Held_Entry> held_store;
+  int pending_count = 0;
+  std::uint32_t rate_window_start = 0, rate_window_bytes = 0;
+
+  // Shared block (reset).
+  bool shared_changed = false;
+  std::uint32_t shared_last_sent = 0;
+
+  // Traffic counters.
+  std::uint32_t bytes_sent = 0, messages_sent = 0, bytes_received = 0, messages_received = 0, ack_bytes = 0,
+                resends = 0, held_count = 0, fast_bytes = 0, dropped_messages = 0;
+
+  std::array<std::uint8_t, RECEIVE_LIMIT + 1> receive_buffer{};
+};
+
+// The shared block as a client unpacks it from the host's record.
+struct KVO_Comm_Handler::Shared_Image {
+  bool restore = false;
+  int session_state = 3;
+  std::array<platform::Dpid, SLOTS> dpid{};
+  std::array<std::array<std::int32_t, 8>, SLOTS> readiness{};
+  std::array<int, SLOTS> comm_state{};
+  std::int32_t seed = 0;
+  platform::Dp_Guid guid;
+  std::int32_t value = 0;
+  int highest = 0, lowest = 0, host = 0;
+  bool launched = false;
+  int options_length = 0;
+  std::array<int, SLOTS> saved_position{};
 };

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "screens/small_dialogs.h"
+#include "screens/quick_settings.h"
 #include "screens/tpnl_btn.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -428,7 +429,7 @@ void VORSK_Screen_Main_Menu::load_settings_controls() {
   set_menu_music_volume();
   music_on_off(bars[0]->get_position());
   bars[1]->set_position(g->sound_driver ? g->sound_driver->get_volume() / -100 : 99);
-  auto* taunts = the_chat_log ? dynamic_cast<VORSK_Taunt_Player*>(the_chat_log->get_taunt_player()) : nullptr;
+  auto* taunts = taunt_player();
   if (taunts && !taunts->is_muted()) checks[0]->set_state(1);
   const int detail = g->get_detail_level();
   (detail <= 1 ? detail_radios[2] : detail == 2 ? detail_radios[1] : detail_radios[0])->select_in_group();
@@ -439,19 +440,7 @@ void VORSK_Screen_Main_Menu::load_settings_controls() {
   checks[3]->set_state(g->get_stance_colors() != 0);
 }
 
-void VORSK_Screen_Main_Menu::music_on_off(int p) {
-  VORSK_Game* g = game();
-  if (!g || !g->prog_info) return;
-  program_info* pi = g->prog_info;
-  if (p < 99 && !pi->music) {
-    pi->music = 1;
-    if (g->registry) g->registry->write_int(1, "Music Volume", p * 100);
-    g->setup_music();
-  } else if (p >= 99 && pi->music) {
-    pi->music = 0;
-    g->close_music();
-  }
-}
+void VORSK_Screen_Main_Menu::music_on_off(int p) { music_on_off_at(game(), p); }
 
 // ---- actions ---------------------------------------------------------------------------------
 
@@ -524,8 +513,7 @@ intptr_t VORSK_Screen_Main_Menu::action(panel* from, int code, intptr_t v1, intp
       if (g) g->set_stance_colors(checks[3]->get_state() ? 1 : 0);
       changed = true;
     } else if (code == 1 && from == checks[0]) {
-      auto* taunts = the_chat_log ? dynamic_cast<VORSK_Taunt_Player*>(the_chat_log->get_taunt_player()) : nullptr;
-      if (taunts) taunts->set_mute(checks[0]->get_state() ? 0 : 1);
+      if (auto* taunts = taunt_player()) taunts->set_mute(checks[0]->get_state() ? 0 : 1);
       changed = true;
     } else if (code == 1 && (from == size_radios[0] || from == size_radios[1] || from == size_radios[2])) {
       const int sizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};

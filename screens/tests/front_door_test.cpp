@@ -39,6 +39,7 @@
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "screens/tests/front_door_fixture.h"
 #include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
 #include "testing/golden_picture.h"
@@ -190,61 +191,6 @@ TEST_F(Summary_Fixture, MultiplayerAddsCheatsSpeedAndTeams) {
 }
 
 // ---- the program with the default data -----------------------------------------------------
-
-// A game folder of its own (the player file lands there), over the build's default data.
-class Front_Door : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = box.dir.path() / "game";
-    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder,
-                                            {"data", "language.str", "sound", "campaign", "savegame", "scenario"}))
-      GTEST_SKIP() << "the default data is built with the game";
-    old_cwd = fs::current_path();
-    fs::current_path(folder);
-    set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
-    platform::clear_script();
-  }
-  void TearDown() override {
-    game.reset();
-    set_screen_fade_hook(nullptr);
-    platform::set_web_opener_for_tests(nullptr);
-    if (!old_cwd.empty()) fs::current_path(old_cwd);
-  }
-  bool start(int width = 800, int height = 600) {
-    box.fill(info);
-    info.screen_width = info.menu_width = width;
-    info.screen_height = info.menu_height = height;
-    info.full_screen = 0;
-    game = std::make_unique<VORSK_Game>(&info, 1);
-    return game->get_error_code() == 0;
-  }
-  VORSK_Screen_Main_Menu* menu() {
-    return dynamic_cast<VORSK_Screen_Main_Menu*>(the_panel_system.find_panel("Main Menu"));
-  }
-  // The centre of a main button, in window pixels.
-  void click_main(int value) {
-    panel* b = menu()->main_buttons[size_t(value)];
-    platform::script_click(1, b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2);
-  }
-  uint64_t screen_hash(int* w, int* h) {
-    platform::update_window(game->main_window);
-    KVO_Draw_Area* area = game->main_render_area();
-    *w = area->width;
-    *h = area->height;
-    uint64_t hash = 1469598103934665603ull;
-    if (area->lock("test")) {
-      for (int y = 0; y < area->height; ++y)
-        for (int x = 0; x < area->width; ++x) hash = (hash ^ area->rows[y][x]) * 1099511628211ull;
-      area->unlock("test");
-    }
-    return hash;
-  }
-
-  app_test::Sandbox box;
-  program_info info;
-  std::unique_ptr<VORSK_Game> game;
-  fs::path folder, old_cwd;
-};
 
 TEST_F(Front_Door, SetUpEndsOnTheMainMenuWithNoPage) {
   ASSERT_TRUE(start());
@@ -671,7 +617,7 @@ TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
 
 TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
   ASSERT_TRUE(start());
-  for (int value : {0, 3, 6, 12, 13, 19}) {
+  for (int value : {3, 12, 13, 19}) {
     {
       ui::Dispatch_Guard guard;
       menu()->do_menu_action(value);

@@ -311,7 +311,8 @@ int UnitAIModule::update(uint32_t elapsed) {
   position_z = owner->z;
   KVO_Game_World* w = owner->world();
   sighting_clock += w ? w->get_step_seconds() : 0;
-  march_countdown -= int32_t(elapsed);
+  // A saved countdown may sit near the integer's end; it counts down to that end and stays.
+  march_countdown = int32_t(std::max<int64_t>(int64_t(march_countdown) - int64_t(elapsed), INT32_MIN));
   // The notice pass; the reactions come with the unit AI's update.
   int r = 2;
   for (int32_t i = 0; i < notice_count; ++i) {

@@ -1,0 +1,75 @@
+// The application's communications handler: made at set-up, deleted at shut-down, and what
+// the rest of the program asks of it.
+#include <array>
+
+#include "app/basegame.h"
+#include "app/core/command_line.h"
+#include "app/core/program_info.h"
+#include "app/setup_seams.h"
+#include "comm/kvo_comm_handler.h"
+#include "platform/window.h"
+
+int basegame::setup_comm() {
+  if (comm_handler) return 1;
+  KVO_Comm_Host host;
+  host.post = [this](int code, std::int32_t p) {
+    if (main_window) platform::post_message(main_window, platform::WM_USER, bg_wparam(code), bg_lparam(p));
+  };
+  host.has_option = [this](const std::string& word) { return has_command_line_option(word.c_str()); };
+  host.option_value = [this](const std::string& option) {
+    return int(command_line::option_number(prog_info->command_line, option));
+  };
+  comm_handler = new KVO_Comm_Handler(8, this);
+  comm_handler->host_record = std::move(host);
+  return 1;
+}
+
+int basegame::reset_comm() {
+  seam::delete_comm(*this);
+  return setup_comm();
+}
+
+namespace seam {
+int check_directplay_version() { return 1; }
+void delete_comm(basegame& g) {
+  delete g.comm_handler;
+  g.comm_handler = nullptr;
+}
+bool comm_is_paused(basegame& g) { return g.comm_handler && g.comm_handler->is_paused(); }
+int comm_toggle_pause(basegame& g) {
+  KVO_Comm_Handler* h = g.comm_handler;
+  if (!h || !h->multiplayer) return 0;
+  std::uint8_t who[4]{std::uint8_t(h->local_player), 0, 0, 0};
+  bool pause = !h->is_paused();
+  if (h->host) {
+    // The host pauses and resumes for everyone; the others ask it to.
+    h->transmit(pause ? KVO_MSG_PAUSE : KVO_MSG_RESUME, who, 4);
+    h->session_state = pause ? 4 : 5;
+    h->post_window_message_param(pause ? KVO_WM_COMM_PAUSED : KVO_WM_COMM_RESUMED, h->local_player);
+  } else {
+    h->transmit(pause ? KVO_MSG_PAUSE_REQUEST : KVO_MSG_RESUME_REQUEST, nullptr, 0);
+  }
+  return 1;
+}
+void comm_poll_messages(basegame& g) {
+  if (g.comm_handler) g.comm_handler->poll_messages();
+}
+int comm_link_state(basegame& g) { return g.comm_handler ? g.comm_handler->compute_link_level() : 0; }
+int comm_my_player_number(basegame& g) { return g.comm_handler ? g.comm_handler->get_my_player_number() : -1; }
+int comm_player_state(basegame& g, int slot) {
+  if (g.comm_handler && g.comm_handler->multiplayer) return g.comm_handler->get_player_state(slot);
+  return g.get_slot_player(slot) > 0 ? 2 : 0;
+}
+bool comm_is_host(basegame& g) { return !g.comm_handler || g.comm_handler->is_host_machine(); }
+void comm_unlink_to_level(basegame& g, int level) {
+  if (g.comm_handler) g.comm_handler->unlink_to_level(level);
+}
+bool comm_player_wait(basegame&) { return false; }
+void comm_set_game_options(basegame& g, const std::uint8_t* data, int length) {
+  if (g.comm_handler) g.comm_handler->set_game_options_data(data, length);
+}
+const std::uint8_t* comm_get_game_options(basegame& g, int* length) {
+  *length = 0;
+  return g.comm_handler ? g.comm_handler->get_game_options_data(length) : nullptr;
+}
+}  // namespace seam

@@ -1,0 +1,219 @@
+// Player loss and session events: the service's system messages (joins, departures, a lost
+// session, host migration), dropping a player, stop turns and the search for vanished players.
+#include <algorithm>
+#include <cstring>
+
+#include "app/core/field_bytes.h"
+#include "comm/kvo_comm_handler.h"
+#include "platform/clock.h"
+
+using namespace platform;
+
+namespace {
+// A u16-length name of a system message; false past the end.
+bool read_name(const std::uint8_t* m, int length, int* at, std::string* out) {
+  if (*at + 2 > length) return false;
+  int n = load_le16(m + *at);
+  if (n > 255 || *at + 2 + n > length) return false;
+  out->assign(reinterpret_cast<const char*>(m + *at + 2), std::size_t(n));
+  *at += 2 + n;
+  return true;
+}
+}  // namespace
+
+void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) {
+  if (!multiplayer || length < 4) return;
+  std::uint32_t type = load_le32(m);
+  switch (type) {
+    case DPSYS_CREATEPLAYERORGROUP: {
+      if (length < 16) return;
+      Dpid id = load_le32(m + 8);
+      int at = 16;
+      std::string s, l;
+      if (!read_name(m, length, &at, &s) || !read_name(m, length, &at, &l)) return;
+      std::uint8_t unlink[1]{KVO_MSG_UNLINK};
+      if (session_state == 5 || turn > 6) {
+        FastTX(id, unlink, 1);  // a late joiner must unlink, and gets nothing else
+        return;
+      }
+      if (!host) return;
+      int slot = 0;
+      for (int p = 1; p <= player_count && !slot; ++p)
+        if (comm_state[std::size_t(p)] == 0) slot = p;
+      if (!slot) {
+        post_window_message(KVO_WM_COMM_PLAYER_REJECTED);
+        FastTX(id, unlink, 1);
+        update_all_players();
+        return;
+      }
+      reset_player_slot(slot, id);
+      dpid[std::size_t(slot)] = id;
+      name[std::size_t(slot)] = s;
+      long_name[std::size_t(slot)] = l;
+      comm_state[std::size_t(slot)] = 2;
+      shared_changed = true;
+      recompute_player_range();
+      UpdatePlayer(slot, false);
+      last_serial[std::size_t(slot)] = 0;
+      for (auto& e : ack_store) e.budget[std::size_t(slot)] = 0;
+      drop_held_messages_from(slot);
+      last_heard[std::size_t(slot)] = time_ms();
+      SendSharedData(true, true);
+      return;
+    }
+    case DPSYS_DESTROYPLAYERORGROUP: {
+      if (length < 12) return;
+      Dpid id = load_le32(m + 8);
+      int p = player_of(id);
+      if (p && comm_state[std::size_t(p)] == 2 && stop_turn[std::size_t(p)] == 0 && turn > 7) ask_for_vote();
+      if (p && is_player_present(p) && stop_turn[std::size_t(p)] == 0) {
+        dropped[std::size_t(p)] = true;
+        if (p == local_player) {
+          post_window_message(COMM_PLAYER_DROPPED);
+          local_dropped.fill(true);
+        } else {
+          post_other_dropped(p);
+        }
+      }
+      if (host) {
+        std::uint8_t b[16]{};
+        store_le32(b, std::uint32_t(p));
+        store_le32(b + 4, id);
+        store_le32(b + 12, turn);
+        transmit(MSGTYPE_KILL_PLAYER, b, 16);
+        if (p && stop_turn[std::size_t(p)] == 0) DropDeadPlayer(p, id);
+      }
+      return;
+    }
+    case DPSYS_SESSIONLOST:
+      shared_changed = true;
+      update_all_players();
+      post_window_message(COMM_HOST_EXITED);
+      return;
+    case DPSYS_HOST:
+      if (session_state != 3 && turn > 5) {
+        if (valid(host_player) && comm_state[std::size_t(host_player)] == 2 && stop_turn[std::size_t(host_player)] == 0 &&
+            turn > 7)
+          ask_for_vote();
+        host_player = local_player;
+        host = true;
+        ping_player(0);
+        update_all_players();
+        if (dp) dp->enable_new_players(false);
+        recompute_player_range();
+        post_window_message_param(KVO_WM_COMM_HOST_MIGRATED, local_player);
+        KillAnyMissingPlayers();
+        SendSharedData(false, false);
+      } else {
+        post_window_message(COMM_HOST_EXITED);
+        if (dp) dp->enable_new_players(true);
+      }
+      return;
+    case DPSYS_SETPLAYERORGROUPNAME:
+      update_all_players();
+      post_window_message(COMM_UPDATE_PARAMS);
+      return;
+    default:
+      return;
+  }
+}
+
+void KVO_Comm_Handler::DropDeadPlayer(int n, Dpid) {
+  if (valid(n)) dropped[std::size_t(n)] = true;
+  if (n == 0) {
+    update_all_players();
+    return;
+  }
+  if (n == local_player) {
+    local_player_dropped();
+    return;
+  }
+  if (!is_player_present(n)) {
+    post_window_message_param(KVO_WM_COMM_DROP_ABSENT_PLAYER, n);
+    if (valid(n)) reset_player_slot(n, 0);
+    update_all_players();
+    recompute_player_range();
+    return;
+  }
+  bool had_stop = stop_turn[std::size_t(n)] != 0;
+  if (session_state != 5 || turn < 6) {
+    reset_player_slot(n, 0);
+    UpdatePlayer(n, false);
+    post_window_message(COMM_UPDATE_PARAMS);
+    if (host && session_state == 3) SendSharedData(true, true);
+    update_all_players();
+    recompute_player_range();
+    post_other_dropped(n);
+  } else {
+    reset_player_slot(n, 0);
+    set_player_state(n, 0);
+    update_all_players();
+    recompute_player_range();
+    if (!had_stop) post_other_dropped(n);
+  }
+}
+
+// Every machine hears of a lost player more than once (its own service, the host's kill
+// message, the drop itself); the screens are told once.
+void KVO_Comm_Handler::post_other_dropped(int player) {
+  if (!valid(player) || drop_posted[std::size_t(player)]) return;
+  drop_posted[std::size_t(player)] = true;
+  post_window_message_param(COMM_OTHER_PLAYER_DROPPED, player);
+}
+
+void KVO_Comm_Handler::local_player_dropped() {
+  post_window_message_param(COMM_PLAYER_DROPPED, local_player);
+  local_dropped.fill(true);
+}
+
+void KVO_Comm_Handler::CheckPlayerStopTurn(std::uint32_t t) {
+  bool any = false;
+  for (int p = 1; p <= player_count; ++p) {
+    if (stop_turn[std::size_t(p)] == 0) continue;
+    any = true;
+    if (stop_turn[std::size_t(p)] != t) continue;
+    reset_player_slot(p, 0);
+    comm_state[std::size_t(p)] = 3;
+    UpdatePlayer(p, false);
+    post_window_message(COMM_UPDATE_PARAMS);
+    if (host && session_state == 3) SendSharedData(true, true);
+    if (vote_status[std::size_t(p)] == 5) vote_status[std::size_t(p)] = 2;
+    post_window_message_param(KVO_WM_COMM_PLAYER_RESIGNED, p);
+    stop_turn[std::size_t(p)] = 0;
+    recompute_player_range();
+  }
+  if (!any && t > 6) {
+    bool other = false;
+    for (int p = 1; p <= player_count; ++p) {
+      int s = comm_state[std::size_t(p)];
+      if (p != local_player && (s == 2 || s == 4 || s == 5)) other = true;
+    }
+    if (!other) post_window_message(KVO_WM_COMM_LAST_PLAYER);
+  }
+}
+
+void KVO_Comm_Handler::send_drop_notice() {
+  if (!multiplayer) return;
+  if (vote_status[std::size_t(local_player)] == 5) vote_status[std::size_t(local_player)] = 2;
+  std::uint32_t stop = turn + std::uint32_t(turn_buffer);
+  std::uint8_t b[4];
+  store_le32(b, stop);
+  transmit(KVO_MSG_DROP_STATUS, b, 4);
+  for (std::uint32_t k = 1; k <= 3; ++k) send_timing_report(stop + k);
+}
+
+void KVO_Comm_Handler::KillAnyMissingPlayers() {
+  if (!dp) return;
+  for (int p = 1; p <= player_count; ++p) {
+    if (!is_player_present(p) || p == local_player) continue;
+    Dp_Name s, l;
+    if (dp->get_player_name(dpid[std::size_t(p)], &s, &l) == DP_OK) continue;
+    Dpid id = dpid[std::size_t(p)];
+    std::uint8_t b[16]{};
+    store_le32(b, std::uint32_t(p));
+    store_le32(b + 4, id);
+    store_le32(b + 12, turn);
+    transmit(MSGTYPE_KILL_PLAYER, b, 16);
+    if (stop_turn[std::size_t(p)] == 0) DropDeadPlayer(p, id);
+  }
+}

@@ -1,0 +1,110 @@
+// Handlers in one process playing turns on the hub: equal synchronisation records with and
+// without faults, world time per turn equal from the first step, commands executed in the
+// same turn and order everywhere, a client and the host lost.
+#include "comm_fixture.h"
+
+namespace {
+
+TEST_F(Comm_Fixture, TwoToFourMachinesPlayTwoHundredTurnsInStep) {
+  for (int n : {2, 3, 4}) {
+    SCOPED_TRACE(n);
+    peers.clear();
+    start(n);
+    EXPECT_EQ(h(0).turn, 3u);  // the host starts one below the clients
+    EXPECT_EQ(h(1).turn, 4u);
+    ASSERT_TRUE(run_to_turn(200));
+    expect_equal_records();
+    ASSERT_GE(peers[0]->lines.size(), 5u);  // turns 10, 50, 90, 130, 170
+    EXPECT_EQ(peers[0]->lines[0].turn, 10u);
+    EXPECT_EQ(peers[0]->lines[1].turn, 50u);
+    EXPECT_EQ(peers[0]->lines[2].turn, 90u);
+    for (auto& p : peers) {
+      EXPECT_GT(p->issued, 50);
+      EXPECT_EQ(p->handler->late_commands, 0u);
+      EXPECT_EQ(p->world.commands, peers[0]->world.commands);
+    }
+  }
+}
+
+TEST_F(Comm_Fixture, FaultsCostResendsButNotStep) {
+  platform::Net_Fault_Settings f;
+  ASSERT_TRUE(platform::parse_net_faults("drop=0.05,dup=0.01,reorder=0.02,delay=20-80,seed=11", &f));
+  platform::set_net_faults_for_tests(&f);
+  start(4);
+  ASSERT_TRUE(run_to_turn(200));
+  expect_equal_records();
+  std::uint32_t resends = 0, held = 0;
+  for (auto& p : peers) {
+    resends += p->handler->resends;
+    held += p->handler->held_count;
+    EXPECT_EQ(p->handler->late_commands, 0u);
+  }
+  EXPECT_GT(resends, 0u);
+  EXPECT_GT(held, 0u);
+}
+
+TEST_F(Comm_Fixture, LosingAClientLeavesTheOthersPlaying) {
+  start(3);
+  ASSERT_TRUE(run_to_turn(30));
+  dead.push_back(peers[2].get());
+  ASSERT_TRUE(run_to_turn(120));
+  expect_equal_records();
+  EXPECT_EQ(peers[0]->count(COMM_OTHER_PLAYER_DROPPED), 1);
+  EXPECT_EQ(peers[1]->count(COMM_OTHER_PLAYER_DROPPED), 1);
+  EXPECT_EQ(h(0).comm_state[3], 0);
+  EXPECT_EQ(h(1).comm_state[3], 0);
+}
+
+TEST_F(Comm_Fixture, LosingTheHostMakesExactlyOneSurvivorHost) {
+  start(4);
+  ASSERT_TRUE(run_to_turn(30));
+  dead.push_back(peers[0].get());
+  ASSERT_TRUE(run_to_turn(130));
+  expect_equal_records();
+  int migrated = 0;
+  for (int i = 1; i < 4; ++i) migrated += peers[std::size_t(i)]->count(KVO_WM_COMM_HOST_MIGRATED);
+  EXPECT_EQ(migrated, 1);
+  EXPECT_EQ(peers[1]->count(KVO_WM_COMM_HOST_MIGRATED), 1);
+  EXPECT_TRUE(h(1).host);
+  EXPECT_FALSE(h(2).host);
+  EXPECT_EQ(h(2).get_dp_interface()->host_id(), h(1).local_dpid);
+  // The new host takes no one new.
+  Lockstep_Peer late(8, 9);
+  late.handler->set_service_guid(platform::DPSPGUID_HUB);
+  std::string address = "127.0.0.1:" + std::to_string(h(1).get_dp_interface()->local_port());
+  ASSERT_EQ(late.handler->open_connection(false, &address), 0);
+  EXPECT_EQ(late.handler->join_session(h(1).instance_guid), 3);
+}
+
+TEST_F(Comm_Fixture, WorldTimePerTurnAgreesFromTheFirstStep) {
+  start(2);
+  ASSERT_TRUE(run_to_turn(12));
+  // The first step of each machine comes with its advance into turn 5.
+  for (auto& p : peers) {
+    EXPECT_EQ(p->world.steps, peers[0]->world.steps);
+    EXPECT_EQ(p->world.world_time, peers[0]->world.world_time);
+  }
+  ASSERT_EQ(peers[0]->lines.size(), 1u);
+  EXPECT_EQ(peers[0]->lines[0], peers[1]->lines[0]);
+}
+
+TEST_F(Comm_Fixture, ALateJoinerIsToldToUnlinkAndGetsNothingElse) {
+  start(2);
+  ASSERT_TRUE(run_to_turn(8));
+  // Open the host to joiners again, as a session that was never closed would be.
+  h(0).get_dp_interface()->enable_new_players(true);
+  peers.push_back(std::make_unique<Lockstep_Peer>(8, 77));
+  auto& late = h(2);
+  late.set_service_guid(platform::DPSPGUID_HUB);
+  std::string address = "127.0.0.1:" + std::to_string(h(0).get_dp_interface()->local_port());
+  ASSERT_EQ(late.open_connection(false, &address), 0);
+  ASSERT_EQ(late.join_session(h(0).instance_guid), 0);
+  poll(5);
+  EXPECT_EQ(peers[2]->count(COMM_PLAYER_KICKED), 1);
+  EXPECT_EQ(late.session_state, 3);
+  EXPECT_EQ(late.local_player, 0);
+  EXPECT_EQ(late.compute_link_level(), 5);
+  EXPECT_EQ(h(0).comm_state[3], 0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Where the setup screens meet what other parts of the game build: starting a game from
+// the settings, loading and saving one, and the communications players of a single-player
+// setup. Until a real
+// game start is installed the default reports "not available", and the screens say so to
+// the player and keep every choice and every file.
+#pragma once
+
+#include <array>
+
+class VORSK_Game;
+
+class Game_Start_Services {
+ public:
+  enum Start_Result { STARTED = 1, FAILED = 0, NOT_AVAILABLE = -1 };
+  virtual ~Game_Start_Services() = default;
+  // Starts the game the settings describe (the world, the players, the Game Screen).
+  virtual int start_game(VORSK_Game& game);
+  // Loads a saved game ("name.gax" or "name.gam", mode 0) or replays a recorded game
+  // ("name.mgx", mode 3) from the saved-game folder.
+  virtual int load_saved_game(VORSK_Game& game, const char* file, int mode);
+  // Saves the running game as file (a plain name with its extension) in the saved-game folder.
+  virtual int save_game(VORSK_Game& game, const char* file);
+  // The communications state of player 1..9 (0 open, 1 closed, 2 human, 4 computer).
+  virtual int player_state(int player) const;
+  virtual void set_player_state(int player, int state);
+
+ private:
+  std::array<int, 10> states_{0, 2, 4, 4, 4, 4, 4, 4, 4, 0};
+};
+
+// The services in use (a default one until another is installed); install(nullptr) puts
+// the default back. The installed object stays the caller's.
+Game_Start_Services& game_start_services();
+void install_game_start_services(Game_Start_Services* services);

@@ -1,0 +1,147 @@
+// The in-game Menu Dialog.
+#include "screens/menu_dialog.h"
+
+#include "app/front_end_seams.h"
+#include "app/vorsk_game.h"
+#include "screens/config_dialog.h"
+#include "screens/small_dialogs.h"
+#include "screens/vorsk_screen_load_game.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_btn.h"
+
+std::vector<MenuDialog::Button> MenuDialog::layout(const Conditions& c) {
+  const bool mp = c.multiplayer, sp = !c.multiplayer;
+  const bool achievements = mp && (c.game_over || !c.playing || c.replaying);
+  const struct {
+    int text, value;
+    bool shown;
+  } table[] = {{9273, 4, true},
+               {9280, 12, mp && c.playing},
+               {9271, 7, achievements},
+               {9272, 1, sp || c.playing},
+               {9288, 13, mp && c.playing},
+               {9276, 3, sp},
+               {9279, 11, sp},
+               {9289, 14, c.recording},
+               {9274, 5, true},
+               {9209, 10, true},
+               {9275, 6, true}};
+  int y = mp && !c.playing ? 78 : 26;
+  if (achievements) y -= 17;
+  if (c.recording) y -= 17;
+  std::vector<Button> out;
+  for (const auto& t : table) {
+    if (!t.shown) continue;
+    if (!out.empty()) y += out.size() == 1 || t.value == 6 ? 40 : 33;
+    out.push_back({t.text, t.value, y});
+  }
+  return out;
+}
+
+MenuDialog::Conditions MenuDialog::current_conditions() {
+  Conditions c;
+  VORSK_Game* g = the_vorsk_game();
+  c.multiplayer = g && g->is_multiplayer();
+  // Player states, the world's game-over byte and the recorder come with the running game;
+  // until then the player is playing, nothing is over and nothing is recorded.
+  return c;
+}
+
+MenuDialog::MenuDialog(panel* opener) : dialog_panel("Menu Dialog") {
+  VORSK_Game* g = the_vorsk_game();
+  // The opener pauses a single-player game first; what counts is the state before that.
+  was_paused = g && g->auto_paused_state != 0;
+  const std::vector<Button> shown = layout(current_conditions());
+  if (!setup(opener ? opener->get_render_area() : nullptr, opener, 316, 326, "dlg_men", 50015, 1)) return;
+  if (opener) set_fixed_position(opener->get_width() / 2 - 140, opener->get_height() / 2 - 163, 316, 326);
+  std::vector<panel*> ring;
+  for (size_t i = 0; i < shown.size() && i < buttons.size(); ++i) {
+    if (!create_button_by_id(this, &buttons[i], shown[i].text_id, -1, 38, shown[i].y, 220, 30, 0, 0, shown[i].value))
+      return;
+    ring.push_back(buttons[i]);
+  }
+  if (ring.empty()) return;
+  auto* back = static_cast<pnl_btn*>(ring.back());
+  back->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
+  set_tab_order(ring.data(), int(ring.size()));
+  set_focused_child(back);
+  set_bevel_look(0);
+}
+
+MenuDialog::~MenuDialog() {
+  for (pnl_btn*& b : buttons) {
+    delete b;
+    b = nullptr;
+  }
+}
+
+void MenuDialog::resume() {
+  VORSK_Game* g = the_vorsk_game();
+  if (g && g->is_single_player() && !was_paused) g->set_pause(0, 0);
+}
+
+void MenuDialog::close_to_game() {
+  the_panel_system.set_current_panel("Game Screen", 0);
+  ui::destroy_panel("Menu Dialog");
+}
+
+void MenuDialog::ask_over_game(int text_id, const char* name) {
+  panel* opener = owner;
+  close_to_game();
+  if (auto* over = dynamic_cast<panel_ez*>(the_panel_system.find_panel("Game Screen"))) opener = over;
+  if (auto* ez = dynamic_cast<panel_ez*>(opener)) ez->popup_yes_no_dialog_by_id(text_id, name, 450, 100);
+}
+
+intptr_t MenuDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
+  auto* b = dynamic_cast<pnl_btn*>(from);
+  VORSK_Game* g = the_vorsk_game();
+  if (code != 1 || !b || !g) return panel_ez::action(from, code, v1, v2);
+  switch (b->get_state_value()) {
+    case 4: ask_over_game(3101, "QuitGameDialog"); return 1;
+    case 12: ask_over_game(3103, "ResignDialog"); return 1;
+    case 3: ask_over_game(3100, "QuitAndLoadDialog"); return 1;
+    case 11: ask_over_game(3102, "RestartDialog"); return 1;
+    case 5:
+    case 10: {
+      panel* opener = owner;
+      const bool about = b->get_state_value() == 10;
+      close_to_game();
+      if (auto* over = dynamic_cast<panel_ez*>(the_panel_system.find_panel("Game Screen"))) opener = over;
+      if (about) open_about_dialog(dynamic_cast<panel_ez*>(opener));
+      else if (auto* config = new ConfigDialog(opener); config->error) ui::destroy_panel("Config Dialog");
+      return 1;
+    }
+    case 7:
+      if (front_seam::build_screen(*g, "Achievements Screen")) {
+        the_panel_system.set_current_panel("Blank Screen", 0);
+        g->set_menu_window_size();
+        the_panel_system.set_current_panel("Achievements Screen", 0);
+        ui::destroy_panel("Menu Dialog");
+      }
+      return 1;
+    case 1:
+    case 13: {
+      if (g->is_multiplayer()) {
+        // The multiplayer save screen comes with the multiplayer session; the menu stays.
+        if (front_seam::build_screen(*g, "Multiplayer Save Game Screen")) {
+          the_panel_system.set_current_panel("Multiplayer Save Game Screen", 0);
+          ui::destroy_panel("Menu Dialog");
+        }
+        return 1;
+      }
+      auto* save = new VORSK_Screen_Save_Game(0, nullptr, 0);
+      if (save->error) {
+        delete save;
+        return 1;
+      }
+      save->was_paused = was_paused;
+      the_panel_system.set_current_panel("Save Game Screen", 0);
+      ui::destroy_panel("Menu Dialog");
+      return 1;
+    }
+    case 14:   // the marker command comes with the recorder; the menu closes as Back does
+    case 6: resume(); close_to_game(); return 1;
+    default: return panel_ez::action(from, code, v1, v2);
+  }
+}

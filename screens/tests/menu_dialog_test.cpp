@@ -1,0 +1,167 @@
+// The in-game Menu Dialog (its buttons by kind of game, and leaving it) and the Config
+// Dialog it opens (sliders at once, the rest by OK, Cancel puts back).
+#include <gtest/gtest.h>
+
+#include "media/kvo_sound_driver.h"
+#include "screens/config_dialog.h"
+#include "screens/menu_dialog.h"
+#include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_load_game.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_scbr.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> texts_and_tops(const MenuDialog::Conditions& c) {
+  std::vector<std::pair<int, int>> out;
+  for (const MenuDialog::Button& b : MenuDialog::layout(c)) out.push_back({b.text_id, b.y});
+  return out;
+}
+
+TEST(Menu_Dialog, ButtonsByKindOfGame) {
+  using V = std::vector<std::pair<int, int>>;
+  MenuDialog::Conditions single;
+  EXPECT_EQ(texts_and_tops(single),
+            (V{{9273, 26}, {9272, 66}, {9276, 99}, {9279, 132}, {9274, 165}, {9209, 198}, {9275, 238}}));
+  MenuDialog::Conditions lost;
+  lost.multiplayer = true;
+  lost.playing = false;
+  EXPECT_EQ(texts_and_tops(lost), (V{{9273, 61}, {9271, 101}, {9274, 134}, {9209, 167}, {9275, 207}}));
+  MenuDialog::Conditions replaying;
+  replaying.multiplayer = true;
+  replaying.replaying = true;
+  const V r = texts_and_tops(replaying);
+  ASSERT_GE(r.size(), 4u);
+  EXPECT_EQ(r[0], (std::pair<int, int>{9273, 9}));
+  EXPECT_EQ(r[1].first, 9280);
+  EXPECT_EQ(r[2].first, 9271);
+  EXPECT_EQ(r[3].first, 9272);
+  MenuDialog::Conditions recording;
+  recording.recording = true;
+  EXPECT_EQ(texts_and_tops(recording).front().second, 9);
+}
+
+class Menu_Dialog_Screen : public Front_Door {};
+
+// Pausing belongs to the session, which is not built: what is checked is that the menu
+// remembers the state from before the opener's pause, and that Back closes it.
+TEST_F(Menu_Dialog_Screen, BackKeepsThePauseStateFromBeforeTheMenu) {
+  ASSERT_TRUE(start());
+  for (bool paused_before : {false, true}) {
+    game->auto_paused_state = paused_before ? 1 : 0;
+    auto* menu_dialog = new MenuDialog(menu());
+    EXPECT_EQ(menu_dialog->was_paused, paused_before);
+    ASSERT_NE(menu_dialog->buttons[6], nullptr);
+    EXPECT_EQ(menu_dialog->buttons[7], nullptr);
+    pnl_btn* back = menu_dialog->buttons[6];
+    EXPECT_EQ(back->get_state_value(), 6);
+    EXPECT_EQ(back->hotkey, ui::VK_ESCAPE);
+    {
+      ui::Dispatch_Guard guard;
+      menu_dialog->action(back, 1, 6, 0);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr);
+  }
+}
+
+TEST_F(Menu_Dialog_Screen, SaveOpensTheSaveGameScreen) {
+  ASSERT_TRUE(start());
+  auto* menu_dialog = new MenuDialog(menu());
+  pnl_btn* save = menu_dialog->buttons[1];
+  ASSERT_EQ(save->get_state_value(), 1);
+  {
+    ui::Dispatch_Guard guard;
+    menu_dialog->action(save, 1, 1, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr);
+  auto* screen = dynamic_cast<VORSK_Screen_Save_Game*>(the_panel_system.find_panel("Save Game Screen"));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), screen);
+  EXPECT_EQ(screen->kind, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Config_Dialog_Screen : public Front_Door {
+ protected:
+  ConfigDialog* open_from_menu_dialog() {
+    auto* menu_dialog = new MenuDialog(menu());
+    pnl_btn* options = nullptr;
+    for (pnl_btn* b : menu_dialog->buttons)
+      if (b && b->get_state_value() == 5) options = b;
+    if (!options) return nullptr;
+    {
+      ui::Dispatch_Guard guard;
+      menu_dialog->action(options, 1, 5, 0);
+    }
+    ui::flush_deferred_destroys();
+    return dynamic_cast<ConfigDialog*>(the_panel_system.find_panel("Config Dialog"));
+  }
+  void act(ConfigDialog* d, panel* from, int code) {
+    ui::Dispatch_Guard guard;
+    d->action(from, code, 0, 0);
+  }
+};
+
+TEST_F(Config_Dialog_Screen, SlidersActAtOnceAndCancelPutsThemBack) {
+  ASSERT_TRUE(start());
+  game->set_detail_level(1);
+  ConfigDialog* d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr);
+  EXPECT_TRUE(d->detail_radios[2]->get_state());   // level 1 shows as the third
+  const int scroll = game->prog_info->scroll_speed;
+  d->scroll_slider->set_position(50);
+  act(d, d->scroll_slider, 4);
+  EXPECT_EQ(game->prog_info->scroll_speed, 60);
+  if (game->sound_driver) {
+    const int volume = game->sound_driver->get_volume();
+    d->sound_slider->set_position(40);
+    act(d, d->sound_slider, 4);
+    EXPECT_EQ(game->sound_driver->get_volume(), -4000);
+    act(d, d->cancel_button, 1);
+    EXPECT_EQ(game->sound_driver->get_volume(), volume);
+  } else {
+    act(d, d->cancel_button, 1);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
+  EXPECT_EQ(game->prog_info->scroll_speed, scroll);
+  EXPECT_EQ(game->get_detail_level(), 1);
+}
+
+TEST_F(Config_Dialog_Screen, OkAppliesTheChoicesAndTellsOfTheScreenSize) {
+  ASSERT_TRUE(start());
+  game->set_detail_level(1);
+  game->set_game_speed(1.5f);
+  ConfigDialog* d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->speed_radios[1]->get_state());
+  d->speed_radios[2]->select_in_group();
+  d->switches[3]->set_state(1);
+  act(d, d->ok_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
+  EXPECT_EQ(game->get_detail_level(), 0);   // the third radio stores level 0
+  EXPECT_EQ(game->get_game_speed(), 2.0f);
+  EXPECT_EQ(game->get_stance_colors(), 1);
+  // The screen is 800 wide: the size is kept, with a word that it changes later.
+  EXPECT_NE(the_panel_system.find_panel("OKDialog"), nullptr);
+}
+
+TEST_F(Config_Dialog_Screen, LockedSpeedCannotBeChosen) {
+  ASSERT_TRUE(start());
+  game->lock_speed();
+  game->set_game_speed(1.0f);
+  ConfigDialog* d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  for (pnl_btn* b : d->speed_radios) EXPECT_TRUE(b->get_disabled());
+  act(d, d->ok_button, 1);
+  EXPECT_EQ(game->get_game_speed(), 1.0f);
+}
+
+}  // namespace

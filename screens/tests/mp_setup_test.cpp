@@ -1,0 +1,476 @@
+// The game setup screen: its rules as tables (rows, lists, settings, the start's random
+// choices, refusals, countdown, chat, the events and the values peers may send) and the
+// single-player screen itself on the headless backend, reached from the Main Menu.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/core/kvo_game_info.h"
+#include "platform/input.h"
+#include "screens/game_start_seam.h"
+#include "screens/mp_setup_rules.h"
+#include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_mp_setup.h"
+#include "testing/app_sandbox.h"
+#include "ui/message_dialog.h"
+#include "ui/panel_ez.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_txt.h"
+
+using namespace mp_setup;
+
+namespace {
+
+// A scripted generator: the values in turn, then the last one again.
+Random sequence(std::vector<int> values) {
+  auto at = std::make_shared<size_t>(0);
+  return [values, at] { return values[std::min(*at < values.size() ? (*at)++ : values.size() - 1, values.size() - 1)]; };
+}
+
+TEST(MP_Setup_Rules, RowTops) {
+  EXPECT_EQ(row_top(false, 0), 84);
+  for (int i = 1; i < ROWS; ++i) EXPECT_EQ(row_top(false, i), 134 + 24 * (i - 1)) << i;
+  for (int i = 0; i < ROWS; ++i) EXPECT_EQ(row_top(true, i), 84 + 24 * i) << i;
+  EXPECT_EQ(transfer_bar_top(3), 177);
+}
+
+TEST(MP_Setup_Rules, NameListLinesByMode) {
+  auto ids = [](const std::vector<Line>& lines) {
+    std::vector<std::pair<int, int>> out;
+    for (const Line& l : lines) out.push_back({l.text_id, l.id});
+    return out;
+  };
+  using V = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(ids(name_list_lines(true, 3, "Xena", {"rush"})), (V{{9683, 4}, {9684, 1}, {9685, 0}}));
+  EXPECT_EQ(ids(name_list_lines(false, 0, "Xena", {})), (V{{-1, 2}, {9683, 4}}));
+  EXPECT_EQ(name_list_lines(false, 0, "Xena", {}).front().text, "Xena");
+  EXPECT_EQ(ids(name_list_lines(false, 2, "Xena", {"rush", "boom"})), (V{{9683, 4}, {13501, 4}, {13501, 4}}));
+  EXPECT_EQ(name_list_lines(false, 2, "Xena", {"rush", "boom"})[2].text, "boom");
+}
+
+TEST(MP_Setup_Rules, GameTypesAndMaps) {
+  const std::map<int, int> type_of_line = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 5}, {5, 6}, {6, 7}};
+  for (auto [line, type] : type_of_line) {
+    EXPECT_EQ(game_type_of_line(line), type);
+    EXPECT_EQ(line_of_game_type(type), line);
+  }
+  EXPECT_EQ(line_of_game_type(4), 0);   // a campaign has no line
+  EXPECT_EQ(line_of_game_type(99), 0);
+  // Map types the lists do not hold fall back to their style's default.
+  const struct {
+    int map_type, game_type, listed;
+  } cases[] = {{9, 0, 9},   {31, 0, 31},  {28, 0, 28}, {53, 0, 53}, {2, 0, 11},  {34, 0, 11}, {17, 7, 11},
+               {37, 7, 11}, {17, 0, 17},  {38, 0, 38}, {49, 0, 49}, {55, 0, 55}, {52, 0, 52}};
+  for (const auto& c : cases) EXPECT_EQ(listed_map_type(c.map_type, c.game_type), c.listed) << c.map_type;
+  EXPECT_EQ(map_style_of_type(44), 1);
+  EXPECT_EQ(map_style_of_type(52), 2);
+  EXPECT_EQ(map_style_of_type(20), 0);
+  // A change of style to style 0 lists line 37 even for game type 7, never line 17.
+  auto has = [](const std::vector<Line>& l, int id) {
+    return std::any_of(l.begin(), l.end(), [id](const Line& x) { return x.id == id; });
+  };
+  EXPECT_TRUE(has(map_lines(0, 7, true), 37));
+  EXPECT_FALSE(has(map_lines(0, 7, true), 17));
+  EXPECT_EQ(map_lines(0, 0, false).size(), 29u);
+  EXPECT_EQ(map_lines(1, 0, false).size(), 13u);
+}
+
+TEST(MP_Setup_Rules, ListsAndTheirIds) {
+  EXPECT_EQ(difficulty_lines().front().id, 4);
+  EXPECT_EQ(difficulty_lines().back().id, 0);
+  EXPECT_EQ(population_lines().size(), 8u);
+  EXPECT_EQ(population_lines().back().id, 200);
+  EXPECT_EQ(score_lines().front().id, 14000);
+  EXPECT_EQ(score_lines().back().id, 4000);
+  EXPECT_EQ(opponent_lines().front().id, 2);
+  EXPECT_EQ(opponent_lines().back().text, "7");
+  EXPECT_EQ(time_lines()[2].id, 11000);
+  EXPECT_EQ(victory_lines(false, false).size(), 4u);
+  EXPECT_EQ(victory_lines(true, false).back().id, 11);
+  EXPECT_EQ(victory_lines(false, true).front().text_id, 4327);
+  EXPECT_EQ(speed_line_of(1.0f), 0);
+  EXPECT_EQ(speed_line_of(1.5f), 1);
+  EXPECT_EQ(speed_line_of(1.7f), 2);
+  EXPECT_EQ(speed_of_line(2), 2.0f);
+}
+
+TEST(MP_Setup_Rules, RandomMapTypes) {
+  // Map type 28 by rand % 22 (index 0 first); 23 and 24 become 11 with a computer player.
+  const int any[22] = {10, 11, 13, 14, 19, 9, 22, 23, 25, 20, 26, 30, 31, 29, 36, 35, 32, 12, 15, 24, 21, 27};
+  for (int r = 0; r < 22; ++r) {
+    EXPECT_EQ(resolve_random_map_type(28, false, sequence({r + 22 * 7})), any[r]) << r;
+    const int with_computer = any[r] == 23 || any[r] == 24 ? 11 : any[r];
+    EXPECT_EQ(resolve_random_map_type(28, true, sequence({r})), with_computer) << r;
+  }
+  const int land[11] = {13, 14, 19, 9, 25, 30, 31, 29, 36, 35, 15};
+  for (int r = 0; r < 11; ++r) EXPECT_EQ(resolve_random_map_type(53, true, sequence({r + 11})), land[r]);
+  for (int r = 0; r < 14; ++r) EXPECT_EQ(resolve_random_map_type(55, false, sequence({r})), r <= 11 ? 38 + r : 38);
+  EXPECT_EQ(resolve_random_map_type(31, true, sequence({5})), 31);
+}
+
+TEST(MP_Setup_Rules, RandomTeams) {
+  auto slot = [](int state, int colour, int team) { return Slot{state, colour, RANDOM_CIVILIZATION, team}; };
+  // Three sides with random teams: all play without a team.
+  std::vector<Slot> three = {slot(STATE_HUMAN, 1, 6), slot(STATE_COMPUTER, 2, 6), slot(STATE_COMPUTER, 3, 6)};
+  resolve_random_teams(three, sequence({100, 2000, 30000, 17}));
+  for (const Slot& s : three) EXPECT_EQ(s.team, 1);
+  // Four sides: the first two leaders seen open teams 2 and 3, the others join the smaller.
+  std::vector<Slot> four = {slot(STATE_HUMAN, 1, 6), slot(STATE_COMPUTER, 2, 6), slot(STATE_COMPUTER, 3, 6),
+                            slot(STATE_COMPUTER, 4, 6)};
+  resolve_random_teams(four, sequence({0}));
+  std::map<int, int> per_team;
+  for (const Slot& s : four) ++per_team[s.team];
+  EXPECT_EQ(per_team, (std::map<int, int>{{2, 2}, {3, 2}}));
+  // Two humans of one colour play one side: the follower takes the leader's team.
+  std::vector<Slot> shared = {slot(STATE_HUMAN, 1, 6), slot(STATE_HUMAN, 1, 6), slot(STATE_COMPUTER, 2, 6),
+                              slot(STATE_COMPUTER, 3, 6), slot(STATE_COMPUTER, 4, 6)};
+  resolve_random_teams(shared, sequence({9000, 1, 2, 3}));
+  EXPECT_EQ(shared[0].team, shared[1].team);
+  for (const Slot& s : shared) EXPECT_GE(s.team, 2);
+  // A fixed team is kept and counts.
+  std::vector<Slot> fixed = {slot(STATE_HUMAN, 1, 2), slot(STATE_COMPUTER, 2, 2), slot(STATE_COMPUTER, 3, 3),
+                             slot(STATE_COMPUTER, 4, 6)};
+  resolve_random_teams(fixed, sequence({0}));
+  EXPECT_EQ(fixed[3].team, 3);
+}
+
+TEST(MP_Setup_Rules, SidesAndScriptNames) {
+  auto slot = [](int state, int colour) { return Slot{state, colour, 1, 1}; };
+  EXPECT_EQ(check_sides({slot(STATE_HUMAN, 3), slot(STATE_HUMAN, 3)}), 9670);   // one colour alone
+  EXPECT_EQ(check_sides({slot(STATE_HUMAN, 3), slot(STATE_HUMAN, 4)}), 0);
+  EXPECT_EQ(check_sides({slot(STATE_HUMAN, 3), slot(STATE_COMPUTER, 3)}), 9670);   // one human
+  EXPECT_EQ(count_sides({slot(STATE_HUMAN, 3), slot(STATE_COMPUTER, 3), slot(STATE_COMPUTER, 3),
+                         slot(STATE_OPEN, 5)}),
+            3);
+  EXPECT_EQ(check_script_names({std::string(30, 'a'), ""}), 0);
+  EXPECT_EQ(check_script_names({"", std::string(31, 'a')}), 13500);
+}
+
+TEST(MP_Setup_Rules, CountdownLinesAndChat) {
+  auto ids = [](int v) {
+    std::vector<int> out;
+    for (const Countdown_Line& l : countdown_lines(v)) out.push_back(l.text_id);
+    return out;
+  };
+  EXPECT_EQ(ids(10), (std::vector<int>{12106, 12110, 12111}));
+  EXPECT_EQ(ids(5), (std::vector<int>{12106}));
+  EXPECT_TRUE(countdown_lines(5)[0].formatted);
+  EXPECT_EQ(ids(1), (std::vector<int>{12107}));
+  EXPECT_EQ(ids(666), (std::vector<int>{12109}));
+  EXPECT_EQ(ids(667), (std::vector<int>{13114}));
+
+  const std::array<int, ROWS> teams = {1, 2, 1, 3, 1, 0, 0, 0};
+  const std::array<bool, ROWS> present = {true, true, true, true, false, false, false, false};
+  EXPECT_EQ(chat_target(";attack", 0, teams, present).recipients, 0b0101u);   // same team only
+  EXPECT_FALSE(chat_target(";attack", 0, teams, present).to_all);
+  EXPECT_EQ(chat_target("#hello", 0, teams, present).recipients, 0b1010u);
+  EXPECT_EQ(chat_target("*all", 0, teams, present).recipients, 0b1111u);
+  EXPECT_TRUE(chat_target("plain", 0, teams, present).to_all);
+  EXPECT_TRUE(chat_target("", 0, teams, present).to_all);
+
+  EXPECT_EQ(shown_chat_line("@#1hello"), "hello");
+  EXPECT_EQ(shown_chat_line("@#"), "");
+  EXPECT_EQ(shown_chat_line("@#x"), "");
+  EXPECT_EQ(shown_chat_line("plain"), "plain");
+}
+
+TEST(MP_Setup_Rules, EventTableAndPeerValues) {
+  const std::map<unsigned, Reaction> table = {
+      {6056, Reaction::file_progress},  {6058, Reaction::file_done},     {6061, Reaction::update_players},
+      {6063, Reaction::update_params},  {6064, Reaction::launch},        {6066, Reaction::cancel_and_leave_cancelled},
+      {6067, Reaction::leave_cancelled}, {6068, Reaction::cancel_and_leave_kicked},
+      {6076, Reaction::cancel_and_leave_kicked}, {6072, Reaction::cancel_screen}, {6077, Reaction::cancel_and_refill},
+      {6080, Reaction::bad_version},    {6081, Reaction::service_error}, {6083, Reaction::host_busy},
+      {6085, Reaction::shared_data_sent}, {6088, Reaction::file_exists}, {6090, Reaction::file_failed},
+      {6099, Reaction::countdown},      {6100, Reaction::player_rejected}, {6101, Reaction::chat},
+      {6057, Reaction::none},           {0, Reaction::none}};
+  for (auto [code, reaction] : table) EXPECT_EQ(reaction_of(code), reaction) << code;
+
+  const struct {
+    int message, value;
+    bool from_host, valid;
+  } values[] = {{6097, 1, false, true},   {6097, 2, false, true},  {6097, 3, false, false}, {6097, 30, false, true},
+                {6097, 0, false, false},  {6097, 51, false, false}, {6097, 51, true, true},  {6097, 80, true, true},
+                {6096, 8, false, true},   {6096, 9, false, false}, {6096, 0, false, false}, {6098, 6, false, true},
+                {6098, 7, false, false},  {6098, 56, true, true},  {6098, 56, false, false}, {6095, 1, true, false}};
+  for (const auto& v : values)
+    EXPECT_EQ(pregame_value_valid(v.message, v.value, 3, v.from_host), v.valid) << v.message << " " << v.value;
+  EXPECT_TRUE(countdown_value_valid(10, true));
+  EXPECT_TRUE(countdown_value_valid(666, true));
+  EXPECT_FALSE(countdown_value_valid(11, true));
+  EXPECT_FALSE(countdown_value_valid(0, true));
+  EXPECT_FALSE(countdown_value_valid(5, false));
+}
+
+// ---- settings on the game object --------------------------------------------------------------
+
+class MP_Setup_Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box.fill(info);
+    game = std::make_unique<VORSK_Game>(&info, 0);
+  }
+  app_test::Sandbox box;
+  program_info info;
+  std::unique_ptr<VORSK_Game> game;
+};
+
+TEST_F(MP_Setup_Settings, ResetGivesItsValues) {
+  game->settings().map_type = 9;
+  game->settings().population_limit = 200;
+  game->set_difficulty(0);
+  game->set_record_game(1);
+  game->lock_teams();
+  mp_setup::reset_settings(*game);
+  EXPECT_EQ(game->get_map_type(), 31);
+  EXPECT_EQ(game->get_map_size(), 2);
+  EXPECT_EQ(game->settings().population_limit, 75);
+  EXPECT_EQ(game->get_difficulty(), 3);
+  EXPECT_EQ(game->get_record_game(), 0);
+  EXPECT_EQ(game->get_teams_locked(), 0);
+  EXPECT_EQ(game->settings().victory_kind, 0);
+  EXPECT_EQ(game->settings().victory_amount, 0);
+}
+
+TEST_F(MP_Setup_Settings, ChoicesStoreTheirSettings) {
+  Settings_Choice c;
+  c.game_type_line = 2;   // death match
+  c.resources = 3;
+  c.map_id = 20;
+  c.map_text = "Coastal Plain";
+  c.victory = 7;
+  c.time = 9000;
+  c.allies_together = false;
+  store_choice(*game, c, false);
+  EXPECT_EQ(game->get_game_type(), 2);
+  EXPECT_EQ(game->settings().starting_resources, 0);   // a death match stores 0
+  EXPECT_EQ(game->get_map_type(), 20);
+  EXPECT_EQ(game->settings().victory_kind, 7);
+  EXPECT_EQ(game->settings().victory_amount, 9000);
+  EXPECT_EQ(game->settings().separate_allies, 1);
+  EXPECT_STREQ(game->get_map_script_name(), "Coastal Plain");
+
+  c.game_type_line = 4;
+  c.victory = 1;
+  store_choice(*game, c, false);
+  EXPECT_EQ(game->get_game_type(), 5);
+  EXPECT_EQ(game->settings().starting_resources, 3);
+  EXPECT_EQ(game->settings().victory_amount, 1);
+
+  // Game type 4 reads as line 0; a map type without a line reads as 11.
+  game->set_game_type(4);
+  game->settings().map_type = 2;
+  const Settings_Choice read = choice_from_settings(*game);
+  EXPECT_EQ(read.game_type_line, 0);
+  EXPECT_EQ(read.map_id, 11);
+}
+
+// ---- the screen ---------------------------------------------------------------------------------
+
+class MP_Setup_Screen : public Front_Door {
+ protected:
+  VORSK_Screen_MP_Setup* setup() {
+    return dynamic_cast<VORSK_Screen_MP_Setup*>(the_panel_system.find_panel("MP Setup Screen"));
+  }
+  // From the Main Menu's single-player entry, as its Random Map Game button does.
+  bool open() {
+    if (!start()) return false;
+    game->game_info->add_profile("Xena");
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(0);
+    return setup() != nullptr;
+  }
+  void choose(pnl_drop* list, int id) {
+    ui::Dispatch_Guard guard;
+    list->set_current_line(list->find_line_by_id(id));
+    setup()->action(list, 0, 0, 0);
+  }
+  void press(pnl_btn* b) {
+    ui::Dispatch_Guard guard;
+    setup()->action(b, 1, 0, 0);
+  }
+  int visible_rows() {
+    int n = 0;
+    for (auto& r : setup()->rows) n += r.civ_list->get_active() ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(MP_Setup_Screen, OpensFromTheMainMenuWithThePlayerAndTheOpponents) {
+  ASSERT_TRUE(open());
+  EXPECT_EQ(the_panel_system.get_current_panel(), setup());
+  EXPECT_EQ(menu(), nullptr);
+  auto* s = setup();
+  EXPECT_STREQ(s->rows[0].name_label->get_line_text(0), "Xena");
+  EXPECT_EQ(visible_rows(), game->get_number_players());
+  // Every row sits at its place: row 0 at 84, the computers 50 lower.
+  EXPECT_EQ(s->rows[0].civ_list->get_y(), s->scale_y(84));
+  EXPECT_EQ(s->rows[1].civ_list->get_y(), s->scale_y(134));
+  // Civilizations: the world's two and the random line.
+  EXPECT_EQ(s->rows[1].civ_list->get_line_count(), 3);
+  EXPECT_EQ(s->rows[1].civ_list->get_line_id(2), RANDOM_CIVILIZATION);
+}
+
+TEST_F(MP_Setup_Screen, OpponentsAndGameTypeChangeTheRows) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::OPPONENTS].list, 8);
+  EXPECT_EQ(game->get_number_players(), 8);
+  EXPECT_EQ(visible_rows(), 8);
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::OPPONENTS].list, 2);
+  EXPECT_EQ(visible_rows(), 2);
+  EXPECT_FALSE(s->rows[5].team_button->get_active());
+  // The game type without teams hides every team button.
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list, 5);
+  EXPECT_EQ(game->get_game_type(), 6);
+  EXPECT_EQ(s->teams_allowed, 0);
+  EXPECT_FALSE(s->rows[0].team_button->get_active());
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list, 0);
+  EXPECT_TRUE(s->rows[0].team_button->get_active());
+  // Choosing a scenario is not built yet: the game type list keeps its line.
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list, 3);
+  EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list->get_current_line_id(), 0);
+  EXPECT_EQ(the_panel_system.get_current_panel(), s);
+}
+
+TEST_F(MP_Setup_Screen, VictoryShowsItsAmountAndResetRestores) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  auto& c = s->settings_controls;
+  choose(c[VORSK_Screen_MP_Setup::VICTORY].list, 7);
+  EXPECT_TRUE(c[VORSK_Screen_MP_Setup::TIME].list->get_active());
+  EXPECT_FALSE(c[VORSK_Screen_MP_Setup::SCORE].list->get_active());
+  EXPECT_EQ(game->settings().victory_kind, 7);
+  EXPECT_EQ(game->settings().victory_amount, 11000);
+  choose(c[VORSK_Screen_MP_Setup::VICTORY].list, 8);
+  EXPECT_TRUE(c[VORSK_Screen_MP_Setup::SCORE].list->get_active());
+  EXPECT_EQ(game->settings().victory_amount, 8000);
+  choose(c[VORSK_Screen_MP_Setup::POPULATION].list, 200);
+  EXPECT_EQ(game->settings().population_limit, 200);
+  press(s->reset_button);
+  EXPECT_EQ(game->settings().population_limit, 75);
+  EXPECT_EQ(game->get_map_type(), 31);
+  EXPECT_EQ(c[VORSK_Screen_MP_Setup::MAP].list->get_current_line_id(), 31);
+  EXPECT_EQ(c[VORSK_Screen_MP_Setup::POPULATION].list->get_current_line_id(), 75);
+  EXPECT_FALSE(c[VORSK_Screen_MP_Setup::TIME].list->get_active());
+}
+
+TEST_F(MP_Setup_Screen, StartWithoutAGameStartSaysSoAndKeepsTheChoices) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::MAP].list, 28);
+  ASSERT_EQ(game->get_map_type(), 28);
+  s->rows[1].team_button->set_state(5);
+  press(s->rows[1].team_button);   // "?": a team drawn at the start
+  EXPECT_EQ(game->get_team(1), RANDOM_TEAM);
+  press(s->start_button);
+  auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
+  ASSERT_NE(box, nullptr);
+  char expected[512] = {};
+  game->copy_string(2411, expected, sizeof expected);
+  EXPECT_NE(std::string(expected), "");
+  EXPECT_EQ(the_panel_system.find_panel("MP Setup Screen"), s);
+  EXPECT_EQ(game->get_map_type(), 28);   // the random map kind is still to be drawn
+  EXPECT_EQ(game->settings().get_slot_civilization(1), RANDOM_CIVILIZATION);
+  EXPECT_EQ(game->get_team(1), RANDOM_TEAM);
+}
+
+TEST_F(MP_Setup_Screen, InstalledGameStartReceivesTheResolvedSettings) {
+  struct Recording_Start : Game_Start_Services {
+    int start_game(VORSK_Game& g) override {
+      map_type = g.get_map_type();
+      civ = g.settings().get_slot_civilization(1);
+      opened = player_state(8);
+      return STARTED;
+    }
+    int map_type = -1, civ = -1, opened = -1;
+  } recording;
+  install_game_start_services(&recording);
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::MAP].list, 53);
+  press(s->start_button);
+  install_game_start_services(nullptr);
+  const std::vector<int> land = {13, 14, 19, 9, 25, 30, 31, 29, 36, 35, 15};
+  EXPECT_NE(std::find(land.begin(), land.end(), recording.map_type), land.end()) << recording.map_type;
+  EXPECT_TRUE(recording.civ == 1 || recording.civ == 2) << recording.civ;
+  EXPECT_EQ(recording.opened, STATE_OPEN);   // players beyond the game are opened
+}
+
+TEST_F(MP_Setup_Screen, LongScriptNameIsRefused) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  char prefix[64] = {};
+  game->copy_string(SCRIPT_PREFIX_ID, prefix, sizeof prefix);
+  pnl_drop* names = s->rows[1].name_list;
+  names->append_line((std::string(prefix) + std::string(31, 'x')).c_str(), STATE_COMPUTER);
+  {
+    ui::Dispatch_Guard guard;
+    names->set_current_line(names->get_line_count() - 1);
+  }
+  EXPECT_EQ(s->check_launch(1), 0);
+  auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
+  ASSERT_NE(box, nullptr);
+}
+
+TEST_F(MP_Setup_Screen, CancelGoesBackToTheMainMenuAndKeepsTheSetup) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::OPPONENTS].list, 5);
+  choose(s->settings_controls[VORSK_Screen_MP_Setup::POPULATION].list, 150);
+  press(s->cancel_button);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(setup(), nullptr);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  KVO_SP_Options kept;
+  ASSERT_TRUE(game->game_info->apply_game_options(kept));
+  EXPECT_EQ(kept.number_of_players, 5);
+  EXPECT_EQ(kept.record.population_limit, 150);
+  // The next visit starts from the stored setup.
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(0);
+  }
+  ASSERT_NE(setup(), nullptr);
+  EXPECT_EQ(visible_rows(), 5);
+  EXPECT_EQ(setup()->settings_controls[VORSK_Screen_MP_Setup::POPULATION].list->get_current_line_id(), 150);
+}
+
+TEST_F(MP_Setup_Screen, EscapeAndClicksThroughTheWindow) {
+  ASSERT_TRUE(open());
+  platform::script_target(game->main_window);
+  panel* cancel = setup()->cancel_button;
+  const int x = cancel->get_x() + cancel->get_width() / 2, y = cancel->get_y() + cancel->get_height() / 2;
+  int pumps = 0;
+  bool escaped = false, back = false, clicked = false, again = false;
+  const int hook = platform::add_pump_hook([&] {
+    if (++pumps == 2000000) game->close_window();
+    // Keys wait until the screen takes input: the wait of the way in has ended.
+    if (!escaped && setup() && game->input_enabled) {
+      escaped = true;
+      platform::script_key_press(platform::VK_ESCAPE);
+    }
+    if (!back && menu() && !setup()) {
+      back = true;
+      ui::Dispatch_Guard guard;
+      menu()->do_menu_action(0);
+    } else if (back && !clicked && setup() && game->input_enabled) {
+      clicked = true;
+      platform::script_click(1, x, y);
+    } else if (clicked && !again && menu() && !setup() && game->input_enabled) {
+      // The Main Menu takes input again after the wait of the way back: its Exit ends the run.
+      again = true;
+      click_main(6);
+    }
+  });
+  EXPECT_EQ(game->run(), 0);
+  platform::remove_pump_hook(hook);
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(again);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The game program on a virtual X display, driven with real input as a player would: the
+# Main Menu's Single Player button (a new player is asked for a name first), its Random
+# Map Game, then on the setup screen the opponents list opened and four opponents chosen
+# (a fifth row appears), Start (which says that starting a game is not there yet, keeps
+# the setup and is closed with OK), Escape back to the Main Menu, and the window closed
+# the way a window manager's close box does. Exit code 0, and the profile keeps the name.
+#   setup_program.sh GAME_DIR WORK_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../testing/program_sandbox.sh" "$1" "$2"
+"$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+
+cat >"$work/run.sh" <<'EOS'
+set -u
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=170000 ./skarnhold &
+pid=$!
+stop() { echo "$1" >&2; kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
+# How many pixels of a rectangle (x0 y0 x1 y1) are bright, dark or in between.
+count() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+x0, y0, x1, y1 = map(int, sys.argv[2:6])
+s = [sum(p) for p in im.crop((x0, y0, x1, y1)).getdata()]
+kind = sys.argv[1]
+print(sum(1 for v in s if (v > 400 if kind == "bright" else v < 150 if kind == "dark" else v >= 200)))' "$@"
+}
+# Waits (up to about 40 s, or TRIES looks) until all of the rectangle is of a kind, or (with
+# "some") any of it, or (with "none") none of it.
+wait_for() {
+  local need=$1; shift
+  local total=$(( ($4 - $2) * ($5 - $3) ))
+  for _ in $(seq 1 "${TRIES:-100}"); do
+    n=$(count "$@")
+    if [ "$need" = all ] && [ "$n" -ge "$total" ]; then return 0; fi
+    if [ "$need" = some ] && [ "$n" -gt 0 ]; then return 0; fi
+    if [ "$need" = none ] && [ "$n" = 0 ]; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+# Clicks until the screen answers (a click made while the window was still being mapped,
+# or while the program was busy, is made again).
+click_until() {
+  local x=$1 y=$2; shift 2
+  for _ in 1 2 3 4 5 6; do
+    xdotool mousemove "$x" "$y" click 1
+    if TRIES=15 wait_for "$@" 2>/dev/null; then return 0; fi
+  done
+  return 1
+}
+# The Main Menu is up: the Settings emblem is drawn.
+wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
+# Single Player asks a new player's name over the wall.
+click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
+xdotool type --delay 50 "Xena"
+xdotool key Return
+wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
+# Random Map Game: the setup screen's dark board replaces the wall on the left.
+click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
+# Three players: the fifth row's civilization list is not there.
+wait_for none bright 245 210 360 226 || stop "a fifth row before opponents were chosen"
+# The opponents list opens below its arrow; its line "4" chooses four opponents.
+click_until 772 212 some bright 618 292 632 306 || stop "the opponents list did not open"
+click_until 624 299 some bright 245 210 360 226 || stop "choosing four opponents showed no fifth row"
+# Start: starting a game is not built yet; the screen says so in a box with OK.
+click_until 119 568 some bright 195 265 480 300 || stop "Start showed no message"
+click_until 400 327 none bright 195 265 480 300 || stop "OK did not close the message"
+wait_for some bright 245 210 360 226 || stop "the setup lost its fifth row"
+# Escape is the Cancel button's key: back to the Main Menu.
+for _ in 1 2 3 4 5; do
+  xdotool key Escape
+  if TRIES=15 wait_for all not_dark 10 290 30 310 2>/dev/null; then break; fi
+done
+wait_for all bright 68 438 72 442 || stop "Escape did not go back to the Main Menu"
+# The close box of a window manager: the program ends with exit code 0.
+win=$(xdotool search --name "Thalorix Vesk" | head -1)
+[ -n "$win" ] || stop "no window to close"
+for _ in 1 2 3 4 5; do
+  "$PY" "$TESTING/wm_close.py" "$win"
+  for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+done
+kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
+wait $pid
+EOS
+TESTING="$here/../../testing" PY="$py" bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" \
+  env TESTING="$here/../../testing" PY="$py" bash "$work/run.sh" || { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
+"$py" -c '
+import sys, zlib
+names = zlib.decompress(open("player.nfx", "rb").read(), -15)
+sys.exit(0 if b"Xena" in names else 1)' || { echo "FAIL: player.nfx does not hold the new name" >&2; exit 1; }
+echo "ok: the single-player setup screen from the Main Menu and back"

@@ -1,0 +1,196 @@
+// The Load Saved Game and Save Game screens: their file rules as tables, and the screens on
+// the headless backend over a saved-game folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "screens/game_start_seam.h"
+#include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_load_game.h"
+#include "ui/message_dialog.h"
+#include "ui/panel_ez.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_edit.h"
+#include "ui/pnl_lst.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Stored_Games, PlainNamesAndLengths) {
+  const struct {
+    const char* name;
+    bool plain;
+  } cases[] = {{"My Game", true}, {"a.b", true},      {"", false},          {"..", false},
+               {"..\\x", false},  {"a/b", false},     {"c:game", false},    {"tab\tname", false},
+               {"back\\slash", false}, {"x..y", false}, {"\x7f", false}};
+  for (const auto& c : cases) EXPECT_EQ(stored_games::is_plain_name(c.name), c.plain) << c.name;
+  EXPECT_EQ(stored_games::max_name_length(0), 80);
+  EXPECT_EQ(stored_games::max_name_length(166), 80);
+  EXPECT_EQ(stored_games::max_name_length(200), 46);
+  EXPECT_EQ(stored_games::max_name_length(400), 0);
+}
+
+class Stored_Games_Screen : public Front_Door {
+ protected:
+  void SetUp() override {
+    Front_Door::SetUp();
+    if (IsSkipped()) return;
+    // A saved-game folder of the test's own, in place of the build's.
+    fs::remove(folder / "savegame");
+    fs::create_directories(folder / "savegame");
+  }
+  void TearDown() override {
+    install_game_start_services(nullptr);
+    Front_Door::TearDown();
+  }
+  void touch(const std::string& name) { std::ofstream(folder / "savegame" / name) << "x"; }
+  bool exists(const std::string& name) { return fs::exists(folder / "savegame" / name); }
+  template <class Screen>
+  Screen* find(const char* name) {
+    return dynamic_cast<Screen*>(the_panel_system.find_panel(name));
+  }
+  void act(panel* screen, panel* from, int code) {
+    ui::Dispatch_Guard guard;
+    screen->action(from, code, 0, 0);
+  }
+  // Answers the open question with Yes (0) or No (1) as its buttons do.
+  void answer(panel* screen, const char* dialog, int code) {
+    panel* d = the_panel_system.find_panel(dialog);
+    ASSERT_NE(d, nullptr) << dialog;
+    act(screen, d, code);
+  }
+  std::string ok_text() {
+    auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
+    if (!box) return "";
+    char text[512] = {};
+    box->get_text(text, sizeof text);
+    std::string joined = text;   // the box's lines, as wrapped, joined again
+    std::erase(joined, '\n');
+    return joined;
+  }
+  std::string text(int id) {
+    char t[512] = {};
+    game->copy_string(id, t, sizeof t);
+    return t;
+  }
+  struct Recording : Game_Start_Services {
+    int load_saved_game(VORSK_Game&, const char* file, int mode) override {
+      loaded = file;
+      load_mode = mode;
+      return 0;
+    }
+    int save_game(VORSK_Game&, const char* file) override {
+      saved = file;
+      return STARTED;
+    }
+    std::string loaded, saved;
+    int load_mode = -1;
+  } recording;
+};
+
+TEST_F(Stored_Games_Screen, EmptyFolderDisablesOkAndDeleteAndCancelGoesBack) {
+  ASSERT_TRUE(start());
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(6);
+  }
+  auto* load = find<VORSK_Screen_Load_Game>("Load Saved Game Screen");
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), load);
+  EXPECT_TRUE(load->ok_button->get_disabled());
+  EXPECT_TRUE(load->delete_button->get_disabled());
+  EXPECT_FALSE(load->cancel_button->get_disabled());
+  act(load, load->cancel_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Load Saved Game Screen"), nullptr);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+}
+
+TEST_F(Stored_Games_Screen, LoadTakesGaxAndDeleteRemovesBothFiles) {
+  for (const char* f : {"alpha.gam", "alpha.gax", "beta.gam", "film.mgx", "film.mgl"}) touch(f);
+  ASSERT_TRUE(start());
+  auto* load = new VORSK_Screen_Load_Game();
+  ASSERT_FALSE(load->error);
+  the_panel_system.set_current_panel("Load Saved Game Screen", 0);
+  ASSERT_EQ(load->list->get_line_count(), 4);   // alpha twice, beta, film
+  EXPECT_STREQ(load->list->get_line_text(0), "alpha");
+  EXPECT_STREQ(load->list->get_line_text(1), "alpha");
+  EXPECT_EQ(load->list->get_line_id(3), 1);
+
+  // Not built yet: the screen says so and keeps every file.
+  act(load, load->ok_button, 1);
+  EXPECT_EQ(ok_text(), text(2412));
+  ui::destroy_panel("OKDialog");
+  install_game_start_services(&recording);
+  act(load, load->ok_button, 1);
+  EXPECT_EQ(recording.loaded, "alpha.gax");
+  EXPECT_EQ(recording.load_mode, 0);
+  EXPECT_EQ(ok_text(), text(9473));   // the load failed
+  ui::destroy_panel("OKDialog");
+
+  // Delete asks with the name; No keeps, Yes removes both files of the name.
+  act(load, load->delete_button, 1);
+  auto* question = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("Cancel Dialog"));
+  ASSERT_NE(question, nullptr);
+  char asked[512] = {};
+  question->get_text(asked, sizeof asked);
+  EXPECT_NE(std::string(asked).find("alpha"), std::string::npos);
+  answer(load, "Cancel Dialog", 1);
+  EXPECT_TRUE(exists("alpha.gam"));
+  act(load, load->delete_button, 1);
+  answer(load, "Cancel Dialog", 0);
+  EXPECT_FALSE(exists("alpha.gam"));
+  EXPECT_FALSE(exists("alpha.gax"));
+  EXPECT_TRUE(exists("beta.gam"));
+
+  // A recorded game: replayed from its ".mgx", deleted with its ".mgl".
+  load->list->set_current_line(load->list->get_line_count() - 1);
+  act(load, load->list, 3);
+  EXPECT_EQ(recording.loaded, "film.mgx");
+  EXPECT_EQ(recording.load_mode, 3);
+  ui::destroy_panel("OKDialog");
+  act(load, load->delete_button, 1);
+  answer(load, "Cancel Dialog", 0);
+  EXPECT_FALSE(exists("film.mgx"));
+  EXPECT_FALSE(exists("film.mgl"));
+}
+
+TEST_F(Stored_Games_Screen, SaveChecksTheNameAndAsksBeforeOverwriting) {
+  touch("kept.gax");
+  ASSERT_TRUE(start());
+  install_game_start_services(&recording);
+  auto* save = new VORSK_Screen_Save_Game(0, "  ", 0);
+  ASSERT_FALSE(save->error);
+  the_panel_system.set_current_panel("Save Game Screen", 0);
+  act(save, save->ok_button, 1);
+  EXPECT_EQ(ok_text(), text(9414));   // blanks only
+  act(save, the_panel_system.find_panel("OKDialog"), 0);
+  EXPECT_EQ(the_panel_system.find_panel("OKDialog"), nullptr);
+
+  save->name_box->set_text("..\\escape");
+  act(save, save->ok_button, 1);
+  EXPECT_EQ(ok_text(), text(9419));
+  EXPECT_EQ(recording.saved, "");
+  ui::destroy_panel("OKDialog");
+
+  save->name_box->set_text(" kept ");
+  act(save, save->ok_button, 1);
+  ASSERT_NE(the_panel_system.find_panel("YesNoDialog"), nullptr);
+  answer(save, "YesNoDialog", 1);   // No: nothing saved, the file stays
+  EXPECT_EQ(recording.saved, "");
+  EXPECT_TRUE(exists("kept.gax"));
+  act(save, save->ok_button, 1);
+  answer(save, "YesNoDialog", 0);
+  EXPECT_EQ(recording.saved, "kept.gax");
+
+  save->name_box->set_text("fresh");
+  act(save, save->name_box, 0);   // Enter in the box
+  EXPECT_EQ(recording.saved, "fresh.gax");
+  EXPECT_EQ(save->name_box->get_text(), std::string("fresh"));
+}
+
+}  // namespace

@@ -1,0 +1,859 @@
+// The game setup screen: construction, the player rows, the settings panel, the checks,
+// the start and leaving.
+#include "screens/vorsk_screen_mp_setup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/program_info.h"
+#include "app/core/random.h"
+#include "app/front_end_seams.h"
+#include "app/vorsk_game.h"
+#include "media/kvo_sound_driver.h"
+#include "media/kvo_stream_manager.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screens/game_start_seam.h"
+#include "screens/text_format.h"
+#include "screens/vorsk_screen_main_menu.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_txt.h"
+
+using namespace mp_setup;
+
+namespace {
+
+constexpr ui::Rgb COLOUR_TEXT[8] = {0xFF0000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0xDFDFDF, 0x0182FF};
+const char* const TEAM_TEXT[6] = {nullptr, "1", "2", "3", "4", "?"};
+
+std::string text_of(VORSK_Game* g, int id) {
+  char buf[512] = {};
+  if (g) g->copy_string(id, buf, sizeof buf);
+  return buf;
+}
+
+std::string line_text(VORSK_Game* g, const Line& l) {
+  if (l.text_id == SCRIPT_PREFIX_ID) return text_of(g, l.text_id) + l.text;
+  return l.text_id < 0 ? l.text : text_of(g, l.text_id);
+}
+
+// The computer-player scripts of the AI folder, without their ".ai".
+std::vector<std::string> find_scripts(VORSK_Game* g) {
+  std::vector<std::string> names;
+  const char* folder = g && g->prog_info ? g->prog_info->folder(program_info::AI_FOLDER) : "ai\\";
+  for (const platform::File_Info& f : platform::list_directory(std::string(folder ? folder : "") + "*.ai")) {
+    if (f.is_directory || f.name.size() <= 3) continue;
+    names.push_back(f.name.substr(0, f.name.size() - 3));
+  }
+  return names;
+}
+
+}  // namespace
+
+VORSK_Game* VORSK_Screen_MP_Setup::game() const { return the_vorsk_game(); }
+
+VORSK_Screen_MP_Setup::VORSK_Screen_MP_Setup() : screen_panel("MP Setup Screen") {
+  VORSK_Game* g = game();
+  reset_setup();
+  if (the_chat_log) the_chat_log->clear();
+  if (!build()) {
+    error = 1;
+    return;
+  }
+  updateSummary();
+  take_scenario_positions();
+  // Computer rows whose slot names a script take its line; a script that is gone is forgotten.
+  for (int i = 1; g && i < ROWS; ++i) {
+    if (!g->slot_names[i][0]) continue;
+    const std::string line = text_of(g, SCRIPT_PREFIX_ID) + g->slot_names[i];
+    const int at = rows[size_t(i)].name_list->find_line_by_text(line.c_str());
+    if (at > 0) rows[size_t(i)].name_list->set_current_line(at);
+    else g->slot_names[i][0] = 0;
+  }
+  fillPlayers();
+}
+
+VORSK_Screen_MP_Setup::~VORSK_Screen_MP_Setup() {
+  for (const char* n : {"Select Scenario Screen", "OKDialog", "YesNoDialog"}) ui::destroy_panel(n);
+  for (Row& r : rows) {
+    delete r.name_list;
+    delete r.name_label;
+    delete r.civ_list;
+    delete r.civ_label;
+    delete r.colour_button;
+    delete r.colour_label;
+    delete r.team_button;
+    delete r.team_label;
+  }
+  for (Setting& s : settings_controls) {
+    delete s.label;
+    delete s.list;
+    delete s.box;
+  }
+  for (pnl_txt* h : headers) delete h;
+  delete title;
+  delete computer_heading;
+  delete rollover_label;
+  delete panel_title;
+  delete reset_button;
+  delete start_button;
+  delete cancel_button;
+  delete quit_box;
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+bool VORSK_Screen_MP_Setup::build() {
+  VORSK_Game* g = game();
+  if (!setup(g ? g->main_render_area() : nullptr, "scr3", 50053)) return false;
+  set_text_colors(ui::make_rgb(255, 255, 255), 0);
+  set_text_style(0);
+  setup_shadow_area(0);
+  set_design_size(800, 600);
+  scripts = find_scripts(g);
+
+  if (!create_label_by_id(this, &title, 9226, 70, 20, 400, 40, 1, 1, 1, 0)) return false;
+  const int header_ids[4] = {9680, 9681, 9646, 9647};
+  const int header_x[4] = {35, 235, 320, 395};
+  const int header_y[4] = {56, 54, 54, 54};
+  for (int i = 0; i < 4; ++i) {
+    const int w = i >= 2 ? 100 : 160;
+    if (!create_label_by_id(this, &headers[size_t(i)], header_ids[i], header_x[i], header_y[i], w, 30, 0, 0, 1, 0))
+      return false;
+    if (i >= 2) headers[size_t(i)]->set_alignment(0, 2);
+  }
+  // Above the first computer row, clear of its name.
+  if (!create_label_by_id(this, &computer_heading, 9688, 35, 108, 160, 26, 0, 0, 1, 0)) return false;
+  if (!create_label(this, &rollover_label, "", 390, 500, 393, 94, 11, 0, 0, 1)) return false;
+  set_rollover_text_panel(rollover_label);
+  if (!build_rows() || !build_settings()) return false;
+
+  if (!create_button_by_id(this, &start_button, 9710, -1, 37, 550, 164, 37, 0, 0, 0)) return false;
+  if (!create_button_by_id(this, &cancel_button, 4002, -1, 216, 550, 164, 37, 0, 0, 0)) return false;
+  cancel_button->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
+  add_rollover(start_button, 30207, -1);
+  add_rollover(cancel_button, 30002, -1);
+  if (!create_button_by_id(this, &quit_box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return false;
+  quit_box->set_positioning(9, 4, 4, 4, 4, 17, 17, 17, 17, nullptr, nullptr, nullptr, nullptr);
+  quit_box->handle_size(get_width(), get_height());
+
+  panel* ring[2] = {start_button, cancel_button};
+  set_tab_order(ring, 2);
+  set_focused_child(start_button);
+  return true;
+}
+
+bool VORSK_Screen_MP_Setup::build_rows() {
+  VORSK_Game* g = game();
+  const bool multi = g && g->is_multiplayer();
+  for (int i = 0; i < ROWS; ++i) {
+    Row& r = rows[size_t(i)];
+    const int y = row_top(multi, i);
+    if (!create_drop_down(this, &r.name_list, 32, y, 138, 24, 100, 11)) return false;
+    if (!create_drop_down(this, &r.civ_list, 241, y, 125, 24, 100, 11)) return false;
+    if (!create_button(this, &r.colour_button, "", "", 367, y, 30, 24, 11, 0, 0)) return false;
+    if (!create_label(this, &r.colour_label, "", 362, y, 40, 24, 11, 1, 1, 0)) return false;
+    if (!create_button(this, &r.team_button, "", "", 457, y, 30, 24, 11, 0, 0)) return false;
+    if (!create_label(this, &r.team_label, "", 452, y, 40, 24, 11, 1, 1, 0)) return false;
+    if (!create_label(this, &r.name_label, "", 53, y, 139, 24, 11, 0, 1, 0)) return false;
+    if (!create_label(this, &r.civ_label, "", 262, y, 100, 24, 11, 0, 1, 0)) return false;
+    add_rollover(r.name_list, 30201, -1);
+    add_rollover(r.civ_list, 30202, -1);
+    add_rollover(r.colour_button, 30212, -1);
+    add_rollover(r.team_button, 30211, -1);
+
+    fill_name_list(i);
+    r.civ_list->clear_lines();
+    r.civ_list->set_sorted(1);
+    const int civs = g ? g->civilization_count_minus_one : 0;
+    for (int t = 1; t <= civs; ++t) r.civ_list->append_line_by_id(10230 + t, t);
+    r.civ_list->set_sorted(0);
+    r.civ_list->append_line_by_id(10230, RANDOM_CIVILIZATION);
+
+    r.team_button->set_state_count(6);
+    for (int k = 0; k < 6; ++k) {
+      if (k == 0) r.team_button->set_text_by_id(0, 9648);
+      else r.team_button->set_text(k, TEAM_TEXT[k]);
+      r.team_button->set_state_value(k, k + 1, 0);
+    }
+    initial_colours[size_t(i)] = std::uint8_t(i + 1);
+  }
+  fill_colour_buttons();
+  return true;
+}
+
+void VORSK_Screen_MP_Setup::fill_name_list(int row) {
+  VORSK_Game* g = game();
+  pnl_drop* list = rows[size_t(row)].name_list;
+  std::string profile;
+  if (g && g->game_info && g->game_info->get_profile()) profile = g->game_info->get_profile()->name;
+  list->clear_lines();
+  for (const Line& l : name_list_lines(g && g->is_multiplayer(), row, profile, scripts))
+    list->append_line(line_text(g, l).c_str(), l.id);
+  list->set_current_line(0);
+}
+
+bool VORSK_Screen_MP_Setup::make_setting(int index, int label_id, int y, int rollover, int label_x, int label_w,
+                                         int control_x, bool box, int box_y) {
+  Setting& s = settings_controls[size_t(index)];
+  if (!create_label_by_id(this, &s.label, label_id, label_x, y, label_w, 24, 11, 0, 1, 0)) return false;
+  s.label->set_alignment(0, 2);
+  if (box) {
+    if (!create_check_box(this, &s.box, control_x, box_y, 24, 28, 0, 0)) return false;
+    add_rollover(s.box, rollover, -1);
+  } else {
+    if (!create_drop_down(this, &s.list, control_x, y, 168, 24, index == MAP ? 340 : 100, 11)) return false;
+    add_rollover(s.list, rollover, -1);
+  }
+  return true;
+}
+
+bool VORSK_Screen_MP_Setup::build_settings() {
+  VORSK_Game* g = game();
+  const bool multi = g && g->is_multiplayer();
+  const int t = multi ? 200 : 229;
+  const int B = multi ? t + 87 : t + 58;
+  if (!create_label_by_id(this, &panel_title, 9682, 508, 21, 168, 30, 11, 1, 1, 0)) return false;
+  if (!create_button_by_id(this, &reset_button, 9824, -1, 676, 23, 100, 26, 11, 0, 0)) return false;
+  add_rollover(reset_button, 30279, -1);
+  struct Row_Def {
+    int index, label, y, rollover;
+  } lists[] = {{GAME_TYPE, 13510, 55, 30273},   {MAP_STYLE, 13560, 84, 30280},  {MAP, 13511, 113, 30251},
+               {MAP_SIZE, 13512, 142, 30250},   {DIFFICULTY, 13513, 171, 30269}, {OPPONENTS, 13541, 200, 30208},
+               {RESOURCES, 13514, t, 30258},     {POPULATION, 13516, t + 29, 30271}, {VISIBILITY, 13522, B, 30260},
+               {AGE, 13515, B + 29, 30257},      {VICTORY, 13518, B + 58, 30252}, {TIME, 13519, B + 87, 30267},
+               {SCORE, 13520, B + 87, 30268}};
+  for (const Row_Def& r : lists)
+    if (!make_setting(r.index, r.label, r.y, r.rollover)) return false;
+  if (!make_setting(ALLIES, 13521, 389, 30259, 490, 120, 613, true, 387)) return false;
+  if (!make_setting(TEAMS_LOCKED, 13523, 389, 30276, 638, 99, 740, true, 387)) return false;
+  if (!make_setting(NO_CIV_BONUSES, 13524, 418, 30263, 490, 120, 613, true, 416)) return false;
+  if (!make_setting(RECORD_GAME, 13542, multi ? 447 : 418, 30278, 638, 99, 740, true, multi ? 445 : 416)) return false;
+  show_setting(TIME, false);
+  show_setting(SCORE, false);
+  pnl_drop* style = settings_controls[MAP_STYLE].list;
+  style->clear_lines();
+  style->append_line_by_id(13561, 0);
+  style->append_line_by_id(13543, 1);
+  const char* folder = g && g->prog_info ? g->prog_info->folder(program_info::RANDOM_FOLDER) : "random\\";
+  if (!platform::list_directory(std::string(folder ? folder : "") + "*.rms").empty()) style->append_line_by_id(13562, 2);
+  style->set_current_line(0);
+  return true;
+}
+
+// ---- lists ----------------------------------------------------------------------------------
+
+void VORSK_Screen_MP_Setup::fill_list(pnl_drop* list, const std::vector<Line>& lines, int chosen_id) {
+  VORSK_Game* g = game();
+  list->clear_lines();
+  for (const Line& l : lines) list->append_line(line_text(g, l).c_str(), l.id);
+  const int at = list->find_line_by_id(chosen_id);
+  list->set_current_line(at >= 0 ? at : 0);
+}
+
+void VORSK_Screen_MP_Setup::fill_map_list(int style, int chosen_id, bool from_style_change) {
+  VORSK_Game* g = game();
+  pnl_drop* list = settings_controls[MAP].list;
+  list->clear_lines();
+  if (style == 2) {
+    const char* folder = g && g->prog_info ? g->prog_info->folder(program_info::RANDOM_FOLDER) : "random\\";
+    for (const platform::File_Info& f : platform::list_directory(std::string(folder ? folder : "") + "*.rms"))
+      if (!f.is_directory && f.name.size() > 4) list->append_line(f.name.substr(0, f.name.size() - 4).c_str(), 52);
+    const int at = g ? list->find_line_by_text(g->get_map_script_name()) : -1;
+    list->set_current_line(at > 0 ? at : 0);
+    return;
+  }
+  const std::vector<Line> lines = map_lines(style, g ? g->get_game_type() : 0, from_style_change);
+  // The named maps are sorted; the random kinds go first, in their own order.
+  list->set_sorted(1);
+  std::vector<Line> front;
+  for (const Line& l : lines) {
+    if (l.id == 28 || l.id == 53 || l.id == 55) front.push_back(l);
+    else list->append_line(line_text(g, l).c_str(), l.id);
+  }
+  list->set_sorted(0);
+  for (size_t k = 0; k < front.size(); ++k) list->insert_line(int(k), line_text(g, front[k]).c_str(), front[k].id);
+  const int at = list->find_line_by_id(chosen_id);
+  list->set_current_line(at >= 0 ? at : 0);
+}
+
+void VORSK_Screen_MP_Setup::show_setting(int index, bool shown) {
+  Setting& s = settings_controls[size_t(index)];
+  if (s.label) s.label->set_active(shown);
+  if (s.list) s.list->set_active(shown);
+  if (s.box) s.box->set_active(shown);
+}
+
+void VORSK_Screen_MP_Setup::fill_settings_controls() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  const Settings_Choice c = choice_from_settings(*g);
+  // A game type without a line reads as the first and becomes it.
+  if (g->get_game_type() != game_type_of_line(c.game_type_line) && c.game_type_line == 0) g->set_game_type(0);
+  fill_list(settings_controls[GAME_TYPE].list, game_type_lines(), c.game_type_line);
+  game_type_id = c.game_type_line;
+  fill_list(settings_controls[OPPONENTS].list, opponent_lines(), std::clamp(g->get_number_players(), 2, 8));
+  show_setting(ALLIES, !g->is_scenario_game());
+  const int style = map_style_of_type(c.map_id);
+  settings_controls[MAP_STYLE].list->set_current_line(std::max(0, settings_controls[MAP_STYLE].list->find_line_by_id(style)));
+  fill_map_list(style, c.map_id, false);
+  if (g->get_map_type() != c.map_id && style != 2) g->set_map_type(c.map_id);
+  fill_list(settings_controls[MAP_SIZE].list, {{10611, 0, {}}, {10612, 1, {}}, {10613, 2, {}}, {10614, 3, {}},
+                                               {10615, 4, {}}, {10616, 5, {}}},
+            c.map_size);
+  fill_list(settings_controls[DIFFICULTY].list, difficulty_lines(), c.difficulty);
+  fill_list(settings_controls[RESOURCES].list, resource_lines(), c.resources);
+  fill_list(settings_controls[AGE].list, age_lines(), c.age);
+  fill_list(settings_controls[VISIBILITY].list, visibility_lines(), c.visibility);
+  fill_list(settings_controls[POPULATION].list, population_lines(), c.population);
+  fill_list(settings_controls[VICTORY].list, victory_lines(g->is_multiplayer(), g->is_scenario_game()), c.victory);
+  fill_list(settings_controls[TIME].list, time_lines(), c.time);
+  fill_list(settings_controls[SCORE].list, score_lines(), c.score);
+  if (!g->is_multiplayer()) g->unlock_speed();
+  settings_controls[ALLIES].box->set_state(c.allies_together ? 1 : 0);
+  settings_controls[TEAMS_LOCKED].box->set_state(c.teams_locked ? 1 : 0);
+  settings_controls[NO_CIV_BONUSES].box->set_state(c.no_civ_bonuses ? 1 : 0);
+  settings_controls[RECORD_GAME].box->set_state(g->get_record_game() ? 1 : 0);
+}
+
+Settings_Choice VORSK_Screen_MP_Setup::read_choice() {
+  Settings_Choice c;
+  VORSK_Game* g = game();
+  if (g) c = choice_from_settings(*g);
+  auto id = [&](int index) { return settings_controls[size_t(index)].list->get_current_line_id(); };
+  c.game_type_line = id(GAME_TYPE);
+  c.map_id = id(MAP);
+  const char* map_text = settings_controls[MAP].list->get_current_text();
+  c.map_text = map_text ? map_text : "";
+  c.map_size = id(MAP_SIZE);
+  c.difficulty = id(DIFFICULTY);
+  c.resources = id(RESOURCES);
+  c.age = id(AGE);
+  c.population = id(POPULATION);
+  c.victory = id(VICTORY);
+  c.time = id(TIME);
+  c.score = id(SCORE);
+  c.visibility = id(VISIBILITY);
+  c.allies_together = settings_controls[ALLIES].box->get_state() != 0;
+  c.teams_locked = settings_controls[TEAMS_LOCKED].box->get_state() != 0;
+  c.no_civ_bonuses = settings_controls[NO_CIV_BONUSES].box->get_state() != 0;
+  return c;
+}
+
+void VORSK_Screen_MP_Setup::store_settings() {
+  if (VORSK_Game* g = game()) store_choice(*g, read_choice(), g->is_multiplayer() != 0);
+}
+
+void VORSK_Screen_MP_Setup::update_settings_controls(int) {
+  VORSK_Game* g = game();
+  if (!g) return;
+  const int line = settings_controls[GAME_TYPE].list->get_current_line_id();
+  show_setting(AGE, true);
+  show_setting(TEAMS_LOCKED, true);
+  for (int i : {MAP_STYLE, MAP, MAP_SIZE, OPPONENTS}) show_setting(i, line != 3);
+  show_setting(RESOURCES, line != 2);
+  pnl_drop* victory = settings_controls[VICTORY].list;
+  fill_list(victory, victory_lines(g->is_multiplayer(), g->is_scenario_game()), victory->get_current_line_id());
+  const bool no_victory = line == 1 || line == 4 || line == 5 || line == 6;
+  const int kind = victory->get_current_line_id();
+  show_setting(VICTORY, !no_victory);
+  show_setting(TIME, !no_victory && kind == 7);
+  show_setting(SCORE, !no_victory && kind == 8);
+  show_setting(ALLIES, !g->is_scenario_game());
+  if (kind == 11) {
+    show_setting(TEAMS_LOCKED, false);
+    settings_controls[TEAMS_LOCKED].box->set_state(0);
+    g->unlock_teams();
+  }
+  if (line == 6) show_setting(AGE, false);
+  if (line == 5) {
+    show_setting(TEAMS_LOCKED, false);
+    headers[3]->set_active(0);
+    for (Row& r : rows) {
+      r.team_button->set_active(0);
+      r.team_label->set_active(0);
+    }
+    teams_allowed = 0;
+  } else {
+    headers[3]->set_active(1);
+    teams_allowed = 1;
+    take_scenario_positions();
+    fillPlayers();
+  }
+  reset_button->set_active(1);
+  set_redraw(1);
+}
+
+void VORSK_Screen_MP_Setup::reset_settings() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  teams_allowed = 1;
+  mp_setup::reset_settings(*g);
+  update_settings_controls(0);
+  fill_settings_controls();
+  updateSummary();
+}
+
+// ---- the rows -------------------------------------------------------------------------------
+
+void VORSK_Screen_MP_Setup::fill_colour_buttons() {
+  for (Row& r : rows) {
+    const int value = r.colour_button->get_state_value();
+    r.colour_button->set_state_count(8);
+    for (int k = 0; k < 8; ++k) {
+      char text[4];
+      std::snprintf(text, sizeof text, "%d", k + 1);
+      r.colour_button->set_text(k, text);
+      r.colour_button->set_state_value(k, k + 1, 0);
+      r.colour_button->set_text_color(k, COLOUR_TEXT[k], 0);
+    }
+    r.colour_button->set_state_by_value(value >= 1 && value <= 8 ? value : 1);
+  }
+}
+
+void VORSK_Screen_MP_Setup::show_row_colour(int row) {
+  VORSK_Game* g = game();
+  if (!g) return;
+  Row& r = rows[size_t(row)];
+  int colour = g->settings().get_slot_color(row);
+  if (row == 0 && pending_colour) colour = pending_colour;
+  if (colour < 1 || colour > 8) colour = 1;
+  r.colour_button->set_state_by_value(colour);
+  char text[4];
+  std::snprintf(text, sizeof text, "%d", colour);
+  r.colour_label->set_text(text);
+  r.colour_label->set_text_color(COLOUR_TEXT[colour - 1], 0);
+}
+
+void VORSK_Screen_MP_Setup::show_row_team(int row) {
+  VORSK_Game* g = game();
+  if (!g) return;
+  int team = g->get_team(row);
+  if (team >= HOST_MARK) team -= HOST_MARK;
+  if (team < 1 || team > 6) team = 1;
+  Row& r = rows[size_t(row)];
+  r.team_button->set_state(team - 1);
+  const char* first = nullptr;
+  const char* second = nullptr;
+  r.team_button->get_text(team - 1, &first, &second);
+  r.team_label->set_text(first ? first : "");
+}
+
+void VORSK_Screen_MP_Setup::show_row_civ(int row) {
+  VORSK_Game* g = game();
+  if (!g) return;
+  Row& r = rows[size_t(row)];
+  int civ = g->settings().get_slot_civilization(row);
+  if (civ >= HOST_MARK && civ != RANDOM_CIVILIZATION) civ -= HOST_MARK;
+  if (r.civ_list->get_mode() != 2) {
+    const int at = r.civ_list->find_line_by_id(civ);
+    r.civ_list->set_current_line(at >= 0 ? at : r.civ_list->find_line_by_id(RANDOM_CIVILIZATION));
+  }
+  const char* text = r.civ_list->get_current_text();
+  r.civ_label->set_text(text ? text : "");
+}
+
+void VORSK_Screen_MP_Setup::fillPlayers() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  const int players = std::clamp(g->get_number_players(), 1, ROWS);
+  for (int i = 0; i < ROWS; ++i) {
+    Row& r = rows[size_t(i)];
+    if (i >= players) {
+      for (panel* p : std::initializer_list<panel*>{r.name_list, r.name_label, r.civ_list, r.civ_label, r.colour_button,
+                                                    r.colour_label, r.team_button, r.team_label})
+        p->set_active(0);
+      continue;
+    }
+    const int kind = i == 0 && r.name_list->get_current_line_id() == STATE_HUMAN ? STATE_HUMAN : STATE_COMPUTER;
+    const bool local = i == 0 && kind == STATE_HUMAN;
+    show_row_colour(i);
+    r.colour_button->set_active(0);
+    r.colour_label->set_active(0);
+    if (local) {
+      r.colour_button->set_active(1);
+      r.colour_button->set_disabled(0);
+    }
+    show_row_team(i);
+    r.team_button->set_active(teams_allowed);
+    r.team_button->set_disabled(0);
+    r.team_label->set_active(0);
+    const int lines = r.name_list->get_line_count();
+    const bool choice = i == 0 ? lines > 2 : lines > 1;
+    r.name_list->set_active(choice);
+    const char* name = r.name_list->get_current_text();
+    r.name_label->set_text(name ? name : "");
+    r.name_label->set_active(!choice);
+    show_row_civ(i);
+    r.civ_list->set_active(1);
+    r.civ_label->set_active(0);
+  }
+  computer_heading->set_active(players > 1);
+  fill_colour_buttons();
+  for (int i = 0; i < players; ++i) show_row_colour(i);
+  set_redraw(1);
+}
+
+void VORSK_Screen_MP_Setup::take_scenario_positions() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  for (int i = 1; i < ROWS; ++i) g->settings().set_slot_color(i, i + 1);
+  Game_Start_Services& s = game_start_services();
+  s.set_player_state(1, STATE_HUMAN);
+  for (int p = 2; p <= 8; ++p) s.set_player_state(p, STATE_COMPUTER);
+  s.set_player_state(9, STATE_OPEN);
+}
+
+void VORSK_Screen_MP_Setup::name_chosen(int row) {
+  VORSK_Game* g = game();
+  if (!g) return;
+  Row& r = rows[size_t(row)];
+  const int id = r.name_list->get_current_line_id();
+  game_start_services().set_player_state(row + 1, id);
+  const bool shown = id == STATE_HUMAN || id == STATE_COMPUTER;
+  r.civ_list->set_active(shown);
+  r.team_button->set_active(shown && teams_allowed);
+  r.colour_button->set_active(shown && row == 0);
+  const std::string part = script_part(row);
+  if (id == STATE_HUMAN || id == STATE_COMPUTER) {
+    std::snprintf(g->slot_names[row], sizeof g->slot_names[row], "%s", part.c_str());
+  }
+  fillPlayers();
+}
+
+std::string VORSK_Screen_MP_Setup::script_part(int row) {
+  const char* text = rows[size_t(row)].name_list->get_current_text();
+  const std::string prefix = text_of(game(), SCRIPT_PREFIX_ID);
+  const std::string t = text ? text : "";
+  if (prefix.empty() || t.rfind(prefix, 0) != 0) return {};
+  return t.substr(prefix.size());
+}
+
+// ---- summary, set-up and profile --------------------------------------------------------------
+
+void VORSK_Screen_MP_Setup::updateSummary() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  for (int i = 0; i < ROWS; ++i) {
+    initial_colours[size_t(i)] = std::uint8_t(i + 1);
+    g->settings().set_slot_color(i, i + 1);
+    g->settings().set_slot_player_index(i, i);
+    g->set_team(i, 1);
+  }
+  // The player's own colour stays what the player chose.
+  if (pending_colour) g->settings().set_slot_color(0, pending_colour);
+  take_scenario_positions();
+  fillPlayers();
+  fill_settings_controls();
+  update_settings_controls(0);
+}
+
+void VORSK_Screen_MP_Setup::apply_profile_setup() {
+  VORSK_Game* g = game();
+  KVO_SP_Options o;
+  if (!g || !g->game_info || !g->game_info->apply_game_options(o)) return;
+  g->settings().set_game_options(o.record);
+  g->set_number_players(std::clamp(int(o.number_of_players), 2, 8));
+  g->set_difficulty(std::clamp(int(o.difficulty), 0, 4));
+  for (int i = 0; i < ROWS; ++i) g->set_team(i, std::clamp(int(o.teams[size_t(i)]), 1, 6));
+  g->set_teams_locked(o.teams_locked);
+  if (o.color_slot0 >= 1 && o.color_slot0 <= 8) g->settings().set_slot_color(0, o.color_slot0);
+}
+
+void VORSK_Screen_MP_Setup::store_setup_in_profile() {
+  VORSK_Game* g = game();
+  if (!g || !g->game_info || g->is_scenario_game()) return;
+  KVO_SP_Options o;
+  o.record = g->settings();
+  o.number_of_players = g->get_number_players();
+  o.difficulty = g->get_difficulty();
+  for (int i = 0; i < ROWS; ++i) o.teams[size_t(i)] = std::uint8_t(g->get_team(i));
+  o.teams_locked = std::uint8_t(g->get_teams_locked());
+  o.color_slot0 = g->settings().get_slot_color(0);
+  g->game_info->store_game_options(o);
+}
+
+void VORSK_Screen_MP_Setup::reset_setup() {
+  VORSK_Game* g = game();
+  teams_allowed = 1;
+  start_deferred = false;
+  theme_stream = theme_civilization = -1;
+  left = false;
+  if (!g) return;
+  g->set_record_game(0);
+  skarn_srand(platform::time_ms());
+  apply_profile_setup();
+  pending_colour = g->settings().get_slot_color(0);
+  if (pending_colour < 1 || pending_colour > 8) pending_colour = 1;
+  g->set_loaded_from_save(0);
+  g->settings().set_setup_value_a(1);
+  g->settings().set_setup_value_b(1);
+  g->set_fog_of_war(1);
+  g->set_cheats_enabled(1);
+  g->settings().set_no_team_bonuses(0);
+  g->settings().set_setup_value_d(1);
+  g->settings().set_setup_value_f(0);
+  g->set_setup_value_g(0);
+  if (g->is_scenario_game()) g->settings().set_victory(0, 0);
+}
+
+// ---- checks and the start ---------------------------------------------------------------------
+
+std::vector<Slot> VORSK_Screen_MP_Setup::slots() {
+  VORSK_Game* g = game();
+  std::vector<Slot> out;
+  if (!g) return out;
+  const int players = std::clamp(g->get_number_players(), 1, ROWS);
+  for (int i = 0; i < players; ++i) {
+    Slot s;
+    s.state = i == 0 && rows[0].name_list->get_current_line_id() == STATE_HUMAN ? STATE_HUMAN : STATE_COMPUTER;
+    s.colour = g->settings().get_slot_color(i);
+    s.civilization = g->settings().get_slot_civilization(i);
+    s.team = g->get_team(i);
+    out.push_back(s);
+  }
+  return out;
+}
+
+int VORSK_Screen_MP_Setup::check_launch(int) {
+  VORSK_Game* g = game();
+  if (!g) return 0;
+  if (the_chat_log)
+    for (int p = 1; p <= 8; ++p) the_chat_log->set_recipient(p, 1);
+  store_settings();
+  if (g->is_scenario_game()) {
+    popup_ok_dialog_by_id(9666, nullptr, 450, 100, 1);
+    return 0;
+  }
+  std::vector<std::string> parts;
+  const int players = std::clamp(g->get_number_players(), 1, ROWS);
+  for (int i = 0; i < players; ++i) parts.push_back(script_part(i));
+  if (const int refusal = check_script_names(parts)) {
+    popup_ok_dialog_by_id(refusal, nullptr, 450, 100, 1);
+    return 0;
+  }
+  return launch_game();
+}
+
+int VORSK_Screen_MP_Setup::launch_game() {
+  VORSK_Game* g = game();
+  if (!g) return 0;
+  // What the start resolves (random civilizations, teams and maps) is put back when no game
+  // starts, so that a refused start loses none of the player's choices.
+  const VORSK_Game_Settings before = g->settings();
+  std::array<int, ROWS> teams_before{};
+  for (int i = 0; i < ROWS; ++i) teams_before[size_t(i)] = g->get_team(i);
+
+  std::vector<Slot> s = slots();
+  const Random rand = [] { return skarn_rand(); };
+  resolve_random_teams(s, rand);
+  const int civs = g->civilization_count_minus_one;
+  bool computer = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    g->set_team(int(i), s[i].team);
+    computer |= s[i].state == STATE_COMPUTER;
+    if (s[i].civilization == RANDOM_CIVILIZATION && civs >= 1)
+      g->settings().set_slot_civilization(int(i), 1 + skarn_rand() % civs);
+  }
+  if (!g->is_scenario_game()) g->set_map_type(resolve_random_map_type(g->get_map_type(), computer, rand));
+  Game_Start_Services& services = game_start_services();
+  for (int p = int(s.size()) + 1; p <= 8; ++p) services.set_player_state(p, STATE_OPEN);
+  ui::destroy_panel("Status Screen");
+  const int result = services.start_game(*g);
+  if (result == Game_Start_Services::STARTED) return 1;
+  g->settings() = before;
+  for (int i = 0; i < ROWS; ++i) g->set_team(i, teams_before[size_t(i)]);
+  take_scenario_positions();
+  for (size_t i = 0; i < s.size(); ++i) services.set_player_state(int(i) + 1, s[i].state);
+  if (!the_panel_system.find_panel("MP Setup Screen")) return 0;
+  the_panel_system.set_current_panel("MP Setup Screen", 0);
+  g->set_arrow_cursor();
+  popup_ok_dialog_by_id(result == Game_Start_Services::NOT_AVAILABLE ? 2411 : 2401, nullptr, 450, 100, 1);
+  return 0;
+}
+
+void VORSK_Screen_MP_Setup::play_civ_theme() {
+  VORSK_Game* g = game();
+  if (!g || !g->stream_manager) return;
+  const int civ = g->settings().get_slot_civilization(0);
+  if (theme_civilization == civ && theme_stream >= 0) {
+    if (!g->stream_manager->is_playing(theme_stream)) g->stream_manager->play(theme_stream);
+    return;
+  }
+  stop_civ_theme();
+  char name[64];
+  if (civ == RANDOM_CIVILIZATION) std::snprintf(name, sizeof name, "stream\\random.mp3");
+  else std::snprintf(name, sizeof name, "stream\\civ%d.mp3", civ);
+  theme_stream = g->stream_manager->open_stream(name, 8, 0, 0);
+  if (theme_stream >= 0) {
+    theme_civilization = civ;
+    g->stream_manager->play(theme_stream);
+  }
+}
+
+void VORSK_Screen_MP_Setup::stop_civ_theme() {
+  VORSK_Game* g = game();
+  if (g && g->stream_manager && theme_stream >= 0) {
+    g->stream_manager->stop(theme_stream);
+    g->stream_manager->close_stream(theme_stream);
+  }
+  theme_stream = theme_civilization = -1;
+}
+
+void VORSK_Screen_MP_Setup::start_pressed() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  if (!start_deferred && (g->stream_manager || g->sound_driver) && g->sound_driver &&
+      g->sound_driver->get_volume() >= -8999) {
+    play_civ_theme();
+    if (theme_stream >= 0 && g->stream_manager->is_playing(theme_stream)) {
+      start_deferred = true;
+      start_button->set_disabled(1);
+      return;
+    }
+  }
+  store_setup_in_profile();
+  start_deferred = false;
+  if (!check_launch(1) && the_panel_system.find_panel("MP Setup Screen") == this) start_button->set_disabled(0);
+}
+
+int VORSK_Screen_MP_Setup::cancelScreen(int) {
+  VORSK_Game* g = game();
+  if (g) g->set_wait_cursor();
+  auto* menu = new VORSK_Screen_Main_Menu();
+  if (menu->error) {
+    delete menu;
+    if (g) g->close_window();
+    return 0;
+  }
+  the_panel_system.set_current_panel("Main Menu", 0);
+  ui::destroy_panel("MP Setup Screen");
+  return 0;
+}
+
+// ---- input ------------------------------------------------------------------------------------
+
+int VORSK_Screen_MP_Setup::handle_idle() {
+  VORSK_Game* g = game();
+  if (start_deferred && g && !(g->stream_manager && theme_stream >= 0 && g->stream_manager->is_playing(theme_stream)))
+    start_pressed();
+  if (g && g->wait_cursor_state) g->set_arrow_cursor();
+  return panel::handle_idle();
+}
+
+// The communications events concern a multiplayer setup only.
+int VORSK_Screen_MP_Setup::handle_user_command(uintptr_t, intptr_t) { return 0; }
+
+int VORSK_Screen_MP_Setup::key_down_action(int, intptr_t, int, int, int) { return 0; }
+
+intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intptr_t v2) {
+  VORSK_Game* g = game();
+  if (!g || !from || left) return panel_ez::action(from, code, v1, v2);
+  if (code == 1 && from == start_button) {
+    start_pressed();
+    return 1;
+  }
+  if (code == 1 && from == cancel_button) {
+    left = true;
+    store_setup_in_profile();
+    stop_civ_theme();
+    for (int i = 0; i < ROWS; ++i) g->slot_names[i][0] = 0;
+    return cancelScreen(0);
+  }
+  if (code == 1 && from == quit_box) {
+    store_setup_in_profile();
+    stop_civ_theme();
+    g->close_window();
+    return 1;
+  }
+  if (code == 1 && from == reset_button) {
+    reset_settings();
+    return 1;
+  }
+  for (int i = 0; i < ROWS; ++i) {
+    Row& r = rows[size_t(i)];
+    if (from == r.name_list && code == 0) {
+      name_chosen(i);
+      return 1;
+    }
+    if (from == r.civ_list && code == 0) {
+      g->settings().set_slot_civilization(i, r.civ_list->get_current_line_id());
+      show_row_civ(i);
+      return 1;
+    }
+    if (from == r.colour_button && code == 1) {
+      g->settings().set_slot_color(i, r.colour_button->get_state_value());
+      if (i == 0) pending_colour = r.colour_button->get_state_value();
+      show_row_colour(i);
+      return 1;
+    }
+    if (from == r.team_button && code == 1) {
+      g->set_team(i, r.team_button->get_state() + 1);
+      show_row_team(i);
+      return 1;
+    }
+  }
+  if (code == 0) {
+    const auto is = [&](int index) { return from == settings_controls[size_t(index)].list; };
+    if (is(GAME_TYPE)) {
+      update_settings_controls(0);
+      const int line = settings_controls[GAME_TYPE].list->get_current_line_id();
+      if (line == 3) {
+        g->set_wait_cursor();
+        if (front_seam::build_screen(*g, "Select Scenario Screen")) {
+          the_panel_system.set_current_panel("Select Scenario Screen", 0);
+          return 1;
+        }
+        // Choosing a scenario is not built yet: the list keeps its line.
+        g->set_arrow_cursor();
+        settings_controls[GAME_TYPE].list->set_current_line(
+            std::max(0, settings_controls[GAME_TYPE].list->find_line_by_id(game_type_id)));
+        update_settings_controls(0);
+        return 1;
+      }
+      game_type_id = line;
+      store_settings();
+      updateSummary();
+      return 1;
+    }
+    if (is(MAP_STYLE)) {
+      const int style = settings_controls[MAP_STYLE].list->get_current_line_id();
+      fill_map_list(style, style == 1 ? 38 : 11, true);
+      store_settings();
+      update_settings_controls(0);
+      return 1;
+    }
+    if (is(OPPONENTS)) {
+      g->set_number_players(settings_controls[OPPONENTS].list->get_current_line_id());
+      updateSummary();
+      return 1;
+    }
+    if (is(VICTORY) || is(VISIBILITY)) {
+      update_settings_controls(0);
+      store_settings();
+      return 1;
+    }
+    for (int i : {MAP, MAP_SIZE, DIFFICULTY, RESOURCES, POPULATION, AGE, TIME, SCORE})
+      if (is(i)) {
+        store_settings();
+        return 1;
+      }
+  }
+  if (code == 1) {
+    if (from == settings_controls[RECORD_GAME].box) {
+      g->set_record_game(settings_controls[RECORD_GAME].box->get_state());
+      return 1;
+    }
+    for (int i : {ALLIES, NO_CIV_BONUSES, TEAMS_LOCKED})
+      if (from == settings_controls[size_t(i)].box) {
+        store_settings();
+        return 1;
+      }
+  }
+  return panel_ez::action(from, code, v1, v2);
+}

@@ -1,0 +1,112 @@
+// The game setup screen ("MP Setup Screen") in its single-player form: the player rows
+// (the local player and up to seven computer players), the settings panel on the right,
+// the checks and the start, and the way back to the Main Menu. The rules it follows are in
+// mp_setup_rules.h; the game start goes through game_start_seam.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screens/mp_setup_rules.h"
+#include "ui/screen_panel.h"
+
+class pnl_btn;
+class pnl_drop;
+class pnl_txt;
+class VORSK_Game;
+
+class VORSK_Screen_MP_Setup : public screen_panel {
+ public:
+  struct Row {
+    pnl_drop* name_list = nullptr;
+    pnl_txt* name_label = nullptr;
+    pnl_drop* civ_list = nullptr;
+    pnl_txt* civ_label = nullptr;
+    pnl_btn* colour_button = nullptr;
+    pnl_txt* colour_label = nullptr;
+    pnl_btn* team_button = nullptr;
+    pnl_txt* team_label = nullptr;
+  };
+  // A settings row: its label and its list (or check box).
+  struct Setting {
+    pnl_txt* label = nullptr;
+    pnl_drop* list = nullptr;
+    pnl_btn* box = nullptr;
+  };
+  enum Setting_Index {
+    GAME_TYPE, MAP_STYLE, MAP, MAP_SIZE, DIFFICULTY, OPPONENTS, RESOURCES, POPULATION, VISIBILITY, AGE,
+    VICTORY, TIME, SCORE, ALLIES, TEAMS_LOCKED, NO_CIV_BONUSES, RECORD_GAME, SETTING_COUNT
+  };
+
+  VORSK_Screen_MP_Setup();
+  ~VORSK_Screen_MP_Setup() override;
+
+  int handle_idle() override;
+  int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
+  int handle_timer(uintptr_t, intptr_t) override { return 1; }
+  int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
+  intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
+
+  // The screen's own operations.
+  virtual void fillPlayers();
+  virtual void reset_setup();
+  virtual int check_launch(int lock);
+  virtual int launch_game();
+  virtual void update_settings_controls(int lock);
+  void updateSummary();
+  int cancelScreen(int flag);
+  void take_scenario_positions();
+  void fill_settings_controls();
+  void store_settings();
+  void reset_settings();
+  void show_row_colour(int row);
+  void show_row_team(int row);
+  void show_row_civ(int row);
+  void fill_colour_buttons();
+  void play_civ_theme();
+  void stop_civ_theme();
+  void start_pressed();
+
+  // What the rows and lists hold, for the checks and for tests.
+  mp_setup::Settings_Choice read_choice();
+  std::vector<mp_setup::Slot> slots();
+  std::string script_part(int row);
+
+  std::array<Row, mp_setup::ROWS> rows{};
+  std::array<Setting, SETTING_COUNT> settings_controls{};
+  pnl_txt* title = nullptr;
+  std::array<pnl_txt*, 4> headers{};
+  pnl_txt* computer_heading = nullptr;
+  pnl_txt* rollover_label = nullptr;
+  pnl_txt* panel_title = nullptr;
+  pnl_btn* reset_button = nullptr;
+  pnl_btn* start_button = nullptr;
+  pnl_btn* cancel_button = nullptr;
+  pnl_btn* quit_box = nullptr;
+  std::vector<std::string> scripts;   // computer-player script names, without ".ai"
+  std::array<std::uint8_t, mp_setup::ROWS> initial_colours{};
+  int teams_allowed = 1;
+  int game_type_id = 0;   // the game type line last chosen
+  int pending_colour = 0;
+  // A single-player start that waits for the civilization theme to end.
+  bool start_deferred = false;
+  int theme_stream = -1, theme_civilization = -1;
+  bool left = false;
+
+ private:
+  bool build();
+  bool build_rows();
+  bool build_settings();
+  bool make_setting(int index, int label_id, int y, int rollover, int label_x = 490, int label_w = 120,
+                    int control_x = 613, bool box = false, int box_y = -1);
+  void fill_list(pnl_drop* list, const std::vector<mp_setup::Line>& lines, int chosen_id);
+  void fill_map_list(int style, int chosen_id, bool from_style_change);
+  void fill_name_list(int row);
+  void show_setting(int index, bool shown);
+  void store_setup_in_profile();
+  void apply_profile_setup();
+  void name_chosen(int row);
+  VORSK_Game* game() const;
+};
