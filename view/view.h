@@ -64,6 +64,24 @@ struct View_Game_State {
   int32_t mouse_x = 0, mouse_y = 0;
   bool game_cursor = false;       // the game draws its own cursor
   int32_t cursor = 0;             // the cursor hover tracking chose last
+  // What the main view reads of the game: the pause, the mouse style (2 selects with the
+  // left button and orders with the right, 1 does both with the left), a game alone, the
+  // force-order option, the held master and variant, "NOSCROLLPAUSE" on the command line,
+  // the average frame time, the marker sprites and the last target under the cursor.
+  bool paused = false;
+  bool scroll_paused = false;     // the game held while the view scrolls; input goes on
+  int32_t mouse_style = 2;
+  bool single_player = true;
+  bool force_order = false;
+  int16_t held_master = -1, held_variant = 0;
+  bool no_scroll_pause = false;
+  int32_t average_frame_ms = 0;
+  int32_t move_marker_sprite = -1, waypoint_marker_sprite = -1;
+  int32_t last_target_id = -1;
+  uint32_t last_target_time = 0;
+  int32_t last_target_x = 0, last_target_y = 0;
+  int32_t error_sounds = 0;       // refusals heard (sound entry 3)
+  int32_t last_message = 0;       // the last player message shown (3067, 3068)
 };
 View_Game_State& view_game_state();
 

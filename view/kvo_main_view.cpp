@@ -1,0 +1,784 @@
+// The main map view: presses, drags and releases by interface mode, picking with cycling,
+// the target for the selection, the right-click order, scrolling and destination markers.
+#include "view/kvo_main_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "media/kvo_tile_sprite_list.h"
+#include "objects/kvo_static_object.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "ui/panel_system.h"
+#include "ui/render_area.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+#include "world/kvo_task_list.h"
+
+namespace {
+
+constexpr int TYPE_UNIT = 70;
+
+uint32_t now_ms() { return uint32_t(platform::time_ms()); }
+
+int level_of(const KVO_Static_Object* o) { return o && o->master ? o->master->selection_level : 0; }
+int class_of(const KVO_Static_Object* o) { return o && o->master ? o->master->unit_class : -1; }
+
+}  // namespace
+
+KVO_Main_View::KVO_Main_View() {
+  marker_sprites.fill(-1);
+  scroll_pause_enabled = view_game_state().no_scroll_pause ? 0 : 1;
+  drag_threshold = 10;
+  flashes.assign(41, View_Flash{});
+}
+
+KVO_Main_View::~KVO_Main_View() { clear_destination_markers(); }
+
+// ---- gates ------------------------------------------------------------------------------------
+
+bool KVO_Main_View::gate() const {
+  const int m = view_game_state().game_mode;
+  return m >= 4 && m <= 7;
+}
+
+bool KVO_Main_View::paused() const { return view_game_state().paused; }
+
+void KVO_Main_View::end_drag_or_release() {
+  if (drag_kind) mouse_drag_end();
+  else release_mouse();
+}
+
+bool KVO_Main_View::selected_alone(const KVO_Static_Object* o) const {
+  return o && (o->selected & 1) && !(o->selected & 8);
+}
+
+KVO_Static_Object* KVO_Main_View::main_object(KVO_Static_Object* o) const {
+  // A building's parts all stand for the building itself here: our buildings are one object.
+  return o;
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+void KVO_Main_View::draw() {
+  if (world && player) {
+    view::draw();
+    return;
+  }
+  begin_draw(1);
+  end_draw();
+}
+
+int KVO_Main_View::handle_idle() {
+  do_edge_scroll();
+  do_key_scroll();
+  return panel::handle_idle();
+}
+
+int KVO_Main_View::mouse_move_action(int, int, int, int) {
+  if (!gate()) return 0;
+  const int m = view_game_state().interface_mode;
+  if (m == 1 || m == 7 || m == 8) set_redraw(1);
+  return 1;
+}
+
+bool KVO_Main_View::get_help_message(char* text_out, int* help_page_out, int x, int y) {
+  View_Pick_Result r;
+  if (pick(41, 2, x, y, r, nullptr, 1) == MAIN_PICK_OBJECT && r.object && r.object->master) {
+    if (text_out) std::snprintf(text_out, 12, "%d", int(r.object->master->help_string_id));   // the number: no string table here
+    if (help_page_out) *help_page_out = r.object->master->help_page_id;
+    return true;
+  }
+  return panel::get_help_message(text_out, help_page_out, x, y);
+}
+
+// ---- drags ------------------------------------------------------------------------------------
+
+int KVO_Main_View::mouse_drag_start(int kind, int x, int y, int m1, int m2) {
+  const int r = view::mouse_drag_start(kind, x, y, m1, m2);
+  if (drag_kind) capture_mouse();   // the release ends the drag wherever it happens
+  if (mini_map) mini_map->set_redraw(1);
+  if (kind == 2 && drag_kind == 2) scroll_pause(true, 80, false);
+  return r;
+}
+
+int KVO_Main_View::mouse_drag_move(int x, int y) {
+  const int r = view::mouse_drag_move(x, y);
+  if (r && mini_map) mini_map->set_redraw(1);
+  return r ? 1 : 0;
+}
+
+int KVO_Main_View::mouse_drag_end() {
+  if (drag_kind == 2) scroll_pause(false, 80, false);
+  const int r = view::mouse_drag_end();
+  release_mouse();
+  return r;
+}
+
+// ---- picking ----------------------------------------------------------------------------------
+
+int KVO_Main_View::candidates(int x, int y, int first_layer, int last_layer, bool substitute,
+                              std::array<View_Pick_Entry, 63>& out) {
+  const int n = std::min(pick_objects_at(x, y, first_layer, last_layer, 15, 4, 1), 63);
+  std::array<View_Pick_Entry, 63> table;
+  for (int i = 0; i < n; ++i) {
+    table[size_t(i)] = view_pick_table[size_t(i)];
+    if (substitute && world) {
+      KVO_Static_Object* o = world->get_object(table[size_t(i)].object_id);
+      if (KVO_Static_Object* m = o ? main_object(o) : nullptr) table[size_t(i)].object_id = m->id;
+    }
+  }
+  int k = 0;
+  auto cls = [&](int i) { return class_of(world ? world->get_object(table[size_t(i)].object_id) : nullptr); };
+  for (int i = n - 1; i >= 0; --i)
+    if (cls(i) == 31) out[size_t(k++)] = table[size_t(i)];
+  for (int i = 0; i < n; ++i)
+    if (cls(i) != 31) out[size_t(k++)] = table[size_t(i)];
+  return k;
+}
+
+int KVO_Main_View::pick(int function, int minimum_level, int x, int y, View_Pick_Result& result,
+                        KVO_Static_Object* cycle_past, int no_visibility_test) {
+  result = View_Pick_Result{};
+  if (function == 42) {
+    const int r = pick(41, minimum_level, x, y, result, cycle_past, 1);
+    if (r == MAIN_PICK_OBJECT) return r;
+    return pick(40, minimum_level, x, y, result, cycle_past, 1);
+  }
+  if (function != 41) {
+    View_Pick_Result ground;
+    if (view::pick(40, minimum_level, x, y, ground) != 3) return MAIN_PICK_NOTHING;
+    result.x = ground.x, result.y = ground.y;
+    result.screen_x = ground.screen_x, result.screen_y = ground.screen_y;
+    result.tile = ground.tile;
+    return MAIN_PICK_GROUND;
+  }
+  if (!world) return MAIN_PICK_NOTHING;
+  std::array<View_Pick_Entry, 63> c;
+  const int n = minimum_level > 0 ? candidates(x, y, 10, 31, true, c) : candidates(x, y, 0, 40, true, c);
+  const bool revealed = map && map->all_visible;
+  auto visible = [&](KVO_Static_Object* o) {
+    return no_visibility_test || revealed || is_object_always_visible(o) || o->get_visibility_for(player) == 15;
+  };
+  auto counts = [&](KVO_Static_Object* o) {
+    return o && o->state < 7 && level_of(o) >= minimum_level && (minimum_level <= 0 || o->master) && visible(o);
+  };
+  int best = -1, best_score = 0;
+  KVO_Static_Object* best_object = nullptr;
+  if (!cycle_past) {
+    for (int i = 0; i < n; ++i) {
+      KVO_Static_Object* o = world->get_object(c[size_t(i)].object_id);
+      if (!counts(o)) continue;
+      bool hovered = false;
+      const int s = pick_score(o, c[size_t(i)].quality, hovered);
+      if (best < 0 || s > best_score) best = i, best_score = s, best_object = o;
+    }
+  } else {
+    int first = -1, past = -1, after = -1;
+    for (int i = 0; i < n; ++i) {
+      KVO_Static_Object* o = world->get_object(c[size_t(i)].object_id);
+      if (o == cycle_past && past < 0) {
+        past = i;
+        continue;
+      }
+      bool hovered = false;
+      if (!o || pick_score(o, c[size_t(i)].quality, hovered) <= 0 || !counts(o)) continue;
+      if (first < 0) first = i;
+      if (past >= 0 && after < 0) after = i;
+    }
+    best = after >= 0 ? after : first >= 0 ? first : past;
+    if (best >= 0) best_object = world->get_object(c[size_t(best)].object_id);
+  }
+  if (best < 0 || !best_object) return MAIN_PICK_NOTHING;
+  result.object = best_object;
+  result.x = best_object->x, result.y = best_object->y;
+  result.screen_x = int16_t(c[size_t(best)].x + get_clip_rect().left);
+  result.screen_y = int16_t(c[size_t(best)].y + get_clip_rect().top);
+  return MAIN_PICK_OBJECT;
+}
+
+void KVO_Main_View::clamp_to_map(View_Pick_Result& p) const {
+  if (!map) return;
+  if (p.x < 0) p.x = 0;
+  if (p.x >= float(map->width)) p.x = float(map->width - 1);
+  if (p.y < 0) p.y = 0;
+  if (p.y >= float(map->height)) p.y = float(map->height - 1);
+}
+
+int KVO_Main_View::ground_point(int x, int y, View_Pick_Result& out) {
+  if (pick(40, 0, x, y, out, nullptr, 0) != MAIN_PICK_GROUND) return 0;
+  clamp_to_map(out);
+  return 1;
+}
+
+// ---- the target for the selection -------------------------------------------------------------
+
+KVO_Static_Object* KVO_Main_View::find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
+                                                      KVO_Static_Object* acting, int value, int) {
+  if (attack) *attack = 0;
+  if (!world || !player) return nullptr;
+  std::array<View_Pick_Entry, 63> c;
+  const int n = candidates(x, y, 10, 31, false, c);
+  std::vector<KVO_Static_Object*> actors;
+  if (acting) actors.push_back(acting);
+  else {
+    KVO_Static_Object** list = nullptr;
+    int16_t count = 0;
+    if (player->find_selected_objects(list, count, 0, -1, -1, -1, false, 0, 0))
+      actors.assign(list, list + count);
+  }
+  if (actors.empty() || n == 0) return nullptr;
+  std::array<int, 63> totals{}, attacks{};
+  for (KVO_Static_Object* a : actors)
+    for (int i = 0; i < n; ++i) {
+      KVO_Static_Object* t = world->get_object(c[size_t(i)].object_id);
+      if (!t || t->state >= 7) continue;
+      bool hovered = false;
+      const int score = pick_score(t, c[size_t(i)].quality, hovered);
+      if (hit_score_only) {
+        totals[size_t(i)] += score;
+        continue;
+      }
+      auto* m = dynamic_cast<Action_Master_Fields*>(a->master);
+      KVO_Task_List* tasks = m ? m->task_list : nullptr;
+      if (!tasks) continue;
+      KVO_Task* task = tasks->find_task_for_target(a, a->master, t, -1, -1, -1, action_type, value);
+      if (!task || (action_type != -1 && task->action_type != action_type)) continue;
+      totals[size_t(i)] += std::max(score, 1);
+      if (tasks->is_attack_task(task)) attacks[size_t(i)] = 1;
+    }
+  int best = -1;
+  for (int i = 0; i < n; ++i)
+    if (totals[size_t(i)] > 0 && (best < 0 || totals[size_t(i)] > totals[size_t(best)])) best = i;
+  if (best < 0) return nullptr;
+  if (attack) *attack = attacks[size_t(best)];
+  return world->get_object(c[size_t(best)].object_id);
+}
+
+void KVO_Main_View::flash_target(KVO_Static_Object* target) {
+  if (KVO_Static_Object* m = main_object(target)) flash_object(m->id, 1500, 2, 2);
+}
+
+void KVO_Main_View::move_marker(float x, float y) {
+  place_destination_marker(view_game_state().move_marker_sprite, x, y, 0, 0, 1);
+}
+
+// ---- the right-click order --------------------------------------------------------------------
+
+int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int action_type, int force) {
+  clear_destination_markers();
+  if (!player || !world) return 0;
+  View_Game_State& g = view_game_state();
+  KVO_Static_Object** list = nullptr;
+  int16_t count = 0;
+  if (!player->find_selected_objects(list, count, 0, -1, -1, -1, false, 0, 0) || count <= 0) return 0;
+  std::vector<KVO_Static_Object*> selected(list, list + count);
+  if (g.force_order) force = 1;
+  int attack = 0;
+  KVO_Static_Object* target = find_command_target(x, y, &attack, action_type, 0, nullptr, 0, force);
+  if (!target && g.last_target_id != -1 && std::abs(x - g.last_target_x) < 20 && std::abs(y - g.last_target_y) < 20 &&
+      now_ms() - g.last_target_time <= 300) {
+    KVO_Static_Object* t = world->get_object(g.last_target_id);
+    if (t && t->is_moving()) target = t;
+  }
+  if (target) {
+    if (attack)
+      for (KVO_Static_Object* a : selected) {
+        if (!a->master || a->master->type_code < TYPE_UNIT || !a->get_unit_ai()) continue;
+        const float d = a->distance_to_object(main_object(target));
+        if (d < a->get_min_range()) {
+          g.last_message = 3067;
+          break;
+        }
+        if (d > a->get_max_range() && a->get_max_speed() <= 0) {
+          g.last_message = 3068;
+          break;
+        }
+      }
+    KVO_Static_Object* to = main_object(target);
+    const bool sent = player->send_order_selected(to, to->x, to->y);
+    if (sent) flash_target(to);
+    return sent ? 1 : 0;
+  }
+  if (!allow_ground) return 0;
+  const bool mover = std::any_of(selected.begin(), selected.end(), [](KVO_Static_Object* o) { return level_of(o) != 3; });
+  if (mover) {
+    View_Pick_Result p;
+    if (!ground_point(x, y, p)) return 0;
+    const bool sent = player->send_move_command(nullptr, p.x, p.y);
+    if (sent) move_marker(p.x, p.y);
+    return sent ? 1 : 0;
+  }
+  // Only buildings: a right click on ground sets their gather point.
+  if (g.mouse_style == 2) {
+    g.interface_mode = 111, g.interface_sub_value = 1;
+    do_command_mode_click(0, x, y, 0, 0);
+  }
+  return 0;
+}
+
+int KVO_Main_View::do_move_mode_click(int x, int y) {
+  clear_destination_markers();
+  View_Game_State& g = view_game_state();
+  if (!player || player->selection_count <= 0) return 0;
+  int sent = 0;
+  View_Pick_Result p;
+  if (pick(42, 1, x, y, p, nullptr, 1) != MAIN_PICK_NOTHING) {
+    clamp_to_map(p);
+    sent = player->send_move_command(p.object, p.x, p.y) ? 1 : 0;
+    if (sent) move_marker(p.x, p.y);
+  }
+  g.interface_mode = 0, g.interface_sub_value = 0;
+  return sent;
+}
+
+int KVO_Main_View::do_order_mode_click(int x, int y) {
+  clear_destination_markers();
+  View_Game_State& g = view_game_state();
+  if (!player || player->selection_count <= 0) return 0;
+  int sent = 0;
+  if (KVO_Static_Object* t = find_command_target(x, y, nullptr, -1, 0, nullptr, 0, 0)) {
+    sent = player->send_order_units_command(t, t->x, t->y) ? 1 : 0;
+    if (sent) flash_target(t);
+  } else {
+    View_Pick_Result p;
+    if (!ground_point(x, y, p)) {
+      g.interface_mode = 0, g.interface_sub_value = 0;
+      return 0;
+    }
+    sent = player->send_order_units_command(nullptr, p.x, p.y) ? 1 : 0;
+    if (sent) move_marker(p.x, p.y);
+    set_redraw(1);
+  }
+  g.interface_mode = 0, g.interface_sub_value = 0;
+  return sent;
+}
+
+void KVO_Main_View::send_waypoint_at(int x, int y) {
+  View_Pick_Result p;
+  if (!player || !ground_point(x, y, p)) return;
+  if (player->send_waypoint_command(p.x, p.y))
+    place_destination_marker(view_game_state().waypoint_marker_sprite, p.x, p.y, 0, 0, 0);
+}
+
+// ---- presses and releases ---------------------------------------------------------------------
+
+int KVO_Main_View::handle_left_down(int x, int y, int, int) {
+  if (!gate()) return 0;
+  if (paused()) {
+    end_drag_or_release();
+    return 0;
+  }
+  View_Game_State& g = view_game_state();
+  switch (g.interface_mode) {
+    case 1: {
+      View_Pick_Result p;
+      if (!ground_point(x, y, p) || !player || g.held_master < 0) break;
+      player->send_place_object_command(g.held_master, p.x, p.y, 0);
+      break;
+    }
+    case 2:
+    case 3:
+    case 17:
+      if (player && player->selection_count > 0) {
+        player->clear_selection();
+        set_redraw(1);
+      }
+      mouse_drag_start(3, x, y, 0, 0);
+      break;
+    case 21: mouse_drag_start(3, x, y, 0, 0); break;
+    default: capture_mouse(); break;
+  }
+  return 1;
+}
+
+int KVO_Main_View::handle_left_move(int x, int y, int ctrl, int shift) {
+  if (!gate()) return 0;
+  if (paused()) {
+    end_drag_or_release();
+    return 0;
+  }
+  if (drag_kind) return mouse_drag_move(x, y);
+  const int m = view_game_state().interface_mode;
+  if (m == 0) {
+    release_mouse();
+    capture_mouse();
+    mouse_drag_start(2, panel::press_x, panel::press_y, ctrl, shift);
+    mouse_drag_move(x, y);
+  } else if (m == 1 || m == 7 || m == 8) {
+    set_redraw(1);
+  }
+  return 1;
+}
+
+int KVO_Main_View::handle_left_up(int x, int y, int ctrl, int shift) {
+  if (!gate()) return 0;
+  View_Game_State& g = view_game_state();
+  if (drag_kind) {
+    mouse_drag_end();
+    if (g.interface_mode == 21) {
+      int c0, r0, c1, r1;
+      if (get_marked_area(c0, r0, c1, r1, 0)) apply_area_mark(c0, r0, c1, r1, !ctrl && !shift);
+    } else if (g.interface_mode == 0 && g.interface_sub_value == 5) {
+      if (parent) parent->action(this, 0, 0, 0);
+      set_redraw(1);
+    }
+    return 1;
+  }
+  release_mouse();
+  if (paused()) return 0;
+  if (!player) return 1;
+  const int alt = platform::get_key_state(platform::VK_MENU) < 0;
+  const int mode = g.interface_mode;
+  if ((ctrl || shift) && mode != 7 && mode != 21 && player) {
+    View_Pick_Result r;
+    if (pick(41, 2, x, y, r, nullptr, 0) == MAIN_PICK_OBJECT) {
+      KVO_Static_Object* o = r.object;
+      if (selected_alone(o)) {
+        player->unselect_object(o);
+      } else {
+        if ((player->last_selected && player->last_selected->owner != player) ||
+            (player->selection_count > 0 && player->get_min_selection_level() != level_of(o)))
+          player->clear_selection();
+        player->select_object(o, 1);
+      }
+      set_redraw(1);
+      return 1;
+    }
+  }
+  if ((ctrl || shift) && mode == 0 && g.interface_sub_value == 5) {
+    if (parent) parent->action(this, 0, 0, 0);
+    set_redraw(1);
+    return 1;
+  }
+  if (mode >= 25) return 1;
+  switch (mode) {
+    case 6:
+      g.interface_mode = 0, g.interface_sub_value = 0;
+      [[fallthrough]];
+    case 0:
+      if (g.mouse_style == 1) selection_click_style1(x, y, ctrl, shift, alt);
+      else selection_click_style2(x, y, ctrl, shift);
+      break;
+    case 4: do_move_mode_click(x, y); break;
+    case 5: do_order_mode_click(x, y); break;
+    case 7: place_held_object(x, y, (ctrl || shift) ? 0 : 1); break;
+    case 16: {
+      View_Pick_Result r;
+      if (pick(41, 1, x, y, r, nullptr, 0) == MAIN_PICK_OBJECT && player) {
+        if (parent) parent->action(this, 16, intptr_t(r.object), 0);
+        player->select_object(r.object, 0);
+      }
+      set_redraw(1);
+      g.interface_mode = 0, g.interface_sub_value = 0;
+      break;
+    }
+    case 17:
+      if (parent) parent->action(this, 17, 0, 0);
+      set_redraw(1);
+      break;
+    default: break;
+  }
+  return 1;
+}
+
+int KVO_Main_View::selection_click_style2(int x, int y, int, int) {
+  View_Game_State& g = view_game_state();
+  KVO_Static_Object* cycle = (x == last_click_x && y == last_click_y) ? player->last_selected : nullptr;
+  View_Pick_Result r;
+  const int found = pick(41, 2, x, y, r, cycle, 0);
+  last_click_x = last_click_y = -1;
+  if (found == MAIN_PICK_OBJECT) {
+    KVO_Static_Object* o = r.object;
+    if (selected_alone(o) && player->selection_count > 1) {
+      player->clear_selection();
+      player->select_object(o, 1);
+    } else {
+      player->clear_selection();
+      player->select_object_and_group(o, 1);
+    }
+    set_redraw(1);
+    last_click_x = x, last_click_y = y;
+  } else {
+    player->clear_selection();
+    set_redraw(1);
+  }
+  if (g.interface_sub_value == 5) {
+    if (parent) parent->action(this, 0, 0, 0);
+    set_redraw(1);
+    g.interface_mode = 0, g.interface_sub_value = 5;
+  }
+  return 1;
+}
+
+int KVO_Main_View::selection_click_style1(int x, int y, int, int shift, int alt) {
+  View_Game_State& g = view_game_state();
+  const bool at_last = x == last_click_x && y == last_click_y;
+  KVO_Static_Object* cycle = at_last ? player->last_selected : nullptr;
+  View_Pick_Result r;
+  const int found = pick(42, 1, x, y, r, cycle, 1);
+  if (found == MAIN_PICK_OBJECT && at_last && r.object != player->last_selected) player->clear_selection();
+  last_click_x = last_click_y = -1;
+  const bool ordering = g.game_mode != 5 && g.game_mode != 7;
+  if (found == MAIN_PICK_OBJECT) {
+    KVO_Static_Object* o = r.object;
+    if (ordering && player->selection_count > 0 && do_right_click_command(x, y, 0, -1, alt)) return 1;
+    if (selected_alone(o)) {
+      if (player->selection_count > 1) {
+        player->clear_selection();
+        player->select_object(o, 1);
+        last_click_x = x, last_click_y = y;
+      }
+      return 1;
+    }
+    if (o->owner != player && player->selection_count > 0 && ordering && do_right_click_command(x, y, 1, -1, alt))
+      return 1;
+    if (level_of(o) < 2) return 1;
+    if (!(map && map->all_visible) && tile_state(int(o->x), int(o->y)) != 15) return 1;
+    player->clear_selection();
+    player->select_object_and_group(o, 1);
+    set_redraw(1);
+    last_click_x = x, last_click_y = y;
+  } else if (found == MAIN_PICK_GROUND && ordering) {
+    if (!shift) do_right_click_command(x, y, 1, -1, 0);
+    else if (player->selection_count > 0) send_waypoint_at(x, y);
+  }
+  return 1;
+}
+
+int KVO_Main_View::handle_right_down(int, int, int, int) {
+  if (!gate()) return 0;
+  if (paused()) {
+    end_drag_or_release();
+    return 0;
+  }
+  capture_mouse();
+  return 1;
+}
+
+int KVO_Main_View::handle_right_move(int x, int y, int, int) {
+  if (!gate()) return 0;
+  if (paused()) {
+    end_drag_or_release();
+    return 0;
+  }
+  if (drag_kind) mouse_drag_move(x, y);
+  return 1;
+}
+
+int KVO_Main_View::handle_right_up(int x, int y, int, int shift) {
+  if (!gate()) return 0;
+  if (drag_kind) {
+    mouse_drag_end();
+    return 1;
+  }
+  release_mouse();
+  if (paused()) return 0;
+  if (press_state != 1 && press_state != 2) return 0;
+  View_Game_State& g = view_game_state();
+  const int alt = platform::get_key_state(platform::VK_MENU) < 0;
+  if (g.mouse_style == 2 && g.game_mode != 5 && g.game_mode != 7) {
+    if (g.interface_mode != 0) {
+      if (g.interface_mode == 21) {
+        set_marked_area(-1, -1, -1, -1);
+        set_redraw(1);
+      }
+      g.interface_mode = 0, g.interface_sub_value = 0;
+    } else if (shift) {
+      KVO_Static_Object** list = nullptr;
+      int16_t count = 0;
+      if (player && player->find_selected_objects(list, count, 0, -1, -1, -1, false, 0, 0) && count > 0)
+        send_waypoint_at(x, y);
+    } else {
+      do_right_click_command(x, y, 1, -1, alt);
+    }
+  } else if (g.mouse_style == 1 && g.game_mode != 7) {
+    clear_destination_markers();
+    if (g.interface_mode != 0) g.interface_mode = 0, g.interface_sub_value = 0;
+    else if (player) {
+      player->clear_selection();
+      set_redraw(1);
+    }
+  }
+  return 1;
+}
+
+int KVO_Main_View::place_held_object(int x, int y, int leave) {
+  View_Game_State& g = view_game_state();
+  View_Pick_Result p;
+  if (!ground_point(x, y, p) || !player || g.held_master < 0) return 0;
+  KVO_Master_Static_Object* m = player->get_master(g.held_master);
+  if (!m) return 0;
+  if (g.interface_mode == 1) {
+    player->send_place_object_command(g.held_master, p.x, p.y, 0);
+    if (leave) g.interface_mode = 0, g.interface_sub_value = 0;
+    return 1;
+  }
+  return 0;
+}
+
+int KVO_Main_View::apply_area_mark(int, int, int, int, int) {
+  set_marked_area(-1, -1, -1, -1);
+  set_redraw(1);
+  return 0;
+}
+
+// ---- scrolling --------------------------------------------------------------------------------
+
+int KVO_Main_View::timed_step(int horizontal, int vertical, bool key) {
+  int32_t& on = key ? key_scrolling : edge_scrolling;
+  uint32_t& last = key ? last_key_scroll_time : last_edge_scroll_time;
+  const uint32_t t = now_ms();
+  float s = 1.0f;
+  if (!on) {
+    if (key) set_key_scrolling(1);
+    else set_edge_scrolling(1);
+  } else {
+    const double q = double(t - last) / double(std::max(scroll_settings.time_unit, 1));
+    s = float(std::trunc(q));
+    if (q - std::trunc(q) >= 0.5) s += 0.5f;
+  }
+  const float max_step = key ? scroll_settings.max_key_step : scroll_settings.max_edge_step;
+  s = std::min(s, max_step);
+  if (s <= 0 || !player) return 0;
+  const float v = std::min(2 * s, max_step);
+  if (horizontal < 0) player->set_view_position(player->view_x - s, player->view_y - s, 0);
+  if (horizontal > 0) player->set_view_position(player->view_x + s, player->view_y + s, 0);
+  if (vertical < 0) player->set_view_position(player->view_x + v, player->view_y - v, 0);
+  if (vertical > 0) player->set_view_position(player->view_x - v, player->view_y + v, 0);
+  set_redraw(1);
+  if (mini_map) mini_map->set_redraw(1);
+  last = t;
+  return 1;
+}
+
+int KVO_Main_View::do_edge_scroll() {
+  View_Game_State& g = view_game_state();
+  panel* capture = the_panel_system.capture_panel;
+  if (!gate() || g.paused || !scroll_settings.edge_enabled || the_panel_system.modal_panel ||
+      (capture && capture != this) || key_scrolling || drag_kind == 2) {
+    set_edge_scrolling(0);
+    return 0;
+  }
+  // The game window's client rectangle; a view drawing off screen uses its own rectangle.
+  platform::Rect wr;
+  if (render_area && ui::area_has_window(render_area)) {
+    wr = platform::get_client_rect(ui::area_window(render_area));
+  } else {
+    ui::Rect r;
+    get_rect(&r);
+    wr = platform::Rect{r.left, r.top, r.right + 1, r.bottom + 1};
+  }
+  const platform::Point c = platform::get_cursor_pos();
+  const int e = scroll_settings.edge_width;
+  const int h = c.x < wr.left + e ? -1 : c.x > wr.right - e ? 1 : 0;
+  const int v = c.y < wr.top + e ? -1 : c.y > wr.bottom - e ? 1 : 0;
+  if (h || v) timed_step(h, v, false);
+  else set_edge_scrolling(0);
+  return edge_scrolling;
+}
+
+int KVO_Main_View::do_key_scroll() {
+  View_Game_State& g = view_game_state();
+  if (!gate() || g.paused || !player) return 0;
+  auto held = [](int vk) { return platform::get_key_state(vk) < 0; };
+  if (g.interface_mode == 18) {
+    // Moving an object by hand changes the world outside the commands: only alone or in the
+    // editor, never in a session, where the machines would differ.
+    KVO_Static_Object* o = player->last_selected;
+    if (!o || (!g.single_player && g.game_mode != 7)) return 0;
+    const float n = scroll_settings.nudge_step;
+    float x = o->x, y = o->y;
+    if (held(platform::VK_UP)) x += n, y -= n;
+    if (held(platform::VK_DOWN)) x -= n, y += n;
+    if (held(platform::VK_LEFT)) x -= n, y -= n;
+    if (held(platform::VK_RIGHT)) x += n, y += n;
+    if (x == o->x && y == o->y) return 0;
+    o->set_position(x, y, 0);
+    set_redraw(1);
+    return 1;
+  }
+  const int h = held(platform::VK_LEFT) ? -1 : held(platform::VK_RIGHT) ? 1 : 0;
+  const int v = held(platform::VK_UP) ? -1 : held(platform::VK_DOWN) ? 1 : 0;
+  if (!h && !v) {
+    set_key_scrolling(0);
+    return 0;
+  }
+  return timed_step(h, v, true);
+}
+
+// The scroll pause: a slow game alone pauses while the view scrolls and resumes when both
+// kinds of scrolling have stopped.
+void KVO_Main_View::scroll_pause(bool on, int32_t threshold_ms, bool other_scrolling) {
+  View_Game_State& g = view_game_state();
+  if (!scroll_pause_enabled || !g.single_player) return;
+  if (on) {
+    if (g.average_frame_ms > threshold_ms) scroll_pause_wanted = 1;
+    if (scroll_pause_wanted && !g.paused && !g.scroll_paused) g.scroll_paused = true, paused_by_scrolling = 1;
+  } else if (!other_scrolling) {
+    scroll_pause_wanted = 0;
+    if (paused_by_scrolling) g.scroll_paused = false, paused_by_scrolling = 0;
+  }
+}
+
+void KVO_Main_View::set_edge_scrolling(int on) {
+  if ((edge_scrolling != 0) == (on != 0)) return;
+  edge_scrolling = on ? 1 : 0;
+  scroll_pause(on != 0, 40, key_scrolling != 0);
+}
+
+void KVO_Main_View::set_key_scrolling(int on) {
+  if ((key_scrolling != 0) == (on != 0)) return;
+  key_scrolling = on ? 1 : 0;
+  scroll_pause(on != 0, 40, edge_scrolling != 0);
+}
+
+// ---- destination markers ----------------------------------------------------------------------
+
+namespace {
+bool marker_live(KVO_Game_World* world, KVO_Tile_Sprite* s, int32_t number) {
+  return world && s && number >= 0 && (s->flags & KVO_Tile_Sprite_List::IN_USE) && s->sprite == world->sprite(number);
+}
+}  // namespace
+
+void KVO_Main_View::place_destination_marker(int32_t sprite, float x, float y, int extra_flags, int32_t loop,
+                                             int remove_all) {
+  if (remove_all) clear_destination_markers();
+  if (marker_index >= 10) marker_index = 0;
+  const size_t i = size_t(marker_index);
+  if (!remove_all && marker_live(world, markers[i], marker_sprites[i]) && world->tile_sprites)
+    world->tile_sprites->remove_sprite(markers[i]);
+  markers[i] = nullptr;
+  marker_sprites[i] = -1;
+  for (View_Flash& f : flashes)
+    if (f.active && (f.bits & 2)) f.start -= f.duration;
+  if (world && world->tile_sprites && sprite >= 0) {
+    uint8_t flags = uint8_t(extra_flags ? extra_flags : 0x22);
+    if (sprite == view_game_state().waypoint_marker_sprite) flags |= 1;
+    markers[i] = world->tile_sprites->add_sprite_by_index(sprite, x, y, 0, 0, flags, loop);
+  }
+  marker_sprites[i] = sprite;
+  ++marker_index;
+}
+
+void KVO_Main_View::clear_destination_markers() {
+  for (size_t i = 0; i < markers.size(); ++i) {
+    if (marker_live(world, markers[i], marker_sprites[i]) && world->tile_sprites)
+      world->tile_sprites->remove_sprite(markers[i]);
+    markers[i] = nullptr;
+    marker_sprites[i] = -1;
+  }
+  marker_index = 0;
+}
+
+int KVO_Main_View::live_markers() const {
+  int n = 0;
+  for (size_t i = 0; i < markers.size(); ++i) n += marker_live(world, markers[i], marker_sprites[i]);
+  return n;
+}

@@ -1,0 +1,401 @@
+// The game's main map view: command modes, placement, lines, patrols, gather points, the
+// double click and the game's pick scores.
+#include "view/vorsk_main_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
+#include "world/vorsk_player.h"
+
+namespace {
+
+int level_of(const KVO_Static_Object* o) { return o && o->master ? o->master->selection_level : 0; }
+int master_id(const KVO_Static_Object* o) { return o && o->master ? o->master->id : -1; }
+
+struct Selection {
+  std::vector<KVO_Static_Object*> objects;
+  KVO_Static_Object* const* data() const { return objects.data(); }
+  int16_t count() const { return int16_t(objects.size()); }
+  bool empty() const { return objects.empty(); }
+};
+
+Selection selection_of(KVO_Player* p, int min_level, bool other_owners) {
+  Selection s;
+  KVO_Static_Object** list = nullptr;
+  int16_t count = 0;
+  if (p && p->find_selected_objects(list, count, min_level, -1, -1, -1, other_owners, 0, 0) && count > 0)
+    s.objects.assign(list, list + count);
+  return s;
+}
+
+}  // namespace
+
+VORSK_Player* VORSK_Main_View::game_player() const { return dynamic_cast<VORSK_Player*>(player); }
+VORSK_Command* VORSK_Main_View::game_command() const {
+  return world ? dynamic_cast<VORSK_Command*>(world->command) : nullptr;
+}
+
+void VORSK_Main_View::error_sound() { ++view_game_state().error_sounds; }
+
+void VORSK_Main_View::reset_mode() {
+  View_Game_State& g = view_game_state();
+  g.interface_mode = 0, g.interface_sub_value = 0;
+}
+
+// ---- releases ---------------------------------------------------------------------------------
+
+int VORSK_Main_View::handle_left_up(int x, int y, int ctrl, int shift) {
+  if (do_command_mode_click(1, x, y, ctrl, shift)) return 1;
+  return KVO_Main_View::handle_left_up(x, y, ctrl, shift);
+}
+
+int VORSK_Main_View::handle_right_up(int x, int y, int ctrl, int shift) {
+  if (do_command_mode_click(1, x, y, ctrl, shift)) return 1;
+  return KVO_Main_View::handle_right_up(x, y, ctrl, shift);
+}
+
+int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
+  View_Game_State& g = view_game_state();
+  if (!gate() || g.paused) return 0;
+  const int mode = g.interface_mode;
+  const bool ours = (mode == 7 && g.interface_sub_value == 101) || (mode >= 100 && mode <= 113) ||
+                    (mode >= 130 && mode <= 136);
+  if (!ours) return 0;
+  release_mouse();
+  if (press_state != 1 && press_state != 2) return 1;
+  // A patrol's intermediate points keep their markers.
+  if (!(mode == 109 && shift && patrol_count < 9)) clear_destination_markers();
+  VORSK_Player* gp = game_player();
+  VORSK_Command* cmd = game_command();
+  View_Pick_Result p;
+  auto target_order = [&](int action, int hit_only, auto&& send) {
+    KVO_Static_Object* t = find_command_target(x, y, nullptr, action, hit_only, nullptr, 0, 0);
+    if (t && send(t)) flash_object(t->id, 1500, 2, 2);
+    else error_sound();
+  };
+  auto point_order = [&](auto&& send) {
+    if (ground_point(x, y, p) && send(p.x, p.y)) move_marker(p.x, p.y);
+    else error_sound();
+  };
+  switch (mode) {
+    case 7:
+    case 112: order_to_building_site(x, y); break;
+    case 100:
+      reset_mode();
+      point_order([&](float px, float py) { return gp && gp->send_object_point(px, py); });
+      break;
+    case 101:
+      target_order(104, 0, [&](KVO_Static_Object* t) {
+        Selection s = selection_of(player, 0, false);
+        return cmd && !s.empty() && cmd->send_unit_order_b(s.data(), s.count(), t);
+      });
+      break;
+    case 102:
+    case 103:
+      if (!do_right_click_command(x, y, 0, mode == 102 ? 105 : 7, 0)) error_sound();
+      break;
+    case 104:
+      target_order(106, 0, [&](KVO_Static_Object* t) {
+        Selection s = selection_of(player, 0, false);
+        return cmd && !s.empty() && cmd->send_unit_order_a(s.data(), s.count(), t);
+      });
+      break;
+    case 105:
+    case 130:
+    case 131:
+      point_order([&](float px, float py) {
+        Selection s = selection_of(player, 0, mode == 131);
+        return cmd && !s.empty() &&
+               cmd->send_ungarrison(s.data(), s.count(), px, py, mode == 131 ? 1 : 0,
+                                    mode == 131 ? g.interface_sub_value : -1);
+      });
+      break;
+    case 106: target_order(2, 1, [&](KVO_Static_Object* t) { return player->send_order_712_command(t); }); break;
+    case 107: target_order(13, 0, [&](KVO_Static_Object* t) { return player->send_order_701_command(t); }); break;
+    case 108:
+      point_order([&](float px, float py) { return player->send_order_730_command(int32_t(px), int32_t(py)); });
+      break;
+    case 109:
+      if (shift && patrol_count < 9) {
+        if (ground_point(x, y, p)) add_patrol_point(p.x, p.y);
+        else error_sound();
+        return 1;
+      }
+      if (ground_point(x, y, p)) finish_patrol(p.x, p.y);
+      else {
+        error_sound();
+        cancel_patrol();
+      }
+      return 1;
+    case 110:
+      find_command_target(x, y, nullptr, -1, 0, nullptr, 0, 0);
+      error_sound();
+      break;
+    case 111: gather_point(x, y); break;
+    case 113: {
+      KVO_Static_Object* t = find_command_target(x, y, nullptr, 3, 0, nullptr, 0, 0);
+      if (t && level_of(t) >= 3 && gp && gp->send_group_order_on(main_object(t))) flash_object(t->id, 1500, 2, 2);
+      else error_sound();
+      break;
+    }
+    case 132:
+    case 133:
+    case 134:
+    case 135: {
+      KVO_Static_Object* last = player ? player->last_selected : nullptr;
+      if (last && cmd && ground_point(x, y, p) &&
+          cmd->send_ungarrison(&last, 1, p.x, p.y, uint8_t(mode - 129), g.interface_sub_value))
+        move_marker(p.x, p.y);
+      else error_sound();
+      break;
+    }
+    case 136:
+      point_order([&](float px, float py) {
+        KVO_Comm_Handler* h = cmd ? cmd->comm_handler() : nullptr;
+        return cmd && player && cmd->send_signal(player->player_number, h ? h->get_my_player_number() : 1, -1, px, py);
+      });
+      break;
+    default: break;
+  }
+  reset_mode();
+  return 1;
+}
+
+// ---- gather points and patrols ----------------------------------------------------------------
+
+int VORSK_Main_View::gather_point(int x, int y) {
+  KVO_Static_Object* last = player ? player->last_selected : nullptr;
+  int attack = 0;
+  KVO_Static_Object* t = find_command_target(x, y, &attack, -1, 0, nullptr, 1, 0);
+  if (!t && last) {
+    std::array<View_Pick_Entry, 63> c;
+    const int n = candidates(x, y, 10, 31, false, c);
+    for (int i = 0; i < n; ++i)
+      if (c[size_t(i)].object_id == last->id && c[size_t(i)].quality <= 2) t = last;
+  }
+  View_Pick_Result p;
+  bool ground = false;
+  if (!t) {
+    if (!ground_point(x, y, p)) return 0;
+    ground = true;
+  }
+  Selection s = selection_of(player, 3, false);
+  VORSK_Command* cmd = game_command();
+  if (s.empty() || !cmd) {
+    error_sound();
+    return 0;
+  }
+  if (t && attack && t->get_max_speed() > 0) {
+    p.x = t->x, p.y = t->y;
+    ground = true;
+  }
+  if (!ground) {
+    if (cmd->send_set_producer_value(s.data(), s.count(), t->id, t->x, t->y)) flash_object(t->id, 1500, 2, 2);
+  } else if (cmd->send_set_producer_value(s.data(), s.count(), -1, p.x, p.y)) {
+    move_marker(p.x, p.y);
+  }
+  set_redraw(1);
+  return 1;
+}
+
+void VORSK_Main_View::clear_patrol_points() {
+  patrol_count = 0;
+  patrol_x.fill(0);
+  patrol_y.fill(0);
+}
+
+void VORSK_Main_View::add_patrol_point(float x, float y) {
+  if (patrol_count >= 9) return;
+  patrol_x[size_t(patrol_count)] = x, patrol_y[size_t(patrol_count)] = y;
+  ++patrol_count;
+  place_destination_marker(view_game_state().waypoint_marker_sprite, x, y, 0, 0, 0);
+}
+
+void VORSK_Main_View::finish_patrol(float x, float y) {
+  patrol_x[size_t(patrol_count)] = x, patrol_y[size_t(patrol_count)] = y;
+  const int32_t n = patrol_count + 1;
+  clear_destination_markers();
+  if (player && player->send_patrol_command(n, patrol_x.data(), patrol_y.data())) move_marker(x, y);
+  else error_sound();
+  clear_patrol_points();
+  reset_mode();
+}
+
+void VORSK_Main_View::cancel_patrol() {
+  clear_destination_markers();
+  clear_patrol_points();
+  reset_mode();
+}
+
+// ---- placement and lines ----------------------------------------------------------------------
+
+int VORSK_Main_View::order_to_building_site(int x, int y) {
+  clear_destination_markers();
+  View_Game_State& g = view_game_state();
+  KVO_Static_Object* last = player ? player->last_selected : nullptr;
+  KVO_Master_Static_Object* m = player && g.held_master >= 0 ? player->get_master(g.held_master) : nullptr;
+  View_Pick_Result p;
+  int done = 0;
+  if (last && m && ground_point(x, y, p) && map) {
+    m->fit_to_map(p.x, p.y, *map, 0);
+    Placement_Query q;
+    q.player = player, q.x = p.x, q.y = p.y, q.must_be_explored = 1;
+    if (m->check_placement(q) == 0) {
+      Selection s = selection_of(player, 0, false);
+      std::vector<KVO_Static_Object*> builders;
+      for (KVO_Static_Object* o : s.objects)
+        if (o->master && o->master->unit_class == 34) builders.push_back(o);
+      if (builders.empty())
+        for (KVO_Static_Object* o : s.objects)
+          if (master_id(o) == 109) builders.push_back(o);
+      move_marker(p.x, p.y);
+      if (VORSK_Command* cmd = game_command(); cmd && !builders.empty())
+        cmd->send_group_order(builders.data(), int16_t(builders.size()), 2, 0, nullptr, p.x, p.y, -1);
+      done = 1;
+    }
+  }
+  reset_mode();
+  return done;
+}
+
+int VORSK_Main_View::place_held_object(int x, int y, int leave) {
+  View_Game_State& g = view_game_state();
+  if (g.interface_mode != 7) return KVO_Main_View::place_held_object(x, y, 1);
+  View_Pick_Result p;
+  VORSK_Player* gp = game_player();
+  if (!gp || !map || !ground_point(x, y, p)) return 0;
+  KVO_Master_Static_Object* m = gp->get_master(g.held_master);
+  if (!m) return 0;
+  m->fit_to_map(p.x, p.y, *map, 0);
+  Placement_Query q;
+  q.player = player, q.x = p.x, q.y = p.y, q.must_be_explored = 1;
+  if (m->check_placement(q) != 0) return 0;
+  const int16_t held = g.held_master;
+  if (leave || held == 621) reset_mode();
+  return gp->send_build(held, p.x, p.y, g.held_variant) ? 1 : 0;
+}
+
+int VORSK_Main_View::apply_area_mark(int c0, int r0, int c1, int r1, int leave) {
+  View_Game_State& g = view_game_state();
+  int result = 0;
+  if (g.game_mode != 7) {
+    if (VORSK_Player* gp = game_player()) {
+      result = gp->send_build_line(g.held_master, float(c0), float(r0), float(c1), float(r1)) ? 1 : 0;
+      if (leave) reset_mode();
+    }
+  }
+  set_marked_area(-1, -1, -1, -1);
+  set_redraw(1);
+  return result;
+}
+
+// ---- the double click -------------------------------------------------------------------------
+
+int VORSK_Main_View::handle_left_dbl_click(int x, int y, int ctrl, int shift) {
+  View_Game_State& g = view_game_state();
+  if (!gate() || g.interface_mode != 0 || !player || !world) return 0;
+  View_Pick_Result r;
+  if (pick(41, 1, x, y, r, nullptr, 1) != MAIN_PICK_OBJECT) return 0;
+  KVO_Static_Object* o = r.object;
+  const int level = level_of(o);
+  if ((level != 3 && level != 4) || o->owner != player || o->master->unit_class == 6) return 0;
+  if (!ctrl && !shift) player->clear_selection();
+  player->select_object(o, 0);
+  const int16_t id = o->master->id;
+  const bool category3 = o->master->kind_byte == 3;
+  if (player->objects)
+    for (int32_t i = 0; i < player->objects->get_count(); ++i) {
+      KVO_Static_Object* other = player->objects->listed()[size_t(i)];
+      if (!other || other == o || !other->master) continue;
+      const bool kind = other->master->id == id || (category3 && other->master->kind_byte == 3);
+      if (kind && is_object_drawn(other->id, false)) player->select_object(other, 0);
+    }
+  // The clicked object ends as the last selected one (selecting it again would not move it).
+  player->select_object(o, 0);
+  player->last_selected = o;
+  if (g.interface_sub_value == 5) {
+    if (parent) parent->action(this, 0, 0, 0);
+    set_redraw(1);
+    g.interface_mode = 0, g.interface_sub_value = 5;
+  }
+  return 1;
+}
+
+// ---- picking ----------------------------------------------------------------------------------
+
+int VORSK_Main_View::is_object_always_visible(KVO_Static_Object* object) {
+  if (map && (!map->fog || map->all_visible)) return 1;
+  const int id = master_id(object);
+  return id == 45 || id == 84;
+}
+
+int VORSK_Main_View::pick_score(KVO_Static_Object* object, int q, bool& hovered) {
+  hovered = object && object->id == hover_object_id;
+  if (!object || !object->master) return 1;
+  const KVO_Master_Static_Object& m = *object->master;
+  if (m.id == 50 || m.id == 357) return 2;
+  int level = m.selection_level;
+  if (m.id == 79 || (m.id >= 234 && m.id <= 236)) level = 3;
+  switch (level) {
+    case 2:
+      if (object->state >= 3) return q == 1 ? 4 : q == 2 ? 3 : q == 3 ? 2 : 0;
+      return q <= 2 ? 2 : q == 3 ? 1 : 0;
+    case 3:
+      if (object->state != 0 && m.id != 199) return q <= 2 ? 2 : 0;
+      return q <= 2 ? 4 : q == 3 ? 1 : 0;
+    case 4: {
+      const bool flag = (m.outline_flags & 1) != 0;
+      if (q == 1) return 5;
+      if (q == 2) return m.unit_class == 57 ? 0 : 5;
+      if (q == 3) return flag ? 1 : 4;
+      return flag ? 0 : 3;
+    }
+    default: return 1;
+  }
+}
+
+int VORSK_Main_View::pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
+                                     int skip_negative) {
+  int n = view::pick_objects_at(x, y, first_layer, last_layer, margin, worst_quality, skip_negative);
+  if (n >= VIEW_PICK_TABLE_SIZE || !map || !world) return n;
+  View_Pick_Result g;
+  if (view::pick(40, 0, x, y, g) != 3 || !g.tile) return n;
+  static constexpr int WATER[] = {7, 8, 29, 30, 31, 48};
+  if (std::find(std::begin(WATER), std::end(WATER), int(g.tile->terrain)) == std::end(WATER)) return n;
+  const int tx = int(g.x), ty = int(g.y);
+  for (auto& p : world->players) {
+    if (!p || !p->objects) continue;
+    for (int32_t i = 0; i < p->objects->get_count(); ++i) {
+      KVO_Static_Object* o = p->objects->listed()[size_t(i)];
+      const int id = master_id(o);
+      if (id != 50 && id != 357) continue;
+      const int ox = int(o->x), oy = int(o->y);
+      if (ox < tx - 2 || ox > tx + 1 || oy < ty - 2 || oy > ty + 1) continue;
+      view_pick_table[size_t(n++)] = View_Pick_Entry{o->id, 4, 0, int16_t(x), int16_t(y)};
+      return n;
+    }
+  }
+  return n;
+}
+
+// ---- scrolling --------------------------------------------------------------------------------
+
+int VORSK_Main_View::scroll_step(int direction) {
+  if (!gate() || view_game_state().paused) return 0;
+  switch (direction) {
+    case 0: return timed_step(-1, 0, true);
+    case 1: return timed_step(1, 0, true);
+    case 2: return timed_step(0, -1, true);
+    case 3: return timed_step(0, 1, true);
+    default: set_key_scrolling(0); return 0;
+  }
+}

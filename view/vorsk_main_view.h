@@ -1,0 +1,49 @@
+// The game's main map view: the pending command modes a command button sets (the next click
+// carries the command out at the clicked point or object), building placement with its
+// variants, lines of buildings, the patrol list, gather points, the double click that
+// selects the drawn objects of a kind, and the game's pick scores.
+#pragma once
+
+#include <array>
+
+#include "view/kvo_main_view.h"
+
+class VORSK_Command;
+class VORSK_Player;
+
+class VORSK_Main_View : public KVO_Main_View {
+ public:
+  VORSK_Main_View() = default;
+
+  int handle_left_up(int x, int y, int ctrl, int shift) override;
+  int handle_right_up(int x, int y, int ctrl, int shift) override;
+  int mouse_left_dbl_click_action(int x, int y, int ctrl, int shift) override {
+    return handle_left_dbl_click(x, y, ctrl, shift);
+  }
+  int mouse_right_dbl_click_action(int, int, int, int) override { return 0; }
+  int is_object_always_visible(KVO_Static_Object* object) override;
+  int pick_score(KVO_Static_Object* object, int quality, bool& hovered) override;
+  int pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
+                      int skip_negative) override;
+  int place_held_object(int x, int y, int leave) override;
+  int apply_area_mark(int c0, int r0, int c1, int r1, int leave) override;
+  int do_command_mode_click(int button, int x, int y, int ctrl, int shift) override;
+
+  virtual int handle_left_dbl_click(int x, int y, int ctrl, int shift);
+  int order_to_building_site(int x, int y);
+  void clear_patrol_points();
+  void add_patrol_point(float x, float y);
+  void finish_patrol(float x, float y);
+  void cancel_patrol();
+  int scroll_step(int direction);
+
+  std::array<float, 10> patrol_x{}, patrol_y{};
+  int32_t patrol_count = 0;
+
+ private:
+  VORSK_Player* game_player() const;
+  VORSK_Command* game_command() const;
+  void error_sound();
+  void reset_mode();
+  int gather_point(int x, int y);
+};
