@@ -310,4 +310,6 @@ class VORSK_Command : public KVO_Command {
  private:
   template <class F>
   bool send_objects(uint8_t code, KVO_Static_Object* const* objects, int16_t count, size_t base, F fill);
+  bool send_production(uint8_t code, int32_t player, int32_t building_id, int16_t what, int32_t target_id,
+                       bool research);
 };

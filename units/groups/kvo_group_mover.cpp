@@ -367,16 +367,7 @@ void KVO_Group_Mover::steer(int use_budget, float dt) {
     if (o->test_flag(KVO_Move_Order::INC_WP_NU)) advance_waypoint(path);
     if (o->state == KVO_Move_Order::ARRIVED || o->state == KVO_Move_Order::GIVEN_UP) {
       if (o->parent && target_d > o->range) {
-        const int32_t chain = o->chain_mode;
-        KVO_Move_Order* parent = o->detach_parent();
-        delete o;
-        move_order = parent;
-        if (chain == 1) parent->flags |= KVO_Move_Order::INC_WP_NU;
-        if (chain == 2 || chain == 3) {
-          parent->state = KVO_Move_Order::NEEDS_PATH;
-          KVO_Path* pp = parent->resolve_path();
-          if (chain == 2 && pp && pp->is_patrol()) parent->waypoint_index = pp->next_index(parent->waypoint_index, 1);
-        }
+        move_order = o->finish_into_parent();
         continue;
       }
       arrived(path->get_waypoint(path->get_count() - 1));

@@ -104,6 +104,19 @@ KVO_Move_Order* KVO_Move_Order::detach_parent() {
   return p;
 }
 
+KVO_Move_Order* KVO_Move_Order::finish_into_parent() {
+  const int32_t chain = chain_mode;
+  KVO_Move_Order* p = detach_parent();
+  delete this;
+  if (chain == 1) p->flags |= INC_WP_NU;
+  if (chain == 2 || chain == 3) {
+    p->state = NEEDS_PATH;
+    KVO_Path* pp = p->resolve_path();
+    if (chain == 2 && pp && pp->is_patrol()) p->waypoint_index = pp->next_index(p->waypoint_index, 1);
+  }
+  return p;
+}
+
 int KVO_Move_Order::has_more_waypoints() {
   KVO_Move_Order* root = this;
   while (root->parent) root = root->parent;

@@ -40,6 +40,9 @@ class KVO_Move_Order {
   bool load(KVO_Byte_Reader& r);
   // Drops this order's parent without deleting it (the caller takes it over).
   KVO_Move_Order* detach_parent();
+  // A finished sub-order hands over to its parent by its chain mode (1: the parent's next
+  // waypoint, 2 and 3: a new path, 2 stepping a patrol on) and deletes itself; gives the parent.
+  KVO_Move_Order* finish_into_parent();
 
   // Ids given so far; every order made takes the next one.
   static int32_t id_counter;
