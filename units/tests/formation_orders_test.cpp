@@ -120,6 +120,7 @@ TEST(Formation_Orders, StanceLeash) {
     const float range = units[0]->get_max_range();
     KVO_Combat_Object* enemy = fw.soldier(2, at.x + range + c.beyond, at.y);
     EXPECT_EQ(f->may_member_engage(units[0]->id, enemy->id), c.engage) << c.stance << " " << c.beyond;
+    EXPECT_EQ(units[0]->get_unit_ai()->formation_lets_engage(enemy->id), c.engage) << "the unit AI asks the same";
   }
   // A formation on the move keeps its members.
   Formation_World fw(48);
