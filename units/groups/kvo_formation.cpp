@@ -16,34 +16,12 @@
 #include "world/kvo_player.h"
 #include "world/vorsk_master_combat_object.h"
 
+using namespace formation_rules;
+
 namespace {
 constexpr float FAR = 3.4028235e38f;
 
-void write_vector(KVO_Byte_Writer& w, KVO_Vector3 v) {
-  w.f32(v.x);
-  w.f32(v.z);
-  w.f32(v.y);
-}
-KVO_Vector3 read_vector(KVO_Byte_Reader& r) {
-  KVO_Vector3 v;
-  v.x = r.f32();
-  v.z = r.f32();
-  v.y = r.f32();
-  return v;
-}
-int32_t class_of(const KVO_Static_Object* o) { return o && o->master ? o->master->unit_class : -1; }
-// Units that leave a formation to do what they were told (action states without an action in
-// progress: none, done, wait, search, failed, invalidated).
-bool no_action_in_progress(KVO_Static_Object* o) {
-  const uint8_t s = o->get_action_state();
-  return s <= 3 || s == 13 || s == 14;
-}
 bool has_no_activity(KVO_Static_Object* o) { return !o->get_unit_ai() || o->get_unit_ai()->get_current_action() == -1; }
-float member_radius(const KVO_Static_Object* o) {
-  if (!o || !o->master) return 0.5f;
-  const int32_t c = o->master->unit_class;
-  return o->master->x_radius * (c == 11 || c == 16 ? 1.75f : 1.0f);
-}
 // The winner of a vote over values 0..n-1, the lower value winning ties.
 int32_t vote_winner(const int32_t* counts, int32_t n) {
   int32_t best = 0;
@@ -52,6 +30,24 @@ int32_t vote_winner(const int32_t* counts, int32_t n) {
   return best;
 }
 }  // namespace
+
+int32_t formation_rules::unit_class(const KVO_Static_Object* o) { return o && o->master ? o->master->unit_class : -1; }
+
+bool formation_rules::is_civil(const KVO_Static_Object* o) {
+  const int32_t c = unit_class(o);
+  return c == 1 || c == 2 || c == 14 || c == 58;
+}
+
+bool formation_rules::no_action_in_progress(KVO_Static_Object* o) {
+  const uint8_t s = o->get_action_state();
+  return s <= 3 || s == 13 || s == 14;
+}
+
+float formation_rules::member_radius(const KVO_Static_Object* o) {
+  if (!o || !o->master) return 0.5f;
+  const int32_t c = o->master->unit_class;
+  return o->master->x_radius * (c == 11 || c == 16 ? 1.75f : 1.0f);
+}
 
 std::vector<int32_t>& formation_member_scratch() {
   static std::vector<int32_t> ids;
@@ -393,7 +389,7 @@ int KVO_Formation::remove_from_merge_list(int32_t fid) {
 void KVO_Formation::regroup_special_members(int32_t reference_id) {
   std::vector<int32_t> special;
   for (int32_t i = 0; i < member_count; ++i)
-    if (class_of(get_object(member_ids[size_t(i)])) == 35) special.push_back(member_ids[size_t(i)]);
+    if (unit_class(get_object(member_ids[size_t(i)])) == 35) special.push_back(member_ids[size_t(i)]);
   if (special.empty()) return;
   const int32_t kind = unit_kind(get_object(special[0]), nullptr);
   if (KVO_Formation_Subgroup* g = subgroup_of_kind(kind)) {
@@ -469,11 +465,11 @@ void KVO_Formation::save(KVO_Byte_Writer& w) const {
     w.i32(r.active);
     w.i32(r.path_id);
     w.i32(r.kind);
-    write_vector(w, r.destination);
+    kvo_write_vector(w, r.destination);
     w.f32(r.time_left);
     w.i32(r.retries);
     w.f32(r.distance_left);
-    write_vector(w, r.last_position);
+    kvo_write_vector(w, r.last_position);
     w.f32(member_timers[size_t(i)]);
   }
   for (const KVO_Formation_Layout* l : {previous_layout.get(), layout.get()}) {
@@ -483,16 +479,16 @@ void KVO_Formation::save(KVO_Byte_Writer& w) const {
   w.i32(formed);
   w.i32(formation_type);
   w.i32(formation_flags);
-  write_vector(w, centre);
+  kvo_write_vector(w, centre);
   for (float v : {height, largest_radius, smallest_radius, spacing, shortest_range, shortest_positive_range,
                   longest_range, second_positive_range})
     w.f32(v);
   w.i32(int32_t(trail.size()));
   for (const KVO_Trail_Node& n : trail) {
-    write_vector(w, n.position);
-    write_vector(w, n.forward);
-    write_vector(w, n.up);
-    write_vector(w, n.side);
+    kvo_write_vector(w, n.position);
+    kvo_write_vector(w, n.forward);
+    kvo_write_vector(w, n.up);
+    kvo_write_vector(w, n.side);
   }
   w.f32(trail_length);
   w.f32(trail_max_length);
@@ -509,11 +505,11 @@ void KVO_Formation::save(KVO_Byte_Writer& w) const {
     for (int32_t v : g.prototype_members) w.i32(v);
   }
   w.i32(int32_t(pending_waypoints.size()));
-  for (const KVO_Vector3& p : pending_waypoints) write_vector(w, p);
+  for (const KVO_Vector3& p : pending_waypoints) kvo_write_vector(w, p);
   w.i32(order);
   w.i32(target_id);
   w.i32(target_kind);
-  write_vector(w, target_position);
+  kvo_write_vector(w, target_position);
   w.f32(target_range);
   w.f32(target_radius);
   w.i32(has_ranged_members);
@@ -558,11 +554,11 @@ bool KVO_Formation::load(KVO_Byte_Reader& r) {
     m.active = r.i32();
     m.path_id = r.i32();
     m.kind = r.i32();
-    m.destination = read_vector(r);
+    m.destination = kvo_read_vector(r);
     m.time_left = r.f32();
     m.retries = r.i32();
     m.distance_left = r.f32();
-    m.last_position = read_vector(r);
+    m.last_position = kvo_read_vector(r);
     member_timers[size_t(i)] = r.f32();
   }
   for (std::unique_ptr<KVO_Formation_Layout>* l : {&previous_layout, &layout}) {
@@ -579,7 +575,7 @@ bool KVO_Formation::load(KVO_Byte_Reader& r) {
   formation_flags = r.i32();
   if (formed != 0 && formed != 1) return bad();
   if (formation_type < 0 || formation_type > UNKNOWN) return bad();
-  centre = read_vector(r);
+  centre = kvo_read_vector(r);
   for (float* v : {&height, &largest_radius, &smallest_radius, &spacing, &shortest_range, &shortest_positive_range,
                    &longest_range, &second_positive_range})
     *v = r.f32();
@@ -588,10 +584,10 @@ bool KVO_Formation::load(KVO_Byte_Reader& r) {
   trail.clear();
   for (int32_t i = 0; i < nodes; ++i) {
     KVO_Trail_Node t;
-    t.position = read_vector(r);
-    t.forward = read_vector(r);
-    t.up = read_vector(r);
-    t.side = read_vector(r);
+    t.position = kvo_read_vector(r);
+    t.forward = kvo_read_vector(r);
+    t.up = kvo_read_vector(r);
+    t.side = kvo_read_vector(r);
     trail.push_back(t);
   }
   trail_length = r.f32();
@@ -621,11 +617,11 @@ bool KVO_Formation::load(KVO_Byte_Reader& r) {
   const int32_t waypoints = r.i32();
   if (!r.ok() || waypoints < 0 || waypoints > MAX_LOADED_LIST) return bad();
   pending_waypoints.clear();
-  for (int32_t i = 0; i < waypoints; ++i) pending_waypoints.push_back(read_vector(r));
+  for (int32_t i = 0; i < waypoints; ++i) pending_waypoints.push_back(kvo_read_vector(r));
   order = r.i32();
   target_id = r.i32();
   target_kind = r.i32();
-  target_position = read_vector(r);
+  target_position = kvo_read_vector(r);
   target_range = r.f32();
   target_radius = r.f32();
   has_ranged_members = r.i32();

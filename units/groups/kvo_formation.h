@@ -222,6 +222,18 @@ class KVO_Formation : public KVO_Group_Mover {
   KVO_Path_Unit leader_unit;
 };
 
+// What the formation code asks of a unit in several places.
+namespace formation_rules {
+// The unit's object class, -1 without a prototype.
+int32_t unit_class(const KVO_Static_Object* o);
+// Classes 1, 2, 14 and 58, which never walk in a shape.
+bool is_civil(const KVO_Static_Object* o);
+// No action in progress: action states none, done, wait, search, failed, invalidated.
+bool no_action_in_progress(KVO_Static_Object* o);
+// The radius a member takes in a shape (1.75 times for classes 11 and 16).
+float member_radius(const KVO_Static_Object* o);
+}  // namespace formation_rules
+
 // The shared list of the members of the formation being updated (obstruction queries let
 // members through one another).
 std::vector<int32_t>& formation_member_scratch();

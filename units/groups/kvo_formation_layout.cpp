@@ -19,18 +19,6 @@
 namespace {
 constexpr float PI_HALF = 1.5707963705f;
 
-void write_vector(KVO_Byte_Writer& w, KVO_Vector3 v) {
-  w.f32(v.x);
-  w.f32(v.z);
-  w.f32(v.y);
-}
-KVO_Vector3 read_vector(KVO_Byte_Reader& r) {
-  KVO_Vector3 v;
-  v.x = r.f32();
-  v.z = r.f32();
-  v.y = r.f32();
-  return v;
-}
 int32_t ceil_div(int32_t a, int32_t b) { return b <= 0 ? a : (a + b - 1) / b; }
 int32_t ceil_sqrt(int32_t n) {
   int32_t r = int32_t(std::sqrt(float(n)));
@@ -43,8 +31,7 @@ bool civil_only(KVO_Formation& f) {
     KVO_Static_Object* o = f.get_object(f.member_ids[size_t(i)]);
     if (!o || !o->master) continue;
     any = true;
-    const int32_t c = o->master->unit_class;
-    if (c != 1 && c != 2 && c != 14 && c != 58) return false;
+    if (!formation_rules::is_civil(o)) return false;
   }
   return any;
 }
@@ -127,12 +114,12 @@ void KVO_Formation_Layout::save(KVO_Byte_Writer& w) const {
   w.i32(int32_t(slots.size()));
   for (const KVO_Formation_Slot& s : slots) {
     w.i32(s.member);
-    write_vector(w, s.offset);
-    write_vector(w, s.map_position);
+    kvo_write_vector(w, s.offset);
+    kvo_write_vector(w, s.map_position);
     w.i32(s.placement_time);
     w.i32(s.state);
     w.i32(s.row);
-    write_vector(w, s.placed);
+    kvo_write_vector(w, s.placed);
     w.i32(s.assigned);
     w.i32(s.kind);
     w.i32(s.valid);
@@ -152,7 +139,7 @@ void KVO_Formation_Layout::save(KVO_Byte_Writer& w) const {
   }
   w.i32(mode);
   w.i32(row_count);
-  write_vector(w, facing);
+  kvo_write_vector(w, facing);
 }
 
 bool KVO_Formation_Layout::load(KVO_Byte_Reader& r) {
@@ -166,12 +153,12 @@ bool KVO_Formation_Layout::load(KVO_Byte_Reader& r) {
   slots.assign(size_t(n), KVO_Formation_Slot{});
   for (KVO_Formation_Slot& s : slots) {
     s.member = r.i32();
-    s.offset = read_vector(r);
-    s.map_position = read_vector(r);
+    s.offset = kvo_read_vector(r);
+    s.map_position = kvo_read_vector(r);
     s.placement_time = r.i32();
     s.state = r.i32();
     s.row = r.i32();
-    s.placed = read_vector(r);
+    s.placed = kvo_read_vector(r);
     s.assigned = r.i32();
     s.kind = r.i32();
     s.valid = r.i32();
@@ -198,7 +185,7 @@ bool KVO_Formation_Layout::load(KVO_Byte_Reader& r) {
   }
   mode = r.i32();
   row_count = r.i32();
-  facing = read_vector(r);
+  facing = kvo_read_vector(r);
   if (!r.ok() || row_count < 0 || row_count > capacity || mode < 0 || mode > 3) return bad();
   return true;
 }

@@ -19,14 +19,12 @@
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
 
+using namespace formation_rules;
+
 namespace {
 constexpr float FAR = 3.4028235e38f;
 constexpr float QUARTER_PI = 0.7853982f;
 
-bool is_civil(const KVO_Static_Object* o) {
-  const int32_t c = o && o->master ? o->master->unit_class : -1;
-  return c == 1 || c == 2 || c == 14 || c == 58;
-}
 float horizontal(KVO_Vector3 a, float x, float y) { return std::hypot(a.x - x, a.y - y); }
 float footprint_radius(const KVO_Static_Object* o) {
   return o && o->master ? std::sqrt(o->master->x_radius * o->master->x_radius + o->master->y_radius * o->master->y_radius)
@@ -38,10 +36,6 @@ float footprint_distance(const KVO_Static_Object* a, const KVO_Static_Object* b)
   const float dx = std::max(0.0f, std::fabs(a->x - b->x) - a->master->x_radius - b->master->x_radius);
   const float dy = std::max(0.0f, std::fabs(a->y - b->y) - a->master->y_radius - b->master->y_radius);
   return std::hypot(dx, dy);
-}
-bool no_action_in_progress(KVO_Static_Object* o) {
-  const uint8_t s = o->get_action_state();
-  return s <= 3 || s == 13 || s == 14;
 }
 bool is_idle_member(KVO_Static_Object* o) {
   return no_action_in_progress(o) && (!o->get_unit_ai() || o->get_unit_ai()->get_current_action() == -1);

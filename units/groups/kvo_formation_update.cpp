@@ -19,6 +19,8 @@
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
 
+using formation_rules::member_radius;
+
 namespace {
 constexpr float FAR = 3.4028235e38f;
 constexpr float QUARTER_PI = 0.7853982f;
@@ -27,15 +29,7 @@ constexpr float STRAGGLER_DISTANCE = 20.0f;
 constexpr float SETTLE_SECONDS = 6.0f;
 
 float horizontal(KVO_Vector3 a, float x, float y) { return std::hypot(a.x - x, a.y - y); }
-float member_radius(const KVO_Static_Object* o) {
-  if (!o || !o->master) return 0;
-  const int32_t c = o->master->unit_class;
-  return o->master->x_radius * (c == 11 || c == 16 ? 1.75f : 1.0f);
-}
-bool in_action(KVO_Static_Object* o) {
-  const uint8_t s = o->get_action_state();
-  return !(s <= 3 || s == 13 || s == 14);
-}
+bool in_action(KVO_Static_Object* o) { return !formation_rules::no_action_in_progress(o); }
 bool moving_state(KVO_Static_Object* o) {
   const uint8_t s = o->get_action_state();
   return s == 4 || s == 5 || s == 11;
