@@ -98,10 +98,15 @@ TEST(Formation_Scenario, SiblingsWithinThreeTilesMerge) {
   for (int i = 0; i < 3; ++i) units.push_back(fw.soldier(1, 30.5f + float(i) * 0.5f, 20.5f));
   const std::vector<KVO_Formation*> made = group_and_move(fw, units, 20.5f, 30.5f);
   ASSERT_EQ(made.size(), 3u) << "three groups beyond the grouping radius";
+  const int32_t near_a = made[0]->id, near_b = made[1]->id, far = made[2]->id;
   fw.step();
-  EXPECT_EQ(made[0]->member_count + made[1]->member_count, 6);
-  EXPECT_TRUE(made[0]->member_count == 6 || made[1]->member_count == 6) << "the near pair merged";
-  EXPECT_EQ(made[2]->member_count, 3) << "the far one did not";
+  // The emptied sibling is gone with the same step.
+  KVO_Formation* a = fw.world.get_formation(near_a);
+  KVO_Formation* b = fw.world.get_formation(near_b);
+  ASSERT_TRUE((a == nullptr) != (b == nullptr)) << "the near pair merged into one";
+  EXPECT_EQ((a ? a : b)->member_count, 6);
+  ASSERT_NE(fw.world.get_formation(far), nullptr);
+  EXPECT_EQ(fw.world.get_formation(far)->member_count, 3) << "the far one did not";
   for (KVO_Static_Object* o : units) {
     KVO_Formation* f = fw.world.get_formation(o->formation_id);
     ASSERT_NE(f, nullptr);

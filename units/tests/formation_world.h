@@ -23,6 +23,9 @@ class Formation_World : public Fight_World {
         if (p->masters[size_t(id)]) p->masters[size_t(id)]->unit_class = SOLDIER_CLASS;
   }
 
+  // The units go before the private prototypes they point to.
+  ~Formation_World() { world.players.clear(); }
+
   KVO_Combat_Object* soldier(int32_t player, float x, float y, int16_t id = MELEE) {
     KVO_Combat_Object* o = make(player, id, x, y);
     return o;
