@@ -356,7 +356,7 @@ void KVO_Formation::steer_member(int32_t member_id, int32_t index, KVO_Formation
     return;
   }
   if (slot.state == 3 && (is_moving() || has_active_path())) slot.state = 0;
-  if (slot.placement_time < now() || slot.state != 0) {
+  if (int32_t(uint32_t(now()) - uint32_t(slot.placement_time)) > 0) {   // placed before this moment
     if (slot.state == 1) {
       slot.state = 2;
       o->reset_movement();
