@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "screens/game_screen_seams.h"
 #include "ui/screen_panel.h"
@@ -26,6 +27,8 @@ class tpnl_btn;
 class tpnl_inv;
 class tpnl_obj;
 class tpnl_tim;
+struct VORSK_Cost_Entry;
+class VORSK_Player;
 
 class VORSK_Screen_Game : public screen_panel {
  public:
@@ -81,6 +84,65 @@ class VORSK_Screen_Game : public screen_panel {
   static int backdrop_id(int width, int height, int culture, int style);
   // The bevel colours of an interface style.
   static const uint8_t* style_colours(int style);
+
+  // ---- the command area (vorsk_screen_game_commands.cpp) ----
+  void clear_command_buttons();
+  void show_command_buttons();
+  void refresh_command_buttons();
+  int set_command_button(KVO_Shape* shape, int slot, int frame, int code, int value, int help_id, int help_page,
+                         int hotkey_id, const uint8_t* table, const char* name, const char* text, int disabled);
+  void set_command_button_text(tpnl_btn* button, int category, int code, int value, const char* text, int hotkey_id);
+  static std::string format_cost_text(const VORSK_Cost_Entry* entry, int kind, int string_id);
+  void show_build_page(int kind);
+  void show_building_commands();
+  void show_delete_confirmation();
+  void update_market_button(int resource);
+  void apply_extended_commands();
+  void on_interface_mode_changed(int old_mode, int new_mode);
+  void reset_rollover();
+
+  // ---- button actions and the shared operations (vorsk_screen_game_actions.cpp) ----
+  int handle_command_button(int code, int value, int alternate);
+  void send_ungarrison_selected(int code, int value);
+  void send_formation_type(int type);
+  void send_group_order_class36();
+  void send_market_command(int code, int lots);
+  void buy_prepaid_rebuilds(int n);
+  void select_next_idle();
+  // test 0: military, 1: the centres.
+  void select_next_unit(int test);
+  void go_to_gather_point();
+  void open_tech_tree();
+  void begin_building_placement(int master);
+  void cancel_command_mode();
+  void delete_selected_object();
+  void open_chat_dialog();
+  void change_game_speed(int up);
+  void set_score_display(int on, int mode);
+  void open_menu_dialog();
+  void start_research(int research);
+  void queue_units(int master, int count);
+  void set_selection_stance(int stance);
+  void center_on_selection();
+  void begin_gather_point_mode();
+  // The hint line: kind 1, a colour, with sound 3 for a refusal.
+  void show_hint(const char* text, uint8_t colour);
+  void show_hint_id(int string_id, uint8_t colour);
+  void refuse(const char* text);
+  void set_mode(int mode, int sub_value);
+
+  // Command area state, reset with each screen.
+  int extended_commands = 0;
+  int help_mode = 0;
+  int mini_map_no_terrain = 0;   // the mini-map draws no terrain cells while set
+  std::vector<VORSK_Cost_Entry> builder_list, training_list, research_list;
+  int rollover_x = -1, rollover_y = -1;
+  uint32_t rollover_timer_a = 0, rollover_timer_b = 0;
+  int rollover_changed = 0;
+  int next_idle_id = -1, next_military_id = -1, next_centre_id = -1;
+  std::array<std::vector<int32_t>, 3> visited_containers;
+  uint32_t last_speed_change = 0;
+  int speed_changed_once = 0;
 
   // ---- members by role ----
   KVO_Game_World* world = nullptr;
