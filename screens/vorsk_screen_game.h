@@ -131,6 +131,12 @@ class VORSK_Screen_Game : public screen_panel {
   void refuse(const char* text);
   void set_mode(int mode, int sub_value);
 
+  // ---- keys (vorsk_screen_game_keys.cpp) ----
+  int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
+  int handle_mouse_wheel(unsigned message, uintptr_t wparam, intptr_t lparam) override;
+  bool run_hotkey(int entry);
+  void select_next_of_kind(int kind);
+
   // Command area state, reset with each screen.
   int extended_commands = 0;
   int help_mode = 0;
@@ -141,6 +147,12 @@ class VORSK_Screen_Game : public screen_panel {
   int rollover_changed = 0;
   int next_idle_id = -1, next_military_id = -1, next_centre_id = -1;
   std::array<std::vector<int32_t>, 3> visited_containers;
+  static constexpr size_t TYPED_CODE_LIMIT = 50;
+  std::string typed_codes;
+  int last_group_digit = -1;
+  uint32_t last_group_time = 0;
+  int statistics_maximum = 0;
+  int last_pseudo_key = 0;
   uint32_t last_speed_change = 0;
   int speed_changed_once = 0;
 

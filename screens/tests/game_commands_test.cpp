@@ -20,6 +20,7 @@
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/input.h"
 #include "screens/command_area_data.h"
 #include "screens/game_screen_seams.h"
 #include "screens/tpnl_btn.h"
@@ -30,6 +31,7 @@
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_msg.h"
+#include "ui/pnl_txt.h"
 #include "ui/screen_panel.h"
 #include "view/view.h"
 #include "world/kvo_civilization.h"
@@ -199,6 +201,9 @@ class Game_Commands_Test : public ::testing::Test {
   const std::vector<uint8_t>& last() const { return handler->sent.back(); }
   // Past the command object's 500 ms repeat filter.
   void later() { platform::advance_manual_time(600); }
+  void centre_view_at(float x, float y) {
+    player().view_x = x, player().view_y = y;
+  }
   std::string hint() {
     pnl_msg* m = screen->notifications[0];
     return m && m->get_text() ? m->get_text() : "";
@@ -631,6 +636,78 @@ TEST_F(Game_Commands_Test, NextIdleWorkerWithNoneIsRefused) {
   screen->select_next_idle();
   EXPECT_EQ(view_game_state().error_sounds, errors + 1);
   EXPECT_EQ(player().selection_count, 0);
+}
+
+}  // namespace
+
+// ---- keys -----------------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Game_Commands_Test, AGroupDigitTwiceWithinHalfASecondCentres) {
+  KVO_Static_Object* a = make(74, 10, 10);
+  KVO_Static_Object* b = make(74, 14, 10);
+  select({a, b});
+  EXPECT_EQ(screen->key_down_action('1', 0, 0, 1, 0), 1);   // Ctrl+1 makes group 1
+  player().clear_selection();
+  struct Press {
+    uint32_t after;
+    bool centred;
+  } const presses[] = {{0, false}, {499, true}, {500, false}, {600, false}};
+  for (const Press& pr : presses) {
+    platform::advance_manual_time(pr.after);
+    centre_view_at(30, 30);
+    EXPECT_EQ(screen->key_down_action('1', 0, 0, 0, 0), 1);
+    EXPECT_EQ(player().selection_count, 2) << pr.after;
+    EXPECT_FLOAT_EQ(player().view_x, pr.centred ? 12.0f : 30.0f) << pr.after;
+  }
+  // Alt with the digit always centres.
+  centre_view_at(30, 30);
+  screen->key_down_action('1', 0, 1, 0, 0);
+  EXPECT_FLOAT_EQ(player().view_x, 12.0f);
+}
+
+TEST_F(Game_Commands_Test, TypedCodesKeepTheLastFiftyCharacters) {
+  screen->key_down_action('z', 0, 1, 1, 1);
+  for (int i = 0; i < 49; ++i) screen->key_down_action('X', 0, 1, 1, 1);
+  ASSERT_EQ(screen->typed_codes.size(), 50u);
+  EXPECT_EQ(screen->typed_codes[0], 'Z');
+  screen->key_down_action('X', 0, 1, 1, 1);
+  EXPECT_EQ(screen->typed_codes, std::string(50, 'X'));
+  // Other keys are swallowed and ignored.
+  EXPECT_EQ(screen->key_down_action(platform::VK_F2, 0, 1, 1, 1), 1);
+  EXPECT_EQ(screen->typed_codes, std::string(50, 'X'));
+}
+
+TEST_F(Game_Commands_Test, AltF5StepsAverageMaximumOff) {
+  const std::pair<int, int> steps[] = {{1, 0}, {1, 1}, {0, 0}};
+  for (auto [on, maximum] : steps) {
+    EXPECT_EQ(screen->key_down_action(platform::VK_F5, 0, 1, 0, 0), 1);
+    EXPECT_EQ(game->show_frame_stats_flag, on);
+    EXPECT_EQ(screen->statistics_maximum, maximum);
+    EXPECT_EQ(screen->statistics_text->get_active(), on);
+  }
+}
+
+TEST_F(Game_Commands_Test, AnUnboundWheelBecomesAPseudoKey) {
+  screen->set_focus(1);
+  EXPECT_EQ(screen->handle_mouse_wheel(0x020A, uintptr_t(120) << 16, 0), 1);
+  EXPECT_EQ(screen->last_pseudo_key, 255);
+  EXPECT_EQ(screen->handle_mouse_wheel(0x020A, uintptr_t(uint16_t(-120)) << 16, 0), 1);
+  EXPECT_EQ(screen->last_pseudo_key, 254);
+}
+
+TEST_F(Game_Commands_Test, EscapeCancelsAndF1TurnsTheHelpOnOnly) {
+  KVO_Static_Object* a = make(74, 10, 10);
+  select({a});
+  screen->handle_command_button(23, 0, 0);
+  EXPECT_EQ(game->interface_mode, 100);
+  screen->key_down_action(platform::VK_ESCAPE, 0, 0, 0, 0);
+  EXPECT_EQ(game->interface_mode, 0);
+  screen->key_down_action(platform::VK_F1, 0, 0, 0, 0);
+  EXPECT_EQ(screen->help_mode, 1);
+  screen->key_down_action(platform::VK_F1, 0, 0, 0, 0);
+  EXPECT_EQ(screen->help_mode, 1);
 }
 
 }  // namespace
