@@ -131,6 +131,10 @@ class VORSK_Screen_Game : public screen_panel {
   void refuse(const char* text);
   void set_mode(int mode, int sub_value);
 
+  // ---- trigger messages (vorsk_screen_game_messages.cpp) ----
+  void show_trigger_message(const char* text, int colour, int seconds, int index, const char* sound);
+  void clear_trigger_message(int index);
+
   // ---- keys (vorsk_screen_game_keys.cpp) ----
   int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
   int handle_mouse_wheel(unsigned message, uintptr_t wparam, intptr_t lparam) override;

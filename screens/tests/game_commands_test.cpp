@@ -22,6 +22,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "screens/command_area_data.h"
+#include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
@@ -708,6 +709,85 @@ TEST_F(Game_Commands_Test, EscapeCancelsAndF1TurnsTheHelpOnOnly) {
   EXPECT_EQ(screen->help_mode, 1);
   screen->key_down_action(platform::VK_F1, 0, 0, 0, 0);
   EXPECT_EQ(screen->help_mode, 1);
+}
+
+}  // namespace
+
+// ---- messages -------------------------------------------------------------------------------
+
+namespace {
+
+int slot_colours(int slot) { return slot == 3 ? 2 : -1; }   // slot 3's player has colour 2
+
+TEST(Game_Messages, ColourTagsAreReadAtTheStartOnly) {
+  struct C {
+    const char* line;
+    int colour;
+    const char* text;
+  } const cases[] = {
+      {"<RED>attack now", 37, "attack now"},
+      {"<BLUE>x", 21, "x"},
+      {"<WHITE>plain", 255, "plain"},
+      {"@#3hello", 241, "hello"},     // slot 3's player, colour 2
+      {"@#4hello", 255, "hello"},     // slot 4 controls no player
+      {"no tag <RED> inside", 255, "no tag <RED> inside"},
+      {"<RE", 255, "<RE"},
+      {"", 255, ""},
+  };
+  for (const C& c : cases) {
+    const game_messages::Tagged_Line t = game_messages::parse_color_tag(c.line, slot_colours);
+    EXPECT_EQ(t.colour, c.colour) << c.line;
+    EXPECT_EQ(t.text, c.text) << c.line;
+  }
+  EXPECT_EQ(game_messages::parse_trigger_tag("plain").colour, 243);
+  EXPECT_EQ(game_messages::parse_trigger_tag("<WHITE>plain").colour, 243);
+  EXPECT_EQ(game_messages::parse_trigger_tag("<GREEN>go").colour, 241);
+  // A line from another player is bounded.
+  const std::string long_line(5000, 'a');
+  EXPECT_EQ(game_messages::parse_color_tag(long_line.c_str(), nullptr).text.size(), game_messages::LINE_LIMIT);
+}
+
+TEST(Game_Messages, RolloverHelpRestsTwentyPixelsAnd125Ms) {
+  game_messages::Rollover_Timer t;
+  int button = 0, other = 0, view = 0;
+  EXPECT_FALSE(t.update(&button, true, 100, 100, 1000, false));   // arrived from nothing
+  EXPECT_FALSE(t.update(&button, true, 119, 100, 1100, false));   // 19 px: the rest goes on
+  EXPECT_TRUE(t.update(&button, true, 119, 100, 1125, false));    // 125 ms since arriving
+  t.reset();
+  EXPECT_FALSE(t.update(&button, true, 100, 100, 2000, false));
+  EXPECT_FALSE(t.update(&button, true, 120, 100, 2100, false));   // 20 px: starts again
+  EXPECT_FALSE(t.update(&button, true, 120, 100, 2200, false));
+  EXPECT_TRUE(t.update(&button, true, 120, 100, 2225, false));
+  // Straight on to the next button: shown at once.
+  EXPECT_TRUE(t.update(&other, true, 160, 100, 5000, false));
+  // From the map view (whose help does not carry over) onto a button: a rest again.
+  t.reset();
+  EXPECT_FALSE(t.update(&view, false, 10, 10, 9000, false));
+  EXPECT_TRUE(t.update(&view, false, 10, 10, 9200, false));
+  EXPECT_FALSE(t.update(&button, true, 100, 100, 9400, false));
+  EXPECT_TRUE(t.update(&button, true, 100, 100, 9525, false));
+}
+
+TEST_F(Game_Commands_Test, TriggerMessagesStayOrClearAfterTheirSeconds) {
+  pnl_msg* stays = screen->trigger_messages[0];
+  pnl_msg* timed = screen->trigger_messages[1];
+  screen->show_trigger_message("<RED>the bridge is down", 0, 0, 0, nullptr);
+  screen->show_trigger_message("hold out", 0, 5, 1, nullptr);
+  EXPECT_STREQ(stays->get_text(), "the bridge is down");
+  EXPECT_STREQ(timed->get_text(), "hold out");
+  platform::advance_manual_time(4999);
+  stays->handle_idle();
+  timed->handle_idle();
+  EXPECT_TRUE(timed->get_active() && *timed->get_text()) << "cleared early";
+  platform::advance_manual_time(1);
+  stays->handle_idle();
+  timed->handle_idle();
+  EXPECT_FALSE(timed->get_active() && *timed->get_text());
+  EXPECT_TRUE(stays->get_active());
+  EXPECT_STREQ(stays->get_text(), "the bridge is down");
+  screen->clear_trigger_message(0);
+  EXPECT_STREQ(stays->get_text(), "");
+  screen->show_trigger_message("ignored", 0, 0, 3, nullptr);   // no fourth panel
 }
 
 }  // namespace
