@@ -24,6 +24,7 @@
 #include "screens/command_area_data.h"
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
+#include "screens/score_lines.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
@@ -788,6 +789,45 @@ TEST_F(Game_Commands_Test, TriggerMessagesStayOrClearAfterTheirSeconds) {
   screen->clear_trigger_message(0);
   EXPECT_STREQ(stays->get_text(), "");
   screen->show_trigger_message("ignored", 0, 0, 3, nullptr);   // no fourth panel
+}
+
+}  // namespace
+
+// ---- score rows -----------------------------------------------------------------------------
+
+namespace {
+
+TEST(Score_Lines, RowsSortByTeamAverageTeamScoreThenPlayer) {
+  // Players 1-4 in slots 1-4; 1 and 3 allied with the allied-victory flag; 4 allied with 1
+  // but without the flag is a team of one.
+  const int scores[] = {0, 100, 50, 300, 400};
+  score_lines::Score_Source s;
+  s.slot_count = 4;
+  s.player_count = 5;
+  s.slot_player = [](int slot) { return slot; };
+  s.score = [&](int p) { return scores[p]; };
+  s.allied_victory = [](int p) { return p == 1 || p == 3; };
+  s.allies = [](int a, int b) { return (a == 1 && (b == 3 || b == 4)) || (b == 1 && (a == 3 || a == 4)); };
+  const std::vector<score_lines::Score_Row> rows = score_lines::make_score_rows(s);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].player, 4);   // alone: average 400
+  EXPECT_EQ(rows[0].average, 400);
+  EXPECT_EQ(rows[1].player, 3);   // team 1 and 3: average 200, 3 scores more
+  EXPECT_EQ(rows[2].player, 1);
+  EXPECT_EQ(rows[1].average, 200);
+  EXPECT_EQ(rows[1].team, rows[2].team);
+  EXPECT_EQ(rows[3].player, 2);
+  // Equal averages: the higher team number first, then the score, then the player.
+  using R = score_lines::Score_Row;
+  EXPECT_TRUE(score_lines::compare_score_rows(R{0, 1, 2, 10, 50}, R{0, 2, 1, 90, 50}));
+  EXPECT_TRUE(score_lines::compare_score_rows(R{0, 1, 1, 90, 50}, R{0, 2, 1, 10, 50}));
+  EXPECT_TRUE(score_lines::compare_score_rows(R{0, 2, 1, 10, 50}, R{0, 1, 1, 10, 50}));
+  // More than nine slots are never counted.
+  s.slot_count = 12;
+  s.player_count = 13;
+  s.allied_victory = [](int) { return false; };
+  s.score = [](int p) { return p; };
+  EXPECT_EQ(score_lines::make_score_rows(s).size(), 9u);
 }
 
 }  // namespace
