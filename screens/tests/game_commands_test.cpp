@@ -154,15 +154,15 @@ class Game_Commands_Test : public ::testing::Test {
       world->color_tables.push_back(std::make_unique<KVO_Color_Table>(text, i));
       std::fclose(text);
     }
-    // Researches: 0 the first era (done by nobody yet), 1 the next era at the centre
-    // (needs 0), 2 one at the centre that needs nothing.
+    // Researches: 0 the first era (not done yet), 1 the next era at the centre (needs 0),
+    // 2 one at the centre that needs nothing.
     world->research = std::make_unique<VORSK_Research_List>();
     auto& defs = world->research->definitions();
     defs.resize(3);
-    defs[1].location = 109, defs[1].button = 4, defs[1].required = {0, -1, -1, -1, -1, -1}, defs[1].required_count = 1;
+    defs[1].location = 109, defs[1].button = 5, defs[1].required = {0, -1, -1, -1, -1, -1}, defs[1].required_count = 1;
     defs[2].location = 109, defs[2].button = 3, defs[2].cost_resource = {0, -1, -1}, defs[2].cost_amount = {100, 0, 0};
     defs[2].cost_used = {1, 0, 0};
-    for (auto& d : defs) d.name = "research";
+    for (auto& d : defs) d.name = "research", d.research_time = 100;
     world->civilizations.push_back(make_civilization());
     world->civilizations.push_back(make_civilization());
     world->players.push_back(std::make_unique<VORSK_Gaia>(world.get(), world->civilizations[0].get(), 0, "GAIA", 0));
@@ -235,7 +235,7 @@ TEST_F(Game_Commands_Test, EachSelectionKindShowsItsButtons) {
     std::map<int, int> expected;   // slot -> code of every shown button but Stop
   } const rows[] = {
       {"builder", {worker}, {{0, 116}, {1, 115}, {2, 100}, {7, 31}, {12, 123}}},
-      {"command centre", {centre}, {{0, 18}, {1, 18}, {2, 17}, {3, 17}, {13, 51}, {14, 163}}},
+      {"command centre", {centre}, {{0, 18}, {1, 18}, {2, 17}, {4, 17}, {13, 51}, {14, 163}}},
       {"barracks", {barracks}, {{0, 18}, {2, 18}, {13, 51}}},
       // Kind 0: no building or military buttons; the builders' and class tests still hold.
       {"mixed kinds", {worker, soldier}, {{0, 116}, {1, 115}, {2, 100}, {7, 31}, {12, 123}}},
@@ -252,10 +252,12 @@ TEST_F(Game_Commands_Test, EachSelectionKindShowsItsButtons) {
     got.erase(3);   // Stop follows the units' activity
     EXPECT_EQ(got, r.expected) << r.name;
     EXPECT_EQ(screen->page_state, 1) << r.name;
+    if (r.selection.size() > 1) {
+      EXPECT_EQ(player().get_common_selection_kind(), 0) << r.name;
+    }
   }
-  EXPECT_EQ(player().get_common_selection_kind(), 0);
   // The centre's list: workers at position 1, boats at 2, the research of position 3 and the
-  // next era (not yet available) disabled at 4.
+  // next era (not yet available) disabled at 5.
   select({centre});
   EXPECT_EQ(slot(0)->state_values2[0], 83);
   EXPECT_EQ(slot(0)->shift_values[0], 113);
@@ -263,8 +265,8 @@ TEST_F(Game_Commands_Test, EachSelectionKindShowsItsButtons) {
   EXPECT_EQ(slot(1)->state_values2[0], 13);
   EXPECT_EQ(slot(2)->state_values2[0], 2);
   EXPECT_EQ(slot(2)->get_disabled(), 0);
-  EXPECT_EQ(slot(3)->state_values2[0], 1);
-  EXPECT_EQ(slot(3)->get_disabled(), 1);
+  EXPECT_EQ(slot(4)->state_values2[0], 1);
+  EXPECT_EQ(slot(4)->get_disabled(), 1);
   EXPECT_EQ(slot(0)->state_pictures[0], screen->get_unit_icons());
   EXPECT_EQ(slot(2)->state_pictures[0], screen->get_research_icons());
   // Two entries of one position: the later (75) overwrites the earlier (74).
@@ -677,7 +679,7 @@ TEST_F(Game_Commands_Test, TypedCodesKeepTheLastFiftyCharacters) {
   screen->key_down_action('X', 0, 1, 1, 1);
   EXPECT_EQ(screen->typed_codes, std::string(50, 'X'));
   // Other keys are swallowed and ignored.
-  EXPECT_EQ(screen->key_down_action(platform::VK_F2, 0, 1, 1, 1), 1);
+  EXPECT_EQ(screen->key_down_action(platform::VK_ESCAPE, 0, 1, 1, 1), 1);
   EXPECT_EQ(screen->typed_codes, std::string(50, 'X'));
 }
 
