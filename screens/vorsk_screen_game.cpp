@@ -8,6 +8,7 @@
 
 #include "app/vorsk_game.h"
 #include "media/kvo_wave_buffer.h"
+#include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
@@ -106,8 +107,8 @@ bool VORSK_Screen_Game::build() {
   }
   set_game_buttons();
   if (!make_messages()) return false;
-  debug_panel = new game_seam::Hidden_Stand_In;
-  if (!debug_panel->setup_hidden(render_area, this)) return false;
+  debug_panel = new debug_tool_panel;
+  if (!debug_panel->setup_tools(render_area, this)) return false;
   for (tpnl_btn* b : buttons) b->set_z_order(1, 0);
   replay_controls = new game_seam::Hidden_Stand_In;
   if (!replay_controls->setup_hidden(render_area, this)) return false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/debug_tool_panel.h"
 #include "screens/game_screen_seams.h"
 #include "ui/screen_panel.h"
 
@@ -182,7 +183,7 @@ class VORSK_Screen_Game : public screen_panel {
   pnl_txt* chat_area = nullptr;
   pnl_txt* era_label = nullptr;
   std::array<pnl_txt*, SCORE_LINES> score_lines{};
-  game_seam::Hidden_Stand_In* debug_panel = nullptr;
+  debug_tool_panel* debug_panel = nullptr;
   game_seam::Hidden_Stand_In* replay_controls = nullptr;
 
   // Shapes, all owned (entry 0 of each icon set is entry 1).

@@ -14,6 +14,7 @@
 #include "comm/kvo_comm_handler.h"
 #include "objects/kvo_static_object.h"
 #include "screens/command_area_data.h"
+#include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_host.h"
@@ -677,6 +678,7 @@ void VORSK_Screen_Game::refresh_command_buttons() {
 void VORSK_Screen_Game::on_interface_mode_changed(int old_mode, int new_mode) {
   reset_rollover();
   if (new_mode == 0 && notifications[0]) notifications[0]->show_message(1, "", 243, 0, nullptr, 0, 0, -1, nullptr, -1);
+  if (debug_panel) debug_panel->select_tool_button(old_mode, new_mode);
   if (!buttons[0]) return;
   if ((old_mode == 7 || old_mode == 21) && (page_state == 3 || page_state == 4)) page_state = 1;
   if (new_mode == 7 || new_mode == 21 || new_mode == 111) {

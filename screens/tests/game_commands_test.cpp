@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +24,11 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "screens/command_area_data.h"
+#include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
 #include "screens/score_lines.h"
+#include "screens/timeline_columns.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
@@ -830,6 +834,95 @@ TEST(Score_Lines, RowsSortByTeamAverageTeamScoreThenPlayer) {
   s.allied_victory = [](int) { return false; };
   s.score = [](int p) { return p; };
   EXPECT_EQ(score_lines::make_score_rows(s).size(), 9u);
+}
+
+}  // namespace
+
+// ---- the timeline ---------------------------------------------------------------------------
+
+namespace {
+
+TEST(Timeline_Columns, ThinnedSamplesKeepEveryEvent) {
+  const timeline::Scale s = timeline::make_scale(600, 1000);
+  EXPECT_EQ(s.columns, 539);
+  EXPECT_EQ(s.drops, 461);
+  EXPECT_FLOAT_EQ(s.pixels_per_sample, 1.0f);
+  const std::vector<int> plain = timeline::kept_samples(s, 1000, nullptr);
+  EXPECT_EQ(plain.size(), 539u);
+  EXPECT_EQ(plain.front(), 0);
+  // Events at these samples are never dropped, whatever their neighbours.
+  const std::set<int> events = {1, 3, 5, 7, 100, 101, 102, 500, 777};
+  const std::vector<int> kept = timeline::kept_samples(s, 1000, [&](int i) { return events.count(i) > 0; });
+  EXPECT_EQ(kept.size(), 539u);
+  for (int e : events) {
+    if (e <= kept.back()) {
+      EXPECT_TRUE(std::find(kept.begin(), kept.end(), e) != kept.end()) << e;
+    }
+  }
+  for (size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i - 1], kept[i]);
+  // Samples that fit are all kept, one per column or wider.
+  const timeline::Scale wide = timeline::make_scale(600, 200);
+  EXPECT_EQ(wide.columns, 200);
+  EXPECT_EQ(wide.drops, 0);
+  EXPECT_EQ(timeline::kept_samples(wide, 200, nullptr).size(), 200u);
+  EXPECT_EQ(timeline::label_interval(539), 44);
+  EXPECT_EQ(timeline::label_interval(11), 1);
+}
+
+TEST(Timeline_Columns, TimeMarksReadHoursAndMinutes) {
+  struct T {
+    int seconds;
+    const char* text;
+  } const cases[] = {{0, "0:00"}, {59, "0:00"}, {60, "0:01"}, {3599, "0:59"}, {3600, "1:00"}, {7500, "2:05"}};
+  for (const T& t : cases) EXPECT_EQ(timeline::time_text(t.seconds), t.text) << t.seconds;
+}
+
+}  // namespace
+
+// ---- the debug tools ------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Game_Commands_Test, TheDebugCmdButtonTogglesGameModesFourAndSix) {
+  debug_tool_panel* tools = screen->debug_panel;
+  ASSERT_NE(tools, nullptr);
+  EXPECT_FALSE(tools->get_active());
+  pnl_btn* cmd = tools->buttons[debug_tool_panel::CMD];
+  ASSERT_EQ(game->game_mode, 4);
+  tools->action(cmd, 1, 0, 0);
+  EXPECT_EQ(game->game_mode, 6);
+  tools->action(cmd, 1, 0, 0);
+  EXPECT_EQ(game->game_mode, 4);
+  game->set_game_mode(5);
+  tools->action(cmd, 1, 0, 0);
+  EXPECT_EQ(game->game_mode, 4);
+  // The tools set their interface modes, and the mode in force selects its button.
+  tools->action(tools->buttons[debug_tool_panel::MOVE], 1, 0, 0);
+  EXPECT_EQ(game->interface_mode, 18);
+  EXPECT_EQ(tools->buttons[debug_tool_panel::MOVE]->get_state(), 1);
+  EXPECT_EQ(tools->buttons[debug_tool_panel::GAME]->get_state(), 0);
+  // Delete kills the selected object in a game alone; Page Up outside mode 3 is not taken.
+  KVO_Static_Object* a = make(74, 10, 10);
+  select({a});
+  EXPECT_EQ(tools->key_down_action(platform::VK_PRIOR, 0, 0, 0, 0), 0);
+  EXPECT_EQ(tools->key_down_action(platform::VK_DELETE, 0, 0, 0, 0), 1);
+  EXPECT_NE(a->state, KVO_Static_Object::STATE_ALIVE);
+}
+
+TEST_F(Game_Commands_Test, TheDebugToolsChangeNothingInASession) {
+  debug_tool_panel* tools = screen->debug_panel;
+  KVO_Static_Object* a = make(74, 10, 10);
+  select({a});
+  game->set_interface_mode(18, 0);
+  game->set_single_player(0);
+  game->set_multiplayer(1);
+  EXPECT_FALSE(debug_tool_panel::tools_allowed());
+  EXPECT_EQ(tools->key_down_action(platform::VK_DELETE, 0, 0, 0, 0), 0);
+  EXPECT_EQ(a->state, KVO_Static_Object::STATE_ALIVE);
+  tools->action(tools->buttons[debug_tool_panel::DEL], 1, 0, 0);
+  EXPECT_EQ(game->interface_mode, 18);
+  game->set_multiplayer(0);
+  game->set_single_player(1);
 }
 
 }  // namespace
