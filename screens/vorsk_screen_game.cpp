@@ -460,6 +460,7 @@ void VORSK_Screen_Game::update_selected_object() {
   } else {
     VORSK_Game* g = app();
     const int mode = g ? g->interface_mode : 0;
+    if (mode == 21) map_view->clear_marked_area();
     if (g && mode != 0 && !((mode >= 1 && mode <= 3) || (mode >= 8 && mode <= 10) || mode == 14 || mode == 18 || mode == 20))
       set_mode(0, 0);
     update_command_buttons();

@@ -4,7 +4,9 @@
 // controls, and it drives the game: the application's idle handler calls its game update,
 // which runs the world's update, notices the end of the game and schedules the redraws.
 // Construction, paint and the player set-up are in vorsk_screen_game.cpp, the layout in
-// vorsk_screen_game_layout.cpp, the game update and idle work in vorsk_screen_game_update.cpp.
+// vorsk_screen_game_layout.cpp, the game update and idle work in vorsk_screen_game_update.cpp,
+// the command area in vorsk_screen_game_commands.cpp, what its presses do in
+// vorsk_screen_game_actions.cpp, the keys in vorsk_screen_game_keys.cpp.
 #pragma once
 
 #include <array>
@@ -29,7 +31,6 @@ class tpnl_inv;
 class tpnl_obj;
 class tpnl_tim;
 struct VORSK_Cost_Entry;
-class VORSK_Player;
 
 class VORSK_Screen_Game : public screen_panel {
  public:

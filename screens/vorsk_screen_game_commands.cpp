@@ -122,9 +122,7 @@ int VORSK_Screen_Game::set_command_button(KVO_Shape* shape, int slot, int frame,
   if (disabled != b->get_disabled()) b->set_disabled(disabled);
   b->button_kind = pnl_btn::KIND_NORMAL;
   // The same command again keeps its picture, texts and help.
-  if (b->state_values[0] == code && b->state_values2[0] == value && b->state_frames[0] == frame &&
-      b->state_pictures[0] == shape)
-    return slot;
+  if (b->state_values[0] == code && b->state_values2[0] == value && b->state_frames[0] == frame) return slot;
   b->set_style((code >= 25 && code <= 27) || (code >= 127 && code <= 130) ? 1 : code >= 131 && code <= 134 ? 3 : 0);
   b->cancel_press();
   set_command_button_text(b, 102, code, value, text && *text ? text : name, hotkey_id);
