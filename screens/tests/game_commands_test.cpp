@@ -127,7 +127,6 @@ class Game_Commands_Test : public ::testing::Test {
       ui::destroy_panel("Game Screen");
       game->game_screen = nullptr;
       game->world = nullptr;
-      game->comm_handler = nullptr;
     }
     if (world) world->command = nullptr;
     command.reset();
@@ -360,11 +359,12 @@ TEST_F(Game_Commands_Test, ThePartsEdgeCases) {
   // During a replay the grid is not rebuilt.
   KVO_Comm_Handler replay(8, nullptr);
   replay.replaying = true;
+  KVO_Comm_Handler* own = game->comm_handler;
   game->comm_handler = &replay;
   KVO_Static_Object* worker = make(83);
   select({worker});
   EXPECT_EQ(slot(8)->state_values[0], 85);   // the soldiers' page stays
-  game->comm_handler = nullptr;
+  game->comm_handler = own;
 }
 
 TEST_F(Game_Commands_Test, BuildPagesAndTheDeleteConfirmation) {
