@@ -8,6 +8,7 @@
 
 #include "app/vorsk_game.h"
 #include "media/kvo_wave_buffer.h"
+#include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
@@ -106,8 +107,8 @@ bool VORSK_Screen_Game::build() {
   }
   set_game_buttons();
   if (!make_messages()) return false;
-  debug_panel = new game_seam::Hidden_Stand_In;
-  if (!debug_panel->setup_hidden(render_area, this)) return false;
+  debug_panel = new debug_tool_panel;
+  if (!debug_panel->setup_tools(render_area, this)) return false;
   for (tpnl_btn* b : buttons) b->set_z_order(1, 0);
   replay_controls = new game_seam::Hidden_Stand_In;
   if (!replay_controls->setup_hidden(render_area, this)) return false;
@@ -337,6 +338,11 @@ intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t 
     update_selected_object();
     return 1;
   }
+  // The object panel's item buttons hand their codes over with the alternate flag.
+  if (from == object_panel && code == 2) return handle_command_button(int(v1), int(v2), 1);
+  // A left press (1) or right press (4) of a command or game button.
+  if ((code == 1 || code == 4) && std::find(buttons.begin(), buttons.end(), from) != buttons.end())
+    return handle_command_button(int(v1), int(v2), code == 4 ? 1 : 0);
   return screen_panel::action(from, code, v1, v2);
 }
 
@@ -442,19 +448,24 @@ void VORSK_Screen_Game::update_era_text() {
 
 void VORSK_Screen_Game::update_selected_object() {
   KVO_Player* player = game_seam::local_player();
-  remembered_object = game_seam::primary_selection(player);
+  KVO_Static_Object* selected = game_seam::primary_selection(player);
+  const bool same = selected == remembered_object && selected;
+  remembered_object = selected;
   remembered_count = game_seam::selection_count(player);
   object_panel->set_object(remembered_object);
-  update_command_buttons();
-}
-
-// The command grid's contents come with the command buttons: until then the grid is empty.
-void VORSK_Screen_Game::update_command_buttons() {
-  for (int i = 0; i < GRID_BUTTONS; ++i) {
-    tpnl_btn* b = buttons[size_t(i)];
-    b->shown = 0;
-    b->set_active(0);
+  // The same object keeps its page; another one starts on the main page with no mode left
+  // over from the previous one.
+  if (same) {
+    refresh_command_buttons();
+  } else {
+    VORSK_Game* g = app();
+    const int mode = g ? g->interface_mode : 0;
+    if (mode == 21) map_view->clear_marked_area();
+    if (g && mode != 0 && !((mode >= 1 && mode <= 3) || (mode >= 8 && mode <= 10) || mode == 14 || mode == 18 || mode == 20))
+      set_mode(0, 0);
+    update_command_buttons();
   }
+  reset_rollover();
 }
 
 void VORSK_Screen_Game::update_blink() {
