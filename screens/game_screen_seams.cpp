@@ -3,8 +3,11 @@
 
 #include "app/core/text_table.h"
 #include "app/vorsk_game.h"
+#include "media/kvo_sprite.h"
+#include "platform/text_compare.h"
 #include "objects/kvo_static_object.h"
 #include "ui/render_area.h"
+#include "view/view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
@@ -45,18 +48,36 @@ KVO_Static_Object* primary_selection(KVO_Player* p) {
 
 int selection_count(KVO_Player* p) { return p ? p->selection_count : 0; }
 
-int View_Stand_In::setup_view(KVO_Draw_Area* area, panel* par, uint8_t c) {
-  return panel::setup(area, par, 0, 0, 0, 0, c);
+void sync_view_state() {
+  VORSK_Game* g = the_vorsk_game();
+  View_Game_State& v = view_game_state();
+  if (!g) return;
+  // The views reset a mode they carried out; the application then follows them. A mode the
+  // application set since the last pass (a command button, a key) goes to the views.
+  static int last_mode = 0, last_sub_value = 0;
+  if (g->interface_mode != last_mode || g->interface_sub_value != last_sub_value) {
+    v.interface_mode = g->interface_mode, v.interface_sub_value = g->interface_sub_value;
+  } else if (v.interface_mode != last_mode || v.interface_sub_value != last_sub_value) {
+    g->interface_mode = v.interface_mode, g->interface_sub_value = v.interface_sub_value;
+  }
+  last_mode = g->interface_mode, last_sub_value = g->interface_sub_value;
+  v.game_mode = g->game_mode;
+  v.paused = g->is_paused(0) != 0;
+  v.single_player = g->is_single_player() != 0;
+  v.graphics_detail = current_detail_level;
 }
 
-void View_Stand_In::draw() {
-  if (!render_area || !clip_non_empty || !active) {
-    redraw_level = 0;
-    return;
-  }
-  begin_draw(1);
-  end_draw();
+int32_t gather_flag_sprite(KVO_Game_World* w) {
+  if (!w) return -1;
+  for (int32_t i = 0; i < int32_t(w->sprites.size()); ++i)
+    if (KVO_Sprite* s = w->sprite(i); s && platform::equal_no_case(s->name, "flag")) return i;
+  return -1;
 }
+
+// The production queue comes with the buildings' training and research: until then none.
+std::function<std::vector<Queue_Entry>(KVO_Static_Object*)> production_queue = [](KVO_Static_Object*) {
+  return std::vector<Queue_Entry>{};
+};
 
 int Hidden_Stand_In::setup_hidden(KVO_Draw_Area* area, panel* par) {
   if (!panel::setup(area, par, 0, 0, 0, 0, 0)) return 0;

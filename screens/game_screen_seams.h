@@ -1,12 +1,13 @@
 // What the Game Screen and its panels ask of parts that are still to come, in one place:
-// the application's state they read, the world's update, and the children the screen owns
-// whose classes do not exist yet (the map view, the mini-map, the debug tool panel, the
-// recorded-game controls), which stand in as plain panels with the operations the screen
-// calls. When those parts land, their classes replace the stand-ins here.
+// the application's state they read, the world's update, the interface state the map views
+// keep until the game object holds it, and the children the screen owns whose classes do
+// not exist yet (the debug tool panel, the recorded-game controls), which stand in as plain
+// hidden panels. When those parts land, their classes replace the stand-ins here.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ui/panel.h"
 
@@ -42,21 +43,22 @@ int world_update(KVO_Game_World* world, uint32_t* step);
 KVO_Static_Object* primary_selection(KVO_Player* player);
 int selection_count(KVO_Player* player);
 
-// ---- stand-in children ----
-// A view of the map (the main map view and the mini-map): filled with its colour, bound to
-// a world and a player; a drag it never starts is never to end.
-class View_Stand_In : public panel {
- public:
-  int setup_view(KVO_Draw_Area* area, panel* parent, uint8_t colour);
-  void draw() override;
-  void set_map(KVO_Game_World* w) { map_world = w; }
-  void set_player(KVO_Player* p) { player = p; }
-  void end_drag() {}
-  void clear_marked_area() {}
-  KVO_Game_World* map_world = nullptr;
-  KVO_Player* player = nullptr;
+// ---- the map views ----
+// The application's game mode, pause, game kind, detail level and interface mode handed to
+// the views before they take input or draw; an interface mode the views carried out and
+// reset goes back to the application.
+void sync_view_state();
+// The world's sprite of the gather-point flag (named "flag"), -1 when it has none.
+int32_t gather_flag_sprite(KVO_Game_World* world);
+// The production queue of a building as the object panel shows it: masters and counts in
+// queue order, empty when the object has none.
+struct Queue_Entry {
+  int16_t master = -1;
+  int16_t count = 0;
 };
+extern std::function<std::vector<Queue_Entry>(KVO_Static_Object* object)> production_queue;
 
+// ---- stand-in children ----
 // An empty hidden child (the debug tool panel, the recorded-game controls).
 class Hidden_Stand_In : public panel {
  public:

@@ -61,6 +61,9 @@ class KVO_Main_View : public view {
   virtual KVO_Static_Object* find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
                                                  KVO_Static_Object* acting, int value, int force);
   virtual int do_key_scroll();
+  // What the Game Screen asks when the game ends: no drag, no capture, no marked tiles.
+  void end_drag() { end_drag_or_release(); }
+  void clear_marked_area() { set_marked_area(-1, -1, -1, -1); }
   // The game layer's click of a command mode at a point; 1 when it consumed the click.
   virtual int do_command_mode_click(int, int, int, int, int) { return 0; }
 

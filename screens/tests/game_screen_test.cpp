@@ -36,6 +36,8 @@
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
 #include "ui/screen_panel.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
