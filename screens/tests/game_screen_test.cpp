@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -246,6 +247,68 @@ TEST_F(Game_Screen_Test, LayoutAtTheThreeWidths) {
     s->debug_panel->set_active(0);
     s->handle_size(c.w, c.h);
     EXPECT_EQ(s->map_view->y, cell(5, 1)) << c.w;
+  }
+}
+
+// The map view and the mini-map are the real ones: the mini-map takes the mask of the size
+// (a diamond the width of its place, half as high), shows the explored terrain in its
+// colours when the screen paints, and a right click on it, routed through the screen like
+// any click, orders the selection to the tile's centre.
+TEST_F(Game_Screen_Test, TheWorldIsDrawnAndPlayedOnTheMapViewAndTheMiniMap) {
+  struct Case {
+    int w, h, column;
+  } cases[] = {{800, 600, 1}, {1024, 768, 5}, {1280, 1024, 9}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(start(c.w, c.h)) << c.w;
+    world->map->all_visible = 1;
+    world->map->terrains[0].flat_colour = 77;
+    VORSK_Screen_Game* s = open();
+    ASSERT_NE(s, nullptr) << c.w;
+    std::unique_ptr<text_table> t(load_text_table("screen_coords", 50006));
+    ASSERT_NE(t, nullptr);
+    const int mw = std::atoi(t->cell(7, c.column + 2));
+    EXPECT_EQ(s->mini_map->x, std::atoi(t->cell(7, c.column))) << c.w;
+    EXPECT_EQ(s->mini_map->width, mw) << c.w;
+    EXPECT_EQ(int(s->mini_map->spans().size()), mw / 2) << c.w;
+    EXPECT_EQ(s->mini_map->widest_span, mw) << c.w;
+    EXPECT_EQ(s->mini_map->main_view, s->map_view);
+    EXPECT_EQ(s->map_view->mini_map, s->mini_map);
+    EXPECT_EQ(s->map_view->world, world.get());
+    // Painted: the diamond's middle shows the map's terrain colour.
+    s->set_redraw(2);
+    s->handle_paint();
+    const int mx = s->mini_map->x + mw / 2;
+    const int my = s->mini_map->y + s->mini_map->first_mask_row() + int(s->mini_map->spans().size()) / 2;
+    KVO_Draw_Area* area = game->main_render_area();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->rows);
+    EXPECT_EQ(area->rows[my][mx], 77) << c.w;
+    // A right click over the mini-map orders the selected unit to the tile's centre.
+    KVO_Master_Static_Object unit_master;
+    unit_master.id = 4, unit_master.type_code = 70, unit_master.hit_points = 30, unit_master.selection_level = 4;
+    KVO_Static_Object unit;
+    unit.id = 1, unit.master = &unit_master, unit.owner = &player(), unit.hit_points = 30, unit.state = 2;
+    unit.x = unit.y = 3.5f;
+    world->objects[1] = &unit;
+    player().select_object(&unit, 0);
+    VORSK_Command command(world.get(), game.get());
+    world->command = &command;
+    int tx = -1, ty = -1;
+    ASSERT_EQ(s->mini_map->point_to_tile(mx, my, &tx, &ty, nullptr), 1);
+    s->handle_mouse_down(2, mx, my, 0, 0);
+    s->handle_mouse_up(2, mx, my, 0, 0);
+    ASSERT_FALSE(command.previous.empty()) << c.w;
+    EXPECT_EQ(command.previous[0], 0) << c.w;
+    float x = 0, y = 0;
+    std::memcpy(&x, command.previous.data() + 12, 4);
+    std::memcpy(&y, command.previous.data() + 16, 4);
+    EXPECT_EQ(x, float(tx) + 0.5f) << c.w;
+    EXPECT_EQ(y, float(ty) + 0.5f) << c.w;
+    world->command = nullptr;
+    player().clear_selection();
+    world->objects[1] = nullptr;
+    unit.master = nullptr;
+    unit.owner = nullptr;
   }
 }
 
