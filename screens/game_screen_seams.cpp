@@ -1,20 +1,32 @@
 // The Game Screen's seams: the application and the world as they are today.
 #include "screens/game_screen_seams.h"
 
+#include "app/core/resource_file.h"
 #include "app/core/text_table.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_sprite.h"
 #include "platform/text_compare.h"
+#include "objects/kvo_combat_object.h"
 #include "objects/kvo_static_object.h"
 #include "ui/render_area.h"
 #include "view/view.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
 
 namespace game_seam {
 
 std::function<KVO_Shape*(const char* name, int id)> load_shape = ui::shape_load;
 std::function<text_table*(const char* name, uint32_t id)> load_table = load_text_table;
+std::function<bool(uint32_t id)> screen_info_present = [](uint32_t id) {
+  int owned = 0;
+  int32_t size = 0;
+  uint8_t* data = get_resource_data(resource_type_bina, id, owned, size);
+  if (!data) return false;
+  if (owned) free_resource_data(data);
+  else release_mapped_resource(data, size);
+  return size > 0;
+};
 
 int game_mode() { return the_vorsk_game() ? the_vorsk_game()->game_mode : 0; }
 bool single_player() { return the_vorsk_game() && the_vorsk_game()->is_single_player(); }
@@ -74,9 +86,27 @@ int32_t gather_flag_sprite(KVO_Game_World* w) {
   return -1;
 }
 
-// The production queue comes with the buildings' training and research: until then none.
-std::function<std::vector<Queue_Entry>(KVO_Static_Object*)> production_queue = [](KVO_Static_Object*) {
-  return std::vector<Queue_Entry>{};
+// The training queue comes with the building objects: until then no building trains.
+std::function<Training(KVO_Static_Object*)> training_of = [](KVO_Static_Object*) { return Training{}; };
+
+// The engine's combat objects; the game's units answer once their classes exist. A
+// prototype that shows no value of its own takes the current one as its base.
+std::function<bool(KVO_Static_Object*, Combat_Values&)> combat_values = [](KVO_Static_Object* o, Combat_Values& v) {
+  auto* c = dynamic_cast<KVO_Combat_Object*>(o);
+  KVO_Master_Combat_Object* m = c ? c->combat_master() : nullptr;
+  if (!m) return false;
+  int16_t value = 0, shown = 0;
+  c->get_attack_summary(value, shown);
+  v.attack = value, v.base_attack = shown > 0 ? shown : value;
+  c->get_armor_summary(value, shown);
+  v.armour = value, v.base_armour = shown > 0 ? shown : value;
+  v.pierce = v.base_pierce = 0;
+  for (const auto& [kind, amount] : m->armours)
+    if (kind == 3) v.pierce = v.base_pierce = amount;
+  float range = 0, shown_range = 0;
+  c->get_range_values(range, shown_range);
+  v.range = range, v.base_range = shown_range > 0 ? shown_range : range;
+  return true;
 };
 
 int Hidden_Stand_In::setup_hidden(KVO_Draw_Area* area, panel* par) {

@@ -34,6 +34,8 @@ KVO_Game_World* world();
 // ---- the archives, as the Game Screen reads them (tests refuse single resources) ----
 extern std::function<KVO_Shape*(const char* name, int id)> load_shape;
 extern std::function<text_table*(const char* name, uint32_t id)> load_table;
+// Whether the screen information ('bina' resource id) can be read.
+extern std::function<bool(uint32_t id)> screen_info_present;
 
 // ---- the world ----
 // One world update: its result (1 the game is over; any other value, play goes on) and the
@@ -50,13 +52,26 @@ int selection_count(KVO_Player* player);
 void sync_view_state();
 // The world's sprite of the gather-point flag (named "flag"), -1 when it has none.
 int32_t gather_flag_sprite(KVO_Game_World* world);
-// The production queue of a building as the object panel shows it: masters and counts in
-// queue order, empty when the object has none.
-struct Queue_Entry {
-  int16_t master = -1;
-  int16_t count = 0;
+
+// ---- what the object panel reads of game objects ----
+// What a building trains: its queue (each master as often as it is queued, in order), the
+// progress of the first entry in percent and why it waits (-1 it does not, 4 housing, 32
+// the population cap). An empty queue: nothing is trained.
+struct Training {
+  std::vector<int16_t> queue;
+  int percent = 0;
+  int waiting_reason = -1;
 };
-extern std::function<std::vector<Queue_Entry>(KVO_Static_Object* object)> production_queue;
+extern std::function<Training(KVO_Static_Object* building)> training_of;
+// An object's combat values, each with its base (the prototype's shown value); false when
+// the object has none.
+struct Combat_Values {
+  int attack = 0, base_attack = 0;
+  int armour = 0, base_armour = 0;
+  int pierce = 0, base_pierce = 0;
+  float range = 0, base_range = 0;
+};
+extern std::function<bool(KVO_Static_Object* object, Combat_Values& out)> combat_values;
 
 // ---- stand-in children ----
 // An empty hidden child (the debug tool panel, the recorded-game controls).

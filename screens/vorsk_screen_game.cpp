@@ -85,6 +85,11 @@ void VORSK_Screen_Game::report_failure(const char* reason) {
 
 bool VORSK_Screen_Game::build() {
   VORSK_Game* g = app();
+  // Without its screen information the screen would show with no palette or background.
+  if (g && !game_seam::screen_info_present(50056)) {
+    report_failure("the screen information \"scr6\" ('bina' 50056) is missing");
+    return false;
+  }
   if (!g || !screen_panel::setup(g->main_render_area(), "scr6", 50056)) return false;
   if (!load_shapes()) return false;
   KVO_Player* player = game_seam::local_player();
