@@ -9,6 +9,7 @@
 
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
@@ -198,10 +199,21 @@ int VORSK_Main_View::gather_point(int x, int y) {
     p.x = t->x, p.y = t->y;
     ground = true;
   }
+  // The flag follows the gather point: on the target, or on the ground at its height.
+  auto show_flag = [&](float fx, float fy, float fz) {
+    KVO_Tile_Sprite* flag = view_game_state().gather_flag;
+    if (!flag || !world->tile_sprites) return;
+    world->tile_sprites->set_position(flag, fx, fy, fz);
+    world->tile_sprites->set_sprite_visible(flag, 1);
+  };
   if (!ground) {
-    if (cmd->send_set_producer_value(s.data(), s.count(), t->id, t->x, t->y)) flash_object(t->id, 1500, 2, 2);
+    if (cmd->send_set_producer_value(s.data(), s.count(), t->id, t->x, t->y)) {
+      flash_object(t->id, 1500, 2, 2);
+      show_flag(t->x, t->y, t->z);
+    }
   } else if (cmd->send_set_producer_value(s.data(), s.count(), -1, p.x, p.y)) {
     move_marker(p.x, p.y);
+    show_flag(p.x, p.y, -1.0f);
   }
   set_redraw(1);
   return 1;

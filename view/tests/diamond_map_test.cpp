@@ -11,6 +11,7 @@
 
 #include "app/core/bitmap_file.h"
 #include "media/kvo_color_table.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "view/tests/main_view_fixture.h"
@@ -279,6 +280,40 @@ TEST_F(Mini_Map, the_command_modes_send_their_records_at_the_tile) {
   EXPECT_EQ(g.error_sounds, errors + 1);
   EXPECT_EQ(g.interface_mode, 0);
   EXPECT_EQ(sent().size(), 3u);
+}
+
+// The gather-point flag: a gather point set on the map view moves the flag there and shows
+// it; one set from the mini-map hides it (the mini-map's point is only a tile).
+TEST_F(Mini_Map, the_gather_point_flag_follows_the_map_view_and_hides_for_the_mini_map) {
+  View_Review& rv = *r.review;
+  ASSERT_NE(rv.world->tile_sprites, nullptr);
+  KVO_Tile_Sprite* flag = rv.world->tile_sprites->add_sprite_by_index(
+      marker, 0, 0, 0, 0, KVO_Tile_Sprite_List::LOOP | KVO_Tile_Sprite_List::HIDDEN, 0);
+  ASSERT_NE(flag, nullptr);
+  View_Game_State& g = view_game_state();
+  g.gather_flag = flag;
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
+  ASSERT_GE(house, 0);
+  KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
+  player().select_object(b, 0);
+  frame({});
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  click(2, 600, 450);
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent().back()[0], 120);
+  EXPECT_FALSE(flag->flags & KVO_Tile_Sprite_List::HIDDEN);
+  EXPECT_EQ(flag->x, ground.x);
+  EXPECT_EQ(flag->y, ground.y);
+  platform::advance_manual_time(1000);
+  g.interface_mode = 111;
+  mini_click(1, 30, 12);
+  ASSERT_EQ(sent().size(), 2u);
+  EXPECT_TRUE(flag->flags & KVO_Tile_Sprite_List::HIDDEN);
+  g.gather_flag = nullptr;
+  rv.world->tile_sprites->remove_sprite(flag);
 }
 
 TEST_F(Mini_Map, alerts_renew_fill_a_ring_of_five_shrink_away_and_are_jumped_to_newest_first) {
