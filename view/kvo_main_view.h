@@ -96,6 +96,10 @@ class KVO_Main_View : public view {
   uint32_t last_key_scroll_time = 0;
   int32_t key_scrolling = 0;
   KVO_Player* saved_player = nullptr;
+  // The object lifted in mode 15 and carried in mode 8 (state 7 while carried), and the
+  // state it goes back to.
+  KVO_Static_Object* carried = nullptr;
+  uint8_t carried_state = 2;
   std::array<KVO_Tile_Sprite*, 10> markers{};
   std::array<int32_t, 10> marker_sprites;
   int32_t marker_index = 0;
@@ -103,6 +107,10 @@ class KVO_Main_View : public view {
 
  protected:
   bool gate() const;           // game modes 4 to 7
+  // Modes that change the world outside the commands act only alone or in the editor:
+  // machines of a session would come apart.
+  bool world_edits_allowed() const;
+  void drop_carried();
   void scroll_pause(bool on, int32_t threshold_ms, bool other_scrolling);
   bool paused() const;
   void end_drag_or_release();

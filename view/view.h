@@ -59,6 +59,9 @@ struct View_Game_State {
   int32_t interface_mode = 0;
   int32_t interface_sub_value = 0;
   int32_t brush_size = 1;
+  // The editor's values: the terrain painted (mode 9) and the elevation set (mode 10);
+  // 65535 paints nothing.
+  int32_t edit_value_1 = 65535, edit_value_2 = 65535;
   int32_t graphics_detail = 3;    // 0 to 3
   int32_t grid_spacing = 0;       // the editor's grid
   bool mouse_known = false;       // the mouse position below is valid

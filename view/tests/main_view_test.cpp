@@ -4,7 +4,10 @@
 // the view's last frame at known points so that what lies under a point is known.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "view/tests/main_view_fixture.h"
+#include "world/vorsk_map.h"
 
 namespace {
 
@@ -397,6 +400,73 @@ TEST_F(Main_View, arrow_keys_scroll_and_move_an_object_by_hand_only_alone) {
   g.interface_mode = 0;
   EXPECT_EQ(v->do_key_scroll(), 0);
   EXPECT_EQ(v->key_scrolling, 0);
+}
+
+// The modes that change the world by hand (kill, clear hit points, carry, move, paint)
+// act alone or in the editor and leave a session's world as it was.
+TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_session) {
+  View_Game_State& g = view_game_state();
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  KVO_Map& map = *r.review->world->map;
+  const int tx = int(ground.x), ty = int(ground.y);
+  int other = -1;
+  for (int y = 0; y < map.height && other < 0; ++y)
+    for (int x = 0; x < map.width && other < 0; ++x)
+      if (map.get_tile(x, y)->terrain != map.get_tile(tx, ty)->terrain && !VORSK_Map::is_water(map.get_tile(x, y)->terrain))
+        other = map.get_tile(x, y)->terrain;
+  ASSERT_GE(other, 0);
+  uint8_t before = 0;
+  struct Case {
+    const char* name;
+    int mode;
+    std::function<void(KVO_Static_Object*)> act;
+    std::function<bool(KVO_Static_Object*)> changed;
+  } cases[] = {
+      {"kill", 14, [&](KVO_Static_Object*) { click(1, 348, 224); }, [](KVO_Static_Object* u) { return u->state > 2; }},
+      {"clear hit points", 23, [&](KVO_Static_Object*) { click(1, 348, 224); },
+       [](KVO_Static_Object* u) { return u->hit_points == 0 && u->state == 3; }},
+      {"carry", 15,
+       [&](KVO_Static_Object*) {
+         v->handle_mouse_down(1, 348, 224, 0, 0);
+         v->handle_mouse_move(600, 450, 0, 0);
+         v->handle_mouse_up(1, 600, 450, 0, 0);
+       },
+       [&](KVO_Static_Object* u) { return u->x == ground.x && u->y == ground.y && u->state == 2 && g.interface_mode == 15; }},
+      {"move", 18,
+       [&](KVO_Static_Object*) {
+         v->handle_mouse_down(1, 348, 224, 0, 0);
+         v->handle_mouse_move(600, 450, 0, 0);
+         v->handle_mouse_up(1, 600, 450, 0, 0);
+       },
+       [&](KVO_Static_Object* u) { return u->x == ground.x && u->y == ground.y; }},
+      {"paint", 9,
+       [&](KVO_Static_Object*) {
+         g.edit_value_1 = other;
+         click(1, 600, 450);
+       },
+       // The game's map may turn the painted tile into shore; it changes either way.
+       [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain != before; }},
+  };
+  for (const Case& c : cases)
+    for (bool alone : {false, true}) {
+      KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+      ASSERT_NE(u, nullptr);
+      frame({{u, 300, 200}});
+      const uint8_t terrain = before = map.get_tile(tx, ty)->terrain;
+      g.single_player = alone;
+      g.interface_mode = c.mode, g.interface_sub_value = 0;
+      c.act(u);
+      EXPECT_EQ(c.changed(u), alone) << c.name << (alone ? " alone" : " in a session");
+      // Put back what changed, for the next case.
+      map.get_tile(tx, ty)->terrain = terrain;
+      g.interface_mode = 0, g.interface_sub_value = 0;
+      g.edit_value_1 = 65535;
+      player().clear_selection();
+      if (u->state > 2) continue;
+      u->set_position(24.5f, 24.5f, 0);
+    }
+  g.single_player = true;
 }
 
 }  // namespace
