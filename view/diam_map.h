@@ -61,6 +61,7 @@ class diam_map : public panel {
   virtual void draw_view_frame();
 
   // An image area handed in is shared (not owned); without one the panel makes its own.
+  using panel::setup;
   int setup(KVO_Draw_Area* area, panel* parent, int x, int y, int width, int height, uint8_t colour,
             KVO_Draw_Area* image_area);
   // Reads the mask from a 'bina' resource (or, failing that, a file); 0 when it has no data.

@@ -81,9 +81,11 @@ int KVO_Main_View::handle_idle() {
   return panel::handle_idle();
 }
 
-int KVO_Main_View::mouse_move_action(int, int, int, int) {
+int KVO_Main_View::mouse_move_action(int x, int y, int, int) {
   if (!gate()) return 0;
-  const int m = view_game_state().interface_mode;
+  View_Game_State& g = view_game_state();
+  g.mouse_known = true, g.mouse_x = x, g.mouse_y = y;
+  const int m = g.interface_mode;
   if (m == 1 || m == 7 || m == 8) set_redraw(1);
   return 1;
 }

@@ -469,4 +469,39 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
   g.single_player = true;
 }
 
+// A building being placed follows the pointer as a ghost: see-through where it may stand,
+// a stipple whose colour pulses with the world time where it may not.
+TEST_F(Main_View, the_placement_preview_follows_the_pointer) {
+  struct Flags {
+    bool placeable;
+    uint32_t t, flags;
+  } table[] = {{true, 0, 5}, {false, 0, 36 * 16 + 9}, {false, 128 * 3, 39 * 16 + 9}, {false, 512, 40 * 16 + 9},
+               {false, 512 + 128 * 2, 38 * 16 + 9}};
+  for (const Flags& f : table) EXPECT_EQ(VORSK_Main_View::preview_flags(f.placeable, f.t), f.flags) << f.t;
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
+  ASSERT_GE(house, 0);
+  View_Game_State& g = view_game_state();
+  auto frame_pixels = [&] {
+    v->set_redraw(2);
+    v->draw();
+    return r.pixels();
+  };
+  const std::vector<uint8_t> plain = frame_pixels();
+  g.interface_mode = 7, g.held_master = house;
+  v->handle_mouse_move(400, 300, 0, 0);
+  ASSERT_TRUE(g.mouse_known);
+  const std::vector<uint8_t> ghost = frame_pixels();
+  size_t differ = 0;
+  for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != ghost[i];
+  EXPECT_GT(differ, 100u);
+  // The ghost moves with the pointer.
+  v->handle_mouse_move(200, 200, 0, 0);
+  EXPECT_NE(frame_pixels(), ghost);
+  // Back without a mode the map is as before.
+  g.interface_mode = 0;
+  EXPECT_EQ(frame_pixels(), plain);
+}
+
 }  // namespace
