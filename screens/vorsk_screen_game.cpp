@@ -280,7 +280,10 @@ bool VORSK_Screen_Game::make_messages() {
 }
 
 VORSK_Screen_Game::~VORSK_Screen_Game() {
-  if (gather_flag && world && world->tile_sprites) world->tile_sprites->remove_sprite(gather_flag);
+  // The flag goes with the world it was made in, when that world is still the game's.
+  if (gather_flag && world && world == game_seam::world() && world->tile_sprites &&
+      (gather_flag->flags & KVO_Tile_Sprite_List::IN_USE))
+    world->tile_sprites->remove_sprite(gather_flag);
   if (view_game_state().gather_flag == gather_flag) view_game_state().gather_flag = nullptr;
   if (won_lost_sound) {
     won_lost_sound->release();
