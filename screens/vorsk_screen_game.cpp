@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/vorsk_game.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "media/kvo_wave_buffer.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
@@ -17,6 +18,8 @@
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
@@ -83,18 +86,26 @@ void VORSK_Screen_Game::report_failure(const char* reason) {
 
 bool VORSK_Screen_Game::build() {
   VORSK_Game* g = app();
+  // Without its screen information the screen would show with no palette or background.
+  if (g && !game_seam::screen_info_present(50056)) {
+    report_failure("the screen information \"scr6\" ('bina' 50056) is missing");
+    return false;
+  }
   if (!g || !screen_panel::setup(g->main_render_area(), "scr6", 50056)) return false;
   if (!load_shapes()) return false;
   KVO_Player* player = game_seam::local_player();
 
-  map_view = new game_seam::View_Stand_In;
-  if (!map_view->setup_view(render_area, this, 0)) return false;
+  map_view = new VORSK_Main_View;
+  if (!map_view->setup_view(render_area, this, 0, 0, 0, 0, 0, 0, "bordline")) return false;
   map_view->set_map(world);
   map_view->set_player(player);
-  mini_map = new game_seam::View_Stand_In;
-  if (!mini_map->setup_view(render_area, this, 0)) return false;
-  mini_map->set_map(world);
+  mini_map = new VORSK_Diamond_Map_View;
+  if (!mini_map->setup(render_area, this, 0, 0, 0, 0, 0, nullptr)) return false;
+  mini_map->set_world(world);
   mini_map->set_player(player);
+  mini_map->set_main_view(map_view);
+  mini_map->redraw_game_buttons = [this](int level) { redraw_game_buttons(level); };
+  map_view->mini_map = mini_map;
 
   resources = new tpnl_inv(render_area, this, 11, player);
   if (resources->error) return false;
@@ -129,7 +140,18 @@ bool VORSK_Screen_Game::build() {
   update_countdown_lines();
   if (clock_shown) game_clock->set_mode(2, 0);
   g->set_record_game(0);
+  make_gather_flag();
   return true;
+}
+
+// The flag that marks a gather point: one hidden tile sprite for the screen's whole life.
+void VORSK_Screen_Game::make_gather_flag() {
+  View_Game_State& v = view_game_state();
+  const int32_t sprite = game_seam::gather_flag_sprite(world);
+  if (world && world->tile_sprites && sprite >= 0)
+    gather_flag = world->tile_sprites->add_sprite_by_index(sprite, 0, 0, 0, 0,
+                                                           KVO_Tile_Sprite_List::LOOP | KVO_Tile_Sprite_List::HIDDEN, 0);
+  v.gather_flag = gather_flag;
 }
 
 bool VORSK_Screen_Game::load_shapes() {
@@ -259,6 +281,11 @@ bool VORSK_Screen_Game::make_messages() {
 }
 
 VORSK_Screen_Game::~VORSK_Screen_Game() {
+  // The flag goes with the world it was made in, when that world is still the game's.
+  if (gather_flag && world && world == game_seam::world() && world->tile_sprites &&
+      (gather_flag->flags & KVO_Tile_Sprite_List::IN_USE))
+    world->tile_sprites->remove_sprite(gather_flag);
+  if (view_game_state().gather_flag == gather_flag) view_game_state().gather_flag = nullptr;
   if (won_lost_sound) {
     won_lost_sound->release();
     delete won_lost_sound;

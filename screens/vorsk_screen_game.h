@@ -31,6 +31,9 @@ class tpnl_inv;
 class tpnl_obj;
 class tpnl_tim;
 struct VORSK_Cost_Entry;
+class VORSK_Diamond_Map_View;
+class VORSK_Main_View;
+struct KVO_Tile_Sprite;
 
 class VORSK_Screen_Game : public screen_panel {
  public:
@@ -164,8 +167,8 @@ class VORSK_Screen_Game : public screen_panel {
 
   // ---- members by role ----
   KVO_Game_World* world = nullptr;
-  game_seam::View_Stand_In* map_view = nullptr;
-  game_seam::View_Stand_In* mini_map = nullptr;
+  VORSK_Main_View* map_view = nullptr;
+  VORSK_Diamond_Map_View* mini_map = nullptr;
   tpnl_inv* resources = nullptr;
   pnl_txt* statistics_text = nullptr;
   tpnl_obj* object_panel = nullptr;
@@ -216,6 +219,8 @@ class VORSK_Screen_Game : public screen_panel {
   int score_display = 0, score_mode = 0, clock_shown = 0;
   int last_era = -1;
   KVO_Static_Object* remembered_object = nullptr;
+  // The gather-point flag: a hidden tile sprite of the world that the views move and show.
+  KVO_Tile_Sprite* gather_flag = nullptr;
   int remembered_count = -1;
   int page_state = 0;
   int style_loaded = -1, width_loaded = -1;
@@ -252,5 +257,6 @@ class VORSK_Screen_Game : public screen_panel {
   void place_grid(int x, int y, int w, int h, int step);
   tpnl_btn* make_button(KVO_Shape* face);
   void reload_scheme(KVO_Player* player);
+  void make_gather_flag();
   void report_failure(const char* reason);
 };
