@@ -13,6 +13,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "view/vorsk_main_view.h"
 #include "screens/command_area_data.h"
 #include "screens/menu_dialog.h"
 #include "screens/tpnl_btn.h"

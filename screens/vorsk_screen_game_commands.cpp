@@ -13,6 +13,7 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "objects/kvo_static_object.h"
+#include "view/vorsk_main_view.h"
 #include "screens/command_area_data.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"

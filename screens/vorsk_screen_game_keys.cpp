@@ -9,6 +9,7 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
+#include "view/vorsk_main_view.h"
 #include "screens/tpnl_inv.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_host.h"

@@ -1,5 +1,6 @@
 // The Game Screen's trigger messages: scenario texts in the three trigger panels, timed or
 // kept until cleared, in the colour of their leading tag.
+#include "view/vorsk_main_view.h"
 #include "screens/game_messages.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_host.h"
