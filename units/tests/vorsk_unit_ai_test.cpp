@@ -688,3 +688,61 @@ TEST_F(Game_Minds, EveryAIRecordRoundTripsByteForByte) {
     EXPECT_EQ(typeid(*twin->get_unit_ai()), typeid(*ai));
   }
 }
+
+TEST_F(Game_Minds, ATransportRunsOnlyWhenNothingKeepsIt) {
+  Mind_World w;
+  KVO_Combat_Object* ship = w.unit(1, 17, 8.5f, 8.5f);
+  KVO_Combat_Object* enemy = w.unit(2, 13, 7.5f, 8.5f);
+  refresh_sight(w);
+  UnitAIModule* ai = ship->get_unit_ai();
+  ai->set_current_order(ORDER_MOVE, 1);
+  EXPECT_EQ(ai->handle_notification(attacked_by(enemy, ship), 0), 2) << "it keeps its order";
+  EXPECT_FALSE(ship->has_actions());
+  ai->current_order = -1;
+  EXPECT_EQ(ai->handle_notification(attacked_by(enemy, ship), 0), 3);
+  EXPECT_EQ(ship->get_top_action_type(), ACTION_MOVE);
+  EXPECT_EQ(w.player(1).heard_code(513), 2) << "the player hears of every attack";
+  EXPECT_EQ(ai->idle_update(1, 1), 5);
+}
+
+TEST_F(Game_Minds, ABuilderWithoutANextSiteWalksBackAndAComputersTellsItself) {
+  for (bool computer : {false, true}) {
+    Mind_World w;
+    w.world.players[1]->computer_player = computer ? 1 : 0;
+    KVO_Combat_Object* builder = w.unit(1, 14, 8.5f, 8.5f);
+    UnitAIModule* ai = builder->get_unit_ai();
+    ai->set_current_order(702, 1);
+    ai->set_current_action(602);
+    ai->set_target(-1, 9, 16.5f, 8.5f, 0);
+    refresh_sight(w);
+    EXPECT_EQ(ai->handle_notification({builder->id, builder->id, 514, 602, 0, 0}, 0), 2);
+    ASSERT_EQ(builder->get_top_action_type(), ACTION_MOVE) << computer;
+    EXPECT_FLOAT_EQ(builder->get_actions()->get_current_action()->target_x, 16.5f);
+    EXPECT_EQ(fight_test::count_of(notice_codes(builder), NOTICE_DONE), computer ? 1 : 0);
+  }
+}
+
+TEST_F(Game_Minds, AComputerConverterPicksTheMostValuableEnemyNearIt) {
+  Mind_World w;
+  w.world.players[1]->computer_player = 1;
+  w.world.players[1]->attributes[67] = 1;
+  KVO_Combat_Object* priest = w.unit(1, 50, 8.5f, 8.5f);
+  priest->resource_amount = 100;
+  KVO_Combat_Object* near = w.unit(2, 47, 9.5f, 8.5f);
+  KVO_Combat_Object* strong = w.unit(2, 56, 11.5f, 8.5f);
+  w.unit(2, 13, 9.5f, 9.5f);   // refused: its class needs the learning
+  near->master->hit_points = 40;
+  strong->master->hit_points = 200;
+  refresh_sight(w);
+  auto* ai = static_cast<VORSK_UnitAI_Class50*>(priest->get_unit_ai());
+  float d = -1;
+  // 40 / (1 + 4) for the class-47 unit; 200 / 3 for the other.
+  EXPECT_EQ(ai->class_operation(&d), strong->id);
+  EXPECT_FLOAT_EQ(d, 3.0f);
+  strong->master->hit_points = 20;
+  EXPECT_EQ(ai->class_operation(&d), near->id);
+  EXPECT_EQ(ai->idle_update(1, 1), 6) << "the engine unit cannot convert: the base rule fights";
+  EXPECT_EQ(ai->current_activity, ACTIVITY_ATTACK);
+  EXPECT_EQ(ai->accepts_order(600), 1);
+  EXPECT_EQ(ai->is_target_class(45), 0);
+}
