@@ -7,6 +7,9 @@
 #include "app/core/random.h"
 #include "objects/kvo_combat_object.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
+#include "objects/vorsk_combat_values.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/movement/kvo_path.h"
@@ -38,24 +41,15 @@ bool is_changing_form(KVO_Static_Object* o) {
 }
 
 bool is_foundation(KVO_Static_Object* o) {
-  // A foundation is a building in state 0 whose construction has not begun; until the
-  // building class says so itself, its private flat prototype tells it.
-  return o && o->type_code == 80 && o->state == 0 && o->master && o->master->height == 0;
+  const auto* b = dynamic_cast<const VORSK_Building_Object*>(o);
+  return b && b->is_foundation != 0;
 }
-
-namespace {
-const VORSK_Master_Combat_Object* game_master(const KVO_Static_Object* o) {
-  return o ? dynamic_cast<const VORSK_Master_Combat_Object*>(o->master) : nullptr;
-}
-}  // namespace
 
 int32_t secondary_projectile_id(const KVO_Static_Object* o) {
-  const VORSK_Master_Combat_Object* m = game_master(o);
-  return m ? m->unit_value_i : -1;
+  return values::secondary_projectile_id(o ? dynamic_cast<const VORSK_Master_Combat_Object*>(o->master) : nullptr);
 }
 bool regenerates(const KVO_Static_Object* o) {
-  const VORSK_Master_Combat_Object* m = game_master(o);
-  return m && m->flag_l != 0;
+  return values::regenerates(o ? dynamic_cast<const VORSK_Master_Combat_Object*>(o->master) : nullptr);
 }
 
 bool is_unchanged_class_47(KVO_Static_Object* o) {
@@ -201,8 +195,14 @@ int32_t nearest_armed_enemy(UnitAIModule& ai) {
   return best;
 }
 
-int32_t heal_lock(KVO_Static_Object*) { return 0; }
-int herd_command(KVO_Static_Object*, int32_t, int) { return 0; }
+int32_t heal_lock(KVO_Static_Object* o) {
+  const auto* g = dynamic_cast<const VORSK_Combat_Object*>(o);
+  return g ? g->healer_count : 0;
+}
+int herd_command(KVO_Static_Object* unit, int32_t target, int force) {
+  auto* g = dynamic_cast<VORSK_Combat_Object*>(unit);
+  return g ? g->command_herd(target, force) : 0;
+}
 
 bool move_away_from(UnitAIModule& ai, KVO_Static_Object* from, float factor) {
   KVO_Static_Object* u = ai.owner;
