@@ -74,6 +74,8 @@ class Game_World {
           world.get(), world->civilizations[1].get(), int16_t(i), ("player " + std::to_string(i)).c_str(), 1, computer,
           true);
     for (int i = 1; i <= players; ++i) world->players[size_t(i)]->set_color(i);
+    // Sight is not what these games are about: every player knows the whole map.
+    for (auto& p : world->players) p->explore_all = 1;
     world->local_player = 1;
   }
   ~Game_World() {
