@@ -246,6 +246,26 @@ TEST_F(Build_Site, SiteThatVanishesWhileTheWorkerWalksIsDropped) {
   EXPECT_EQ(a->state, KVO_Action::STATE_SEARCH);
 }
 
+TEST_F(Build_Site, UnitsOnTheFootprintMakeTheInsideWorkerStepOffAndTheOtherWait) {
+  place(0);
+  ASSERT_EQ(site->is_foundation, 1);
+  ASSERT_NE(unit(1, SOLDIER, 20.2f, 20.2f), nullptr);   // standing in the way
+  VORSK_Combat_Object* inside = unit(1, WORKER, 19.6f, 20.0f);
+  VORSK_Combat_Object* outside = unit(1, WORKER, 18.4f, 20.0f);
+  VORSK_Action_Build in_a(inside, task_of(inside, VORSK_ACTION_BUILD), site);
+  VORSK_Action_Build out_a(outside, task_of(outside, VORSK_ACTION_BUILD), site);
+  in_a.set_state(KVO_Action::STATE_WORK2);
+  out_a.set_state(KVO_Action::STATE_WORK2);
+  EXPECT_EQ(in_a.state, VORSK_STATE_STEP_OFF);
+  EXPECT_TRUE(in_a.sub_stack->has_action_of_type(ACTION_MOVE)) << "a way off the site";
+  EXPECT_EQ(out_a.state, VORSK_STATE_WAIT_CLEAR);
+  EXPECT_FLOAT_EQ(out_a.timer, 1.0f);
+  EXPECT_EQ(worker_count_of(site), 0) << "nobody builds yet";
+  // A second later the site is checked again.
+  for (int i = 0; i < 10; ++i) out_a.update();
+  EXPECT_EQ(out_a.state, VORSK_STATE_WAIT_CLEAR) << "still blocked: waiting again";
+}
+
 TEST_F(Build_Site, FinishedGranaryTakesTheCarriedFood) {
   auto* gm = gw->master<VORSK_Master_Building_Object>(1, GRANARY);
   ASSERT_NE(gm, nullptr);
