@@ -411,6 +411,27 @@ TEST_F(Training, BuildingNotAliveEndsWithRefundOfWhatTheQueuePaid) {
   EXPECT_EQ(gw->player(1).object_counts[WORKER], 0);
 }
 
+TEST_F(Training, GatherPointOnTheBuildingItselfGarrisonsUntilTenAreHeld) {
+  gw->master(1, WORKER)->work_time = 0;
+  cc->master->garrison_capacity = 0;
+  cc->has_gather_point = 1;
+  cc->gather_x = cc->x;
+  cc->gather_y = cc->y;
+  cc->gather_target_id = cc->id;
+  for (int i = 0; i < 11; ++i) {
+    VORSK_Action_Produce a(cc, WORKER, -1, 0);
+    a.first_in_stack(1);
+    ASSERT_EQ(a.update(), ACTION_DONE) << i;
+    KVO_Static_Object* made = gw->player(1).objects->listed().back();
+    if (i < 10) {
+      EXPECT_EQ(made->container, cc) << "unit " << i << " goes in";
+    } else {
+      EXPECT_EQ(made->container, nullptr) << "the eleventh is sent out to the gathering position";
+    }
+  }
+  EXPECT_EQ(cc->get_contained_count(), 10);
+}
+
 TEST_F(Training, TrainingTimeZeroCompletesAtOnce) {
   gw->master(1, WORKER)->work_time = 0;
   VORSK_Action_Produce a(cc, WORKER, -1, 1);
