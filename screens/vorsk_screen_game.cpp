@@ -18,6 +18,7 @@
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
+#include "units/actions/vorsk_action_research.h"
 #include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
@@ -268,6 +269,8 @@ bool VORSK_Screen_Game::make_messages() {
   if (!create_label(map_view, &chat_area, "", 0, 0, 400, 160, 11, 0, 0, 0)) return false;
   chat_area->set_active(0);
   if (!create_label(this, &era_label, "", 0, 0, 150, 20, 11, 0, 0, 0)) return false;
+  // The research action draws the era advance's bar in this panel while the screen exists.
+  era_panel_host() = {era_label, [](void* s) { static_cast<VORSK_Screen_Game*>(s)->update_era_text(); }, this};
   for (pnl_txt*& s : score_lines) {
     if (!create_label(map_view, &s, "", 0, 0, 251, 20, 11, 0, 0, 0)) return false;
     s->set_active(0);
@@ -286,6 +289,7 @@ VORSK_Screen_Game::~VORSK_Screen_Game() {
       (gather_flag->flags & KVO_Tile_Sprite_List::IN_USE))
     world->tile_sprites->remove_sprite(gather_flag);
   if (view_game_state().gather_flag == gather_flag) view_game_state().gather_flag = nullptr;
+  if (era_panel_host().screen == this) era_panel_host() = {};
   if (won_lost_sound) {
     won_lost_sound->release();
     delete won_lost_sound;
