@@ -22,6 +22,7 @@
 #include "ui/panel_host.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
+#include "view/vorsk_main_view.h"
 #include "view/view.h"
 #include "world/kvo_master_static_object.h"
 #include "world/vorsk_player.h"

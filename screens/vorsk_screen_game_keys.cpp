@@ -15,6 +15,7 @@
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_txt.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 

@@ -115,21 +115,22 @@ TEST(Game_Action_Family, BuildBonusIsCappedOnlyForTheMonument) {
   EXPECT_FLOAT_EQ(VORSK_Action_Build::bonus_factor(70, 0.0f), 1.0f) << "no bonus leaves the work as it is";
 }
 
-TEST_F(Game_Actions, ColourVariantGraphicsForWorkers) {
-  VORSK_Combat_Object* w = unit(1, WORKER, 10.5f, 10.5f);
+TEST_F(Game_Actions, BuilderOfColourThreeShowsTheGraphicThreeFurtherOn) {
+  gw->player(1).set_color(3);
+  VORSK_Combat_Object* w = unit(1, WORKER, 19.6f, 20.0f);
   ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->get_player_color(), 3);
   KVO_Task* build = task_of(w, VORSK_ACTION_BUILD);
   ASSERT_NE(build, nullptr);
   ASSERT_NE(build->working_sprite, nullptr);
-  VORSK_Action_Build a(w, build, nullptr);
-  const int32_t colour = w->get_player_color();
-  ASSERT_GE(colour, 1);
-  KVO_Sprite* v = colour_variant(a, build->working_sprite);
-  KVO_Sprite* expected = table_entry(gw->world->sprites, int32_t(build->working_sprite->id) + colour);
-  EXPECT_EQ(v, expected ? expected : build->working_sprite);
+  KVO_Sprite* expected = table_entry(gw->world->sprites, int32_t(build->working_sprite->id) + 3);
+  ASSERT_NE(expected, nullptr) << "the default data has the colour variants of the build graphic";
+  VORSK_Building_Object* site = building(1, HOUSE, 20, 22.5f, false);
+  VORSK_Action_Build a(w, build, site);
+  a.set_state(KVO_Action::STATE_WORK2);
+  EXPECT_EQ(w->sprite, expected);
   EXPECT_TRUE(uses_colour_variants(w, true));
-  VORSK_Combat_Object* s = unit(1, SOLDIER, 12.5f, 10.5f);
-  EXPECT_FALSE(uses_colour_variants(s, true));
+  EXPECT_FALSE(uses_colour_variants(unit(1, SOLDIER, 12.5f, 10.5f), true));
 }
 
 TEST_F(Game_Actions, BackgroundListDropsFinishedAndFailedActions) {

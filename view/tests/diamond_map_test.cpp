@@ -238,7 +238,7 @@ TEST_F(Mini_Map, the_command_modes_send_their_records_at_the_tile) {
   ASSERT_GE(house, 0);
   KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
   ASSERT_NE(b, nullptr);
-  b->add_construction_progress(10000);   // a finished house
+  b->add_construction_progress(1e6f);   // only finished buildings take a gather point
   player().select_object(b, 0);
   // The gather point: the tile itself, not its centre; the flag is hidden.
   g.interface_mode = 111;
@@ -298,8 +298,7 @@ TEST_F(Mini_Map, the_gather_point_flag_follows_the_map_view_and_hides_for_the_mi
     if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
   ASSERT_GE(house, 0);
   KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
-  ASSERT_NE(b, nullptr);
-  b->add_construction_progress(10000);   // a finished house
+  b->add_construction_progress(1e6f);   // only finished buildings take a gather point
   player().select_object(b, 0);
   frame({});
   View_Pick_Result ground;
