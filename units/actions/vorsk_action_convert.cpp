@@ -211,7 +211,7 @@ void VORSK_Action_Convert::set_state(uint8_t s) {
       break;
     case STATE_WORK2:
       if (owner) owner->set_sprite(attack_graphic_of(owner));
-      if (task) play_from_owner(*this, task->working_sound);
+      if (task) play_task_sound(*this, task->working_sound);
       mark_victim();
       timer = master_conversion_interval(owner ? owner->master : nullptr);
       if (elapsed < 0) elapsed = 0;

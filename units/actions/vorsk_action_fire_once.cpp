@@ -49,11 +49,11 @@ uint8_t VORSK_Action_Fire_Once::update() {
         timer += action_step_seconds(*this);
         if (timer > 0) {
           timer = 0;
-          set_state(target ? state : STATE_FAILED);
+          set_state(target ? state : uint8_t(STATE_FAILED));
         }
       } else {
         const uint8_t r = walk_result(*this);
-        if (r == ACTION_DONE) set_state(state == STATE_GOTO ? STATE_RUN_UP : STATE_WORK);
+        if (r == ACTION_DONE) set_state(state == STATE_GOTO ? uint8_t(STATE_RUN_UP) : uint8_t(STATE_WORK));
         else if (r == ACTION_FAILED || r == ACTION_TARGET_LOST) timer = -0.5f;
         else if (r == ACTION_SUB_TARGET_LOST) {
           set_target(nullptr);

@@ -93,7 +93,7 @@ void VORSK_Action_Heal::set_state(uint8_t s) {
       break;
     case STATE_WORK2:
       owner->set_sprite(task ? task->working_sprite : nullptr);
-      if (task) play_from_owner(*this, task->working_sound);
+      if (task) play_task_sound(*this, task->working_sound);
       break;
     case STATE_MOVE:
       if (!push_move_to_point(*this, 0, move_graphic, 0)) set_state(STATE_FAILED);

@@ -204,7 +204,7 @@ void VORSK_Action_Herd::set_state(uint8_t s) {
       timer = 0;
       load_rule(false);
       owner->set_sprite(task ? task->working_sprite : nullptr);
-      if (task) play_from_owner(*this, task->working_sound);
+      if (task) play_task_sound(*this, task->working_sound);
       break;
     case STATE_RETURN:
       if (carries()) {
@@ -316,9 +316,12 @@ void VORSK_Action_Herd::update_return() {
     owner_stops_motion(*this);
     return;
   }
-  if (task) play_from_owner(*this, task->finishing_sound);
+  if (task) play_task_sound(*this, task->finishing_sound);
   const float load = std::round(owner->resource_amount);
-  if (owner->owner && owner->resource_type >= 0) owner->owner->add_attribute(owner->resource_type, load, 1);
+  if (owner->owner && owner->resource_type >= 0) {
+    owner->owner->add_attribute(owner->resource_type, load, 1);
+    notify_ai_gathered(owner->owner, owner->id, owner->resource_type, int32_t(load));
+  }
   owner->set_resource(-1, 0);
   if (target) {
     set_target2(nullptr);

@@ -1,8 +1,5 @@
 // Hunting: the walk and the kill, herding own livestock, taking food, the way home and the
 // delivery, and the waits for a transport.
-//
-// Not built: the computer player's notice of what was gathered (the computer players have no
-// economy hook yet).
 #include "units/actions/vorsk_action_hunt.h"
 
 #include <cmath>
@@ -11,6 +8,7 @@
 
 #include "objects/kvo_action_object.h"
 #include "objects/kvo_object_host.h"
+#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
@@ -283,7 +281,7 @@ void VORSK_Action_Hunt::set_state(uint8_t s) {
       timer = 0;
       if (task && task->resource_type != owner->resource_type) owner->set_resource(task->resource_type, 0);
       owner->set_sprite(task ? task->third_sprite : nullptr);
-      if (task) play_from_owner(*this, task->working_sound);
+      if (task) play_task_sound(*this, task->working_sound);
       break;
     case STATE_RETURN: enter_return(); break;
     case STATE_DELAY:
@@ -449,10 +447,13 @@ void VORSK_Action_Hunt::take_step() {
 }
 
 void VORSK_Action_Hunt::deliver() {
-  if (task) play_from_owner(*this, task->finishing_sound);
+  if (task) play_task_sound(*this, task->finishing_sound);
   KVO_Player* p = owner->owner;
   const int16_t kind = task && task->resource_value_3 >= 0 ? task->resource_value_3 : owner->resource_type;
-  if (p && kind >= 0) p->add_attribute(kind, owner->resource_amount, 1);
+  if (p && kind >= 0) {
+    p->add_attribute(kind, owner->resource_amount, 1);
+    notify_ai_gathered(p, owner->id, kind, int32_t(owner->resource_amount));
+  }
   owner->set_resource(-1, 0);
 }
 
@@ -510,8 +511,34 @@ void VORSK_Action_Hunt::update_return() {
 
 // ---- the update ------------------------------------------------------------------------------------
 
+KVO_Static_Object* VORSK_Action_Hunt::remains_of(KVO_Static_Object* prey) const {
+  KVO_Game_World* w = world();
+  const int16_t dead = prey->master ? prey->master->dead_id : int16_t(-1);
+  if (!w || !w->map || dead < 0) return nullptr;
+  KVO_Tile* tile = w->map->get_tile(int32_t(prey->x), int32_t(prey->y));
+  for (int32_t k = 0; tile && k < tile->object_count; ++k) {
+    KVO_Static_Object* o = tile->objects[k];
+    if (o && o != prey && prototype_of(o) == dead && o->x == prey->x && o->y == prey->y && o->state < 7) return o;
+  }
+  return nullptr;
+}
+
+void VORSK_Action_Hunt::follow_remains() {
+  // A prey whose remains are a new object (its carcass) is followed to them.
+  if (!target || target->state < KVO_Static_Object::STATE_DEAD) return;
+  KVO_Static_Object* remains = remains_of(target);
+  if (!remains) return;
+  const int32_t kept_class = prey_class;
+  const float px = target_x, py = target_y, pz = target_z;
+  set_target(remains);
+  prey_class = kept_class;
+  target_x = px, target_y = py, target_z = pz;
+  if (state == STATE_ATTACK) change(STATE_GOTO);
+}
+
 uint8_t VORSK_Action_Hunt::update() {
   if (!owner) return ACTION_FAILED;
+  follow_remains();
   action_prologue(*this);
   const float dt = action_step_seconds(*this);
   switch (state) {

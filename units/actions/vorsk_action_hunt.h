@@ -69,4 +69,7 @@ class VORSK_Action_Hunt : public KVO_Action {
   void update_return();
   void deliver();
   void next_prey();
+  // The dead prey's remains (the object its prototype leaves where it died), none yet.
+  KVO_Static_Object* remains_of(KVO_Static_Object* prey) const;
+  void follow_remains();
 };

@@ -70,13 +70,6 @@ void owner_stops_motion(KVO_Action& a) {
   if (auto* mover = dynamic_cast<KVO_Moving_Object*>(a.owner)) mover->stop_motion();
 }
 
-void play_from_owner(KVO_Action& a, KVO_Sound* sound) {
-  if (!sound || !a.owner) return;
-  int32_t pan = 0, volume = 0;
-  const bool audible = a.owner->get_sound_pan_volume(pan, volume);
-  a.owner->play_logic_sound(sound, pan, volume, audible);
-}
-
 KVO_Static_Object* nearest_own_of(KVO_Action& a, int32_t first, int32_t second, bool reachable) {
   KVO_Player* p = a.owner ? a.owner->owner : nullptr;
   if (!p || !p->objects || first < 0) return nullptr;

@@ -8,7 +8,6 @@
 #include "units/actions/kvo_action.h"
 
 class KVO_Player;
-class KVO_Sound;
 
 // The owner's player's attribute n (0 without a player).
 float owner_attribute(const KVO_Action& action, int32_t n);
@@ -34,8 +33,6 @@ bool push_move_to_object(KVO_Action& action, KVO_Static_Object* object, float ra
 // turn always face).
 bool owner_turns_to(KVO_Action& action, KVO_Static_Object* object);
 void owner_stops_motion(KVO_Action& action);
-// A task's sound from the owner's place.
-void play_from_owner(KVO_Action& action, KVO_Sound* sound);
 // The nearest living object of the owner's player of either prototype (b may be -1),
 // reachable by the owner when asked; none when there is none.
 KVO_Static_Object* nearest_own_of(KVO_Action& action, int32_t a, int32_t b, bool reachable);

@@ -178,7 +178,7 @@ void VORSK_Action_Repair::set_state(uint8_t s) {
       break;
     case STATE_WORK2:
       owner->set_sprite(variant(task ? task->working_sprite : nullptr));
-      if (task) play_from_owner(*this, task->working_sound);
+      if (task) play_task_sound(*this, task->working_sound);
       if (!counted && target) {
         change_worker_count(counted_object_of(target), 1);
         counted = 1;

@@ -178,7 +178,7 @@ void VORSK_Action_Trade::set_state(uint8_t s) {
         partner_x = target->x;
         partner_y = target->y;
       }
-      if (task) play_from_owner(*this, task->working_sound);
+      if (task) play_task_sound(*this, task->working_sound);
       owner->set_resource(GOODS, 1.0f);
       set_state(STATE_RETURN);
       break;
@@ -282,7 +282,7 @@ uint8_t VORSK_Action_Trade::update() {
         if (!retrying()) set_state(STATE_RETURN);
       } else {
         const uint8_t r = walk_result(*this);
-        if (r == ACTION_DONE) set_state(target2 ? STATE_DELIVER : STATE_RETURN);
+        if (r == ACTION_DONE) set_state(target2 ? uint8_t(STATE_DELIVER) : uint8_t(STATE_RETURN));
         else if (r >= ACTION_FAILED) timer = -0.5f;
       }
       return ACTION_RUNNING;
