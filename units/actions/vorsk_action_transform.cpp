@@ -7,6 +7,7 @@
 #include "units/actions/vorsk_action.h"
 #include "units/actions/vorsk_action_more.h"
 #include "units/actions/vorsk_master_values.h"
+#include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
 VORSK_Action_Transform::VORSK_Action_Transform(KVO_Static_Object* u, int32_t value) : KVO_Action(u) {
@@ -38,7 +39,8 @@ void VORSK_Action_Transform::save(KVO_Byte_Writer& out) {
 
 void VORSK_Action_Transform::begin(KVO_Action& a, uint8_t& transform_state) {
   transform_state = TRANSFORMING;
-  if (a.owner) a.owner->set_sprite(master_transform_graphic(a.owner->master));
+  KVO_Game_World* w = a.world();
+  if (a.owner && w) a.owner->set_sprite(master_transform_graphic(a.owner->master, w->sprites));
   a.timer = 0;
 }
 

@@ -1,6 +1,8 @@
 // The game prototype values of the conversion and transformation actions.
 #include "units/actions/vorsk_master_values.h"
 
+#include <cmath>
+
 #include "world/vorsk_master_combat_object.h"
 
 namespace {
@@ -15,8 +17,7 @@ bool master_regenerates(const KVO_Master_Static_Object* m) {
 }
 
 int32_t master_conversion_chance(const KVO_Master_Static_Object* m) {
-  const auto* u = unit_master(m);
-  return u ? int32_t(int16_t(u->unit_value_i)) : 0;
+  return unit_master(m) ? int32_t(int16_t(m->value_k)) : 0;
 }
 
 float master_conversion_interval(const KVO_Master_Static_Object* m) {
@@ -29,9 +30,10 @@ float master_training_time(const KVO_Master_Static_Object* m) {
   return u ? float(u->work_time) : 0;
 }
 
-KVO_Sprite* master_transform_graphic(const KVO_Master_Static_Object* m) {
+KVO_Sprite* master_transform_graphic(const KVO_Master_Static_Object* m, const Sprite_Table& sprites) {
   const auto* u = unit_master(m);
-  return u ? u->extra_sprite : nullptr;
+  const int32_t id = u && std::isfinite(u->unit_value_c) ? int32_t(u->unit_value_c) : 0;
+  return id > 0 ? table_entry(sprites, id) : nullptr;
 }
 
 int16_t master_linked_prototype(const KVO_Master_Static_Object* m) {

@@ -18,7 +18,7 @@ struct Convert_World {
 
   Convert_World() {
     w.unit(CONVERTER, 18, [](VORSK_Master_Combat_Object& m) {
-      m.unit_value_i = 0;      // no chance between the limits: only time decides
+      m.value_k = 0;           // no chance between the limits: only time decides
       m.unit_value_b = 0.0f;   // a roll every step
     });
     w.unit(VILLAGER, 0);

@@ -17,10 +17,10 @@ enum : int16_t { PACKED = 80, UNPACKED = 81, CENTRE = 109, FIRST = 52, SECOND = 
 struct Change_World {
   Game_Action_World w;
   Change_World() {
-    w.unit(PACKED, 13, [this](VORSK_Master_Combat_Object& m) {
+    w.unit(PACKED, 13, [](VORSK_Master_Combat_Object& m) {
       m.work_time = 4;
       m.value_e = UNPACKED;
-      m.extra_sprite = w.sprite(TRANSFORMING);
+      m.unit_value_c = TRANSFORMING;
     });
     w.unit(UNPACKED, 13, [](VORSK_Master_Combat_Object& m) {
       m.max_range = 6;
