@@ -121,3 +121,20 @@ TEST(ExpeditionAction, EntryStepsAndNoDrive) {
   EXPECT_FLOAT_EQ(tw.w.player(1).attribute(3), 250.0f);
   EXPECT_EQ(unit->resource_type, VORSK_Action_Expedition::CARGO);
 }
+
+TEST(TradeAction, TheColouredTraderCarriesInItsColour) {
+  Trade_World tw;
+  VORSK_Combat_Object* partner = tw.w.make(2, MARKET, 20.5f, 10.5f);
+  VORSK_Combat_Object* caravan = tw.w.make(1, CARAVAN, 8.5f, 10.5f);
+  caravan->colour = 3;
+  KVO_Task* t = static_cast<KVO_Master_Action_Object*>(caravan->master)->task_list->tasks[0].get();
+  auto* a = tw.w.start(caravan, new VORSK_Action_Trade(caravan, t, partner));
+  caravan->set_resource(3, 1.0f);
+  a->set_state(KVO_Action::STATE_WORK);
+  EXPECT_EQ(caravan->sprite, tw.w.sprite(CARRYING + 3 - 1)) << "moving: the colour index less one";
+  a->set_state(KVO_Action::STATE_SEARCH);
+  EXPECT_EQ(caravan->sprite, tw.w.sprite(CARRYING + 3)) << "waiting: the colour index";
+  caravan->set_resource(-1, 0);
+  a->set_state(KVO_Action::STATE_SEARCH);
+  EXPECT_EQ(caravan->sprite, tw.w.sprite(STANDING)) << "empty-handed: the standing graphic";
+}
