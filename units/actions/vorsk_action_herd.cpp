@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_combat_object.h"

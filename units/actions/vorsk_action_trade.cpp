@@ -206,9 +206,14 @@ void VORSK_Action_Trade::enter_return() {
   if (partner_x != -1.0f && partner_y != -1.0f) {
     if (owner->resource_amount > 0) {
       const float rate = am ? am->work_rate : 0, speed = speed_of(owner);
-      // An estimate from the home's footprint; a speed or work rate of 0 earns nothing.
-      const float value = rate > 0 && speed > 0 ? target2->get_distance_to_footprint(partner_x, partner_y, rate, speed) : 0;
-      owner->set_resource(GOODS, std::isfinite(value) ? value : 0.0f);
+      // The goods carry the home's estimate of their worth; a home that gives none keeps the
+      // goods as they are, and a speed or work rate of 0 carries nothing of worth.
+      if (rate <= 0 || speed <= 0) {
+        owner->set_resource(GOODS, 0.0f);
+      } else {
+        const float value = target2->get_distance_to_footprint(partner_x, partner_y, rate, speed);
+        if (std::isfinite(value) && value > 0) owner->set_resource(GOODS, value);
+      }
     }
   } else {
     owner->set_resource(-1, 0);

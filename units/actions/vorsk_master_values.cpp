@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "objects/vorsk_combat_values.h"
 #include "world/vorsk_master_combat_object.h"
 
 namespace {
@@ -11,10 +12,7 @@ const VORSK_Master_Combat_Object* unit_master(const KVO_Master_Static_Object* m)
 }
 }  // namespace
 
-bool master_regenerates(const KVO_Master_Static_Object* m) {
-  const auto* u = unit_master(m);
-  return u && u->flag_l != 0;
-}
+bool master_regenerates(const KVO_Master_Static_Object* m) { return values::regenerates(unit_master(m)); }
 
 int32_t master_conversion_chance(const KVO_Master_Static_Object* m) {
   return unit_master(m) ? int32_t(int16_t(m->value_k)) : 0;

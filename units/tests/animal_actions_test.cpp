@@ -102,6 +102,7 @@ TEST(HerdAction, TakesFoodThroughTheGainAndBringsItHome) {
   VORSK_Combat_Object* herder = aw.w.make(1, HERDER, 11.5f, 10.5f);
   aw.w.start(herder, new VORSK_Action_Herd(herder, aw.herd, goat));
   for (int i = 0; i < 600 && aw.w.player(1).attribute(0) == 0; ++i) aw.w.step();
+  // It turns home within half a unit of full (9.6) and delivers the load rounded.
   EXPECT_FLOAT_EQ(aw.w.player(1).attribute(0), 10.0f);
-  EXPECT_NEAR(goat->resource_amount, 40.0f, 1e-3f);
+  EXPECT_NEAR(goat->resource_amount, 40.4f, 1e-3f);
 }

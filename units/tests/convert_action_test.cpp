@@ -157,7 +157,7 @@ TEST(ConvertAction, AttributeOneNinetyTwoKillsTheTargetAndStillCounts) {
   a->elapsed = 20.0f;
   a->update();
   EXPECT_EQ(target->owner, &cw.w.player(2)) << "killed, not handed over";
-  EXPECT_GT(target->state, KVO_Static_Object::STATE_ALIVE);
+  EXPECT_FLOAT_EQ(target->hit_points, 0.0f);
   EXPECT_FLOAT_EQ(cw.w.player(1).attribute(41), 1.0f);
   EXPECT_FLOAT_EQ(cw.w.player(1).attribute(170), 2.0f) << "the population it held";
   EXPECT_FLOAT_EQ(cw.w.player(2).attribute(98), 1.0f);

@@ -65,7 +65,7 @@ class Game_Action_World {
     host_saved = kvo_object_host();
     kvo_object_host() = KVO_Object_Host{};
     kvo_object_host().get_visibility = [this](KVO_Player*, int32_t x, int32_t y) {
-      return hidden.empty() || !hidden(x, y) ? 15 : 0;
+      return !hidden || !hidden(x, y) ? 15 : 0;
     };
     KVO_Map* map = testing_support::make_land_map(*world, dt);
     for (int16_t i = 0; i < SPRITES; ++i) {

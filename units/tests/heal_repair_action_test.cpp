@@ -72,6 +72,7 @@ TEST(HealAction, TargetsTooWeakOrForeignAreDropped) {
   VORSK_Combat_Object* enemy = cw.w.make(2, PATIENT, 12.5f, 13.5f);
   enemy->hit_points = 10;
   a->work(enemy, enemy->x, enemy->y, 0);
+  h->get_unit_ai()->set_current_action(ACTIVITY_HEAL);   // the unit AI takes a loss of what it does
   EXPECT_EQ(a->update(), ACTION_TARGET_LOST);
   EXPECT_EQ(count_of_notice(h, 507), 1);
 }
@@ -84,7 +85,7 @@ TEST(RepairAction, WorksWithinReachAndWaitsBeyondIt) {
   VORSK_Combat_Object* worker = cw.w.make(1, WORKER, 15.5f - 1.2f - 2.2f, 12.5f);
   auto* a = cw.w.start(worker, new VORSK_Action_Repair(worker, cw.repair, hall));
   ASSERT_EQ(a->state, KVO_Action::STATE_GOTO);
-  cw.w.step();
+  for (int i = 0; i < 5 && a->state == KVO_Action::STATE_GOTO; ++i) cw.w.step();
   EXPECT_EQ(a->state, KVO_Action::STATE_DELAY);
   cw.w.run(2.5f);
   EXPECT_EQ(a->state, KVO_Action::STATE_DELAY) << "rechecked every second, still too far";

@@ -113,14 +113,15 @@ TEST(HuntAction, PreyClassTenEndsTheSearch) {
     hw.w.player(1).computer_player = computer ? 1 : 0;
     VORSK_Combat_Object* hunter = hw.w.make(1, HUNTER, 10.5f, 10.5f);
     auto* a = hw.w.start(hunter, new VORSK_Action_Hunt(hunter, hw.hunt, 12.5f, 10.5f, 0));
+    const int asked = count_of_notice(hunter, 514);
     a->prey_class = 10;
     a->set_state(KVO_Action::STATE_SEARCH);
     EXPECT_EQ(a->state, computer ? KVO_Action::STATE_DONE : KVO_Action::STATE_WAIT);
-    EXPECT_EQ(count_of_notice(hunter, 514), 0) << "the unit AI is not asked";
+    EXPECT_EQ(count_of_notice(hunter, 514), asked) << "the unit AI is not asked";
     a->prey_class = 11;
     a->set_state(KVO_Action::STATE_SEARCH);
     EXPECT_EQ(a->state, KVO_Action::STATE_SEARCH);
-    EXPECT_EQ(count_of_notice(hunter, 514), 1);
+    EXPECT_EQ(count_of_notice(hunter, 514), asked + 1);
   }
 }
 
@@ -130,6 +131,7 @@ TEST(HuntAction, AHuntBringsFoodHome) {
   VORSK_Combat_Object* deer = hw.w.make(0, DEER, 14.5f, 10.5f);
   deer->set_resource(0, 100.0f);
   hw.w.make(1, FOOD_SITE, 6.5f, 10.5f);
+  hunter->get_unit_ai()->set_stance(STANCE_AGGRESSIVE);   // free to chase its prey
   hw.w.start(hunter, new VORSK_Action_Hunt(hunter, hw.hunt, deer));
   for (int i = 0; i < 600 && hw.w.player(1).attribute(0) < 10; ++i) hw.w.step();
   EXPECT_FLOAT_EQ(hw.w.player(1).attribute(0), 10.0f) << "one full load delivered";

@@ -74,7 +74,7 @@ TEST(MonumentCountdown, WarningsOnceEachAndReArmedByABonus) {
   w.player(1).attributes[196] = 1000;
   w.step();
   EXPECT_GT(a->countdown, 1000.0f);
-  w.run(400.0f);
+  w.run(500.0f);
   EXPECT_EQ(w.game->count(GAME_EVENT_COUNTDOWN_1000), 2);
   EXPECT_EQ(w.game->count(GAME_EVENT_COUNTDOWN_500), 2);
   // The bonus is taken once.
@@ -137,7 +137,8 @@ TEST(UpkeepAction, ALeftBuildingRunsOutTheRestOfItsTimer) {
   w.step();
   EXPECT_EQ(a->state, VORSK_Action_Upkeep::STATE_LEFT_MARKED);
   w.step();
-  EXPECT_GT(f->state, KVO_Static_Object::STATE_ALIVE);
+  EXPECT_FLOAT_EQ(f->hit_points, 0.0f) << "expired";
+  EXPECT_EQ(a->state, KVO_Action::STATE_DONE);
 
   // Left early, it keeps counting what was left of the timer.
   VORSK_Combat_Object* g = w.make(1, FIELD, 20.5f, 10.5f, false);

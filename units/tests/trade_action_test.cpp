@@ -72,6 +72,7 @@ TEST(TradeAction, ARoundPaysTheIncomeOfItsDistance) {
   EXPECT_NEAR(tw.w.player(1).attribute(3), expected, 1e-4f);
   EXPECT_NEAR(tw.w.player(1).attribute(101), expected, 1e-4f);
   EXPECT_NEAR(a->last_income, expected, 1e-4f);
+  tw.w.step();
   EXPECT_EQ(a->state, KVO_Action::STATE_GOTO) << "back to the partner";
 }
 
@@ -92,6 +93,7 @@ TEST(TradeAction, APartnerThatTurnsOwnEndsTheTrade) {
   VORSK_Combat_Object* trader = tw.w.make(1, TRADER, 8.5f, 10.5f);
   auto* a = tw.w.start(trader, new VORSK_Action_Trade(trader, tw.trade, partner));
   partner->owner = &tw.w.player(1);
+  trader->get_unit_ai()->set_current_action(ACTIVITY_TRADE);   // the unit AI takes a loss of what it does
   EXPECT_EQ(a->update(), ACTION_TARGET_LOST);
   EXPECT_EQ(count_of_notice(trader, 507), 1);
   partner->owner = &tw.w.player(2);
