@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/kvo_object_host.h"
 #include "objects/vorsk_combat_values.h"
 #include "objects/vorsk_notices.h"
+#include "media/kvo_sprite.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_master_combat_object.h"
@@ -89,20 +92,63 @@ void VORSK_Building_Object::clear_stacks() {
 }
 
 int VORSK_Building_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
+  VORSK_Master_Building_Object* bm = dynamic_cast<VORSK_Master_Building_Object*>(m);
+  const int32_t cls = m ? m->unit_class : -1;
+  KVO_Game_World* w = p ? p->world : nullptr;
+  if (m && m->id == 50 && w && w->map && values::one_of(w->map->get_terrain(int32_t(x), int32_t(y)), {32, 33, 34, 36, 47}))
+    terrain_overlay = 2;
+  full_sight = cls == 34 || cls == 36 ? 1 : 0;
   VORSK_Combat_Object::setup(m, p, x, y, z);
   type_code = TYPE_CODE;
-  make_stacks();
+  set_state(STATE_BUILDING);
+  if (owner && m) owner->add_built_object_count(m->id, -1);
   const float t = construction_time();
-  if (values::object_class(this) == 34 || values::prototype_id(this) == 357 ||
-      values::starts_finished_marker(building_master()) != -1) {
+  if (cls == 34 || values::prototype_id(this) == 357 || values::starts_finished_marker(bm) != -1) {
     build_progress = t;
   } else {
     build_progress = 0;
     if (t > 0) {
-      state = STATE_BUILDING;
-      hit_points = 1;
+      if (KVO_Sprite* cs = values::construction_sprite(bm)) set_sprite(cs);
+      if (values::connects(bm)) update_connections(true);
+      if (values::prototype_id(this) == 50) set_footprint_terrain(29);
+      if (cls != 34) hit_points = 1;
     }
   }
+  // An unstarted foundation stands in nobody's way until work begins.
+  if (t > 0 && cls != 34 && cls != 36 && !has_private_master && build_progress == 0 && !is_foundation) {
+    log("VorskBuildingObj ROO 1.");
+    if (master && master->height > 0) {
+      object_remove_obstruction(this, 0);
+      object_remove_obstruction(this, 1);
+    }
+    if (make_private_master()) {
+      master->height = 0;
+      master->area_damage_level = 0;
+    }
+    is_foundation = 1;
+  }
+  if (!values::connects(bm) && cls != 34 && cls != 36) facet = uint8_t(values::default_facet(bm));
+  owner_colour = uint8_t(get_player_color());
+  spare_byte = 0;
+  spare_value = 0;
+  parent_building = nullptr;
+  parts.fill(nullptr);
+  second_clock = 0;
+  if (bm && owner)
+    for (size_t i = 0; i < bm->annexes.size(); ++i) {
+      const Annex& a = bm->annexes[i];
+      if (a.id < 0) continue;
+      KVO_Master_Static_Object* pm = owner->get_master(a.id);
+      auto* part = pm ? dynamic_cast<VORSK_Building_Object*>(pm->make_object(owner, x + a.x, y + a.y, z)) : nullptr;
+      if (!part) continue;
+      parts[i] = part;
+      part->parent_building = this;
+    }
+  make_stacks();
+  gate_positions_pending = 1;
+  if (w && w->world_state == KVO_Game_World::STATE_SETTING_UP && owner && owner->player_number != 0 &&
+      values::prototype_id(this) == 72 && kvo_object_host().game_mode != 7)
+    set_dormant(1);
   return 1;
 }
 
@@ -260,37 +306,9 @@ int32_t VORSK_Building_Object::get_construction_percent() {
   return int32_t(build_progress * 100.0f / t);
 }
 
-bool VORSK_Building_Object::add_construction_progress(float seconds) {
-  for (VORSK_Building_Object* part : parts)
-    if (part) part->add_construction_progress(seconds);
-  if (state != STATE_BUILDING || hit_points < 1) return true;
-  if (is_foundation) {
-    start_construction();
-    remove_overlapping_foundations();
-  }
-  const float time = construction_time();
-  const float top = master ? float(master->hit_points) : 0;
-  const float t = std::max(0.0f, std::min(seconds, time - build_progress));
-  // A building without a construction time completes at the first work.
-  if (time < 1) hit_points = top;
-  else hit_points = std::min(top, hit_points + top * t / time);
-  build_progress += t;
-  if (time < 1 || build_progress >= time) {
-    build_progress = std::max(build_progress, time);
-    set_state(STATE_ALIVE);
-    return true;
-  }
-  return false;
-}
 
-void VORSK_Building_Object::start_construction() {
-  drop_private_master();
-  is_foundation = 0;
-}
 
-void VORSK_Building_Object::remove_overlapping_foundations() {}
 
-void VORSK_Building_Object::refund_and_remove() {}
 
 bool VORSK_Building_Object::has_units_in_footprint(KVO_Static_Object*) { return false; }
 
@@ -321,26 +339,9 @@ void VORSK_Building_Object::draw_top_layer(KVO_Draw_Area* area, int32_t sx, int3
   VORSK_Combat_Object::draw_top_layer(area, sx, sy);
 }
 
-int VORSK_Building_Object::update() {
-  const int result = VORSK_Combat_Object::update();
-  if (state < STATE_DYING) {
-    if (second_stack) stack_result = second_stack->update();
-    if (research_stack) research_stack->update();
-    serve_queue();
-  } else {
-    clear_stacks();
-    clear_queue();
-  }
-  return result;
-}
 
 float VORSK_Building_Object::set_position(float x, float y, float z) { return VORSK_Combat_Object::set_position(x, y, z); }
 void VORSK_Building_Object::set_sprite(KVO_Sprite* s) { VORSK_Combat_Object::set_sprite(s); }
-void VORSK_Building_Object::change_owner(KVO_Player* p) {
-  clear_stacks();
-  clear_queue();
-  VORSK_Combat_Object::change_owner(p);
-}
 void VORSK_Building_Object::set_attribute(float value, uint8_t code) {
   if (code == 17) {
     facet = uint8_t(int32_t(value));
@@ -350,38 +351,20 @@ void VORSK_Building_Object::set_attribute(float value, uint8_t code) {
 }
 void VORSK_Building_Object::change_master(KVO_Master_Static_Object* m) { VORSK_Combat_Object::change_master(m); }
 void VORSK_Building_Object::replace_master(KVO_Master_Static_Object* m) { VORSK_Combat_Object::replace_master(m); }
-void VORSK_Building_Object::set_state(uint8_t s) { VORSK_Combat_Object::set_state(s); }
-void VORSK_Building_Object::kill() { VORSK_Combat_Object::kill(); }
 void VORSK_Building_Object::take_damage(int32_t count, const KVO_Attack_Entry* attacks, float multiplier,
                                         KVO_Static_Object* attacker) {
   take_damage_from(count, attacks, multiplier, attacker, true);
 }
-void VORSK_Building_Object::take_damage_from(int32_t count, const KVO_Attack_Entry* attacks, float multiplier,
-                                             KVO_Static_Object* attacker, bool) {
-  if (hit_points <= 0) return;
-  KVO_Combat_Object::take_damage(count, attacks, multiplier, attacker);
-}
 void VORSK_Building_Object::rotate_facet(int32_t n) { VORSK_Combat_Object::rotate_facet(n); }
-bool VORSK_Building_Object::add_hit_points(float amount) { return VORSK_Combat_Object::add_hit_points(amount); }
-void VORSK_Building_Object::on_diplomacy_changed(int32_t player, int stance) {
-  VORSK_Combat_Object::on_diplomacy_changed(player, stance);
-}
-void VORSK_Building_Object::stop_actions() { VORSK_Combat_Object::stop_actions(); }
-KVO_Static_Object* VORSK_Building_Object::create_dead_object() { return VORSK_Combat_Object::create_dead_object(); }
 void VORSK_Building_Object::increment_hold_count() {
   VORSK_Combat_Object::increment_hold_count();
   set_dormant(0);
 }
-void VORSK_Building_Object::add_contained(KVO_Static_Object* unit) { VORSK_Combat_Object::add_contained(unit); }
-void VORSK_Building_Object::remove_contained(KVO_Static_Object* unit) { VORSK_Combat_Object::remove_contained(unit); }
 void VORSK_Building_Object::reveal_sight(KVO_Player* p, int footprint, int32_t radius, int32_t variant) {
   VORSK_Combat_Object::reveal_sight(p, footprint, radius, variant);
 }
 void VORSK_Building_Object::hide_sight(KVO_Player* p, int footprint, int32_t radius, int32_t variant) {
   VORSK_Combat_Object::hide_sight(p, footprint, radius, variant);
-}
-float VORSK_Building_Object::get_damage_factor(KVO_Static_Object* target) {
-  return VORSK_Combat_Object::get_damage_factor(target);
 }
 bool VORSK_Building_Object::has_actions() {
   return VORSK_Combat_Object::has_actions() || (production_stack && production_stack->has_actions());
@@ -389,9 +372,6 @@ bool VORSK_Building_Object::has_actions() {
 int32_t VORSK_Building_Object::get_contained_count() {
   return VORSK_Combat_Object::get_contained_count() - held_releasing_count;
 }
-float VORSK_Building_Object::get_distance_to_footprint(float, float, float, float) { return 0; }
-void VORSK_Building_Object::set_gate_lock(int32_t value) { gate_lock = value; }
-int32_t VORSK_Building_Object::is_passable_for(int32_t) { return 0; }
 int32_t VORSK_Building_Object::get_part_id(int32_t i) {
   if (i < 0 || i >= int32_t(parts.size()) || !parts[size_t(i)]) return -1;
   return parts[size_t(i)]->id;
@@ -400,28 +380,9 @@ void VORSK_Building_Object::update_facet() {
   if (values::object_class(this) == 6) return;
   VORSK_Combat_Object::update_facet();
 }
-void VORSK_Building_Object::delete_by_owner() { VORSK_Combat_Object::delete_by_owner(); }
-int VORSK_Building_Object::repair_paid(float amount, KVO_Player* payer, int pass_on) {
-  return VORSK_Combat_Object::repair_paid(amount, payer, pass_on);
-}
-void VORSK_Building_Object::remove_building_storage() {}
-void VORSK_Building_Object::add_building_storage() {}
 
-bool VORSK_Building_Object::start_research(int16_t, KVO_Player*) { return false; }
 void VORSK_Building_Object::update_connections(bool) {}
 void VORSK_Building_Object::set_footprint_terrain(int16_t) {}
-void VORSK_Building_Object::set_dormant(uint8_t flag) {
-  if (flag == dormant) return;
-  dormant = flag;
-  set_asleep(flag);
-}
-bool VORSK_Building_Object::can_hold_prototype(KVO_Player*, int16_t, bool) { return false; }
-void VORSK_Building_Object::update_gate() {}
-void VORSK_Building_Object::complete() {}
-void VORSK_Building_Object::on_destroyed() {}
-void VORSK_Building_Object::expel_garrison() {}
-void VORSK_Building_Object::once_a_second(int32_t) {}
-void VORSK_Building_Object::animate_site() {}
 void VORSK_Building_Object::game_notify(int event, int32_t a, int32_t b, int32_t c) {
   vorsk_game_event(world(), event, owner ? owner->player_number : -1, a, b, c);
 }

@@ -14,6 +14,7 @@
 #include "objects/vorsk_combat_values.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/actions/vorsk_action_list.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -367,10 +368,7 @@ int VORSK_Combat_Object::decrement_freeze() {
   return 1;
 }
 
-KVO_Action_List* VORSK_Combat_Object::make_action_list() {
-  // The game layer's stack with its task factory takes this place when it exists.
-  return KVO_Combat_Object::make_action_list();
-}
+KVO_Action_List* VORSK_Combat_Object::make_action_list() { return new VORSK_Action_List(this); }
 
 // ---- hit points ----------------------------------------------------------------------------
 

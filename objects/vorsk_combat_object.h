@@ -122,6 +122,8 @@ class VORSK_Combat_Object : public KVO_Combat_Object {
   void capture_to_gaia();
   // Releases held units of a dying or turned class-53 holder.
   void release_held_units_on_death();
+  // One step of regeneration (part of update).
+  void regenerate();
 
   // ---- fields, in the order of the design ----
   std::array<int16_t, 6> salvage{};
@@ -156,7 +158,6 @@ class VORSK_Combat_Object : public KVO_Combat_Object {
   void remove_overlay();
   // Facet steps between the facing and the direction to the other object.
   float facet_steps_to(KVO_Static_Object* other);
-  void regenerate();
 };
 
 // The game layer's object factory by type code (70 units, 80 buildings; others go to the

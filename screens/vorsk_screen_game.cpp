@@ -16,6 +16,7 @@
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
+#include "units/actions/vorsk_action_research.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
@@ -245,6 +246,8 @@ bool VORSK_Screen_Game::make_messages() {
   if (!create_label(map_view, &chat_area, "", 0, 0, 400, 160, 11, 0, 0, 0)) return false;
   chat_area->set_active(0);
   if (!create_label(this, &era_label, "", 0, 0, 150, 20, 11, 0, 0, 0)) return false;
+  // The research action draws the era advance's bar in this panel while the screen exists.
+  era_panel_host() = {era_label, [](void* s) { static_cast<VORSK_Screen_Game*>(s)->update_era_text(); }, this};
   for (pnl_txt*& s : score_lines) {
     if (!create_label(map_view, &s, "", 0, 0, 251, 20, 11, 0, 0, 0)) return false;
     s->set_active(0);
@@ -258,6 +261,7 @@ bool VORSK_Screen_Game::make_messages() {
 }
 
 VORSK_Screen_Game::~VORSK_Screen_Game() {
+  if (era_panel_host().screen == this) era_panel_host() = {};
   if (won_lost_sound) {
     won_lost_sound->release();
     delete won_lost_sound;

@@ -3,12 +3,16 @@
 // background lists.
 #include "units/actions/vorsk_action.h"
 
+#include <algorithm>
+
 #include "app/basegame.h"
 #include "app/core/random.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/kvo_action_move.h"
 #include "units/unit_ai/unit_ai_module.h"
@@ -45,6 +49,31 @@ KVO_Sprite* colour_variant(const KVO_Action& action, KVO_Sprite* graphic, int32_
   if (!w || colour < 1 || colour > 6) return graphic;
   KVO_Sprite* v = table_entry(w->sprites, int32_t(graphic->id) + colour);
   return v ? v : graphic;
+}
+
+KVO_Static_Object* counted_object_of(KVO_Static_Object* target) {
+  auto* b = dynamic_cast<VORSK_Building_Object*>(target);
+  if (b && b->master && b->master->type_code == 80 && b->parent_building) return b->parent_building;
+  return target;
+}
+
+namespace {
+void change_count(uint8_t& count, int delta) { count = uint8_t(std::clamp(int(count) + delta, 0, 255)); }
+}  // namespace
+
+void change_worker_count(KVO_Static_Object* o, int delta) {
+  if (auto* c = dynamic_cast<VORSK_Combat_Object*>(o)) change_count(c->worker_count, delta);
+}
+void change_healer_count(KVO_Static_Object* o, int delta) {
+  if (auto* c = dynamic_cast<VORSK_Combat_Object*>(o)) change_count(c->healer_count, delta);
+}
+uint8_t worker_count_of(const KVO_Static_Object* o) {
+  auto* c = dynamic_cast<const VORSK_Combat_Object*>(o);
+  return c ? c->worker_count : 0;
+}
+uint8_t healer_count_of(const KVO_Static_Object* o) {
+  auto* c = dynamic_cast<const VORSK_Combat_Object*>(o);
+  return c ? c->healer_count : 0;
 }
 
 float action_step_seconds(const KVO_Action& action) {
