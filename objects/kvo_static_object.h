@@ -188,10 +188,10 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int command_spare() { return 0; }
   virtual int command_hunt(int32_t, int) { return 0; }
   virtual int command_gather(int32_t, int) { return 0; }
-  virtual int command_convert(KVO_Static_Object*) { return 0; }
-  virtual int command_repair(KVO_Static_Object*) { return 0; }
-  virtual int command_build(KVO_Static_Object*) { return 0; }
-  virtual int command_trade(KVO_Static_Object*) { return 0; }
+  virtual int command_convert(int32_t, int) { return 0; }
+  virtual int command_repair(int32_t, int) { return 0; }
+  virtual int command_build(int32_t, int) { return 0; }
+  virtual int command_trade(int32_t, int) { return 0; }
   virtual int command_explore(float, float, int) { return 0; }
   virtual int command_enter(int32_t, int) { return 0; }
   virtual int command_unload(float, float, float) { return 0; }

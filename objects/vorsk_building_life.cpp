@@ -646,3 +646,118 @@ void VORSK_Building_Object::update_gate() {
     owner->close_gate(id);
   }
 }
+
+// ---- sight ---------------------------------------------------------------------------------
+
+// A finished building sees with its full sight; a site only reveals its footprint.
+static int32_t sight_variant(const KVO_Static_Object* b, int32_t given) {
+  const int32_t sum = b->master ? int32_t(b->master->x_radius + b->master->y_radius) : 0;
+  return sum % 2 == 1 ? given : 1;
+}
+
+void VORSK_Building_Object::reveal_sight(KVO_Player* p, int footprint, int32_t radius, int32_t variant) {
+  if (full_sight) VORSK_Combat_Object::reveal_sight(p, footprint, radius, sight_variant(this, variant));
+  else VORSK_Combat_Object::reveal_sight(p, 1, radius, variant);
+}
+
+void VORSK_Building_Object::hide_sight(KVO_Player* p, int footprint, int32_t radius, int32_t variant) {
+  if (full_sight) VORSK_Combat_Object::hide_sight(p, footprint, radius, sight_variant(this, variant));
+  else VORSK_Combat_Object::hide_sight(p, footprint, radius, variant);
+}
+
+// ---- walls and terrain ---------------------------------------------------------------------
+
+void VORSK_Building_Object::update_connections(bool recurse) {
+  VORSK_Master_Building_Object* bm = building_master();
+  KVO_Game_World* w = world();
+  if (!values::connects(bm) || !w || !w->map || !owner || !master) return;
+  const int32_t tx = int32_t(x), ty = int32_t(y), pid = master->id, cls = master->unit_class;
+  static constexpr int32_t NX[8] = {0, 0, -1, 1, -1, 1, -1, 1}, NY[8] = {-1, 1, 0, 0, -1, -1, 1, 1};
+  std::array<VORSK_Building_Object*, 8> found{};
+  for (int k = 0; k < 8; ++k) {
+    KVO_Tile* t = w->map->get_tile(tx + NX[k], ty + NY[k]);
+    if (!t || !t->objects) continue;
+    for (int32_t i = 0; i < t->object_count && !found[size_t(k)]; ++i) {
+      auto* o = dynamic_cast<VORSK_Building_Object*>(t->objects[i]);
+      if (!o || o == this || o->owner != owner || !o->master) continue;
+      const int32_t oid = o->master->id, ocls = o->master->unit_class;
+      if (oid == pid || (pid == 117 && ocls == 8) || (cls == 8 && oid == 117)) found[size_t(k)] = o;
+    }
+  }
+  if (cls != 8) {
+    update_facet();
+    const bool up = found[0], down = found[1], left = found[2], right = found[3];
+    const bool ul = found[4], ur = found[5], dl = found[6], dr = found[7];
+    uint8_t f = 2;
+    if (up && down && !left && !right) f = 1;
+    else if (left && right && !up && !down) f = 0;
+    else if (ul && dr && !ur && !dl) f = 3;
+    else if (ur && dl && !ul && !dr) f = 4;
+    set_facet(f);
+  }
+  if (recurse)
+    for (VORSK_Building_Object* o : found)
+      if (o) o->update_connections(false);
+}
+
+void VORSK_Building_Object::set_footprint_terrain(int16_t terrain) {
+  KVO_Game_World* w = world();
+  if (!w || !w->map || !master || terrain < 0) return;
+  if (kvo_object_host().game_mode == 7 && master->id != 50) return;
+  const bool local = owner && w->local_player == owner->player_number;
+  int32_t t = terrain;
+  if (t == 8 || t == 31) {
+    if (!local) t = 27;
+  }
+  if (!local && t != 1 && t != 14 && t != 28 && !(t == 8 || t == 31)) {
+    KVO_Player* viewer = w->get_player(w->local_player);
+    const int32_t seen = viewer ? object_visibility(viewer, int32_t(x), int32_t(y)) : 15;
+    if (seen != 15 && (w->map->fog || (!w->map->all_visible && seen != 128))) {
+      pending_terrain = uint8_t(t);
+      return;
+    }
+  }
+  paint_footprint(int16_t(t));
+}
+
+void VORSK_Building_Object::paint_footprint(int16_t terrain) {
+  KVO_Game_World* w = world();
+  if (!w || !w->map || !master || terrain < 0) return;
+  const int32_t t = terrain;
+  // The placement sizes, where the prototype has them, are the area the building paints.
+  const float pw = master->clearance_x > 0 ? master->clearance_x : master->x_radius;
+  const float pl = master->clearance_y > 0 ? master->clearance_y : master->y_radius;
+  const int32_t x0 = std::max(0, int32_t(x - pw)), y0 = std::max(0, int32_t(y - pl));
+  const int32_t x1 = std::min(w->map_width() - 1, int32_t(x + pw - 0.001f));
+  const int32_t y1 = std::min(w->map_height() - 1, int32_t(y + pl - 0.001f));
+  int32_t painted = t;
+  if (painted == 27 && terrain_overlay != 0) painted = 36;
+  if (owner && owner->civilization == 2) {
+    if (painted == 7) painted = 48;
+    else if (painted == 8) painted = 31;
+    else if (painted == 27) painted = 4;
+    else if (painted == 29) painted = 30;
+  } else if (owner && owner->civilization == 6 && painted == 27) {
+    painted = 6;
+  }
+  bool changed = false;
+  for (int32_t ty = y0; ty <= y1; ++ty)
+    for (int32_t tx = x0; tx <= x1; ++tx) {
+      KVO_Tile* tile = w->map->get_tile(tx, ty);
+      if (!tile || tile->terrain == t) continue;
+      if ((tile->terrain == 1 || tile->terrain == 22 || tile->terrain == 23) && t != 28) continue;
+      tile->terrain = uint8_t(painted);
+      changed = true;
+    }
+  if (changed) {
+    KVO_Terrain_Rect_Request r;
+    r.world = w;
+    r.x0 = int16_t(x0);
+    r.y0 = int16_t(y0);
+    r.x1 = int16_t(x1);
+    r.y1 = int16_t(y1);
+    r.terrain = uint8_t(painted);
+    r.set_flag = 0;   // the tiles are painted already: only their shapes are worked out again
+    w->map->set_terrain_rect(r);
+  }
+}

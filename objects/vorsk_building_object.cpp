@@ -154,6 +154,9 @@ int VORSK_Building_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, flo
 
 VORSK_Building_Object::~VORSK_Building_Object() {
   clear_stacks();
+  // The queue is refunded, but a going building tells the game nothing any more: the game
+  // may be going too.
+  block_reason = -1;
   clear_queue();
 }
 
@@ -310,7 +313,25 @@ int32_t VORSK_Building_Object::get_construction_percent() {
 
 
 
-bool VORSK_Building_Object::has_units_in_footprint(KVO_Static_Object*) { return false; }
+bool VORSK_Building_Object::has_units_in_footprint(KVO_Static_Object* except) {
+  KVO_Game_World* w = world();
+  if (!w || !w->map || !master) return false;
+  const float W = master->x_radius, L = master->y_radius;
+  const int32_t x0 = std::max(0, int32_t(x - W) - 1), x1 = std::min(w->map_width() - 1, int32_t(x + W) + 1);
+  const int32_t y0 = std::max(0, int32_t(y - L) - 1), y1 = std::min(w->map_height() - 1, int32_t(y + L) + 1);
+  for (int32_t ty = y0; ty <= y1; ++ty)
+    for (int32_t tx = x0; tx <= x1; ++tx)
+      if (KVO_Tile* t = w->map->get_tile(tx, ty); t && t->objects)
+        for (int32_t i = 0; i < t->object_count; ++i) {
+          KVO_Static_Object* o = t->objects[i];
+          // Units: the game's combat objects that are not buildings.
+          if (!o || o == this || o == except || !o->master || o->state > STATE_ALIVE) continue;
+          if (!dynamic_cast<VORSK_Combat_Object*>(o) || dynamic_cast<VORSK_Building_Object*>(o)) continue;
+          if (std::fabs(o->x - x) < W + o->master->x_radius && std::fabs(o->y - y) < L + o->master->y_radius)
+            return true;
+        }
+  return false;
+}
 
 VORSK_Building_Object* VORSK_Building_Object::main_building() { return parent_building ? parent_building : this; }
 
@@ -328,6 +349,16 @@ void VORSK_Building_Object::remove_from_world() {
 }
 
 void VORSK_Building_Object::draw(KVO_Draw_Area* area, int32_t sx, int32_t sy, int32_t view_flags) {
+  // A foundation shows only to its owner's allies.
+  KVO_Game_World* w = world();
+  KVO_Player* viewer = w ? w->get_player(w->local_player) : nullptr;
+  if (is_foundation && owner && viewer &&
+      !(owner->is_ally(viewer->player_number) && viewer->is_ally(owner->player_number)))
+    return;
+  if (pending_terrain != 255) {
+    paint_footprint(pending_terrain);
+    pending_terrain = 255;
+  }
   VORSK_Combat_Object::draw(area, sx, sy, view_flags);
 }
 
@@ -360,12 +391,6 @@ void VORSK_Building_Object::increment_hold_count() {
   VORSK_Combat_Object::increment_hold_count();
   set_dormant(0);
 }
-void VORSK_Building_Object::reveal_sight(KVO_Player* p, int footprint, int32_t radius, int32_t variant) {
-  VORSK_Combat_Object::reveal_sight(p, footprint, radius, variant);
-}
-void VORSK_Building_Object::hide_sight(KVO_Player* p, int footprint, int32_t radius, int32_t variant) {
-  VORSK_Combat_Object::hide_sight(p, footprint, radius, variant);
-}
 bool VORSK_Building_Object::has_actions() {
   return VORSK_Combat_Object::has_actions() || (production_stack && production_stack->has_actions());
 }
@@ -381,8 +406,6 @@ void VORSK_Building_Object::update_facet() {
   VORSK_Combat_Object::update_facet();
 }
 
-void VORSK_Building_Object::update_connections(bool) {}
-void VORSK_Building_Object::set_footprint_terrain(int16_t) {}
 void VORSK_Building_Object::game_notify(int event, int32_t a, int32_t b, int32_t c) {
   vorsk_game_event(world(), event, owner ? owner->player_number : -1, a, b, c);
 }

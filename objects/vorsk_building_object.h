@@ -229,4 +229,6 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   void expel_garrison();
   void once_a_second(int32_t seconds);
   void animate_site();
+  // Paints the terrain under the footprint, whoever sees it.
+  void paint_footprint(int16_t terrain);
 };

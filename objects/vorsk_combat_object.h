@@ -92,12 +92,44 @@ class VORSK_Combat_Object : public KVO_Combat_Object {
   int setup(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) override;
 
   // ---- unit commands and unit-AI selection: bodies in vorsk_combat_object_commands.cpp ----
+  // The target commands answer 1 when the unit now does (or already did) the job.
+  int command_heal(KVO_Static_Object* target, int force) override;
+  bool move_to(KVO_Static_Object* target, float x, float y, float z) override;
+  bool is_listed_gather_target(int32_t prototype_id) override;
+  bool keeps_resource_when_killed_by(int32_t attacker_class) override;
+  bool seeks_drop_site() override;
+  int command_attack(int32_t target_id, int force) override;
+  int command_move(float x, float y, float z, float range, int force, int use_move_sprite) override;
+  int command_approach_object(int32_t target_id, int force) override;
+  int command_hunt(int32_t target_id, int force) override;
+  int command_convert(int32_t target_id, int force) override;
+  int command_repair(int32_t target_id, int force) override;
+  int command_build(int32_t target_id, int force) override;
+  int command_trade(int32_t target_id, int force) override;
+  int command_enter(int32_t target_id, int sub_action) override;
+  using KVO_Action_Object::do_task;
+  void do_task(KVO_Static_Object* target, float x, float y, float z, int queue, int32_t value,
+               int32_t task_id) override;
+  void notify_unit_ai(int32_t action_type, KVO_Static_Object* target, float x, float y, float z) override;
   using KVO_Static_Object::get_action_progress;
   // The top action's progress (type, value 1, value 2, flag); 1 for the types that report one.
   virtual int get_action_progress(int16_t& out_type, int16_t& out_value1, int16_t& out_value2,
                                   uint8_t& out_flag);
   // Deletes any unit AI and makes the one of the object class.
   virtual void create_unit_ai();
+  // Herding (the workers' unit AI asks for it; not in the table).
+  int command_herd(int32_t target_id, int force);
+  // The unit orders of the game's commands, for one unit: the type of the action made, 0 none.
+  int order_repair(int32_t target_id);
+  int order_convert(int32_t target_id);
+  int order_task_135(int32_t target_id, int32_t mode);
+  // Retraining into the prototype of the value (the stack is replaced).
+  void start_type_134(int32_t value);
+  // The actions these commands make directly rather than from a task (transforming,
+  // deploying, the charge, retraining): null for a type no maker knows yet.
+  using Direct_Action_Maker = KVO_Action* (*)(int16_t type, KVO_Static_Object* unit, KVO_Static_Object* target,
+                                              float x, float y, int32_t value);
+  static Direct_Action_Maker& direct_action_maker();
   // ---- end of unit commands ----
 
   // ---- not in the table ----

@@ -265,6 +265,15 @@ TEST_F(Game_Objects, AUnitPutOutsideLeavesTheBuildingAtItsExitSpot) {
   b->set_position_fields(10, 10, 0);
 }
 
+TEST_F(Game_Objects, TheBuildActionWaitsForUnitsStandingInTheFootprint) {
+  VORSK_Building_Object* b = building();
+  VORSK_Combat_Object* worker = unit(1, SOLDIER, 10.5f, 10.5f);
+  EXPECT_TRUE(b->has_units_in_footprint(nullptr));
+  EXPECT_FALSE(b->has_units_in_footprint(worker)) << "the asking worker itself";
+  worker->set_position(13.5f, 13.5f, 0);
+  EXPECT_FALSE(b->has_units_in_footprint(nullptr));
+}
+
 // ---- the saved record ----------------------------------------------------------------------
 
 std::vector<uint8_t> record_of(KVO_Static_Object* o) {

@@ -126,6 +126,16 @@ TEST_F(Game_Objects, ADyingTransportSetsTenOfTwelveDownAtItsFixedSpots) {
   }
 }
 
+TEST_F(Game_Objects, AChangeOfOwnerToAPlayerWithoutThePrototypeChangesNothing) {
+  VORSK_Combat_Object* u = unit(1, SOLDIER, 5, 5);
+  player(2).masters[SOLDIER].reset();
+  const float military = player(1).attributes[40];
+  u->change_owner(&player(2));
+  EXPECT_EQ(u->owner, &player(1));
+  EXPECT_FALSE(u->get_has_private_master());
+  EXPECT_FLOAT_EQ(player(1).attributes[40], military);
+}
+
 TEST_F(Game_Objects, AUnitWithItsPrivatePrototypeAndMindSavesLoadsAndSavesTheSameBytes) {
   VORSK_Combat_Object* u = unit(1, SOLDIER, 5.5f, 6.25f);
   ASSERT_EQ(u->make_private_master(), 1);

@@ -44,7 +44,9 @@ VORSK_Action_Produce::VORSK_Action_Produce(KVO_Byte_Reader& in, KVO_Static_Objec
 }
 
 VORSK_Action_Produce::~VORSK_Action_Produce() {
-  if ((state == STATE_WORK || state == STATE_DELAY) && !world_torn_down(*this)) {
+  // A world being torn down takes its actions with nothing to undo and nobody to tell.
+  if (world_torn_down(*this)) return;
+  if (state == STATE_WORK || state == STATE_DELAY) {
     undo_reservation();
     if (!prepaid())
       if (VORSK_Player* p = game_player(owner)) p->add_master_cost(prototype_id, 1);

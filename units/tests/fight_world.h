@@ -26,6 +26,7 @@
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
+#include "world/kvo_visible_object_lists.h"
 
 namespace fight_test {
 
@@ -157,6 +158,26 @@ class Fight_World {
   std::vector<std::unique_ptr<KVO_Task_List>> task_lists;
   KVO_Object_Host host_saved;
 };
+
+// Every player sees every unit where it stands now, through relations from its stances.
+inline void refresh_sight(Fight_World& fw) {
+  for (auto& p : fw.world.players)
+    for (int32_t n = 0; n < 9; ++n)
+      p->relations[size_t(n)] = n == 0 ? RELATION_GAIA
+                                : n == p->player_number ? RELATION_SELF
+                                                        : relation_of_stance(p->stances[size_t(n)]);
+  unit_sight_lists().clear();   // what was scanned before is gone
+  KVO_Map* map = fw.world.map.get();
+  map->visible_objects =
+      std::make_unique<KVO_Visible_Object_Lists>(int32_t(fw.world.players.size()), 64);
+  for (auto& p : fw.world.players)
+    for (KVO_Static_Object* o : p->objects->listed())
+      if (auto* c = dynamic_cast<KVO_Combat_Object*>(o)) {
+        c->visible_slots = KVO_Visible_Entry_Slots{};
+        map->visible_objects->update_visibility(c->id, p->player_number, int32_t(c->x), int32_t(c->y), 0,
+                                                c->master->unit_class, 0, 0xF, c->visible_slots);
+      }
+}
 
 // The codes of the notices queued for a unit's AI.
 inline std::vector<int32_t> notice_codes(KVO_Static_Object* o) {

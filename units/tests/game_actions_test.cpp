@@ -219,6 +219,33 @@ TEST_F(Build_Site, WorkerCountedOnceAndUncountedWhenItStops) {
   EXPECT_EQ(worker_count_of(site), 0);
 }
 
+TEST_F(Build_Site, WorkerOnAPartIsCountedOnTheMainBuilding) {
+  place(1);
+  VORSK_Building_Object* main = building(1, HOUSE, 30, 30, false);
+  ASSERT_NE(main, nullptr);
+  site->parent_building = main;
+  until_building();
+  EXPECT_EQ(worker_count_of(main), 1);
+  EXPECT_EQ(worker_count_of(site), 0);
+  workers[0]->get_actions()->stop();
+  EXPECT_EQ(worker_count_of(main), 0);
+  site->parent_building = nullptr;
+}
+
+TEST_F(Build_Site, SiteThatVanishesWhileTheWorkerWalksIsDropped) {
+  place(0);
+  VORSK_Combat_Object* w = unit(1, WORKER, 12, 12);
+  auto* a = new VORSK_Action_Build(w, task_of(w, VORSK_ACTION_BUILD), site);
+  w->get_actions()->push_action(a);
+  gw->step();
+  ASSERT_EQ(a->state, KVO_Action::STATE_GOTO);
+  site->remove_from_world();
+  gw->step();
+  EXPECT_EQ(a->target, nullptr);
+  EXPECT_EQ(a->target_id, -1);
+  EXPECT_EQ(a->state, KVO_Action::STATE_SEARCH);
+}
+
 TEST_F(Build_Site, FinishedGranaryTakesTheCarriedFood) {
   auto* gm = gw->master<VORSK_Master_Building_Object>(1, GRANARY);
   ASSERT_NE(gm, nullptr);

@@ -14,26 +14,6 @@ using namespace fight_test;
 
 namespace {
 
-// Every player sees every unit where it stands now, through relations from its stances.
-void refresh_sight(Fight_World& fw) {
-  for (auto& p : fw.world.players)
-    for (int32_t n = 0; n < 9; ++n)
-      p->relations[size_t(n)] = n == 0 ? RELATION_GAIA
-                                : n == p->player_number ? RELATION_SELF
-                                                        : relation_of_stance(p->stances[size_t(n)]);
-  unit_sight_lists().clear();   // what was scanned before is gone
-  KVO_Map* map = fw.world.map.get();
-  map->visible_objects =
-      std::make_unique<KVO_Visible_Object_Lists>(int32_t(fw.world.players.size()), 64);
-  for (auto& p : fw.world.players)
-    for (KVO_Static_Object* o : p->objects->listed())
-      if (auto* c = dynamic_cast<KVO_Combat_Object*>(o)) {
-        c->visible_slots = KVO_Visible_Entry_Slots{};
-        map->visible_objects->update_visibility(c->id, p->player_number, int32_t(c->x), int32_t(c->y), 0,
-                                                c->master->unit_class, 0, 0xF, c->visible_slots);
-      }
-}
-
 // A unit that sees the fight world's units (class 6).
 KVO_Combat_Object* fighter(Fight_World& fw, int32_t player, int16_t id, float x, float y, uint8_t stance = 0) {
   KVO_Combat_Object* o = fw.make(player, id, x, y);

@@ -191,7 +191,7 @@ int UnitAIModule::gather(int32_t target, int force) {
 
 int UnitAIModule::convert(int32_t target, int force) {
   if (!force && current_activity == 604) return 0;
-  if (!owner->command_convert(get_object(target))) return 0;
+  if (!owner->command_convert(target, force)) return 0;
   Task_Start{*this}.object(604, target);
   return 1;
 }
@@ -205,21 +205,21 @@ int UnitAIModule::heal(int32_t target, int force) {
 
 int UnitAIModule::repair(int32_t target, int force) {
   if (!force && current_activity == 618) return 0;
-  if (!owner->command_repair(get_object(target))) return 0;
+  if (!owner->command_repair(target, force)) return 0;
   Task_Start{*this}.object(618, target);
   return 1;
 }
 
 int UnitAIModule::build(int32_t target, int force) {
   if (!force && current_activity == 602) return 0;
-  if (!owner->command_build(get_object(target))) return 0;
+  if (!owner->command_build(target, force)) return 0;
   Task_Start{*this}.object(602, target);
   return 1;
 }
 
 int UnitAIModule::trade(int32_t target, int force) {
   if (!force && current_activity == 615) return 0;
-  if (!owner->command_trade(get_object(target))) return 0;
+  if (!owner->command_trade(target, force)) return 0;
   Task_Start{*this}.object(615, target);
   return 1;
 }
