@@ -23,7 +23,6 @@
 
 namespace {
 constexpr float TWO_PI = 6.2831855f;
-constexpr float PI = 3.1415927f;
 
 std::vector<KVO_Static_Object*> objects_on(KVO_Map& map, int32_t x, int32_t y) {
   KVO_Tile* t = map.get_tile(x, y);

@@ -277,7 +277,9 @@ TEST_F(Default_World_Objects, EveryPrototypeMakesAnObjectThatSavesAndLoads) {
     // A building's foundation stands on its own copy of the prototype until work begins.
     const auto* b = dynamic_cast<VORSK_Building_Object*>(o);
     EXPECT_EQ(o->master->id, m->id);
-    if (!b || !b->is_foundation) EXPECT_EQ(o->master, m) << id;
+    if (!b || !b->is_foundation) {
+      EXPECT_EQ(o->master, m) << id;
+    }
     EXPECT_NE(o->tile, nullptr) << id;
     codes.insert(o->type_code);
     ++made;
