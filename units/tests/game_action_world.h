@@ -19,6 +19,7 @@
 #include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
+#include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
 #include "testing/app_sandbox.h"
 #include "testing/moving_world.h"
@@ -147,6 +148,8 @@ class Game_Action_World {
   VORSK_Combat_Object* make(int32_t n, int16_t id, float x, float y, bool with_ai = true) {
     KVO_Player& p = player(n);
     auto* o = dynamic_cast<VORSK_Combat_Object*>(p.masters[size_t(id)]->make_object(&p, x, y, 0));
+    // Buildings stand finished: the tests are about the work done at them, not their building.
+    if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) b->add_construction_progress(1e6f);
     if (o && with_ai && !o->unit_ai) o->unit_ai = new UnitAIModule(o, 10);
     return o;
   }

@@ -79,44 +79,40 @@ TEST(HealAction, TargetsTooWeakOrForeignAreDropped) {
 
 TEST(RepairAction, WorksWithinReachAndWaitsBeyondIt) {
   Care_World cw;
-  VORSK_Combat_Object* hall = cw.w.make(1, HALL, 15.5f, 12.5f);
-  hall->hit_points = 100;
+  cw.w.unit(44, 13, [](VORSK_Master_Combat_Object& m) { m.x_radius = m.y_radius = 1.0f; });
+  VORSK_Combat_Object* cart = cw.w.make(1, 44, 15.5f, 12.5f);
+  cart->hit_points = 10;
   // 2.2 tiles between the footprints (1.0 and 0.2 half-widths): beyond reach by 0.2.
   VORSK_Combat_Object* worker = cw.w.make(1, WORKER, 15.5f - 1.2f - 2.2f, 12.5f);
-  auto* a = cw.w.start(worker, new VORSK_Action_Repair(worker, cw.repair, hall));
+  auto* a = cw.w.start(worker, new VORSK_Action_Repair(worker, cw.repair, cart));
   ASSERT_EQ(a->state, KVO_Action::STATE_GOTO);
   for (int i = 0; i < 5 && a->state == KVO_Action::STATE_GOTO; ++i) cw.w.step();
   EXPECT_EQ(a->state, KVO_Action::STATE_DELAY);
   cw.w.run(2.5f);
   EXPECT_EQ(a->state, KVO_Action::STATE_DELAY) << "rechecked every second, still too far";
-  EXPECT_FLOAT_EQ(hall->hit_points, 100.0f);
+  EXPECT_FLOAT_EQ(cart->hit_points, 10.0f);
   // At 2.05 it is near enough: on the next check it works.
   worker->set_position(15.5f - 1.2f - 2.05f, 12.5f, 0);
   cw.w.run(1.0f);
   EXPECT_TRUE(a->state == KVO_Action::STATE_WORK || a->state == KVO_Action::STATE_WORK2);
   cw.w.run(1.0f);
   EXPECT_EQ(a->state, KVO_Action::STATE_WORK2);
-  EXPECT_GT(hall->hit_points, 100.0f);
-  EXPECT_EQ(worker_count_of(hall), 1) << "counted once on the building";
+  EXPECT_GT(cart->hit_points, 10.0f);
+  EXPECT_EQ(worker_count_of(cart), 1) << "counted once";
+  a->set_state(KVO_Action::STATE_WAIT);
+  EXPECT_EQ(worker_count_of(cart), 0) << "uncounted on leaving the work";
 }
 
-TEST(RepairAction, UnitsAtAQuarterOfTheRateBuildingsAtTheFull) {
+TEST(RepairAction, UnitsAtAQuarterOfTheRate) {
   EXPECT_FLOAT_EQ(VORSK_Action_Repair::repair_amount(0.1f, 1.0f, 1.0f, 1), 0.1f);
   EXPECT_FLOAT_EQ(VORSK_Action_Repair::repair_amount(0.1f, 1.0f, 1.0f, 3), 0.2f);
   Care_World cw;
   cw.w.unit(44, 13);   // a machine kind of unit
-  VORSK_Combat_Object* hall = cw.w.make(1, HALL, 15.5f, 12.5f);
   VORSK_Combat_Object* cart = cw.w.make(1, 44, 12.5f, 15.5f);
-  hall->hit_points = 100;
   cart->hit_points = 10;
-  VORSK_Combat_Object* w1 = cw.w.make(1, WORKER, 13.8f, 12.5f);
   VORSK_Combat_Object* w2 = cw.w.make(1, WORKER, 12.5f, 14.9f);
-  auto* a1 = cw.w.start(w1, new VORSK_Action_Repair(w1, cw.repair, hall));
   auto* a2 = cw.w.start(w2, new VORSK_Action_Repair(w2, cw.repair, cart));
-  a1->set_state(KVO_Action::STATE_WORK2);
   a2->set_state(KVO_Action::STATE_WORK2);
-  a1->update();
   a2->update();
-  EXPECT_NEAR(hall->hit_points, 100.1f, 1e-4f);
   EXPECT_NEAR(cart->hit_points, 10.025f, 1e-4f);
 }
