@@ -2,6 +2,7 @@
 #include "units/actions/vorsk_action_list.h"
 
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_combat_object.h"
 #include "units/actions/vorsk_action.h"
 #include "units/actions/vorsk_action_add_population_room.h"
 #include "units/actions/vorsk_action_art.h"
@@ -23,6 +24,24 @@
 #include "units/actions/vorsk_action_transform.h"
 #include "units/actions/vorsk_action_upkeep.h"
 #include "world/kvo_task_list.h"
+
+namespace {
+// The actions the unit commands make directly, not from a task.
+KVO_Action* make_direct(int16_t type, KVO_Static_Object* unit, KVO_Static_Object* target, float x, float y,
+                        int32_t value) {
+  if (!unit) return nullptr;
+  switch (type) {
+    case VORSK_ACTION_TRANSFORM: return new VORSK_Action_Transform(unit, value);
+    case VORSK_ACTION_DEPLOY: return new VORSK_Action_Deploy(unit, target, x, y, value);
+    case VORSK_ACTION_FIRE_ONCE: return target ? new VORSK_Action_Fire_Once(unit, target) : nullptr;
+    case VORSK_ACTION_RETRAIN: return new VORSK_Action_Retrain(unit, value);
+    case VORSK_ACTION_ADD_POPULATION_ROOM: return new VORSK_Action_Add_Population_Room(unit, value);
+    default: return nullptr;
+  }
+}
+// Known to the units from the start: this file is linked with the game stack it serves.
+const bool direct_maker_set = (VORSK_Combat_Object::direct_action_maker() = make_direct, true);
+}  // namespace
 
 KVO_Action* vorsk_more_action_for_load(KVO_Byte_Reader& in, int16_t type, KVO_Static_Object* o) {
   switch (type) {

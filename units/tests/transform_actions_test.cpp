@@ -125,3 +125,19 @@ TEST(RetrainAction, AnIndexFromOutsideIsCheckedBeforeAnythingChanges) {
     EXPECT_NE(u->container, nullptr) << "inside the command centre";
   }
 }
+
+TEST(RetrainAction, TheCommandsMakeItWithTheirValueAndABadIndexChangesNothing) {
+  Change_World cw;
+  cw.w.make(1, CENTRE, 15.5f, 10.5f);
+  VORSK_Combat_Object* u = cw.w.make(1, FIRST, 10.5f, 10.5f);
+  u->start_type_134(1000000);
+  auto* a = dynamic_cast<VORSK_Action_Retrain*>(u->get_actions()->get_current_action());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->state, KVO_Action::STATE_FAILED);
+  for (int i = 0; i < 50; ++i) cw.w.step();
+  EXPECT_EQ(u->master->id, FIRST);
+  EXPECT_EQ(u->container, nullptr);
+  u->start_type_134(SECOND);
+  for (int i = 0; i < 200 && u->master->id == FIRST; ++i) cw.w.step();
+  EXPECT_EQ(u->master->id, SECOND);
+}
