@@ -260,16 +260,21 @@ void VORSK_Building_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   queue_entry_count = in.i16();
   queue_total = in.i16();
   production_enabled = in.u8();
-  if (queue_entry_count < 0 || queue_entry_count > queue_capacity || queue_total < 0 || queue_total > QUEUE_LIMIT) {
-    in.fail();
-  } else {
+  bool queue_ok = queue_entry_count >= 0 && queue_entry_count <= queue_capacity && queue_total >= 0 &&
+                  queue_total <= QUEUE_LIMIT;
+  if (queue_ok) {
     int32_t sum = 0;
     for (int16_t i = 0; i < queue_entry_count; ++i) {
       const Queue_Entry& e = queue_entries[size_t(i)];
-      if (e.count < 1 || e.prototype_id < 0) in.fail();
+      queue_ok = queue_ok && e.count >= 1 && e.prototype_id >= 0;
       sum += e.count;
     }
-    if (sum != queue_total) in.fail();
+    queue_ok = queue_ok && sum == queue_total;
+  }
+  if (!queue_ok) {
+    // A damaged queue is neither served nor refunded when the object goes.
+    in.fail();
+    queue_entry_count = queue_total = 0;
   }
   if (!production_stack || !production_stack->load(in)) in.fail();
   for (Gate_Position& g : gate_part_position) {

@@ -154,6 +154,7 @@ void VORSK_Building_Object::pop_finished_unit() {
 }
 
 void VORSK_Building_Object::clear_queue() {
+  queue_entry_count = int16_t(std::min<size_t>(size_t(std::max<int16_t>(queue_entry_count, 0)), queue_entries.size()));
   for (int32_t i = 0; i < queue_entry_count; ++i)
     refund_entry(queue_entries[size_t(i)].prototype_id, queue_entries[size_t(i)].count);
   std::fill(queue_entries.begin(), queue_entries.end(), Queue_Entry{});

@@ -11,6 +11,7 @@
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
+#include "units/actions/vorsk_action_produce.h"
 #include "units/actions/vorsk_action_research.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "units/unit_ai/vorsk_unit_ai.h"
@@ -351,11 +352,13 @@ int VORSK_Combat_Object::get_action_progress(int16_t& out_type, int16_t& out_val
   KVO_Action* top = actions ? actions->get_current_action() : nullptr;
   out_type = top ? top->get_type() : 0;
   switch (out_type) {
+    case VORSK_ACTION_PRODUCE:
+      if (auto* p = dynamic_cast<VORSK_Action_Produce*>(top)) p->get_progress(out_value1, out_value2);
+      return 1;
     case VORSK_ACTION_RESEARCH:
       if (auto* r = dynamic_cast<VORSK_Action_Research*>(top)) r->get_progress(out_value1, out_value2);
       return 1;
-    case VORSK_ACTION_PRODUCE: case VORSK_ACTION_ADD_POPULATION_ROOM: case VORSK_ACTION_TRANSFORM:
-    case VORSK_ACTION_DEPLOY:
+    case VORSK_ACTION_ADD_POPULATION_ROOM: case VORSK_ACTION_TRANSFORM: case VORSK_ACTION_DEPLOY:
       // Their progress comes with those actions.
       return 1;
     default:

@@ -55,6 +55,8 @@ class Game_Objects : public player_test::World {
       for (int r = 0; r < 4; ++r) player(n).attributes[size_t(r)] = 1000;
     vorsk_notices().clear();
     hooks = vorsk_building_actions();
+    // Only the test's own production action: none of the game's hooks.
+    vorsk_building_actions() = {};
     vorsk_building_actions().make_produce = [](VORSK_Building_Object* b, int16_t id, int32_t, int32_t) -> KVO_Action* {
       ++Test_Produce::made;
       return new Test_Produce(b, id);

@@ -169,6 +169,7 @@ void VORSK_Action_Produce::send_to_gather_point(KVO_Static_Object* made) {
   KVO_Game_World* w = world();
   if (!b || !w || !b->has_gather_point) return;
   KVO_Static_Object* target = b->gather_target_id != -1 ? w->get_object(b->gather_target_id) : nullptr;
+  const bool target_gone = b->gather_target_id != -1 && !target;
   if (target == owner) {
     const int32_t held = owner->get_contained_count();
     const int32_t capacity = owner->master ? owner->master->garrison_capacity : 0;
@@ -176,8 +177,10 @@ void VORSK_Action_Produce::send_to_gather_point(KVO_Static_Object* made) {
       made->enter_object(owner, 1);
       return;
     }
+    // A full building sends the new object out to the gathering position instead.
+    target = nullptr;
   }
-  if (b->gather_target_id != -1 && !target && b->gather_target_value >= 0) {
+  if (target_gone && b->gather_target_value >= 0) {
     // The gathering place is gone: a Gaia object of its kind within 3 tiles stands in.
     KVO_Player* gaia = w->players.empty() ? nullptr : w->players[0].get();
     KVO_Object_List* lists[] = {gaia ? gaia->objects.get() : nullptr, gaia ? gaia->sleeping_objects.get() : nullptr};

@@ -115,21 +115,22 @@ TEST(Game_Action_Family, BuildBonusIsCappedOnlyForTheMonument) {
   EXPECT_FLOAT_EQ(VORSK_Action_Build::bonus_factor(70, 0.0f), 1.0f) << "no bonus leaves the work as it is";
 }
 
-TEST_F(Game_Actions, ColourVariantGraphicsForWorkers) {
-  VORSK_Combat_Object* w = unit(1, WORKER, 10.5f, 10.5f);
+TEST_F(Game_Actions, BuilderOfColourThreeShowsTheGraphicThreeFurtherOn) {
+  gw->player(1).set_color(3);
+  VORSK_Combat_Object* w = unit(1, WORKER, 19.6f, 20.0f);
   ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->get_player_color(), 3);
   KVO_Task* build = task_of(w, VORSK_ACTION_BUILD);
   ASSERT_NE(build, nullptr);
   ASSERT_NE(build->working_sprite, nullptr);
-  VORSK_Action_Build a(w, build, nullptr);
-  const int32_t colour = w->get_player_color();
-  ASSERT_GE(colour, 1);
-  KVO_Sprite* v = colour_variant(a, build->working_sprite);
-  KVO_Sprite* expected = table_entry(gw->world->sprites, int32_t(build->working_sprite->id) + colour);
-  EXPECT_EQ(v, expected ? expected : build->working_sprite);
+  KVO_Sprite* expected = table_entry(gw->world->sprites, int32_t(build->working_sprite->id) + 3);
+  ASSERT_NE(expected, nullptr) << "the default data has the colour variants of the build graphic";
+  VORSK_Building_Object* site = building(1, HOUSE, 20, 22.5f, false);
+  VORSK_Action_Build a(w, build, site);
+  a.set_state(KVO_Action::STATE_WORK2);
+  EXPECT_EQ(w->sprite, expected);
   EXPECT_TRUE(uses_colour_variants(w, true));
-  VORSK_Combat_Object* s = unit(1, SOLDIER, 12.5f, 10.5f);
-  EXPECT_FALSE(uses_colour_variants(s, true));
+  EXPECT_FALSE(uses_colour_variants(unit(1, SOLDIER, 12.5f, 10.5f), true));
 }
 
 TEST_F(Game_Actions, BackgroundListDropsFinishedAndFailedActions) {
@@ -244,6 +245,26 @@ TEST_F(Build_Site, SiteThatVanishesWhileTheWorkerWalksIsDropped) {
   EXPECT_EQ(a->target, nullptr);
   EXPECT_EQ(a->target_id, -1);
   EXPECT_EQ(a->state, KVO_Action::STATE_SEARCH);
+}
+
+TEST_F(Build_Site, UnitsOnTheFootprintMakeTheInsideWorkerStepOffAndTheOtherWait) {
+  place(0);
+  ASSERT_EQ(site->is_foundation, 1);
+  ASSERT_NE(unit(1, SOLDIER, 20.2f, 20.2f), nullptr);   // standing in the way
+  VORSK_Combat_Object* inside = unit(1, WORKER, 19.6f, 20.0f);
+  VORSK_Combat_Object* outside = unit(1, WORKER, 18.4f, 20.0f);
+  VORSK_Action_Build in_a(inside, task_of(inside, VORSK_ACTION_BUILD), site);
+  VORSK_Action_Build out_a(outside, task_of(outside, VORSK_ACTION_BUILD), site);
+  in_a.set_state(KVO_Action::STATE_WORK2);
+  out_a.set_state(KVO_Action::STATE_WORK2);
+  EXPECT_EQ(in_a.state, VORSK_STATE_STEP_OFF);
+  EXPECT_TRUE(in_a.sub_stack->has_action_of_type(ACTION_MOVE)) << "a way off the site";
+  EXPECT_EQ(out_a.state, VORSK_STATE_WAIT_CLEAR);
+  EXPECT_FLOAT_EQ(out_a.timer, 1.0f);
+  EXPECT_EQ(worker_count_of(site), 0) << "nobody builds yet";
+  // A second later the site is checked again.
+  for (int i = 0; i < 10; ++i) out_a.update();
+  EXPECT_EQ(out_a.state, VORSK_STATE_WAIT_CLEAR) << "still blocked: waiting again";
 }
 
 TEST_F(Build_Site, FinishedGranaryTakesTheCarriedFood) {
@@ -389,6 +410,27 @@ TEST_F(Training, BuildingNotAliveEndsWithRefundOfWhatTheQueuePaid) {
   EXPECT_FLOAT_EQ(food(1), before);
   EXPECT_FLOAT_EQ(gw->player(1).attribute(ATTR_POPULATION_IN_TRAINING), 0);
   EXPECT_EQ(gw->player(1).object_counts[WORKER], 0);
+}
+
+TEST_F(Training, GatherPointOnTheBuildingItselfGarrisonsUntilTenAreHeld) {
+  gw->master(1, WORKER)->work_time = 0;
+  cc->master->garrison_capacity = 0;
+  cc->has_gather_point = 1;
+  cc->gather_x = cc->x;
+  cc->gather_y = cc->y;
+  cc->gather_target_id = cc->id;
+  for (int i = 0; i < 11; ++i) {
+    VORSK_Action_Produce a(cc, WORKER, -1, 0);
+    a.first_in_stack(1);
+    ASSERT_EQ(a.update(), ACTION_DONE) << i;
+    KVO_Static_Object* made = gw->player(1).objects->listed().back();
+    if (i < 10) {
+      EXPECT_EQ(made->container, cc) << "unit " << i << " goes in";
+    } else {
+      EXPECT_EQ(made->container, nullptr) << "the eleventh is sent out to the gathering position";
+    }
+  }
+  EXPECT_EQ(cc->get_contained_count(), 10);
 }
 
 TEST_F(Training, TrainingTimeZeroCompletesAtOnce) {

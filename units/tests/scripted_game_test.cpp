@@ -18,9 +18,7 @@
 #include "objects/vorsk_combat_object.h"
 #include "testing/temp_dir.h"
 #include "units/actions/vorsk_action.h"
-#include "units/actions/vorsk_action_build.h"
 #include "units/actions/kvo_action_list.h"
-#include "world/kvo_task_list.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/vorsk_research.h"
 
@@ -67,12 +65,9 @@ class Scripted_Game {
     builder = dynamic_cast<VORSK_Combat_Object*>(gw.make(1, WORKER, 15.5f, 23.5f));
     if (!centre || !barracks || !house || !builder) return false;
     room_before = p.attribute(ATTR_POPULATION_ROOM);
-    KVO_Task* build = nullptr;
-    if (auto* am = dynamic_cast<KVO_Master_Action_Object*>(builder->master))
-      for (auto& t : am->task_list->tasks)
-        if (t->action_type == VORSK_ACTION_BUILD) build = t.get();
-    if (!build) return false;
-    builder->get_actions()->push_action(new VORSK_Action_Build(builder, build, house));
+    // The build order as its command's executor gives it: through the worker's task.
+    if (!builder->command_build(house->id, 1) || !builder->get_actions()->has_action_of_type(VORSK_ACTION_BUILD))
+      return false;
     centre->has_gather_point = 1;
     centre->gather_x = GATHER_X;
     centre->gather_y = GATHER_Y;

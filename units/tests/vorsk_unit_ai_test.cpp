@@ -746,3 +746,28 @@ TEST_F(Game_Minds, AComputerConverterPicksTheMostValuableEnemyNearIt) {
   EXPECT_EQ(ai->accepts_order(600), 1);
   EXPECT_EQ(ai->is_target_class(45), 0);
 }
+
+TEST_F(Game_Minds, AWorkersNextSourceHoldsTheKindItGathered) {
+  Mind_World w;
+  KVO_Combat_Object* worker = w.unit(1, 58, 8.5f, 8.5f);
+  KVO_Combat_Object* bush = w.unit(0, 31, 11.5f, 8.5f);
+  KVO_Combat_Object* tree = w.unit(0, 7, 9.5f, 8.5f);
+  KVO_Combat_Object* far_bush = w.unit(0, 31, 14.5f, 8.5f);
+  KVO_Combat_Object* empty_bush = w.unit(0, 31, 8.5f, 9.5f);
+  bush->resource_type = far_bush->resource_type = empty_bush->resource_type = 0;
+  bush->resource_amount = far_bush->resource_amount = 100;
+  tree->resource_type = 1;
+  tree->resource_amount = 100;
+  refresh_sight(w);
+  UnitAIModule* ai = worker->get_unit_ai();
+  const int32_t kind = ai->get_gather_kind(31);
+  ASSERT_EQ(kind, 0);
+  float d = 0;
+  EXPECT_EQ(ai->find_target_nearby(kind, -1, -1, &d), bush->id) << "the nearest that holds food";
+  EXPECT_FLOAT_EQ(d, 3.0f);
+  EXPECT_EQ(ai->find_target_nearby(kind, far_bush->id, -1, nullptr), far_bush->id) << "nearest to the near object";
+  EXPECT_EQ(ai->find_target_nearby(1, -1, -1, nullptr), tree->id);
+  bush->hold_count = far_bush->hold_count = 2;
+  EXPECT_EQ(ai->find_target_nearby(kind, -1, 2, nullptr), -1) << "all held";
+  EXPECT_EQ(ai->find_target_nearby(-1, -1, -1, nullptr), -1);
+}

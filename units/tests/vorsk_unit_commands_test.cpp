@@ -337,3 +337,21 @@ TEST_F(Unit_Commands, TheUnitClassTestsAndTheUnitAIFollowTheClass) {
   wolf->create_unit_ai();
   EXPECT_EQ(typeid(*wolf->get_unit_ai()), typeid(VORSK_UnitAI_Class58)) << "made anew";
 }
+
+TEST_F(Unit_Commands, TheActionProgressNamesTheTopActionAndAnswersForTheReportingTypes) {
+  Command_World w;
+  VORSK_Combat_Object* unit = w.unit(1, 13, 8.5f, 8.5f);
+  int16_t type = 7, v1 = 7, v2 = 7;
+  uint8_t flag = 7;
+  EXPECT_EQ(unit->get_action_progress(type, v1, v2, flag), 0);
+  EXPECT_EQ(type, 0) << "an empty stack";
+  EXPECT_EQ(v1, -1);
+  EXPECT_EQ(v2, 0);
+  for (int16_t t : {int16_t(110), int16_t(123), int16_t(124), int16_t(125)}) {
+    unit->set_action(new Stand_In_Action(unit, t, nullptr));
+    const int answer = unit->get_action_progress(type, v1, v2, flag);
+    EXPECT_EQ(type, t);
+    EXPECT_EQ(answer, t == 110 ? 0 : 1) << t;
+    EXPECT_EQ(v1, -1) << t;
+  }
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/core/random.h"
 #include "objects/kvo_static_object.h"
@@ -497,15 +498,39 @@ int32_t UnitAIModule::find_target(int32_t object_class, int32_t relation, int32_
 }
 
 int32_t UnitAIModule::find_target_nearby(int32_t kind, int32_t near_id, int32_t hold_limit, float* out_distance) {
-  // The resource location lists' search by kind comes with the discovered-object lists; until
-  // then the nearest seen object of the kind's gather class is taken.
-  (void)near_id;
-  const int32_t classes[4] = {7, 29, 30, 31};   // Carbon, Ore, Nova and Food sources by kind
-  if (kind < 0 || kind > 3) {
-    if (out_distance) *out_distance = 0;
-    return -1;
+  // The players' resource location lists come with the discovered-object lists; until then
+  // the seen objects that hold the kind stand for them: the nearest to the near object (or to
+  // the unit) that the unit can reach, within at most 30 path checks.
+  if (out_distance) *out_distance = 0;
+  if (!owner || kind < 0) return -1;
+  scan_for_enemies(owner->x, owner->y, 1);
+  KVO_Static_Object* near = near_id != -1 ? get_object(near_id) : nullptr;
+  const float cx = near ? near->x : owner->x, cy = near ? near->y : owner->y;
+  struct Found {
+    float d;
+    int32_t id;
+  };
+  std::vector<Found> found;
+  const Unit_Sight_Lists& sl = unit_sight_lists();
+  for (int32_t l = 0; l < Unit_Sight_Lists::LIST_COUNT; ++l)
+    for (int32_t i = 0; i < sl.counts[size_t(l)]; ++i) {
+      KVO_Static_Object* o = get_object(sl.lists[size_t(l)][size_t(i)].id);
+      if (!o || o == owner || o->resource_type != kind || !(o->resource_amount > 0) || o->state > 6) continue;
+      if (class_of(o) == 1 && o->container) continue;
+      if (hold_limit != -1 && o->hold_count >= hold_limit) continue;
+      const float dx = o->x - cx, dy = o->y - cy;
+      found.push_back({dx * dx + dy * dy, o->id});
+    }
+  // Equal distances keep the order of the lists.
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.d < b.d; });
+  int32_t checks = 0;
+  for (const Found& f : found) {
+    if (checks++ >= 30) break;
+    if (owner->canPath(f.id, 0, nullptr, -1, -1, 0) != 1) continue;
+    if (out_distance) *out_distance = std::sqrt(f.d);
+    return f.id;
   }
-  return find_target(classes[kind], -1, -1, -1, hold_limit, out_distance);
+  return -1;
 }
 
 int32_t UnitAIModule::find_nearest_armed_in_sight() {
