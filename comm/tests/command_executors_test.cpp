@@ -233,8 +233,11 @@ TEST_F(Executors, UngarrisonModeFiveKeepsTheNamedUnit) {
   } cases[] = {{5, inside[1]->id, 2}, {0, -1, 3}, {3, inside[2]->id, 1}, {2, 4, 0}, {1, 1, 3}, {7, 0, 0}};
   for (const auto& c : cases) {
     // Units put outside by the case before go back in.
-    for (KVO_Static_Object* u : inside)
-      if (u->container != house) ASSERT_TRUE(u->enter_object(house, 1));
+    for (KVO_Static_Object* u : inside) {
+      if (u->container != house) {
+        ASSERT_TRUE(u->enter_object(house, 1));
+      }
+    }
     ASSERT_TRUE(cmd().send_ungarrison(&house, 1, -1, -1, c.mode, c.value));
     step();
     const auto out = ops("building.place_object_outside");
