@@ -444,3 +444,6 @@ KVO_Object_Factory& kvo_object_factory();
 // The object classes' factory: a new object of the class of the type code, set up.
 KVO_Static_Object* kvo_make_object(int type_code, KVO_Master_Static_Object* master, KVO_Player* player, float x,
                                    float y, float z);
+// Where a point inside a tile of the slope shape lies above the tile's corner: its height u
+// (in height units) and the whole-row shift v of its picture.
+void kvo_ground_offset(int shape, float fx, float fy, float& u, int& v);

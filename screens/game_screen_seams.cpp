@@ -1,17 +1,32 @@
 // The Game Screen's seams: the application and the world as they are today.
 #include "screens/game_screen_seams.h"
 
+#include "app/core/resource_file.h"
 #include "app/core/text_table.h"
 #include "app/vorsk_game.h"
+#include "media/kvo_sprite.h"
+#include "platform/text_compare.h"
+#include "objects/kvo_combat_object.h"
 #include "objects/kvo_static_object.h"
 #include "ui/render_area.h"
+#include "view/view.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
 
 namespace game_seam {
 
 std::function<KVO_Shape*(const char* name, int id)> load_shape = ui::shape_load;
 std::function<text_table*(const char* name, uint32_t id)> load_table = load_text_table;
+std::function<bool(uint32_t id)> screen_info_present = [](uint32_t id) {
+  int owned = 0;
+  int32_t size = 0;
+  uint8_t* data = get_resource_data(resource_type_bina, id, owned, size);
+  if (!data) return false;
+  if (owned) free_resource_data(data);
+  else release_mapped_resource(data, size);
+  return size > 0;
+};
 
 int game_mode() { return the_vorsk_game() ? the_vorsk_game()->game_mode : 0; }
 bool single_player() { return the_vorsk_game() && the_vorsk_game()->is_single_player(); }
@@ -45,18 +60,54 @@ KVO_Static_Object* primary_selection(KVO_Player* p) {
 
 int selection_count(KVO_Player* p) { return p ? p->selection_count : 0; }
 
-int View_Stand_In::setup_view(KVO_Draw_Area* area, panel* par, uint8_t c) {
-  return panel::setup(area, par, 0, 0, 0, 0, c);
+void sync_view_state() {
+  VORSK_Game* g = the_vorsk_game();
+  View_Game_State& v = view_game_state();
+  if (!g) return;
+  // The views reset a mode they carried out; the application then follows them. A mode the
+  // application set since the last pass (a command button, a key) goes to the views.
+  static int last_mode = 0, last_sub_value = 0;
+  if (g->interface_mode != last_mode || g->interface_sub_value != last_sub_value) {
+    v.interface_mode = g->interface_mode, v.interface_sub_value = g->interface_sub_value;
+  } else if (v.interface_mode != last_mode || v.interface_sub_value != last_sub_value) {
+    g->interface_mode = v.interface_mode, g->interface_sub_value = v.interface_sub_value;
+  }
+  last_mode = g->interface_mode, last_sub_value = g->interface_sub_value;
+  v.game_mode = g->game_mode;
+  v.paused = g->is_paused(0) != 0;
+  v.single_player = g->is_single_player() != 0;
+  v.graphics_detail = current_detail_level;
 }
 
-void View_Stand_In::draw() {
-  if (!render_area || !clip_non_empty || !active) {
-    redraw_level = 0;
-    return;
-  }
-  begin_draw(1);
-  end_draw();
+int32_t gather_flag_sprite(KVO_Game_World* w) {
+  if (!w) return -1;
+  for (int32_t i = 0; i < int32_t(w->sprites.size()); ++i)
+    if (KVO_Sprite* s = w->sprite(i); s && platform::equal_no_case(s->name, "flag")) return i;
+  return -1;
 }
+
+// The training queue comes with the building objects: until then no building trains.
+std::function<Training(KVO_Static_Object*)> training_of = [](KVO_Static_Object*) { return Training{}; };
+
+// The engine's combat objects; the game's units answer once their classes exist. A
+// prototype that shows no value of its own takes the current one as its base.
+std::function<bool(KVO_Static_Object*, Combat_Values&)> combat_values = [](KVO_Static_Object* o, Combat_Values& v) {
+  auto* c = dynamic_cast<KVO_Combat_Object*>(o);
+  KVO_Master_Combat_Object* m = c ? c->combat_master() : nullptr;
+  if (!m) return false;
+  int16_t value = 0, shown = 0;
+  c->get_attack_summary(value, shown);
+  v.attack = value, v.base_attack = shown > 0 ? shown : value;
+  c->get_armor_summary(value, shown);
+  v.armour = value, v.base_armour = shown > 0 ? shown : value;
+  v.pierce = v.base_pierce = 0;
+  for (const auto& [kind, amount] : m->armours)
+    if (kind == 3) v.pierce = v.base_pierce = amount;
+  float range = 0, shown_range = 0;
+  c->get_range_values(range, shown_range);
+  v.range = range, v.base_range = shown_range > 0 ? shown_range : range;
+  return true;
+};
 
 int Hidden_Stand_In::setup_hidden(KVO_Draw_Area* area, panel* par) {
   if (!panel::setup(area, par, 0, 0, 0, 0, 0)) return 0;

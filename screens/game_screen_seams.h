@@ -1,12 +1,13 @@
 // What the Game Screen and its panels ask of parts that are still to come, in one place:
-// the application's state they read, the world's update, and the children the screen owns
-// whose classes do not exist yet (the map view, the mini-map, the debug tool panel, the
-// recorded-game controls), which stand in as plain panels with the operations the screen
-// calls. When those parts land, their classes replace the stand-ins here.
+// the application's state they read, the world's update, the interface state the map views
+// keep until the game object holds it, and the children the screen owns whose classes do
+// not exist yet (the debug tool panel, the recorded-game controls), which stand in as plain
+// hidden panels. When those parts land, their classes replace the stand-ins here.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ui/panel.h"
 
@@ -33,6 +34,8 @@ KVO_Game_World* world();
 // ---- the archives, as the Game Screen reads them (tests refuse single resources) ----
 extern std::function<KVO_Shape*(const char* name, int id)> load_shape;
 extern std::function<text_table*(const char* name, uint32_t id)> load_table;
+// Whether the screen information ('bina' resource id) can be read.
+extern std::function<bool(uint32_t id)> screen_info_present;
 
 // ---- the world ----
 // One world update: its result (1 the game is over; any other value, play goes on) and the
@@ -42,21 +45,35 @@ int world_update(KVO_Game_World* world, uint32_t* step);
 KVO_Static_Object* primary_selection(KVO_Player* player);
 int selection_count(KVO_Player* player);
 
-// ---- stand-in children ----
-// A view of the map (the main map view and the mini-map): filled with its colour, bound to
-// a world and a player; a drag it never starts is never to end.
-class View_Stand_In : public panel {
- public:
-  int setup_view(KVO_Draw_Area* area, panel* parent, uint8_t colour);
-  void draw() override;
-  void set_map(KVO_Game_World* w) { map_world = w; }
-  void set_player(KVO_Player* p) { player = p; }
-  void end_drag() {}
-  void clear_marked_area() {}
-  KVO_Game_World* map_world = nullptr;
-  KVO_Player* player = nullptr;
-};
+// ---- the map views ----
+// The application's game mode, pause, game kind, detail level and interface mode handed to
+// the views before they take input or draw; an interface mode the views carried out and
+// reset goes back to the application.
+void sync_view_state();
+// The world's sprite of the gather-point flag (named "flag"), -1 when it has none.
+int32_t gather_flag_sprite(KVO_Game_World* world);
 
+// ---- what the object panel reads of game objects ----
+// What a building trains: its queue (each master as often as it is queued, in order), the
+// progress of the first entry in percent and why it waits (-1 it does not, 4 housing, 32
+// the population cap). An empty queue: nothing is trained.
+struct Training {
+  std::vector<int16_t> queue;
+  int percent = 0;
+  int waiting_reason = -1;
+};
+extern std::function<Training(KVO_Static_Object* building)> training_of;
+// An object's combat values, each with its base (the prototype's shown value); false when
+// the object has none.
+struct Combat_Values {
+  int attack = 0, base_attack = 0;
+  int armour = 0, base_armour = 0;
+  int pierce = 0, base_pierce = 0;
+  float range = 0, base_range = 0;
+};
+extern std::function<bool(KVO_Static_Object* object, Combat_Values& out)> combat_values;
+
+// ---- stand-in children ----
 // An empty hidden child (the debug tool panel, the recorded-game controls).
 class Hidden_Stand_In : public panel {
  public:

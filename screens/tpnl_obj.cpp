@@ -288,12 +288,20 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
   const Layout L = layout(layout_row);
   const KVO_Master_Static_Object* m = o->master;
   const int X = x, Y = y;
-  // Production, queues and construction come with the building objects.
+  // Training; research and the other productions come with the building objects.
   auto* vp = dynamic_cast<VORSK_Player*>(player);
+  bool production = false;
+  if (m && m->type_code == 80 && o->owner == player && game_seam::training_of) {
+    const game_seam::Training t = game_seam::training_of(o);
+    if (!t.queue.empty()) {
+      production = true;
+      draw_training(t.queue, t.percent, t.waiting_reason);
+    }
+  }
   const bool garrison_shown = (o->get_contained_count() >= 1 ||
                                (m && m->id == 68 && o->state == 2 && o->owner == player && vp &&
                                 vp->get_prepaid_rebuilds() >= 1)) &&
-                              draw_garrison(false);
+                              draw_garrison(production);
   if (area_lock(render_area, "tpnl_obj::draw")) {
     const Rect box{X + L.portrait_x, Y + L.portrait_y, X + L.portrait_x + 35, Y + L.portrait_y + 35};
     if (!m || m->icon == -1) {
@@ -355,8 +363,177 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
       }
     }
   }
-  // A resource object's stock (the rows of the combat objects come with their classes).
-  if (m && m->type_code < 70 && o->resource_amount > 0) draw_item(0, 2, 0, int(o->resource_amount + 0.5f), 0, 0, 0, 42027);
+  draw_values(o, production);
+}
+
+namespace {
+
+// A resource's value icon and help by the held type: carried by a unit (class 58 workers
+// have their own help) or held in stock. False: no row for that type.
+bool carried_row(int type, bool worker, int& icon, int& help) {
+  switch (type) {
+    case 0: case 15: case 16: case 17: icon = 2, help = worker ? 42032 : 42036; return true;
+    case 1: icon = 0, help = worker ? 42033 : 42037; return true;
+    case 2: icon = 1, help = worker ? 42035 : 42039; return true;
+    case 3: icon = 3, help = worker ? 42034 : 42038; return true;
+    case 9: icon = 5, help = -1; return true;
+    case 57: icon = 4, help = -1; return true;
+    default: return false;
+  }
+}
+
+bool stock_row(int type, int& icon, int& help) {
+  if (type >= 18 || type == 57) return false;
+  return carried_row(type, false, icon, help);
+}
+
+bool empty_hands_row(int type, int& icon, int& help) {
+  switch (type) {
+    case 0: case 15: case 16: case 17: icon = 2, help = -1; return true;
+    case 1: icon = 0, help = -1; return true;
+    case 2: icon = 1, help = -1; return true;
+    case 3: icon = 3, help = 42030; return true;
+    case 9: icon = 5, help = 42031; return true;
+    default: return false;
+  }
+}
+
+int rounded(float v) { return int(v + 0.5f); }
+
+}  // namespace
+
+void tpnl_obj::draw_values(KVO_Static_Object* o, bool production) {
+  const KVO_Master_Static_Object* m = o->master;
+  if (!m) return;
+  const int kind = m->kind_byte, type = o->resource_type;
+  const bool own = o->owner == player;
+  const int held = rounded(o->resource_amount);
+  game_seam::Combat_Values cv;
+  const bool combat = game_seam::combat_values && game_seam::combat_values(o, cv);
+  int row = 0, icon = 0, help = 0;
+  auto add = [&](int i, int mode, int b, int c, int d, int e, int h) {
+    if (draw_item(row, i, mode, b, c, d, e, h)) ++row;
+  };
+  if (kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 9) {
+    if (combat && (kind == 3 || kind == 4 || kind == 7)) add(7, 1, cv.base_attack, cv.attack, 0, 0, 42024);
+    if (combat && (cv.armour >= 1 || cv.pierce >= 1 || kind == 4 || kind == 6 || kind == 7))
+      add(8, 4, cv.base_armour, cv.armour, cv.base_pierce, cv.pierce, 42025);
+    if (combat && (kind == 4 || kind == 6 || kind == 7) && cv.range > 0.99f)
+      add(6, 1, int(cv.base_range), int(cv.range), 0, 0, 42026);
+    if (own) {
+      if (m->flags & 1) {
+        add(4, 2, o->get_contained_count(), m->garrison_capacity, 0, 0, 42028);
+      } else if (kind == 9) {
+        add(2, 0, type == 17 || type == 0 ? held : 0, 0, 0, 0, 42029);
+      } else if (kind != 5) {
+        if (held >= 1 && type < 58 && carried_row(type, m->unit_class == 58, icon, help)) add(icon, 0, held, 0, 0, 0, help);
+      } else if (o->resource_amount > 0) {
+        add(3, 0, held, 0, 0, 0, 42030);
+      } else if (empty_hands_row(type, icon, help)) {
+        add(icon, 0, held, 0, 0, 0, help);
+      }
+    }
+  }
+  if (kind == 1) {
+    if (stock_row(type, icon, help)) add(icon, 0, held, 0, 0, 0, help);
+  } else if ((kind == 2 || kind == 10 || kind == 11 || kind == 8) && m->type_code == 80) {
+    if (own && o->state != 0 && m->garrison_capacity != 0)
+      add(4, 2, o->get_contained_count(), m->garrison_capacity, 0, 0, 42028);
+    if (o->state != 0 && combat) {
+      if (cv.attack >= 1) add(7, 5, cv.base_attack, cv.attack, 0, 0, 42041);
+      if (int(cv.range) >= 1) add(6, 1, int(cv.base_range), int(cv.range), 0, 0, 42026);
+    }
+    if (o->state == 2 && own && !production && m->id != 45 && m->id != 50 && m->id != 199 && type != -1 &&
+        int(o->resource_amount) >= 1 && stock_row(type, icon, help))
+      add(icon, 0, held, 0, 0, 0, help);
+  } else if (m->type_code < 70 && o->resource_amount > 0 && stock_row(type < 0 ? 0 : type, icon, help)) {
+    // A resource object of another kind still shows what it holds.
+    add(icon, 0, held, 0, 0, 0, help);
+  }
+}
+
+void tpnl_obj::draw_training(const std::vector<int16_t>& queue, int percent, int waiting_reason) {
+  KVO_Static_Object* b = displayed;
+  const Layout L = layout(layout_row);
+  const int length = int(queue.size());
+  const double step = queue_step(width, L.action_x, length);
+  const int room = b->owner == player && b->get_contained_count() > 0 ? 19 : 40;
+  const int style = std::clamp(player ? int(player->style) : 0, 0, 6);
+  KVO_Shape* portraits = unit_icons ? const_cast<KVO_Shape*>(unit_icons[style]) : nullptr;
+  KVO_Player* owner = b->owner;
+  std::string label = text_of(20604), first_name;
+  if (area_lock(render_area, "tpnl_obj::draw_research")) {
+    for (int k = std::min(room, length) - 1; k >= 0; --k) {
+      const int16_t id = queue[size_t(k)];
+      const KVO_Master_Static_Object* m =
+          owner && id >= 0 && size_t(id) < owner->masters.size() ? owner->masters[size_t(id)].get() : nullptr;
+      if (!m) continue;
+      const int c = m->unit_class;
+      int help = 42107, label_id = 20604;
+      if (c == 12 || c == 14 || c == 15 || c == 17) help = 42106, label_id = 20606;
+      else if (c == 32 || c == 33 || c == 34 || c == 36 || c == 58) help = 42105, label_id = 20605;
+      if (k == 0) {
+        label = text_of(label_id);
+        first_name = master_name(m);
+      } else {
+        help = 42104;
+      }
+      const int offset = k >= 2 ? int(step * (k - 1)) : 0;
+      const int by = L.action_y + (k == 0 ? 41 : 82);
+      draw_item_button(k, L.action_x + offset, by, 40, 40, portraits, m->icon, 151, k, help, -1);
+    }
+    area_set_clip(render_area, clip_rect);
+    area_unlock(render_area);
+  }
+  {
+    // Each entry's place in the queue, in its bottom right corner.
+    Text_Context dc(render_area, "tpnl_obj::draw_research");
+    if (dc.ok()) {
+      dc.set_clip(has_clip_region ? &clip_region : nullptr);
+      dc.select_font(host::get_font(6, nullptr, nullptr));
+      for (int k = 0; k < std::min(room, length); ++k) {
+        const Item_Button& e = items[size_t(k)];
+        if (!e.present || e.action_code != 151) continue;
+        const int p = k == pressed_item && pointer_on_item ? 1 : 0;
+        char n[16];
+        std::snprintf(n, sizeof n, "%d", k + 1);
+        int cx = 0, cy = 0;
+        dc.extent(n, &cx, &cy);
+        dc.text_out(x + e.x + p + 37 - cx, y + e.y + p + 40 - cy, n, 0xFFFFFF);
+      }
+    }
+  }
+  const bool blocked = waiting_reason == 4 || waiting_reason == 32;
+  if (!blocked && progress && area_lock(render_area, "tpnl_obj::draw_research")) {
+    const int n = shape_frame_count(progress);
+    if (n > 0) {
+      const int frame = std::min(percent * n / 100, n - 1);
+      int l = 0, t = 0, r = 0, bo = 0;
+      shape_frame_bounds(progress, n - 1, &l, &t, &r, &bo);
+      const Rect box{x + L.progress_x, y + L.progress_y, x + L.progress_x + (r - l), y + L.progress_y + (bo - t)};
+      area_set_clip(render_area, box);
+      area_fill(render_area, box, 0);
+      shape_draw(render_area, progress, frame, box.left, box.top);
+      area_set_clip(render_area, clip_rect);
+    }
+    area_unlock(render_area);
+  }
+  Text_Context dc(render_area, "tpnl_obj::draw_research");
+  if (!dc.ok()) return;
+  dc.set_clip(has_clip_region ? &clip_region : nullptr);
+  dc.select_font(layout_row == 0 ? host::get_font(10, nullptr, nullptr) : font);
+  const int tx = int(float(x + L.action_x) + 38.0f + 2.0f), ty = y + L.action_y + 41;
+  if (blocked) {
+    const std::string why = text_of(waiting_reason == 4 ? 20607 : 20608);
+    dc.text_out(tx + 4 + 1, ty + 1, why, 0);
+    dc.text_out(tx + 4, ty, why, 0x0000FF);
+    return;
+  }
+  char line[160];
+  if (waiting_reason == -1) std::snprintf(line, sizeof line, "%s - %d%%", label.c_str(), percent);
+  else std::snprintf(line, sizeof line, "%s - 0%%", label.c_str());
+  dc.text_out(tx, ty, line, 0xFFFFFF);
+  if (!first_name.empty()) dc.text_out(tx, ty + dc.font_height(), first_name, 0xFFFFFF);
 }
 
 bool tpnl_obj::draw_item(int row, int icon, int mode, int b, int c, int d, int e, int help_id) {

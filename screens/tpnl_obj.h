@@ -110,6 +110,11 @@ class tpnl_obj : public panel {
   Snapshot current() const;
   void repaint() { if (!redraw_level) set_redraw(1); }
   void draw_single(KVO_Static_Object* o);
+  // The value rows of one object (rows counted from the first); production_shown: the
+  // building trains something.
+  void draw_values(KVO_Static_Object* o, bool production_shown);
+  // The training queue of the shown building and the progress of its first entry.
+  void draw_training(const std::vector<int16_t>& queue, int percent, int waiting_reason);
   void draw_group();
   bool draw_garrison(bool production_shown);
   void draw_score();

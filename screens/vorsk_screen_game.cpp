@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/vorsk_game.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "media/kvo_wave_buffer.h"
+#include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
@@ -17,6 +19,8 @@
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
 #include "units/actions/vorsk_action_research.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
@@ -83,18 +87,26 @@ void VORSK_Screen_Game::report_failure(const char* reason) {
 
 bool VORSK_Screen_Game::build() {
   VORSK_Game* g = app();
+  // Without its screen information the screen would show with no palette or background.
+  if (g && !game_seam::screen_info_present(50056)) {
+    report_failure("the screen information \"scr6\" ('bina' 50056) is missing");
+    return false;
+  }
   if (!g || !screen_panel::setup(g->main_render_area(), "scr6", 50056)) return false;
   if (!load_shapes()) return false;
   KVO_Player* player = game_seam::local_player();
 
-  map_view = new game_seam::View_Stand_In;
-  if (!map_view->setup_view(render_area, this, 0)) return false;
+  map_view = new VORSK_Main_View;
+  if (!map_view->setup_view(render_area, this, 0, 0, 0, 0, 0, 0, "bordline")) return false;
   map_view->set_map(world);
   map_view->set_player(player);
-  mini_map = new game_seam::View_Stand_In;
-  if (!mini_map->setup_view(render_area, this, 0)) return false;
-  mini_map->set_map(world);
+  mini_map = new VORSK_Diamond_Map_View;
+  if (!mini_map->setup(render_area, this, 0, 0, 0, 0, 0, nullptr)) return false;
+  mini_map->set_world(world);
   mini_map->set_player(player);
+  mini_map->set_main_view(map_view);
+  mini_map->redraw_game_buttons = [this](int level) { redraw_game_buttons(level); };
+  map_view->mini_map = mini_map;
 
   resources = new tpnl_inv(render_area, this, 11, player);
   if (resources->error) return false;
@@ -107,8 +119,8 @@ bool VORSK_Screen_Game::build() {
   }
   set_game_buttons();
   if (!make_messages()) return false;
-  debug_panel = new game_seam::Hidden_Stand_In;
-  if (!debug_panel->setup_hidden(render_area, this)) return false;
+  debug_panel = new debug_tool_panel;
+  if (!debug_panel->setup_tools(render_area, this)) return false;
   for (tpnl_btn* b : buttons) b->set_z_order(1, 0);
   replay_controls = new game_seam::Hidden_Stand_In;
   if (!replay_controls->setup_hidden(render_area, this)) return false;
@@ -129,7 +141,18 @@ bool VORSK_Screen_Game::build() {
   update_countdown_lines();
   if (clock_shown) game_clock->set_mode(2, 0);
   g->set_record_game(0);
+  make_gather_flag();
   return true;
+}
+
+// The flag that marks a gather point: one hidden tile sprite for the screen's whole life.
+void VORSK_Screen_Game::make_gather_flag() {
+  View_Game_State& v = view_game_state();
+  const int32_t sprite = game_seam::gather_flag_sprite(world);
+  if (world && world->tile_sprites && sprite >= 0)
+    gather_flag = world->tile_sprites->add_sprite_by_index(sprite, 0, 0, 0, 0,
+                                                           KVO_Tile_Sprite_List::LOOP | KVO_Tile_Sprite_List::HIDDEN, 0);
+  v.gather_flag = gather_flag;
 }
 
 bool VORSK_Screen_Game::load_shapes() {
@@ -262,6 +285,11 @@ bool VORSK_Screen_Game::make_messages() {
 
 VORSK_Screen_Game::~VORSK_Screen_Game() {
   if (era_panel_host().screen == this) era_panel_host() = {};
+  // The flag goes with the world it was made in, when that world is still the game's.
+  if (gather_flag && world && world == game_seam::world() && world->tile_sprites &&
+      (gather_flag->flags & KVO_Tile_Sprite_List::IN_USE))
+    world->tile_sprites->remove_sprite(gather_flag);
+  if (view_game_state().gather_flag == gather_flag) view_game_state().gather_flag = nullptr;
   if (won_lost_sound) {
     won_lost_sound->release();
     delete won_lost_sound;
@@ -341,6 +369,11 @@ intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t 
     update_selected_object();
     return 1;
   }
+  // The object panel's item buttons hand their codes over with the alternate flag.
+  if (from == object_panel && code == 2) return handle_command_button(int(v1), int(v2), 1);
+  // A left press (1) or right press (4) of a command or game button.
+  if ((code == 1 || code == 4) && std::find(buttons.begin(), buttons.end(), from) != buttons.end())
+    return handle_command_button(int(v1), int(v2), code == 4 ? 1 : 0);
   return screen_panel::action(from, code, v1, v2);
 }
 
@@ -446,19 +479,24 @@ void VORSK_Screen_Game::update_era_text() {
 
 void VORSK_Screen_Game::update_selected_object() {
   KVO_Player* player = game_seam::local_player();
-  remembered_object = game_seam::primary_selection(player);
+  KVO_Static_Object* selected = game_seam::primary_selection(player);
+  const bool same = selected == remembered_object && selected;
+  remembered_object = selected;
   remembered_count = game_seam::selection_count(player);
   object_panel->set_object(remembered_object);
-  update_command_buttons();
-}
-
-// The command grid's contents come with the command buttons: until then the grid is empty.
-void VORSK_Screen_Game::update_command_buttons() {
-  for (int i = 0; i < GRID_BUTTONS; ++i) {
-    tpnl_btn* b = buttons[size_t(i)];
-    b->shown = 0;
-    b->set_active(0);
+  // The same object keeps its page; another one starts on the main page with no mode left
+  // over from the previous one.
+  if (same) {
+    refresh_command_buttons();
+  } else {
+    VORSK_Game* g = app();
+    const int mode = g ? g->interface_mode : 0;
+    if (mode == 21) map_view->clear_marked_area();
+    if (g && mode != 0 && !((mode >= 1 && mode <= 3) || (mode >= 8 && mode <= 10) || mode == 14 || mode == 18 || mode == 20))
+      set_mode(0, 0);
+    update_command_buttons();
   }
+  reset_rollover();
 }
 
 void VORSK_Screen_Game::update_blink() {

@@ -4,14 +4,18 @@
 // controls, and it drives the game: the application's idle handler calls its game update,
 // which runs the world's update, notices the end of the game and schedules the redraws.
 // Construction, paint and the player set-up are in vorsk_screen_game.cpp, the layout in
-// vorsk_screen_game_layout.cpp, the game update and idle work in vorsk_screen_game_update.cpp.
+// vorsk_screen_game_layout.cpp, the game update and idle work in vorsk_screen_game_update.cpp,
+// the command area in vorsk_screen_game_commands.cpp, what its presses do in
+// vorsk_screen_game_actions.cpp, the keys in vorsk_screen_game_keys.cpp.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "screens/debug_tool_panel.h"
 #include "screens/game_screen_seams.h"
 #include "ui/screen_panel.h"
 
@@ -26,6 +30,10 @@ class tpnl_btn;
 class tpnl_inv;
 class tpnl_obj;
 class tpnl_tim;
+struct VORSK_Cost_Entry;
+class VORSK_Diamond_Map_View;
+class VORSK_Main_View;
+struct KVO_Tile_Sprite;
 
 class VORSK_Screen_Game : public screen_panel {
  public:
@@ -82,10 +90,85 @@ class VORSK_Screen_Game : public screen_panel {
   // The bevel colours of an interface style.
   static const uint8_t* style_colours(int style);
 
+  // ---- the command area (vorsk_screen_game_commands.cpp) ----
+  void clear_command_buttons();
+  void show_command_buttons();
+  void refresh_command_buttons();
+  int set_command_button(KVO_Shape* shape, int slot, int frame, int code, int value, int help_id, int help_page,
+                         int hotkey_id, const uint8_t* table, const char* name, const char* text, int disabled);
+  void set_command_button_text(tpnl_btn* button, int category, int code, int value, const char* text, int hotkey_id);
+  static std::string format_cost_text(const VORSK_Cost_Entry* entry, int kind, int string_id);
+  void show_build_page(int kind);
+  void show_building_commands();
+  void show_delete_confirmation();
+  void update_market_button(int resource);
+  void apply_extended_commands();
+  void on_interface_mode_changed(int old_mode, int new_mode);
+  void reset_rollover();
+
+  // ---- button actions and the shared operations (vorsk_screen_game_actions.cpp) ----
+  int handle_command_button(int code, int value, int alternate);
+  void send_ungarrison_selected(int code, int value);
+  void send_formation_type(int type);
+  void send_group_order_class36();
+  void send_market_command(int code, int lots);
+  void buy_prepaid_rebuilds(int n);
+  void select_next_idle();
+  // test 0: military, 1: the centres.
+  void select_next_unit(int test);
+  void go_to_gather_point();
+  void open_tech_tree();
+  void begin_building_placement(int master);
+  void cancel_command_mode();
+  void delete_selected_object();
+  void open_chat_dialog();
+  void change_game_speed(int up);
+  void set_score_display(int on, int mode);
+  void open_menu_dialog();
+  void start_research(int research);
+  void queue_units(int master, int count);
+  void set_selection_stance(int stance);
+  void center_on_selection();
+  void begin_gather_point_mode();
+  // The hint line: kind 1, a colour, with sound 3 for a refusal.
+  void show_hint(const char* text, uint8_t colour);
+  void show_hint_id(int string_id, uint8_t colour);
+  void refuse(const char* text);
+  void set_mode(int mode, int sub_value);
+
+  // ---- trigger messages (vorsk_screen_game_messages.cpp) ----
+  void show_trigger_message(const char* text, int colour, int seconds, int index, const char* sound);
+  void clear_trigger_message(int index);
+
+  // ---- keys (vorsk_screen_game_keys.cpp) ----
+  int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
+  int handle_mouse_wheel(unsigned message, uintptr_t wparam, intptr_t lparam) override;
+  bool run_hotkey(int entry);
+  void select_next_of_kind(int kind);
+
+  // Command area state, reset with each screen.
+  int extended_commands = 0;
+  int help_mode = 0;
+  int mini_map_no_terrain = 0;   // the mini-map draws no terrain cells while set
+  std::vector<VORSK_Cost_Entry> builder_list, training_list, research_list;
+  int rollover_x = -1, rollover_y = -1;
+  uint32_t rollover_timer_a = 0, rollover_timer_b = 0;
+  int rollover_changed = 0;
+  int next_idle_id = -1, next_military_id = -1, next_centre_id = -1;
+  std::array<std::vector<int32_t>, 3> visited_containers;
+  static constexpr size_t TYPED_CODE_LIMIT = 50;
+  std::string typed_codes;
+  int last_group_digit = -1;
+  uint32_t last_group_time = 0;
+  int statistics_maximum = 0;
+  int last_pseudo_key = 0;
+  uint32_t last_speed_change = 0;
+  int speed_changed_once = 0;
+
   // ---- members by role ----
   KVO_Game_World* world = nullptr;
-  game_seam::View_Stand_In* map_view = nullptr;
-  game_seam::View_Stand_In* mini_map = nullptr;
+  VORSK_Main_View* map_view = nullptr;
+  VORSK_Diamond_Map_View* mini_map = nullptr;
   tpnl_inv* resources = nullptr;
   pnl_txt* statistics_text = nullptr;
   tpnl_obj* object_panel = nullptr;
@@ -104,7 +187,7 @@ class VORSK_Screen_Game : public screen_panel {
   pnl_txt* chat_area = nullptr;
   pnl_txt* era_label = nullptr;
   std::array<pnl_txt*, SCORE_LINES> score_lines{};
-  game_seam::Hidden_Stand_In* debug_panel = nullptr;
+  debug_tool_panel* debug_panel = nullptr;
   game_seam::Hidden_Stand_In* replay_controls = nullptr;
 
   // Shapes, all owned (entry 0 of each icon set is entry 1).
@@ -136,6 +219,8 @@ class VORSK_Screen_Game : public screen_panel {
   int score_display = 0, score_mode = 0, clock_shown = 0;
   int last_era = -1;
   KVO_Static_Object* remembered_object = nullptr;
+  // The gather-point flag: a hidden tile sprite of the world that the views move and show.
+  KVO_Tile_Sprite* gather_flag = nullptr;
   int remembered_count = -1;
   int page_state = 0;
   int style_loaded = -1, width_loaded = -1;
@@ -172,5 +257,6 @@ class VORSK_Screen_Game : public screen_panel {
   void place_grid(int x, int y, int w, int h, int step);
   tpnl_btn* make_button(KVO_Shape* face);
   void reload_scheme(KVO_Player* player);
+  void make_gather_flag();
   void report_failure(const char* reason);
 };

@@ -12,6 +12,8 @@
 #include "screens/vorsk_screen_game.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_player.h"
 
 namespace {
@@ -104,6 +106,10 @@ int VORSK_Screen_Game::handle_size(int w, int h) {
   place(map_view, tools ? 4 : 5);
   place(resources, 6);
   place(mini_map, 7);
+  // The mini-map's diamond for this size: a missing mask leaves the backdrop showing.
+  if (width == 1024) mini_map->load_mask("map1024.bmp", 50408, 0);
+  else if (width == 1280) mini_map->load_mask("map1280.bmp", 50409, 0);
+  else mini_map->load_mask("map800.bmp", 50411, 0);
   place(era_label, 8);
   place(warning_line, 9);
   place(statistics_text, 10);

@@ -13,6 +13,8 @@
 #include "ui/panel_system.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -43,6 +45,7 @@ bool blinks_when_idle(const KVO_Static_Object* o) {
 void VORSK_Screen_Game::handle_game_update() {
   VORSK_Game* g = app();
   if (!g) return;
+  game_seam::sync_view_state();
   uint32_t now = ui::host::now_ms();
   if (now - last_update < update_interval) return;
   const int previous_mode = g->game_mode;
@@ -212,6 +215,7 @@ bool VORSK_Screen_Game::leave_or_watch() {
 int VORSK_Screen_Game::handle_idle() {
   VORSK_Game* g = app();
   if (!g || g->game_mode == 0) return 0;
+  game_seam::sync_view_state();
   if (diplomacy_blink) {
     const uint32_t now = ui::host::now_ms();
     if (now - last_diplomacy >= diplomacy_interval) {

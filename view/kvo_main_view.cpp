@@ -81,9 +81,11 @@ int KVO_Main_View::handle_idle() {
   return panel::handle_idle();
 }
 
-int KVO_Main_View::mouse_move_action(int, int, int, int) {
+int KVO_Main_View::mouse_move_action(int x, int y, int, int) {
   if (!gate()) return 0;
-  const int m = view_game_state().interface_mode;
+  View_Game_State& g = view_game_state();
+  g.mouse_known = true, g.mouse_x = x, g.mouse_y = y;
+  const int m = g.interface_mode;
   if (m == 1 || m == 7 || m == 8) set_redraw(1);
   return 1;
 }
@@ -393,9 +395,87 @@ int KVO_Main_View::handle_left_down(int x, int y, int, int) {
       mouse_drag_start(3, x, y, 0, 0);
       break;
     case 21: mouse_drag_start(3, x, y, 0, 0); break;
+    case 9:
+    case 10:
+    case 19:
+    case 22:
+      if (!world_edits_allowed()) {
+        capture_mouse();
+        break;
+      }
+      if (player && player->selection_count > 0) {
+        player->clear_selection();
+        set_redraw(1);
+      }
+      if (g.interface_mode == 19) g.interface_sub_value = 0;
+      mouse_drag_start(9, x, y, 0, 0);
+      break;
+    case 15: {
+      View_Pick_Result r;
+      if (!world_edits_allowed() || !player ||
+          pick(41, 0, x, y, r, player->last_selected, 1) != MAIN_PICK_OBJECT || !r.object->master ||
+          r.object->master->unit_class == 34) {
+        capture_mouse();
+        break;
+      }
+      // The object is lifted: its owner plays until it is put down, and it is carried (state 7).
+      KVO_Static_Object* o = r.object;
+      saved_player = player;
+      if (o->owner) set_player(o->owner);
+      g.held_master = o->master->id, g.held_variant = 0;
+      carried = o;
+      carried_state = o->state;
+      o->state = 7;
+      set_redraw(2);
+      g.interface_mode = 8, g.interface_sub_value = 1;
+      mouse_drag_start(9, x, y, 0, 0);
+      break;
+    }
+    case 18: {
+      View_Pick_Result r;
+      if (!world_edits_allowed() || !player || pick(41, 0, x, y, r, player->last_selected, 1) != MAIN_PICK_OBJECT) {
+        capture_mouse();
+        break;
+      }
+      player->clear_selection();
+      player->select_object(r.object, 1);
+      set_redraw(1);
+      if (r.object->sprite) mouse_drag_start(4, x, y, 0, 0);
+      else capture_mouse();
+      break;
+    }
+    case 24: {
+      View_Pick_Result r;
+      const int found = pick(42, 1, x, y, r, nullptr, 0);
+      if (found == MAIN_PICK_OBJECT) {
+        if (parent) parent->action(this, 25, intptr_t(r.object), 0);
+        if (player) player->select_object(r.object, 0);
+      } else if (found == MAIN_PICK_GROUND) {
+        if (parent) parent->action(this, 26, intptr_t(int(r.x)), intptr_t(int(r.y)));
+        set_marked_area(int(r.x), int(r.y), int(r.x), int(r.y));
+      }
+      set_redraw(1);
+      g.interface_mode = 0, g.interface_sub_value = 0;
+      capture_mouse();
+      break;
+    }
     default: capture_mouse(); break;
   }
   return 1;
+}
+
+bool KVO_Main_View::world_edits_allowed() const {
+  const View_Game_State& g = view_game_state();
+  return g.single_player || g.game_mode == 7;
+}
+
+void KVO_Main_View::drop_carried() {
+  View_Game_State& g = view_game_state();
+  if (carried) carried->state = carried_state;
+  carried = nullptr;
+  g.interface_mode = 15, g.interface_sub_value = 0;
+  if (saved_player) set_player(saved_player);
+  saved_player = nullptr;
 }
 
 int KVO_Main_View::handle_left_move(int x, int y, int ctrl, int shift) {
@@ -428,6 +508,10 @@ int KVO_Main_View::handle_left_up(int x, int y, int ctrl, int shift) {
     } else if (g.interface_mode == 0 && g.interface_sub_value == 5) {
       if (parent) parent->action(this, 0, 0, 0);
       set_redraw(1);
+    } else if (g.interface_mode == 8) {
+      // A carried object is put down where the drag ends.
+      place_held_object(x, y, 1);
+      if (g.interface_sub_value == 1) drop_carried();
     }
     return 1;
   }
@@ -483,6 +567,45 @@ int KVO_Main_View::handle_left_up(int x, int y, int ctrl, int shift) {
       if (parent) parent->action(this, 17, 0, 0);
       set_redraw(1);
       break;
+    case 8: {
+      if (!world_edits_allowed()) break;
+      View_Pick_Result r;
+      const bool hit = pick(41, 1, x, y, r, nullptr, 0) == MAIN_PICK_OBJECT;
+      if (place_held_object(x, y, 1) == 9 && hit) {
+        player->clear_selection();
+        player->select_object(r.object, 0);
+      }
+      if (g.interface_sub_value == 1) drop_carried();
+      break;
+    }
+    case 14: {
+      View_Pick_Result r;
+      if (!world_edits_allowed() || pick(41, 0, x, y, r, player->last_selected, 0) != MAIN_PICK_OBJECT) break;
+      // In the editor an object goes without a trace; in a game alone it dies.
+      if (g.game_mode == 7) r.object->remove_from_world();
+      else r.object->kill();
+      set_redraw(2);
+      break;
+    }
+    case 20: {
+      View_Pick_Result r;
+      if (!world_edits_allowed() || pick(41, 0, x, y, r, nullptr, 0) != MAIN_PICK_OBJECT) break;
+      if (r.object != player->last_selected) {
+        player->clear_selection();
+        player->select_object(r.object, 0);
+      }
+      r.object->rotate_facet(1);
+      set_redraw(1);
+      break;
+    }
+    case 23: {
+      View_Pick_Result r;
+      if (!world_edits_allowed() || pick(41, 0, x, y, r, nullptr, 0) != MAIN_PICK_OBJECT) break;
+      r.object->clear_hit_points();
+      r.object->set_state(3);
+      set_redraw(2);
+      break;
+    }
     default: break;
   }
   return 1;
@@ -552,11 +675,21 @@ int KVO_Main_View::selection_click_style1(int x, int y, int, int shift, int alt)
   return 1;
 }
 
-int KVO_Main_View::handle_right_down(int, int, int, int) {
+int KVO_Main_View::handle_right_down(int x, int y, int, int) {
   if (!gate()) return 0;
   if (paused()) {
     end_drag_or_release();
     return 0;
+  }
+  View_Game_State& g = view_game_state();
+  if (g.interface_mode == 19 && world_edits_allowed()) {
+    if (player && player->selection_count > 0) {
+      player->clear_selection();
+      set_redraw(1);
+    }
+    g.interface_sub_value = 1;
+    mouse_drag_start(9, x, y, 0, 0);
+    return 1;
   }
   capture_mouse();
   return 1;
@@ -579,9 +712,17 @@ int KVO_Main_View::handle_right_up(int x, int y, int, int shift) {
     return 1;
   }
   release_mouse();
+  View_Game_State& g = view_game_state();
+  if (g.interface_mode == 20) {
+    View_Pick_Result r;
+    if (world_edits_allowed() && player && pick(41, 2, x, y, r, player->last_selected, 0) == MAIN_PICK_OBJECT) {
+      r.object->rotate_facet(-1);
+      set_redraw(1);
+    }
+    return 1;
+  }
   if (paused()) return 0;
   if (press_state != 1 && press_state != 2) return 0;
-  View_Game_State& g = view_game_state();
   const int alt = platform::get_key_state(platform::VK_MENU) < 0;
   if (g.mouse_style == 2 && g.game_mode != 5 && g.game_mode != 7) {
     if (g.interface_mode != 0) {
@@ -620,7 +761,16 @@ int KVO_Main_View::place_held_object(int x, int y, int leave) {
     if (leave) g.interface_mode = 0, g.interface_sub_value = 0;
     return 1;
   }
-  return 0;
+  if (g.interface_mode != 8 || !world_edits_allowed()) return 0;
+  if (g.interface_sub_value == 1) {
+    if (!carried) return 0;
+    carried->set_position(p.x, p.y, 0);
+    set_redraw(1);
+    return 1;
+  }
+  if (!player->make_object(g.held_master, p.x, p.y, 0)) return 0;
+  set_redraw(2);
+  return 1;
 }
 
 int KVO_Main_View::apply_area_mark(int, int, int, int, int) {

@@ -61,6 +61,9 @@ class KVO_Main_View : public view {
   virtual KVO_Static_Object* find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
                                                  KVO_Static_Object* acting, int value, int force);
   virtual int do_key_scroll();
+  // What the Game Screen asks when the game ends: no drag, no capture, no marked tiles.
+  void end_drag() { end_drag_or_release(); }
+  void clear_marked_area() { set_marked_area(-1, -1, -1, -1); }
   // The game layer's click of a command mode at a point; 1 when it consumed the click.
   virtual int do_command_mode_click(int, int, int, int, int) { return 0; }
 
@@ -93,6 +96,10 @@ class KVO_Main_View : public view {
   uint32_t last_key_scroll_time = 0;
   int32_t key_scrolling = 0;
   KVO_Player* saved_player = nullptr;
+  // The object lifted in mode 15 and carried in mode 8 (state 7 while carried), and the
+  // state it goes back to.
+  KVO_Static_Object* carried = nullptr;
+  uint8_t carried_state = 2;
   std::array<KVO_Tile_Sprite*, 10> markers{};
   std::array<int32_t, 10> marker_sprites;
   int32_t marker_index = 0;
@@ -100,6 +107,10 @@ class KVO_Main_View : public view {
 
  protected:
   bool gate() const;           // game modes 4 to 7
+  // Modes that change the world outside the commands act only alone or in the editor:
+  // machines of a session would come apart.
+  bool world_edits_allowed() const;
+  void drop_carried();
   void scroll_pause(bool on, int32_t threshold_ms, bool other_scrolling);
   bool paused() const;
   void end_drag_or_release();

@@ -28,6 +28,7 @@ class KVO_Shape;
 class KVO_Span_List;
 class KVO_Static_Object;
 struct KVO_Tile;
+struct KVO_Tile_Sprite;
 
 // The view origin, published for the draw list's users.
 extern int32_t view_origin_x, view_origin_y;
@@ -58,6 +59,9 @@ struct View_Game_State {
   int32_t interface_mode = 0;
   int32_t interface_sub_value = 0;
   int32_t brush_size = 1;
+  // The editor's values: the terrain painted (mode 9) and the elevation set (mode 10);
+  // 65535 paints nothing.
+  int32_t edit_value_1 = 65535, edit_value_2 = 65535;
   int32_t graphics_detail = 3;    // 0 to 3
   int32_t grid_spacing = 0;       // the editor's grid
   bool mouse_known = false;       // the mouse position below is valid
@@ -82,6 +86,10 @@ struct View_Game_State {
   int32_t last_target_x = 0, last_target_y = 0;
   int32_t error_sounds = 0;       // refusals heard (sound entry 3)
   int32_t last_message = 0;       // the last player message shown (3067, 3068)
+  int32_t confirm_sounds = 0;     // gather points set from the mini-map (sound entry 26)
+  // The gather-point flag the Game Screen keeps in the world's tile sprites (none without
+  // a screen); the views move, show and hide it.
+  KVO_Tile_Sprite* gather_flag = nullptr;
 };
 View_Game_State& view_game_state();
 

@@ -346,6 +346,15 @@ int view::mouse_drag_move(int x, int y) {
       }
       last_drag_x = x, last_drag_y = y;
       break;
+    case 4:
+      // The selected object follows the cursor over the ground.
+      if (player && player->selection_count > 0 && pick(40, 0, x, y, result) == 3) {
+        KVO_Static_Object* o = player->last_selected ? player->last_selected : player->selection[0];
+        if (o) o->set_position(result.x, result.y, 0);
+        set_redraw(1);
+      }
+      last_drag_x = x, last_drag_y = y;
+      break;
     default:
       if (player && drag_kind != 7) {
         if (std::abs(dy) < 200) player->view_x -= float(dy) / 16, player->view_y += float(dy) / 16;
@@ -379,11 +388,30 @@ int view::mouse_drag_end() {
   return 1;
 }
 
-int view::drag_area_action(int, int, int x1, int y1, int) {
+int view::drag_area_action(int, int, int x1, int y1, int phase) {
   View_Pick_Result result;
   if (pick(40, 0, x1, y1, result) != 3) return 0;
-  // The map's editing operations arrive with the scenario editor; the picked tile becomes
-  // the drag tile.
-  drag_column = int(result.x), drag_row = int(result.y);
+  const View_Game_State& g = view_game_state();
+  const int tx = int(result.x), ty = int(result.y);
+  // The map's editing operations from the drag tile to the picked one; the main view starts
+  // these drags only alone or in the editor.
+  if (map) switch (g.interface_mode) {
+      case 9:
+        if (phase && g.edit_value_1 != 65535) map->paint_terrain_line(drag_column, drag_row, tx, ty, g.brush_size, g.edit_value_1);
+        break;
+      case 10:
+        if (phase && g.edit_value_2 != 65535)
+          map->paint_elevation_line(drag_column, drag_row, tx, ty, g.brush_size, g.edit_value_2);
+        break;
+      case 19:
+        map->place_cliff_line(drag_column, drag_row, tx, ty, g.brush_size, g.interface_sub_value == 1 ? 1 : 0);
+        set_redraw(2);
+        break;
+      case 22:
+        if (phase) map->paste_clipboard_line(drag_column, drag_row, tx, ty);
+        break;
+      default: break;
+    }
+  drag_column = tx, drag_row = ty;
   return 1;
 }

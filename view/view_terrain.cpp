@@ -378,6 +378,17 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       else --col;
     }
   }
+  // The building being placed follows the cursor as a ghost.
+  const int32_t mode = view_game_state().interface_mode;
+  if (mode == 1 || mode == 7 || mode == 8) {
+    shape_draw_deferred = 1;
+    shape_draw_list = current_list.get();
+    shape_draw_list_add = &record_sink;
+    draw_placement_preview();
+    shape_draw_flags = 0;
+    shape_draw_object_id = -1;
+    shape_draw_deferred = 0;
+  }
   current_list->make_layer_lists();
 
   // Ground records that changed dirty the terrain under them.

@@ -9,6 +9,10 @@
 
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_shape.h"
+#include "media/kvo_sprite.h"
+#include "media/kvo_sprite_world.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
@@ -198,10 +202,21 @@ int VORSK_Main_View::gather_point(int x, int y) {
     p.x = t->x, p.y = t->y;
     ground = true;
   }
+  // The flag follows the gather point: on the target, or on the ground at its height.
+  auto show_flag = [&](float fx, float fy, float fz) {
+    KVO_Tile_Sprite* flag = view_game_state().gather_flag;
+    if (!flag || !world->tile_sprites) return;
+    world->tile_sprites->set_position(flag, fx, fy, fz);
+    world->tile_sprites->set_sprite_visible(flag, 1);
+  };
   if (!ground) {
-    if (cmd->send_set_producer_value(s.data(), s.count(), t->id, t->x, t->y)) flash_object(t->id, 1500, 2, 2);
+    if (cmd->send_set_producer_value(s.data(), s.count(), t->id, t->x, t->y)) {
+      flash_object(t->id, 1500, 2, 2);
+      show_flag(t->x, t->y, t->z);
+    }
   } else if (cmd->send_set_producer_value(s.data(), s.count(), -1, p.x, p.y)) {
     move_marker(p.x, p.y);
+    show_flag(p.x, p.y, -1.0f);
   }
   set_redraw(1);
   return 1;
@@ -282,6 +297,46 @@ int VORSK_Main_View::place_held_object(int x, int y, int leave) {
   const int16_t held = g.held_master;
   if (leave || held == 621) reset_mode();
   return gp->send_build(held, p.x, p.y, g.held_variant) ? 1 : 0;
+}
+
+uint32_t VORSK_Main_View::preview_flags(bool placeable, uint32_t t) {
+  if (placeable) return SHAPE_DRAW_PATTERN | SHAPE_DRAW_SPARSE;
+  const uint32_t step = (t / 128) % 8;
+  const uint32_t k = (t & 512) ? 44 - step : 36 + step;
+  return k * 16 + 9;
+}
+
+void VORSK_Main_View::draw_placement_preview() {
+  View_Game_State& g = view_game_state();
+  if (!player || !map || !world || !g.mouse_known || g.held_master < 0) return;
+  KVO_Master_Static_Object* m = player->get_master(g.held_master);
+  if (!m || m->type_code != 80 || !m->standing_sprite) return;
+  const ui::Rect& clip = get_clip_rect();
+  if (g.mouse_x < clip.left || g.mouse_x > clip.right || g.mouse_y < clip.top || g.mouse_y > clip.bottom) return;
+  View_Pick_Result p;
+  if (!ground_point(g.mouse_x, g.mouse_y, p)) return;
+  m->fit_to_map(p.x, p.y, *map, 1);
+  const int col = std::clamp(int(p.x), 0, map->width - 1), row = std::clamp(int(p.y), 0, map->height - 1);
+  KVO_Tile* t = map->get_tile(col, row);
+  if (!t) return;
+  Placement_Query q;
+  q.player = player, q.x = p.x, q.y = p.y, q.must_be_explored = 1;
+  const bool placeable = m->check_placement(q) == 0;
+  // The picture stands where an object at the point would: the tile's corner in the
+  // frame's pixels, raised by its elevation, plus the point's offset inside the tile.
+  float u = 0;
+  int v = 0;
+  const float fx = p.x - float(col), fy = p.y - float(row);
+  kvo_ground_offset(t->shape_type, fx, fy, u, v);
+  const float hw = map->tile_half_width, hh = map->tile_half_height;
+  const int32_t sx = t->screen_x - view_origin_x, sy = t->screen_y - view_origin_y + t->elevation * half_height;
+  const int32_t dx = sprite_float_to_int((fx + fy) * hw);
+  const int32_t dy = sprite_float_to_int((float(v) + fy + 1 - fx - (float(t->elevation) + u)) * hh);
+  shape_draw_flags = preview_flags(placeable, world->world_time());
+  shape_draw_object_id = -1;
+  shape_draw_row = sy + dy;
+  m->standing_sprite->draw(0, 0, sx + dx, sy + dy, sx + dx, sy + dy, player->display_color, get_draw_area(), 0, 0);
+  shape_draw_flags = 0;
 }
 
 int VORSK_Main_View::apply_area_mark(int c0, int r0, int c1, int r1, int leave) {

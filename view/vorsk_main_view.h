@@ -28,6 +28,10 @@ class VORSK_Main_View : public KVO_Main_View {
   int place_held_object(int x, int y, int leave) override;
   int apply_area_mark(int c0, int r0, int c1, int r1, int leave) override;
   int do_command_mode_click(int button, int x, int y, int ctrl, int shift) override;
+  void draw_placement_preview() override;
+  // The ghost's draw flags: see-through where the building may stand, else a pulsing stipple
+  // of the world time t (ms).
+  static uint32_t preview_flags(bool placeable, uint32_t t);
 
   virtual int handle_left_dbl_click(int x, int y, int ctrl, int shift);
   int order_to_building_site(int x, int y);

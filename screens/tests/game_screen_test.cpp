@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,8 @@
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
 #include "ui/screen_panel.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -83,6 +86,9 @@ class Game_Screen_Test : public ::testing::Test {
   void TearDown() override {
     game_seam::load_shape = ui::shape_load;
     game_seam::load_table = load_text_table;
+    game_seam::screen_info_present = saved_screen_info;
+    game_seam::training_of = saved_training;
+    game_seam::combat_values = saved_combat;
     if (game) {
       ui::destroy_panel("Game Screen");
       game->game_screen = nullptr;
@@ -142,6 +148,9 @@ class Game_Screen_Test : public ::testing::Test {
   static ui::Rect rect_of(const panel* p) { return {p->x, p->y, p->x + p->width - 1, p->y + p->height - 1}; }
 
   app_test::Sandbox box;
+  const decltype(game_seam::screen_info_present) saved_screen_info = game_seam::screen_info_present;
+  const decltype(game_seam::training_of) saved_training = game_seam::training_of;
+  const decltype(game_seam::combat_values) saved_combat = game_seam::combat_values;
   program_info info;
   std::unique_ptr<VORSK_Game> game;
   std::unique_ptr<Driven_World> world;
@@ -196,6 +205,23 @@ TEST_F(Game_Screen_Test, MissingOrIncompleteLayoutTableFailsTheSetUp) {
   EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
 }
 
+// Without its screen information the screen is not shown half set up: the set-up fails,
+// says why, and the screen before stays.
+TEST_F(Game_Screen_Test, MissingScreenInformationFailsTheSetUp) {
+  ASSERT_TRUE(start());
+  panel* before = the_panel_system.get_current_panel();
+  game_seam::screen_info_present = [](uint32_t id) { return id != 50056; };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(game->open_game_screen(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("scr6"), std::string::npos);
+  EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), before);
+  // The default data has it.
+  game_seam::screen_info_present = saved_screen_info;
+  EXPECT_TRUE(game_seam::screen_info_present(50056));
+  EXPECT_NE(open(), nullptr);
+}
+
 // ---- layout ----------------------------------------------------------------------------------
 
 TEST_F(Game_Screen_Test, LayoutAtTheThreeWidths) {
@@ -244,6 +270,68 @@ TEST_F(Game_Screen_Test, LayoutAtTheThreeWidths) {
     s->debug_panel->set_active(0);
     s->handle_size(c.w, c.h);
     EXPECT_EQ(s->map_view->y, cell(5, 1)) << c.w;
+  }
+}
+
+// The map view and the mini-map are the real ones: the mini-map takes the mask of the size
+// (a diamond the width of its place, half as high), shows the explored terrain in its
+// colours when the screen paints, and a right click on it, routed through the screen like
+// any click, orders the selection to the tile's centre.
+TEST_F(Game_Screen_Test, TheWorldIsDrawnAndPlayedOnTheMapViewAndTheMiniMap) {
+  struct Case {
+    int w, h, column;
+  } cases[] = {{800, 600, 1}, {1024, 768, 5}, {1280, 1024, 9}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(start(c.w, c.h)) << c.w;
+    world->map->all_visible = 1;
+    world->map->terrains[0].flat_colour = 77;
+    VORSK_Screen_Game* s = open();
+    ASSERT_NE(s, nullptr) << c.w;
+    std::unique_ptr<text_table> t(load_text_table("screen_coords", 50006));
+    ASSERT_NE(t, nullptr);
+    const int mw = std::atoi(t->cell(7, c.column + 2));
+    EXPECT_EQ(s->mini_map->x, std::atoi(t->cell(7, c.column))) << c.w;
+    EXPECT_EQ(s->mini_map->width, mw) << c.w;
+    EXPECT_EQ(int(s->mini_map->spans().size()), mw / 2) << c.w;
+    EXPECT_EQ(s->mini_map->widest_span, mw) << c.w;
+    EXPECT_EQ(s->mini_map->main_view, s->map_view);
+    EXPECT_EQ(s->map_view->mini_map, s->mini_map);
+    EXPECT_EQ(s->map_view->world, world.get());
+    // Painted: the diamond's middle shows the map's terrain colour.
+    s->set_redraw(2);
+    s->handle_paint();
+    const int mx = s->mini_map->x + mw / 2;
+    const int my = s->mini_map->y + s->mini_map->first_mask_row() + int(s->mini_map->spans().size()) / 2;
+    KVO_Draw_Area* area = game->main_render_area();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->rows);
+    EXPECT_EQ(area->rows[my][mx], 77) << c.w;
+    // A right click over the mini-map orders the selected unit to the tile's centre.
+    KVO_Master_Static_Object unit_master;
+    unit_master.id = 4, unit_master.type_code = 70, unit_master.hit_points = 30, unit_master.selection_level = 4;
+    KVO_Static_Object unit;
+    unit.id = 1, unit.master = &unit_master, unit.owner = &player(), unit.hit_points = 30, unit.state = 2;
+    unit.x = unit.y = 3.5f;
+    world->objects[1] = &unit;
+    player().select_object(&unit, 0);
+    VORSK_Command command(world.get(), game.get());
+    world->command = &command;
+    int tx = -1, ty = -1;
+    ASSERT_EQ(s->mini_map->point_to_tile(mx, my, &tx, &ty, nullptr), 1);
+    s->handle_mouse_down(2, mx, my, 0, 0);
+    s->handle_mouse_up(2, mx, my, 0, 0);
+    ASSERT_FALSE(command.previous.empty()) << c.w;
+    EXPECT_EQ(command.previous[0], 0) << c.w;
+    float x = 0, y = 0;
+    std::memcpy(&x, command.previous.data() + 12, 4);
+    std::memcpy(&y, command.previous.data() + 16, 4);
+    EXPECT_EQ(x, float(tx) + 0.5f) << c.w;
+    EXPECT_EQ(y, float(ty) + 0.5f) << c.w;
+    world->command = nullptr;
+    player().clear_selection();
+    world->objects[1] = nullptr;
+    unit.master = nullptr;
+    unit.owner = nullptr;
   }
 }
 
@@ -844,6 +932,141 @@ TEST_F(Game_Screen_Test, AnotherPlayersObjectInTheFogIsLetGoExceptMasters45And84
     enemy.master = nullptr;
     enemy.owner = nullptr;
   }
+}
+
+// The combat rows of one object, in their order and with their help, and the rows that
+// follow them: a unit's attack over its base, armour with pierce armour, range, what a
+// worker carries; a building's room, attack with extra shots and range. At 800 a fourth row
+// is dropped with its help.
+TEST_F(Game_Screen_Test, ObjectPanelCombatRows) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_obj* o = s->object_panel;
+  game_seam::Combat_Values values;
+  game_seam::combat_values = [&values](KVO_Static_Object*, game_seam::Combat_Values& v) {
+    v = values;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    int kind, type_code, unit_class, capacity;
+    game_seam::Combat_Values v;
+    int held_type;
+    float held;
+    std::vector<std::string> texts;
+    std::vector<int> help;
+  } cases[] = {
+      {"soldier", 4, 70, 6, 0, {5, 4, 2, 1, 3, 3, 5.0f, 5.0f}, -1, 0, {"4+1", "1+1/3", "5"}, {42024, 42025, 42026}},
+      {"weaker than its base", 3, 70, 6, 0, {4, 5, 0, 0, 0, 0, 0, 0}, -1, 0, {"5"}, {42024}},
+      {"worker", 3, 70, 58, 0, {3, 3, 1, 1, 0, 0, 0, 0}, 0, 6.6f, {"3", "1/0", "7"}, {42024, 42025, 42032}},
+      {"archer's fourth row", 4, 70, 6, 0, {3, 3, 0, 0, 0, 0, 4.0f, 4.0f}, 1, 9.0f, {"3", "0/0", "4"}, {42024, 42025, 42026}},
+      {"tower", 2, 80, 52, 5, {6, 4, 0, 0, 0, 0, 7.5f, 7.0f}, -1, 0, {"0/5", "4+2", "7"}, {42028, 42041, 42026}},
+  };
+  for (const Case& c : cases) {
+    KVO_Master_Static_Object master;
+    master.id = 7, master.icon = -1, master.hit_points = 50, master.name = c.name;
+    master.kind_byte = uint8_t(c.kind), master.type_code = uint8_t(c.type_code), master.unit_class = int16_t(c.unit_class);
+    master.garrison_capacity = uint8_t(c.capacity);
+    values = c.v;
+    KVO_Static_Object thing;
+    thing.master = &master, thing.owner = &player(), thing.hit_points = 50, thing.id = 1, thing.state = 2;
+    thing.resource_type = int16_t(c.held_type), thing.resource_amount = c.held;
+    world->objects[1] = &thing;
+    player().selection[0] = &thing;
+    player().selection_count = 1;
+    o->set_object(&thing);
+    Text_Recorder r;
+    o->draw();
+    const tpnl_obj::Layout l = tpnl_obj::layout(0);
+    std::vector<std::string> rows;
+    for (size_t k = 0; k < c.texts.size(); ++k)
+      for (const auto& line : r.lines)
+        if (line.x == o->x + l.rows_x + 20 && line.y == o->y + l.rows_y + 18 * int(k)) rows.push_back(line.text);
+    EXPECT_EQ(rows, c.texts) << c.name;
+    EXPECT_EQ(o->row_count, int(c.help.size())) << c.name;
+    for (size_t k = 0; k < c.help.size(); ++k) EXPECT_EQ(o->row_help[k], c.help[k]) << c.name << " row " << k;
+    player().selection[0] = nullptr;
+    player().selection_count = 0;
+    world->objects[1] = nullptr;
+    o->set_object(nullptr);
+    thing.master = nullptr;
+    thing.owner = nullptr;
+  }
+}
+
+// A building's training queue: entry 0 under the name with its progress, the others packed
+// into the room left (10 entries where 6 columns fit: 23.75 pixels apart), each a button of
+// action 151 with its place; a building waiting for housing says so in red instead.
+TEST_F(Game_Screen_Test, ObjectPanelTrainingQueue) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Game* s = open();
+  ASSERT_NE(s, nullptr);
+  tpnl_obj* o = s->object_panel;
+  auto soldier = std::make_unique<KVO_Master_Static_Object>();
+  soldier->id = 4, soldier->icon = 3, soldier->name = "Pikeman", soldier->unit_class = 6;
+  if (player().masters.size() < 5) player().masters.resize(5);
+  player().masters[4] = std::move(soldier);
+  game_seam::Training training;
+  training.queue.assign(10, 4);
+  training.percent = 40;
+  game_seam::training_of = [&training](KVO_Static_Object*) { return training; };
+  KVO_Master_Static_Object hall;
+  hall.id = 9, hall.icon = 1, hall.hit_points = 500, hall.type_code = 80, hall.kind_byte = 2, hall.name = "Hall";
+  KVO_Static_Object building;
+  building.id = 1, building.master = &hall, building.owner = &player(), building.hit_points = 500, building.state = 2;
+  world->objects[1] = &building;
+  player().select_object(&building, 0);
+  player().selection[0] = &building;
+  player().selection_count = 1;
+  o->set_object(&building);
+  const tpnl_obj::Layout l = tpnl_obj::layout(0);
+  {
+    Text_Recorder r;
+    o->draw();
+    char label[128] = {};
+    ui::host::copy_string(20604, label, sizeof label);
+    EXPECT_EQ(r.count(std::string(label) + " - 40%"), 1);
+    EXPECT_EQ(r.count("Pikeman"), 1);
+    EXPECT_EQ(r.count("10"), 1);
+  }
+  for (int k = 0; k < 10; ++k) {
+    const tpnl_obj::Item_Button& b = o->items[size_t(k)];
+    ASSERT_TRUE(b.present) << k;
+    EXPECT_EQ(b.action_code, 151) << k;
+    EXPECT_EQ(b.action_value, k);
+    EXPECT_EQ(b.frame, 3);
+    EXPECT_EQ(b.y, l.action_y + (k == 0 ? 41 : 82)) << k;
+    EXPECT_EQ(b.x, l.action_x + (k >= 2 ? int(23.75 * (k - 1)) : 0)) << k;
+    EXPECT_EQ(b.help_id, k == 0 ? 42107 : 42104) << k;
+  }
+  // Waiting for housing: the reason in red, no progress text.
+  training.waiting_reason = 4;
+  {
+    Text_Recorder r;
+    o->draw();
+    char why[128] = {};
+    ui::host::copy_string(20607, why, sizeof why);
+    int red = 0;
+    for (const auto& line : r.lines) red += line.text == why && line.colour == 0x0000FF;
+    EXPECT_EQ(red, 1);
+    char label[128] = {};
+    ui::host::copy_string(20604, label, sizeof label);
+    EXPECT_EQ(r.count(std::string(label) + " - 40%"), 0);
+  }
+  // A building of another player shows no queue.
+  training.waiting_reason = -1;
+  building.owner = world->players[0].get();
+  o->set_object(&building);
+  o->draw();
+  EXPECT_FALSE(o->items[1].present);
+  player().clear_selection();
+  player().selection[0] = nullptr;
+  player().selection_count = 0;
+  world->objects[1] = nullptr;
+  o->set_object(nullptr);
+  building.master = nullptr;
+  building.owner = nullptr;
 }
 
 TEST_F(Game_Screen_Test, GarrisonFillsFromTheLastCellBackwards) {

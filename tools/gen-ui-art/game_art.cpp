@@ -1,14 +1,17 @@
 // The Game Screen's pictures: command and portrait icons, button faces and borders, the game
 // buttons of the three screen sizes, the resource panel's icons, the object panel's value
 // icons, halo and progress dial, the rollover backing and the backdrops of each size and
-// culture. Each shape's frames are written as PGMs with an encode list for skarn-tool.
+// culture. Each shape's frames are written as PGMs with an encode list for skarn-tool; the
+// mini-map's three mask pictures go straight to the stage as 'bina' resources.
 #include "game_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/core/bitmap_file.h"
 #include "picture.h"
 
 namespace ui_art {
@@ -158,6 +161,32 @@ struct Writer {
   }
 };
 
+// The mini-map's masks ('bina' 50411, 50408, 50409): pictures the size of the mini-map's
+// place on the Game Screen at 800, 1024 and 1280 pixels wide, holding a centred diamond,
+// twice as wide as high, of value 255 on 0.
+bool write_minimap_masks(const std::string& stage) {
+  struct Mask {
+    int id, w, h;
+  } masks[3] = {{50411, 192, 164}, {50408, 304, 188}, {50409, 386, 228}};
+  platform::Palette_Entries grey{};
+  for (int i = 0; i < 256; ++i) grey[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  bool ok = true;
+  for (const Mask& m : masks) {
+    const int dw = std::min(m.w, 2 * m.h) & ~1, dh = dw / 2;
+    const int left = (m.w - dw) / 2, top = (m.h - dh) / 2;
+    std::vector<uint8_t> px(size_t(m.w * m.h), 0);
+    for (int r = 0; r < dh; ++r) {
+      // Rows widen by two pixels each side per row down to the middle, then narrow again.
+      const int from_edge = r < dh / 2 ? r : dh - 1 - r;
+      const int half = std::min(dw / 2, 2 * from_edge + 2);
+      for (int x = dw / 2 - half; x < dw / 2 + half; ++x) px[size_t((top + r) * m.w + left + x)] = 255;
+    }
+    const std::string path = stage + "/bina_" + std::to_string(m.id) + ".bmp";
+    if (write_bmp8(path, m.w, m.h, px.data(), m.w, grey) != 1) ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int write_game_art(const std::string& dir, const std::string& stage) {
@@ -267,6 +296,7 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     for (int c = 0; c < 4; ++c)
       out.shape(sizes[s].base + c, {backdrop(sizes[s].w, sizes[s].h, c, sizes[s].bar, sizes[s].panel_top, slots[s],
                                              sizes[s].y_offset)});
+  if (!write_minimap_masks(stage)) out.ok = false;
   if (std::fclose(out.list) != 0 || !out.ok) {
     std::fprintf(stderr, "gen-ui-art: cannot write the Game Screen's pictures into %s\n", dir.c_str());
     return 1;

@@ -4,152 +4,14 @@
 // the view's last frame at known points so that what lies under a point is known.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-#include <vector>
+#include <functional>
 
-#include "app/core/field_bytes.h"
-#include "comm/kvo_comm_handler.h"
-#include "comm/kvo_command.h"
-#include "media/kvo_shape.h"
-#include "media/kvo_tile_sprite_list.h"
-#include "objects/kvo_static_object.h"
-#include "platform/clock.h"
-#include "platform/input.h"
-#include "platform/scripted_input.h"
-#include "platform/window.h"
-#include "objects/kvo_moving_object.h"
-#include "view/tests/review_fixture.h"
-#include "view/vorsk_main_view.h"
-#include "world/kvo_civilization.h"
-#include "world/kvo_master_animated_object.h"
-#include "world/kvo_master_static_object.h"
-#include "world/kvo_task_list.h"
-#include "world/vorsk_player.h"
+#include "view/tests/main_view_fixture.h"
+#include "world/vorsk_map.h"
 
 namespace {
 
-using testing_support::Review;
-
-class Capture_Handler : public KVO_Comm_Handler {
- public:
-  using KVO_Comm_Handler::KVO_Comm_Handler;
-  bool NewCmnd(const uint8_t* bytes, int length, int statistics_player) override {
-    sent.emplace_back(bytes, bytes + length);
-    return KVO_Comm_Handler::NewCmnd(bytes, length, statistics_player);
-  }
-  std::vector<std::vector<uint8_t>> sent;
-};
-
-int32_t i32(const std::vector<uint8_t>& r, size_t at) {
-  int32_t v;
-  std::memcpy(&v, r.data() + at, 4);
-  return v;
-}
-float f32(const std::vector<uint8_t>& r, size_t at) {
-  float v;
-  std::memcpy(&v, r.data() + at, 4);
-  return v;
-}
-
-class Main_View : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(r.ok());
-    platform::use_manual_clock(100000);
-    View_Review& rv = *r.review;
-    VORSK_World& w = *rv.world;
-    // Game players 1 and 2, enemies of each other, in place of the review's player.
-    w.players.resize(3);
-    for (int16_t n = 1; n <= 2; ++n) {
-      auto p = std::make_unique<VORSK_Player>(&w, w.civilizations[1].get(), n, n == 1 ? "one" : "two", 1, false, true);
-      p->attributes.assign(200, 1000.0f);
-      w.players[size_t(n)] = std::move(p);
-    }
-    for (int n = 1; n <= 2; ++n) {
-      w.players[size_t(n)]->stances.assign(9, 3);
-      w.players[size_t(n)]->stances[size_t(n)] = 0;
-    }
-    rv.player = w.players[1].get();
-    w.map->all_visible = 1;   // revealed: visibility plays no part here
-    handler = std::make_unique<Capture_Handler>(8, nullptr);
-    command = std::make_unique<VORSK_Command>(&w, nullptr, handler.get());
-    world_command = w.command;   // the world's own, which it deletes; back at the end
-    w.command = command.get();
-    w.local_player = 1;
-    // The main view in place of the review's plain view.
-    auto mv = std::make_unique<VORSK_Main_View>();
-    mv->table_folder = testing_support::view_data_dir;
-    mv->setup_view(rv.area.get(), nullptr, 0, 0, rv.width, rv.height, 0, 0, "main");
-    mv->set_rect(0, 0, rv.width, rv.height);
-    mv->set_map(&w);
-    mv->set_player(rv.player);
-    v = mv.get();
-    rv.map_view = std::move(mv);
-    rv.player->view_x = rv.player->view_y = 24.0f;
-    v->draw();
-    grass = w.map->terrains[0].shape;
-    ASSERT_NE(grass, nullptr);
-    for (int32_t s = 0; s < int32_t(w.sprites.size()) && marker < 0; ++s)
-      if (w.sprite(s)) marker = s;
-    view_game_state().move_marker_sprite = view_game_state().waypoint_marker_sprite = marker;
-    unit_master = find_unit_master();
-    ASSERT_GE(unit_master, 0);
-    // The default data's prototypes carry selection level 1; units here are level 4 and
-    // buildings level 3, as the game's own data has them.
-    for (int n = 1; n <= 2; ++n)
-      for (auto& m : player(n).masters)
-        if (m && (m->type_code == 70 || m->type_code == 80)) m->selection_level = m->type_code == 70 ? 4 : 3;
-  }
-  void TearDown() override {
-    if (r.review && r.review->world) r.review->world->command = world_command;
-    platform::clear_script();
-  }
-  // A unit prototype with pictures; both players' copies of it get a task list whose one
-  // task attacks enemy objects of its own class.
-  int16_t find_unit_master() {
-    for (auto& m : player().masters) {
-      if (!m || m->type_code != 70 || !m->standing_sprite || !dynamic_cast<Action_Master_Fields*>(m.get())) continue;
-      KVO_Task* t = tasks.create_task(1, 0);
-      t->action_type = 7;
-      t->target_class = m->unit_class;
-      t->owner_relation = 2;
-      for (int n = 1; n <= 2; ++n)
-        dynamic_cast<Action_Master_Fields*>(player(n).get_master(m->id))->task_list = &tasks;
-      enemy_master = m->id;
-      return m->id;
-    }
-    return -1;
-  }
-  VORSK_Player& player(int n = 1) { return static_cast<VORSK_Player&>(*r.review->world->players[size_t(n)]); }
-  KVO_Static_Object* make(int n, int16_t id, float x, float y) {
-    KVO_Master_Static_Object* m = player(n).get_master(id);
-    return m ? m->make_object(&player(n), x, y, 0) : nullptr;
-  }
-  // The frame's records: each object's picture with its top-left at the given point; the
-  // diamond's middle (x + 48, y + 24) is then an opaque hit.
-  void frame(const std::vector<std::tuple<KVO_Static_Object*, int, int>>& objects) {
-    v->previous_list->reset();
-    for (auto& [o, x, y] : objects)
-      v->previous_list->add_shape(grass->data(), grass->frame_header(0), y + 48, x, y, 0, nullptr, 0, 20, o->id, nullptr, 0);
-    v->previous_list->make_layer_lists();
-  }
-  void click(int button, int x, int y, int ctrl = 0, int shift = 0) {
-    v->handle_mouse_down(button, x, y, ctrl, shift);
-    v->handle_mouse_up(button, x, y, ctrl, shift);
-  }
-  std::vector<std::vector<uint8_t>>& sent() { return handler->sent; }
-
-  KVO_Task_List tasks;   // outlives the world whose prototypes point at it
-  Review r{800, 600, 0};
-  std::unique_ptr<Capture_Handler> handler;
-  std::unique_ptr<VORSK_Command> command;
-  KVO_Command* world_command = nullptr;
-  VORSK_Main_View* v = nullptr;
-  KVO_Shape* grass = nullptr;
-  int32_t marker = -1;
-  int16_t unit_master = -1, enemy_master = -1;
-};
+using namespace main_view_fixture;
 
 TEST_F(Main_View, a_click_on_a_unit_selects_it_and_a_click_on_ground_clears) {
   KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
@@ -539,6 +401,108 @@ TEST_F(Main_View, arrow_keys_scroll_and_move_an_object_by_hand_only_alone) {
   g.interface_mode = 0;
   EXPECT_EQ(v->do_key_scroll(), 0);
   EXPECT_EQ(v->key_scrolling, 0);
+}
+
+// The modes that change the world by hand (kill, clear hit points, carry, move, paint)
+// act alone or in the editor and leave a session's world as it was.
+TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_session) {
+  View_Game_State& g = view_game_state();
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  KVO_Map& map = *r.review->world->map;
+  const int tx = int(ground.x), ty = int(ground.y);
+  int other = -1;
+  for (int y = 0; y < map.height && other < 0; ++y)
+    for (int x = 0; x < map.width && other < 0; ++x)
+      if (map.get_tile(x, y)->terrain != map.get_tile(tx, ty)->terrain && !VORSK_Map::is_water(map.get_tile(x, y)->terrain))
+        other = map.get_tile(x, y)->terrain;
+  ASSERT_GE(other, 0);
+  uint8_t before = 0;
+  struct Case {
+    const char* name;
+    int mode;
+    std::function<void(KVO_Static_Object*)> act;
+    std::function<bool(KVO_Static_Object*)> changed;
+  } cases[] = {
+      {"kill", 14, [&](KVO_Static_Object*) { click(1, 348, 224); }, [](KVO_Static_Object* u) { return u->state > 2; }},
+      {"clear hit points", 23, [&](KVO_Static_Object*) { click(1, 348, 224); },
+       [](KVO_Static_Object* u) { return u->hit_points == 0 && u->state == 3; }},
+      {"carry", 15,
+       [&](KVO_Static_Object*) {
+         v->handle_mouse_down(1, 348, 224, 0, 0);
+         v->handle_mouse_move(600, 450, 0, 0);
+         v->handle_mouse_up(1, 600, 450, 0, 0);
+       },
+       [&](KVO_Static_Object* u) { return u->x == ground.x && u->y == ground.y && u->state == 2 && g.interface_mode == 15; }},
+      {"move", 18,
+       [&](KVO_Static_Object*) {
+         v->handle_mouse_down(1, 348, 224, 0, 0);
+         v->handle_mouse_move(600, 450, 0, 0);
+         v->handle_mouse_up(1, 600, 450, 0, 0);
+       },
+       [&](KVO_Static_Object* u) { return u->x == ground.x && u->y == ground.y; }},
+      {"paint", 9,
+       [&](KVO_Static_Object*) {
+         g.edit_value_1 = other;
+         click(1, 600, 450);
+       },
+       // The game's map may turn the painted tile into shore; it changes either way.
+       [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain != before; }},
+  };
+  for (const Case& c : cases)
+    for (bool alone : {false, true}) {
+      KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+      ASSERT_NE(u, nullptr);
+      frame({{u, 300, 200}});
+      const uint8_t terrain = before = map.get_tile(tx, ty)->terrain;
+      g.single_player = alone;
+      g.interface_mode = c.mode, g.interface_sub_value = 0;
+      c.act(u);
+      EXPECT_EQ(c.changed(u), alone) << c.name << (alone ? " alone" : " in a session");
+      // Put back what changed, for the next case.
+      map.get_tile(tx, ty)->terrain = terrain;
+      g.interface_mode = 0, g.interface_sub_value = 0;
+      g.edit_value_1 = 65535;
+      player().clear_selection();
+      if (u->state > 2) continue;
+      u->set_position(24.5f, 24.5f, 0);
+    }
+  g.single_player = true;
+}
+
+// A building being placed follows the pointer as a ghost: see-through where it may stand,
+// a stipple whose colour pulses with the world time where it may not.
+TEST_F(Main_View, the_placement_preview_follows_the_pointer) {
+  struct Flags {
+    bool placeable;
+    uint32_t t, flags;
+  } table[] = {{true, 0, 5}, {false, 0, 36 * 16 + 9}, {false, 128 * 3, 39 * 16 + 9}, {false, 512, 40 * 16 + 9},
+               {false, 512 + 128 * 2, 38 * 16 + 9}};
+  for (const Flags& f : table) EXPECT_EQ(VORSK_Main_View::preview_flags(f.placeable, f.t), f.flags) << f.t;
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
+  ASSERT_GE(house, 0);
+  View_Game_State& g = view_game_state();
+  auto frame_pixels = [&] {
+    v->set_redraw(2);
+    v->draw();
+    return r.pixels();
+  };
+  const std::vector<uint8_t> plain = frame_pixels();
+  g.interface_mode = 7, g.held_master = house;
+  v->handle_mouse_move(400, 300, 0, 0);
+  ASSERT_TRUE(g.mouse_known);
+  const std::vector<uint8_t> ghost = frame_pixels();
+  size_t differ = 0;
+  for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != ghost[i];
+  EXPECT_GT(differ, 100u);
+  // The ghost moves with the pointer.
+  v->handle_mouse_move(200, 200, 0, 0);
+  EXPECT_NE(frame_pixels(), ghost);
+  // Back without a mode the map is as before.
+  g.interface_mode = 0;
+  EXPECT_EQ(frame_pixels(), plain);
 }
 
 }  // namespace

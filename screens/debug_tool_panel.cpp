@@ -1,0 +1,115 @@
+// The Game Screen's hidden tool row (see the header).
+#include "screens/debug_tool_panel.h"
+
+#include "app/vorsk_game.h"
+#include "objects/kvo_static_object.h"
+#include "platform/input.h"
+#include "screens/game_screen_seams.h"
+#include "ui/pnl_btn.h"
+#include "world/kvo_player.h"
+
+namespace {
+
+struct Tool {
+  int x;
+  const char *text, *selected;
+  int mode;
+};
+constexpr Tool TOOLS[debug_tool_panel::BUTTONS] = {{0, "Game", "<Game>", 0},  {52, "Obj", "<Obj>", 1},
+                                                   {104, "Move", "<Move>", 18}, {156, "Del", "<Del>", 14},
+                                                   {208, "Turn", "<Turn>", 20}, {260, "Elev", "<Elev>", 3},
+                                                   {314, "Cmd", "<Cmd>", -1}};
+
+}  // namespace
+
+debug_tool_panel::~debug_tool_panel() {
+  for (pnl_btn*& b : buttons) {
+    delete b;
+    b = nullptr;
+  }
+}
+
+bool debug_tool_panel::tools_allowed() {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g) return false;
+  return g->game_mode == 7 || !g->is_multiplayer();
+}
+
+int debug_tool_panel::setup_tools(KVO_Draw_Area* area, panel* parent) {
+  if (!panel::setup(area, parent, 0, 0, 370, 30, 0)) return 0;
+  for (int i = 0; i < BUTTONS; ++i) {
+    auto* b = new pnl_btn;
+    buttons[size_t(i)] = b;
+    if (!b->setup(area, this, TOOLS[i].x, 0, 50, 30, 3, nullptr, 1, 0)) return 0;
+    b->set_state_count(2);
+    b->set_text(0, TOOLS[i].text);
+    b->set_text(1, TOOLS[i].selected);
+    b->button_kind = i == CMD ? pnl_btn::KIND_MULTI : pnl_btn::KIND_RADIO;
+  }
+  buttons[ELEV]->set_active(0);
+  buttons[0]->set_radio_group(buttons.data(), CMD);
+  VORSK_Game* g = the_vorsk_game();
+  const int mode = g ? g->interface_mode : 0;
+  select_tool_button(mode, mode);
+  set_active(0);
+  return 1;
+}
+
+void debug_tool_panel::draw() {
+  if (!render_area || !clip_non_empty || !active) {
+    redraw_level = 0;
+    return;
+  }
+  begin_draw(1);   // the panel's colour 0
+  end_draw();
+}
+
+void debug_tool_panel::select_tool_button(int old_mode, int new_mode) {
+  KVO_Player* p = game_seam::local_player();
+  if ((old_mode == 1 || old_mode == 18) && p) p->clear_selection();
+  int b = GAME;
+  switch (new_mode) {
+    case 1: b = OBJ; break;
+    case 2: b = TURN; break;
+    case 3: b = ELEV; break;
+    case 14: b = DEL; break;
+    case 18: b = MOVE; break;
+    case 20: b = TURN; break;
+    default: break;
+  }
+  if ((new_mode == 2 || new_mode == 3) && p) p->clear_selection();
+  for (int i = 0; i < CMD; ++i)
+    if (buttons[size_t(i)]) buttons[size_t(i)]->set_state(i == b ? 1 : 0);
+}
+
+intptr_t debug_tool_panel::action(panel* from, int code, intptr_t v1, intptr_t v2) {
+  VORSK_Game* g = the_vorsk_game();
+  if (code != 1 || !g) return panel::action(from, code, v1, v2);
+  for (int i = 0; i < BUTTONS; ++i) {
+    if (from != buttons[size_t(i)]) continue;
+    if (i == CMD) {
+      g->set_game_mode(g->game_mode == 4 ? 6 : 4);
+      buttons[CMD]->set_state(g->game_mode == 6 ? 1 : 0);
+      return 1;
+    }
+    if (i == OBJ) return 1;   // the object list comes with the editor's dialogs
+    if (!tools_allowed()) return 1;
+    const int old = g->interface_mode;
+    g->set_interface_mode(TOOLS[i].mode, 0);
+    select_tool_button(old, TOOLS[i].mode);
+    return 1;
+  }
+  return panel::action(from, code, v1, v2);
+}
+
+int debug_tool_panel::key_down_action(int key, intptr_t, int, int, int) {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g || g->is_paused(0) || !(g->game_mode == 4 || g->game_mode == 6 || g->game_mode == 7)) return 0;
+  if (!tools_allowed()) return 0;
+  if (key == platform::VK_DELETE && g->interface_mode == 18) {
+    KVO_Player* p = game_seam::local_player();
+    if (p && p->last_selected) p->last_selected->kill();
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,48 @@
+// The rows of the score lines (see the header).
+#include "screens/score_lines.h"
+
+#include <algorithm>
+#include <array>
+
+namespace score_lines {
+
+bool compare_score_rows(const Score_Row& a, const Score_Row& b) {
+  if (a.average != b.average) return a.average > b.average;
+  if (a.team != b.team) return a.team > b.team;
+  if (a.score != b.score) return a.score > b.score;
+  return a.player > b.player;
+}
+
+std::vector<Score_Row> make_score_rows(const Score_Source& s) {
+  std::array<Score_Row, MAX_ROWS> rows{};
+  int next_team = 1;
+  // Rows are indexed by slot - 1, so that an ally's row can be given its team beforehand.
+  const int slots = std::min(s.slot_count, MAX_ROWS);
+  std::array<bool, MAX_ROWS> used{};
+  for (int slot = 1; slot <= slots; ++slot) {
+    const int p = s.slot_player ? s.slot_player(slot) : 0;
+    if (p <= 0 || p >= s.player_count) continue;
+    Score_Row& r = rows[size_t(slot - 1)];
+    if (r.team == 0) r.team = next_team++;
+    r.slot = slot, r.player = p, r.score = s.score(p);
+    int total = r.score, members = 1;
+    if (s.allied_victory(p)) {
+      for (int j = 1; j < s.player_count; ++j)
+        if (j != p && s.allies(p, j) && s.allied_victory(j)) total += s.score(j), ++members;
+      for (int k = 1; k <= slots; ++k) {
+        const int q = k == slot ? 0 : s.slot_player(k);
+        if (q > 0 && q < s.player_count && s.allies(p, q) && s.allied_victory(q) && rows[size_t(k - 1)].team == 0)
+          rows[size_t(k - 1)].team = r.team;
+      }
+    }
+    r.average = total / members;
+    used[size_t(slot - 1)] = true;
+  }
+  std::vector<Score_Row> out;
+  for (int i = 0; i < MAX_ROWS; ++i)
+    if (used[size_t(i)]) out.push_back(rows[size_t(i)]);
+  std::stable_sort(out.begin(), out.end(), compare_score_rows);
+  return out;
+}
+
+}  // namespace score_lines

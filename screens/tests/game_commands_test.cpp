@@ -1,0 +1,928 @@
+// The Game Screen's command area and its button actions on the headless backend: which
+// buttons each kind of selection shows (a table of cases over a world with the default
+// world's prototype ids), and the records the presses hand the communications handler,
+// read back field by field from the bytes.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/program_info.h"
+#include "app/vorsk_game.h"
+#include "comm/tests/command_test_world.h"
+#include "media/kvo_color_table.h"
+#include "objects/kvo_static_object.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "screens/command_area_data.h"
+#include "screens/debug_tool_panel.h"
+#include "screens/game_messages.h"
+#include "screens/game_screen_seams.h"
+#include "screens/score_lines.h"
+#include "screens/timeline_columns.h"
+#include "screens/tpnl_btn.h"
+#include "screens/tpnl_obj.h"
+#include "screens/vorsk_screen_game.h"
+#include "testing/app_sandbox.h"
+#include "testing/game_folder.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_msg.h"
+#include "ui/pnl_txt.h"
+#include "ui/screen_panel.h"
+#include "view/view.h"
+#include "world/kvo_civilization.h"
+#include "world/kvo_map.h"
+#include "world/vorsk_gaia.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_world.h"
+
+namespace fs = std::filesystem;
+using player_test::Test_Building_Master;
+using player_test::Test_Unit_Master;
+
+namespace {
+
+int16_t le16(const std::vector<uint8_t>& r, size_t at) { return int16_t(r[at] | r[at + 1] << 8); }
+int32_t le32(const std::vector<uint8_t>& r, size_t at) {
+  return int32_t(uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24);
+}
+float lef(const std::vector<uint8_t>& r, size_t at) { return std::bit_cast<float>(le32(r, at)); }
+
+// Prototypes with the default world's ids: 109 the command centre (trains 83 and 13), 118
+// the maker of the build menu, 70 and 68 (kind 2), 12 the barracks (trains 74, 75, 4) and
+// 84 the market (kind 10), 50 the rebuildable wall.
+std::unique_ptr<KVO_Civilization> make_civilization() {
+  auto civ = std::make_unique<VORSK_Civilization>();
+  civ->attributes.assign(200, 0.0f);
+  for (int r = 0; r < 4; ++r) civ->attributes[size_t(r)] = 1000;
+  civ->attributes[4] = 50;
+  civ->attributes[32] = 100;
+  civ->prototypes.resize(700);
+  auto unit = [&](int16_t id, int16_t unit_class, uint8_t kind, int16_t maker) {
+    auto m = std::make_unique<Test_Unit_Master>();
+    m->id = id, m->base_id = id, m->enable_key = id, m->unit_class = unit_class, m->maker = maker;
+    m->hit_points = 25, m->selection_level = 4, m->kind_byte = kind, m->available = 1, m->icon = int16_t(id % 20);
+    m->x_radius = m->y_radius = 0.3f;
+    m->name = "unit " + std::to_string(id);
+    player_test::cost(*m, 0, 0, 50);
+    Test_Unit_Master* raw = m.get();
+    civ->prototypes[size_t(id)] = std::move(m);
+    return raw;
+  };
+  auto building = [&](int16_t id, uint8_t kind, int16_t maker) {
+    auto m = std::make_unique<Test_Building_Master>();
+    m->id = id, m->base_id = id, m->enable_key = id, m->unit_class = 3, m->maker = maker;
+    m->hit_points = 500, m->selection_level = 4, m->kind_byte = kind, m->available = 1, m->garrison_capacity = 10;
+    m->x_radius = m->y_radius = 1.0f, m->icon = int16_t(id % 20);
+    m->name = "building " + std::to_string(id);
+    player_test::cost(*m, 0, 1, 30);
+    Test_Building_Master* raw = m.get();
+    civ->prototypes[size_t(id)] = std::move(m);
+    return raw;
+  };
+  building(109, 11, 118);
+  unit(83, 58, 3, 109);
+  unit(13, 22, 4, 109)->garrison_capacity = 5;
+  unit(118, 58, 3, -1);
+  building(70, 2, 118)->garrison_capacity = 0;
+  building(68, 2, 118)->garrison_capacity = 0;
+  building(12, 10, 118);
+  building(84, 10, 118)->garrison_capacity = 0;
+  // Soldiers may form formations (flag bit 1).
+  unit(74, 6, 4, 12)->flags = 2;
+  unit(75, 6, 4, 12)->flags = 2;
+  unit(4, 0, 4, 12)->flags = 2;
+  building(50, 2, -1)->unit_class = 27;
+  return civ;
+}
+
+class Game_Commands_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = box.dir.path() / "game";
+    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder, {"data", "language.str", "sound"}))
+      GTEST_SKIP() << "the default data is built with the game";
+    old_cwd = fs::current_path();
+    fs::current_path(folder);
+    set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
+    platform::display_simulation::set_desktop_mode({1024, 768, 8});
+    was_real_clock = !platform::manual_clock_active();
+    view_game_state() = View_Game_State{};
+    ASSERT_TRUE(start());
+  }
+  void TearDown() override {
+    command_data::queue_count_source = nullptr;
+    if (game) {
+      ui::destroy_panel("Game Screen");
+      game->game_screen = nullptr;
+      game->world = nullptr;
+    }
+    if (world) world->command = nullptr;
+    command.reset();
+    world.reset();
+    handler.reset();
+    game.reset();
+    set_screen_fade_hook(nullptr);
+    if (was_real_clock) platform::use_real_clock();
+    if (!old_cwd.empty()) fs::current_path(old_cwd);
+  }
+  bool start() {
+    fs::create_directories(box.config);
+    box.fill(info);
+    info.screen_width = info.menu_width = info.game_width = 800;
+    info.screen_height = info.menu_height = info.game_height = 600;
+    info.full_screen = 0;
+    game = std::make_unique<VORSK_Game>(&info, 1);
+    if (game->get_error_code() != 0) return false;
+    platform::use_manual_clock(100000);
+    world = std::make_unique<VORSK_World>();
+    world->game_object = game.get();
+    world->map = std::make_unique<KVO_Map>(world.get());
+    world->map->new_map(40, 40);
+    for (int i = 0; i < 8; ++i) {
+      FILE* text = std::tmpfile();
+      std::fputs("1 2 3 4 5 6 7 0\n", text);
+      std::rewind(text);
+      world->color_tables.push_back(std::make_unique<KVO_Color_Table>(text, i));
+      std::fclose(text);
+    }
+    // Researches: 0 the first era (not done yet), 1 the next era at the centre (needs 0),
+    // 2 one at the centre that needs nothing.
+    world->research = std::make_unique<VORSK_Research_List>();
+    auto& defs = world->research->definitions();
+    defs.resize(3);
+    defs[1].location = 109, defs[1].button = 5, defs[1].required = {0, -1, -1, -1, -1, -1}, defs[1].required_count = 1;
+    defs[2].location = 109, defs[2].button = 3, defs[2].cost_resource = {0, -1, -1}, defs[2].cost_amount = {100, 0, 0};
+    defs[2].cost_used = {1, 0, 0};
+    for (auto& d : defs) d.name = "research", d.research_time = 100;
+    world->civilizations.push_back(make_civilization());
+    world->civilizations.push_back(make_civilization());
+    world->players.push_back(std::make_unique<VORSK_Gaia>(world.get(), world->civilizations[0].get(), 0, "GAIA", 0));
+    for (int16_t n = 1; n <= 2; ++n)
+      world->players.push_back(std::make_unique<VORSK_Player>(world.get(), world->civilizations[1].get(), n,
+                                                              ("player " + std::to_string(n)).c_str(), 1, false, true));
+    for (int n = 1; n <= 2; ++n) player(n).research_state->update_states();
+    world->local_player = 1;
+    handler = std::make_unique<command_test::Capture_Handler>(8, nullptr);
+    command = std::make_unique<VORSK_Command>(world.get(), game.get(), handler.get());
+    world->command = command.get();
+    game->world = world.get();
+    game->set_single_player(1);
+    if (!game->open_game_screen()) return false;
+    screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    return screen != nullptr;
+  }
+  VORSK_Player& player(int n = 1) { return *static_cast<VORSK_Player*>(world->players[size_t(n)].get()); }
+  KVO_Static_Object* make(int16_t id, float x = 10, float y = 10, int n = 1) {
+    KVO_Static_Object* o = player(n).KVO_Player::make_object(id, x, y, 0);
+    if (o) o->state = KVO_Static_Object::STATE_ALIVE;
+    return o;
+  }
+  void select(std::initializer_list<KVO_Static_Object*> objects) {
+    player().clear_selection();
+    for (KVO_Static_Object* o : objects) player().select_object(o, 0);
+    screen->update_selected_object();
+  }
+  tpnl_btn* slot(int i) { return screen->buttons[size_t(i)]; }
+  // Shown slots and their codes.
+  std::map<int, int> shown() {
+    std::map<int, int> out;
+    for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i)
+      if (slot(i)->shown && slot(i)->get_active()) out[i] = slot(i)->state_values[0];
+    return out;
+  }
+  size_t sent() const { return handler->sent.size(); }
+  const std::vector<uint8_t>& last() const { return handler->sent.back(); }
+  // Past the command object's 500 ms repeat filter.
+  void later() { platform::advance_manual_time(600); }
+  void centre_view_at(float x, float y) {
+    player().view_x = x, player().view_y = y;
+  }
+  std::string hint() {
+    pnl_msg* m = screen->notifications[0];
+    return m && m->get_text() ? m->get_text() : "";
+  }
+
+  app_test::Sandbox box;
+  program_info info;
+  std::unique_ptr<VORSK_Game> game;
+  std::unique_ptr<VORSK_World> world;
+  std::unique_ptr<command_test::Capture_Handler> handler;
+  std::unique_ptr<VORSK_Command> command;
+  VORSK_Screen_Game* screen = nullptr;
+  fs::path folder, old_cwd;
+  bool was_real_clock = false;
+};
+
+// ---- the command area -----------------------------------------------------------------------
+
+TEST_F(Game_Commands_Test, EachSelectionKindShowsItsButtons) {
+  KVO_Static_Object* worker = make(83);
+  KVO_Static_Object* centre = make(109, 20, 20);
+  KVO_Static_Object* barracks = make(12, 25, 25);
+  KVO_Static_Object* soldier = make(74, 12, 12);
+  struct Row {
+    const char* name;
+    std::vector<KVO_Static_Object*> selection;
+    std::map<int, int> expected;   // slot -> code of every shown button but Stop
+  } const rows[] = {
+      {"builder", {worker}, {{0, 116}, {1, 115}, {2, 100}, {7, 31}, {12, 123}}},
+      {"command centre", {centre}, {{0, 18}, {1, 18}, {2, 17}, {4, 17}, {13, 51}, {14, 163}}},
+      {"barracks", {barracks}, {{0, 18}, {2, 18}, {13, 51}}},
+      // Kind 0: no building or military buttons; the builders' and class tests still hold.
+      {"mixed kinds", {worker, soldier}, {{0, 116}, {1, 115}, {2, 100}, {7, 31}, {12, 123}}},
+      {"soldier", {soldier}, {}},
+  };
+  for (const Row& r : rows) {
+    player().clear_selection();
+    for (KVO_Static_Object* o : r.selection) player().select_object(o, 0);
+    screen->update_selected_object();
+    std::map<int, int> got = shown();
+    if (got.count(3)) {
+      EXPECT_EQ(got[3], 5) << r.name;
+    }
+    got.erase(3);   // Stop follows the units' activity
+    EXPECT_EQ(got, r.expected) << r.name;
+    EXPECT_EQ(screen->page_state, 1) << r.name;
+    if (r.selection.size() > 1) {
+      EXPECT_EQ(player().get_common_selection_kind(), 0) << r.name;
+    }
+  }
+  // The centre's list: workers at position 1, boats at 2, the research of position 3 and the
+  // next era (not yet available) disabled at 5.
+  select({centre});
+  EXPECT_EQ(slot(0)->state_values2[0], 83);
+  EXPECT_EQ(slot(0)->shift_values[0], 113);
+  EXPECT_EQ(slot(0)->shift_values[1], 83);
+  EXPECT_EQ(slot(1)->state_values2[0], 13);
+  EXPECT_EQ(slot(2)->state_values2[0], 2);
+  EXPECT_EQ(slot(2)->get_disabled(), 0);
+  EXPECT_EQ(slot(4)->state_values2[0], 1);
+  EXPECT_EQ(slot(4)->get_disabled(), 1);
+  EXPECT_EQ(slot(0)->state_pictures[0], screen->get_unit_icons());
+  EXPECT_EQ(slot(2)->state_pictures[0], screen->get_research_icons());
+  // Two entries of one position: the later (75) overwrites the earlier (74).
+  select({barracks});
+  EXPECT_EQ(slot(0)->state_values2[0], 75);
+  EXPECT_EQ(slot(2)->state_values2[0], 4);
+  // Right clicks do nothing on any command button.
+  for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) EXPECT_EQ(slot(i)->right_clicks_enabled, 0) << i;
+  // Nothing selected: every button hidden, page 0.
+  select({});
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(screen->page_state, 0);
+}
+
+TEST_F(Game_Commands_Test, TheMarketShowsItsSixTradesWithPrices) {
+  KVO_Static_Object* market = make(84, 20, 20);
+  select({market});
+  const std::map<int, int> trades = {{5, 127}, {6, 128}, {7, 129}, {9, 131}, {10, 132}, {11, 133}};
+  const int resources[] = {1, 0, 2};
+  for (auto [s, code] : trades) {
+    ASSERT_EQ(shown().count(s), 1u) << s;
+    EXPECT_EQ(slot(s)->state_values[0], code) << s;
+    const int r = resources[(s - 5) % 4];
+    const int price = player().get_market_price(r, s < 8 ? 2 : 1);
+    EXPECT_GT(price, 0);
+    EXPECT_EQ(slot(s)->get_count(), price) << s;
+    EXPECT_EQ(slot(s)->get_style(), s < 8 ? 1 : 3) << s;
+    EXPECT_EQ(slot(s)->shift_values[0], code + 48) << s;   // five lots with Shift
+    EXPECT_NE(slot(s)->get_rollover_text().find(std::to_string(price)), std::string::npos) << s;
+  }
+  // Slots 4 and 8 are disabled labels.
+  EXPECT_EQ(slot(4)->get_disabled(), 1);
+  EXPECT_EQ(slot(8)->get_disabled(), 1);
+  EXPECT_EQ(slot(4)->face_shape, nullptr);
+}
+
+TEST_F(Game_Commands_Test, ThePartsEdgeCases) {
+  // Button positions: 1-15 and 17-31 by slot, 0, 16 and above 31 in slot 0, 230 never.
+  struct P {
+    int position, slot;
+  } const positions[] = {{1, 0}, {15, 14}, {17, 0}, {31, 14}, {0, 0}, {16, 0}, {32, 0}, {229, 0}, {230, -1}, {255, -1}};
+  for (const P& p : positions) EXPECT_EQ(command_data::button_slot(p.position), p.slot) << p.position;
+
+  // The same code, value and frame again keeps the button's texts.
+  screen->clear_command_buttons();
+  screen->set_command_button(screen->command_icons, 5, 3, 5, 0, 4905, 0, 0, nullptr, nullptr, "first", 0);
+  screen->set_command_button(screen->command_icons, 5, 3, 5, 0, 4905, 0, 0, nullptr, nullptr, "second", 0);
+  EXPECT_EQ(slot(5)->get_rollover_text().rfind("first", 0), 0u) << slot(5)->get_rollover_text();
+  screen->set_command_button(screen->command_icons, 5, 4, 5, 0, 4905, 0, 0, nullptr, nullptr, "third", 0);
+  EXPECT_EQ(slot(5)->get_rollover_text().rfind("third", 0), 0u);
+
+  // Another player's building that holds one of ours shows only unload-mine.
+  KVO_Static_Object* theirs = make(109, 30, 30, 2);
+  KVO_Static_Object* ours = make(83, 31, 31);
+  theirs->contained.push_back(ours);
+  player().clear_selection();
+  player().selection[0] = theirs;
+  player().selection_count = 1;
+  player().last_selected = theirs;
+  screen->update_selected_object();
+  EXPECT_EQ(shown(), (std::map<int, int>{{12, 77}}));
+  EXPECT_EQ(slot(12)->state_values2[0], 1);
+  theirs->contained.clear();
+  screen->update_selected_object();
+  EXPECT_TRUE(shown().empty());
+  player().clear_selection();
+
+  // One unit: no formation buttons; two: the four, type 2 down.
+  game->advanced_buttons = 1;
+  KVO_Static_Object* a = make(74, 10, 10);
+  KVO_Static_Object* b = make(74, 11, 11);
+  select({a});
+  for (int s : {8, 9, 10, 11}) EXPECT_EQ(shown().count(s), 0u) << s;
+  select({a, b});
+  EXPECT_EQ(slot(8)->state_values[0], 85);
+  EXPECT_EQ(slot(9)->state_values[0], 84);
+  EXPECT_EQ(slot(10)->state_values[0], 86);
+  EXPECT_EQ(slot(11)->state_values[0], 87);
+  EXPECT_EQ(slot(8)->get_state(), 1);
+  EXPECT_EQ(slot(9)->get_state(), 0);
+  // Extended commands give Delete without a key, and the four stances.
+  EXPECT_EQ(slot(14)->state_values[0], 49);
+  EXPECT_EQ(slot(14)->hotkey, 0);
+  for (auto [s, code] : std::map<int, int>{{4, 33}, {5, 34}, {6, 22}, {7, 35}})
+    EXPECT_EQ(slot(s)->state_values[0], code) << s;
+
+  // During a replay the grid is not rebuilt.
+  KVO_Comm_Handler replay(8, nullptr);
+  replay.replaying = true;
+  KVO_Comm_Handler* own = game->comm_handler;
+  game->comm_handler = &replay;
+  KVO_Static_Object* worker = make(83);
+  select({worker});
+  EXPECT_EQ(slot(8)->state_values[0], 85);   // the soldiers' page stays
+  game->comm_handler = own;
+}
+
+TEST_F(Game_Commands_Test, BuildPagesAndTheDeleteConfirmation) {
+  KVO_Static_Object* worker = make(83);
+  select({worker});
+  struct Step {
+    int code, page;
+    std::map<int, int> values;   // slot -> value of code 19
+  } const steps[] = {
+      {116, 3, {{0, 70}, {1, 68}}}, {12, 4, {{0, 12}, {1, 84}}}, {12, 2, {{0, 109}}}, {12, 3, {{0, 70}, {1, 68}}}};
+  for (const Step& s : steps) {
+    screen->handle_command_button(s.code, 0, 0);
+    EXPECT_EQ(screen->page_state, s.page) << s.code;
+    for (auto [sl, value] : s.values) {
+      EXPECT_EQ(slot(sl)->state_values[0], 19) << s.page;
+      EXPECT_EQ(slot(sl)->state_values2[0], value) << s.page;
+      EXPECT_EQ(slot(sl)->state_pictures[0], screen->get_building_icons());
+    }
+    EXPECT_EQ(slot(13)->state_values[0], 12);
+    EXPECT_EQ(slot(14)->state_values[0], 137);
+  }
+  // Code 12 on the main page does nothing; Cancel goes back to it.
+  screen->handle_command_button(137, 0, 0);
+  EXPECT_EQ(screen->page_state, 1);
+  EXPECT_EQ(screen->handle_command_button(12, 0, 0), 0);
+  EXPECT_EQ(screen->page_state, 1);
+  // Placing a house: hint, mode 7, Cancel alone; a new selection ends the mode.
+  screen->handle_command_button(116, 0, 0);
+  screen->handle_command_button(19, 70, 0);
+  EXPECT_EQ(game->interface_mode, 7);
+  EXPECT_EQ(view_game_state().interface_mode, 7);
+  EXPECT_EQ(view_game_state().held_master, 70);
+  EXPECT_EQ(shown(), (std::map<int, int>{{14, 137}}));
+  screen->handle_command_button(137, 0, 0);
+  EXPECT_EQ(game->interface_mode, 0);
+  EXPECT_EQ(screen->page_state, 1);
+  EXPECT_EQ(shown().at(0), 116);
+
+  // Delete: page 17, then the confirmation sends the delete record.
+  game->advanced_buttons = 1;
+  screen->update_command_buttons();
+  screen->handle_command_button(49, 0, 0);
+  EXPECT_EQ(screen->page_state, 17);
+  EXPECT_EQ(shown(), (std::map<int, int>{{0, 167}, {14, 137}}));
+  const size_t before = sent();
+  screen->handle_command_button(167, 0, 0);
+  ASSERT_EQ(sent(), before + 1);
+  EXPECT_EQ(last()[0], VORSK_CMD_DELETE);
+  EXPECT_EQ(le32(last(), 4), worker->id);
+  EXPECT_EQ(screen->page_state, 1);
+}
+
+// ---- the actions ----------------------------------------------------------------------------
+
+TEST_F(Game_Commands_Test, PressesReachTheCommandObjectAsRecords) {
+  KVO_Static_Object* centre = make(109, 20, 20);
+  select({centre});
+  // Training through the button itself: a left press hands its code and value over.
+  screen->action(slot(0), 1, slot(0)->state_values[0], slot(0)->state_values2[0]);
+  ASSERT_EQ(last()[0], VORSK_CMD_CHANGE_QUEUE);
+  EXPECT_EQ(le32(last(), 4), centre->id);
+  EXPECT_EQ(le16(last(), 8), 83);
+  EXPECT_EQ(le16(last(), 10), 1);
+  later();
+  // With Shift the alternate code 113 asks for five.
+  screen->handle_command_button(slot(0)->shift_values[0], slot(0)->shift_values[1], 0);
+  EXPECT_EQ(le16(last(), 10), 5);
+  later();
+  // The object panel's queue hand-over removes one.
+  screen->action(screen->object_panel, 2, 18, 83);
+  EXPECT_EQ(le16(last(), 10), -1);
+  later();
+  screen->handle_command_button(17, 2, 0);
+  ASSERT_EQ(last()[0], VORSK_CMD_RESEARCH);
+  EXPECT_EQ(le32(last(), 4), centre->id);
+  EXPECT_EQ(le16(last(), 10), 2);
+  // Research 3 is refused with its text.
+  const size_t n = sent();
+  screen->handle_command_button(17, 3, 0);
+  EXPECT_EQ(sent(), n);
+
+  // Units: stop, stance, formation.
+  KVO_Static_Object* a = make(74, 10, 10);
+  KVO_Static_Object* b = make(74, 11, 11);
+  select({a, b});
+  later();
+  screen->handle_command_button(5, 0, 0);
+  EXPECT_EQ(last()[0], KVO_CMD_STOP);
+  later();
+  game->advanced_buttons = 1;
+  screen->update_command_buttons();
+  screen->handle_command_button(34, 0, 0);
+  EXPECT_EQ(last()[0], KVO_CMD_STANCE);
+  EXPECT_EQ(slot(5)->get_state(), 1);
+  EXPECT_EQ(slot(4)->get_state(), 0);
+  later();
+  screen->handle_command_button(86, 0, 0);
+  EXPECT_EQ(last()[0], KVO_CMD_FORMATION);
+  EXPECT_EQ(slot(10)->get_state(), 1);
+  EXPECT_EQ(slot(8)->get_state(), 0);
+
+  // The market: one lot, five with Shift.
+  KVO_Static_Object* market = make(84, 30, 30);
+  select({market});
+  struct T {
+    int code;
+    uint8_t record, resource, lots;
+  } const trades[] = {{127, VORSK_CMD_SELL, 1, 1}, {128, VORSK_CMD_SELL, 0, 1}, {181, VORSK_CMD_BUY, 2, 5},
+                      {131, VORSK_CMD_BUY, 1, 1}, {176, VORSK_CMD_SELL, 0, 5}};
+  for (const T& t : trades) {
+    later();
+    screen->handle_command_button(t.code, 0, 0);
+    ASSERT_EQ(last()[0], t.record) << t.code;
+    EXPECT_EQ(last()[1], 1) << t.code;
+    EXPECT_EQ(last()[2], t.resource) << t.code;
+    EXPECT_EQ(last()[3], t.lots) << t.code;
+    EXPECT_EQ(le32(last(), 4), market->id) << t.code;
+  }
+
+  // The gather point: mode 111 with its hint, Cancel and the clear button; clearing sends the
+  // set-producer-value record with no target.
+  select({centre});
+  screen->handle_command_button(51, 0, 0);
+  EXPECT_EQ(game->interface_mode, 111);
+  EXPECT_EQ(shown(), (std::map<int, int>{{0, 152}, {14, 137}}));
+  later();
+  screen->handle_command_button(152, 0, 0);
+  EXPECT_EQ(last()[0], VORSK_CMD_SET_PRODUCER_VALUE);
+  EXPECT_EQ(game->interface_mode, 0);
+}
+
+TEST_F(Game_Commands_Test, ModesTogglesAndPauses) {
+  KVO_Static_Object* a = make(74, 10, 10);
+  select({a});
+  struct M {
+    int code, mode;
+  } const modes[] = {{7, 105}, {23, 100}, {28, 102}, {29, 101}, {31, 104}, {36, 107}, {37, 106}, {38, 109}, {123, 113}};
+  for (const M& m : modes) {
+    EXPECT_EQ(screen->handle_command_button(m.code, 0, 0), 1) << m.code;
+    EXPECT_EQ(game->interface_mode, m.mode) << m.code;
+    screen->handle_command_button(137, 0, 0);
+    EXPECT_EQ(game->interface_mode, 0);
+  }
+  // Help mode on and off flips the help button.
+  tpnl_btn* help = screen->game_button(21);
+  ASSERT_NE(help, nullptr);
+  screen->handle_command_button(21, 0, 0);
+  EXPECT_EQ(screen->help_mode, 1);
+  EXPECT_EQ(help->state_values[0], 162);
+  screen->handle_command_button(162, 0, 0);
+  EXPECT_EQ(screen->help_mode, 0);
+  EXPECT_EQ(help->state_values[0], 21);
+  // Extended commands on and off.
+  screen->handle_command_button(166, 0, 0);
+  EXPECT_EQ(game->advanced_buttons, 1);
+  EXPECT_EQ(screen->extended_commands, 1);
+  screen->handle_command_button(169, 0, 0);
+  EXPECT_EQ(screen->extended_commands, 0);
+  // Unknown codes do nothing.
+  EXPECT_EQ(screen->handle_command_button(9999, 0, 0), 0);
+  // Resigned: code 50 does nothing until the game has ended.
+  screen->resigned = 1;
+  EXPECT_EQ(screen->handle_command_button(50, 0, 0), 0);
+  screen->game_over = 1;
+  EXPECT_EQ(screen->handle_command_button(50, 0, 0), 1);
+  EXPECT_EQ(game->interface_mode, 136);
+}
+
+// ---- the shared operations ------------------------------------------------------------------
+
+TEST_F(Game_Commands_Test, GameSpeedSteps) {
+  struct S {
+    float from;
+    int up;
+    float to;   // 0: nothing sent
+  } const cases[] = {{1.0f, 1, 1.5f}, {1.5f, 1, 2.0f}, {2.0f, 1, 0},    {16.0f, 0, 8.0f},
+                     {4.0f, 0, 2.0f}, {1.0f, 0, 0},    {3.0f, 1, 0},    {3.0f, 0, 0}};
+  for (const S& c : cases) {
+    world->game_speed = c.from;
+    const size_t before = sent();
+    later();
+    screen->change_game_speed(c.up);
+    if (c.to == 0) {
+      EXPECT_EQ(sent(), before) << c.from << " " << c.up;
+      continue;
+    }
+    ASSERT_EQ(sent(), before + 1) << c.from;
+    EXPECT_EQ(last()[0], VORSK_CMD_PLAYER_SETTING);
+    EXPECT_EQ(lef(last(), 8), c.to) << c.from;
+  }
+}
+
+TEST_F(Game_Commands_Test, QueueingIsCutAtFifteenAndRefusedAboveFourteen) {
+  KVO_Static_Object* centre = make(109, 20, 20);
+  select({centre});
+  static int queued = 0;
+  command_data::queue_count_source = [](KVO_Static_Object*) { return queued; };
+  queued = 12;
+  screen->queue_units(83, 5);
+  ASSERT_EQ(last()[0], VORSK_CMD_CHANGE_QUEUE);
+  EXPECT_EQ(le16(last(), 10), 3);
+  queued = 15;
+  const size_t before = sent();
+  later();
+  screen->queue_units(83, 1);
+  EXPECT_EQ(sent(), before);
+  char text[256] = {};
+  ui::host::copy_string(3088, text, sizeof text);
+  EXPECT_EQ(hint(), text);
+  // Short of food for five, the count is lowered to what can be paid.
+  queued = 0;
+  player().set_attribute(int16_t(0), 120.0f);
+  later();
+  screen->queue_units(83, 5);
+  EXPECT_EQ(le16(last(), 10), 2);
+  player().set_attribute(int16_t(0), 10.0f);
+  const size_t poor = sent();
+  later();
+  screen->queue_units(83, 1);
+  EXPECT_EQ(sent(), poor);
+}
+
+TEST_F(Game_Commands_Test, DeleteTakesTheFirstQualifyingObject) {
+  KVO_Static_Object* theirs = make(74, 5, 5, 2);
+  KVO_Static_Object* mine = make(74, 6, 6);
+  KVO_Static_Object* second = make(74, 7, 7);
+  player().clear_selection();
+  player().selection[0] = theirs;
+  player().selection[1] = mine;
+  player().selection[2] = second;
+  player().selection_count = 3;
+  screen->delete_selected_object();
+  ASSERT_EQ(sent(), 1u);
+  EXPECT_EQ(last()[0], VORSK_CMD_DELETE);
+  EXPECT_EQ(le32(last(), 4), mine->id);
+}
+
+TEST_F(Game_Commands_Test, PrepaidRebuildsStopAtForty) {
+  KVO_Static_Object* drop = make(68, 20, 20);
+  select({drop});
+  EXPECT_EQ(slot(4)->state_values[0], 173);
+  EXPECT_EQ(slot(4)->shift_values[0], 174);
+  player().set_attribute(int16_t(1), 5000.0f);
+  ASSERT_TRUE(player().buy_prepaid_rebuilds(38));
+  screen->handle_command_button(174, 0, 0);
+  ASSERT_EQ(last()[0], VORSK_CMD_PLAYER_SETTING);
+  EXPECT_EQ(last()[1], VORSK_SET_BUY_REBUILDS);
+  EXPECT_EQ(le16(last(), 2), 1);
+  EXPECT_EQ(le16(last(), 4), 2);
+  ASSERT_TRUE(player().buy_prepaid_rebuilds(2));
+  const size_t before = sent();
+  later();
+  screen->handle_command_button(173, 0, 0);
+  EXPECT_EQ(sent(), before);
+  char text[256] = {};
+  ui::host::copy_string(3039, text, sizeof text);
+  EXPECT_EQ(hint(), text);
+}
+
+TEST_F(Game_Commands_Test, CentringUsesTheTransportOfUnitsInside) {
+  KVO_Static_Object* boat = make(13, 30, 8);
+  KVO_Static_Object* a = make(74, 10, 10);
+  KVO_Static_Object* b = make(74, 12, 12);
+  a->container = boat;
+  select({a, b});
+  screen->center_on_selection();
+  EXPECT_FLOAT_EQ(player().view_x, 21.0f);
+  EXPECT_FLOAT_EQ(player().view_y, 10.0f);
+  EXPECT_EQ(player().view_tile_x, 21);
+  a->container = nullptr;
+}
+
+TEST_F(Game_Commands_Test, NextIdleWorkerWithNoneIsRefused) {
+  make(74, 10, 10);
+  select({});
+  const int errors = view_game_state().error_sounds;
+  screen->select_next_idle();
+  EXPECT_EQ(view_game_state().error_sounds, errors + 1);
+  EXPECT_EQ(player().selection_count, 0);
+}
+
+}  // namespace
+
+// ---- keys -----------------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Game_Commands_Test, AGroupDigitTwiceWithinHalfASecondCentres) {
+  KVO_Static_Object* a = make(74, 10, 10);
+  KVO_Static_Object* b = make(74, 14, 10);
+  select({a, b});
+  EXPECT_EQ(screen->key_down_action('1', 0, 0, 1, 0), 1);   // Ctrl+1 makes group 1
+  player().clear_selection();
+  struct Press {
+    uint32_t after;
+    bool centred;
+  } const presses[] = {{0, false}, {499, true}, {500, false}, {600, false}};
+  for (const Press& pr : presses) {
+    platform::advance_manual_time(pr.after);
+    centre_view_at(30, 30);
+    EXPECT_EQ(screen->key_down_action('1', 0, 0, 0, 0), 1);
+    EXPECT_EQ(player().selection_count, 2) << pr.after;
+    EXPECT_FLOAT_EQ(player().view_x, pr.centred ? 12.0f : 30.0f) << pr.after;
+  }
+  // Alt with the digit always centres.
+  centre_view_at(30, 30);
+  screen->key_down_action('1', 0, 1, 0, 0);
+  EXPECT_FLOAT_EQ(player().view_x, 12.0f);
+}
+
+TEST_F(Game_Commands_Test, TypedCodesKeepTheLastFiftyCharacters) {
+  screen->key_down_action('z', 0, 1, 1, 1);
+  for (int i = 0; i < 49; ++i) screen->key_down_action('X', 0, 1, 1, 1);
+  ASSERT_EQ(screen->typed_codes.size(), 50u);
+  EXPECT_EQ(screen->typed_codes[0], 'Z');
+  screen->key_down_action('X', 0, 1, 1, 1);
+  EXPECT_EQ(screen->typed_codes, std::string(50, 'X'));
+  // Other keys are swallowed and ignored.
+  EXPECT_EQ(screen->key_down_action(platform::VK_ESCAPE, 0, 1, 1, 1), 1);
+  EXPECT_EQ(screen->typed_codes, std::string(50, 'X'));
+}
+
+TEST_F(Game_Commands_Test, AltF5StepsAverageMaximumOff) {
+  const std::pair<int, int> steps[] = {{1, 0}, {1, 1}, {0, 0}};
+  for (auto [on, maximum] : steps) {
+    EXPECT_EQ(screen->key_down_action(platform::VK_F5, 0, 1, 0, 0), 1);
+    EXPECT_EQ(game->show_frame_stats_flag, on);
+    EXPECT_EQ(screen->statistics_maximum, maximum);
+    EXPECT_EQ(screen->statistics_text->get_active(), on);
+  }
+}
+
+TEST_F(Game_Commands_Test, AnUnboundWheelBecomesAPseudoKey) {
+  screen->set_focus(1);
+  EXPECT_EQ(screen->handle_mouse_wheel(0x020A, uintptr_t(120) << 16, 0), 1);
+  EXPECT_EQ(screen->last_pseudo_key, 255);
+  EXPECT_EQ(screen->handle_mouse_wheel(0x020A, uintptr_t(uint16_t(-120)) << 16, 0), 1);
+  EXPECT_EQ(screen->last_pseudo_key, 254);
+}
+
+TEST_F(Game_Commands_Test, EscapeCancelsAndF1TurnsTheHelpOnOnly) {
+  KVO_Static_Object* a = make(74, 10, 10);
+  select({a});
+  screen->handle_command_button(23, 0, 0);
+  EXPECT_EQ(game->interface_mode, 100);
+  screen->key_down_action(platform::VK_ESCAPE, 0, 0, 0, 0);
+  EXPECT_EQ(game->interface_mode, 0);
+  screen->key_down_action(platform::VK_F1, 0, 0, 0, 0);
+  EXPECT_EQ(screen->help_mode, 1);
+  screen->key_down_action(platform::VK_F1, 0, 0, 0, 0);
+  EXPECT_EQ(screen->help_mode, 1);
+}
+
+}  // namespace
+
+// ---- messages -------------------------------------------------------------------------------
+
+namespace {
+
+int slot_colours(int slot) { return slot == 3 ? 2 : -1; }   // slot 3's player has colour 2
+
+TEST(Game_Messages, ColourTagsAreReadAtTheStartOnly) {
+  struct C {
+    const char* line;
+    int colour;
+    const char* text;
+  } const cases[] = {
+      {"<RED>attack now", 37, "attack now"},
+      {"<BLUE>x", 21, "x"},
+      {"<WHITE>plain", 255, "plain"},
+      {"@#3hello", 241, "hello"},     // slot 3's player, colour 2
+      {"@#4hello", 255, "hello"},     // slot 4 controls no player
+      {"no tag <RED> inside", 255, "no tag <RED> inside"},
+      {"<RE", 255, "<RE"},
+      {"", 255, ""},
+  };
+  for (const C& c : cases) {
+    const game_messages::Tagged_Line t = game_messages::parse_color_tag(c.line, slot_colours);
+    EXPECT_EQ(t.colour, c.colour) << c.line;
+    EXPECT_EQ(t.text, c.text) << c.line;
+  }
+  EXPECT_EQ(game_messages::parse_trigger_tag("plain").colour, 243);
+  EXPECT_EQ(game_messages::parse_trigger_tag("<WHITE>plain").colour, 243);
+  EXPECT_EQ(game_messages::parse_trigger_tag("<GREEN>go").colour, 241);
+  // A line from another player is bounded.
+  const std::string long_line(5000, 'a');
+  EXPECT_EQ(game_messages::parse_color_tag(long_line.c_str(), nullptr).text.size(), game_messages::LINE_LIMIT);
+}
+
+TEST(Game_Messages, RolloverHelpRestsTwentyPixelsAnd125Ms) {
+  game_messages::Rollover_Timer t;
+  int button = 0, other = 0, view = 0;
+  EXPECT_FALSE(t.update(&button, true, 100, 100, 1000, false));   // arrived from nothing
+  EXPECT_FALSE(t.update(&button, true, 119, 100, 1100, false));   // 19 px: the rest goes on
+  EXPECT_TRUE(t.update(&button, true, 119, 100, 1125, false));    // 125 ms since arriving
+  t.reset();
+  EXPECT_FALSE(t.update(&button, true, 100, 100, 2000, false));
+  EXPECT_FALSE(t.update(&button, true, 120, 100, 2100, false));   // 20 px: starts again
+  EXPECT_FALSE(t.update(&button, true, 120, 100, 2200, false));
+  EXPECT_TRUE(t.update(&button, true, 120, 100, 2225, false));
+  // Straight on to the next button: shown at once.
+  EXPECT_TRUE(t.update(&other, true, 160, 100, 5000, false));
+  // From the map view (whose help does not carry over) onto a button: a rest again.
+  t.reset();
+  EXPECT_FALSE(t.update(&view, false, 10, 10, 9000, false));
+  EXPECT_TRUE(t.update(&view, false, 10, 10, 9200, false));
+  EXPECT_FALSE(t.update(&button, true, 100, 100, 9400, false));
+  EXPECT_TRUE(t.update(&button, true, 100, 100, 9525, false));
+}
+
+TEST_F(Game_Commands_Test, TriggerMessagesStayOrClearAfterTheirSeconds) {
+  pnl_msg* stays = screen->trigger_messages[0];
+  pnl_msg* timed = screen->trigger_messages[1];
+  screen->show_trigger_message("<RED>the bridge is down", 0, 0, 0, nullptr);
+  screen->show_trigger_message("hold out", 0, 5, 1, nullptr);
+  EXPECT_STREQ(stays->get_text(), "the bridge is down");
+  EXPECT_STREQ(timed->get_text(), "hold out");
+  platform::advance_manual_time(4999);
+  stays->handle_idle();
+  timed->handle_idle();
+  EXPECT_TRUE(timed->get_active() && *timed->get_text()) << "cleared early";
+  platform::advance_manual_time(1);
+  stays->handle_idle();
+  timed->handle_idle();
+  EXPECT_FALSE(timed->get_active() && *timed->get_text());
+  EXPECT_TRUE(stays->get_active());
+  EXPECT_STREQ(stays->get_text(), "the bridge is down");
+  screen->clear_trigger_message(0);
+  EXPECT_STREQ(stays->get_text(), "");
+  screen->show_trigger_message("ignored", 0, 0, 3, nullptr);   // no fourth panel
+}
+
+}  // namespace
+
+// ---- score rows -----------------------------------------------------------------------------
+
+namespace {
+
+TEST(Score_Lines, RowsSortByTeamAverageTeamScoreThenPlayer) {
+  // Players 1-4 in slots 1-4; 1 and 3 allied with the allied-victory flag; 4 allied with 1
+  // but without the flag is a team of one.
+  const int scores[] = {0, 100, 50, 300, 400};
+  score_lines::Score_Source s;
+  s.slot_count = 4;
+  s.player_count = 5;
+  s.slot_player = [](int slot) { return slot; };
+  s.score = [&](int p) { return scores[p]; };
+  s.allied_victory = [](int p) { return p == 1 || p == 3; };
+  s.allies = [](int a, int b) { return (a == 1 && (b == 3 || b == 4)) || (b == 1 && (a == 3 || a == 4)); };
+  const std::vector<score_lines::Score_Row> rows = score_lines::make_score_rows(s);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].player, 4);   // alone: average 400
+  EXPECT_EQ(rows[0].average, 400);
+  EXPECT_EQ(rows[1].player, 3);   // team 1 and 3: average 200, 3 scores more
+  EXPECT_EQ(rows[2].player, 1);
+  EXPECT_EQ(rows[1].average, 200);
+  EXPECT_EQ(rows[1].team, rows[2].team);
+  EXPECT_EQ(rows[3].player, 2);
+  // Equal averages: the higher team number first, then the score, then the player.
+  using R = score_lines::Score_Row;
+  EXPECT_TRUE(score_lines::compare_score_rows(R{0, 1, 2, 10, 50}, R{0, 2, 1, 90, 50}));
+  EXPECT_TRUE(score_lines::compare_score_rows(R{0, 1, 1, 90, 50}, R{0, 2, 1, 10, 50}));
+  EXPECT_TRUE(score_lines::compare_score_rows(R{0, 2, 1, 10, 50}, R{0, 1, 1, 10, 50}));
+  // More than nine slots are never counted.
+  s.slot_count = 12;
+  s.player_count = 13;
+  s.allied_victory = [](int) { return false; };
+  s.score = [](int p) { return p; };
+  EXPECT_EQ(score_lines::make_score_rows(s).size(), 9u);
+}
+
+}  // namespace
+
+// ---- the timeline ---------------------------------------------------------------------------
+
+namespace {
+
+TEST(Timeline_Columns, ThinnedSamplesKeepEveryEvent) {
+  const timeline::Scale s = timeline::make_scale(600, 1000);
+  EXPECT_EQ(s.columns, 539);
+  EXPECT_EQ(s.drops, 461);
+  EXPECT_FLOAT_EQ(s.pixels_per_sample, 1.0f);
+  const std::vector<int> plain = timeline::kept_samples(s, 1000, nullptr);
+  EXPECT_EQ(plain.size(), 539u);
+  EXPECT_EQ(plain.front(), 0);
+  // Events at these samples are never dropped, whatever their neighbours.
+  const std::set<int> events = {1, 3, 5, 7, 100, 101, 102, 500, 777};
+  const std::vector<int> kept = timeline::kept_samples(s, 1000, [&](int i) { return events.count(i) > 0; });
+  EXPECT_EQ(kept.size(), 539u);
+  for (int e : events) {
+    if (e <= kept.back()) {
+      EXPECT_TRUE(std::find(kept.begin(), kept.end(), e) != kept.end()) << e;
+    }
+  }
+  for (size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i - 1], kept[i]);
+  // Samples that fit are all kept, one per column or wider.
+  const timeline::Scale wide = timeline::make_scale(600, 200);
+  EXPECT_EQ(wide.columns, 200);
+  EXPECT_EQ(wide.drops, 0);
+  EXPECT_EQ(timeline::kept_samples(wide, 200, nullptr).size(), 200u);
+  EXPECT_EQ(timeline::label_interval(539), 44);
+  EXPECT_EQ(timeline::label_interval(11), 1);
+}
+
+TEST(Timeline_Columns, TimeMarksReadHoursAndMinutes) {
+  struct T {
+    int seconds;
+    const char* text;
+  } const cases[] = {{0, "0:00"}, {59, "0:00"}, {60, "0:01"}, {3599, "0:59"}, {3600, "1:00"}, {7500, "2:05"}};
+  for (const T& t : cases) EXPECT_EQ(timeline::time_text(t.seconds), t.text) << t.seconds;
+}
+
+}  // namespace
+
+// ---- the debug tools ------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(Game_Commands_Test, TheDebugCmdButtonTogglesGameModesFourAndSix) {
+  debug_tool_panel* tools = screen->debug_panel;
+  ASSERT_NE(tools, nullptr);
+  EXPECT_FALSE(tools->get_active());
+  pnl_btn* cmd = tools->buttons[debug_tool_panel::CMD];
+  ASSERT_EQ(game->game_mode, 4);
+  tools->action(cmd, 1, 0, 0);
+  EXPECT_EQ(game->game_mode, 6);
+  tools->action(cmd, 1, 0, 0);
+  EXPECT_EQ(game->game_mode, 4);
+  game->set_game_mode(5);
+  tools->action(cmd, 1, 0, 0);
+  EXPECT_EQ(game->game_mode, 4);
+  // The tools set their interface modes, and the mode in force selects its button.
+  tools->action(tools->buttons[debug_tool_panel::MOVE], 1, 0, 0);
+  EXPECT_EQ(game->interface_mode, 18);
+  EXPECT_EQ(tools->buttons[debug_tool_panel::MOVE]->get_state(), 1);
+  EXPECT_EQ(tools->buttons[debug_tool_panel::GAME]->get_state(), 0);
+  // Delete kills the selected object in a game alone; Page Up outside mode 3 is not taken.
+  KVO_Static_Object* a = make(74, 10, 10);
+  select({a});
+  EXPECT_EQ(tools->key_down_action(platform::VK_PRIOR, 0, 0, 0, 0), 0);
+  EXPECT_EQ(tools->key_down_action(platform::VK_DELETE, 0, 0, 0, 0), 1);
+  EXPECT_NE(a->state, KVO_Static_Object::STATE_ALIVE);
+}
+
+TEST_F(Game_Commands_Test, TheDebugToolsChangeNothingInASession) {
+  debug_tool_panel* tools = screen->debug_panel;
+  KVO_Static_Object* a = make(74, 10, 10);
+  select({a});
+  game->set_interface_mode(18, 0);
+  game->set_single_player(0);
+  game->set_multiplayer(1);
+  EXPECT_FALSE(debug_tool_panel::tools_allowed());
+  EXPECT_EQ(tools->key_down_action(platform::VK_DELETE, 0, 0, 0, 0), 0);
+  EXPECT_EQ(a->state, KVO_Static_Object::STATE_ALIVE);
+  tools->action(tools->buttons[debug_tool_panel::DEL], 1, 0, 0);
+  EXPECT_EQ(game->interface_mode, 18);
+  game->set_multiplayer(0);
+  game->set_single_player(1);
+}
+
+}  // namespace
