@@ -105,6 +105,7 @@ void KVO_Game_World::reset_engine() {
   scenario_info = nullptr;
   players.clear();
   game_end = 0;
+  no_countdown = 0;
   sound_cursor = sprite_cursor = 0;
   round_robin_player = 0;
   player_time.fill(0);

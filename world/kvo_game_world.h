@@ -334,8 +334,10 @@ class KVO_Game_World : public KVO_Sprite_World {
   uint32_t replay_last_real_time = 0;
   uint32_t replay_wait = 0;
   uint32_t replay_stop_time = 0;
-  // Set to 2 by a player whose victory test passed.
+  // Set to 2 by a player whose victory test passed, 100 when a monument wins.
   uint8_t game_end = 0;
+  // Set when monuments run no victory countdown (reset per game).
+  uint8_t no_countdown = 0;
 
   // ---- while the text world data is compiled ----
   World_Text_Report* text_report = nullptr;   // where problems go; none: not reported
