@@ -34,13 +34,15 @@ using cs = compressed_stream;
 namespace {
 VORSK_Game* vgame(basegame* g) { return dynamic_cast<VORSK_Game*>(g); }
 
-// One line of the settings summary: the text of format_id filled with the text of value_id.
-std::string summary_line(int format_id, const std::string& value) {
+// One line of the settings summary: the format's text with its one field filled. The
+// format comes from the string table, so only a single %s or %d is taken as a field.
+std::string summary_line(int format_id, const std::string& value, int number = 0) {
   const std::string format = world_text(format_id);
-  char line[512];
-  if (format.find("%s") != std::string::npos) std::snprintf(line, sizeof line, format.c_str(), value.c_str());
-  else std::snprintf(line, sizeof line, "%s %s", format.c_str(), value.c_str());
-  return line;
+  const size_t at = format.find('%');
+  if (at == std::string::npos || at + 1 >= format.size() || (format[at + 1] != 's' && format[at + 1] != 'd'))
+    return format + " " + value;
+  const std::string field = format[at + 1] == 'd' ? std::to_string(number) : value;
+  return format.substr(0, at) + field + format.substr(at + 2);
 }
 
 int map_type_string(int type) {
@@ -260,7 +262,7 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     lines.push_back(summary_line(9656, world_text(gs->get_reveal_map() ? 4003 : 4004)));
     lines.push_back(summary_line(9708, world_text(gs->get_no_civ_bonuses() ? 4003 : 4004)));
     if (multiplayer) lines.push_back(summary_line(9659, world_text(game_object->get_cheats_enabled() ? 4003 : 4004)));
-    lines.push_back(summary_line(9712, std::to_string(gs->get_population_cap())));
+    lines.push_back(summary_line(9712, std::to_string(gs->get_population_cap()), gs->get_population_cap()));
     std::string text;
     for (const std::string& l : lines) text = text.empty() ? l : text + "\n" + l;
     if (scenario_info) scenario_info->instructions = text;

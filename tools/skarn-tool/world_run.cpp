@@ -334,10 +334,14 @@ int run(const Options& o) {
   platform::use_manual_clock(0);
   int32_t first = 1;
   if (!o.load_file.empty()) {
+    platform::set_manual_time(1);   // a stored last real time reads as this time, not 0
     if (!world.load_game(fs::absolute(o.load_file).string().c_str(), 0))
       return fail("'" + o.load_file + "' is not a saved game this world can read");
-    // Step n ends at world time n x 100 ms.
+    // Step n ends at world time n x 100 ms, and the clock stands at n x 100 ms: the load
+    // took the clock's time as the last real time, which is where the clock now stands.
     first = int32_t(world.time / 100) + 1;
+    platform::set_manual_time(uint32_t(first - 1) * 100u);
+    if (world.last_real_time != 0) world.last_real_time = platform::time_ms();
   } else {
     game->random_map_seed = o.seed;
     KVO_New_Game_Settings s;

@@ -6,6 +6,7 @@
 
 #include "app/setup_seams.h"
 #include "objects/kvo_object_list.h"
+#include "scenario/kvo_scenario.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_map.h"
@@ -113,6 +114,12 @@ TEST_F(New_Game, OneSeedOneStartAnotherSeedAnother) {
     EXPECT_NE(p->objects->find_nearest(109, 0, 0, false, 0, nullptr, -1), nullptr);
     EXPECT_FLOAT_EQ(p->attribute(30), 500.0f);
   }
+  // The settings summary becomes the game's instructions.
+  ASSERT_NE(g->world.scenario_info, nullptr);
+  const std::string& text = g->world.scenario_info->instructions;
+  EXPECT_NE(text.find("Map Size: "), std::string::npos) << text;
+  EXPECT_NE(text.find("Population Limit: 75"), std::string::npos) << text;
+  EXPECT_NE(text.find("Conquest"), std::string::npos) << "the victory of the settings: " << text;
   EXPECT_FALSE(g->world.autosave_name.empty());
   EXPECT_EQ(g->world.autosave_name.rfind("Auto-save ", 0), 0u);
 }
