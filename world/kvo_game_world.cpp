@@ -121,6 +121,7 @@ void KVO_Game_World::reset_engine() {
 }
 
 KVO_Game_World::~KVO_Game_World() {
+  forget_step_world(this);
   delete command;
   command = nullptr;
   master_groups.clear();

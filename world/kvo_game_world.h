@@ -76,6 +76,9 @@ extern int32_t world_chat_position;
 extern uint8_t world_coverage_display;
 // A text of the string library (through the application object when there is one).
 std::string world_text(int id);
+// A world that goes no longer gives the sounds their step's random value.
+class KVO_Game_World;
+void forget_step_world(KVO_Game_World* world);
 
 // Removed objects kept for reuse, one list per type code; head insertion and removal.
 class KVO_Object_Pool {

@@ -47,6 +47,10 @@ std::string world_text(int id) {
 
 namespace {
 
+// The sounds' random variants follow the random value of the world that steps.
+KVO_Game_World* sound_world = nullptr;
+int sound_world_random() { return sound_world ? sound_world->random_value : 0; }
+
 // The step's messages go to the current panel; without one nothing is shown.
 void show_step_message(int text_id, uint32_t time, bool with_time) {
   auto* p = dynamic_cast<panel_ez*>(the_panel_system.get_current_panel());
@@ -125,7 +129,17 @@ int32_t KVO_Game_World::settings_player_count() const {
   return std::max<int32_t>(0, int32_t(players.size()) - 1);
 }
 
+void forget_step_world(KVO_Game_World* world) {
+  if (sound_world != world) return;
+  sound_world = nullptr;
+  set_sound_step_random_source(nullptr);
+}
+
 uint8_t KVO_Game_World::update() {
+  if (sound_world != this) {
+    sound_world = this;
+    set_sound_step_random_source(&sound_world_random);
+  }
   KVO_Comm_Recorder* rec = the_comm_recorder;
   const bool recording = rec && rec->recording > 0;
   const bool replaying = rec && rec->replaying > 0;

@@ -10,6 +10,7 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_sound.h"
 #include "platform/clock.h"
 #include "testing/map_world.h"
 #include "world/kvo_game_world.h"
@@ -98,6 +99,14 @@ class Drawing_Player : public KVO_Player {
   }
   int draws_;
 };
+
+TEST_F(Step, SoundsTakeTheRandomValueOfTheStep) {
+  world_forced_step = 1;
+  at(100);
+  EXPECT_EQ(sound_step_random(), world.random_value);
+  at(200);
+  EXPECT_EQ(sound_step_random(), world.random_value);
+}
 
 TEST_F(Step, TheGhostsDrawWithoutChangingTheSequence) {
   auto run = [](int draws) {
