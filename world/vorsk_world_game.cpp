@@ -57,6 +57,14 @@ int map_type_string(int type) {
   return -1;
 }
 
+// The player's first object of a prototype in its list's order.
+KVO_Static_Object* first_of(const KVO_Player& p, int16_t id) {
+  if (p.objects)
+    for (KVO_Static_Object* o : p.objects->listed())
+      if (o->master && o->master->id == id) return o;
+  return nullptr;
+}
+
 constexpr int32_t CHAT_LINES = 50;
 constexpr int32_t MAX_CHAT_LINE = 1023;   // a chat line is read into 1,024 bytes
 }  // namespace
@@ -228,8 +236,8 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
       if (!J || !K || j == k || !J->is_ally(k)) continue;
       J->set_diplomacy_setting(k, 4);
       if ((!scenario || multiplayer) && (!gs || gs->get_map_type() != 37) && K->is_ally(j) && K->objects) {
-        KVO_Static_Object* at = K->objects->find_nearest(109, 0, 0, false, 0, nullptr, -1);
-        if (!at) at = K->objects->find_nearest(83, 0, 0, false, 0, nullptr, -1);
+        KVO_Static_Object* at = first_of(*K, 109);
+        if (!at) at = first_of(*K, 83);
         if (at) J->make_object(332, at->x, at->y, at->z);
       }
     }
