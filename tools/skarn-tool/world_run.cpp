@@ -45,7 +45,8 @@ const char* const run_usage =
     "  the sum of the moving objects' check values. --save-at saves the game after step K\n"
     "  (a loaded game saved after K is saved at once); it may be given more than once.\n"
     "  A loaded game goes on from the step it was saved after. --report writes what each\n"
-    "  player had over the run: the most objects of each prototype at once, the units lost,\n"
+    "  player had over the run: the most objects of each prototype at once (and of foundations\n"
+    "  still being built), the units lost,\n"
     "  the resources, the amounts gathered and the states of researches 0 to 3.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
@@ -240,7 +241,9 @@ struct Report {
       std::map<int32_t, int32_t> now;
       for (KVO_Static_Object* o : p->objects->listed()) {
         if (!o->master) continue;
-        if (o->state <= KVO_Static_Object::STATE_ALIVE) ++now[o->master->id];
+        // Foundations (still being built) count apart, as prototype id + 100000.
+        if (o->state == KVO_Static_Object::STATE_ALIVE) ++now[o->master->id];
+        else if (o->state == KVO_Static_Object::STATE_BUILDING) ++now[100000 + o->master->id];
         if (o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) units[int32_t(i)][o->id] = o->master->id;
       }
       for (auto [id, n] : now) most[int32_t(i)][id] = std::max(most[int32_t(i)][id], n);
@@ -256,7 +259,9 @@ struct Report {
       if (!p) continue;
       const int32_t n = int32_t(i);
       out += "player " + std::to_string(n) + "\n";
-      for (auto [id, c] : most[n]) out += "  most " + std::to_string(id) + " " + std::to_string(c) + "\n";
+      for (auto [id, c] : most[n])
+        out += (id >= 100000 ? "  foundations " + std::to_string(id - 100000) : "  most " + std::to_string(id)) + " " +
+               std::to_string(c) + "\n";
       int32_t lost = 0;
       for (auto [id, proto] : units[n]) {
         const KVO_Static_Object* o = w.get_object(id);

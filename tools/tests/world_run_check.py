@@ -46,6 +46,8 @@ def report(path):
             current = players.setdefault(int(w[1]), {"most": {}, "research": {}, "gathered": {}})
         elif w[0] == "most":
             current["most"][int(w[1])] = int(w[2])
+        elif w[0] == "foundations":
+            current.setdefault("foundations", {})[int(w[1])] = int(w[2])
         elif w[0] == "research":
             current["research"][int(w[1])] = int(w[3])
         elif w[0] == "gathered":
@@ -95,6 +97,20 @@ def main():
                 errors.append(f"player {p} had fewer than three workers")
             if r["research"].get(0) != 3:
                 errors.append(f"player {p} did not complete the starting age")
+        # What a whole game will show once the game's units and buildings act; listed, not
+        # yet required.
+        wanted = {
+            "trains units": lambda r: r["units"] > 3,
+            "lays a house's foundation": lambda r: r.get("foundations", {}).get(70, 0) >= 1,
+            "has a house": lambda r: r["most"].get(70, 0) >= 1,
+            "has a barracks": lambda r: r["most"].get(12, 0) >= 1,
+            "finishes a research": lambda r: any(r["research"].get(n) == 3 for n in (1, 2, 3)),
+            "gathers all four resources": lambda r: all(r["gathered"].get(n, 0) > 0 for n in range(4)),
+            "loses units": lambda r: r.get("lost", 0) > 0,
+        }
+        for what, test in wanted.items():
+            shown = [p for p in (1, 2) if p in players and test(players[p])]
+            print(f"run A {what}: players {shown if shown else 'none'}")
     for e in errors:
         print(e)
     sys.exit(1 if errors else 0)
