@@ -57,6 +57,7 @@ struct KVO_New_Game_Settings {
   std::array<int8_t, 9> presence{};                  // -1: no player in the slot
   std::array<uint8_t, 9> civilization{};
   std::array<int16_t, 9> color{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};   // below 0: none
+  std::array<uint8_t, 9> computer{};                 // 1: a computer player
   int16_t player_count = 0;                          // Gaia not counted
   std::string scenario_name;                         // empty: none
   uint8_t campaign = 0;

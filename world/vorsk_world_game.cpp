@@ -86,8 +86,8 @@ int VORSK_World::create_players(const KVO_New_Game_Settings& settings) {
   basegame* g = game_object;
   for (int32_t i = 1; i < int32_t(players.size()) && i < 9; ++i) {
     if (settings.presence[size_t(i)] == -1) continue;
-    // A slot of a computer player makes a computer player.
-    int kind = 0;
+    // A computer player of the set-up, or a slot of a computer player in a session.
+    int kind = settings.computer[size_t(i)] ? 4 : 0;
     if (g)
       for (int slot = 1; slot <= 8; ++slot)
         if (g->get_slot_player(slot) == i && seam::comm_player_state(*g, slot) == 4) kind = 4;

@@ -4,6 +4,8 @@
 // line of checksums per step, so that two runs can be compared line by line.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,7 @@ const char* const run_usage =
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them\n"
     "    build ID DX DY FIRST COUNT  workers build prototype ID at the home building + DX, DY\n"
+    "                           or the first free place on rings round it\n"
     "    train ID COUNT         the player's building that makes ID trains COUNT of them\n"
     "    research N             the home building researches N\n"
     "    attack                 every unit attacks the enemy object nearest to it\n"
@@ -198,10 +201,23 @@ void give_order(VORSK_World& w, const Order& o) {
       }
   } else if (o.kind == "build") {
     KVO_Static_Object* home = home_of(p);
+    KVO_Master_Static_Object* building = p->get_master(o.args[0]);
     const std::vector<int32_t> builders = ids(workers_of(p, o.args[3], o.args[4]));
-    if (home && !builders.empty())
-      cmd->send_build_ids(o.player, builders.data(), int16_t(builders.size()), int16_t(o.args[0]),
-                          home->x + float(o.args[1]), home->y + float(o.args[2]), 0);
+    if (!home || !building || builders.empty()) return;
+    // The first free place on rings round the asked one, as a player would look for one.
+    for (int32_t r = 0; r <= 8; ++r)
+      for (int32_t dy = -r; dy <= r; ++dy)
+        for (int32_t dx = -r; dx <= r; ++dx) {
+          if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+          Placement_Query q;
+          q.player = p;
+          q.x = std::trunc(home->x) + float(o.args[1] + dx) + (building->x_radius != std::trunc(building->x_radius) ? 0.5f : 0.0f);
+          q.y = std::trunc(home->y) + float(o.args[2] + dy) + (building->y_radius != std::trunc(building->y_radius) ? 0.5f : 0.0f);
+          q.check_elevation = 1, q.use_clearance = 1, q.check_flat_objects = 1, q.check_objects = 1;
+          if (building->check_placement(q) != PLACE_FREE) continue;
+          cmd->send_build_ids(o.player, builders.data(), int16_t(builders.size()), int16_t(o.args[0]), q.x, q.y, 0);
+          return;
+        }
   } else if (o.kind == "train") {
     const KVO_Master_Static_Object* made = p->get_master(o.args[0]);
     const auto* combat = dynamic_cast<const VORSK_Master_Combat_Object*>(made);
@@ -357,6 +373,10 @@ int run(const Options& o) {
       s.names[size_t(i)] = "Player " + std::to_string(i);
       s.civilization[size_t(i)] = uint8_t(i);
     }
+    // One machine plays both sides: player 2 is a computer player, whose orders come from
+    // this machine (the host), so the command step lets them through; the order script
+    // gives them instead of its AI.
+    s.computer[2] = 1;
     if (!world.new_game(s, 1)) return fail("the game could not be set up");
   }
   world_forced_step = 1;
