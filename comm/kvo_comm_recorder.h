@@ -39,7 +39,8 @@ class KVO_Comm_Recorder {
 
 // The header before a multiplayer session save: 3,656 bytes, in its cleared form the
 // version 17 (int32) and zeros. Sessions saves carry nothing else in it yet.
-struct KVO_MP_Saved_Games {
+class KVO_MP_Saved_Games {
+ public:
   static constexpr uint32_t HEADER_SIZE = 3656;
   static constexpr int32_t HEADER_VERSION = 17;
   static std::vector<uint8_t> clear_header();
