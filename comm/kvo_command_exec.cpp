@@ -9,7 +9,7 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_static_object.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -94,7 +94,7 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
     }
     case KVO_CMD_SET_FORMATION_TYPE: {
       KVO_Formation* f = world->get_formation(r.i32(4));
-      if (f && f->owner == r.u8(1)) request("formation.set_formation_type", f->id, -1, 0, 0, 0, r.i32(8));
+      if (f && f->player == r.u8(1)) request("formation.set_formation_type", f->id, -1, 0, 0, 0, r.i32(8));
       break;
     }
     case KVO_CMD_AI_WAYPOINTS: do_ai_waypoints(r); break;
@@ -158,10 +158,10 @@ KVO_Command::Grouping KVO_Command::form_groups(const std::vector<int32_t>& ids, 
     const int32_t common = world->get_common_formation(members.data(), int32_t(members.size()));
     KVO_Formation* f = common == -1 ? nullptr : world->get_formation(common);
     if (common != -1 && !f) continue;
-    if (!f || f->members.size() != members.size()) {
+    if (!f || f->member_count != int32_t(members.size())) {
       f = world->new_formation(1);
       if (!f) continue;
-      f->owner = g.owner;
+      f->player = g.owner;
       for (int32_t id : members) {
         KVO_Static_Object* o = get_object(id);
         leave_formation(o);
@@ -304,7 +304,7 @@ void KVO_Command::do_stop(const Command_Record_Reader& r) {
   if (ids.size() >= 2) {
     const int32_t common = world->get_common_formation(ids.data(), int32_t(ids.size()));
     KVO_Formation* f = common == -1 ? nullptr : world->get_formation(common);
-    if (f && f->members.size() == ids.size()) {
+    if (f && f->member_count == int32_t(ids.size())) {
       request("formation.stop", f->id);
       return;
     }
@@ -421,7 +421,7 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
   const Grouping g = form_groups(
       ids, nullptr, points.back().first, points.back().second, 1,
       [](KVO_Command& c, KVO_Formation& f, const void* p) {
-        const auto kept = (*static_cast<const Context*>(p)->keep)(f.position[0], f.position[2]);
+        const auto kept = (*static_cast<const Context*>(p)->keep)(f.get_position().x, f.get_position().y);
         for (size_t i = 0; i + 1 < kept.size(); ++i) c.request("formation.add_waypoint", f.id, -1, kept[i].first, kept[i].second);
         if (!kept.empty()) c.request("formation.patrol_to", f.id, -1, kept.back().first, kept.back().second);
       },

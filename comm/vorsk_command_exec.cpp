@@ -9,7 +9,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"

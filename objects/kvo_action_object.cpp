@@ -6,7 +6,7 @@
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/kvo_action_move.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_animated_object.h"

@@ -179,10 +179,10 @@ int KVO_Moving_Object::update() {
 }
 
 float KVO_Moving_Object::integrate_speed(float v0, float a, float dt) {
-  // Formation members will take the formation's pace once formations keep member states;
-  // until then every unit keeps within its own limits.
+  // A formation member that catches up with its slot may run at 1.2 times its own speed.
   const float v = v0 + a * dt;
-  return std::clamp(v, 0.0f, std::max(get_max_speed(), 0.0f));
+  const float cap = std::max(get_max_speed(), 0.0f) * (is_formation_member() ? 1.2f : 1.0f);
+  return std::clamp(v, 0.0f, cap);
 }
 
 void KVO_Moving_Object::move_forward(float distance) {

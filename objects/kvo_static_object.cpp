@@ -22,7 +22,7 @@
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_static_object.h"
 #include "platform/files.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"

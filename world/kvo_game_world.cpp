@@ -10,7 +10,7 @@
 #include "app/basegame.h"
 #include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_static_object.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
 #include "scenario/kvo_scenario.h"
 #include "world/kvo_civilization.h"
@@ -79,7 +79,7 @@ size_t KVO_Game_World::pooled_count(int type_code) const {
 KVO_Game_World::KVO_Game_World() {
   world_update_counter = 0;
   path_head = new KVO_Path(0);
-  formation_head = new KVO_Formation();
+  formation_head = new KVO_Formation(this, true);
   objects.assign(size_t(object_capacity), nullptr);
   negative_objects.assign(size_t(negative_capacity), nullptr);
   object_table = objects.data();
@@ -298,7 +298,7 @@ int KVO_Game_World::delete_path_by_id(int32_t id) {
 }
 
 KVO_Formation* KVO_Game_World::new_formation(int flag) {
-  KVO_Formation* f = new (std::nothrow) KVO_Formation();
+  KVO_Formation* f = new (std::nothrow) KVO_Formation(this);
   if (!f) return nullptr;
   f->prev = formation_head->prev;
   f->next = formation_head;
@@ -330,30 +330,89 @@ int KVO_Game_World::delete_formation(int32_t id) {
 
 void KVO_Game_World::merge_formations() {
   for (KVO_Formation* f = formation_head->next; f != formation_head; f = f->next) {
-    if (f->merge_state != 0 || !f->is_active()) continue;
+    if (f->formed || !f->is_active()) continue;
     // Entries may be dropped while the list is walked: walk a copy, in list order.
     const std::vector<int32_t> entries = f->merge_list;
+    bool took = false;
     for (int32_t a : entries) {
       if (a == -1 || a == f->id) continue;
       KVO_Formation* g = get_formation(a);
-      if (!g || g->merge_state == 1) {
-        f->drop_merge_entry(a);
+      if (!g || g->formed) {
+        f->remove_from_merge_list(a);
         continue;
       }
-      KVO_Player* owner = get_player(f->owner);
-      if (owner && owner->player_value_7 == 1 && std::fabs(f->group_speed - g->group_speed) > 0.2f) continue;
-      const float dx = f->position[0] - g->position[0];
-      const float dy = f->position[2] - g->position[2];   // the altitude (index 1) is left out
-      if (std::sqrt(dx * dx + dy * dy) >= 3.0f) continue;
-      while (!g->members.empty()) {
-        const int32_t unit = g->members.front();
+      KVO_Player* owner = get_player(f->player);
+      if (owner && owner->player_value_7 == 1 && std::fabs(f->max_speed - g->max_speed) > 0.2f) continue;
+      const KVO_Vector3 fp = f->get_position(), gp = g->get_position();
+      if (std::hypot(fp.x - gp.x, fp.y - gp.y) >= 3.0f) continue;   // the altitude is left out
+      g->merge_state = 1;
+      while (g->member_count > 0) {
+        const int32_t unit = g->member_ids[0];
         g->remove_member(unit);
-        f->add_member(unit, -1);
-        if (KVO_Static_Object* o = get_object(unit)) o->formation_id = f->id;
+        if (!f->add_member(unit, -1)) {
+          if (KVO_Static_Object* o = get_object(unit)) o->formation_id = -1;
+        }
       }
-      f->refresh_layout();
+      g->merge_state = 0;
+      took = true;
     }
+    if (took) f->vote_formation_type();
   }
+}
+
+void KVO_Game_World::update_formations(int32_t player) {
+  for (KVO_Formation* f = formation_head->next; f != formation_head;) {
+    KVO_Formation* n = f->next;
+    if (f->player == player) {
+      if (f->update() == 0) {
+        --formation_count;
+        f->prev->next = f->next;
+        f->next->prev = f->prev;
+        delete f;
+      } else {
+        f->commit_movement();
+      }
+    }
+    f = n;
+  }
+}
+
+void KVO_Game_World::save_formations(KVO_Byte_Writer& w) const {
+  int32_t n = 0;
+  for (const KVO_Formation* f = formation_head->next; f != formation_head; f = f->next) ++n;
+  w.i32(n);
+  w.i32(next_formation_id);
+  for (const KVO_Formation* f = formation_head->next; f != formation_head; f = f->next) f->save(w);
+}
+
+bool KVO_Game_World::load_formations(KVO_Byte_Reader& r) {
+  for (KVO_Formation* f = formation_head->next; f != formation_head;) {
+    KVO_Formation* n = f->next;
+    f->remove_all_members();
+    delete f;
+    f = n;
+  }
+  formation_head->next = formation_head->prev = formation_head;
+  formation_count = 0;
+  const int32_t n = r.i32();
+  next_formation_id = r.i32();
+  // A world holds at most one formation per unit it can hold.
+  if (!r.ok() || n < 0 || n > object_capacity) {
+    r.fail();
+    return false;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    // Made as the ring's sentinel is, without a draw: a load leaves the generator alone.
+    KVO_Formation* f = new (std::nothrow) KVO_Formation(this, true);
+    if (!f) return false;
+    f->prev = formation_head->prev;
+    f->next = formation_head;
+    formation_head->prev->next = f;
+    formation_head->prev = f;
+    ++formation_count;
+    if (!f->load(r)) return false;
+  }
+  return r.ok();
 }
 
 // ---- clock, players, settings ---------------------------------------------------------------

@@ -281,6 +281,12 @@ class KVO_Game_World : public KVO_Sprite_World {
   KVO_Formation* get_formation(int32_t id);
   int delete_formation(int32_t id);
   void merge_formations();
+  // Every formation of the player takes its step; those that end are unlinked and deleted,
+  // the others commit their movement.
+  void update_formations(int32_t player);
+  // The number of formations and the next formation id, then each formation's record.
+  void save_formations(KVO_Byte_Writer& w) const;
+  bool load_formations(KVO_Byte_Reader& r);
 
   // ---- reuse pools ----
   bool pool_object(int type_code, KVO_Static_Object* object);

@@ -10,7 +10,7 @@
 #include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
 #include "world/kvo_game_world.h"

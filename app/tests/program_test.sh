@@ -460,3 +460,7 @@ sys.exit(0 if data.startswith(b"VER 5.9\0") else 1)' || fail "data/kelvor.dat do
     ;;
 esac
 echo "ok: $case_name"
+# A passing run leaves nothing behind (each holds a whole copy of the game folder); a failing one
+# keeps its folder to look into.
+cd /
+rm -rf "$work"

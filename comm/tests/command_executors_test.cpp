@@ -11,7 +11,7 @@
 #include <map>
 
 #include "comm/tests/command_test_world.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "world/kvo_master_animated_object.h"
 
 namespace {
@@ -60,7 +60,7 @@ struct Executors : Game {
   // Two units in one formation of their own.
   KVO_Formation* formation_of(const std::vector<KVO_Static_Object*>& members) {
     KVO_Formation* f = world->new_formation(1);
-    f->owner = 1;
+    f->player = 1;
     for (KVO_Static_Object* o : members) {
       f->add_member(o->id, -1);
       o->formation_id = f->id;

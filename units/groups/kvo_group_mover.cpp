@@ -26,19 +26,20 @@ KVO_Vector3 cross(KVO_Vector3 a, KVO_Vector3 b) {
 }
 float dot(KVO_Vector3 a, KVO_Vector3 b) { return a.x * b.x + a.z * b.z + a.y * b.y; }
 float horizontal(KVO_Vector3 a, KVO_Vector3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-void write_vector(KVO_Byte_Writer& w, KVO_Vector3 v) {
+}  // namespace
+
+void kvo_write_vector(KVO_Byte_Writer& w, KVO_Vector3 v) {
   w.f32(v.x);
   w.f32(v.z);
   w.f32(v.y);
 }
-KVO_Vector3 read_vector(KVO_Byte_Reader& r) {
+KVO_Vector3 kvo_read_vector(KVO_Byte_Reader& r) {
   KVO_Vector3 v;
   v.x = r.f32();
   v.z = r.f32();
   v.y = r.f32();
   return v;
 }
-}  // namespace
 
 KVO_Group_Mover::KVO_Group_Mover(const KVO_Movement_Services& s)
     : services(s), move_order(new KVO_Move_Order(s.world)) {}
@@ -430,15 +431,15 @@ int KVO_Group_Mover::update_steering(int use_budget, int unused) {
 
 void KVO_Group_Mover::save(KVO_Byte_Writer& w) const {
   for (const Orientation* o : {&committed, &working}) {
-    write_vector(w, o->position);
-    write_vector(w, o->forward);
-    write_vector(w, o->up);
-    write_vector(w, o->side);
+    kvo_write_vector(w, o->position);
+    kvo_write_vector(w, o->forward);
+    kvo_write_vector(w, o->up);
+    kvo_write_vector(w, o->side);
   }
-  write_vector(w, velocity);
-  write_vector(w, acceleration);
-  write_vector(w, extra_a);
-  write_vector(w, extra_b);
+  kvo_write_vector(w, velocity);
+  kvo_write_vector(w, acceleration);
+  kvo_write_vector(w, extra_a);
+  kvo_write_vector(w, extra_b);
   w.f32(turn_radius);
   w.f32(turn_speed);
   w.f32(turn_rate);
@@ -455,15 +456,15 @@ void KVO_Group_Mover::save(KVO_Byte_Writer& w) const {
 
 bool KVO_Group_Mover::load(KVO_Byte_Reader& r) {
   for (Orientation* o : {&committed, &working}) {
-    o->position = read_vector(r);
-    o->forward = read_vector(r);
-    o->up = read_vector(r);
-    o->side = read_vector(r);
+    o->position = kvo_read_vector(r);
+    o->forward = kvo_read_vector(r);
+    o->up = kvo_read_vector(r);
+    o->side = kvo_read_vector(r);
   }
-  velocity = read_vector(r);
-  acceleration = read_vector(r);
-  extra_a = read_vector(r);
-  extra_b = read_vector(r);
+  velocity = kvo_read_vector(r);
+  acceleration = kvo_read_vector(r);
+  extra_a = kvo_read_vector(r);
+  extra_b = kvo_read_vector(r);
   turn_radius = r.f32();
   turn_speed = r.f32();
   turn_rate = r.f32();

@@ -18,6 +18,10 @@ class KVO_Passability_Tree_Cache;
 // A vector of the movement code: x, altitude, y (the waypoint layout).
 using KVO_Vector3 = KVO_Waypoint;
 
+// A vector's 12 bytes in a saved record: x, altitude, y.
+void kvo_write_vector(KVO_Byte_Writer& w, KVO_Vector3 v);
+KVO_Vector3 kvo_read_vector(KVO_Byte_Reader& r);
+
 // What the steering searches with; filled by the world, or by a test.
 struct KVO_Movement_Services {
   KVO_Game_World* world = nullptr;

@@ -181,6 +181,8 @@ class UnitAIModule {
   // ---- not virtual ----
   // One step (elapsed ms since this unit's last turn); 1 while the unit can act.
   int update(uint32_t elapsed);
+  // 1 unless the unit's formation keeps it in its slot (the stance leash of a formed one).
+  int formation_lets_engage(int32_t target);
   int32_t find_best_target(float x, float z, float y, float max_distance, int no_preference, int check_path,
                            const int32_t* extra_ids, int32_t extra_count, int include_structures,
                            int keep_if_first, int exclude_walls);

@@ -12,6 +12,7 @@
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
+#include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
@@ -385,6 +386,14 @@ int UnitAIModule::handle_notification(const Unit_Notice_Record& n, uint32_t elap
 
 // ---- idle behaviour ------------------------------------------------------------------------------
 
+// A formation member leaves its slot to fight only as far as its formation allows.
+int UnitAIModule::formation_lets_engage(int32_t target) {
+  if (owner->formation_id == -1) return 1;
+  KVO_Game_World* w = owner->world();
+  KVO_Formation* f = w ? w->get_formation(owner->formation_id) : nullptr;
+  return !f || !f->has_member(owner->id) || f->may_member_engage(owner->id, target);
+}
+
 int UnitAIModule::idle_update(int resume, int) {
   if (resume == 1 && resume_previous_order() == 8) return 6;
   if (stance == STANCE_NO_ATTACK) {
@@ -392,7 +401,7 @@ int UnitAIModule::idle_update(int resume, int) {
     return 5;
   }
   const int32_t t = find_best_target(owner->x, owner->z, owner->y, 0, 1, 1, nullptr, 0, 1, 0, 0);
-  if (t != -1 && attack(t, 1)) {
+  if (t != -1 && formation_lets_engage(t) && attack(t, 1)) {
     engaged_from_idle = 1;
     return 6;
   }
@@ -416,7 +425,7 @@ int UnitAIModule::idle_search(int resume, int exclude_walls) {
     return 5;
   }
   const int32_t t = find_best_target(owner->x, owner->z, owner->y, 0, 1, 1, nullptr, 0, 1, 0, exclude_walls);
-  if (t != -1) {
+  if (t != -1 && formation_lets_engage(t)) {
     if (current_order == ORDER_WAYPOINTS) keep_present_path();
     if (attack(t, 1)) {
       if (current_order != ORDER_GUARD) {

@@ -11,7 +11,7 @@
 #include "app/setup_seams.h"
 #include "media/kvo_sound.h"
 #include "objects/kvo_static_object.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -172,7 +172,7 @@ TEST(Game_World, FormationsAndCommonFormation) {
   KVO_Formation* f = w.new_formation(1);
   KVO_Formation* loose = w.new_formation(0);
   EXPECT_EQ(f->id, 1);
-  EXPECT_EQ(loose->id, 0);
+  EXPECT_EQ(loose->id, -1) << "unnumbered until the world gives it an id";
   EXPECT_EQ(w.formation_count, 1);
   int32_t ids[3];
   for (int i = 0; i < 3; ++i) {
@@ -198,24 +198,36 @@ TEST(Game_World, MergeFormations) {
     float gx;              // the second formation's x; both stand at y 0
     float speed_gap;
     int32_t speed_rule;    // the owner's seventh player value
+    int32_t g_formed;
     bool merged;
   };
-  for (const Case& c : {Case{2.9f, 0, 0, true}, Case{3.0f, 0, 0, false}, Case{1.0f, 0.5f, 0, true},
-                        Case{1.0f, 0.5f, 1, false}, Case{1.0f, 0.1f, 1, true}}) {
+  for (const Case& c : {Case{2.9f, 0, 0, 0, true}, Case{3.0f, 0, 0, 0, false}, Case{1.0f, 0.5f, 0, 0, true},
+                        Case{1.0f, 0.5f, 1, 0, false}, Case{1.0f, 0.1f, 1, 0, true}, Case{1.0f, 0, 0, 1, false}}) {
     KVO_Game_World w;
     w.players.push_back(std::make_unique<KVO_Player>(&w, 0));
     w.players[0]->player_value_7 = c.speed_rule;
+    KVO_Master_Static_Object soldier;
+    soldier.unit_class = 32;
+    Owned_Objects o;
     KVO_Formation* f = w.new_formation(1);
     KVO_Formation* g = w.new_formation(1);
-    f->members = {10, 11};
-    g->members = {20, 21};
-    g->position = {c.gx, 5.0f, 0.0f};   // the altitude does not count
-    g->group_speed = c.speed_gap;
-    f->merge_list = {-1, f->id, 99, g->id};
+    f->player = g->player = 0;
+    for (KVO_Formation* into : {f, g})
+      for (int i = 0; i < 2; ++i) {
+        KVO_Static_Object* u = o.make(w.next_object_id(), &soldier);
+        w.add_object(u);
+        ASSERT_EQ(into->add_member(u->id, -1), 1);
+      }
+    g->set_position(c.gx, 0.0f, 5.0f);   // the altitude does not count
+    g->max_speed = c.speed_gap;
+    g->formed = c.g_formed;
+    const int32_t list[] = {-1, f->id, 99, g->id};
+    f->set_merge_list(list, 4);
     w.merge_formations();
-    EXPECT_EQ(f->merge_list.size(), 3u) << "the missing formation 99 is dropped";
-    EXPECT_EQ(g->members.empty(), c.merged) << c.gx << " " << c.speed_gap;
-    EXPECT_EQ(f->members.size(), c.merged ? 4u : 2u);
+    EXPECT_EQ(f->merge_list[2], -1) << "the missing formation 99 is struck out";
+    EXPECT_EQ(f->merge_list[3] == -1, c.g_formed == 1) << "so is a formed one";
+    EXPECT_EQ(g->member_count == 0, c.merged) << c.gx << " " << c.speed_gap;
+    EXPECT_EQ(f->member_count, c.merged ? 4 : 2);
   }
 }
 
