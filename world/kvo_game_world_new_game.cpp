@@ -17,7 +17,7 @@
 #include "comm/kvo_command.h"
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
 #include "units/movement/kvo_world_path_host.h"
 #include "world/kvo_air_obstruction_index.h"

@@ -24,7 +24,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -40,41 +40,8 @@ constexpr int32_t WORLD_MARK = 40600;
 constexpr int32_t MAX_SLOT_NAME = 127;          // a slot name entry is 128 bytes
 constexpr int32_t MAX_STORED_NAME = 1 << 16;
 constexpr int32_t MAX_PATHS = 1 << 20;
-constexpr int32_t MAX_FORMATIONS = 1 << 20;
-constexpr int32_t MAX_FORMATION_IDS = 1 << 16;
 
 int32_t world_mark_read = 0;   // the program-wide value the mark is read into
-
-void write_ids(int h, const std::vector<int32_t>& ids) {
-  cs::write_i32(h, int32_t(ids.size()));
-  for (int32_t id : ids) cs::write_i32(h, id);
-}
-bool read_ids(int h, std::vector<int32_t>& ids) {
-  const int32_t n = cs::read_i32(h);
-  if (n < 0 || n > MAX_FORMATION_IDS) return false;
-  ids.assign(size_t(n), -1);
-  for (int32_t& id : ids) id = cs::read_i32(h);
-  return !stream_read_failed;
-}
-
-// A formation's record: id, owner, merge state, group speed, position, members, merge list.
-void write_formation(int h, const KVO_Formation& f) {
-  cs::write_i32(h, f.id);
-  cs::write_i32(h, f.owner);
-  cs::write_u8(h, f.merge_state);
-  cs::write_f32(h, f.group_speed);
-  for (float v : f.position) cs::write_f32(h, v);
-  write_ids(h, f.members);
-  write_ids(h, f.merge_list);
-}
-bool read_formation(int h, KVO_Formation& f) {
-  f.id = cs::read_i32(h);
-  f.owner = cs::read_i32(h);
-  f.merge_state = cs::read_u8(h);
-  f.group_speed = cs::read_f32(h);
-  for (float& v : f.position) v = cs::read_f32(h);
-  return read_ids(h, f.members) && read_ids(h, f.merge_list);
-}
 
 VORSK_Game* vorsk_game(basegame* g) { return dynamic_cast<VORSK_Game*>(g); }
 }  // namespace
@@ -162,9 +129,7 @@ int KVO_Game_World::write_state(int h, int flag) {
   }
   cs::write_i32(h, path_count);
   for (KVO_Path* p = path_head->next; p != path_head; p = p->next) p->save(out);
-  cs::write_i32(h, formation_count);
-  cs::write_i32(h, next_formation_id);
-  for (KVO_Formation* f = formation_head->next; f != formation_head; f = f->next) write_formation(h, *f);
+  save_formations(out);
   return 1;
 }
 
@@ -292,15 +257,7 @@ int KVO_Game_World::read_state(int h, int flag) {
     highest = std::max(highest, p->id);
   }
   next_path_id = highest + 1;
-  const int32_t formations = cs::read_i32(h);
-  next_formation_id = cs::read_i32(h);
-  if (formations < 0 || formations > MAX_FORMATIONS) return 0;
-  formation_count = formations;
-  for (int32_t i = 0; i < formations; ++i) {
-    KVO_Formation* f = new_formation(0);
-    if (!f || !read_formation(h, *f)) return 0;
-  }
-  if (stream_read_failed) return 0;
+  if (!load_formations(in) || stream_read_failed) return 0;
   world_state = state;
   refresh_indexes();
   return 1;

@@ -27,7 +27,7 @@
 #include "platform/clock.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
-#include "units/kvo_formation.h"
+#include "units/groups/kvo_formation.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
@@ -360,19 +360,7 @@ void KVO_Game_World::update_players() {
           if (KVO_Player* pj = get_player(j)) pj->open_gates_for(b);
           gates[size_t(j)] = 1;
         }
-    // Formations of this player: an empty one goes; the others' steering comes with the
-    // formation movement.
-    if (formation_head)
-      for (KVO_Formation* f = formation_head->next; f != formation_head;) {
-        KVO_Formation* next = f->next;
-        if (f->owner == b && !f->is_active()) {
-          f->prev->next = f->next;
-          f->next->prev = f->prev;
-          --formation_count;
-          delete f;
-        }
-        f = next;
-      }
+    update_formations(b);
     p->update();
     if (b != 0)
       for (int32_t j = 1; j < count && j < 9; ++j)
