@@ -1,6 +1,7 @@
 // A player's object list read from arbitrary bytes into a small world (static, animated,
-// ghost and moving objects): a record that loads is placed, its movers run their movement
-// update, it is stepped twice and saved again; the world then goes with everything in it.
+// ghost and moving objects, the game's units and buildings): a record that loads is placed,
+// its movers run their movement update, it is stepped twice and saved again; the world then
+// goes with everything in it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "world/kvo_map.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_master_combat_object.h"
 
 namespace {
 std::unique_ptr<KVO_Game_World> small_world() {
@@ -42,6 +44,22 @@ std::unique_ptr<KVO_Game_World> small_world() {
     ghost->hit_points = 1;
     ghost->recycle_flag = 1;
     p.masters[243] = std::move(ghost);
+    // The game's unit and building, so their records (types 70 and 80) load too.
+    auto unit = std::make_unique<VORSK_Master_Combat_Object>();
+    unit->id = 4;
+    unit->unit_class = 6;
+    unit->hit_points = 30;
+    unit->x_radius = unit->y_radius = 0.2f;
+    unit->height = 1;
+    p.masters[4] = std::move(unit);
+    auto building = std::make_unique<VORSK_Master_Building_Object>();
+    building->id = 5;
+    building->unit_class = 3;
+    building->hit_points = 300;
+    building->work_time = 10;
+    building->x_radius = building->y_radius = 1.0f;
+    building->height = 2;
+    p.masters[5] = std::move(building);
   });
 }
 }  // namespace

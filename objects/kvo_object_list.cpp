@@ -13,6 +13,7 @@
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_combat_object.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 
@@ -26,13 +27,7 @@ KVO_Static_Object* kvo_load_object(uint8_t type_code, KVO_Byte_Reader& in, KVO_G
     case 50: return new KVO_Combat_Object(in, world, 1);
     case 60: return new KVO_Missile_Object(in, world, 1);
     case 70:
-    case 80: {
-      // The game's units and buildings read as plain objects of their code until their
-      // classes exist.
-      auto* o = new KVO_Static_Object(in, world, 1);
-      o->type_code = type_code;
-      return o;
-    }
+    case 80: return vorsk_load_object(type_code, in, world);
     default: return nullptr;
   }
 }

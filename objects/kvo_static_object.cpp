@@ -20,6 +20,7 @@
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
+#include "objects/vorsk_combat_object.h"
 #include "objects/vorsk_static_object.h"
 #include "platform/files.h"
 #include "units/groups/kvo_formation.h"
@@ -46,7 +47,8 @@ KVO_Static_Object* kvo_make_object(int type_code, KVO_Master_Static_Object* m, K
     case 40: return new KVO_Action_Object(m, p, x, y, z, 1);
     case 50: return new KVO_Combat_Object(m, p, x, y, z, 1);
     case 60: return new KVO_Missile_Object(m, p, x, y, z, 1);
-    // The game's units and buildings animate like this until their classes exist.
+    case 70:
+    case 80: return vorsk_make_object(type_code, m, p, x, y, z);
     default: return new KVO_Animated_Object(m, p, x, y, z, 1);
   }
 }

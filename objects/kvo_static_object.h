@@ -353,9 +353,11 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual void add_garrison_attack() {}
   virtual void remember_work() {}
   virtual void resume_work() {}
-  virtual void add_construction_progress(float) {}
+  // True when the building is finished (or was not under construction).
+  virtual bool add_construction_progress(float) { return true; }
   virtual void do_task(KVO_Static_Object*, float, float, int) {}
-  virtual bool place_object_outside(KVO_Static_Object*) { return false; }
+  // 1 when the unit was put outside (sent on to x, y when given), 0 when it stays inside.
+  virtual int place_object_outside(KVO_Static_Object*, float = -1.0f, float = -1.0f) { return 0; }
   bool is_formation_member() const { return formation_id >= 0; }
   uint8_t frame = 0;   // the frame byte: the picture of a cliff piece
   // Selection byte (bit 0 selected, bit 3 a second selection state) and selection groups.

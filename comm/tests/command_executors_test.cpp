@@ -232,6 +232,12 @@ TEST_F(Executors, UngarrisonModeFiveKeepsTheNamedUnit) {
     size_t out;
   } cases[] = {{5, inside[1]->id, 2}, {0, -1, 3}, {3, inside[2]->id, 1}, {2, 4, 0}, {1, 1, 3}, {7, 0, 0}};
   for (const auto& c : cases) {
+    // Units put outside by the case before go back in.
+    for (KVO_Static_Object* u : inside) {
+      if (u->container != house) {
+        ASSERT_TRUE(u->enter_object(house, 1));
+      }
+    }
     ASSERT_TRUE(cmd().send_ungarrison(&house, 1, -1, -1, c.mode, c.value));
     step();
     const auto out = ops("building.place_object_outside");
@@ -280,6 +286,7 @@ TEST_F(Executors, SetttingsTradeAndObjectValues) {
 TEST_F(Executors, ThePlayersOwnSendersReachTheExecutors) {
   std::vector<KVO_Static_Object*> us = {unit(1, 5, 5), unit(1, 6, 5)};
   KVO_Static_Object* house = make(1, 109, 20, 20);
+  house->add_construction_progress(1);   // a finished house
   for (KVO_Static_Object* u : us) player(1).select_object(u, 0);
   ASSERT_TRUE(player(1).send_move_command(nullptr, 20, 21));
   player(1).attributes[1] = 80;
@@ -300,6 +307,7 @@ TEST_F(Executors, EveryOtherCodeReachesItsExecutor) {
   KVO_Static_Object* u = unit(1, 5, 5);
   KVO_Static_Object* v = unit(1, 6, 5);
   KVO_Static_Object* house = make(1, 109, 20, 20);
+  house->add_construction_progress(1);   // a finished house
   const int32_t ui = u->id, hi = house->id;
   KVO_Player& gaia = *world->players[0];
   gaia.masters[285].reset(gaia.get_master(70)->clone());

@@ -9,6 +9,7 @@
 #include "app/core/compressed_stream.h"
 #include "media/kvo_object_sprite_list.h"
 #include "objects/kvo_animated_object.h"
+#include "objects/vorsk_building_object.h"
 #include "object_world.h"
 #include "platform/files.h"
 #include "testing/temp_dir.h"
@@ -273,7 +274,12 @@ TEST_F(Default_World_Objects, EveryPrototypeMakesAnObjectThatSavesAndLoads) {
     auto* gm = dynamic_cast<KVO_Master_Doppleganger_Object*>(m);
     KVO_Static_Object* o = gm ? gm->make_ghost(&p, x, y, 0, p.objects->at(0)) : m->make_object(&p, x, y, 0);
     ASSERT_NE(o, nullptr) << "prototype " << id;
-    EXPECT_EQ(o->master, m);
+    // A building's foundation stands on its own copy of the prototype until work begins.
+    const auto* b = dynamic_cast<VORSK_Building_Object*>(o);
+    EXPECT_EQ(o->master->id, m->id);
+    if (!b || !b->is_foundation) {
+      EXPECT_EQ(o->master, m) << id;
+    }
     EXPECT_NE(o->tile, nullptr) << id;
     codes.insert(o->type_code);
     ++made;

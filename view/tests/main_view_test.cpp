@@ -450,6 +450,7 @@ TEST_F(Main_View, a_right_click_on_ground_with_only_buildings_sets_their_gather_
   ASSERT_GE(house, 0);
   KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
   ASSERT_NE(b, nullptr);
+  b->add_construction_progress(10000);   // a finished building
   player().select_object(b, 0);
   frame({});
   View_Pick_Result ground;

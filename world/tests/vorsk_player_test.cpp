@@ -371,6 +371,7 @@ TEST_F(Game_Player, CursorChoice) {
   worker->resource_amount = 10;
   player(1).select_object(worker, 0);
   auto* home = make(1, 109);
+  home->add_construction_progress(1);   // a finished home
   home->master->unit_class = 10;
   EXPECT_EQ(player(1).choose_cursor(1, home->id, 0, 0, 0, cursor, help), 1);
   EXPECT_EQ(cursor, 3);

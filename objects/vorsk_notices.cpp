@@ -1,0 +1,62 @@
+// The notice record of the game's units and buildings, and the game event entry.
+#include "objects/vorsk_notices.h"
+
+#include "app/basegame.h"
+#include "objects/kvo_static_object.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
+
+VORSK_Notice_Recorder& vorsk_notices() {
+  static VORSK_Notice_Recorder recorder;
+  return recorder;
+}
+
+void VORSK_Notice_Recorder::add(const VORSK_Notice& n) {
+  if (entries.size() >= LIMIT) entries.pop_front();
+  entries.push_back(n);
+}
+
+static bool matches(const VORSK_Notice& n, VORSK_Notice::Kind kind, int32_t event) {
+  return n.kind == kind && (event < 0 || n.event == event);
+}
+
+int32_t VORSK_Notice_Recorder::count(VORSK_Notice::Kind kind, int32_t event) const {
+  int32_t n = 0;
+  for (const VORSK_Notice& e : entries) n += matches(e, kind, event) ? 1 : 0;
+  return n;
+}
+
+const VORSK_Notice* VORSK_Notice_Recorder::last(VORSK_Notice::Kind kind, int32_t event) const {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (matches(*it, kind, event)) return &*it;
+  return nullptr;
+}
+
+void vorsk_game_event(KVO_Game_World* world, int32_t event, int32_t player, int32_t a, int32_t b, int32_t c) {
+  vorsk_notices().add({VORSK_Notice::GAME_EVENT, event, player, a, b, c});
+  if (world && world->game_object) world->game_object->notify(event, player, a, b, c);
+}
+
+void vorsk_flash_object(int32_t object_id, int32_t duration_ms, int32_t mode, int32_t colour) {
+  vorsk_notices().add({VORSK_Notice::FLASH_OBJECT, 0, -1, object_id, duration_ms, mode * 256 + colour});
+}
+
+void vorsk_signal_object(KVO_Static_Object* object, int32_t flag) {
+  if (!object) return;
+  vorsk_notices().add({VORSK_Notice::SIGNAL_OBJECT, 0, object->get_player_number(), object->id, flag, 0});
+}
+
+void vorsk_information_add_object(KVO_Player* player, KVO_Static_Object* object) {
+  if (!player || !object) return;
+  vorsk_notices().add({VORSK_Notice::INFORMATION_OBJECT, 0, player->player_number, object->id, 0, 0});
+}
+
+void vorsk_plan_finished(KVO_Player* player, int32_t building_id, int32_t plan_id) {
+  if (!player) return;
+  vorsk_notices().add({VORSK_Notice::PLAN_FINISHED, 0, player->player_number, building_id, plan_id, 0});
+}
+
+void vorsk_plan_lost(KVO_Player* player, float x, float y, int32_t plan_id) {
+  if (!player) return;
+  vorsk_notices().add({VORSK_Notice::PLAN_LOST, 6, player->player_number, int32_t(x), int32_t(y), plan_id});
+}
