@@ -260,6 +260,9 @@ int KVO_Game_World::read_state(int h, int flag) {
   if (!load_formations(in) || stream_read_failed) return 0;
   world_state = state;
   refresh_indexes();
+  // Objects may draw while they are read: the loading machine goes on, as the saving one
+  // did, from the generator seeded with r.
+  skarn_srand(uint32_t(r));
   return 1;
 }
 
