@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/vorsk_game.h"
+#include "world/kvo_game_world.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
 
@@ -33,8 +34,12 @@ int start_lobby_launch(VORSK_Game& game) { return game.show_main_error(13112); }
 // Seam: no video decompressor here; the game plays no videos.
 int video_codec_present() { return 0; }
 
-// Seam: no session and no world to tidy.
+// Seam: no session to tidy.
 void end_session(VORSK_Game&) {}
-void reset_world(VORSK_Game&) {}
+// The world a game leaves is emptied (its players, objects and map's lists go); the world
+// data stays for the next game.
+void reset_world(VORSK_Game& game) {
+  if (game.world) game.world->reset();
+}
 
 }  // namespace front_seam

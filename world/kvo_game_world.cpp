@@ -12,6 +12,7 @@
 #include "objects/kvo_static_object.h"
 #include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
+#include "scenario/kvo_scenario.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
 #include "world/kvo_map.h"
@@ -102,6 +103,7 @@ void KVO_Game_World::reset_engine() {
   std::fill(objects.begin(), objects.end(), nullptr);
   std::fill(negative_objects.begin(), negative_objects.end(), nullptr);
   stop_sounds();
+  delete scenario_info;
   scenario_info = nullptr;
   players.clear();
   game_end = 0;
@@ -120,6 +122,7 @@ void KVO_Game_World::reset_engine() {
 }
 
 KVO_Game_World::~KVO_Game_World() {
+  forget_step_world(this);
   delete command;
   command = nullptr;
   master_groups.clear();
@@ -506,13 +509,7 @@ KVO_Sprite* KVO_Game_World::sprite(int32_t number) { return table_entry(sprites,
 // The world data file, new games, saved games and scenarios arrive with their own code; until
 // then these slots report that nothing was done.
 
-KVO_Player* KVO_Game_World::create_saved_player(int, int16_t) { return nullptr; }
-int KVO_Game_World::create_gaia() { return 0; }
 int KVO_Game_World::setup_players_from_scenario() { return 0; }
-int KVO_Game_World::create_players() { return 0; }
-int KVO_Game_World::generate_map() { return 0; }
-int KVO_Game_World::write_state(int) { return 0; }
-KVO_Player* KVO_Game_World::create_player(int16_t) { return nullptr; }
 int KVO_Game_World::read_scenario_map(int) { return 0; }
 int KVO_Game_World::load_campaign_scenario(const char*) { return 0; }
 int KVO_Game_World::load_scenario(const char*) { return 0; }
@@ -528,18 +525,7 @@ int KVO_Game_World::scenario_reader_42(int) { return 0; }
 int KVO_Game_World::scenario_reader_43(int) { return 0; }
 int KVO_Game_World::read_scenario(int) { return 0; }
 void KVO_Game_World::unused_slot_45() {}
-void KVO_Game_World::set_default_player_colors() {}
-void KVO_Game_World::set_player_colors() {}
-uint8_t KVO_Game_World::update() { return world_state; }
-int KVO_Game_World::save_game_with_progress(const char*) { return 0; }
 uint8_t KVO_Game_World::is_game_over() { return world_state; }
-int KVO_Game_World::read_state(int) { return 0; }
-int KVO_Game_World::load_game(const char*) { return 0; }
-int KVO_Game_World::new_game() { return 0; }
-int KVO_Game_World::prepare_new_map() { return 0; }
-int KVO_Game_World::save_game(const char*) { return 0; }
 int KVO_Game_World::save_scenario(const char*) { return 0; }
 int KVO_Game_World::write_scenario(int) { return 0; }
 int KVO_Game_World::unused_slot_66() { return 0; }
-KVO_Scenario* KVO_Game_World::new_scenario_info() { return nullptr; }
-KVO_Scenario* KVO_Game_World::load_scenario_info(int) { return nullptr; }

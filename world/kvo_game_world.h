@@ -50,6 +50,37 @@ struct KVO_Master_Group {
   std::vector<int16_t> members;
 };
 
+// What a new game is made from (filled by the application object and the set-up screens).
+// Index 0 of the per-player arrays is unused: players are numbered from 1.
+struct KVO_New_Game_Settings {
+  std::array<std::string, 9> names;                  // 64 characters at most
+  std::array<int8_t, 9> presence{};                  // -1: no player in the slot
+  std::array<uint8_t, 9> civilization{};
+  std::array<int16_t, 9> color{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};   // below 0: none
+  std::array<uint8_t, 9> computer{};                 // 1: a computer player
+  int16_t player_count = 0;                          // Gaia not counted
+  std::string scenario_name;                         // empty: none
+  uint8_t campaign = 0;
+  int16_t map_width = 0, map_height = 0;
+  uint8_t fill_terrain = 0;                          // an editor map's terrain
+  int16_t computer_value = 0;                        // for every computer player's set-up
+  std::string map_script;                            // the random map script's name
+  int32_t fixed_seed = -1;                           // the application's fixed seed; -1 none
+};
+
+// Program-wide values of the step, kept for the run: the forced step the game layer sets
+// around one update (and its length, 100 ms at start), the chat line index up to which a
+// recording holds the chat, and whether the coverage sprites are shown.
+extern uint8_t world_forced_step;
+extern uint32_t world_forced_step_length;
+extern int32_t world_chat_position;
+extern uint8_t world_coverage_display;
+// A text of the string library (through the application object when there is one).
+std::string world_text(int id);
+// A world that goes no longer gives the sounds their step's random value.
+class KVO_Game_World;
+void forget_step_world(KVO_Game_World* world);
+
 // Removed objects kept for reuse, one list per type code; head insertion and removal.
 class KVO_Object_Pool {
  public:
@@ -111,11 +142,13 @@ class KVO_Game_World : public KVO_Sprite_World {
   // 25-28, 30: new games.
   virtual int create_gaia();
   virtual int setup_players_from_scenario();
-  virtual int create_players();
-  virtual int generate_map();
+  virtual int create_players(const KVO_New_Game_Settings& settings);
+  virtual int generate_map(const KVO_New_Game_Settings& settings);
   // 29: saved games.
-  virtual int write_state(int handle);
-  virtual KVO_Player* create_player(int16_t number);
+  // flag: a multiplayer session save.
+  virtual int write_state(int handle, int flag);
+  // kind 0 a player of the engine; the game layer makes its own.
+  virtual KVO_Player* create_player(int16_t number, int kind, int civilization, const char* name);
   // 31-44: scenarios.
   virtual int read_scenario_map(int handle);
   virtual int load_campaign_scenario(const char* name);
@@ -134,7 +167,7 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual void unused_slot_45();
   // 46 is the destructor above.
   virtual void set_default_player_colors();
-  virtual void set_player_colors();
+  virtual void set_player_colors(const KVO_New_Game_Settings& settings);
   virtual int convert_text_data(const char* data_file, const char* list_file);
   virtual int load_data_file(const char* name, KVO_Sound_Driver* driver, basegame* game);
   virtual void stop_sounds();
@@ -143,11 +176,15 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual int save_game_with_progress(const char* name);
   virtual uint8_t is_game_over();
   virtual int check_game_over();
-  virtual int read_state(int handle);
-  virtual int load_game(const char* name);
-  virtual int new_game();
-  virtual int prepare_new_map();
-  virtual int save_game(const char* name);
+  virtual int read_state(int handle, int flag);
+  // Types: 0 plain, 3 and 4 with the 8-byte prefix (3 also starts a replay), 5 with the
+  // session header.
+  virtual int load_game(const char* name, int type = 0);
+  virtual int new_game(const KVO_New_Game_Settings& settings, int16_t local);
+  virtual int prepare_new_map(const KVO_New_Game_Settings& settings, int32_t seed);
+  // Types: 0 plain, 1 and 7 with the 8-byte prefix (1 also opens a recording), 2 a session
+  // save with its header. flag: the name is put at the root of drive C.
+  virtual int save_game(const char* name, int type = 0, int flag = 0);
   virtual int save_data_file_named(const char* name);
   virtual int save_data_file(int handle);
   virtual int save_scenario(const char* name);
@@ -159,6 +196,29 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual KVO_Scenario* load_scenario_info(int handle);
   virtual int add_object(KVO_Static_Object* object);
   virtual int remove_object(int32_t id);
+
+  // ---- the step (kvo_game_world_update.cpp) ----
+  void compute_ally_masks(int32_t players);
+  // Clears and recomputes the three coverage masks of every tile.
+  void mark_coverage(int32_t players);
+  // The number-of-players setting (the world's players without a game object).
+  int32_t settings_player_count() const;
+  // Pauses (unless code 0), shows the text with the world time and closes the replay; 4.
+  uint8_t end_replay(int text_id);
+  void simulate();
+  void update_players();
+
+  // ---- new and saved games (kvo_game_world_new_game.cpp, kvo_game_world_save.cpp) ----
+  void empty_registries();
+  void make_autosave_name();
+  void refresh_indexes();
+  // The saved-game folder's path of a name by type and flag.
+  std::string saved_game_path(const char* name, int type, int flag) const;
+  // The stream forms: prefix, tag, version and state, the world reset by the caller.
+  int save_game_to_stream(int handle);
+  int load_game_from_stream(int handle);
+  // Read back from a damaged file: the world reset and empty.
+  int refuse_load(int handle);
 
   // ---- the world data file (kvo_game_world_data.cpp) ----
   // The eighteen names, three shorts and four ints of the text world list (the game layer's
@@ -338,6 +398,14 @@ class KVO_Game_World : public KVO_Sprite_World {
   uint8_t game_end = 0;
   // Set when monuments run no victory countdown (reset per game).
   uint8_t no_countdown = 0;
+  // Set when the first free-running update after a new clock simulates a step of 0.
+  uint8_t first_update_mark = 0;
+  // The seed the last new game started from.
+  int32_t game_seed = -1;
+  // The saved-game version of the file being read (1.0 for ours).
+  float saved_game_version = 1.0f;
+  // Scenario updates of the step; none without scenario files.
+  void (*scenario_update)(KVO_Game_World&) = nullptr;
 
   // ---- while the text world data is compiled ----
   World_Text_Report* text_report = nullptr;   // where problems go; none: not reported

@@ -545,7 +545,10 @@ void KVO_Victory_Conditions::write(int h) const {
   cs::write_i32(h, int32_t(score_records.size()));
   cs::write_i32(h, score_value_a);
   cs::write_i32(h, score_value_b);
-  for (const auto& r : score_records) {
+  // The reader puts each record at the front: written last first, a saved and loaded game
+  // keeps its records in their order, and its next save is the same bytes.
+  for (auto it = score_records.rbegin(); it != score_records.rend(); ++it) {
+    const KVO_Score_Record& r = *it;
     cs::write_u8(h, r.kind);
     cs::write_u8(h, r.state);
     cs::write_i32(h, r.attribute);

@@ -275,7 +275,7 @@ KVO_Static_Object* VORSK_Player::make_object(int16_t id, float x, float y, float
   KVO_Static_Object* o = KVO_Player::make_object(id, x, y, z, flag);
   if (!o) return nullptr;
   if (flag) {
-    if (VORSK_World* w = vorsk_world()) w->clear_ground(o);
+    if (VORSK_World* w = vorsk_world(); w && o->master) w->clear_ground(player_number, o->master->id, o->x, o->y, 0);
     if (o->master && o->master->type_code == 80) o->add_construction_progress(10000);
   }
   if (o->master && o->master->visible_list_flag && world && world->world_state == KVO_Game_World::STATE_RUNNING) {

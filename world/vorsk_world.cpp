@@ -14,12 +14,16 @@
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_map.h"
 #include "world/world_text_report.h"
+#include "scenario/kvo_scenario.h"
 
 using cs = compressed_stream;
 
 VORSK_World::VORSK_World() { rule_file_checksum = 0; }
 
-VORSK_World::~VORSK_World() = default;
+VORSK_World::~VORSK_World() {
+  delete trigger_system;
+  trigger_system = nullptr;
+}
 
 void VORSK_World::reset_game_members() {
   victory_kind = 0;

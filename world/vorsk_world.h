@@ -76,9 +76,30 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   void raise_market_price(int32_t r);
   void lower_market_price(int32_t r);
   int32_t get_market_base(int32_t r) const { return r >= 0 && r < 3 ? market.base[size_t(r)] : 0; }
-  // Clears the ground around a newly made object (its trees and terrain objects); the map
-  // editing of the game layer gives it a body.
-  virtual void clear_ground(KVO_Static_Object*) {}
+  // Clears the footprint of a new object of prototype id of the player at (x, y): objects
+  // that give way to it are taken off the map (remove set, or in the editor) or killed.
+  void clear_ground(int32_t player, int16_t id, float x, float y, int remove);
+
+  // ---- games (vorsk_world_game.cpp) ----
+  int create_gaia() override;
+  KVO_Player* create_player(int16_t number, int kind, int civilization, const char* name) override;
+  int create_players(const KVO_New_Game_Settings& settings) override;
+  int new_game(const KVO_New_Game_Settings& settings, int16_t local) override;
+  int prepare_new_map(const KVO_New_Game_Settings& settings, int32_t seed) override;
+  int write_state(int handle, int flag) override;
+  int read_state(int handle, int flag) override;
+  void reset() override;
+  uint8_t update() override;
+  int check_game_over() override;
+  // The score records every player of a new game keeps.
+  void add_score_records(KVO_Player& p);
+  // 1 when the player's prototype has a task of that kind and action class.
+  std::int32_t master_has_task(std::int32_t player, std::int16_t id, std::uint8_t kind, std::int16_t task_class) const;
+  // Teams of players 1 to 8 (1 no team): made from mutual alliances with allied victory.
+  void assign_teams();
+  std::int32_t get_team(std::int32_t player) const;
+  std::int32_t get_team_score(std::int32_t player) const;
+  std::int32_t leads_team(std::int32_t player) const;
   // The first tuning value: world seconds between history samples.
   int32_t history_interval() const { return tuning[0]; }
 

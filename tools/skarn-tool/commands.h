@@ -20,6 +20,8 @@ int world_command(const Arguments& args);
 int map_command(const Arguments& args);
 // "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
 int world_sheet_command(const Arguments& args);
+// "world run" (world_run.cpp): a whole headless game with a line of checksums per step.
+int world_run_command(const Arguments& args);
 // "world map" (world_map.cpp): the default world's map drawn through the map view.
 int world_map_command(const Arguments& args);
 

@@ -25,6 +25,7 @@ const char* const world_usage =
     "       skarn-tool world dump FILE\n"
     "       skarn-tool world sheet FILE OUT.bmp\n"
     "       skarn-tool world map FILE OUT.bmp [options]\n"
+    "       skarn-tool world run --seed S --steps N [options]\n"
     "  compile  reads the text world list LIST (such as vk_wrld.txt) and the files it names,\n"
     "           which are found beside it, and writes the world data file OUT. Every source\n"
     "           that cannot be opened and every line that cannot be read is reported with its\n"
@@ -33,7 +34,9 @@ const char* const world_usage =
     "  sheet    draws every sprite of a world data file into one 8-bit BMP for review\n"
     "           ('skarn-tool world sheet --help').\n"
     "  map      draws a map of the world's terrains, fog and units through the map view into\n"
-    "           an 8-bit BMP ('skarn-tool world map --help').\n";
+    "           an 8-bit BMP ('skarn-tool world map --help').\n"
+    "  run      plays a headless two-player game and prints a line of checksums per step\n"
+    "           ('skarn-tool world run --help').\n";
 
 int compile(const std::string& list, const std::string& out) {
   std::error_code ec;
@@ -172,6 +175,7 @@ int world_command(const Arguments& args) {
     return dump(args[1]);
   }
   if (args[0] == "sheet") return world_sheet_command(Arguments(args.begin() + 1, args.end()));
+  if (args[0] == "run") return world_run_command(Arguments(args.begin() + 1, args.end()));
   if (args[0] == "map") return world_map_command(Arguments(args.begin() + 1, args.end()));
   return usage_error("unknown world command '" + args[0] + "'", world_usage);
 }

@@ -57,7 +57,7 @@ TEST_F(Records, EveryPlayerKindRoundTrips) {
   player(1).history->add_sample(0, 5, 6);
   player(1).history->add_event(4, 1, 2, 3);
   player(1).victory->add_score_attribute(1, 2, 0, 10, 5);
-  // One score record: a second would come back in reversed order, as the record is read.
+  player(1).victory->add_score_attribute(2, 3, 1, 10, 5);
   player(1).victory->add_capture(0, home, 0);
   player(1).set_color(3);
   player(1).visible_map->reveal_circle(12, 12, 4, false, false);

@@ -95,8 +95,8 @@ TEST_F(Victory, ScoresAndTheirSavedFormComeBackReversed) {
   ASSERT_EQ(back->objectives.size(), 2u);
   EXPECT_EQ(back->objectives[0].kind, OBJECTIVE_ATTRIBUTE) << "objectives keep their order";
   ASSERT_EQ(back->score_records.size(), 2u);
-  EXPECT_EQ(back->score_records[0].id, 1) << "records come back reversed";
-  EXPECT_EQ(back->score_records[1].id, 2);
+  EXPECT_EQ(back->score_records[0].id, 2) << "records keep their order through a save and a load";
+  EXPECT_EQ(back->score_records[1].id, 1);
   EXPECT_EQ(back->score_total, 46);
 }
 

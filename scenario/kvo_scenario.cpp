@@ -1,0 +1,66 @@
+// The scenario information and triggers of a game without scenario files (see the header).
+#include "scenario/kvo_scenario.h"
+
+#include <algorithm>
+
+#include "app/core/compressed_stream.h"
+
+using cs = compressed_stream;
+
+namespace {
+constexpr int32_t MAX_TEXT = 1 << 16;
+
+std::string read_text(int h) {
+  const int32_t n = cs::read_i32(h);
+  if (n < 0 || n > MAX_TEXT) {
+    stream_read_failed = 1;
+    return {};
+  }
+  std::string s(size_t(n), '\0');
+  if (n > 0) cs::read(h, s.data(), uint32_t(n));
+  return s;
+}
+void write_text(int h, const std::string& s) {
+  const int32_t n = int32_t(std::min<size_t>(s.size(), MAX_TEXT));
+  cs::write_i32(h, n);
+  if (n > 0) cs::write(h, s.data(), uint32_t(n));
+}
+}  // namespace
+
+KVO_Scenario::KVO_Scenario(int h, KVO_Game_World* w) : world(w) {
+  instructions = read_text(h);
+  file_name = read_text(h);
+  end_on_allies = cs::read_u8(h);
+  victory_mode = cs::read_i32(h);
+  victory_flag = cs::read_u8(h);
+  for (int32_t& v : custom_victory) v = cs::read_i32(h);
+  bonuses_disabled = cs::read_u8(h);
+  victory_kind = cs::read_i32(h);
+  score_value = cs::read_i32(h);
+  time_value = cs::read_i32(h);
+}
+
+void KVO_Scenario::write(int h) const {
+  write_text(h, instructions);
+  write_text(h, file_name);
+  cs::write_u8(h, end_on_allies);
+  cs::write_i32(h, victory_mode);
+  cs::write_u8(h, victory_flag);
+  for (int32_t v : custom_victory) cs::write_i32(h, v);
+  cs::write_u8(h, bonuses_disabled);
+  cs::write_i32(h, victory_kind);
+  cs::write_i32(h, score_value);
+  cs::write_i32(h, time_value);
+}
+
+void KVO_Scenario::clear_victory_settings(uint8_t flag) {
+  victory_mode = 0;
+  victory_flag = flag;
+  custom_victory.fill(-1);
+}
+
+VORSK_Trigger_System::VORSK_Trigger_System(int h) {
+  if (cs::read_i32(h) != 0) stream_read_failed = 1;
+}
+
+void VORSK_Trigger_System::write(int h) const { cs::write_i32(h, 0); }

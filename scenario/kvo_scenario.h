@@ -1,0 +1,50 @@
+// The scenario information of a game and the game's triggers, as the world keeps them until
+// scenario files and triggers are built: the least a new game, a saved game and the step
+// need. This is the one place that stands in for them; the scenario subsystem replaces it.
+//
+// Per-game state: made by each new game and load, deleted by the world's reset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class KVO_Game_World;
+
+class KVO_Scenario {
+ public:
+  explicit KVO_Scenario(KVO_Game_World* w) : world(w) {}
+  // From a saved game; a damaged record sets the stream's read-failed flag.
+  KVO_Scenario(int handle, KVO_Game_World* w);
+  virtual ~KVO_Scenario() = default;
+
+  // The timed object script of a scenario: nothing to run in a game without one.
+  virtual void update() {}
+  // Saved record: instructions (int32 length, bytes), file name (the same), the victory
+  // settings (mode, flag, five custom values, bonus setting 2, kind, score, time).
+  virtual void write(int handle) const;
+
+  void set_file_name(const char* name) { file_name = name ? name : ""; }
+  // Victory mode 0, the flag, the five custom values none.
+  void clear_victory_settings(uint8_t flag);
+
+  KVO_Game_World* world;
+  std::string instructions;
+  std::string file_name;
+  uint8_t end_on_allies = 1;
+  int32_t victory_mode = 0;
+  uint8_t victory_flag = 0;
+  std::array<int32_t, 5> custom_victory{{-1, -1, -1, -1, -1}};   // victory types 2 to 6
+  uint8_t bonuses_disabled = 0;   // entry 2 of the bonus settings
+  int32_t victory_kind = 0;       // 0..3
+  int32_t score_value = 0, time_value = 0;
+};
+
+class VORSK_Trigger_System {
+ public:
+  VORSK_Trigger_System() = default;
+  // From a saved game or a scenario: a count of triggers, which must be 0 here.
+  explicit VORSK_Trigger_System(int handle);
+  void update(float) {}
+  void write(int handle) const;
+};

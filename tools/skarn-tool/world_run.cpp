@@ -1,0 +1,451 @@
+// skarn-tool world run: a whole two-player game on the default world, headless. It starts a
+// seeded random-map game (or loads a saved one), gives the orders of an order script through
+// the players' command senders, runs forced 100 ms steps on the manual clock and prints one
+// line of checksums per step, so that two runs can be compared line by line.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/program_info.h"
+#include "app/core/resource_file.h"
+#include "app/core/string_resources.h"
+#include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
+#include "objects/kvo_moving_object.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "platform/clock.h"
+#include "tools/skarn-tool/commands.h"
+#include "world/kvo_map.h"
+#include "world/kvo_obstruction_index.h"
+#include "world/vorsk_master_combat_object.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
+
+namespace skarn_tool {
+
+namespace {
+
+const char* const run_usage =
+    "usage: skarn-tool world run --seed S --steps N [--size T] [--save-at K FILE] [--load FILE]\n"
+    "                            [--orders FILE] [--world FILE] [--report FILE]\n"
+    "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
+    "  another; its game folder is the one above) and starts a two-player game of\n"
+    "  civilisations 1 and 2 on a T x T land map (120 by default) from seed S, or loads the\n"
+    "  saved game FILE. Runs N forced 100 ms steps at game speed 1 (the clock stands at\n"
+    "  n x 100 ms for step n) and prints a line per step: step, world time, random value,\n"
+    "  sync values 1 and 2 of every player, the ground index's tile and entry checksums and\n"
+    "  the sum of the moving objects' check values. --save-at saves the game after step K\n"
+    "  (a loaded game saved after K is saved at once); it may be given more than once.\n"
+    "  A loaded game goes on from the step it was saved after. --report writes what each\n"
+    "  player had over the run: the most objects of each prototype at once (and of foundations\n"
+    "  still being built), the units lost,\n"
+    "  the resources, the amounts gathered and the states of researches 0 to 3.\n"
+    "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
+    "  given just before that step:\n"
+    "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them\n"
+    "    build ID DX DY FIRST COUNT  workers build prototype ID at the home building + DX, DY\n"
+    "                           or the first free place on rings round it\n"
+    "    train ID COUNT         the player's building that makes ID trains COUNT of them\n"
+    "    research N             the home building researches N\n"
+    "    attack                 every unit attacks the enemy object nearest to it\n"
+    "  Without --orders the default script plays an opening: gathering, a house and a\n"
+    "  barracks, workers and soldiers, the first age, then an attack.\n";
+
+constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
+2 1 gather 0 0 1
+2 1 gather 1 1 1
+2 1 gather 2 2 1
+2 2 gather 0 0 1
+2 2 gather 1 1 1
+2 2 gather 2 2 1
+20 1 build 70 4 -4 0 1
+20 2 build 70 4 -4 0 1
+40 1 train 83 3
+40 2 train 83 3
+200 1 gather 3 0 2
+200 2 gather 3 0 2
+300 1 build 12 -6 5 1 1
+300 2 build 12 -6 5 1 1
+400 1 research 1
+400 2 research 1
+700 1 train 74 6
+700 2 train 74 6
+1300 1 attack
+1300 2 attack
+2200 1 attack
+2200 2 attack
+)";
+
+struct Order {
+  int32_t step = 0, player = 0;
+  std::string kind;
+  std::vector<int32_t> args;
+};
+
+struct Options {
+  std::string world = "data/kelvor.dat", load_file, orders_file, report_file;
+  int32_t seed = 1, steps = 0, size = 120;
+  std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
+};
+
+bool parse_int(const std::string& s, int32_t& v) {
+  try {
+    size_t used = 0;
+    const long long n = std::stoll(s, &used);
+    if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return false;
+    v = int32_t(n);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool parse_orders(const std::string& text, std::vector<Order>& out, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    Order o;
+    static const std::map<std::string, size_t> arity = {{"gather", 3}, {"build", 5}, {"train", 2}, {"research", 1},
+                                                        {"attack", 0}};
+    bool good = w.size() >= 3 && parse_int(w[0], o.step) && parse_int(w[1], o.player) && o.player >= 1 &&
+                o.player <= 2 && arity.count(w[2]) && w.size() == 3 + arity.at(w[2]);
+    o.kind = good ? w[2] : "";
+    for (size_t i = 3; good && i < w.size(); ++i) {
+      int32_t v = 0;
+      good = parse_int(w[i], v);
+      o.args.push_back(v);
+    }
+    if (!good) {
+      error = "order line " + std::to_string(number) + " cannot be read: '" + line + "'";
+      return false;
+    }
+    out.push_back(o);
+  }
+  return true;
+}
+
+bool alive(const KVO_Static_Object* o) { return o && o->master && o->state == KVO_Static_Object::STATE_ALIVE; }
+
+std::vector<KVO_Static_Object*> objects_of(KVO_Player* p) {
+  std::vector<KVO_Static_Object*> out;
+  if (p && p->objects)
+    for (KVO_Static_Object* o : p->objects->listed())
+      if (alive(o)) out.push_back(o);
+  return out;
+}
+
+std::vector<KVO_Static_Object*> workers_of(KVO_Player* p, int32_t first, int32_t count) {
+  std::vector<KVO_Static_Object*> all;
+  for (KVO_Static_Object* o : objects_of(p))
+    if (o->master->id == 83 || o->master->id == 293 || o->master->id == 118 || o->master->id == 212) all.push_back(o);
+  std::vector<KVO_Static_Object*> out;
+  for (int32_t i = first; i < first + count && i >= 0 && i < int32_t(all.size()); ++i) out.push_back(all[size_t(i)]);
+  return out;
+}
+
+KVO_Static_Object* nearest(const std::vector<KVO_Static_Object*>& among, float x, float y) {
+  KVO_Static_Object* best = nullptr;
+  float best_d = 0;
+  for (KVO_Static_Object* o : among) {
+    const float d = (o->x - x) * (o->x - x) + (o->y - y) * (o->y - y);
+    if (!best || d < best_d) best = o, best_d = d;
+  }
+  return best;
+}
+
+KVO_Static_Object* home_of(KVO_Player* p) {
+  for (KVO_Static_Object* o : objects_of(p))
+    if (o->master->id == 109) return o;
+  return nullptr;
+}
+
+// The orders go through the players' command senders, as the players' own would.
+void give_order(VORSK_World& w, const Order& o) {
+  auto* cmd = dynamic_cast<VORSK_Command*>(w.command);
+  KVO_Player* p = w.get_player(o.player);
+  if (!cmd || !p) return;
+  auto ids = [](const std::vector<KVO_Static_Object*>& units) {
+    std::vector<int32_t> out;
+    for (auto* u : units) out.push_back(u->id);
+    return out;
+  };
+  if (o.kind == "gather") {
+    std::vector<KVO_Static_Object*> sources;
+    for (KVO_Static_Object* r : objects_of(w.get_player(0)))
+      for (const Storage_Entry& e : r->master->storage)
+        if (e.attribute == o.args[0] && e.amount > 0) {
+          sources.push_back(r);
+          break;
+        }
+    for (KVO_Static_Object* u : workers_of(p, o.args[1], o.args[2]))
+      if (KVO_Static_Object* t = nearest(sources, u->x, u->y)) {
+        const int32_t id = u->id;
+        cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
+      }
+  } else if (o.kind == "build") {
+    KVO_Static_Object* home = home_of(p);
+    KVO_Master_Static_Object* building = p->get_master(o.args[0]);
+    const std::vector<int32_t> builders = ids(workers_of(p, o.args[3], o.args[4]));
+    if (!home || !building || builders.empty()) return;
+    // The first free place on rings round the asked one, as a player would look for one.
+    for (int32_t r = 0; r <= 8; ++r)
+      for (int32_t dy = -r; dy <= r; ++dy)
+        for (int32_t dx = -r; dx <= r; ++dx) {
+          if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+          Placement_Query q;
+          q.player = p;
+          q.x = std::trunc(home->x) + float(o.args[1] + dx) + (building->x_radius != std::trunc(building->x_radius) ? 0.5f : 0.0f);
+          q.y = std::trunc(home->y) + float(o.args[2] + dy) + (building->y_radius != std::trunc(building->y_radius) ? 0.5f : 0.0f);
+          q.check_elevation = 1, q.use_clearance = 1, q.check_flat_objects = 1, q.check_objects = 1;
+          if (building->check_placement(q) != PLACE_FREE) continue;
+          cmd->send_build_ids(o.player, builders.data(), int16_t(builders.size()), int16_t(o.args[0]), q.x, q.y, 0);
+          return;
+        }
+  } else if (o.kind == "train") {
+    const KVO_Master_Static_Object* made = p->get_master(o.args[0]);
+    const auto* combat = dynamic_cast<const VORSK_Master_Combat_Object*>(made);
+    const int16_t maker = combat ? combat->maker : 109;
+    for (KVO_Static_Object* b : objects_of(p))
+      if (b->master->id == maker) {
+        for (int32_t i = 0; i < o.args[1]; ++i) cmd->send_train(o.player, b->id, int16_t(o.args[0]), -1);
+        break;
+      }
+  } else if (o.kind == "research") {
+    if (KVO_Static_Object* home = home_of(p)) cmd->send_research(o.player, home->id, int16_t(o.args[0]), -1);
+  } else if (o.kind == "attack") {
+    std::vector<KVO_Static_Object*> enemies;
+    for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
+      if (q != o.player && p->is_enemy(q))
+        for (KVO_Static_Object* e : objects_of(w.get_player(q))) enemies.push_back(e);
+    for (KVO_Static_Object* u : objects_of(p)) {
+      if (u->master->type_code != 70) continue;
+      if (KVO_Static_Object* t = nearest(enemies, u->x, u->y)) {
+        const int32_t id = u->id;
+        cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
+      }
+    }
+  }
+}
+
+// What the game showed over the run, per player: the most objects of each prototype alive
+// at once, units seen that are gone, resources and the research states at the end.
+struct Report {
+  std::map<int32_t, std::map<int32_t, int32_t>> most;   // player -> prototype -> count
+  std::map<int32_t, std::map<int32_t, int32_t>> units;  // player -> unit id -> prototype
+  std::map<int32_t, std::array<float, 4>> gathered;     // player -> resources 0-3 gathered
+  void observe(VORSK_World& w) {
+    for (size_t i = 0; i < w.players.size(); ++i) {
+      KVO_Player* p = w.players[i].get();
+      if (!p || !p->objects) continue;
+      std::map<int32_t, int32_t> now;
+      for (KVO_Static_Object* o : p->objects->listed()) {
+        if (!o->master) continue;
+        // Foundations (still being built) count apart, as prototype id + 100000.
+        if (o->state == KVO_Static_Object::STATE_ALIVE) ++now[o->master->id];
+        else if (o->state == KVO_Static_Object::STATE_BUILDING) ++now[100000 + o->master->id];
+        if (o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) units[int32_t(i)][o->id] = o->master->id;
+      }
+      for (auto [id, n] : now) most[int32_t(i)][id] = std::max(most[int32_t(i)][id], n);
+      // The gathered totals the game keeps per resource.
+      auto& g = gathered[int32_t(i)];
+      for (int r = 0; r < 4; ++r) g[size_t(r)] = p->attribute(166 + r);
+    }
+  }
+  std::string text(VORSK_World& w) {
+    std::string out;
+    for (size_t i = 1; i < w.players.size(); ++i) {
+      auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get());
+      if (!p) continue;
+      const int32_t n = int32_t(i);
+      out += "player " + std::to_string(n) + "\n";
+      for (auto [id, c] : most[n])
+        out += (id >= 100000 ? "  foundations " + std::to_string(id - 100000) : "  most " + std::to_string(id)) + " " +
+               std::to_string(c) + "\n";
+      int32_t lost = 0;
+      for (auto [id, proto] : units[n]) {
+        const KVO_Static_Object* o = w.get_object(id);
+        if (!o || o->owner != p || o->state > KVO_Static_Object::STATE_ALIVE) ++lost;
+      }
+      out += "  units lost " + std::to_string(lost) + " of " + std::to_string(units[n].size()) + "\n";
+      for (int r = 0; r < 4; ++r) out += "  resource " + std::to_string(r) + " " + std::to_string(int(p->attribute(r))) + "\n";
+      for (int r = 0; r < 4; ++r)
+        out += "  gathered " + std::to_string(r) + " " + std::to_string(int(gathered[n][size_t(r)])) + "\n";
+      for (int32_t research = 0; research < 4; ++research)
+        out += "  research " + std::to_string(research) + " state " + std::to_string(p->research_state_of(research)) + "\n";
+    }
+    return out;
+  }
+};
+
+void print_step(VORSK_World& w, int32_t n) {
+  std::string line = std::to_string(n) + " " + std::to_string(w.time) + " " + std::to_string(w.random_value);
+  for (size_t i = 0; i < w.players.size(); ++i) {
+    int32_t s[3] = {};
+    if (w.players[i]) w.players[i]->get_sync_values(s);
+    line += " " + std::to_string(s[0]) + " " + std::to_string(s[1]);
+  }
+  const KVO_Obstruction_Index* index = w.map ? w.map->ground_index.get() : nullptr;
+  line += " " + std::to_string(index ? index->get_tile_checksum() : 0u);
+  line += " " + std::to_string(index ? index->get_entry_checksum() : 0u);
+  uint32_t moving = 0;
+  for (auto& p : w.players)
+    if (p && p->objects)
+      for (KVO_Static_Object* o : p->objects->listed())
+        if (auto* m = dynamic_cast<KVO_Moving_Object*>(o)) moving += uint32_t(m->get_check_value());
+  line += " " + std::to_string(moving) + "\n";
+  std::fputs(line.c_str(), stdout);
+}
+
+int run(const Options& o) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(o.world)) return fail("cannot open '" + o.world + "'");
+  std::vector<Order> orders;
+  std::string text = DEFAULT_ORDERS, error;
+  if (!o.orders_file.empty()) {
+    std::vector<uint8_t> bytes;
+    if (!read_file(o.orders_file, bytes, error)) return fail(error);
+    text.assign(bytes.begin(), bytes.end());
+  }
+  if (!parse_orders(text, orders, error)) return fail(error);
+  const fs::path game_dir = fs::absolute(o.world).parent_path().parent_path();
+  const std::string data = (game_dir / "data").string() + "/";
+  for (const char* archive : {"interfac.drs", "gamedata.drs"}) open_resource_file(archive, "qmvh", data, false);
+  load_string_library((game_dir / "language").string().c_str());
+  // The game's settings and services without a window.
+  program_info info;
+  std::snprintf(info.folders[program_info::RANDOM_FOLDER], sizeof info.folders[0], "%s",
+                (game_dir / "random").string().append("/").c_str());
+  auto game = std::make_unique<VORSK_Game>(&info, 0);
+  game->game_settings.set_map_type(14);
+  game->game_settings.set_starting_resources(1);
+  game->set_game_speed(1.0f);
+  game->set_number_players(2);
+  for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= 2 ? slot : 0);
+  VORSK_World world;
+  if (!world.load_data_file(o.world.c_str(), nullptr, game.get()))
+    return fail("'" + o.world + "' is not a whole world data file");
+  world.set_game_object(game.get());
+  game->world = &world;
+  // The world is this function's: the game object must not delete it when it goes.
+  struct Release {
+    VORSK_Game& game;
+    VORSK_World& world;
+    ~Release() {
+      game.world = nullptr;
+      world.set_game_object(nullptr);
+    }
+  } release{*game, world};
+  platform::use_manual_clock(0);
+  int32_t first = 1;
+  if (!o.load_file.empty()) {
+    platform::set_manual_time(1);   // a stored last real time reads as this time, not 0
+    if (!world.load_game(fs::absolute(o.load_file).string().c_str(), 0))
+      return fail("'" + o.load_file + "' is not a saved game this world can read");
+    // Step n ends at world time n x 100 ms, and the clock stands at n x 100 ms: the load
+    // took the clock's time as the last real time, which is where the clock now stands.
+    first = int32_t(world.time / 100) + 1;
+    platform::set_manual_time(uint32_t(first - 1) * 100u);
+    if (world.last_real_time != 0) world.last_real_time = platform::time_ms();
+  } else {
+    game->random_map_seed = o.seed;
+    KVO_New_Game_Settings s;
+    s.player_count = 2;
+    s.map_width = s.map_height = int16_t(o.size);
+    s.fixed_seed = o.seed;
+    for (int i = 1; i <= 2; ++i) {
+      s.names[size_t(i)] = "Player " + std::to_string(i);
+      s.civilization[size_t(i)] = uint8_t(i);
+    }
+    // One machine plays both sides: player 2 is a computer player, whose orders come from
+    // this machine (the host), so the command step lets them through; the order script
+    // gives them instead of its AI.
+    s.computer[2] = 1;
+    if (!world.new_game(s, 1)) return fail("the game could not be set up");
+  }
+  world_forced_step = 1;
+  world_forced_step_length = 100;
+  Report report;
+  report.observe(world);
+  auto save_after = [&](int32_t n) {
+    for (const auto& [k, file] : o.saves)
+      if (k == n && !world.save_game(fs::absolute(file).string().c_str(), 0)) return fail("cannot save '" + file + "'");
+    return 0;
+  };
+  // A loaded game saved at the step it was loaded at: save, load, save.
+  if (save_after(first - 1)) return 1;
+  for (int32_t n = first; n <= o.steps; ++n) {
+    for (const Order& ord : orders)
+      if (ord.step == n) give_order(world, ord);
+    platform::set_manual_time(uint32_t(n) * 100u);
+    world.update();
+    print_step(world, n);
+    report.observe(world);
+    if (save_after(n)) return 1;
+  }
+  std::fflush(stdout);
+  if (!o.report_file.empty()) {
+    std::string error;
+    const std::string text = report.text(world);
+    if (!write_file(o.report_file, std::vector<uint8_t>(text.begin(), text.end()), error)) return fail(error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int world_run_command(const Arguments& args) {
+  if (wants_help(args)) {
+    std::fputs(run_usage, stdout);
+    return 0;
+  }
+  Options o;
+  bool have_seed = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](int32_t& v) { return i + 1 < args.size() && parse_int(args[++i], v); };
+    auto text = [&](std::string& v) {
+      if (i + 1 >= args.size()) return false;
+      v = args[++i];
+      return true;
+    };
+    bool good = true;
+    if (a == "--seed") good = value(o.seed), have_seed = true;
+    else if (a == "--steps") good = value(o.steps);
+    else if (a == "--size") good = value(o.size);
+    else if (a == "--save-at") {
+      int32_t k = 0;
+      std::string file;
+      good = value(k) && text(file);
+      o.saves.emplace_back(k, file);
+    }
+    else if (a == "--load") good = text(o.load_file);
+    else if (a == "--orders") good = text(o.orders_file);
+    else if (a == "--world") good = text(o.world);
+    else if (a == "--report") good = text(o.report_file);
+    else good = false;
+    if (!good) return usage_error("bad argument '" + a + "'", run_usage);
+  }
+  if (!have_seed && o.load_file.empty()) return usage_error("--seed is needed for a new game", run_usage);
+  if (o.steps < 0) return usage_error("--steps must be 0 or more", run_usage);
+  if (o.size < 64 || o.size > 255) return usage_error("--size must be 64 to 255", run_usage);
+  return run(o);
+}
+
+}  // namespace skarn_tool

@@ -1,0 +1,370 @@
+// Saved games of the engine world: the file's frame (a raw prefix by type, the compressed
+// tag "KPW 9.4\0" and the version 1.0) and the world's own state, field by field, with each
+// part that belongs to another class handed to that class in a fixed order. Reading mirrors
+// writing call for call.
+//
+// A save is written to a temporary file beside the target and renamed over it only when it
+// was written whole, so a failed save never costs the previous file of that name. Counts
+// and lengths read from a file are bounded; a damaged file is refused with the world reset.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/basegame.h"
+#include "app/core/compressed_stream.h"
+#include "app/core/program_info.h"
+#include "app/core/random.h"
+#include "app/setup_seams.h"
+#include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
+#include "comm/kvo_command.h"
+#include "media/kvo_sprite.h"
+#include "media/kvo_tile_sprite_list.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "scenario/kvo_scenario.h"
+#include "units/groups/kvo_formation.h"
+#include "units/movement/kvo_path.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+#include "world/kvo_player.h"
+#include "world/kvo_visible_map.h"
+
+using cs = compressed_stream;
+
+namespace {
+constexpr char SAVE_TAG[8] = {'K', 'P', 'W', ' ', '9', '.', '4', '\0'};
+constexpr int32_t WORLD_MARK = 40600;
+// Bounds of what a saved game can hold.
+constexpr int32_t MAX_SLOT_NAME = 127;          // a slot name entry is 128 bytes
+constexpr int32_t MAX_STORED_NAME = 1 << 16;
+constexpr int32_t MAX_PATHS = 1 << 20;
+
+int32_t world_mark_read = 0;   // the program-wide value the mark is read into
+
+VORSK_Game* vorsk_game(basegame* g) { return dynamic_cast<VORSK_Game*>(g); }
+}  // namespace
+
+std::string KVO_Game_World::saved_game_path(const char* name, int type, int flag) const {
+  const program_info* info = game_object ? game_object->prog_info : nullptr;
+  if (flag) return std::string("c:\\") + name;
+  if (type != 2 && type != 5)
+    return std::string(info ? info->folder(program_info::SAVEGAME_FOLDER) : "") + name;
+  if (game_object && game_object->get_autosave_flag()) return std::string("c:\\") + name;
+  return std::string(info ? info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "") + name;
+}
+
+int KVO_Game_World::write_state(int h, int flag) {
+  basegame* g = game_object;
+  const int32_t r = skarn_rand();
+  cs::write_i32(h, int32_t(last_real_time));
+  cs::write_u32(h, time);
+  cs::write_u32(h, previous_time);
+  cs::write_u32(h, step);
+  cs::write_f32(h, step_seconds);
+  cs::write_u32(h, reserved_clock);
+  cs::write_f32(h, game_speed);
+  cs::write_u8(h, hold_clock);
+  cs::write_i32(h, id_cursor);
+  cs::write_i32(h, negative_id_cursor);
+  cs::write_i32(h, r);
+  cs::write_i32(h, random_value);
+  cs::write_i16(h, local_player);
+  cs::write_i16(h, int16_t(players.size()));
+  cs::write_u8(h, uint8_t(g ? g->get_game_byte() : 0));
+  cs::write_u8(h, uint8_t(g ? g->get_cheats_enabled() : 0));
+  cs::write_u8(h, world_state);
+  skarn_srand(uint32_t(r));
+  // Campaign.
+  const bool campaign = g && g->is_campaign_game();
+  cs::write_i32(h, campaign_position[0] + (campaign ? 1 : 0));
+  cs::write_i32(h, campaign_position[1]);
+  cs::write_i32(h, campaign_position[2]);
+  VORSK_Game* vg = vorsk_game(g);
+  cs::write_i32(h, vg ? vg->get_campaign_kind() : 0);
+  cs::write_u8(h, uint8_t(vg ? vg->get_campaign_number() : 0));
+  cs::write_u8(h, uint8_t(vg ? vg->get_scenario_number() : 0));
+  cs::write_i32(h, round_robin_player);
+  for (int32_t t : player_time) cs::write_i32(h, t);
+  KVO_Stream_Writer out(h);
+  if (map) {
+    map->write_state(out);
+  } else {
+    cs::write_i32(h, 0);
+    cs::write_i32(h, 0);
+  }
+  if (flag) cs::write_u32(h, platform::time_ms());
+  tile_sprites->save(out);
+  cs::write_i32(h, WORLD_MARK);
+  for (size_t i = 0; i < players.size(); ++i) {
+    cs::write_i32(h, int32_t(i));
+    players[i]->write(h);
+    players[i]->write_masters(h);
+  }
+  for (auto& p : players) p->write_victory_conditions(h);
+  if (scenario_info) {
+    scenario_info->write(h);
+  } else {
+    KVO_Scenario empty(this);
+    empty.write(h);
+  }
+  cs::write_i32(h, get_difficulty());
+  cs::write_i32(h, teams_locked);
+  KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
+  for (int slot = 0; slot < 9; ++slot) {
+    cs::write_i32(h, g ? g->get_slot_player(slot) : (slot < int(players.size()) ? slot : 0));
+    cs::write_i32(h, g ? seam::comm_player_state(*g, slot) : 0);
+    const std::string name = handler && slot < KVO_Comm_Handler::SLOTS ? handler->name[size_t(slot)] : std::string();
+    cs::write_i32(h, int32_t(name.size()));
+    if (!name.empty()) cs::write(h, name.data(), uint32_t(name.size()));
+  }
+  for (int slot = 0; slot < 9; ++slot) cs::write_i32(h, g ? g->get_team(slot) : 1);
+  cs::write_i32(h, g ? g->get_number_players() : int32_t(players.size()) - 1);
+  if (command) {
+    command->write_unit_lists(out);
+  } else {
+    Command_Unit_Lists none;
+    none.write(out);
+  }
+  cs::write_i32(h, path_count);
+  for (KVO_Path* p = path_head->next; p != path_head; p = p->next) p->save(out);
+  save_formations(out);
+  return 1;
+}
+
+KVO_Player* KVO_Game_World::create_saved_player(int h, int16_t number) {
+  const uint8_t type = cs::read_u8(h);
+  if (type != 0 || stream_read_failed) return nullptr;
+  auto p = std::make_unique<KVO_Player>(h, this, number);
+  if (stream_read_failed || !p->read_masters(h)) return nullptr;
+  return p.release();
+}
+
+int KVO_Game_World::read_state(int h, int flag) {
+  basegame* g = game_object;
+  empty_registries();
+  world_state = STATE_IDLE;
+  game_over_reason = 0;
+  last_real_time = uint32_t(cs::read_i32(h));
+  if (last_real_time != 0) last_real_time = platform::time_ms();
+  time = cs::read_u32(h);
+  previous_time = cs::read_u32(h);
+  step = cs::read_u32(h);
+  step_seconds = cs::read_f32(h);
+  reserved_clock = cs::read_u32(h);
+  game_speed = cs::read_f32(h);
+  hold_clock = cs::read_u8(h);
+  id_cursor = cs::read_i32(h);
+  negative_id_cursor = cs::read_i32(h);
+  const int32_t r = cs::read_i32(h);
+  random_value = cs::read_i32(h);
+  local_player = cs::read_i16(h);
+  const int16_t count = cs::read_i16(h);
+  const uint8_t option = cs::read_u8(h);
+  const uint8_t cheats = cs::read_u8(h);
+  const uint8_t state = cs::read_u8(h);
+  // A game has Gaia and at most eight players.
+  if (stream_read_failed || count < 1 || count > 9) return 0;
+  if (g) {
+    g->game_byte = option;
+    g->set_cheats_enabled(cheats);
+  }
+  skarn_srand(uint32_t(r));
+  const int32_t c = cs::read_i32(h);
+  campaign_position[1] = cs::read_i32(h);
+  campaign_position[2] = cs::read_i32(h);
+  const int32_t kind = cs::read_i32(h);
+  const uint8_t campaign_number = cs::read_u8(h), scenario_number = cs::read_u8(h);
+  VORSK_Game* vg = vorsk_game(g);
+  if (c >= 0) {
+    campaign_position[0] = c - 1;
+    if (g) g->select_campaign_scenario(c - 1, campaign_position[1], campaign_position[2]);
+    if (vg) {
+      vg->set_campaign_kind(kind);
+      vg->set_campaign_number(campaign_number);
+      vg->set_scenario_number(scenario_number);
+      vg->set_game_type(4);
+    }
+  } else {
+    campaign_position[0] = c;
+    if (vg) vg->set_game_type(0);
+  }
+  round_robin_player = cs::read_i32(h);
+  for (int32_t& t : player_time) t = cs::read_i32(h);
+  KVO_Stream_Reader in(h);
+  if (!map || !map->read_state(in) || stream_read_failed) return 0;
+  if (flag) (void)cs::read_u32(h);
+  if (!tile_sprites->load(in)) return 0;
+  world_mark_read = cs::read_i32(h);
+  ai_token = -1;
+  players.clear();
+  players.resize(size_t(count));
+  for (int16_t i = 0; i < count; ++i) {
+    (void)cs::read_i32(h);
+    players[size_t(i)].reset(create_saved_player(h, i));
+    if (!players[size_t(i)] || stream_read_failed) return 0;
+  }
+  update_alliances();
+  KVO_Unified_Visibility_Map::set_suspended(true);
+  for (auto& p : players) p->resolve_loaded(h);
+  KVO_Unified_Visibility_Map::set_suspended(false);
+  if (stream_read_failed) return 0;
+  load_scenario_info(h);
+  difficulty = cs::read_i32(h);
+  if (difficulty != -1 && g) g->set_difficulty(difficulty);
+  teams_locked = cs::read_i32(h);
+  if (g) {
+    if (teams_locked) g->lock_teams();
+    else g->unlock_teams();
+  }
+  KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
+  const bool single = !g || !g->is_multiplayer();
+  for (int slot = 0; slot < 9; ++slot) {
+    const int32_t player = cs::read_i32(h);
+    const int32_t comm_state = cs::read_i32(h);
+    const int32_t n = cs::read_i32(h);
+    if (n < 0 || n > MAX_STORED_NAME) return 0;
+    std::string name(size_t(n), '\0');
+    if (n > 0) cs::read(h, name.data(), uint32_t(n));
+    // The slot's name entry holds 127 characters and its end.
+    name.resize(std::min<size_t>(std::strlen(name.c_str()), MAX_SLOT_NAME));
+    if (!single) continue;
+    if (g) g->set_slot_player(slot, player);
+    if (handler && slot < KVO_Comm_Handler::SLOTS) {
+      handler->name[size_t(slot)] = name;
+      handler->set_player_state(slot, comm_state);
+    }
+  }
+  for (int slot = 0; slot < 9; ++slot) {
+    const int32_t team = cs::read_i32(h);
+    if (single && g) g->set_team(slot, team);
+  }
+  const int32_t number = cs::read_i32(h);
+  if (g) g->set_number_players(number);
+  if (command) {
+    if (!command->read_unit_lists(in)) return 0;
+  } else {
+    Command_Unit_Lists none;
+    if (!none.read(in)) return 0;
+  }
+  const int32_t paths = cs::read_i32(h);
+  if (paths < 0 || paths > MAX_PATHS) return 0;
+  int32_t highest = -1;
+  for (int32_t i = 0; i < paths; ++i) {
+    KVO_Path* p = new_path();
+    if (!p || !p->load(in)) return 0;
+    highest = std::max(highest, p->id);
+  }
+  next_path_id = highest + 1;
+  if (!load_formations(in) || stream_read_failed) return 0;
+  world_state = state;
+  refresh_indexes();
+  // Objects may draw while they are read: the loading machine goes on, as the saving one
+  // did, from the generator seeded with r.
+  skarn_srand(uint32_t(r));
+  return 1;
+}
+
+int KVO_Game_World::save_game_to_stream(int h) {
+  saved_game_version = 1.0f;
+  stream_write_failed = 0;
+  const int32_t zeros[2] = {0, 0};
+  cs::write_raw(h, zeros, sizeof zeros);
+  cs::write(h, SAVE_TAG, sizeof SAVE_TAG);
+  cs::write_f32(h, 1.0f);
+  write_state(h, 0);
+  return 1;
+}
+
+int KVO_Game_World::load_game_from_stream(int h) {
+  world_update_counter = 0;
+  ai_token = -1;
+  int32_t zeros[2];
+  cs::read_raw(h, zeros, sizeof zeros);
+  char tag[8] = {};
+  cs::read(h, tag, sizeof tag);
+  if (std::memcmp(tag, SAVE_TAG, sizeof tag) != 0) return 0;
+  saved_game_version = cs::read_f32(h);
+  return read_state(h, 0);
+}
+
+int KVO_Game_World::save_game(const char* name, int type, int flag) {
+  if (!name || players.empty()) return 0;
+  saved_game_version = 1.0f;
+  const std::string path = saved_game_path(name, type, flag);
+  // The file is written beside its target and takes its place only when whole.
+  const std::string part = path + ".part";
+  const int h = cs::open_write(part);
+  if (h < 0) {
+    skarn_srand(uint32_t(skarn_rand()));
+    return 0;
+  }
+  stream_write_failed = 0;
+  if (type == 1 || type == 7) {
+    const int32_t zeros[2] = {0, 0};
+    if (cs::write_raw(h, zeros, sizeof zeros) != int(sizeof zeros)) stream_write_failed = 1;
+  } else if (type == 2) {
+    const std::vector<uint8_t> header = KVO_MP_Saved_Games::clear_header();
+    if (cs::write_raw(h, header.data(), uint32_t(header.size())) != int(header.size())) stream_write_failed = 1;
+  }
+  cs::write(h, SAVE_TAG, sizeof SAVE_TAG);
+  cs::write_f32(h, saved_game_version);
+  write_state(h, type == 2);
+  const bool closed = cs::close(h) == 0;
+  if (stream_write_failed || !closed || !platform::sync_file(part) || !platform::rename_file(part, path)) {
+    platform::remove_file(part);
+    return 0;
+  }
+  // The older twin of the file, whose extension differs in its last letter, goes.
+  if (path.size() > 4) {
+    std::string twin = path;
+    twin.back() = type == 2 ? 'l' : 'm';
+    if (twin != path) platform::remove_file(twin);
+  }
+  if (type != 1) return 1;
+  // Recording into the saved game: recorded games are not built yet.
+  if (game_object && game_object->is_multiplayer()) recording_failed = 1;
+  return 0;
+}
+
+int KVO_Game_World::refuse_load(int h) {
+  if (h >= 0) cs::close(h);
+  reset();
+  empty_registries();
+  return 0;
+}
+
+int KVO_Game_World::load_game(const char* name, int type) {
+  world_update_counter = 0;
+  ai_token = -1;
+  empty_registries();
+  reset();
+  if (!name) return 0;
+  const int h = cs::open_read(saved_game_path(name, type, 0));
+  if (h < 0) return 0;
+  if (type == 3 || type == 4) {
+    int32_t zeros[2];
+    if (cs::read_raw(h, zeros, sizeof zeros) != int(sizeof zeros)) return refuse_load(h);
+  } else if (type == 5) {
+    std::vector<uint8_t> header(KVO_MP_Saved_Games::HEADER_SIZE);
+    if (cs::read_raw(h, header.data(), uint32_t(header.size())) != int(header.size())) return refuse_load(h);
+  }
+  char tag[8] = {};
+  cs::read(h, tag, sizeof tag);
+  if (std::memcmp(tag, SAVE_TAG, sizeof tag) != 0) return refuse_load(h);
+  saved_game_version = cs::read_f32(h);
+  if (!read_state(h, type == 5) || stream_read_failed) return refuse_load(h);
+  cs::close(h);
+  make_autosave_name();
+  // Replays of recorded games are not built yet.
+  return type == 3 ? 0 : 1;
+}
+
+int KVO_Game_World::save_game_with_progress(const char*) {
+  if (game_object) game_object->set_pause(1, 0);
+  const int ok = save_game(autosave_name.c_str(), 0, 0);
+  save_countdown = 300000;
+  if (game_object) game_object->set_pause(0, 0);
+  return ok;
+}

@@ -1,0 +1,203 @@
+// Saved games of the default world: the file's frame by type (checked with zlib), the older
+// twin, the fields a reader restores (paths, campaign position, chat log, slot names), the
+// bytes of save, load, save, and the files refused: another tag, a damaged stream, counts
+// out of bounds. A failed save keeps the file it would have replaced.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/core/chat_log.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
+#include "testing/default_game.h"
+#include "testing/temp_dir.h"
+#include "testing/zlib_oracle.h"
+#include "units/movement/kvo_path.h"
+#include "world/kvo_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+void write_bytes(const fs::path& p, const std::vector<uint8_t>& b) {
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+int32_t i32_at(const std::vector<uint8_t>& b, size_t at) {
+  return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+// Offsets in the inflated stream: the tag, the version, the rule-engine flag, then the
+// engine's state.
+constexpr size_t PLAYER_COUNT_AT = 63, CAMPAIGN_AT = 68;
+
+class Saved_Game : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    // The game objects own the chat log: the first to go deletes it.
+    the_chat_log = new chat_log(platform::Window{});
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+    g->steps(10);
+  }
+  // A second world that reads what the first wrote.
+  std::unique_ptr<testing_support::Default_Game> reader() {
+    auto r = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    EXPECT_TRUE(r->loaded);
+    return r;
+  }
+  std::vector<uint8_t> inflated(const std::string& name, size_t prefix = 0) {
+    const std::vector<uint8_t> b = read_bytes(dir.path() / name);
+    EXPECT_GT(b.size(), prefix);
+    return testing_support::zlib_inflate_raw(b.data() + prefix, b.size() - prefix);
+  }
+  void expect_refused(const std::vector<uint8_t>& file) {
+    write_bytes(dir.path() / "bad.gax", file);
+    auto r = reader();
+    ASSERT_TRUE(r->world.new_game(r->settings(2), 1));
+    EXPECT_EQ(r->world.load_game("bad.gax", 0), 0);
+    EXPECT_TRUE(r->world.players.empty()) << "a refused file leaves the world reset and empty";
+    EXPECT_EQ(r->world.world_state, KVO_Game_World::STATE_IDLE);
+  }
+  chat_log& chat() { return *the_chat_log; }
+  testing_support::Temp_Dir dir;
+  std::unique_ptr<testing_support::Default_Game> g;
+};
+
+TEST_F(Saved_Game, APlainSaveIsTheStreamAndRemovesItsTwin) {
+  write_bytes(dir.path() / "one.gam", {1, 2, 3});
+  ASSERT_TRUE(g->world.save_game("one.gax", 0));
+  EXPECT_FALSE(fs::exists(dir.path() / "one.gam"));
+  EXPECT_FALSE(fs::exists(dir.path() / "one.gax.part"));
+  const std::vector<uint8_t> s = inflated("one.gax");
+  ASSERT_GT(s.size(), 12u);
+  EXPECT_EQ(std::memcmp(s.data(), "KPW 9.4\0", 8), 0);
+  float version;
+  std::memcpy(&version, s.data() + 8, 4);
+  EXPECT_EQ(version, 1.0f);
+}
+
+TEST_F(Saved_Game, SaveLoadSaveGivesTheSameBytes) {
+  ASSERT_TRUE(g->world.save_game("a.gax", 0));
+  // A second save in a row draws the next value of the generator the first one seeded.
+  ASSERT_TRUE(g->world.save_game("b.gax", 0));
+  auto r = reader();
+  // The reader's clock stands where the writer's stood: the last real time is the clock.
+  platform::set_manual_time(g->world.last_real_time);
+  ASSERT_TRUE(r->world.load_game("a.gax", 0));
+  ASSERT_TRUE(r->world.save_game("c.gax", 0));
+  EXPECT_EQ(inflated("c.gax"), inflated("b.gax"));
+  // Both go on alike.
+  g->steps(20);
+  r->steps(20);
+  EXPECT_EQ(r->world.random_value, g->world.random_value);
+  EXPECT_EQ(r->world.time, g->world.time);
+}
+
+TEST_F(Saved_Game, PathsAndTheCampaignPositionComeBack) {
+  for (int32_t id : {3, 7}) g->world.new_path()->id = id;
+  g->game->game_settings.set_game_type(4);
+  g->world.campaign_position[0] = 2;
+  ASSERT_TRUE(g->world.save_game("paths.gax", 0));
+  EXPECT_EQ(i32_at(inflated("paths.gax"), CAMPAIGN_AT), 3) << "campaign scenario 2 is stored as 3";
+  auto r = reader();
+  ASSERT_TRUE(r->world.load_game("paths.gax", 0));
+  EXPECT_EQ(r->world.next_path_id, 8);
+  EXPECT_EQ(r->world.path_count, 2);
+  EXPECT_EQ(r->world.campaign_position[0], 2);
+  EXPECT_EQ(r->game->get_game_type(), 4);
+  // Without paths the next id is 0.
+  g->world.empty_registries();
+  g->game->game_settings.set_game_type(0);
+  g->world.campaign_position[0] = -1;
+  ASSERT_TRUE(g->world.save_game("none.gax", 0));
+  ASSERT_TRUE(r->world.load_game("none.gax", 0));
+  EXPECT_EQ(r->world.next_path_id, 0);
+  EXPECT_EQ(r->game->get_game_type(), 0);
+}
+
+TEST_F(Saved_Game, ChatLinesAndSlotNamesAreBounded) {
+  chat().add_message(nullptr, std::string(1500, 'a').c_str(), -1, 2, true);
+  chat().add_message(nullptr, "a short line", -1, 2, true);
+  g->world.command->comm_handler()->name[3] = std::string(300, 'n');
+  ASSERT_TRUE(g->world.save_game("chat.gax", 0));
+  chat().clear();
+  auto r = reader();
+  ASSERT_TRUE(r->world.load_game("chat.gax", 0));
+  int long_lines = 0, short_lines = 0;
+  for (int i = 0; i < chat_log::LINES; ++i)
+    if (const char* l = chat().get_line(i)) {
+      long_lines += std::strstr(l, "aaaa") != nullptr;
+      short_lines += std::strstr(l, "a short line") != nullptr;
+    }
+  EXPECT_EQ(long_lines, 0) << "a line over 1,023 characters is skipped";
+  EXPECT_EQ(short_lines, 1);
+  EXPECT_EQ(r->world.command->comm_handler()->name[3], std::string(127, 'n'));
+}
+
+TEST_F(Saved_Game, ASessionSaveHasItsHeaderAndNoChat) {
+  chat().add_message(nullptr, "@#1 hello", -1, 2, true);
+  ASSERT_TRUE(g->world.save_game("s.gam", 2));
+  const std::vector<uint8_t> b = read_bytes(dir.path() / "s.gam");
+  ASSERT_GT(b.size(), 3656u);
+  EXPECT_EQ(i32_at(b, 0), 17);
+  const std::vector<uint8_t> s = inflated("s.gam", 3656);
+  EXPECT_EQ(i32_at(s, s.size() - 4), 0) << "the chat log is one int32 0";
+  EXPECT_EQ(std::search(s.begin(), s.end(), std::begin("hello"), std::end("hello") - 1), s.end());
+  auto r = reader();
+  EXPECT_TRUE(r->world.load_game("s.gam", 5));
+  EXPECT_EQ(r->world.random_value, g->world.random_value);
+  // A recorded game's prefix is eight zero bytes.
+  ASSERT_TRUE(g->world.save_game("p.gax", 7));
+  const std::vector<uint8_t> p = read_bytes(dir.path() / "p.gax");
+  EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.begin() + 8), std::vector<uint8_t>(8, 0));
+  EXPECT_TRUE(r->world.load_game("p.gax", 4));
+}
+
+TEST_F(Saved_Game, DamagedFilesAreRefused) {
+  ASSERT_TRUE(g->world.save_game("good.gax", 0));
+  const std::vector<uint8_t> good = read_bytes(dir.path() / "good.gax");
+  std::vector<uint8_t> s = testing_support::zlib_inflate_raw(good.data(), good.size());
+  // Another tag.
+  std::vector<uint8_t> tag = s;
+  tag[6] = '5';
+  expect_refused(testing_support::zlib_deflate_raw(tag));
+  // A cut stream.
+  expect_refused(std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2));
+  // More players than a game has.
+  std::vector<uint8_t> count = s;
+  count[PLAYER_COUNT_AT] = 200;
+  expect_refused(testing_support::zlib_deflate_raw(count));
+  // The stream as written reads back.
+  auto r = reader();
+  EXPECT_TRUE(r->world.load_game("good.gax", 0));
+}
+
+TEST_F(Saved_Game, AFailedSaveKeepsThePreviousFile) {
+  ASSERT_TRUE(g->world.save_game("keep.gax", 0));
+  const std::vector<uint8_t> before = read_bytes(dir.path() / "keep.gax");
+  fs::create_directory(dir.path() / "keep.gax.part");   // the file cannot be written
+  g->steps(5);
+  EXPECT_FALSE(g->world.save_game("keep.gax", 0));
+  EXPECT_EQ(read_bytes(dir.path() / "keep.gax"), before);
+}
+
+// Writes saves of types 0, 1, 2 and 7 for the Python reader of the file frame.
+TEST_F(Saved_Game, WriteFilesForPythonReader) {
+  const char* out = std::getenv("SKARN_SAVED_GAMES_OUT");
+  if (!out) GTEST_SKIP() << "only for the Python reader";
+  for (int type : {0, 1, 2, 7}) {
+    const std::string name = "type" + std::to_string(type) + ".gax";
+    g->world.save_game(name.c_str(), type);
+    fs::copy_file(dir.path() / name, fs::path(out) / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace
