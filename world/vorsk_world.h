@@ -131,6 +131,8 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   float ruin_time_left = 5500.0f;
   VORSK_Trigger_System* trigger_system = nullptr;   // until triggers are built, always none
   std::unique_ptr<VORSK_Tech_Tree> tech_tree;
-  KVO_Object_Linked_List* building_list = nullptr;  // until buildings are built, always none
+  // The prototype-276 buildings, which enter it when made and leave it when they go; the
+  // world owns the list, not the buildings.
+  KVO_Object_Linked_List* building_list = nullptr;
   std::int32_t score_sent = 0;
 };
