@@ -20,6 +20,8 @@ class Gates : public Game_Objects {
     post->hit_points = 100;
     post->x_radius = post->y_radius = 0.5f;
     post->height = 1;
+    post->obstruction_kind = 2;
+    post->obstruction_class = 1;
     install(std::move(post), POST);
     for (int16_t id : {GATE_CLOSED, GATE_OPEN}) {
       auto gate = std::make_unique<player_test::Test_Building_Master>();
@@ -32,6 +34,8 @@ class Gates : public Game_Objects {
       gate->annexes[1] = {POST, 2.0f, 0.0f};
       // The closed form stands in the way and says so in its gate value.
       gate->height = id == GATE_CLOSED ? 1.0f : 0.0f;
+      gate->obstruction_kind = 2;
+      gate->obstruction_class = 1;
       gate->building_value_p = id == GATE_CLOSED ? 1.0f : 0.0f;
       install(std::move(gate), id);
     }
@@ -40,6 +44,8 @@ class Gates : public Game_Objects {
     scout->hit_points = 30;
     scout->x_radius = scout->y_radius = 0.2f;
     scout->height = 1;
+    scout->obstruction_kind = 5;   // a circle in the obstruction index
+    scout->obstruction_class = 1;
     scout->speed = 1.2f;
     install(std::move(scout), SCOUT);
     world->step_seconds = 0.125f;
