@@ -146,3 +146,22 @@ TEST_F(Gates, AnOpenGateClosesHalfASecondAfterTheLastOneLeft) {
 }
 
 }  // namespace
+
+// A part that goes is forgotten by its main building at once, and a main building that goes
+// is forgotten by its parts: neither keeps a pointer to an object that is gone.
+TEST_F(Gates, PartsAndTheirMainBuildingForgetWhatIsGone) {
+  VORSK_Building_Object* g = gate();
+  ASSERT_NE(g, nullptr);
+  VORSK_Building_Object* post = g->parts[0];
+  VORSK_Building_Object* other = g->parts[1];
+  ASSERT_TRUE(post && other);
+  ASSERT_EQ(other->parent_building, g);
+  delete post;
+  EXPECT_EQ(g->parts[0], nullptr);
+  EXPECT_EQ(g->get_part_id(0), -1);
+  EXPECT_EQ(g->parts[1], other);
+  step(g);   // the gate's step reads its parts
+  delete g;
+  EXPECT_EQ(other->parent_building, nullptr);
+  other->update();
+}
