@@ -119,9 +119,11 @@ TEST_F(Building_Lists, TheWorldListsItsPrototype276Buildings) {
   EXPECT_EQ(list->find_by_id(a->id), a);
   EXPECT_EQ(list->find_by_id(b->id), b);
   EXPECT_EQ(list->find_by_id(house->id), nullptr);
+  // Taken off the map, the object is parked for reuse: only its id is kept here.
+  const int32_t a_id = a->id;
   a->remove_from_world();
   EXPECT_EQ(list->count, 1);
-  EXPECT_EQ(list->find_by_id(a->id), nullptr);
+  EXPECT_EQ(list->find_by_id(a_id), nullptr);
   EXPECT_EQ(list->find_by_id(b->id), b);
 }
 
