@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/basegame.h"
+#include "ai/kvo_rule_reader.h"
 #include "app/core/compressed_stream.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_sprite.h"
@@ -21,6 +22,7 @@ using cs = compressed_stream;
 VORSK_World::VORSK_World() { rule_file_checksum = 0; }
 
 VORSK_World::~VORSK_World() {
+  delete_rule_system();
   delete trigger_system;
   trigger_system = nullptr;
 }
