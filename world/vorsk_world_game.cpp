@@ -497,7 +497,7 @@ int VORSK_World::prepare_new_map(const KVO_New_Game_Settings& settings, int32_t 
 int VORSK_World::write_state(int h, int flag) {
   VORSK_Game* g = vgame(game_object);
   const VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
-  // The rule engine of the computer players is not built yet: never one to save.
+  // The computer players' rule engine keeps no state of its own yet: none is saved.
   cs::write_i32(h, 0);
   if (!KVO_Game_World::write_state(h, flag)) return 0;
   cs::write_i32(h, victory_kind);
@@ -564,7 +564,7 @@ int VORSK_World::read_state(int h, int flag) {
   VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
   if (g)
     for (int slot = 0; slot < 9; ++slot) g->clear_player_countdown(slot);
-  // A saved rule engine cannot be read back until computer players are built.
+  // A saved rule engine cannot be read back until the rule engine keeps a state.
   if (cs::read_i32(h) != 0) return 0;
   if (!KVO_Game_World::read_state(h, flag)) return 0;
   victory_kind = cs::read_i32(h);

@@ -4,6 +4,7 @@
 // names, and the files refused: another version, a damaged stream.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -273,4 +274,22 @@ TEST_F(Scenario_File, EmbeddedRuleFilesLandOnlyInTheRuleFolderUnderPlainNames) {
   }
 }
 
+}  // namespace
+
+namespace {
+// For scenario_file_reader.py: a scenario of the running game and what it must hold (the id
+// cursor, the map size, then per player its object ids in file order).
+TEST_F(Scenario_File, WriteFilesForPythonReader) {
+  const char* out = std::getenv("SKARN_SCENARIOS_OUT");
+  if (!out) GTEST_SKIP() << "run by scenario_file_reader.py";
+  ASSERT_TRUE(g->world().save_scenario("python.scx"));
+  fs::copy_file(dir.path() / "python.scx", fs::path(out) / "python.scx", fs::copy_options::overwrite_existing);
+  std::ofstream expected(fs::path(out) / "python.txt");
+  expected << g->world().id_cursor << " " << g->world().map->width << " " << g->world().map->height << "\n";
+  for (auto& p : g->world().players) {
+    for (KVO_Static_Object* o : all_objects(*p))
+      if (o->master->type_code != 25) expected << o->id << " ";
+    expected << "\n";
+  }
+}
 }  // namespace
