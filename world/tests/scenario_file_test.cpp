@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "ai/vorsk_main_decision_ai.h"
+#include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
@@ -113,6 +114,31 @@ TEST_F(Scenario_File, AScenarioOfARunningGameStartsWithTheSameObjects) {
   // It plays on.
   r->game->steps(5);
   EXPECT_EQ(r->world().world_state, KVO_Game_World::STATE_RUNNING);
+}
+
+TEST_F(Scenario_File, GhostsAreLeftOut) {
+  // Player 1 keeps two ghosts of player 2's objects beside its own.
+  KVO_Player* p1 = g->world().players[1].get();
+  KVO_Master_Static_Object* ghost = p1->get_master(243);
+  ASSERT_NE(ghost, nullptr);
+  ASSERT_EQ(ghost->type_code, 25);
+  const auto theirs = all_objects(*g->world().players[2]);
+  ASSERT_GE(theirs.size(), 2u);
+  for (int i = 0; i < 2; ++i) new KVO_Doppleganger_Object(ghost, p1, theirs[size_t(i)]->x, theirs[size_t(i)]->y, 0, 1, theirs[size_t(i)]);
+  auto count_all = [](const KVO_Player& p) {
+    size_t n = 0;
+    for (auto* list : {p.objects.get(), p.sleeping_objects.get(), p.doppleganger_objects.get()})
+      if (list) n += list->listed().size();
+    return n;
+  };
+  const size_t own = all_objects(*p1).size();
+  ASSERT_EQ(count_all(*p1), own + 2) << "the ghosts are the player's";
+  const auto expected = scenario_objects(g->world());
+  ASSERT_TRUE(g->world().save_scenario("ghosts.scx"));
+  auto r = reader();
+  ASSERT_TRUE(r->world().new_game(scenario_settings(*r, "ghosts.scx"), 1));
+  EXPECT_EQ(count_all(*r->world().players[1]), own) << "no ghost was written";
+  EXPECT_EQ(scenario_objects(r->world()), expected);
 }
 
 TEST_F(Scenario_File, BuildingsMarkedNotSavedAreLeftOut) {
