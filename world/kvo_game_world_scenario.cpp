@@ -141,6 +141,7 @@ int KVO_Game_World::read_scenario_map(int h) {
 
 int KVO_Game_World::load_scenario(const char* name, const KVO_New_Game_Settings& settings, int flag) {
   world_update_counter = 0;
+  scenario_damaged = 0;
   set_player_colors(settings);
   if (!name || !*name) return 0;
   const int h = cs::open_read(flag ? std::string(name) : scenario_path(name));
@@ -156,6 +157,7 @@ int KVO_Game_World::load_scenario(const char* name, const KVO_New_Game_Settings&
 
 int KVO_Game_World::load_campaign_scenario(const KVO_New_Game_Settings& settings) {
   world_update_counter = 0;
+  scenario_damaged = 0;
   set_player_colors(settings);
   if (!game_object) return 0;
   const int h = game_object->open_campaign_file();

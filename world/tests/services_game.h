@@ -54,8 +54,9 @@ class Services_Game {
 
   VORSK_World& world() { return game->world; }
   std::string previous_dir;
-  std::unique_ptr<VORSK_Game> original;
   std::unique_ptr<testing_support::Default_Game> game;
+  // Goes before the default game, whose program information it reads as it goes.
+  std::unique_ptr<VORSK_Game> original;
   Recording_Game* recorder = nullptr;
 };
 
