@@ -165,7 +165,11 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       request("world.update_teams", -1);
       return;
     case VORSK_SET_CHEAT:
-      if (p) request("world.apply_cheat", -1, -1, 0, 0, 0, n, r.u8(4));
+      // The record names the player the cheat acts for; that it is the sending peer's own
+      // player is for the session layer to check before the command is executed.
+      if (!p) return;
+      request("world.apply_cheat", -1, -1, 0, 0, 0, n, r.u8(4));
+      if (auto* w = dynamic_cast<VORSK_World*>(world); w && game && game->get_cheats_enabled()) w->run_cheat(n, r.i16(4));
       return;
     case VORSK_SET_OUT_OF_SYNC_END: request("game.out_of_sync_end", -1, -1, 0, 0, 0, r.i32(12)); return;
     case VORSK_SET_PLAYER_FLAG:

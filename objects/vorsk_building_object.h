@@ -210,6 +210,7 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   uint8_t owner_colour = 0;
   uint8_t full_sight = 0;
   bool ghost_entry = false;   // listed in the owner's ghost visibility list
+  uint8_t not_saved = 0;      // left out of scenario files (not in saved games)
 
  protected:
   void clear_building_fields();

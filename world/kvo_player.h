@@ -294,6 +294,9 @@ class KVO_Player {
   KVO_Color_Table* own_color = nullptr;
   int32_t tech_tree_effect = -1, team_bonus_effect = -1;
   std::unique_ptr<KVO_Object_Location_Lists> location_lists;
+  // The start position a scenario's first object gives when only positions are read; not
+  // saved (-1 none).
+  int32_t start_x = -1, start_y = -1;
   float view_x = 0, view_y = 0;
   int16_t view_tile_x = 0, view_tile_y = 0;
   std::array<std::array<float, 2>, VIEW_HISTORY> view_history{};

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/basegame.h"
+#include "ai/kvo_rule_reader.h"
 #include "app/core/compressed_stream.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_sprite.h"
@@ -26,6 +27,7 @@ VORSK_World::~VORSK_World() {
   building_list->clear();
   delete building_list;
   building_list = nullptr;
+  delete_rule_system();
   delete trigger_system;
   trigger_system = nullptr;
 }
