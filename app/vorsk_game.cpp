@@ -63,6 +63,7 @@ VORSK_Game::VORSK_Game(program_info* info, int run_setup) : basegame(info, 0) {
   game_settings.map_type = 2;
   set_map_size(1);
   set_number_players(4);
+  vorsk_game_notice_receivers();
   if (run_setup && error_code == 0) {
     if (!setup() && error_code == 0) error_code = 1;
   }

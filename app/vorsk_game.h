@@ -49,6 +49,10 @@ class VORSK_Game : public basegame {
   // Makes the Game Screen for the world and its local player and shows it (game mode 4);
   // 0 when it cannot be built, and the screen shown before stays.
   int open_game_screen();
+  // In game modes 4 to 6 the Game Screen's views; none otherwise (the scenario editor's
+  // screen, whose views these would be in game mode 7, does not exist yet).
+  KVO_Main_View* get_main_view() override;
+  KVO_Diamond_Map_View* get_diamond_map() override;
   // The render area of every screen: the draw system's back buffer (null before set-up).
   KVO_Draw_Area* main_render_area() const;
   // Shows the Main Error Screen with the text of an id; closes the program when it cannot.
@@ -126,3 +130,5 @@ class VORSK_Game : public basegame {
 
 // The application object as the game layer (null when the object is the engine's only).
 VORSK_Game* the_vorsk_game();
+// Hands the game objects' signals and flashes on to the game's views.
+void vorsk_game_notice_receivers();

@@ -13,6 +13,11 @@ VORSK_Notice_Recorder& vorsk_notices() {
   return recorder;
 }
 
+VORSK_Notice_Receivers& vorsk_notice_receivers() {
+  static VORSK_Notice_Receivers receivers;
+  return receivers;
+}
+
 void VORSK_Notice_Recorder::add(const VORSK_Notice& n) {
   if (entries.size() >= LIMIT) entries.pop_front();
   entries.push_back(n);
@@ -41,11 +46,13 @@ void vorsk_game_event(KVO_Game_World* world, int32_t event, int32_t player, int3
 
 void vorsk_flash_object(int32_t object_id, int32_t duration_ms, int32_t mode, int32_t colour) {
   vorsk_notices().add({VORSK_Notice::FLASH_OBJECT, 0, -1, object_id, duration_ms, mode * 256 + colour});
+  if (auto receive = vorsk_notice_receivers().flash_object) receive(object_id, duration_ms, mode, colour);
 }
 
 void vorsk_signal_object(KVO_Static_Object* object, int32_t flag) {
   if (!object) return;
   vorsk_notices().add({VORSK_Notice::SIGNAL_OBJECT, 0, object->get_player_number(), object->id, flag, 0});
+  if (auto receive = vorsk_notice_receivers().signal_object) receive(object, flag);
 }
 
 // The computer player's AI of the player, when it has one (asking the player for one would

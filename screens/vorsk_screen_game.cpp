@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/vorsk_game.h"
+#include "media/kvo_stream_manager.h"
 #include "media/kvo_tile_sprite_list.h"
 #include "media/kvo_wave_buffer.h"
 #include "screens/debug_tool_panel.h"
@@ -97,7 +98,7 @@ bool VORSK_Screen_Game::build() {
   KVO_Player* player = game_seam::local_player();
 
   map_view = new VORSK_Main_View;
-  if (!map_view->setup_view(render_area, this, 0, 0, 0, 0, 0, 0, "bordline")) return false;
+  if (!map_view->setup_view(render_area, this, 0, 0, 0, 0, 0, 1, "bordline")) return false;
   map_view->set_map(world);
   map_view->set_player(player);
   mini_map = new VORSK_Diamond_Map_View;
@@ -294,6 +295,9 @@ VORSK_Screen_Game::~VORSK_Screen_Game() {
     won_lost_sound->release();
     delete won_lost_sound;
   }
+  // The ambient sound does not close itself: it goes with the screen.
+  if (ambient_playing)
+    if (VORSK_Game* g = the_vorsk_game(); g && g->stream_manager) g->stream_manager->close_stream(ambient_stream);
   destroy_panel("Config Dialog");
   // Children first, the map view and the mini-map last (the message lines are theirs).
   std::vector<panel*> owned{resources, statistics_text, object_panel, continue_label, warning_line, status_message,

@@ -32,6 +32,9 @@ class tpnl_obj;
 class tpnl_tim;
 struct VORSK_Cost_Entry;
 class VORSK_Diamond_Map_View;
+class KVO_Map;
+class KVO_Sound;
+struct KVO_Sound_Variant;
 class VORSK_Main_View;
 struct KVO_Tile_Sprite;
 
@@ -68,6 +71,13 @@ class VORSK_Screen_Game : public screen_panel {
   void set_player_interface(int player_number, int same_number);
   void update_era_text();
   void update_blink();
+  // The ambient terrain sound: a stream of the terrain seen most in the last frame every
+  // 20 s, stopped after 6 s. The two rules it follows, for their tests: the terrain with a
+  // sound that the last frame drew most (-1 none) and the variant a percentage (0 to 100)
+  // draws against the variants' shares (none when the shares run out first).
+  void update_ambient_sound();
+  static int ambient_terrain(const KVO_Map& map);
+  static const KVO_Sound_Variant* ambient_variant(const KVO_Sound& sound, int percent);
   void set_diplomacy_blink(int flag);
   void set_alert_state(int value, int kind) { alert_value = uint8_t(value), alert_kind = uint8_t(kind); }
   void set_game_over_option(int value) { multiplayer_continue = value; }
@@ -245,6 +255,7 @@ class VORSK_Screen_Game : public screen_panel {
   int ambient_playing = 0;
   uint32_t ambient_start = 0;
   int ambient_stream = -1;
+  uint32_t last_ambient_check = 0;
 
  private:
   bool build();

@@ -87,7 +87,7 @@ class Game_Screen_Test : public ::testing::Test {
     game_seam::load_shape = ui::shape_load;
     game_seam::load_table = load_text_table;
     game_seam::screen_info_present = saved_screen_info;
-    game_seam::training_of = saved_training;
+    game_seam::production_of = saved_production;
     game_seam::combat_values = saved_combat;
     if (game) {
       ui::destroy_panel("Game Screen");
@@ -149,7 +149,7 @@ class Game_Screen_Test : public ::testing::Test {
 
   app_test::Sandbox box;
   const decltype(game_seam::screen_info_present) saved_screen_info = game_seam::screen_info_present;
-  const decltype(game_seam::training_of) saved_training = game_seam::training_of;
+  const decltype(game_seam::production_of) saved_production = game_seam::production_of;
   const decltype(game_seam::combat_values) saved_combat = game_seam::combat_values;
   program_info info;
   std::unique_ptr<VORSK_Game> game;
@@ -957,11 +957,11 @@ TEST_F(Game_Screen_Test, ObjectPanelCombatRows) {
     std::vector<std::string> texts;
     std::vector<int> help;
   } cases[] = {
-      {"soldier", 4, 70, 6, 0, {5, 4, 2, 1, 3, 3, 5.0f, 5.0f}, -1, 0, {"4+1", "1+1/3", "5"}, {42024, 42025, 42026}},
-      {"weaker than its base", 3, 70, 6, 0, {4, 5, 0, 0, 0, 0, 0, 0}, -1, 0, {"5"}, {42024}},
-      {"worker", 3, 70, 58, 0, {3, 3, 1, 1, 0, 0, 0, 0}, 0, 6.6f, {"3", "1/0", "7"}, {42024, 42025, 42032}},
-      {"archer's fourth row", 4, 70, 6, 0, {3, 3, 0, 0, 0, 0, 4.0f, 4.0f}, 1, 9.0f, {"3", "0/0", "4"}, {42024, 42025, 42026}},
-      {"tower", 2, 80, 52, 5, {6, 4, 0, 0, 0, 0, 7.5f, 7.0f}, -1, 0, {"0/5", "4+2", "7"}, {42028, 42041, 42026}},
+      {"soldier", 4, 70, 6, 0, {5, 4, 2, 1, 3, 3, 5.0f, 5.0f, 0}, -1, 0, {"4+1", "1+1/3", "5"}, {42024, 42025, 42026}},
+      {"weaker than its base", 3, 70, 6, 0, {4, 5, 0, 0, 0, 0, 0, 0, 0}, -1, 0, {"5"}, {42024}},
+      {"worker", 3, 70, 58, 0, {3, 3, 1, 1, 0, 0, 0, 0, 0}, 0, 6.6f, {"3", "1/0", "7"}, {42024, 42025, 42032}},
+      {"archer's fourth row", 4, 70, 6, 0, {3, 3, 0, 0, 0, 0, 4.0f, 4.0f, 0}, 1, 9.0f, {"3", "0/0", "4"}, {42024, 42025, 42026}},
+      {"tower", 2, 80, 52, 5, {6, 4, 0, 0, 0, 0, 7.5f, 7.0f, 0}, -1, 0, {"0/5", "4+2", "7"}, {42028, 42041, 42026}},
   };
   for (const Case& c : cases) {
     KVO_Master_Static_Object master;
@@ -1007,10 +1007,11 @@ TEST_F(Game_Screen_Test, ObjectPanelTrainingQueue) {
   soldier->id = 4, soldier->icon = 3, soldier->name = "Pikeman", soldier->unit_class = 6;
   if (player().masters.size() < 5) player().masters.resize(5);
   player().masters[4] = std::move(soldier);
-  game_seam::Training training;
+  game_seam::Production training;
+  training.kind = 'f';
   training.queue.assign(10, 4);
   training.percent = 40;
-  game_seam::training_of = [&training](KVO_Static_Object*) { return training; };
+  game_seam::production_of = [&training](KVO_Static_Object*) { return training; };
   KVO_Master_Static_Object hall;
   hall.id = 9, hall.icon = 1, hall.hit_points = 500, hall.type_code = 80, hall.kind_byte = 2, hall.name = "Hall";
   KVO_Static_Object building;
