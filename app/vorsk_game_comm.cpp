@@ -16,6 +16,7 @@
 #include "comm/kvo_comm_lobby.h"
 #include "platform/clock.h"
 #include "screens/text_format.h"
+#include "screens/vorsk_screen_main_menu.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 
@@ -202,6 +203,12 @@ void VORSK_Game::join_launch_event(int code, int) {
 // ---- events ----------------------------------------------------------------------------------
 
 int VORSK_Game::handle_comm_message(int code, int value) {
+  // A join from the Main Menu waits behind the Status Screen, which takes the messages.
+  if (auto* menu = dynamic_cast<VORSK_Screen_Main_Menu*>(the_panel_system.find_panel("Main Menu"));
+      menu && menu->join_pending && the_panel_system.get_current_panel() != menu) {
+    menu->handle_user_command(std::uintptr_t(code), value);
+    return 1;
+  }
   Comm_Event_Actions a;
   a.multiplayer = is_multiplayer() != 0;
   a.now = [] { return platform::time_ms(); };
