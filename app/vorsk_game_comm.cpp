@@ -161,6 +161,10 @@ void VORSK_Game::complete_lobby_launch(bool restore) {
 
 void VORSK_Game::launch_idle_step() {
   const platform::Millis now = platform::time_ms();
+  // Until the setup screen's multiplayer form keeps the session going itself, the idle runs
+  // its wait step while a session is set up before the game (the menus and setup screens).
+  if (comm_handler && comm_handler->multiplayer && comm_handler->session_open && game_mode <= 2)
+    comm_handler->pump_pregame();
   if (launch_state == LAUNCH_JOIN && platform::time_diff(now, launch_start) > 30000) {
     launch_state = LAUNCH_NONE;
     if (comm_handler && comm_handler->restore) {
