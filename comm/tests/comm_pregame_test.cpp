@@ -215,6 +215,8 @@ TEST_F(Comm_Pregame, AfterTheStartOnlyLastHeardIsRefreshed) {
 }
 
 TEST_F(Comm_Pregame, TheWaitStepBroadcastsProgressAndDropsTheSilent) {
+  // The service's own liveness would notice the silent machines first: out of the way.
+  set_net_timeout_for_tests(100000000);
   open_session(3);
   // Every machine tells the others its progress every 2 s, so the pregame keeps everyone heard.
   poll(200);  // 10 s
