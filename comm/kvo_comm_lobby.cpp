@@ -95,9 +95,11 @@ int KVO_Comm_Lobby::GetConnectionSettings(std::unique_ptr<Session_Service>* out)
   settings.session.max_players = 9;
   const std::vector<std::uint8_t> record = encode_connection(settings);
   channel->send(LOBBY_SET_SETTINGS, 0, record.data(), record.size());
+  // Read before connecting: a joiner's description is the host's afterwards.
+  const bool standard = settings.session.user[0] == 1;
   if (connect(out) != DP_OK) return 255;
   launched = true;
-  non_standard_launch = settings.session.user[0] != 1;
+  non_standard_launch = !standard;
   return 1;
 }
 

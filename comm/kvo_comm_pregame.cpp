@@ -137,8 +137,9 @@ int KVO_Comm_Handler::pregame_wait_step() {
   if (host) {
     for (int p = 1; p <= player_count; ++p)
       if (p != local_player && is_player_present(p) && time_diff(now, last_heard[std::size_t(p)]) > limit) Kick(p);
-  } else if (is_player_present(host_player) && host_player != local_player &&
+  } else if (is_player_present(host_player) && host_player != local_player && !local_dropped[std::size_t(host_player)] &&
              time_diff(now, last_heard[std::size_t(host_player)]) > limit) {
+    // Once: the game leaves on this notice.
     local_player_dropped();
   }
   return 1;

@@ -158,6 +158,7 @@ void KVO_Comm_Handler::full_reset() {
   highest = player_count;
   reset_player_list();
   saved_position.fill(14);
+  local_dropped.fill(false);
   clear_stores();
   queue->mark_all_taken();
   game_guid = {};

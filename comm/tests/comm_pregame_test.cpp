@@ -62,11 +62,11 @@ TEST(Comm_Lists, SessionsAndTheRestoreName) {
     std::string shown, guid;
     int restore, number;
   } table[] = {
-      {std::string("\x03\x02,{AB-12},3,Friday game", 18), "Friday game", "{AB-12}", 1, 3},
-      {std::string("\x03\x02,g,12,name, with comma", 24), "name, with comma", "g", 1, 12},
-      {std::string("\x03\x02,g", 5), "", "g", 1, 0},  // cut short: the rest stays empty
+      {std::string("\x03\x02,{AB-12},3,Friday game"), "Friday game", "{AB-12}", 1, 3},
+      {std::string("\x03\x02,g,12,name, with comma"), "name, with comma", "g", 1, 12},
+      {std::string("\x03\x02,g"), "", "g", 1, 0},  // cut short: the rest stays empty
       {"Plain game", "Plain game", "", 0, 0},
-      {std::string("\x03,g,3,x", 7), std::string("\x03,g,3,x", 7), "", 0, 0},  // one marker byte only
+      {std::string("\x03,g,3,x"), std::string("\x03,g,3,x"), "", 0, 0},  // one marker byte only
   };
   for (const auto& c : table) {
     Dp_Session_Desc d;
