@@ -72,6 +72,9 @@ TEST_F(MP_Launch, BadArgumentsShowTheLaunchError) {
 }
 
 TEST_F(MP_Launch, JoiningByAddressWaitsForThePlayerNumber) {
+  // Two machines' sockets answer in real time; the headless clock would let the client's
+  // search run out before the host has heard it.
+  platform::use_real_clock();
   // The host: a handler of this process on loopback, answered from a thread while the
   // client's set-up looks for its session.
   KVO_Comm_Handler host(8);  // the program's own sessions
