@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/basegame.h"
+#include "app/comm_events.h"
 #include "app/core/vorsk_game_settings.h"
 
 class VORSK_Hotkey_Table;
@@ -57,6 +58,27 @@ class VORSK_Game : public basegame {
   KVO_Draw_Area* main_render_area() const;
   // Shows the Main Error Screen with the text of an id; closes the program when it cannot.
   int show_main_error(int text_id);
+
+  // ---- the session (vorsk_game_comm.cpp) ----
+  int handle_comm_message(int code, int value) override;
+  int toggle_pause() override;
+  int close_hook() override;
+  // The launches by address (hosting or joining) and from a lobby; 1 when set-up goes on.
+  int launch_by_address(int hosting);
+  int launch_from_lobby();
+  void complete_lobby_launch(bool restore);
+  void join_launch_event(int code, int value);
+  // The launch time-outs, at the start of each idle pass.
+  void launch_idle_step();
+  int show_mp_setup_after_launch();
+  int launch_failed(int text_id);
+  // This game's part of the session ends: the others are told, acknowledgements awaited.
+  void end_comm_session();
+  Comm_Event_State comm_events;
+  std::uint32_t launch_start = 0;
+  bool lobby_new_game = true;
+  std::int32_t comm_ai_setup_request = 0;
+  int pause_allowance = 3;  // pauses left to this player in a multiplayer game
 
   // ---- the world ----
   KVO_Game_World* create_world() override;

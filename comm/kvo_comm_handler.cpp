@@ -1,6 +1,7 @@
 // The communications handler as a whole: life cycle, notifications, the error reporter, the
 // idle poll and the turn driver, and the two ways commands reach the world.
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lobby.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +63,10 @@ void KVO_Comm_Handler::reset() {
   clear_stores();
   vote_status.fill(5);
   vote_value.fill(1);
+  file_progress.fill(-1);
+  vote_dialog_status.fill(1);
+  last_progress_broadcast = now;
+  script_request = false;
   saved_position.fill(14);
   queue->mark_all_taken();
 }
@@ -177,7 +182,8 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
     reported_turn[std::size_t(local_player)] = turn;
     if (turn > 6) {
       int worst_wait = *std::max_element(wait_ring.begin(), wait_ring.end());
-      int est = speed->latency_units() + (std::min(worst_wait, 200) + 5) / 10;
+      last_wait_units = (std::min(worst_wait, 200) + 5) / 10;
+      int est = speed->latency_units() + last_wait_units;
       speed->set_player_speed(local_player, speed->frame_time(), est & 0xFF);
     }
     send_timing_report(turn + std::uint32_t(turn_buffer));
