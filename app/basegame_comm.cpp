@@ -38,17 +38,18 @@ void delete_comm(basegame& g) {
 bool comm_is_paused(basegame& g) { return g.comm_handler && g.comm_handler->is_paused(); }
 int comm_toggle_pause(basegame& g) {
   KVO_Comm_Handler* h = g.comm_handler;
-  if (!h || !h->multiplayer) return 0;
+  if (!h) return 0;
   std::uint8_t who[4]{std::uint8_t(h->local_player), 0, 0, 0};
   bool pause = !h->is_paused();
-  if (h->host) {
-    // The host pauses and resumes for everyone; the others ask it to.
-    h->transmit(pause ? KVO_MSG_PAUSE : KVO_MSG_RESUME, who, 4);
-    h->session_state = pause ? 4 : 5;
-    h->post_window_message_param(pause ? KVO_WM_COMM_PAUSED : KVO_WM_COMM_RESUMED, h->local_player);
-  } else {
+  if (h->multiplayer && !h->host) {
     h->transmit(pause ? KVO_MSG_PAUSE_REQUEST : KVO_MSG_RESUME_REQUEST, nullptr, 0);
+    return 1;
   }
+  // The host pauses and resumes for everyone, the others ask it to; alone the pause is this
+  // handler's own.
+  if (h->multiplayer) h->transmit(pause ? KVO_MSG_PAUSE : KVO_MSG_RESUME, who, 4);
+  h->session_state = pause ? 4 : 5;
+  h->post_window_message_param(pause ? KVO_WM_COMM_PAUSED : KVO_WM_COMM_RESUMED, h->local_player);
   return 1;
 }
 void comm_poll_messages(basegame& g) {
