@@ -53,7 +53,7 @@ bool holds_units(const KVO_Master_Static_Object* m) { return m && m->garrison_ca
 // Buildings that train units send them to a gather point.
 bool has_gather_point_byte(const KVO_Master_Static_Object* m) { return m && m->type_code == 80; }
 
-// The game's buildings keep their queue and gather point; until they do, none is set.
+// What the game's buildings keep: their production queue and gather point.
 int production_queue_count(KVO_Static_Object* o) {
   auto* b = dynamic_cast<VORSK_Building_Object*>(o);
   return b ? b->queue_total : 0;
