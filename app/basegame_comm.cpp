@@ -49,7 +49,8 @@ void delete_comm(basegame& g) {
 bool comm_is_paused(basegame& g) { return g.comm_handler && g.comm_handler->is_paused(); }
 int comm_toggle_pause(basegame& g) {
   KVO_Comm_Handler* h = g.comm_handler;
-  if (!h || !h->multiplayer) return 0;
+  // Alone the pause is this handler's own; in a session the host pauses for everyone.
+  if (!h) return 0;
   return h->toggle_pause();
 }
 void comm_poll_messages(basegame& g) {

@@ -15,6 +15,7 @@
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
 #include "screens/tpnl_tim.h"
+#include "ui/dialog_panel.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
@@ -299,7 +300,13 @@ VORSK_Screen_Game::~VORSK_Screen_Game() {
   if (ambient_playing)
     if (VORSK_Game* g = the_vorsk_game(); g && g->stream_manager) g->stream_manager->close_stream(ambient_stream);
   destroy_panel("Config Dialog");
-  // Children first, the map view and the mini-map last (the message lines are theirs).
+  // Open popups first (they give the focus back to the map view), then the children, the
+  // map view and the mini-map last (the message lines are theirs).
+  for (panel* child = first_child(); child;) {
+    panel* next = child->next_sibling();
+    if (dynamic_cast<dialog_panel*>(child)) delete child;
+    child = next;
+  }
   std::vector<panel*> owned{resources, statistics_text, object_panel, continue_label, warning_line, status_message,
                             era_label, debug_panel, replay_controls};
   for (tpnl_btn* b : buttons) owned.push_back(b);
@@ -378,6 +385,7 @@ intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t 
   // A left press (1) or right press (4) of a command or game button.
   if ((code == 1 || code == 4) && std::find(buttons.begin(), buttons.end(), from) != buttons.end())
     return handle_command_button(int(v1), int(v2), code == 4 ? 1 : 0);
+  if (answer_popup(from, code)) return 1;
   return screen_panel::action(from, code, v1, v2);
 }
 

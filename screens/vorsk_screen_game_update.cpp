@@ -131,7 +131,10 @@ void VORSK_Screen_Game::handle_game_update() {
       }
     }
     if (player && int(player->attribute(6)) != last_era) update_era_text();
-    if (now - last_score >= score_interval && score_display) last_score = now;
+    if (now - last_score >= score_interval && score_display) {
+      last_score = now;
+      refresh_score_lines();
+    }
   }
   if (!focus_lets_map_redraw(this)) return;
   if (step_sum > 0 || now - last_map >= map_interval) {
@@ -239,6 +242,7 @@ int VORSK_Screen_Game::handle_idle() {
     if (print.step == Map_Print::STARTING && g->is_single_player() && !g->auto_paused_state) g->set_pause(1, 0);
     g->run_map_print();
   }
+  if (g->game_mode == MODE_PLAYING || g->game_mode == MODE_STOPPED) update_rollover_help();
   return panel::handle_idle();
 }
 
