@@ -933,7 +933,7 @@ TEST_F(Game_Commands_Test, TriggerTextsGoToTheChatLogAndChatLinesScrollUp) {
   // The newest line at the bottom, in the colour of its tag, the tag taken off.
   const int n = screen->chat_line_count;
   ASSERT_GE(n, 2);
-  auto line = [&](int i) { return std::string(screen->chat_lines[size_t(i)]->get_text()); };
+  auto line = [&](int i) { return std::string(screen->chat_lines.at(size_t(i))->get_text()); };
   the_chat_log->add_message(nullptr, "<RED>first", -1, 2, true);
   screen->show_chat_lines(the_chat_log->get_position());
   EXPECT_EQ(line(n - 1), "first");
@@ -944,7 +944,7 @@ TEST_F(Game_Commands_Test, TriggerTextsGoToTheChatLogAndChatLinesScrollUp) {
   EXPECT_EQ(line(n - 1), "second");
   EXPECT_EQ(line(n - 2), "first");
   EXPECT_EQ(screen->chat_lines[size_t(n - 2)]->colour, 37);
-  EXPECT_EQ(line(n - 3), n >= 3 ? "reinforcements arrive" : line(n - 3));
+  if (n >= 3) EXPECT_EQ(line(n - 3), "reinforcements arrive");
 }
 
 TEST_F(Game_Commands_Test, RolloverHelpShowsTheButtonUnderThePointerAfterARest) {
@@ -981,7 +981,7 @@ TEST_F(Game_Commands_Test, TheMessageHistoryPagesThroughTheChatLog) {
   const int total = n + 3;
   for (int k = 0; k < total; ++k) the_chat_log->add_message(nullptr, ("line " + std::to_string(k)).c_str(), -1, 2, true);
   screen->show_chat_lines(the_chat_log->get_position());
-  auto line = [&](int i) { return std::string(screen->chat_lines[size_t(i)]->get_text()); };
+  auto line = [&](int i) { return std::string(screen->chat_lines.at(size_t(i))->get_text()); };
   auto name = [](int k) { return "line " + std::to_string(k); };
   // Hotkey 31 goes back a page: the newest n lines, the newest at the bottom.
   ASSERT_TRUE(screen->run_hotkey(31));
