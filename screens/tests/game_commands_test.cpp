@@ -944,7 +944,9 @@ TEST_F(Game_Commands_Test, TriggerTextsGoToTheChatLogAndChatLinesScrollUp) {
   EXPECT_EQ(line(n - 1), "second");
   EXPECT_EQ(line(n - 2), "first");
   EXPECT_EQ(screen->chat_lines[size_t(n - 2)]->colour, 37);
-  if (n >= 3) EXPECT_EQ(line(n - 3), "reinforcements arrive");
+  if (n >= 3) {
+    EXPECT_EQ(line(n - 3), "reinforcements arrive");
+  }
 }
 
 TEST_F(Game_Commands_Test, RolloverHelpShowsTheButtonUnderThePointerAfterARest) {
