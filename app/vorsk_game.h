@@ -35,6 +35,11 @@ class VORSK_Game : public basegame {
   int handle_idle() override;
   // An out-of-sync report of the session: shown 5 s later, once until the next game.
   void report_out_of_sync(std::uint32_t turn);
+  // Error texts of the game layer's categories, and the screenshot throttle of a session
+  // (vorsk_game_errors.cpp).
+  char* get_error_text(int category, int code, int extra, char* buffer, int size) override;
+  char* get_error_message(int category, int code, char* buffer, int size) override;
+  int take_screenshot() override;
   // Game events (vorsk_game_events.cpp).
   void notify(int event, int player, int kind, int value, int amount) override;
   void show_player_message(int string_id, int player) override;
@@ -122,6 +127,7 @@ class VORSK_Game : public basegame {
   std::uint8_t campaign_step = 0;
   std::int32_t video_kind = -1;
   std::uint32_t last_mp_screenshot = 0;
+  bool screenshot_taken = false;
   panel* game_screen = nullptr;   // the panel system owns it by name
   char saved_game_name[260] = {};
   char restart_name[260] = {};
