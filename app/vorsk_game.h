@@ -40,6 +40,10 @@ class VORSK_Game : public basegame {
   char* get_error_text(int category, int code, int extra, char* buffer, int size) override;
   char* get_error_message(int category, int code, char* buffer, int size) override;
   int take_screenshot() override;
+  // The name of a key with its modifiers (a text that the next call overwrites), and the
+  // cheat word of a typed line handed to the world (vorsk_game_keys.cpp).
+  const char* get_key_name(int key, int ctrl, int alt, int shift);
+  int check_cheat(int player, const char* text) override;
   // Game events (vorsk_game_events.cpp).
   void notify(int event, int player, int kind, int value, int amount) override;
   void show_player_message(int string_id, int player) override;
