@@ -306,6 +306,8 @@ int VORSK_Game::start_play() {
   // Entering the screen: the players' colours, the in-game window size, the music.
   set_game_window_size();
   ui::destroy_panel("Status Screen");
+  // The screens the game was started from are gone; nothing leads back to them.
+  if (game_screen) game_screen->previous_panel = nullptr;
   set_game_mode(4);
   campaign_step = 4;
   set_arrow_cursor();

@@ -78,7 +78,8 @@ save_as() {
   xdotool mousemove 408 218 click 1
   wait_for some bright 100 110 700 530 || stop "the save screen did not open"
   sleep 0.5
-  xdotool key ctrl+a BackSpace
+  xdotool key End
+  for _ in $(seq 1 12); do xdotool key BackSpace; done
   xdotool type --delay 50 "$1"
   xdotool mousemove 178 568 click 1
   game_screen_up || stop "saving did not go back to the game"

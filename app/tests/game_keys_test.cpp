@@ -34,7 +34,7 @@ TEST(Game_Keys, NamesFromTheStringTable) {
       {platform::VK_F10, true, false, false, ""},   // no name, whatever the modifiers
       {'A', true, false, true, "Ctrl-Shift-A"},
       {'7', false, true, false, "Alt-7"},
-      {'a', false, false, false, ""},
+      {0x3A, false, false, false, ""},   // a code without a key
       {platform::VK_F1, false, false, false, "<19545>"},
       {platform::VK_F9, false, false, false, "<19553>"},
       {platform::VK_F11, false, false, false, "<19555>"},
