@@ -17,6 +17,9 @@
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_mp_setup.h"
+#include "platform/scripted_input.h"
+#include "ui/panel_ez.h"
 #include "platform/clock.h"
 #include "ui/panel_ez.h"
 #include "world/kvo_game_world.h"
@@ -313,4 +316,46 @@ TEST_F(Game_Alone, NestedIdleRunsNoSecondGameUpdate) {
   platform::advance_manual_time(100);
   EXPECT_NE(game->handle_idle(), 0);
   EXPECT_GT(game->world->time, t);
+}
+
+// Start pressed with a real click on the setup screen: the Game Screen that comes up takes
+// the mouse (nothing of the setup screen holds the capture or the focus).
+TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
+  ASSERT_TRUE(start());
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(0);
+  }
+  auto* setup = dynamic_cast<VORSK_Screen_MP_Setup*>(the_panel_system.find_panel("MP Setup Screen"));
+  ASSERT_NE(setup, nullptr);
+  choose_players();
+  platform::script_target(game->main_window);
+  panel* b = setup->start_button;
+  const int x = b->get_x() + b->get_width() / 2, y = b->get_y() + b->get_height() / 2;
+  int pumps = 0;
+  bool clicked = false, seen = false;
+  panel* capture = nullptr;
+  panel* focus = nullptr;
+  panel* modal = nullptr;
+  const int hook = platform::add_pump_hook([&] {
+    if (++pumps == 200000) game->close_window();
+    if (!clicked && game->input_enabled) {
+      clicked = true;
+      platform::script_click(1, x, y);
+    } else if (clicked && !seen && game_screen() && the_panel_system.get_current_panel() == game_screen()) {
+      seen = true;
+      ui::flush_deferred_destroys();
+      capture = the_panel_system.get_mouse_capture_panel();
+      focus = the_panel_system.get_focus_panel();
+      modal = the_panel_system.get_modal_panel();
+      game->close_window();
+    }
+  });
+  game->run();
+  platform::remove_pump_hook(hook);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(capture, nullptr);
+  EXPECT_EQ(focus, nullptr);
+  EXPECT_EQ(modal, nullptr);
+  EXPECT_EQ(game->game_mode, 4);
 }
