@@ -298,9 +298,8 @@ void VORSK_Game::notify(int event, int player, int kind, int value, int amount) 
   // The message list and the status line share the screen's notification line for now.
   if (screen && !e.message.empty()) screen->show_hint(e.message.c_str(), 255);
   if (screen && !e.status.empty()) screen->show_hint(e.status.c_str(), 255);
-  if (e.notify_all && world)
-    for (size_t i = 1; i < world->players.size(); ++i)
-      if (KVO_Player* p = world->players[i].get()) p->notify_ai(player, player, event, 0, 0);
+  // Telling every player (notify_all) is the computer players' business: their AI takes the
+  // notice once it reads it; the simulation must not change by what a screen shows.
 }
 
 void VORSK_Game::show_player_message(int string_id, int player) {

@@ -359,3 +359,34 @@ TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
   EXPECT_EQ(modal, nullptr);
   EXPECT_EQ(game->game_mode, 4);
 }
+
+// The menu's quit question on the Game Screen: No goes back to the game, Yes to the Main
+// Menu with the world emptied.
+TEST_F(Game_Alone, QuitQuestionLeavesForTheMainMenu) {
+  ASSERT_TRUE(start());
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  VORSK_Screen_Game* screen = game_screen();
+  ASSERT_NE(screen, nullptr);
+  for (int answer : {1, 0}) {
+    ASSERT_TRUE(screen->popup_yes_no_dialog_by_id(3101, "QuitGameDialog", 450, 100));
+    panel* question = the_panel_system.find_panel("QuitGameDialog");
+    ASSERT_NE(question, nullptr);
+    {
+      ui::Dispatch_Guard guard;
+      screen->action(question, answer, 0, 0);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.find_panel("QuitGameDialog"), nullptr) << answer;
+    if (answer == 1) {
+      EXPECT_EQ(game->game_mode, 4);
+      EXPECT_EQ(game_screen(), screen);
+    }
+  }
+  EXPECT_EQ(game_screen(), nullptr);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  EXPECT_EQ(game->game_mode, 2);
+  EXPECT_EQ(game->world->players.size(), 0u);
+}
