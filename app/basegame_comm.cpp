@@ -60,7 +60,11 @@ int comm_link_state(basegame& g) { return g.comm_handler ? g.comm_handler->compu
 int comm_my_player_number(basegame& g) { return g.comm_handler ? g.comm_handler->get_my_player_number() : -1; }
 int comm_player_state(basegame& g, int slot) {
   if (g.comm_handler && g.comm_handler->multiplayer) return g.comm_handler->get_player_state(slot);
-  return g.get_slot_player(slot) > 0 ? 2 : 0;
+  if (g.get_slot_player(slot) <= 0) return 0;
+  // A single-player setup says which slots are computer players; other games (tests, tools)
+  // set slot players only, and those take part as humans.
+  const int state = slot >= 0 && slot < basegame::SLOTS ? g.slot_states[slot] : 0;
+  return state == 4 ? 4 : 2;
 }
 bool comm_is_host(basegame& g) { return !g.comm_handler || g.comm_handler->is_host_machine(); }
 void comm_unlink_to_level(basegame& g, int level) {

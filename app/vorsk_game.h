@@ -31,8 +31,23 @@ class VORSK_Game : public basegame {
   int is_campaign_game() override { return game_settings.game_type == 4; }
   int load_sounds() override;
   void set_screen_layout() override;
-  // The idle pass, with the Game Screen's game update while a game is shown.
+  // The idle pass, with the Game Screen's game update while a game is shown
+  // (vorsk_game_idle.cpp); 0 when entered again from inside its own work.
   int handle_idle() override;
+  // An out-of-sync report of the session: shown 5 s later, once until the next game.
+  void report_out_of_sync(std::uint32_t turn);
+  // Error texts of the game layer's categories, and the screenshot throttle of a session
+  // (vorsk_game_errors.cpp).
+  char* get_error_text(int category, int code, int extra, char* buffer, int size) override;
+  char* get_error_message(int category, int code, char* buffer, int size) override;
+  int take_screenshot() override;
+  // The name of a key with its modifiers (a text that the next call overwrites), and the
+  // cheat word of a typed line handed to the world (vorsk_game_keys.cpp).
+  const char* get_key_name(int key, int ctrl, int alt, int shift);
+  int check_cheat(int player, const char* text) override;
+  // Game events (vorsk_game_events.cpp).
+  void notify(int event, int player, int kind, int value, int amount) override;
+  void show_player_message(int string_id, int player) override;
 
   // ---- hotkeys ----
   VORSK_Hotkey_Table* get_hotkey_table() const { return hotkey_table.get(); }
@@ -79,6 +94,22 @@ class VORSK_Game : public basegame {
   bool lobby_new_game = true;
   std::int32_t comm_ai_setup_request = 0;
   int pause_allowance = 3;  // pauses left to this player in a multiplayer game
+  // ---- game start, load and save (vorsk_game_start.cpp) ----
+  // Each returns 1 when the game runs (or is saved); a failure leaves a usable screen: the
+  // one before, the load screen or the Main Menu.
+  int start_game(int direct);
+  int start_scenario(const char* name, int direct);
+  int setup_new_game();
+  int record_game_start();
+  int start_play();
+  // kind 0: a single-player saved game; nonzero: a recorded game.
+  int load_saved_game(const char* file, int kind);
+  int save_game(const char* file, int flag);
+  int save_scenario(const char* file);
+  int load_world_data();
+  // A free name number (0..19) of the civilisation's list, marked taken; -1 without names.
+  int pick_random_name(int civilization);
+  void clear_used_names();
 
   // ---- the world ----
   KVO_Game_World* create_world() override;
@@ -125,11 +156,25 @@ class VORSK_Game : public basegame {
   std::uint8_t campaign_step = 0;
   std::int32_t video_kind = -1;
   std::uint32_t last_mp_screenshot = 0;
+  bool screenshot_taken = false;
   panel* game_screen = nullptr;   // the panel system owns it by name
   char saved_game_name[260] = {};
   char restart_name[260] = {};
   std::int32_t saved_slot_states[8] = {};
   std::int32_t idle_busy = 0;
+  // Names of the civilisations' lists taken in this game (reset by every start).
+  std::uint8_t used_names[19][20] = {};
+  // Game-layer idle: the wait screen's last refresh, the out-of-sync notice (pending, shown,
+  // arrival time, turn), the stop it leads to, the AI set-up and leave requests. Reset by
+  // every game start and load.
+  std::uint32_t last_wait_refresh = 0;
+  std::int32_t out_of_sync_pending = 0, out_of_sync_shown = 0;
+  std::uint32_t out_of_sync_time = 0, out_of_sync_turn = 0;
+  std::int32_t out_of_sync_stop = 0;
+  std::int32_t ai_setup_request = 0;
+  std::int32_t leave_request = 0;
+  // Set by the video watch while a video or campaign scene plays (game mode 1).
+  std::uint32_t last_video_check = 0;
   std::int32_t launch_state = 0;
   std::uint8_t warning_counts[7] = {};
   std::uint32_t warning_times[7] = {};

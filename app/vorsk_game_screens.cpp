@@ -181,9 +181,3 @@ int VORSK_Game::open_game_screen() {
   return 1;
 }
 
-int VORSK_Game::handle_idle() {
-  launch_idle_step();
-  if (game_mode >= 4 && game_mode <= 6)
-    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->handle_game_update();
-  return basegame::handle_idle();
-}
