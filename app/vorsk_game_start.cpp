@@ -188,10 +188,8 @@ int VORSK_Game::setup_new_game() {
   if (is_campaign_game()) s.campaign = 1;
   if (scenario && !is_campaign_game()) {
     const char* folder = prog_info ? prog_info->folder(program_info::SCENARIO_FOLDER) : "";
-    char name[300];
-    std::snprintf(name, sizeof name, "%s%s.scx", folder, get_scenario_name());
-    if (!platform::file_exists(name)) std::snprintf(name, sizeof name, "%s%s.scn", folder, get_scenario_name());
-    s.scenario_name = name;
+    const std::string base = std::string(folder) + get_scenario_name();
+    s.scenario_name = platform::file_exists((base + ".scx").c_str()) ? base + ".scx" : base + ".scn";
   }
   s.map_width = std::int16_t(get_map_width());
   s.map_height = std::int16_t(get_map_height());

@@ -337,6 +337,7 @@ TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
   panel* capture = nullptr;
   panel* focus = nullptr;
   panel* modal = nullptr;
+  int mode = 0;
   const int hook = platform::add_pump_hook([&] {
     if (++pumps == 200000) game->close_window();
     if (!clicked && game->input_enabled) {
@@ -348,6 +349,7 @@ TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
       capture = the_panel_system.get_mouse_capture_panel();
       focus = the_panel_system.get_focus_panel();
       modal = the_panel_system.get_modal_panel();
+      mode = game->game_mode;
       game->close_window();
     }
   });
@@ -357,7 +359,8 @@ TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
   EXPECT_EQ(capture, nullptr);
   EXPECT_EQ(focus, nullptr);
   EXPECT_EQ(modal, nullptr);
-  EXPECT_EQ(game->game_mode, 4);
+  // Read while the game runs: closing the window leaves the game.
+  EXPECT_EQ(mode, 4);
 }
 
 // The menu's quit question on the Game Screen: No goes back to the game, Yes to the Main
