@@ -3,49 +3,12 @@
 // surfaces); the world then goes with everything in it.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "fuzz/fuzz_world.h"
-#include "media/kvo_sprite.h"
-#include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action_list.h"
-#include "world/kvo_game_world.h"
-#include "world/kvo_map.h"
 #include "world/kvo_master_animated_object.h"
-#include "world/kvo_player.h"
-#include "world/kvo_task_list.h"
-
-namespace {
-struct Small_World {
-  KVO_Task_List tasks;
-  std::unique_ptr<KVO_Game_World> w;
-  KVO_Static_Object* unit = nullptr;
-  Small_World() {
-    for (int16_t k = 0; k < 3; ++k) tasks.create_task(1, k)->action_type = int16_t(k == 0 ? 7 : 5);
-    w = fuzz_small_world(3, 10, [this](KVO_Player& p) {
-      auto m = std::make_unique<KVO_Master_Combat_Object>();
-      m->id = 1;
-      m->hit_points = 30;
-      m->speed = 1;
-      m->task_list = &tasks;
-      p.masters[1] = std::move(m);
-    });
-    unit = w->players[1]->masters[1]->make_object(w->players[1].get(), 3.5f, 3.5f, 0);
-    w->players[2]->masters[1]->make_object(w->players[2].get(), 6.5f, 6.5f, 0);
-  }
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Small_World s;
-  if (!s.unit) return 0;
-  KVO_Action_List list(s.unit);
-  KVO_Memory_Reader in(data, size);
-  if (list.load(in)) {
-    list.resolve_pointers();
-    KVO_Memory_Writer out;
-    list.save(out);
-    list.clear();
-  }
-  return 0;
+  Fuzz_Unit_World<KVO_Master_Combat_Object> s({7, 5, 5}, 0);
+  return fuzz_action_stack<KVO_Action_List>(s.unit, data, size);
 }

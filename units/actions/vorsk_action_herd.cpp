@@ -296,27 +296,9 @@ void VORSK_Action_Herd::take_food() {
 }
 
 void VORSK_Action_Herd::update_return() {
-  if (timer < 0) {
-    timer += action_step_seconds(*this);
-    if (timer > 0) {
-      timer = 0;
-      set_state(STATE_RETURN);
-    }
-    return;
-  }
-  const uint8_t r = walk_result(*this);
-  if (r == ACTION_RUNNING) return;
-  if (r != ACTION_DONE) {
-    timer = -3.0f;
-    owner_stops_motion(*this);
-    return;
-  }
-  if (!target2) return set_state(STATE_RETURN);
-  if (owner->distance_to_object(target2) > 1.0f) {
-    timer = -3.0f;
-    owner_stops_motion(*this);
-    return;
-  }
+  const Return_Step step = return_walk_step(*this, timer, target2);
+  if (step == Return_Step::busy) return;
+  if (step != Return_Step::arrived) return set_state(STATE_RETURN);
   if (task) play_task_sound(*this, task->finishing_sound);
   const float load = std::round(owner->resource_amount);
   if (owner->owner && owner->resource_type >= 0) {

@@ -479,28 +479,10 @@ void VORSK_Action_Hunt::next_prey() {
 }
 
 void VORSK_Action_Hunt::update_return() {
-  if (timer < 0) {
-    timer += action_step_seconds(*this);
-    if (timer > 0) {
-      timer = 0;
-      set_target2(nullptr);
-      change(STATE_RETURN);
-    }
-    return;
-  }
-  const uint8_t r = walk_result(*this);
-  if (r == ACTION_RUNNING) return;
-  if (r != ACTION_DONE) {
-    timer = -3.0f;
-    owner_stops_motion(*this);
-    return;
-  }
-  if (!target2) return change(STATE_RETURN);
-  if (owner->distance_to_object(target2) > 1.0f) {
-    timer = -3.0f;
-    owner_stops_motion(*this);
-    return;
-  }
+  const Return_Step step = return_walk_step(*this, timer, target2);
+  if (step == Return_Step::busy) return;
+  if (step == Return_Step::retry) set_target2(nullptr);
+  if (step != Return_Step::arrived) return change(STATE_RETURN);
   deliver();
   if (target) {
     set_target2(nullptr);

@@ -8,6 +8,7 @@
 #include "units/actions/kvo_action_attack.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/kvo_action_move.h"
+#include "units/actions/vorsk_action.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_animated_object.h"
@@ -93,6 +94,24 @@ KVO_Action* make_attack_on(KVO_Action& a, KVO_Static_Object* o, KVO_Sprite* move
   if (!cm || !o) return nullptr;
   return new KVO_Action_Attack(a.owner, o, move_graphic, cm->attack_sprite, nullptr, cm->max_range, cm->min_range,
                                cm->missile_id, cm->value_r);
+}
+
+Return_Step return_walk_step(KVO_Action& action, float& timer, KVO_Static_Object* site) {
+  if (timer < 0) {
+    timer += action_step_seconds(action);
+    if (timer <= 0) return Return_Step::busy;
+    timer = 0;
+    return Return_Step::retry;
+  }
+  const uint8_t r = walk_result(action);
+  if (r == ACTION_RUNNING) return Return_Step::busy;
+  if (r == ACTION_DONE && !site) return Return_Step::no_site;
+  if (r != ACTION_DONE || action.owner->distance_to_object(site) > 1.0f) {
+    timer = -3.0f;
+    owner_stops_motion(action);
+    return Return_Step::busy;
+  }
+  return Return_Step::arrived;
 }
 
 bool animal_is_idle(KVO_Static_Object* o) {

@@ -47,5 +47,9 @@ bool is_inside(const KVO_Static_Object* o);
 // release frame, attack graphic) and the given walking graphic; none without a combat
 // prototype.
 KVO_Action* make_attack_on(KVO_Action& action, KVO_Static_Object* object, KVO_Sprite* move_graphic);
+// One step of carrying a load back to the drop site: a walk that fails or stops short waits
+// 3 s (on the timer) before the action tries again.
+enum class Return_Step { busy, retry, no_site, arrived };
+Return_Step return_walk_step(KVO_Action& action, float& timer, KVO_Static_Object* site);
 // Whether an animal has nothing to do: no action, or one without a target or a point.
 bool animal_is_idle(KVO_Static_Object* animal);
