@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "comm/kvo_file_transfer.h"
+#include "platform/files.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 struct Setup {
   fs::path root;
   Setup() {
-    root = fs::temp_directory_path() / ("skarn-fuzz-transfer-" + std::to_string(::getpid()));
+    platform::Temp_File t = platform::create_temp_file({}, "fuzz-transfer", ".d");
+    if (t.file) std::fclose(t.file);
+    std::remove(t.native_path.c_str());
+    root = t.native_path;
     for (const char* side : {"host", "joiner"})
       for (const char* f : {"scenario", "multi", "random"}) fs::create_directories(root / side / f);
     std::FILE* out = std::fopen((root / "host" / "random" / "Lands.rms").c_str(), "wb");

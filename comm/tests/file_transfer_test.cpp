@@ -13,11 +13,11 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "comm/kvo_file_transfer.h"
 #include "comm/kvo_mp_saved_games.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -106,14 +106,8 @@ struct Net {
 
 class File_Transfer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("skarn-transfer-" + std::to_string(::getpid()) + "-" +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  testing_support::Temp_Dir temp;
+  const fs::path& dir = temp.path();
 };
 
 Bytes pattern(size_t n, uint32_t seed) {

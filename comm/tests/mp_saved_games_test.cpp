@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "comm/kvo_mp_saved_games.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -34,14 +34,7 @@ MP_Save_Header game(uint8_t id, int32_t local) {
 
 class MP_Saves : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("skarn-mpsaves-" + std::to_string(::getpid()) + "-" +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    folder = dir.string() + "/";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { folder = dir.string() + "/"; }
   // A save: the header and a few bytes of world, with its write time set.
   void save(const std::string& name, MP_Save_Header h, int age_seconds) {
     Bytes b = h.bytes();
@@ -49,7 +42,8 @@ class MP_Saves : public ::testing::Test {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::seconds(age_seconds));
   }
-  fs::path dir;
+  testing_support::Temp_Dir temp;
+  const fs::path& dir = temp.path();
   std::string folder;
 };
 

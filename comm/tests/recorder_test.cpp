@@ -3,7 +3,6 @@
 // independent reader) and damaged or hostile recordings, which end the replay and read
 // nothing outside the file.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,11 +10,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/core/compressed_stream.h"
 #include "comm/kvo_comm_recorder.h"
+#include "testing/temp_dir.h"
+#include "testing/zlib_oracle.h"
 
 namespace {
 
@@ -76,10 +76,6 @@ struct Toy_World {
 class Recorder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("skarn-recorder-" + std::to_string(::getpid()) + "-" +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     file = (dir / "game.mgx").string();
     // The start of a recorded game: two zero fields and a saved game (here 100 bytes).
     Bytes start(8, 0);
@@ -87,11 +83,9 @@ class Recorder : public ::testing::Test {
     write_all(file, start);
     world.attach(rec);
   }
-  void TearDown() override {
-    rec.close();
-    fs::remove_all(dir);
-  }
-  fs::path dir;
+  void TearDown() override { rec.close(); }
+  testing_support::Temp_Dir temp;
+  const fs::path& dir = temp.path();
   std::string file;
   KVO_Comm_Recorder rec;
   Toy_World world;
@@ -297,17 +291,9 @@ TEST_F(Recorder, SnapshotsAreLinkedInflateAndGoBackAndForward) {
     ASSERT_GT(end, block + 8);
     ASSERT_LE(size_t(end), b.size());
     // zlib, as an independent reader, inflates the block's raw DEFLATE data.
-    z_stream z{};
-    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
-    Bytes out(4096);
-    z.next_in = const_cast<Bytef*>(b.data() + block + 8);
-    z.avail_in = uInt(end - block - 8);
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << block;
-    EXPECT_EQ(z.total_out, 16u + 1000u);
+    const Bytes out = testing_support::zlib_inflate_raw(b.data() + block + 8, size_t(end - block - 8));
+    ASSERT_EQ(out.size(), 16u + 1000u) << block;
     EXPECT_EQ(at32(out, 0), block == first ? 1 : 2);
-    inflateEnd(&z);
   }
 
   ASSERT_EQ(rec.open_replay(file), 1);
