@@ -287,6 +287,10 @@ class KVO_Game_World : public KVO_Sprite_World {
   // The number of formations and the next formation id, then each formation's record.
   void save_formations(KVO_Byte_Writer& w) const;
   bool load_formations(KVO_Byte_Reader& r);
+  // The saved record of what the step keeps outside the objects (after the formations):
+  // the sight lists, the units' visibility words, the move order counter; false when damaged.
+  void write_step_state(KVO_Byte_Writer& out);
+  bool read_step_state(KVO_Byte_Reader& in);
 
   // ---- reuse pools ----
   bool pool_object(int type_code, KVO_Static_Object* object);

@@ -22,15 +22,18 @@
 #include "comm/kvo_command.h"
 #include "media/kvo_sprite.h"
 #include "media/kvo_tile_sprite_list.h"
+#include "objects/kvo_combat_object.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
 #include "units/groups/kvo_formation.h"
+#include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
+#include "world/kvo_visible_object_lists.h"
 
 using cs = compressed_stream;
 
@@ -161,7 +164,53 @@ int KVO_Game_World::write_state(int h, int flag) {
   cs::write_i32(h, path_count);
   for (KVO_Path* p = path_head->next; p != path_head; p = p->next) p->save(out);
   save_formations(out);
+  write_step_state(out);
   return 1;
+}
+
+// What the step keeps outside the objects' own records: the sight lists, every unit's
+// visibility word (count, then id and word for each unit whose word is not 0) and the
+// counter that numbers the move orders. A unit reports what it sees only when its word
+// changes, and the orders made while loading move the counter on, so none of them can be
+// rebuilt after a load without the game going on, or saving, apart from the one saved.
+void KVO_Game_World::write_step_state(KVO_Byte_Writer& out) {
+  if (map && map->visible_objects) {
+    map->visible_objects->write(out);
+  } else {
+    KVO_Visible_Object_Lists(int32_t(players.size()), 64).write(out);
+  }
+  std::vector<std::pair<int32_t, uint32_t>> words;
+  for (int32_t id = 0; id < object_capacity; ++id)
+    if (auto* u = dynamic_cast<KVO_Combat_Object*>(objects[size_t(id)]); u && u->visibility_word)
+      words.emplace_back(id, u->visibility_word);
+  out.i32(int32_t(words.size()));
+  for (auto [id, word] : words) {
+    out.i32(id);
+    out.i32(int32_t(word));
+  }
+  out.i32(KVO_Move_Order::id_counter);
+}
+
+bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
+  auto unit = [this](int32_t id) { return dynamic_cast<KVO_Combat_Object*>(get_object(id)); };
+  if (!map || !map->visible_objects ||
+      !map->visible_objects->read(in, [&](int32_t id) -> KVO_Visible_Entry_Slots* {
+        KVO_Combat_Object* u = unit(id);
+        return u ? &u->visible_slots : nullptr;
+      }))
+    return false;
+  const int32_t n = in.i32();
+  if (!in.ok() || n < 0 || n > object_capacity) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    KVO_Combat_Object* u = unit(in.i32());
+    const uint32_t word = uint32_t(in.i32());
+    if (!u || !in.ok()) return false;
+    u->visibility_word = word;
+  }
+  const int32_t orders = in.i32();
+  if (!in.ok()) return false;
+  KVO_Move_Order::id_counter = orders;
+  return true;
 }
 
 KVO_Player* KVO_Game_World::create_saved_player(int h, int16_t number) {
@@ -237,6 +286,11 @@ int KVO_Game_World::read_state(int h, int flag) {
     if (!players[size_t(i)] || stream_read_failed) return 0;
   }
   update_alliances();
+  // The map was read before the players, so its sight lists were made for the players the
+  // world had before the load (none in a fresh world): they are made anew for the loaded
+  // ones, before the objects report what they see.
+  map->visible_objects.reset();
+  map->visible_objects = std::make_unique<KVO_Visible_Object_Lists>(int32_t(count), 64);
   KVO_Unified_Visibility_Map::set_suspended(true);
   for (auto& p : players) p->resolve_loaded(h);
   KVO_Unified_Visibility_Map::set_suspended(false);
@@ -288,7 +342,7 @@ int KVO_Game_World::read_state(int h, int flag) {
     highest = std::max(highest, p->id);
   }
   next_path_id = highest + 1;
-  if (!load_formations(in) || stream_read_failed) return 0;
+  if (!load_formations(in) || !read_step_state(in) || stream_read_failed) return 0;
   world_state = state;
   refresh_indexes();
   // Objects may draw while they are read: the loading machine goes on, as the saving one

@@ -106,6 +106,58 @@ void KVO_Visible_Object_Lists::update_visibility(int32_t id, int32_t owner, int3
   }
 }
 
+void KVO_Visible_Object_Lists::write(KVO_Byte_Writer& out) const {
+  out.i32(players);
+  out.i32(classes);
+  for (const Vector& v : vectors) {
+    out.i16(static_cast<int16_t>(v.capacity));
+    out.i16(static_cast<int16_t>(v.entries.size()));
+    for (const KVO_Visible_Entry& e : v.entries) {
+      out.i32(e.id);
+      out.u8(e.size);
+      out.u8(e.owner);
+      out.u8(e.x);
+      out.u8(e.y);
+    }
+  }
+}
+
+bool KVO_Visible_Object_Lists::read(KVO_Byte_Reader& in,
+                                    const std::function<KVO_Visible_Entry_Slots*(int32_t)>& slot_of) {
+  auto refuse = [&] {
+    for (Vector& v : vectors) {
+      for (KVO_Visible_Entry_Slots* slot : v.slots) slot->index.fill(-1);
+      v = Vector{};
+    }
+    in.fail();
+    return false;
+  };
+  if (in.i32() != players || in.i32() != classes || !in.ok()) return refuse();
+  for (int32_t p = 0; p < players; ++p)
+    for (int32_t c = 0; c < classes; ++c) {
+      Vector& v = vec(p, c);
+      const uint16_t capacity = in.u16(), count = in.u16();
+      if (!in.ok() || capacity < 1 || count > capacity) return refuse();
+      v.capacity = capacity;
+      v.entries.reserve(count);
+      v.slots.reserve(count);
+      for (uint16_t i = 0; i < count; ++i) {
+        KVO_Visible_Entry e{};
+        e.id = in.i32();
+        e.size = in.u8();
+        e.owner = in.u8();
+        e.x = in.u8();
+        e.y = in.u8();
+        KVO_Visible_Entry_Slots* slot = in.ok() ? slot_of(e.id) : nullptr;
+        if (!slot || slot->index[p] >= 0) return refuse();
+        slot->index[p] = static_cast<int32_t>(v.entries.size());
+        v.entries.push_back(e);
+        v.slots.push_back(slot);
+      }
+    }
+  return true;
+}
+
 int32_t KVO_Visible_Object_Lists::find_visible(int32_t x, int32_t y, int32_t radius, int32_t player,
                                                const int32_t* class_list, int32_t class_count,
                                                std::span<const int8_t> owner_lists) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -56,6 +57,17 @@ class KVO_Visible_Object_Lists {
   int32_t get_capacity(int32_t player, int32_t unit_class) const;
   // The distance table: sight-circle radius of (dx, dy) for 0..31 each.
   static uint8_t distance(int32_t dx, int32_t dy);
+
+  // The saved record: player and class counts (int32 each), then for every player and class
+  // the vector's capacity and count (int16 each) and its entries (id int32, size, owner, x,
+  // y bytes), in order. An entry keeps the tile where its object was when it came into
+  // sight, and the order decides which target a search finds first, so neither can be
+  // rebuilt from the objects after a load.
+  void write(KVO_Byte_Writer& out) const;
+  // Reads the record into these empty lists, the entries' objects' slots given by slot_of
+  // (null: no such object). False, the lists left empty, for a record of other counts, an
+  // unknown object, an object listed twice, or one cut short.
+  bool read(KVO_Byte_Reader& in, const std::function<KVO_Visible_Entry_Slots*(int32_t)>& slot_of);
 
  private:
   struct Vector {

@@ -72,11 +72,8 @@ def main():
         diff = first_difference(a[k:], b)
         if diff:
             errors.append(f"run B differs from run A from step {k + 1} on: {diff}")
-        # Known open: since the game's own units and buildings arrived, their records after a
-        # load differ in a few fields from a game never loaded, though every step prints the
-        # same; listed until they keep them (the save, load, save check below holds).
         if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
-            print(f"open: the saves after step {n} of runs A and B differ")
+            errors.append(f"the saves after step {n} of runs A and B differ")
         if open(f("k2.gax"), "rb").read() != open(f("b_k.gax"), "rb").read():
             errors.append("save, load, save: the save after the load differs from a second save in a row")
         again = run(tool, game, "--seed", "5", "--steps", "300")

@@ -681,7 +681,19 @@ TEST_F(Game_Minds, EveryAIRecordRoundTripsByteForByte) {
     KVO_Combat_Object* twin = w.unit(1, c.unit_class, 10.5f, 10.5f, c.id, c.unit_class == 7 ? 2 : -1);
     KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
     ASSERT_TRUE(twin->get_unit_ai()->load(in)) << c.unit_class;
-    EXPECT_EQ(in.position(), out.bytes.size()) << c.unit_class << ": nothing of its own in the record";
+    EXPECT_EQ(in.position(), out.bytes.size()) << c.unit_class << ": the whole record is read";
+    // A loaded animal wanders round where it was born, not round where it was loaded.
+    if (auto* d = dynamic_cast<VORSK_UnitAI_Class4*>(twin->get_unit_ai())) {
+      EXPECT_EQ(std::pair(d->spawn_x, d->spawn_y), std::pair(8.5f, 8.5f)) << c.id;
+    }
+    if (auto* d = dynamic_cast<VORSK_UnitAI_Class4_Wanderer*>(twin->get_unit_ai())) {
+      EXPECT_EQ(std::pair(d->spawn_x, d->spawn_y), std::pair(8.5f, 8.5f)) << c.id;
+    }
+    if (c.unit_class == 4) {
+      // A record cut inside the birthplace is refused.
+      KVO_Memory_Reader cut(out.bytes.data(), out.bytes.size() - 4);
+      EXPECT_FALSE(w.unit(1, 4, 9.5f, 9.5f, c.id)->get_unit_ai()->load(cut)) << c.id;
+    }
     KVO_Memory_Writer again;
     twin->get_unit_ai()->save(again);
     EXPECT_EQ(again.bytes, out.bytes) << c.unit_class;

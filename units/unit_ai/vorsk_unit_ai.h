@@ -2,8 +2,10 @@
 // for, its stance and idle period, and overrides the base reactions where its units behave
 // apart (workers go on to the next job, animals wander and run, buildings call for help,
 // healers and converters pick their own patients and victims, some objects change sides).
-// None adds to the saved record: a loaded unit gets its AI anew from its class and then
-// reads the base record.
+// A loaded unit gets its AI anew from its class and then reads the base record; only the
+// animals add to it: their birthplace follows the base record (three floats), because a
+// loaded animal would otherwise take where it stands for where it was born and wander
+// apart from the game that was saved.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ class VORSK_UnitAI_Class4 : public UnitAIModule {
   int handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) override;
   int idle_update(int resume, int exclude_walls) override;
   int update_order() override;
+  void save(KVO_Byte_Writer& out) override;
+  bool load(KVO_Byte_Reader& in) override;
 
   float spawn_x = 0, spawn_y = 0, spawn_z = 0;   // where the unit stood when its AI was made
 };
@@ -33,6 +37,8 @@ class VORSK_UnitAI_Class4_Wanderer : public UnitAIModule {
   VORSK_UnitAI_Class4_Wanderer(KVO_Static_Object* unit, int32_t queue_capacity);
   int handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) override;
   int idle_update(int resume, int exclude_walls) override;
+  void save(KVO_Byte_Writer& out) override;
+  bool load(KVO_Byte_Reader& in) override;
 
   float spawn_x = 0, spawn_y = 0, spawn_z = 0;
 };

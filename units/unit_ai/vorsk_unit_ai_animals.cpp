@@ -5,6 +5,7 @@
 
 #include "app/basegame.h"
 #include "app/core/random.h"
+#include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
@@ -58,6 +59,20 @@ KVO_Static_Object* herd_destination(KVO_Static_Object* u) {
   return list.find_nearest_of_class(9, u->x, u->y, 0, 0, nullptr);
 }
 
+// The birthplace after the base record.
+void save_spawn(KVO_Byte_Writer& out, float x, float y, float z) {
+  out.f32(x);
+  out.f32(y);
+  out.f32(z);
+}
+
+bool load_spawn(KVO_Byte_Reader& in, float& x, float& y, float& z) {
+  const float lx = in.f32(), ly = in.f32(), lz = in.f32();
+  if (!in.ok()) return false;
+  x = lx, y = ly, z = lz;
+  return true;
+}
+
 }  // namespace
 
 // ---- huntable animals ------------------------------------------------------------------------
@@ -92,6 +107,15 @@ int VORSK_UnitAI_Class4::idle_update(int, int) {
 
 int VORSK_UnitAI_Class4::update_order() { return UnitAIModule::update_order(); }
 
+void VORSK_UnitAI_Class4::save(KVO_Byte_Writer& out) {
+  UnitAIModule::save(out);
+  save_spawn(out, spawn_x, spawn_y, spawn_z);
+}
+
+bool VORSK_UnitAI_Class4::load(KVO_Byte_Reader& in) {
+  return UnitAIModule::load(in) && load_spawn(in, spawn_x, spawn_y, spawn_z);
+}
+
 // ---- wanderers -------------------------------------------------------------------------------
 
 int VORSK_UnitAI_Class4_Wanderer::handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) {
@@ -108,6 +132,15 @@ int VORSK_UnitAI_Class4_Wanderer::handle_notification(const Unit_Notice_Record& 
 }
 
 int VORSK_UnitAI_Class4_Wanderer::idle_update(int, int) { return wander(*this, spawn_x, spawn_y); }
+
+void VORSK_UnitAI_Class4_Wanderer::save(KVO_Byte_Writer& out) {
+  UnitAIModule::save(out);
+  save_spawn(out, spawn_x, spawn_y, spawn_z);
+}
+
+bool VORSK_UnitAI_Class4_Wanderer::load(KVO_Byte_Reader& in) {
+  return UnitAIModule::load(in) && load_spawn(in, spawn_x, spawn_y, spawn_z);
+}
 
 // ---- predators -------------------------------------------------------------------------------
 

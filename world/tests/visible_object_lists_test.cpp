@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "media/kvo_sprite.h"
@@ -61,6 +62,67 @@ TEST(Visible_Object_Lists, RemovalMovesTheLastEntryAndRePointsItsObject) {
   for (int i = 1; i < 40; ++i) lists.update_visibility(i, 1, i, 0, 1, 3, bits({2}), 0, slots[i]);
   EXPECT_TRUE(lists.get_entries(2, 3).empty());
   for (int i = 0; i < 40; ++i) EXPECT_EQ(slots[i].index[2], -1);
+}
+
+TEST(Visible_Object_Lists, TheRecordKeepsOrderTilesAndSlotsAndRefusesDamage) {
+  std::vector<KVO_Visible_Entry_Slots> slots(40), loaded(40);
+  KVO_Memory_Writer out;
+  std::vector<KVO_Visible_Entry> want;
+  {
+    KVO_Visible_Object_Lists lists(3, 64);
+    for (int i = 0; i < 40; ++i) lists.update_visibility(i, 1, i, 2 * i, 1, 3, 0, bits({2}), slots[i]);
+    lists.update_visibility(5, 1, 5, 10, 1, 3, bits({2}), 0, slots[5]);   // 39 takes its place
+    lists.update_visibility(7, 2, 1, 1, 0, 9, 0, bits({0, 1}), slots[7]);
+    lists.write(out);
+    want.assign(lists.get_entries(2, 3).begin(), lists.get_entries(2, 3).end());
+  }
+  auto slot_of = [&](int32_t id) { return id >= 0 && id < 40 ? &loaded[size_t(id)] : nullptr; };
+  KVO_Visible_Object_Lists back(3, 64);
+  KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
+  ASSERT_TRUE(back.read(in, slot_of));
+  EXPECT_EQ(in.position(), out.bytes.size());
+  const auto got = back.get_entries(2, 3);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(std::tuple(got[i].id, got[i].x, got[i].y), std::tuple(want[i].id, want[i].x, want[i].y)) << i;
+  EXPECT_EQ(back.get_capacity(2, 3), 64);
+  EXPECT_EQ(loaded[39].index[2], 5);
+  EXPECT_EQ(loaded[7].index[0], 0);
+  EXPECT_EQ(loaded[7].index[1], 0);
+  // The read slots work as the saved ones did: a unit leaving sight moves the last in.
+  back.update_visibility(39, 1, 39, 78, 1, 3, bits({2}), 0, loaded[39]);
+  EXPECT_EQ(back.get_entries(2, 3)[5].id, want.back().id);
+  // Damage: other counts, an unknown object, an object listed twice, a record cut short.
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases = {{"other player count", out.bytes},
+                             {"unknown object", out.bytes},
+                             {"listed twice", out.bytes},
+                             {"cut short", std::vector<uint8_t>(out.bytes.begin(), out.bytes.end() - 3)}};
+  cases[0].bytes[0] = 4;
+  auto entry_at = [&](int32_t player, int32_t unit_class, int32_t index) {
+    size_t at = 8;
+    for (int32_t p = 0; p < 3; ++p)
+      for (int32_t c = 0; c < 65; ++c) {
+        const int32_t count = out.bytes[at + 2] | out.bytes[at + 3] << 8;
+        if (p == player && c == unit_class) return at + 4 + size_t(index) * 8;
+        at += 4 + size_t(count) * 8;
+      }
+    return at;
+  };
+  cases[1].bytes[entry_at(2, 3, 0)] = 99;
+  cases[2].bytes[entry_at(2, 3, 1)] = cases[2].bytes[entry_at(2, 3, 0)];
+  for (const Case& c : cases) {
+    std::vector<KVO_Visible_Entry_Slots> fresh(40);
+    KVO_Visible_Object_Lists lists(3, 64);
+    KVO_Memory_Reader r(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(lists.read(r, [&](int32_t id) { return id >= 0 && id < 40 ? &fresh[size_t(id)] : nullptr; }))
+        << c.what;
+    EXPECT_TRUE(lists.get_entries(2, 3).empty()) << c.what;
+    for (const KVO_Visible_Entry_Slots& f : fresh) EXPECT_EQ(f.index[2], -1) << c.what;
+  }
 }
 
 TEST(Visible_Object_Lists, QueriesCutTheRadiusAndAllowForSize) {
