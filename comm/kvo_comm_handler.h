@@ -132,7 +132,7 @@ class KVO_Comm_Handler {
   int slot_player(int slot) const;
   // The host acts for the computer players and nature too (alone the local slot is host).
   bool is_host_slot(int slot) const { return multiplayer ? slot == host_player : slot == get_my_player_number(); }
-  bool is_replaying() const { return replaying; }
+  bool is_replaying() const;
   bool is_recording() const { return recording; }
   // Whether a received (or the sender's own) command record may be queued for a slot: it fits
   // a message, and the record check, when one is set (the command object's table of codes
@@ -305,6 +305,7 @@ class KVO_Comm_Handler {
   std::array<int, SLOTS> slot_players{};
   // The recorder's state as the command step reads it.
   bool replaying = false, recording = false, follow_view = false;
+  std::vector<std::uint8_t> replayed_command;
   int followed_player = 0;
   bool turn7_seen = false;
   std::uint32_t next_autosave = 0;

@@ -204,9 +204,16 @@ uint8_t VORSK_World::update() {
   if (state == 4) return state;
   if (step_seconds > 0 && trigger_system) trigger_system->update(float(time) / 1000.0f);
   if (command && command->marker_pending) {
-    // Snapshots of recorded games are not built yet: the generator moves on as it would.
-    skarn_srand(uint32_t(skarn_rand()));
     command->marker_pending = 0;
+    KVO_Comm_Recorder* rec = the_comm_recorder;
+    if (rec && rec->recording > 0) {
+      rec->write_snapshot();
+    } else if (rec && rec->replaying > 0) {
+      skarn_srand(uint32_t(skarn_rand()));
+      rec->load_snapshot(false);
+    } else {
+      skarn_srand(uint32_t(skarn_rand()));
+    }
   }
   return world_state;
 }
