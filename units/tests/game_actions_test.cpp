@@ -321,7 +321,7 @@ struct Training : Game_Actions {
     gw->player(1).set_attribute(int16_t(4), 50.0f);
     for (int16_t r = 0; r < 4; ++r) gw->player(1).set_attribute(r, 1000.0f);
     // A worker takes one place of population room.
-    gw->master(1, WORKER)->storage = {{4, -1.0f, 2}};
+    gw->master(1, WORKER)->storage = {{{4, -1.0f, 2}}};
   }
   // Runs a training to its end and gives the object it made (none when none was made).
   KVO_Static_Object* train(VORSK_Action_Produce& a, int max_steps = 2000) {

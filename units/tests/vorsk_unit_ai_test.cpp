@@ -18,6 +18,13 @@ using namespace fight_test;
 
 namespace {
 
+// The dynamic type of a unit's AI (read before typeid, which would otherwise evaluate the call).
+template <class Unit>
+const std::type_info& ai_type(Unit* unit) {
+  const auto& ai = *unit->get_unit_ai();
+  return typeid(ai);
+}
+
 // A player that keeps what its units tell it.
 struct Notice_Player : KVO_Player {
   using KVO_Player::KVO_Player;
@@ -698,7 +705,7 @@ TEST_F(Game_Minds, EveryAIRecordRoundTripsByteForByte) {
     KVO_Memory_Writer again;
     twin->get_unit_ai()->save(again);
     EXPECT_EQ(again.bytes, out.bytes) << c.unit_class;
-    EXPECT_EQ(typeid(*twin->get_unit_ai()), typeid(*ai));
+    EXPECT_EQ(ai_type(twin), typeid(*ai));
   }
 }
 

@@ -18,6 +18,13 @@ using namespace fight_test;
 
 namespace {
 
+// The dynamic type of a unit's AI (read before typeid, which would otherwise evaluate the call).
+template <class Unit>
+const std::type_info& ai_type(Unit* unit) {
+  const auto& ai = *unit->get_unit_ai();
+  return typeid(ai);
+}
+
 // An action of any type that records what it was asked to work on.
 struct Stand_In_Action : KVO_Action {
   Stand_In_Action(KVO_Static_Object* owner, int16_t t, KVO_Static_Object* target) : KVO_Action(owner) {
@@ -329,13 +336,13 @@ TEST_F(Unit_Commands, TheUnitClassTestsAndTheUnitAIFollowTheClass) {
 
   VORSK_Combat_Object* wolf = w.unit(0, 4, 5.5f, 5.5f, 822);
   ASSERT_NE(wolf->get_unit_ai(), nullptr);
-  EXPECT_EQ(typeid(*wolf->get_unit_ai()), typeid(VORSK_UnitAI_Class4_Wanderer)) << "a class-4 unit of master 822";
+  EXPECT_EQ(ai_type(wolf), typeid(VORSK_UnitAI_Class4_Wanderer)) << "a class-4 unit of master 822";
   VORSK_Combat_Object* deer = w.unit(0, 4, 6.5f, 5.5f, 823);
-  EXPECT_EQ(typeid(*deer->get_unit_ai()), typeid(VORSK_UnitAI_Class4));
+  EXPECT_EQ(ai_type(deer), typeid(VORSK_UnitAI_Class4));
   EXPECT_EQ(w.unit(0, 22, 7.5f, 5.5f)->get_unit_ai(), nullptr);
   wolf->master->unit_class = 58;
   wolf->create_unit_ai();
-  EXPECT_EQ(typeid(*wolf->get_unit_ai()), typeid(VORSK_UnitAI_Class58)) << "made anew";
+  EXPECT_EQ(ai_type(wolf), typeid(VORSK_UnitAI_Class58)) << "made anew";
 }
 
 TEST_F(Unit_Commands, TheActionProgressNamesTheTopActionAndAnswersForTheReportingTypes) {
