@@ -37,11 +37,10 @@ constexpr int32_t WALL_CLASS = 6;
 constexpr int32_t WORKER = 83, SECOND_WORKER = 293;
 
 // A player's buildings stand finished from the start: a home building left a foundation could
-// never be finished, as it has no hit points to build on. The ground round them is left as the
-// script made it.
-void make_placed(KVO_Player* owner, int32_t id, float x, float y) {
-  KVO_Static_Object* o = owner->make_object(int16_t(id), x, y, 0);
-  if (o && owner->player_number > 0 && o->master && o->master->type_code == 80) o->add_construction_progress(10000);
+// never be finished, as it has no hit points to build on. They are finished only once every
+// entry is placed, so a finished building changes nothing placed after it.
+bool finished_at_start(const KVO_Player* owner, const KVO_Static_Object* o) {
+  return o && owner->player_number > 0 && o->master && o->master->type_code == 80;
 }
 
 // Links the free tiles of the rectangle in row order and moves (w - 2)(h - 2) / 4 random
@@ -131,10 +130,24 @@ bool KVO_Random_Map_Objects::module() {
   std::fill(grids->work.begin(), grids->work.end(), 1);
   clear_node_lists();
   made.assign(size_t(std::clamp(set.entry_count, 0, RANDOM_MAP_SET_SIZE)), 0);
+  to_finish.clear();
   for (int32_t i = 0; i < int32_t(made.size()); ++i) place_entry(i);
+  finish_start_buildings();
   // The zone maps were made for the terrain as it stood; the list rebuilds on demand.
   if (map->zone_maps) map->zone_maps = std::make_unique<KVO_Zone_Map_List>(map->structure_host.get());
   return true;
+}
+
+void KVO_Random_Map_Objects::make_placed(KVO_Player* owner, int32_t id, float x, float y) {
+  KVO_Static_Object* o = owner->make_object(int16_t(id), x, y, 0);
+  if (finished_at_start(owner, o)) to_finish.push_back(o->id);
+}
+
+void KVO_Random_Map_Objects::finish_start_buildings() {
+  // By id: finishing one building may remove a foundation under it.
+  for (int32_t oid : to_finish)
+    if (KVO_Static_Object* o = world ? world->get_object(oid) : nullptr) o->add_construction_progress(10000);
+  to_finish.clear();
 }
 
 void KVO_Random_Map_Objects::position_of(const KVO_Master_Static_Object* m, int32_t c, int32_t r, float& x,
