@@ -4,6 +4,7 @@
 // nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ class VORSK_Main_Decision_AI {
   void apply_difficulty() {}
   void add_tribute(int32_t, int32_t, int32_t) {}
   void log_history(const std::string& line) { log.push_back(line); }
+  // What the player's units and buildings tell the AI, each kept as it came (the modules
+  // that act on them are not built). Senders: objects/vorsk_notices.cpp (plan entries) and
+  // units/actions/vorsk_action.cpp (events, gathered goods, trained units, research).
+  enum Told_Kind : int32_t { PLAN_FINISHED, PLAN_LOST, EVENT, GATHERED, TRAINED, RESEARCH_DONE };
+  struct Told {
+    Told_Kind kind;
+    std::array<int32_t, 5> values;   // by kind, in the order of the sender's arguments
+    float x = 0, y = 0;
+  };
+  void tell(const Told& t) { told.push_back(t); }
 
   // The modules' calls the set-up makes.
   void load_city_plan(const std::string& plan, int32_t, int32_t) { city_plan = plan; }
@@ -69,5 +80,6 @@ class VORSK_Main_Decision_AI {
     int32_t player, index, value;
   };
   std::vector<Value> diplomacy;
+  std::vector<Told> told;
   std::vector<std::string> log;
 };

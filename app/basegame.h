@@ -193,6 +193,9 @@ struct Session_State {
   int campaign_flag = 0;
   int loaded_from_save = 0;
   int slot_players[SLOTS] = {};
+  // The single-player setup's communication state of slots 1..8 (2 human, 4 computer, 0
+  // open or not set); what a slot's state is without a session.
+  int slot_states[SLOTS] = {};
   int player_countdowns[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   int autosave_flag = 0;
   float game_speed = 1.5f;

@@ -7,6 +7,8 @@
 #include "app/core/program_info.h"
 #include "app/setup_seams.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_version.h"
+#include "media/mouseptr.h"
 #include "platform/window.h"
 
 int basegame::setup_comm() {
@@ -19,8 +21,17 @@ int basegame::setup_comm() {
   host.option_value = [this](const std::string& option) {
     return int(command_line::option_number(prog_info->command_line, option));
   };
+  host.text = [this](int id) {
+    char b[512] = {};
+    copy_string(id, b, sizeof b);
+    return std::string(b);
+  };
   comm_handler = new KVO_Comm_Handler(8, this);
   comm_handler->host_record = std::move(host);
+  // The pointer's poll services the session while a game runs.
+  mouse_pointer_comm_service = [] {
+    if (the_game && the_game->comm_handler) the_game->comm_handler->idle_poll();
+  };
   return 1;
 }
 
@@ -30,7 +41,7 @@ int basegame::reset_comm() {
 }
 
 namespace seam {
-int check_directplay_version() { return 1; }
+int check_directplay_version() { return ::check_directplay_version() ? 1 : 0; }
 void delete_comm(basegame& g) {
   delete g.comm_handler;
   g.comm_handler = nullptr;
@@ -38,18 +49,9 @@ void delete_comm(basegame& g) {
 bool comm_is_paused(basegame& g) { return g.comm_handler && g.comm_handler->is_paused(); }
 int comm_toggle_pause(basegame& g) {
   KVO_Comm_Handler* h = g.comm_handler;
-  if (!h || !h->multiplayer) return 0;
-  std::uint8_t who[4]{std::uint8_t(h->local_player), 0, 0, 0};
-  bool pause = !h->is_paused();
-  if (h->host) {
-    // The host pauses and resumes for everyone; the others ask it to.
-    h->transmit(pause ? KVO_MSG_PAUSE : KVO_MSG_RESUME, who, 4);
-    h->session_state = pause ? 4 : 5;
-    h->post_window_message_param(pause ? KVO_WM_COMM_PAUSED : KVO_WM_COMM_RESUMED, h->local_player);
-  } else {
-    h->transmit(pause ? KVO_MSG_PAUSE_REQUEST : KVO_MSG_RESUME_REQUEST, nullptr, 0);
-  }
-  return 1;
+  // Alone the pause is this handler's own; in a session the host pauses for everyone.
+  if (!h) return 0;
+  return h->toggle_pause();
 }
 void comm_poll_messages(basegame& g) {
   if (g.comm_handler) g.comm_handler->poll_messages();
@@ -58,7 +60,11 @@ int comm_link_state(basegame& g) { return g.comm_handler ? g.comm_handler->compu
 int comm_my_player_number(basegame& g) { return g.comm_handler ? g.comm_handler->get_my_player_number() : -1; }
 int comm_player_state(basegame& g, int slot) {
   if (g.comm_handler && g.comm_handler->multiplayer) return g.comm_handler->get_player_state(slot);
-  return g.get_slot_player(slot) > 0 ? 2 : 0;
+  if (g.get_slot_player(slot) <= 0) return 0;
+  // A single-player setup says which slots are computer players; other games (tests, tools)
+  // set slot players only, and those take part as humans.
+  const int state = slot >= 0 && slot < basegame::SLOTS ? g.slot_states[slot] : 0;
+  return state == 4 ? 4 : 2;
 }
 bool comm_is_host(basegame& g) { return !g.comm_handler || g.comm_handler->is_host_machine(); }
 void comm_unlink_to_level(basegame& g, int level) {

@@ -26,16 +26,13 @@ panel* build_screen(VORSK_Game&, const char* name) {
   return nullptr;
 }
 
-// Seam: without a communications handler an address or lobby launch cannot connect; it
-// ends on the Main Error Screen as a failed launch does.
-int start_address_launch(VORSK_Game& game, int) { return game.show_main_error(2410); }
-int start_lobby_launch(VORSK_Game& game) { return game.show_main_error(13112); }
+int start_address_launch(VORSK_Game& game, int host) { return game.launch_by_address(host); }
+int start_lobby_launch(VORSK_Game& game) { return game.launch_from_lobby(); }
 
 // Seam: no video decompressor here; the game plays no videos.
 int video_codec_present() { return 0; }
 
-// Seam: no session to tidy.
-void end_session(VORSK_Game&) {}
+void end_session(VORSK_Game& game) { game.end_comm_session(); }
 // The world a game leaves is emptied (its players, objects and map's lists go); the world
 // data stays for the next game.
 void reset_world(VORSK_Game& game) {

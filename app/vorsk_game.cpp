@@ -16,6 +16,7 @@
 #include "app/core/resource_file.h"
 #include "app/core/vorsk_hotkey_table.h"
 #include "app/front_end_seams.h"
+#include "app/vorsk_game_start.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_wave_buffer.h"
@@ -63,6 +64,8 @@ VORSK_Game::VORSK_Game(program_info* info, int run_setup) : basegame(info, 0) {
   game_settings.map_type = 2;
   set_map_size(1);
   set_number_players(4);
+  vorsk_game_notice_receivers();
+  install_vorsk_game_start();
   if (run_setup && error_code == 0) {
     if (!setup() && error_code == 0) error_code = 1;
   }
@@ -214,6 +217,7 @@ void VORSK_Game::store_profile_settings() {
 // ---- destruction --------------------------------------------------------------------------------
 
 VORSK_Game::~VORSK_Game() {
+  remove_vorsk_game_start();
   idle_busy = 0;
   if (registry) {
     registry->write_int(1, "Advanced Buttons", advanced_buttons ? 1 : 2);

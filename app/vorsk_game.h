@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/basegame.h"
+#include "app/comm_events.h"
 #include "app/core/vorsk_game_settings.h"
 
 class VORSK_Hotkey_Table;
@@ -30,8 +31,23 @@ class VORSK_Game : public basegame {
   int is_campaign_game() override { return game_settings.game_type == 4; }
   int load_sounds() override;
   void set_screen_layout() override;
-  // The idle pass, with the Game Screen's game update while a game is shown.
+  // The idle pass, with the Game Screen's game update while a game is shown
+  // (vorsk_game_idle.cpp); 0 when entered again from inside its own work.
   int handle_idle() override;
+  // An out-of-sync report of the session: shown 5 s later, once until the next game.
+  void report_out_of_sync(std::uint32_t turn);
+  // Error texts of the game layer's categories, and the screenshot throttle of a session
+  // (vorsk_game_errors.cpp).
+  char* get_error_text(int category, int code, int extra, char* buffer, int size) override;
+  char* get_error_message(int category, int code, char* buffer, int size) override;
+  int take_screenshot() override;
+  // The name of a key with its modifiers (a text that the next call overwrites), and the
+  // cheat word of a typed line handed to the world (vorsk_game_keys.cpp).
+  const char* get_key_name(int key, int ctrl, int alt, int shift);
+  int check_cheat(int player, const char* text) override;
+  // Game events (vorsk_game_events.cpp).
+  void notify(int event, int player, int kind, int value, int amount) override;
+  void show_player_message(int string_id, int player) override;
 
   // ---- hotkeys ----
   VORSK_Hotkey_Table* get_hotkey_table() const { return hotkey_table.get(); }
@@ -49,10 +65,51 @@ class VORSK_Game : public basegame {
   // Makes the Game Screen for the world and its local player and shows it (game mode 4);
   // 0 when it cannot be built, and the screen shown before stays.
   int open_game_screen();
+  // In game modes 4 to 6 the Game Screen's views; none otherwise (the scenario editor's
+  // screen, whose views these would be in game mode 7, does not exist yet).
+  KVO_Main_View* get_main_view() override;
+  KVO_Diamond_Map_View* get_diamond_map() override;
   // The render area of every screen: the draw system's back buffer (null before set-up).
   KVO_Draw_Area* main_render_area() const;
   // Shows the Main Error Screen with the text of an id; closes the program when it cannot.
   int show_main_error(int text_id);
+
+  // ---- the session (vorsk_game_comm.cpp) ----
+  int handle_comm_message(int code, int value) override;
+  int toggle_pause() override;
+  int close_hook() override;
+  // The launches by address (hosting or joining) and from a lobby; 1 when set-up goes on.
+  int launch_by_address(int hosting);
+  int launch_from_lobby();
+  void complete_lobby_launch(bool restore);
+  void join_launch_event(int code, int value);
+  // The launch time-outs, at the start of each idle pass.
+  void launch_idle_step();
+  int show_mp_setup_after_launch();
+  int launch_failed(int text_id);
+  // This game's part of the session ends: the others are told, acknowledgements awaited.
+  void end_comm_session();
+  Comm_Event_State comm_events;
+  std::uint32_t launch_start = 0;
+  bool lobby_new_game = true;
+  std::int32_t comm_ai_setup_request = 0;
+  int pause_allowance = 3;  // pauses left to this player in a multiplayer game
+  // ---- game start, load and save (vorsk_game_start.cpp) ----
+  // Each returns 1 when the game runs (or is saved); a failure leaves a usable screen: the
+  // one before, the load screen or the Main Menu.
+  int start_game(int direct);
+  int start_scenario(const char* name, int direct);
+  int setup_new_game();
+  int record_game_start();
+  int start_play();
+  // kind 0: a single-player saved game; nonzero: a recorded game.
+  int load_saved_game(const char* file, int kind);
+  int save_game(const char* file, int flag);
+  int save_scenario(const char* file);
+  int load_world_data();
+  // A free name number (0..19) of the civilisation's list, marked taken; -1 without names.
+  int pick_random_name(int civilization);
+  void clear_used_names();
 
   // ---- the world ----
   KVO_Game_World* create_world() override;
@@ -99,11 +156,25 @@ class VORSK_Game : public basegame {
   std::uint8_t campaign_step = 0;
   std::int32_t video_kind = -1;
   std::uint32_t last_mp_screenshot = 0;
+  bool screenshot_taken = false;
   panel* game_screen = nullptr;   // the panel system owns it by name
   char saved_game_name[260] = {};
   char restart_name[260] = {};
   std::int32_t saved_slot_states[8] = {};
   std::int32_t idle_busy = 0;
+  // Names of the civilisations' lists taken in this game (reset by every start).
+  std::uint8_t used_names[19][20] = {};
+  // Game-layer idle: the wait screen's last refresh, the out-of-sync notice (pending, shown,
+  // arrival time, turn), the stop it leads to, the AI set-up and leave requests. Reset by
+  // every game start and load.
+  std::uint32_t last_wait_refresh = 0;
+  std::int32_t out_of_sync_pending = 0, out_of_sync_shown = 0;
+  std::uint32_t out_of_sync_time = 0, out_of_sync_turn = 0;
+  std::int32_t out_of_sync_stop = 0;
+  std::int32_t ai_setup_request = 0;
+  std::int32_t leave_request = 0;
+  // Set by the video watch while a video or campaign scene plays (game mode 1).
+  std::uint32_t last_video_check = 0;
   std::int32_t launch_state = 0;
   std::uint8_t warning_counts[7] = {};
   std::uint32_t warning_times[7] = {};
@@ -126,3 +197,5 @@ class VORSK_Game : public basegame {
 
 // The application object as the game layer (null when the object is the engine's only).
 VORSK_Game* the_vorsk_game();
+// Hands the game objects' signals and flashes on to the game's views.
+void vorsk_game_notice_receivers();

@@ -7,12 +7,18 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
+#include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "ui/screen_panel.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
 
 KVO_Draw_Area* VORSK_Game::main_render_area() const { return draw_system ? draw_system->back_buffer : nullptr; }
 
@@ -139,6 +145,28 @@ int VORSK_Game::start_scenario_editor(const char*, int, int) {
   return 0;
 }
 
+KVO_Main_View* VORSK_Game::get_main_view() {
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+  return screen && game_mode >= 4 && game_mode <= 6 ? screen->map_view : nullptr;
+}
+
+KVO_Diamond_Map_View* VORSK_Game::get_diamond_map() {
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+  return screen && game_mode >= 4 && game_mode <= 6 ? screen->mini_map : nullptr;
+}
+
+// What the game's objects signal and flash goes to the views of the game they belong to.
+void vorsk_game_notice_receivers() {
+  vorsk_notice_receivers().signal_object = [](KVO_Static_Object* o, int32_t flag) {
+    basegame* g = o && o->owner && o->owner->world ? o->owner->world->game_object : the_vorsk_game();
+    if (auto* d = g ? dynamic_cast<VORSK_Diamond_Map_View*>(g->get_diamond_map()) : nullptr) d->signal_object(o, flag);
+  };
+  vorsk_notice_receivers().flash_object = [](int32_t id, int32_t duration, int32_t mode, int32_t colour) {
+    if (VORSK_Game* g = the_vorsk_game())
+      if (KVO_Main_View* v = g->get_main_view()) v->flash_object(id, duration, mode, colour);
+  };
+}
+
 int VORSK_Game::open_game_screen() {
   ui::destroy_panel("Game Screen");
   game_screen = nullptr;
@@ -153,8 +181,3 @@ int VORSK_Game::open_game_screen() {
   return 1;
 }
 
-int VORSK_Game::handle_idle() {
-  if (game_mode >= 4 && game_mode <= 6)
-    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->handle_game_update();
-  return basegame::handle_idle();
-}

@@ -1,12 +1,14 @@
 // The communications handler as a whole: life cycle, notifications, the error reporter, the
 // idle poll and the turn driver, and the two ways commands reach the world.
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lobby.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/basegame.h"
 #include "app/core/field_bytes.h"
+#include "comm/kvo_comm_recorder.h"
 #include "platform/clock.h"
 
 using namespace platform;
@@ -62,6 +64,10 @@ void KVO_Comm_Handler::reset() {
   clear_stores();
   vote_status.fill(5);
   vote_value.fill(1);
+  file_progress.fill(-1);
+  vote_dialog_status.fill(1);
+  last_progress_broadcast = now;
+  script_request = false;
   saved_position.fill(14);
   queue->mark_all_taken();
 }
@@ -177,7 +183,8 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
     reported_turn[std::size_t(local_player)] = turn;
     if (turn > 6) {
       int worst_wait = *std::max_element(wait_ring.begin(), wait_ring.end());
-      int est = speed->latency_units() + (std::min(worst_wait, 200) + 5) / 10;
+      last_wait_units = (std::min(worst_wait, 200) + 5) / 10;
+      int est = speed->latency_units() + last_wait_units;
       speed->set_player_speed(local_player, speed->frame_time(), est & 0xFF);
     }
     send_timing_report(turn + std::uint32_t(turn_buffer));
@@ -264,11 +271,33 @@ bool KVO_Comm_Handler::NewCmnd(const std::uint8_t* bytes, int length, int queue_
   return true;
 }
 
-const std::uint8_t* KVO_Comm_Handler::get_next_command(int* length, std::int32_t) {
+const std::uint8_t* KVO_Comm_Handler::get_next_command(int* length, std::int32_t world_time) {
   last_slot = 0;
-  if (session_state == 3 || !multiplayer) return queue->get_next(length, &last_slot);
-  commands_taken_for = std::max(commands_taken_for, turn);
-  return queue->get_next_for_turn(int(turn), length, &last_slot);
+  KVO_Comm_Recorder* rec = the_comm_recorder;
+  if (rec && rec->replaying > 0) {
+    // A replay takes its commands from the recording, in the order they were executed.
+    std::int32_t recorded_time = 0;
+    if (rec->read_command(replayed_command, recorded_time) != 1) return nullptr;
+    if (length) *length = int(replayed_command.size());
+    return replayed_command.data();
+  }
+  const std::uint8_t* r;
+  if (session_state == 3 || !multiplayer) {
+    r = queue->get_next(length, &last_slot);
+  } else {
+    commands_taken_for = std::max(commands_taken_for, turn);
+    r = queue->get_next_for_turn(int(turn), length, &last_slot);
+  }
+  if (r && length && rec && rec->recording > 0 && rec->write_command(r, *length, world_time) != 1) {
+    // The file stays readable up to the failure; the game goes on unrecorded.
+    rec->close_recording();
+    recording_failed = 1;
+  }
+  return r;
+}
+
+bool KVO_Comm_Handler::is_replaying() const {
+  return replaying || (the_comm_recorder && the_comm_recorder->replaying > 0);
 }
 
 int KVO_Comm_Handler::slot_player(int slot) const {

@@ -21,6 +21,7 @@
 #include "platform/session.h"
 
 class basegame;
+class KVO_Comm_Lobby;
 
 // Notifications (the window message's wparam).
 enum : int {
@@ -62,6 +63,29 @@ struct KVO_Comm_Host {
   std::function<bool()> leaving_game;
   // Where the vote dialog would open (it is not built yet: the game goes on waiting).
   std::function<void()> open_vote;
+  // The Vote System Dialog of a save-and-exit: whether it is open; opening it over the Game
+  // Screen (false when the local player resigned, the game is over or there is no Game
+  // Screen); a player's status shown in it.
+  std::function<bool()> vote_dialog_exists;
+  std::function<bool(const std::string& save_name, int save_number)> create_vote_dialog;
+  std::function<int(int player, int status)> update_vote_dialog;
+  std::function<std::string(int id)> text;  // a text of the string library
+  // The setup screen's comm events 6096-6098 (slot, value).
+  std::function<void(int code, int slot, std::int32_t value)> setup_event;
+  // The game the setup screen prepares: a scenario game, its map type and script name.
+  std::function<bool()> is_scenario_game;
+  std::function<int()> map_type;
+  std::function<std::string()> map_script_name;
+  // The file transfer to joining players: its step, the receive percent (-1 when not
+  // receiving), whether an offered file is still wanted (pending and not failed), whether a
+  // file is being received or sent, the offered scenario file, and announcing a file to a
+  // slot with a transfer kind.
+  std::function<void()> file_transfer_step;
+  std::function<int()> receive_percent;
+  std::function<bool()> file_pending;
+  std::function<bool()> transferring;
+  std::function<std::string()> offered_file;
+  std::function<void(int slot, const std::string& name, int kind)> announce_file;
 };
 
 class KVO_Comm_Handler {
@@ -108,7 +132,7 @@ class KVO_Comm_Handler {
   int slot_player(int slot) const;
   // The host acts for the computer players and nature too (alone the local slot is host).
   bool is_host_slot(int slot) const { return multiplayer ? slot == host_player : slot == get_my_player_number(); }
-  bool is_replaying() const { return replaying; }
+  bool is_replaying() const;
   bool is_recording() const { return recording; }
   // Whether a received (or the sender's own) command record may be queued for a slot: it fits
   // a message, and the record check, when one is set (the command object's table of codes
@@ -216,6 +240,38 @@ class KVO_Comm_Handler {
   platform::Session_Service* get_dp_interface() const { return dp.get(); }
   bool valid(int n) const { return n >= 1 && n <= player_count; }
 
+  // ---- pregame messages, waiting, pause and the vote ------------------------------------
+  platform::Dp_Result send_pregame_message(std::uint8_t* buffer, int n);  // 16 bytes; n = -1: all
+  platform::Dp_Result send_pregame_code(char code, std::int32_t value, std::int32_t percent, int n);
+  // 0 when the message is not a '5'; else 1, whatever it did.
+  int handle_pregame_message(const std::uint8_t* msg, int length, platform::Dpid from);
+  int find_slot_by_dpid(platform::Dpid id) const;
+  int pregame_wait_step();
+  bool has_waiting_messages();
+  void idle_poll();
+  void start_script_request();
+  void stop_script_request() { script_request = false; }
+  int get_file_progress(int n) const { return valid(n) ? file_progress[std::size_t(n)] : -1; }
+  int toggle_pause();
+  platform::Dp_Result send_vote(std::uint8_t record[16]);
+  int open_vote_dialog(const std::string& save_name, int save_number, int player);
+  void clear_vote_dialog() { vote_dialog_opening = false; }
+  int get_player_vote(int n) const { return valid(n) ? vote_status[std::size_t(n)] : 5; }
+  void set_player_vote(int n, int value);
+  std::string format_ready_line() const;
+  std::string LastComm(int n);
+
+  // ---- the lobby ----------------------------------------------------------------------------
+  // Once at start-up after a "LOBBY" launch: -1 the lobby failed fatally, 0 not launched by a
+  // lobby, 1 connected to the lobby's session.
+  int connect_lobby_session();
+  bool is_lobby_launch() const;
+  KVO_Comm_Lobby* get_lobby();  // made on first use, kept to the handler's end
+  std::unique_ptr<KVO_Comm_Lobby> lobby;
+  platform::Dp_Guid lobby_preset_tag, lobby_report_tag;  // the program information's property tags
+  int lobby_launch_result = 0;
+  void tell_lobby_player_id_set();
+
   // ---- state (one record; the reset that clears each is named in its group) --------------
   KVO_Comm_Host host_record;
   basegame* game = nullptr;
@@ -249,6 +305,7 @@ class KVO_Comm_Handler {
   std::array<int, SLOTS> slot_players{};
   // The recorder's state as the command step reads it.
   bool replaying = false, recording = false, follow_view = false;
+  std::vector<std::uint8_t> replayed_command;
   int followed_player = 0;
   bool turn7_seen = false;
   std::uint32_t next_autosave = 0;
@@ -267,6 +324,11 @@ class KVO_Comm_Handler {
   std::uint32_t late_commands = 0;
   bool vote_asked = false;
   void ask_for_vote();
+  // Pregame upkeep (reset).
+  std::array<int, SLOTS> file_progress{}, vote_dialog_status{};
+  std::uint32_t last_progress_broadcast = 0, script_request_time = 0;
+  bool script_request = false, vote_dialog_opening = false;
+  int last_wait_units = 0;  // the end-of-turn wait of the last timing report, in 10 ms
 
   // Per player (index = player number, 0 unused).
   std::array<platform::Dpid, SLOTS> dpid{};

@@ -160,8 +160,10 @@ void KVO_Comm_Handler::pre_dispatch(const std::uint8_t* m, int length, Dpid from
   if (raw >= 0 && length != raw) return drop();
   switch (kind) {
     case KVO_MSG_PREGAME:
+      handle_pregame_message(m, length, from);
+      return;
     case '#': case '$': case '%': case '^':
-      return;  // the pregame handler and the file transfer take these when they exist
+      return;  // the file transfer takes these when it exists
     case KVO_MSG_UNLINK:
       if (!from_host) return drop();
       unlink_to_level(5);

@@ -1,50 +1,153 @@
-// The command recorder as the world's step sees it: whether a game is being recorded or
-// played back, how records carry time, and the world time, view and chat records. Recorded
-// games are not built yet: this is the one place that stands in for the recorder, and its
-// bodies write nothing and read the end of a recording. Tests put a recorder of their own in
-// the_comm_recorder.
+// The command recorder: a recorded game is the starting world as a saved game with, appended
+// to the same file as the game runs, every command executed, every world time step, the local
+// view and the players' notice lines, with checkpoints of the world at regular steps and
+// snapshots of the world at the players' markers. A replay loads the start and reads the same
+// records back in the same order.
+//
+// File (little-endian): int32 H (where the command log begins; 0 while recording), int32 the
+// first snapshot (0 none), the compressed saved game, at H the seven-int header (version 3,
+// checkpoint interval, multiplayer flag, recorded player, map visibility, sequence flag, 0)
+// and then the records. A record is int32 kind, with the sequence flag one running count
+// byte, then its body:
+//   0 checkpoint  6 x int32: 0, the three player count sums, 0, the world time
+//   1 command     int32 length, the command record, int32 world time of its execution
+//   2 time step   int32 the step in ms
+//   3 view        float x, float y, int32 the current player
+//   4 notice      int32 -1, int32 text length + 1, the text and its NUL
+// A snapshot block in the stream is a saved game whose two leading raw int32 are where the
+// records go on and the next snapshot.
+//
+// Every length and position read from a file is checked against the file, so a damaged or
+// hostile recording ends the replay and never reads past what it holds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class KVO_Comm_Recorder {
  public:
-  virtual ~KVO_Comm_Recorder() = default;
+  static constexpr int32_t VERSION = 3;
+  static constexpr int32_t CHECKPOINT_INTERVAL = 500;
+  static constexpr int32_t HEADER_FIELDS = 7;
+  static constexpr int32_t MAX_COMMAND = 4000;
+  static constexpr int32_t MAX_NOTICE = 4096;
+  // Answers of the reads and writes besides 1 (done) and 0 or less (failed, or the end).
+  static constexpr int SEQUENCE_ERROR = 2, CHECKPOINT_DIFFERS = 3, OTHER_KIND = 4, NOT_REPLAYING = 6,
+                       NOT_RECORDING = 7;
 
-  // Read codes: 1 read, 2 out of sequence, 3 checkpoint mismatch, 4 another kind of record is
-  // next, 0 the end of the recording; any other value is a failure. Writes give 1 on success.
-  virtual int write_world_time(uint32_t, uint32_t, uint32_t) { return 0; }
-  virtual int write_world_step(uint32_t) { return 0; }
-  virtual int write_view(float, float, int32_t) { return 0; }
-  virtual int write_chat(const char*) { return 0; }
-  virtual int read_world_time(uint32_t&, uint32_t&, uint32_t&) { return 0; }
-  virtual int read_world_step(uint32_t&) { return 0; }
-  virtual int read_view(float&, float&, int32_t&) { return 0; }
-  virtual int read_chat(std::string&, int32_t&) { return 0; }
-  virtual void close_recording() { recording = 0; }
-  virtual void close_replay() { replaying = 0; }
+  // What the recorder asks of the world it records or replays: set by whoever opens a
+  // recording or a replay (the world's saved-game code).
+  struct World_Access {
+    // The three per-player count sums and the world time, for checkpoints.
+    std::function<void(int32_t sums[3], uint32_t& world_time)> state;
+    // Snapshots: the world written into and read from the open compressed stream.
+    std::function<int(int handle)> save_to_stream;
+    std::function<int(int handle)> load_from_stream;
+    // Before and after a snapshot load (the Game Screen lets go of the world and takes it
+    // again); the current player and its view are kept across it.
+    std::function<void()> before_load, after_load;
+    std::function<void(int32_t& player, float& x, float& y)> get_view;
+    std::function<void(int32_t player, float x, float y)> set_view;
+  };
+
+  virtual ~KVO_Comm_Recorder();
+
+  // ---- recording ----
+  // Appends the header to the file (which holds the start as a recorded saved game).
+  int open_recording(const std::string& path, int32_t multiplayer, int32_t player, int32_t map_visibility,
+                     bool sequence);
+  virtual void close_recording();
+  void close();
+  int write_command(const uint8_t* bytes, int32_t length, int32_t world_time);
+  // A time step record, and the checkpoint after every 500th.
+  virtual int write_world_step(uint32_t step);
+  virtual int write_world_time(uint32_t time, uint32_t previous, uint32_t) { return write_world_step(time - previous); }
+  int write_checkpoint();
+  virtual int write_view(float x, float y, int32_t player);
+  int write_notice(const char* text, int32_t value);
+  virtual int write_chat(const char* line) { return write_notice(line, -1); }
+  int write_snapshot();
+  // Loads the recording's start into the world, so that the recording goes on from exactly
+  // the state a replay loads (as after every snapshot).
+  int reload_start();
+
+  // ---- replay ----
+  // -1 when the file cannot be opened or its header is not a recording's.
+  int open_replay(const std::string& path, bool dont_ignore_sync = false);
+  virtual void close_replay();
+  int read_command(std::vector<uint8_t>& out, int32_t& world_time);
+  virtual int read_world_step(uint32_t& step);
+  virtual int read_world_time(uint32_t& time, uint32_t& previous, uint32_t& step);
+  int read_checkpoint(int32_t world_time_offset);
+  virtual int read_view(float& x, float& y, int32_t& player);
+  int read_notice(std::string& text, int32_t& value);
+  virtual int read_chat(std::string& text, int32_t& value) { return read_notice(text, value); }
+  // Snapshot jumps: load_snapshot reads the block at the file's position and continues after
+  // it; back and forward go to the neighbours of the current block in the chain.
+  int load_snapshot(bool back);
+  int snapshot_back();
+  int snapshot_forward();
+  bool has_next_snapshot() const { return replaying > 0 && next_snapshot > 0; }
+  bool has_previous_snapshot() const { return replaying > 0 && previous_snapshot > 0; }
+
+  // Where the saved game of the start ends (records begin at H + 28), for the loader.
+  int32_t log_header_position() const { return header_position; }
+  const std::vector<int32_t>& snapshots() const { return snapshot_list; }
+
+  World_Access world;
 
   // Above 0 while active.
   int32_t recording = 0;
   int32_t replaying = 0;
-  // Records carry world time, previous world time and step instead of the step alone.
+  // Kept 0: records carry the step alone.
   uint8_t full_time = 0;
   // 0 twice the recorded step, 1 the step, 2 as fast as possible.
-  int32_t speed_mode = 0;
-  uint8_t follow = 0;
+  int32_t speed_mode = 1;
+  uint8_t follow = 1;
   int32_t followed_player = 0;
+  // The Game Screen's options: show the map as the recording saw it, loop at the end.
+  int32_t map_view = 0;
+  int32_t loop = 0;
+
+  // The header's fields of the open file.
+  int32_t version = 0, multiplayer = 0, recorded_player = 0, map_visibility = 0, sequence = 0;
+  int32_t checkpoint_interval = CHECKPOINT_INTERVAL;
+  int32_t ignore_differences = 0;
+
+ private:
+  int write_record(int32_t kind, const void* body, uint32_t size);
+  // The start of a record of the kind: 1 read (the count checked), 4 another kind (the
+  // position restored), 2 a count out of sequence, 0 the end or a short file.
+  int begin_read(int32_t kind);
+  bool read_exact(void* out, uint32_t size);
+  bool write_at(int64_t position, int32_t value);
+  void fail_recording();
+  bool build_snapshot_list(int32_t first);
+  // Loads the world from the block at a that ends at end; the file is reopened after it at
+  // end. False on any failure (the file is then closed).
+  bool load_block(int64_t a, int64_t end);
+
+  int handle = -1;
+  std::string path;
+  int32_t steps_to_checkpoint = CHECKPOINT_INTERVAL;
+  uint8_t count = 0;
+  int32_t header_position = 0;
+  int64_t log_length = 0;
+  int64_t file_size = 0;
+  // Snapshots: every block position, the list index of the current one (-1 the start), the
+  // current block, the previous and the next.
+  std::vector<int32_t> snapshot_list;
+  int32_t snapshot_index = -1;
+  int32_t current_snapshot = 0, previous_snapshot = 0, next_snapshot = 0;
 };
 
-// The header before a multiplayer session save: 3,656 bytes, in its cleared form the
-// version 17 (int32) and zeros. Sessions saves carry nothing else in it yet.
-class KVO_MP_Saved_Games {
- public:
-  static constexpr uint32_t HEADER_SIZE = 3656;
-  static constexpr int32_t HEADER_VERSION = 17;
-  static std::vector<uint8_t> clear_header();
-};
+// The program's recorder, for the world to put in the_comm_recorder when a game is recorded
+// or replayed.
+KVO_Comm_Recorder& program_recorder();
+
+// The header before a multiplayer session save is KVO_MP_Saved_Games (comm/kvo_mp_saved_games.h).
 
 // The application's recorder; none while no game is recorded or replayed.
 extern KVO_Comm_Recorder* the_comm_recorder;

@@ -158,6 +158,7 @@ void KVO_Comm_Handler::full_reset() {
   highest = player_count;
   reset_player_list();
   saved_position.fill(14);
+  local_dropped.fill(false);
   clear_stores();
   queue->mark_all_taken();
   game_guid = {};
@@ -358,6 +359,7 @@ void KVO_Comm_Handler::start_game() {
         local_player = p;
         host_player = p;
         post_window_message_param(KVO_WM_COMM_PLAYER_NUMBER_SET, p);
+        tell_lobby_player_id_set();
       }
     recompute_player_range();
   }
@@ -481,6 +483,7 @@ bool KVO_Comm_Handler::all_players_ready() const {
 
 int KVO_Comm_Handler::pump_pregame() {
   if (multiplayer && turn <= 6) {
+    pregame_wait_step();
     // Repeated every 4 s even unchanged: the block travels unguaranteed, and a joiner whose
     // first copy was lost would otherwise never learn its number.
     SendSharedData(false, true);

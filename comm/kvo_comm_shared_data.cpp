@@ -126,6 +126,7 @@ void KVO_Comm_Handler::receive_shared_data(const std::uint8_t* m, int length, in
     if (me) {
       local_player = me;
       post_window_message_param(KVO_WM_COMM_PLAYER_NUMBER_SET, me);
+      tell_lobby_player_id_set();
     }
     if (s.launched) {
       game_started = true;

@@ -461,10 +461,12 @@ int KVO_Command::do_commands() {
   requests.clear();
   int length = 0;
   int n = 0;
-  while (const uint8_t* rec = handler->get_next_command(&length)) {
+  // A replay's commands were checked when they were recorded: their senders are not known.
+  const bool replay = handler->is_replaying();
+  while (const uint8_t* rec = handler->get_next_command(&length, world ? int32_t(world->time) : 0)) {
     const int slot = handler->last_command_slot();
     const std::span<const uint8_t> r(rec, size_t(length));
-    if (!command_record_valid(r) || !may_issue(r, slot)) {
+    if (!command_record_valid(r) || (!replay && !may_issue(r, slot))) {
       ++refused;
       continue;
     }

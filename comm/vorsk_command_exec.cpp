@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "app/basegame.h"
+#include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
 #include "units/groups/kvo_formation.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_master_combat_object.h"
@@ -165,7 +167,11 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       request("world.update_teams", -1);
       return;
     case VORSK_SET_CHEAT:
-      if (p) request("world.apply_cheat", -1, -1, 0, 0, 0, n, r.u8(4));
+      // The record names the player the cheat acts for; that it is the sending peer's own
+      // player is for the session layer to check before the command is executed.
+      if (!p) return;
+      request("world.apply_cheat", -1, -1, 0, 0, 0, n, r.u8(4));
+      if (auto* w = dynamic_cast<VORSK_World*>(world); w && game && game->get_cheats_enabled()) w->run_cheat(n, r.i16(4));
       return;
     case VORSK_SET_OUT_OF_SYNC_END: request("game.out_of_sync_end", -1, -1, 0, 0, 0, r.i32(12)); return;
     case VORSK_SET_PLAYER_FLAG:
@@ -215,7 +221,14 @@ void VORSK_Command::do_signal(const Command_Record_Reader& r) {
     KVO_Player* p = world->get_player(i);
     if (!p) continue;
     KVO_Static_Object* flare = p->make_object(274, o ? o->x : r.f32(20), o ? o->y : r.f32(24), 0, 0);
-    if (flare && i == world->local_player) request("mini_map.signal_object", flare->id, -1, 0, 0, 0, r.u8(29));
+    if (flare && i == world->local_player) {
+      request("mini_map.signal_object", flare->id, -1, 0, 0, 0, r.u8(29));
+      // A signaller whose signals the player blocked shows nothing.
+      if (!the_chat_log || !the_chat_log->get_taunt_block(r.u8(29))) {
+        if (game) game->play_sound(17, 0, 0);
+        vorsk_signal_object(flare, 1);
+      }
+    }
   }
 }
 

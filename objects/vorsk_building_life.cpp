@@ -15,6 +15,7 @@
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
+#include "world/kvo_obstruction_index.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_player_history.h"
@@ -31,10 +32,12 @@ void VORSK_Building_Object::start_construction() {
   if (!is_foundation) return;
   drop_private_master();
   is_foundation = 0;
+  enter_ghost_list();
   if (master && master->height > 0) {
     object_update_obstruction(this, 0);
     object_update_obstruction(this, 1);
   }
+  if (KVO_Game_World* w = world()) last_move_time = w->time;
 }
 
 void VORSK_Building_Object::remove_overlapping_foundations() {
@@ -120,6 +123,7 @@ void VORSK_Building_Object::complete() {
     if (KVO_Master_Static_Object* rm = owner->get_master(replacement)) {
       object_remove_obstruction(this, 0);
       object_remove_obstruction(this, 1);
+      set_footprint_links(false);
       if (KVO_Static_Object* r = rm->make_object(owner, x, y, z)) {
         r->hit_points -= float(master->hit_points) - hit_points;
         obstruction_handed_over = 1;
@@ -166,6 +170,8 @@ void VORSK_Building_Object::complete() {
 
 void VORSK_Building_Object::on_destroyed() {
   remove_building_storage();
+  leave_ghost_list();
+  set_footprint_links(false);
   if (!owner) return;
   const int32_t pid = values::prototype_id(this);
   auto take_one = [this](int16_t n) {
@@ -197,6 +203,7 @@ void VORSK_Building_Object::set_state(uint8_t s) {
   if (KVO_Sprite* g = values::garrison_sprite(game_master()); g && attached_sprites && attached_sprites->has_sprite(g))
     remove_attached_sprite(g);
   VORSK_Combat_Object::set_state(s);
+  if (destroyed) withdraw_completion_research();
   if (completing && values::removes_after_replacement(building_master())) kill();
 }
 
@@ -204,7 +211,7 @@ void VORSK_Building_Object::kill() {
   set_dormant(0);
   if (state == STATE_ALIVE) remove_building_storage();
   VORSK_Combat_Object::kill();
-  ghost_entry = false;
+  leave_ghost_list();
 }
 
 // ---- construction progress -----------------------------------------------------------------
@@ -525,7 +532,11 @@ void VORSK_Building_Object::change_owner(KVO_Player* p) {
   if (actions) actions->clear();
   clear_stacks();
   clear_queue();
+  leave_ghost_list();
+  if (dormant) leave_unit_visibility_list();
   VORSK_Combat_Object::change_owner(p);
+  enter_ghost_list();
+  if (dormant) enter_unit_visibility_list();
   if (owner != p) return;
   if (state == STATE_BUILDING) reveal_sight(owner, 1, -1, 0);
   if (state == STATE_ALIVE) {
@@ -559,6 +570,8 @@ void VORSK_Building_Object::set_dormant(uint8_t flag) {
   if (flag == dormant) return;
   dormant = flag;
   set_asleep(flag);
+  if (flag) enter_unit_visibility_list();
+  else leave_unit_visibility_list();
 }
 
 bool VORSK_Building_Object::start_research(int16_t research_id, KVO_Player*) {
@@ -610,24 +623,28 @@ void VORSK_Building_Object::update_gate() {
   if (gate_lock == 1 && closed) return;
   KVO_Game_World* w = world();
   if (!w || !w->map || !owner) return;
-  // The objects between the two parts: the tiles of the rectangle they span.
+  // The objects that stand across the line between the two parts.
+  KVO_Obstruction_Index* index = w->map->ground_index.get();
+  if (!index) return;
   const Gate_Position& a = gate_part_position[0];
   const Gate_Position& b = gate_part_position[1];
-  const int32_t x0 = std::max(0, int32_t(std::min(a.x, b.x))), x1 = std::min(w->map_width() - 1, int32_t(std::max(a.x, b.x)));
-  const int32_t y0 = std::max(0, int32_t(std::min(a.y, b.y))), y1 = std::min(w->map_height() - 1, int32_t(std::max(a.y, b.y)));
-  int32_t examined = 0, in_gate = 0, allied = 0;
-  for (int32_t ty = y0; ty <= y1; ++ty)
-    for (int32_t tx = x0; tx <= x1; ++tx)
-      if (KVO_Tile* t = w->map->get_tile(tx, ty); t && t->objects)
-        for (int32_t i = 0; i < t->object_count && examined < 25; ++i) {
-          KVO_Static_Object* o = t->objects[i];
-          if (!o || o == this || o == parts[0] || o == parts[1]) continue;
-          ++examined;
-          if (values::one_of(values::object_class(o), {6, 8, 9, 10, 18})) continue;
-          if (!(o->get_max_speed() >= 0.0000001f) && is_gaia(o->owner)) continue;
-          ++in_gate;
-          if (o->owner && owner->is_ally(o->owner->player_number)) ++allied;
-        }
+  int32_t ignored[3] = {id, -1, -1};
+  int32_t ignored_count = 1;
+  for (size_t i = 0; i < 2; ++i)
+    if (parts[i]) ignored[ignored_count++] = parts[i]->id;
+  std::array<KVO_Obstruction_Entry*, 25> found{};
+  int32_t count = 0;
+  index->set_ignore_list(1, ignored, ignored_count);
+  index->collect(a.x, a.y, b.x, b.y, 0, count, found.data(), int32_t(found.size()), no_passing_player, nullptr, 0);
+  index->set_ignore_list(0, nullptr, 0);
+  int32_t in_gate = 0, allied = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    KVO_Static_Object* o = found[size_t(i)] ? found[size_t(i)]->object : nullptr;
+    if (!o || values::one_of(values::object_class(o), {6, 8, 9, 10, 18})) continue;
+    if (!(o->get_max_speed() >= 0.0000001f) && is_gaia(o->owner)) continue;
+    ++in_gate;
+    if (o->owner && owner->is_ally(o->owner->player_number)) ++allied;
+  }
   if (closed) {
     if (gate_lock != 1 && allied > 0 && owner->open_gate(id)) gate_close_timer = 0;
     return;

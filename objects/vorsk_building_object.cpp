@@ -24,13 +24,19 @@ VORSK_Building_Object::VORSK_Building_Object(KVO_Master_Static_Object* m, KVO_Pl
     : VORSK_Combat_Object(m, p, x, y, z, 0) {
   clear_building_fields();
   plan_id = plan;
-  if (flag) VORSK_Building_Object::setup(m, p, x, y, z);
+  if (flag) {
+    VORSK_Building_Object::setup(m, p, x, y, z);
+    enter_ghost_list();
+  }
 }
 
 VORSK_Building_Object::VORSK_Building_Object(KVO_Byte_Reader& in, KVO_Game_World* w, int flag)
     : VORSK_Combat_Object(in, w, 0) {
   clear_building_fields();
-  if (flag) VORSK_Building_Object::load(in, w);
+  if (flag) {
+    VORSK_Building_Object::load(in, w);
+    enter_ghost_list();
+  }
 }
 
 void VORSK_Building_Object::clear_building_fields() {
@@ -51,7 +57,7 @@ void VORSK_Building_Object::clear_building_fields() {
   gather_x = gather_y = gather_z = 0;
   gather_target_id = -1;
   gather_target_value = -1;
-  world_list_entry = false;
+  world_list_entry = nullptr;
   build_progress = 0;
   placement_variant = 0;
   is_foundation = 0;
@@ -126,6 +132,7 @@ int VORSK_Building_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, flo
       master->area_damage_level = 0;
     }
     is_foundation = 1;
+    leave_ghost_list();
   }
   if (!values::connects(bm) && cls != 34 && cls != 36) facet = uint8_t(values::default_facet(bm));
   owner_colour = uint8_t(get_player_color());
@@ -142,9 +149,14 @@ int VORSK_Building_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, flo
       auto* part = pm ? dynamic_cast<VORSK_Building_Object*>(pm->make_object(owner, x + a.x, y + a.y, z)) : nullptr;
       if (!part) continue;
       parts[i] = part;
+      // A part ties no tiles of its own: its main building's links cover them.
+      part->set_footprint_links(false);
       part->parent_building = this;
+      if (cls != 8) part->leave_ghost_list();
     }
+  if (parts[0] || parts[1] || parts[2] || parts[3]) set_footprint_links(true);
   make_stacks();
+  enter_world_list();
   gate_positions_pending = 1;
   if (w && w->world_state == KVO_Game_World::STATE_SETTING_UP && owner && owner->player_number != 0 &&
       values::prototype_id(this) == 72 && kvo_object_host().game_mode != 7)
@@ -153,6 +165,15 @@ int VORSK_Building_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, flo
 }
 
 VORSK_Building_Object::~VORSK_Building_Object() {
+  leave_ghost_list();
+  if (dormant) leave_unit_visibility_list();
+  for (VORSK_Building_Object* part : parts)
+    if (part && part->parent_building == this) part->parent_building = nullptr;
+  if (parent_building)
+    for (VORSK_Building_Object*& mine : parent_building->parts)
+      if (mine == this) mine = nullptr;
+  leave_world_list();
+  set_footprint_links(false);
   clear_stacks();
   // The queue is refunded, but a going building tells the game nothing any more: the game
   // may be going too.
@@ -290,6 +311,7 @@ void VORSK_Building_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   terrain_overlay = in.u8();
   if (!in.ok()) return;
   if (saved_dormant != dormant) set_dormant(saved_dormant);
+  enter_world_list();
 }
 
 void VORSK_Building_Object::rebuild_after_load() {
@@ -299,6 +321,7 @@ void VORSK_Building_Object::rebuild_after_load() {
   };
   parent_building = resolve(loaded_parent_id);
   for (size_t i = 0; i < parts.size(); ++i) parts[i] = resolve(loaded_part_ids[i]);
+  if (parent_building && values::object_class(this) != 8) leave_ghost_list();
   loaded_parent_id = 0;
   loaded_part_ids.fill(0);
   for (auto* s : {second_stack.get(), research_stack.get(), production_stack.get()})
@@ -350,6 +373,13 @@ bool VORSK_Building_Object::is_covered(int with_allies) {
 void VORSK_Building_Object::remove_from_world() {
   clear_stacks();
   clear_queue();
+  leave_world_list();
+  set_footprint_links(false);
+  gate_part_position = {};
+  gate_lock = 0;
+  gate_positions_pending = 1;
+  gate_close_timer = 0;
+  pending_terrain = 255;
   VORSK_Combat_Object::remove_from_world();
 }
 
@@ -376,7 +406,12 @@ void VORSK_Building_Object::draw_top_layer(KVO_Draw_Area* area, int32_t sx, int3
 }
 
 
-float VORSK_Building_Object::set_position(float x, float y, float z) { return VORSK_Combat_Object::set_position(x, y, z); }
+float VORSK_Building_Object::set_position(float nx, float ny, float nz) {
+  set_footprint_links(false);
+  const float g = VORSK_Combat_Object::set_position(nx, ny, nz);
+  set_footprint_links(true);
+  return g;
+}
 void VORSK_Building_Object::set_sprite(KVO_Sprite* s) { VORSK_Combat_Object::set_sprite(s); }
 void VORSK_Building_Object::set_attribute(float value, uint8_t code) {
   if (code == 17) {

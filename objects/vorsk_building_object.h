@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "objects/kvo_object_list.h"
 #include "objects/vorsk_combat_object.h"
 
 class VORSK_Master_Building_Object;
@@ -194,7 +195,7 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   float gather_z = 0;
   int32_t gather_target_id = -1;
   int16_t gather_target_value = -1;
-  bool world_list_entry = false;   // listed among the world's prototype-276 buildings
+  KVO_Object_Linked_List::Node* world_list_entry = nullptr;   // among the world's prototype-276 buildings
   float build_progress = 0;
   uint8_t placement_variant = 0;
   uint8_t is_foundation = 0;
@@ -209,6 +210,7 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   uint8_t owner_colour = 0;
   uint8_t full_sight = 0;
   bool ghost_entry = false;   // listed in the owner's ghost visibility list
+  uint8_t not_saved = 0;      // left out of scenario files (not in saved games)
 
  protected:
   void clear_building_fields();
@@ -231,4 +233,19 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   void animate_site();
   // Paints the terrain under the footprint, whoever sees it.
   void paint_footprint(int16_t terrain);
+  // The owner's ghost visibility list: entered by the listing rule (not for classes 34 and
+  // 36, foundations, concealed prototypes, parts of a main building that is no gate).
+  void enter_ghost_list();
+  void leave_ghost_list();
+  // The owner's unit visibility list, which watches a dormant building for it.
+  void enter_unit_visibility_list();
+  void leave_unit_visibility_list();
+  // The world's list of prototype-276 buildings.
+  void enter_world_list();
+  void leave_world_list();
+  // The tiles of the footprint linked to the building's tile (a building on the map, no
+  // part), or cleared.
+  void set_footprint_links(bool linked);
+  // The completion research goes when the last building of this prototype does.
+  void withdraw_completion_research();
 };

@@ -1,14 +1,21 @@
 // The notice record of the game's units and buildings, and the game event entry.
 #include "objects/vorsk_notices.h"
 
+#include "ai/vorsk_main_decision_ai.h"
 #include "app/basegame.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_player.h"
 
 VORSK_Notice_Recorder& vorsk_notices() {
   static VORSK_Notice_Recorder recorder;
   return recorder;
+}
+
+VORSK_Notice_Receivers& vorsk_notice_receivers() {
+  static VORSK_Notice_Receivers receivers;
+  return receivers;
 }
 
 void VORSK_Notice_Recorder::add(const VORSK_Notice& n) {
@@ -39,24 +46,38 @@ void vorsk_game_event(KVO_Game_World* world, int32_t event, int32_t player, int3
 
 void vorsk_flash_object(int32_t object_id, int32_t duration_ms, int32_t mode, int32_t colour) {
   vorsk_notices().add({VORSK_Notice::FLASH_OBJECT, 0, -1, object_id, duration_ms, mode * 256 + colour});
+  if (auto receive = vorsk_notice_receivers().flash_object) receive(object_id, duration_ms, mode, colour);
 }
 
 void vorsk_signal_object(KVO_Static_Object* object, int32_t flag) {
   if (!object) return;
   vorsk_notices().add({VORSK_Notice::SIGNAL_OBJECT, 0, object->get_player_number(), object->id, flag, 0});
+  if (auto receive = vorsk_notice_receivers().signal_object) receive(object, flag);
+}
+
+// The computer player's AI of the player, when it has one (asking the player for one would
+// make it a computer player).
+static VORSK_Main_Decision_AI* computer_ai(KVO_Player* player) {
+  auto* p = dynamic_cast<VORSK_Player*>(player);
+  return p ? p->ai.get() : nullptr;
 }
 
 void vorsk_information_add_object(KVO_Player* player, KVO_Static_Object* object) {
   if (!player || !object) return;
   vorsk_notices().add({VORSK_Notice::INFORMATION_OBJECT, 0, player->player_number, object->id, 0, 0});
+  if (VORSK_Main_Decision_AI* ai = computer_ai(player)) ai->add_object(object, false);
 }
 
 void vorsk_plan_finished(KVO_Player* player, int32_t building_id, int32_t plan_id) {
   if (!player) return;
   vorsk_notices().add({VORSK_Notice::PLAN_FINISHED, 0, player->player_number, building_id, plan_id, 0});
+  if (VORSK_Main_Decision_AI* ai = computer_ai(player))
+    ai->tell({VORSK_Main_Decision_AI::PLAN_FINISHED, {plan_id, building_id, 0, 0, 0}});
 }
 
 void vorsk_plan_lost(KVO_Player* player, float x, float y, int32_t plan_id) {
   if (!player) return;
   vorsk_notices().add({VORSK_Notice::PLAN_LOST, 6, player->player_number, int32_t(x), int32_t(y), plan_id});
+  if (VORSK_Main_Decision_AI* ai = computer_ai(player))
+    ai->tell({VORSK_Main_Decision_AI::PLAN_LOST, {plan_id, 6, 0, 0, 0}, x, y});
 }

@@ -45,6 +45,14 @@ class VORSK_Notice_Recorder {
 
 VORSK_Notice_Recorder& vorsk_notices();
 
+// Where signals and flashes go on from the record: the game object fills these with its
+// views (the objects cannot see them); empty, they are only recorded.
+struct VORSK_Notice_Receivers {
+  void (*signal_object)(KVO_Static_Object* object, int32_t flag) = nullptr;
+  void (*flash_object)(int32_t object_id, int32_t duration_ms, int32_t mode, int32_t colour) = nullptr;
+};
+VORSK_Notice_Receivers& vorsk_notice_receivers();
+
 // The game's event entry: recorded, then handed to the game object when the world has one.
 void vorsk_game_event(KVO_Game_World* world, int32_t event, int32_t player, int32_t a = 0, int32_t b = 0,
                       int32_t c = 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "ui/panel_host.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_master_static_object.h"
@@ -52,13 +53,20 @@ bool holds_units(const KVO_Master_Static_Object* m) { return m && m->garrison_ca
 // Buildings that train units send them to a gather point.
 bool has_gather_point_byte(const KVO_Master_Static_Object* m) { return m && m->type_code == 80; }
 
-// The game's buildings keep their queue and gather point; until they do, none is set.
-int (*queue_count_source)(KVO_Static_Object*) = nullptr;
-int production_queue_count(KVO_Static_Object* o) { return queue_count_source && o ? queue_count_source(o) : 0; }
-bool gather_point(KVO_Static_Object*, float& x, float& y, float& z, int32_t& target_id) {
+// What the game's buildings keep: their production queue and gather point.
+int production_queue_count(KVO_Static_Object* o) {
+  auto* b = dynamic_cast<VORSK_Building_Object*>(o);
+  return b ? b->queue_total : 0;
+}
+
+bool gather_point(KVO_Static_Object* o, float& x, float& y, float& z, int32_t& target_id) {
   x = y = z = -1.0f;
   target_id = -1;
-  return false;
+  auto* b = dynamic_cast<VORSK_Building_Object*>(o);
+  if (!b || !b->has_gather_point) return false;
+  x = b->gather_x, y = b->gather_y, z = b->gather_z;
+  target_id = b->gather_target_id;
+  return true;
 }
 
 int stance(KVO_Static_Object* o) {
@@ -66,10 +74,13 @@ int stance(KVO_Static_Object* o) {
   return ai ? int(ai->stance) : -1;
 }
 
-// Formations keep no type of their own yet: every formation is the default line.
-int formation_type(KVO_Static_Object*) { return 2; }
-bool two_state_flag(KVO_Static_Object*) { return false; }
-bool call_in_byte(KVO_Static_Object*) { return false; }
+int formation_type(KVO_Static_Object* o) {
+  UnitAIModule* ai = o ? o->get_unit_ai() : nullptr;
+  return ai ? int(ai->formation_type) : 2;
+}
+// Both are the building's garrison flag: a gate's open state, a centre's call to shelter.
+bool two_state_flag(KVO_Static_Object* o) { return o && o->garrison_flag != 0; }
+bool call_in_byte(KVO_Static_Object* o) { return o && o->garrison_flag != 0; }
 
 std::string command_name(int code, int value) {
   struct Range {

@@ -29,8 +29,6 @@ bool has_gather_point_byte(const KVO_Master_Static_Object* m);
 
 // The game objects' state the command area polls (the game's buildings and units fill it).
 int production_queue_count(KVO_Static_Object* o);
-// Where production_queue_count asks until the buildings keep their queue (null: empty).
-extern int (*queue_count_source)(KVO_Static_Object* o);
 bool gather_point(KVO_Static_Object* o, float& x, float& y, float& z, int32_t& target_id);
 int stance(KVO_Static_Object* o);          // -1 without a unit AI
 int formation_type(KVO_Static_Object* o);  // 2 without a formation

@@ -5,7 +5,12 @@
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
 #include "screens/game_screen_seams.h"
+#include "screens/vorsk_screen_game.h"
 #include "ui/pnl_btn.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "world/kvo_player.h"
 
 namespace {
@@ -88,6 +93,8 @@ intptr_t debug_tool_panel::action(panel* from, int code, intptr_t v1, intptr_t v
   for (int i = 0; i < BUTTONS; ++i) {
     if (from != buttons[size_t(i)]) continue;
     if (i == CMD) {
+      // Stopped, the world's clock does not jump over the stop when it runs again.
+      if (g->game_mode == 4 && g->world) g->world->hold_clock = 1;
       g->set_game_mode(g->game_mode == 4 ? 6 : 4);
       buttons[CMD]->set_state(g->game_mode == 6 ? 1 : 0);
       return 1;
@@ -106,10 +113,29 @@ int debug_tool_panel::key_down_action(int key, intptr_t, int, int, int) {
   VORSK_Game* g = the_vorsk_game();
   if (!g || g->is_paused(0) || !(g->game_mode == 4 || g->game_mode == 6 || g->game_mode == 7)) return 0;
   if (!tools_allowed()) return 0;
+  if ((key == platform::VK_PRIOR || key == platform::VK_NEXT) && g->interface_mode == 3) {
+    change_marked_elevation(key == platform::VK_PRIOR ? 1 : -1);
+    return 1;
+  }
   if (key == platform::VK_DELETE && g->interface_mode == 18) {
     KVO_Player* p = game_seam::local_player();
     if (p && p->last_selected) p->last_selected->kill();
     return 1;
   }
   return 0;
+}
+
+void debug_tool_panel::change_marked_elevation(int step) {
+  VORSK_Game* g = the_vorsk_game();
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(get_parent());
+  KVO_Map* map = g && g->world ? g->world->map.get() : nullptr;
+  if (!screen || !screen->map_view || !map) return;
+  int c0, r0, c1, r1;
+  if (!screen->map_view->get_marked_area(c0, r0, c1, r1, 1)) return;
+  for (int y = r0; y <= r1; ++y)
+    for (int x = c0; x <= c1; ++x)
+      if (KVO_Tile* t = map->get_tile(x, y)) map->set_elevation_square(x, y, 0, t->elevation + step);
+  map->smooth_elevation(c0 - 1, r0 - 1, c1 + 1, r1 + 1, KVO_Map::MAX_ELEVATION);
+  screen->map_view->set_redraw(2);
+  if (screen->mini_map) screen->mini_map->set_redraw(2);
 }

@@ -22,6 +22,8 @@ class debug_tool_panel : public panel {
   void select_tool_button(int old_mode, int new_mode);
   // A game alone or the editor: the only places the tools may change the world.
   static bool tools_allowed();
+  // Raises (1) or lowers (-1) the map view's marked tiles by a level and smooths around them.
+  void change_marked_elevation(int step);
 
   std::array<pnl_btn*, BUTTONS> buttons{};
 };

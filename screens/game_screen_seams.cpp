@@ -8,11 +8,15 @@
 #include "platform/text_compare.h"
 #include "objects/kvo_combat_object.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
+#include "units/unit_ai/unit_ai_module.h"
 #include "ui/render_area.h"
 #include "view/view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_player.h"
 
 namespace game_seam {
 
@@ -86,11 +90,46 @@ int32_t gather_flag_sprite(KVO_Game_World* w) {
   return -1;
 }
 
-// The training queue comes with the building objects: until then no building trains.
-std::function<Training(KVO_Static_Object*)> training_of = [](KVO_Static_Object*) { return Training{}; };
+// A building's production as its own operations report it: its current action first, else
+// what the queue has under way.
+std::function<Production(KVO_Static_Object*)> production_of = [](KVO_Static_Object* o) {
+  Production p;
+  auto* b = dynamic_cast<VORSK_Building_Object*>(o);
+  if (!b) {
+    // A unit reports only the two actions whose progress it shows.
+    if (auto* u = dynamic_cast<VORSK_Combat_Object*>(o)) {
+      int16_t type = 0, id = -1, percent = 0;
+      uint8_t flag = 0;
+      u->get_action_progress(type, id, percent, flag);
+      if (type == '|' || type == '}') p.kind = type, p.id = id, p.percent = percent;
+    }
+    return p;
+  }
+  if (b->state == 0) p.construction_percent = b->get_construction_percent();
+  int16_t type = 0, id = -1, percent = 0;
+  uint8_t flag = 0;
+  b->get_action_progress(type, id, percent, flag);
+  if (type == 'f' || type == 'g' || type == '{' || type == '|' || type == '}') {
+    p.kind = type, p.id = id, p.percent = percent;
+  } else if (b->get_current_production(id, percent)) {
+    p.kind = 'f', p.id = id, p.percent = percent;
+  }
+  if (p.kind == 'f') {
+    for (int32_t n = 0; n < b->queue_total; ++n) {
+      const int16_t m = b->get_queued_unit(n);
+      if (m < 0) break;
+      p.queue.push_back(m);
+    }
+    // The unit in training is shown even when the queue has already let it go.
+    if (p.queue.empty() && p.id >= 0) p.queue.push_back(int16_t(p.id));
+    p.waiting_reason = b->block_reason;
+  }
+  return p;
+};
 
-// The engine's combat objects; the game's units answer once their classes exist. A
-// prototype that shows no value of its own takes the current one as its base.
+// The game's units and buildings report their values with their upgrades; the engine's
+// combat objects give their prototype's. A prototype that shows no value of its own takes
+// the current one as its base.
 std::function<bool(KVO_Static_Object*, Combat_Values&)> combat_values = [](KVO_Static_Object* o, Combat_Values& v) {
   auto* c = dynamic_cast<KVO_Combat_Object*>(o);
   KVO_Master_Combat_Object* m = c ? c->combat_master() : nullptr;
@@ -101,13 +140,36 @@ std::function<bool(KVO_Static_Object*, Combat_Values&)> combat_values = [](KVO_S
   c->get_armor_summary(value, shown);
   v.armour = value, v.base_armour = shown > 0 ? shown : value;
   v.pierce = v.base_pierce = 0;
-  for (const auto& [kind, amount] : m->armours)
-    if (kind == 3) v.pierce = v.base_pierce = amount;
+  if (auto* g = dynamic_cast<VORSK_Combat_Object*>(o)) {
+    g->get_second_armour_values(value, shown);
+    v.pierce = value, v.base_pierce = shown > 0 ? shown : value;
+  } else {
+    for (const auto& [kind, amount] : m->armours)
+      if (kind == 3) v.pierce = v.base_pierce = amount;
+  }
   float range = 0, shown_range = 0;
   c->get_range_values(range, shown_range);
   v.range = range, v.base_range = shown_range > 0 ? shown_range : range;
+  v.extra_shots = 0;
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) v.extra_shots = b->get_extra_projectile_count();
   return true;
 };
+
+std::function<bool(KVO_Static_Object*, int, int)> status_test = [](KVO_Static_Object* o, int test, int argument) {
+  if (!o) return false;
+  switch (test) {
+    case 1: return o->is_formation_member();
+    case 2: return o->get_gate_lock() == argument;
+    case 3: return o->get_unit_ai() && o->get_unit_ai()->stance == STANCE_NO_ATTACK;
+    case 4: return o->resource_amount <= 0;
+    default: return false;
+  }
+};
+
+int trade_value(KVO_Player* p, KVO_Static_Object* market) {
+  auto* vp = dynamic_cast<VORSK_Player*>(p);
+  return vp && market ? vp->get_trade_value(market) : 100;
+}
 
 int Hidden_Stand_In::setup_hidden(KVO_Draw_Area* area, panel* par) {
   if (!panel::setup(area, par, 0, 0, 0, 0, 0)) return 0;

@@ -54,24 +54,36 @@ void sync_view_state();
 int32_t gather_flag_sprite(KVO_Game_World* world);
 
 // ---- what the object panel reads of game objects ----
-// What a building trains: its queue (each master as often as it is queued, in order), the
-// progress of the first entry in percent and why it waits (-1 it does not, 4 housing, 32
-// the population cap). An empty queue: nothing is trained.
-struct Training {
-  std::vector<int16_t> queue;
+// What a building is doing: its production (kind 'f' training, 'g' research, '{', '|', '}'
+// the building's other actions; 0 nothing) with the id and percent, its training queue (each
+// master as often as it is queued, in order) and why the queue waits (-1 it does not, 4
+// housing, 32 the population cap); and, while it is built, its construction percent. A unit
+// answers only its actions '|' and '}'.
+struct Production {
+  int kind = 0;
+  int id = -1;
   int percent = 0;
+  std::vector<int16_t> queue;
   int waiting_reason = -1;
+  int construction_percent = 100;
 };
-extern std::function<Training(KVO_Static_Object* building)> training_of;
-// An object's combat values, each with its base (the prototype's shown value); false when
-// the object has none.
+extern std::function<Production(KVO_Static_Object* building)> production_of;
+// An object's combat values, each with its base (the prototype's shown value), and the
+// extra shots a building fires; false when the object has none.
 struct Combat_Values {
   int attack = 0, base_attack = 0;
   int armour = 0, base_armour = 0;
   int pierce = 0, base_pierce = 0;
   float range = 0, base_range = 0;
+  int extra_shots = 0;
 };
 extern std::function<bool(KVO_Static_Object* object, Combat_Values& out)> combat_values;
+// The yes/no tests the object panel shows as status icons: 1 in a formation, 2 (with its
+// argument) the two-state flag of walls and gates is on, 3 the unit AI holds a stance other
+// than the default, 4 a resource object is used up.
+extern std::function<bool(KVO_Static_Object* object, int test, int argument)> status_test;
+// The trade value of a market for the player (100 when there is none to compare with).
+int trade_value(KVO_Player* player, KVO_Static_Object* market);
 
 // ---- stand-in children ----
 // An empty hidden child (the debug tool panel, the recorded-game controls).

@@ -23,3 +23,4 @@ void Game_Start_Services::set_player_state(int player, int state) {
 
 Game_Start_Services& game_start_services() { return installed ? *installed : default_services; }
 void install_game_start_services(Game_Start_Services* s) { installed = s; }
+bool game_start_services_installed() { return installed != nullptr; }

@@ -32,3 +32,5 @@ class Game_Start_Services {
 // the default back. The installed object stays the caller's.
 Game_Start_Services& game_start_services();
 void install_game_start_services(Game_Start_Services* services);
+// Whether services other than the default are installed.
+bool game_start_services_installed();

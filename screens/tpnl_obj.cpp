@@ -11,10 +11,14 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/game_screen_seams.h"
+#include "screens/vorsk_screen_game.h"
 #include "ui/render_area.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_world.h"
 #include "world/vorsk_player.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/kvo_visible_map.h"
@@ -201,6 +205,7 @@ void tpnl_obj::draw() {
   if (displayed_id == -1) displayed = nullptr;
   row_count = 0;
   portrait_drawn = 0;
+  status_icons.fill(-1);
   for (Item_Button& b : items) b.present = 0;
   if (!render_area || !clip_non_empty || !active) {
     redraw_level = 0;
@@ -288,16 +293,13 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
   const Layout L = layout(layout_row);
   const KVO_Master_Static_Object* m = o->master;
   const int X = x, Y = y;
-  // Training; research and the other productions come with the building objects.
+  // What the player's own building trains, researches or otherwise makes.
   auto* vp = dynamic_cast<VORSK_Player*>(player);
-  bool production = false;
-  if (m && m->type_code == 80 && o->owner == player && game_seam::training_of) {
-    const game_seam::Training t = game_seam::training_of(o);
-    if (!t.queue.empty()) {
-      production = true;
-      draw_training(t.queue, t.percent, t.waiting_reason);
-    }
-  }
+  game_seam::Production work;
+  if (game_seam::production_of) work = game_seam::production_of(o);
+  const bool production = m && m->type_code == 80 && o->owner == player && work.kind != 0;
+  if (production && work.kind == 'f') draw_training(work.queue, work.percent, work.waiting_reason);
+  else if (production) draw_research(work.kind, work.id, work.percent);
   const bool garrison_shown = (o->get_contained_count() >= 1 ||
                                (m && m->id == 68 && o->state == 2 && o->owner == player && vp &&
                                 vp->get_prepaid_rebuilds() >= 1)) &&
@@ -317,6 +319,7 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
     area_set_clip(render_area, clip_rect);
     if (halo) shape_draw(render_area, halo, 0, box.left, box.top);
     portrait_drawn = 1;
+    draw_status_icons({o}, m && (m->unit_class == 18 || m->unit_class == 9 || m->unit_class == 10));
     if (m && !(m->flags & 2)) {
       const int hp = int(o->hit_points), max = m->hit_points;
       if (hp >= 1 && max >= 1) {
@@ -339,7 +342,8 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
       dc.select_font(font);
       dc.text_out(X + L.name_x, Y + L.name_y, master_name(m), 0x22FE0B);
       KVO_Player* owner = o->owner;
-      if (owner && owner->player_number != 0 && !garrison_shown) {
+      const bool construction = m && m->type_code == 80 && !production && o->state == 0;
+      if (owner && owner->player_number != 0 && !garrison_shown && (owner != player || (!production && !construction))) {
         dc.text_out(X + L.owner_x, Y + L.owner_y, owner->name, 0xFFFFFF);
         const int n = owner->player_number;
         if (owner == player) {
@@ -363,7 +367,7 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
       }
     }
   }
-  draw_values(o, production);
+  draw_values(o, production, work);
 }
 
 namespace {
@@ -402,7 +406,7 @@ int rounded(float v) { return int(v + 0.5f); }
 
 }  // namespace
 
-void tpnl_obj::draw_values(KVO_Static_Object* o, bool production) {
+void tpnl_obj::draw_values(KVO_Static_Object* o, bool production, const game_seam::Production& work) {
   const KVO_Master_Static_Object* m = o->master;
   if (!m) return;
   const int kind = m->kind_byte, type = o->resource_type;
@@ -415,11 +419,15 @@ void tpnl_obj::draw_values(KVO_Static_Object* o, bool production) {
     if (draw_item(row, i, mode, b, c, d, e, h)) ++row;
   };
   if (kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 9) {
+    if ((m->unit_class == 36 || m->unit_class == 34) && (work.kind == '|' || work.kind == '}'))
+      add(9, 3, work.percent, 0, 0, 0, work.kind == '|' ? 42022 : 42023);
     if (combat && (kind == 3 || kind == 4 || kind == 7)) add(7, 1, cv.base_attack, cv.attack, 0, 0, 42024);
     if (combat && (cv.armour >= 1 || cv.pierce >= 1 || kind == 4 || kind == 6 || kind == 7))
       add(8, 4, cv.base_armour, cv.armour, cv.base_pierce, cv.pierce, 42025);
     if (combat && (kind == 4 || kind == 6 || kind == 7) && cv.range > 0.99f)
       add(6, 1, int(cv.base_range), int(cv.range), 0, 0, 42026);
+    if (m->unit_class == 50 && game_seam::status_test && !game_seam::status_test(o, 4, 0))
+      add(10, 3, held, 0, 0, 0, 42027);
     if (own) {
       if (m->flags & 1) {
         add(4, 2, o->get_contained_count(), m->garrison_capacity, 0, 0, 42028);
@@ -437,15 +445,26 @@ void tpnl_obj::draw_values(KVO_Static_Object* o, bool production) {
   if (kind == 1) {
     if (stock_row(type, icon, help)) add(icon, 0, held, 0, 0, 0, help);
   } else if ((kind == 2 || kind == 10 || kind == 11 || kind == 8) && m->type_code == 80) {
-    if (own && o->state != 0 && m->garrison_capacity != 0)
-      add(4, 2, o->get_contained_count(), m->garrison_capacity, 0, 0, 42028);
+    if (own && !production && o->state == 0) draw_research('e', m->id, work.construction_percent);
+    if (own && o->state != 0) {
+      const int n = o->get_contained_count();
+      if (m->garrison_capacity != 0) add(4, 2, n, m->garrison_capacity, 0, 0, 42028);
+      if (m->id == 319 && n >= 1) {
+        // Gathering per minute of the workers inside; a quarter of it while the test says no.
+        const auto* worker = dynamic_cast<const KVO_Master_Action_Object*>(m);
+        float rate = (worker ? worker->work_rate : 0.0f) * 60.0f;
+        if (!(game_seam::status_test && game_seam::status_test(o, 2, 1))) rate *= 0.25f;
+        add(2, 6, int(rate * float(n) * 100.0f), 0, 0, 0, 42001);
+      }
+    }
     if (o->state != 0 && combat) {
-      if (cv.attack >= 1) add(7, 5, cv.base_attack, cv.attack, 0, 0, 42041);
+      if (cv.attack >= 1) add(7, 5, cv.base_attack, cv.attack, cv.extra_shots, 0, 42041);
       if (int(cv.range) >= 1) add(6, 1, int(cv.base_range), int(cv.range), 0, 0, 42026);
     }
     if (o->state == 2 && own && !production && m->id != 45 && m->id != 50 && m->id != 199 && type != -1 &&
         int(o->resource_amount) >= 1 && stock_row(type, icon, help))
       add(icon, 0, held, 0, 0, 0, help);
+    if (o->state == 2 && !own && m->id == 84) add(3, 0, game_seam::trade_value(player, o), 0, 0, 0, 42040);
   } else if (m->type_code < 70 && o->resource_amount > 0 && stock_row(type < 0 ? 0 : type, icon, help)) {
     // A resource object of another kind still shows what it holds.
     add(icon, 0, held, 0, 0, 0, help);
@@ -504,20 +523,7 @@ void tpnl_obj::draw_training(const std::vector<int16_t>& queue, int percent, int
     }
   }
   const bool blocked = waiting_reason == 4 || waiting_reason == 32;
-  if (!blocked && progress && area_lock(render_area, "tpnl_obj::draw_research")) {
-    const int n = shape_frame_count(progress);
-    if (n > 0) {
-      const int frame = std::min(percent * n / 100, n - 1);
-      int l = 0, t = 0, r = 0, bo = 0;
-      shape_frame_bounds(progress, n - 1, &l, &t, &r, &bo);
-      const Rect box{x + L.progress_x, y + L.progress_y, x + L.progress_x + (r - l), y + L.progress_y + (bo - t)};
-      area_set_clip(render_area, box);
-      area_fill(render_area, box, 0);
-      shape_draw(render_area, progress, frame, box.left, box.top);
-      area_set_clip(render_area, clip_rect);
-    }
-    area_unlock(render_area);
-  }
+  if (!blocked) draw_progress(percent);
   Text_Context dc(render_area, "tpnl_obj::draw_research");
   if (!dc.ok()) return;
   dc.set_clip(has_clip_region ? &clip_region : nullptr);
@@ -534,6 +540,106 @@ void tpnl_obj::draw_training(const std::vector<int16_t>& queue, int percent, int
   else std::snprintf(line, sizeof line, "%s - 0%%", label.c_str());
   dc.text_out(tx, ty, line, 0xFFFFFF);
   if (!first_name.empty()) dc.text_out(tx, ty + dc.font_height(), first_name, 0xFFFFFF);
+}
+
+void tpnl_obj::draw_progress(int percent) {
+  if (!progress || !area_lock(render_area, "tpnl_obj::draw_research")) return;
+  const Layout L = layout(layout_row);
+  const int n = shape_frame_count(progress);
+  if (n > 0) {
+    const int frame = std::clamp(percent * n / 100, 0, n - 1);
+    int l = 0, t = 0, r = 0, bo = 0;
+    shape_frame_bounds(progress, n - 1, &l, &t, &r, &bo);
+    const Rect box{x + L.progress_x, y + L.progress_y, x + L.progress_x + (r - l), y + L.progress_y + (bo - t)};
+    area_set_clip(render_area, box);
+    area_fill(render_area, box, 0);
+    shape_draw(render_area, progress, frame, box.left, box.top);
+    area_set_clip(render_area, clip_rect);
+  }
+  area_unlock(render_area);
+}
+
+void tpnl_obj::draw_research(int kind, int id, int percent) {
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(parent);
+  KVO_Shape* picture = nullptr;
+  int frame = -1, help = 0, label_id = 0, code = 5;
+  std::string name;
+  const KVO_Static_Object* o = displayed;
+  // The building's own prototype in the player's table names a site and the other actions.
+  auto own_master_name = [&] {
+    const int m = o && o->master ? o->master->id : -1;
+    return player && m >= 0 && size_t(m) < player->masters.size() ? master_name(player->masters[size_t(m)].get())
+                                                                 : master_name(o ? o->master : nullptr);
+  };
+  switch (kind) {
+    case 'e':
+      picture = screen ? screen->get_command_icons() : nullptr;
+      frame = o && o->master && o->master->kind_byte == 2 ? 30 : 31;
+      name = own_master_name(), help = 42103, label_id = 20603, code = 167;
+      break;
+    case 'g': {
+      picture = screen ? screen->get_research_icons() : nullptr;
+      auto* w = player ? dynamic_cast<VORSK_World*>(player->world) : nullptr;
+      const VORSK_Research_List* list = w ? w->research.get() : nullptr;
+      const bool valid = list && id >= 0 && id < list->count();
+      frame = valid ? list->get_icon(id) : -1;
+      if (valid) {
+        const int sid = list->get_name_string_id(id);
+        name = sid >= 1 ? text_of(sid).substr(0, 100) : std::string();
+        if (name.empty()) name = list->get_name(id);
+      }
+      help = 42100, label_id = 20600;
+      break;
+    }
+    case '|':
+    case '}':
+      picture = screen ? screen->get_command_icons() : nullptr;
+      frame = kind == '|' ? 12 : 13;
+      name = own_master_name();
+      help = kind == '|' ? 42101 : 42102, label_id = kind == '|' ? 20601 : 20602;
+      break;
+    default:
+      return;
+  }
+  const Layout L = layout(layout_row);
+  if (picture && frame != -1 && area_lock(render_area, "tpnl_obj::draw_research")) {
+    draw_item_button(0, L.action_x, L.action_y + 41, 40, 40, picture, frame, code, 0, help, -1);
+    area_set_clip(render_area, clip_rect);
+    area_unlock(render_area);
+  }
+  draw_progress(percent);
+  Text_Context dc(render_area, "tpnl_obj::draw_research");
+  if (!dc.ok()) return;
+  dc.set_clip(has_clip_region ? &clip_region : nullptr);
+  dc.select_font(layout_row == 0 ? host::get_font(10, nullptr, nullptr) : font);
+  const int tx = int(float(x + L.action_x) + 38.0f + 2.0f), ty = y + L.action_y + 41;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s - %d%%", text_of(label_id).c_str(), percent);
+  dc.text_out(tx, ty, line, 0xFFFFFF);
+  if (!name.empty()) dc.text_out(tx, ty + dc.font_height(), name, 0xFFFFFF);
+}
+
+void tpnl_obj::draw_status_icons(const std::vector<KVO_Static_Object*>& objects, bool gate_icon) {
+  if (!value_icons || objects.empty()) return;
+  const auto& test = game_seam::status_test;
+  auto all = [&](auto pass) { return std::all_of(objects.begin(), objects.end(), pass); };
+  auto icon = [&](int which, int frame) {
+    status_icons[size_t(which)] = frame;
+    const int ix = x + ICON_X[which][layout_row], iy = y + ICON_Y[layout_row];
+    area_set_clip(render_area, {ix, iy, ix + 17, iy + 17});
+    shape_draw(render_area, value_icons, frame, ix, iy);
+    area_set_clip(render_area, clip_rect);
+  };
+  if (test && all([&](KVO_Static_Object* o) { return test(o, 1, 0); })) icon(0, 11);
+  if (gate_icon) icon(1, test && all([&](KVO_Static_Object* o) { return test(o, 2, 1); }) ? 12 : 15);
+  // One object is tested for the local player, a group for each object's owner.
+  const bool one = objects.size() == 1;
+  if (all([&](KVO_Static_Object* o) {
+        KVO_Player* p = one ? player : o->owner;
+        return p && o->is_shown_to(p->player_number);
+      }))
+    icon(2, 13);
+  if (test && all([&](KVO_Static_Object* o) { return test(o, 3, 0); })) icon(3, 14);
 }
 
 bool tpnl_obj::draw_item(int row, int icon, int mode, int b, int c, int d, int e, int help_id) {
@@ -602,6 +708,14 @@ void tpnl_obj::draw_group() {
     same = same && player->selection[size_t(i)] && player->selection[0] &&
            player->selection[size_t(i)]->master == player->selection[0]->master;
   const int help = s == 1 ? 42120 : same ? 42121 : 42122;
+  std::vector<KVO_Static_Object*> chosen;
+  for (int i = 0; i < s; ++i)
+    if (KVO_Static_Object* o = player->selection[size_t(i)]) chosen.push_back(o);
+  const bool gates = s > 1 && std::all_of(chosen.begin(), chosen.end(), [](KVO_Static_Object* o) {
+    const int c = o->master ? o->master->unit_class : -1;
+    return c == 9 || c == 10 || c == 18;
+  });
+  draw_status_icons(chosen, gates);
   int k = 0;
   for (int i = s - 1; i >= 0 && k < ITEM_BUTTONS - 1; --i, ++k) {
     KVO_Static_Object* o = player->selection[size_t(i)];
@@ -659,6 +773,15 @@ tpnl_obj::Snapshot tpnl_obj::current() const {
     s.hit_points = displayed->hit_points;
     s.shield = displayed->shield;
     s.state = displayed->state;
+    if (game_seam::production_of) {
+      const game_seam::Production w = game_seam::production_of(displayed);
+      s.work_kind = w.kind, s.work_id = w.id, s.work_percent = w.percent, s.waiting_reason = w.waiting_reason;
+      s.construction = w.construction_percent, s.queue_length = w.queue.size();
+    }
+    game_seam::Combat_Values v;
+    if (game_seam::combat_values && game_seam::combat_values(displayed, v))
+      s.combat = {float(v.attack), float(v.base_attack), float(v.armour), float(v.base_armour), float(v.pierce),
+                  float(v.base_pierce), v.range};
   }
   if (player)
     for (int i = 0; i < player->selection_count && i < int(player->selection.size()); ++i)
@@ -708,12 +831,19 @@ int tpnl_obj::handle_idle() {
     player->unselect_object(displayed);
     return 0;
   }
+  // A site that finishes, a new production or a queue that starts or stops waiting changes
+  // the commands; progress and values only repaint.
+  const bool construction_done = s.construction != snapshot.construction && s.construction > 99;
   const bool rebuild = s.owner != snapshot.owner || s.master != snapshot.master || s.contained != snapshot.contained ||
                        s.groups != snapshot.groups || s.state != snapshot.state ||
-                       (s.amount != snapshot.amount && (s.amount <= 0 || snapshot.amount <= 0));
+                       (s.amount != snapshot.amount && (s.amount <= 0 || snapshot.amount <= 0)) || construction_done ||
+                       s.work_kind != snapshot.work_kind || s.work_id != snapshot.work_id ||
+                       s.waiting_reason != snapshot.waiting_reason;
   const bool again = rebuild || s.amount != snapshot.amount || s.hit_points != snapshot.hit_points ||
                      s.shield != snapshot.shield || s.selection_hp != snapshot.selection_hp ||
-                     s.selection_shield != snapshot.selection_shield;
+                     s.selection_shield != snapshot.selection_shield || s.work_percent != snapshot.work_percent ||
+                     s.construction != snapshot.construction || s.queue_length != snapshot.queue_length ||
+                     s.combat != snapshot.combat;
   if (again) {
     repaint();
     snapshot = s;

@@ -15,6 +15,9 @@
 
 class KVO_Player;
 class KVO_Shape;
+namespace game_seam {
+struct Production;
+}
 class KVO_Static_Object;
 
 class tpnl_obj : public panel {
@@ -89,6 +92,7 @@ class tpnl_obj : public panel {
   int32_t row_count = 0;
   std::array<int32_t, 5> row_help{};
   int32_t portrait_drawn = 0;
+  std::array<int32_t, 4> status_icons{{-1, -1, -1, -1}};   // the frame drawn at icons A to D, -1 none
   KVO_Player* player = nullptr;
   KVO_Static_Object* displayed = nullptr;
   int32_t displayed_id = -1;
@@ -105,6 +109,10 @@ class tpnl_obj : public panel {
     uint8_t state = 0;
     int selection_hp = 0, selection_shield = 0;
     std::array<int, 9> scores{};
+    // What a building makes and the combat values, followed while they change.
+    int work_kind = 0, work_id = -1, work_percent = 0, waiting_reason = -1, construction = 100;
+    size_t queue_length = 0;
+    std::array<float, 7> combat{};
   };
   void take_snapshot();
   Snapshot current() const;
@@ -112,7 +120,13 @@ class tpnl_obj : public panel {
   void draw_single(KVO_Static_Object* o);
   // The value rows of one object (rows counted from the first); production_shown: the
   // building trains something.
-  void draw_values(KVO_Static_Object* o, bool production_shown);
+  void draw_values(KVO_Static_Object* o, bool production_shown, const game_seam::Production& work);
+  // The production button, progress and text of a kind other than training ('e' a site,
+  // 'g' research, '|' and '}' the building's other actions).
+  void draw_research(int kind, int id, int percent);
+  void draw_progress(int percent);
+  // The four status icons of one object or of a whole selection (icon B only when asked).
+  void draw_status_icons(const std::vector<KVO_Static_Object*>& objects, bool gate_icon);
   // The training queue of the shown building and the progress of its first entry.
   void draw_training(const std::vector<int16_t>& queue, int percent, int waiting_reason);
   void draw_group();

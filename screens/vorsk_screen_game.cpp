@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/vorsk_game.h"
+#include "media/kvo_stream_manager.h"
 #include "media/kvo_tile_sprite_list.h"
 #include "media/kvo_wave_buffer.h"
 #include "screens/debug_tool_panel.h"
@@ -14,6 +16,7 @@
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
 #include "screens/tpnl_tim.h"
+#include "ui/dialog_panel.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
@@ -97,7 +100,7 @@ bool VORSK_Screen_Game::build() {
   KVO_Player* player = game_seam::local_player();
 
   map_view = new VORSK_Main_View;
-  if (!map_view->setup_view(render_area, this, 0, 0, 0, 0, 0, 0, "bordline")) return false;
+  if (!map_view->setup_view(render_area, this, 0, 0, 0, 0, 0, 1, "bordline")) return false;
   map_view->set_map(world);
   map_view->set_player(player);
   mini_map = new VORSK_Diamond_Map_View;
@@ -294,8 +297,17 @@ VORSK_Screen_Game::~VORSK_Screen_Game() {
     won_lost_sound->release();
     delete won_lost_sound;
   }
+  // The ambient sound does not close itself: it goes with the screen.
+  if (ambient_playing)
+    if (VORSK_Game* g = the_vorsk_game(); g && g->stream_manager) g->stream_manager->close_stream(ambient_stream);
   destroy_panel("Config Dialog");
-  // Children first, the map view and the mini-map last (the message lines are theirs).
+  // Open popups first (they give the focus back to the map view), then the children, the
+  // map view and the mini-map last (the message lines are theirs).
+  for (panel* child = first_child(); child;) {
+    panel* next = child->next_sibling();
+    if (dynamic_cast<dialog_panel*>(child)) delete child;
+    child = next;
+  }
   std::vector<panel*> owned{resources, statistics_text, object_panel, continue_label, warning_line, status_message,
                             era_label, debug_panel, replay_controls};
   for (tpnl_btn* b : buttons) owned.push_back(b);
@@ -365,6 +377,14 @@ int VORSK_Screen_Game::handle_paint() {
 }
 
 intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t v2) {
+  // The menu's "quit this game?" question: Yes (the first button) leaves for the menus.
+  if (const char* n = from ? from->get_name() : nullptr; n && std::strcmp(n, "QuitGameDialog") == 0) {
+    ui::destroy_panel("QuitGameDialog");
+    VORSK_Game* g = app();
+    if (g && code == 0) g->leave_game();
+    else if (g && g->is_single_player()) g->set_pause(0, 0);
+    return 1;
+  }
   if (from == object_panel && code == 1) {
     update_selected_object();
     return 1;
@@ -374,6 +394,7 @@ intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t 
   // A left press (1) or right press (4) of a command or game button.
   if ((code == 1 || code == 4) && std::find(buttons.begin(), buttons.end(), from) != buttons.end())
     return handle_command_button(int(v1), int(v2), code == 4 ? 1 : 0);
+  if (answer_popup(from, code)) return 1;
   return screen_panel::action(from, code, v1, v2);
 }
 

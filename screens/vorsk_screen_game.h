@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "screens/debug_tool_panel.h"
+#include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
 #include "ui/screen_panel.h"
 
@@ -32,6 +33,9 @@ class tpnl_obj;
 class tpnl_tim;
 struct VORSK_Cost_Entry;
 class VORSK_Diamond_Map_View;
+class KVO_Map;
+class KVO_Sound;
+struct KVO_Sound_Variant;
 class VORSK_Main_View;
 struct KVO_Tile_Sprite;
 
@@ -57,7 +61,10 @@ class VORSK_Screen_Game : public screen_panel {
   int handle_idle() override;
   int handle_size(int width, int height) override;
   int handle_paint() override;
-  int handle_user_command(uintptr_t, intptr_t) override { return 0; }
+  int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
+  intptr_t handle_message(ui::Window_Ref window, unsigned message, uintptr_t wparam, intptr_t lparam) override;
+  int handle_mouse_down(int button, int x, int y, int control, int shift) override;
+  int handle_mouse_xbutton(unsigned message, uintptr_t wparam, intptr_t lparam) override;
   intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
   void set_focus(int flag) override;
   void release_sounds() override;
@@ -68,6 +75,13 @@ class VORSK_Screen_Game : public screen_panel {
   void set_player_interface(int player_number, int same_number);
   void update_era_text();
   void update_blink();
+  // The ambient terrain sound: a stream of the terrain seen most in the last frame every
+  // 20 s, stopped after 6 s. The two rules it follows, for their tests: the terrain with a
+  // sound that the last frame drew most (-1 none) and the variant a percentage (0 to 100)
+  // draws against the variants' shares (none when the shares run out first).
+  void update_ambient_sound();
+  static int ambient_terrain(const KVO_Map& map);
+  static const KVO_Sound_Variant* ambient_variant(const KVO_Sound& sound, int percent);
   void set_diplomacy_blink(int flag);
   void set_alert_state(int value, int kind) { alert_value = uint8_t(value), alert_kind = uint8_t(kind); }
   void set_game_over_option(int value) { multiplayer_continue = value; }
@@ -122,9 +136,11 @@ class VORSK_Screen_Game : public screen_panel {
   void cancel_command_mode();
   void delete_selected_object();
   void open_chat_dialog();
+  void open_quick_chat_dialog();
   void change_game_speed(int up);
   void set_score_display(int on, int mode);
   void open_menu_dialog();
+  void toggle_pause();
   void start_research(int research);
   void queue_units(int master, int count);
   void set_selection_stance(int stance);
@@ -136,14 +152,45 @@ class VORSK_Screen_Game : public screen_panel {
   void refuse(const char* text);
   void set_mode(int mode, int sub_value);
 
-  // ---- trigger messages (vorsk_screen_game_messages.cpp) ----
+  // ---- messages and popups (vorsk_screen_game_messages.cpp) ----
   void show_trigger_message(const char* text, int colour, int seconds, int index, const char* sound);
   void clear_trigger_message(int index);
+  // The centred status line: hidden with show 0, else "waiting" (alternate: text 9018) with
+  // a detail in a session.
+  void show_status_message(int show, const char* detail, int alternate);
+  void show_pause_message();
+  void hide_pause_message();
+  // A notice in the chat log (no sender).
+  void add_message(const char* text, int kind);
+  // The chat lines from the chat log, newest_line its newest line's index.
+  void show_chat_lines(int newest_line);
+  // A page of older (direction below 0) or newer chat log lines in the chat lines.
+  void scroll_message_history(int direction);
+  // The help of the command or game button under the pointer, in the map message line once
+  // the pointer rests (run from the idle pass while playing or stopped).
+  void update_rollover_help();
+  // The answer to one of the named yes/no popups (true when from was one); answer 0 is yes.
+  bool answer_popup(panel* from, int answer);
+  // Set while the prompt before closing the program is up: a second close request goes
+  // through. One flag for the whole program.
+  static int close_prompt_up;
+
+  // ---- the score lines (vorsk_screen_game_score.cpp) ----
+  void refresh_score_lines();
+  void update_score_lines();
+  void update_military_lines();
+  void update_statistics_lines();
+  // The text colour of a player colour index 0 to 7 (white for any other).
+  static ui::Rgb score_colour(int colour_index);
+  bool set_score_line(int from_bottom, const std::string& text, ui::Rgb colour, int font);
+  // Hides the lines from that one (counted from the bottom) upward.
+  void clear_score_lines(int from_bottom);
 
   // ---- keys (vorsk_screen_game_keys.cpp) ----
   int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
   int handle_mouse_wheel(unsigned message, uintptr_t wparam, intptr_t lparam) override;
   bool run_hotkey(int entry);
+  void press_pseudo_key(int key, int control, int shift);
   void select_next_of_kind(int kind);
 
   // Command area state, reset with each screen.
@@ -154,6 +201,7 @@ class VORSK_Screen_Game : public screen_panel {
   int rollover_x = -1, rollover_y = -1;
   uint32_t rollover_timer_a = 0, rollover_timer_b = 0;
   int rollover_changed = 0;
+  game_messages::Rollover_Timer rollover;
   int next_idle_id = -1, next_military_id = -1, next_centre_id = -1;
   std::array<std::vector<int32_t>, 3> visited_containers;
   static constexpr size_t TYPED_CODE_LIMIT = 50;
@@ -164,6 +212,13 @@ class VORSK_Screen_Game : public screen_panel {
   int last_pseudo_key = 0;
   uint32_t last_speed_change = 0;
   int speed_changed_once = 0;
+  uint32_t last_pause_toggle = 0;
+  int pause_toggled_once = 0;
+  int chat_lines_filled = 0;
+  int chat_lines_shown = 0;
+  int newest_chat_line = -1;
+  int history_top = 0, history_bottom = 0;
+  int history_new_line = 0, history_first_use = 1;
 
   // ---- members by role ----
   KVO_Game_World* world = nullptr;
@@ -245,6 +300,7 @@ class VORSK_Screen_Game : public screen_panel {
   int ambient_playing = 0;
   uint32_t ambient_start = 0;
   int ambient_stream = -1;
+  uint32_t last_ambient_check = 0;
 
  private:
   bool build();

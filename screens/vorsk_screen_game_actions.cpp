@@ -13,7 +13,6 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "view/vorsk_main_view.h"
 #include "screens/command_area_data.h"
 #include "screens/menu_dialog.h"
 #include "screens/tpnl_btn.h"
@@ -22,8 +21,9 @@
 #include "ui/panel_host.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
-#include "view/vorsk_main_view.h"
 #include "view/view.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_master_static_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
@@ -523,6 +523,8 @@ void VORSK_Screen_Game::open_chat_dialog() {
   // The message dialogs belong to the front end; nothing opens until they are built.
 }
 
+void VORSK_Screen_Game::open_quick_chat_dialog() { open_chat_dialog(); }
+
 void VORSK_Screen_Game::change_game_speed(int up) {
   VORSK_Game* g = app();
   if (!g || g->get_speed_locked()) return;
@@ -548,8 +550,13 @@ void VORSK_Screen_Game::set_score_display(int on, int mode) {
     }
   score_display = on ? 1 : 0;
   score_mode = mode;
+  if (mini_map) {
+    mini_map->set_display_mode(mode == 2 ? 1 : mode == 3 ? 2 : 0);
+    mini_map->set_redraw(2);
+  }
   for (pnl_txt* line : score_lines)
     if (line) line->set_active(score_display);
+  refresh_score_lines();
   set_redraw(2);
 }
 
@@ -563,6 +570,27 @@ void VORSK_Screen_Game::open_menu_dialog() {
     delete dialog;
     if (g && g->is_single_player() == 1) g->set_pause(0, 0);
   }
+}
+
+void VORSK_Screen_Game::toggle_pause() {
+  VORSK_Game* g = app();
+  if (!g) return;
+  const uint32_t now = host::now_ms();
+  const bool alone = g->is_single_player() == 1;
+  if (!alone && pause_toggled_once && now - last_pause_toggle < 1000) return;
+  last_pause_toggle = now;
+  pause_toggled_once = 1;
+  if (game_seam::game_mode() == MODE_GAME_OVER) return;
+  View_Game_State& v = view_game_state();
+  if (!g->is_multiplayer() && map_view && map_view->paused_by_scrolling) {
+    // The hold of a scrolling view becomes an ordinary pause.
+    map_view->paused_by_scrolling = 0;
+    v.scroll_paused = false;
+    g->set_pause(1, 0);
+    show_pause_message();
+    return;
+  }
+  g->toggle_pause();
 }
 
 void VORSK_Screen_Game::start_research(int research) {

@@ -13,13 +13,13 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "objects/kvo_static_object.h"
-#include "view/vorsk_main_view.h"
 #include "screens/command_area_data.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_host.h"
 #include "ui/pnl_msg.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_master_static_object.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
@@ -110,6 +110,7 @@ void VORSK_Screen_Game::reset_rollover() {
   rollover_x = rollover_y = -1;
   rollover_timer_a = rollover_timer_b = 0;
   rollover_changed = 1;
+  rollover.reset();
 }
 
 int VORSK_Screen_Game::set_command_button(KVO_Shape* shape, int slot, int frame, int code, int value, int help_id,

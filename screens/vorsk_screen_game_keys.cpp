@@ -1,21 +1,26 @@
 // The Game Screen's keys: typed codes, the interface hotkeys of group 1, the delete key,
-// control groups with their double press, Esc and F1, the frame statistics on Alt+F5, and
-// the mouse wheel turned into pseudo keys 255 and 254 when no scroll entry takes it.
+// control groups with their double press, Esc and F1, the frame statistics on Alt+F5, F10
+// and Pause, the window's close request with its prompt, the mouse wheel (a scroll entry
+// bound to it, else pseudo keys 255 and 254) and the extra buttons as keys 253 to 251.
 #include <string>
 
 #include "app/core/kvo_hotkey_table.h"
 #include "app/core/vorsk_hotkey_table.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
-#include "view/vorsk_main_view.h"
+#include "platform/window.h"
 #include "screens/tpnl_inv.h"
+#include "screens/tpnl_tim.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_txt.h"
 #include "view/vorsk_main_view.h"
+#include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 
@@ -149,7 +154,7 @@ int VORSK_Screen_Game::key_down_action(int key, intptr_t lparam, int alt, int ct
 bool VORSK_Screen_Game::run_hotkey(int entry) {
   KVO_Player* p = game_seam::local_player();
   switch (entry) {
-    case 20: open_chat_dialog(); return true;
+    case 20: open_quick_chat_dialog(); return true;
     case 21: change_game_speed(1); return true;
     case 22: change_game_speed(0); return true;
     case 23: case 24: select_next_idle(); return true;
@@ -158,6 +163,8 @@ bool VORSK_Screen_Game::run_hotkey(int entry) {
       return true;
     case 28: case 29: select_next_of_kind(0); return true;
     case 30: select_next_of_kind(3); return true;
+    case 31: scroll_message_history(-1); return true;
+    case 32: scroll_message_history(1); return true;
     case 33: set_score_display(score_display ? 0 : 1, score_mode); return true;
     case 34: select_next_of_kind(1); return true;
     case 35: select_next_of_kind(12); return true;
@@ -170,6 +177,11 @@ bool VORSK_Screen_Game::run_hotkey(int entry) {
     case 42: select_next_of_kind(11); return true;
     case 43: open_tech_tree(); return true;
     case 44: return true;
+    case 45:
+      clock_shown = clock_shown ? 0 : 1;
+      if (game_clock) game_clock->set_mode(clock_shown ? 2 : 0, 0);
+      update_countdown_lines();
+      return true;
     case 46: case 47: select_next_unit(0); return true;
     case 48: handle_command_button(50, 0, 0); return true;
     case 49: select_next_of_kind(8); return true;
@@ -178,8 +190,20 @@ bool VORSK_Screen_Game::run_hotkey(int entry) {
     case 52: set_score_display(1, 2); return true;
     case 53: set_score_display(1, 3); return true;
     case 54: set_score_display(1, 0); return true;
+    case 61: toggle_pause(); return true;
+    case 63:
+      if (VORSK_Game* g = app()) {
+        g->set_stance_colors(g->get_stance_colors() ? 0 : 1);
+        if (score_display) set_score_display(1, score_mode);
+        set_redraw(2);
+      }
+      return true;
     case 64:
       if (p) p->restore_previous_view();
+      return true;
+    case 65:
+      if (KVO_Comm_Handler* h = app() ? app()->comm_handler : nullptr)
+        if ((h->is_recording() || h->is_replaying()) && world && world->command) world->command->send_recording_marker();
       return true;
     case 66: go_to_gather_point(); return true;
     case 67: case 68: select_next_unit(1); return true;
@@ -204,11 +228,57 @@ int VORSK_Screen_Game::handle_mouse_wheel(unsigned message, uintptr_t wparam, in
       const KVO_Hotkey_Entry* h = keys->entry(2, e);
       if (!h || h->ctrl != ctrl || h->shift != shift) continue;
       if ((h->key == 255 && delta > 0) || (h->key == 254 && delta < 0)) {
-        // Scrolling the map a step belongs to the map view.
+        if (map_view) map_view->scroll_step(e);
         return 1;
       }
     }
   last_pseudo_key = delta > 0 ? 255 : 254;
   key_down_action(last_pseudo_key, 0, 0, ctrl, shift);
   return 1;
+}
+
+// A mouse button as a key, so the hotkeys can be bound to it; the map view sees it first,
+// as it sees keys.
+void VORSK_Screen_Game::press_pseudo_key(int key, int ctrl, int shift) {
+  last_pseudo_key = key;
+  handle_key_down(key, 0, 0, ctrl, shift);
+}
+
+int VORSK_Screen_Game::handle_mouse_down(int button, int x, int y, int ctrl, int shift) {
+  if (button != 3) return screen_panel::handle_mouse_down(button, x, y, ctrl, shift);
+  press_pseudo_key(253, ctrl, shift);
+  return 1;
+}
+
+int VORSK_Screen_Game::handle_mouse_xbutton(unsigned message, uintptr_t wparam, intptr_t) {
+  if (message != platform::WM_XBUTTONDOWN) return 0;
+  const unsigned state = unsigned(wparam & 0xFFFF);
+  if (state & 0x20) press_pseudo_key(252, 0, 0);
+  else if (state & 0x40) press_pseudo_key(251, 0, 0);
+  else return 0;
+  return 1;
+}
+
+intptr_t VORSK_Screen_Game::handle_message(ui::Window_Ref window, unsigned message, uintptr_t wparam,
+                                           intptr_t lparam) {
+  const bool map_focused = has_focus() && map_view && get_focused_child() == map_view;
+  if (message == platform::WM_SYSKEYDOWN && int(wparam) == platform::VK_F10 && map_focused) {
+    open_menu_dialog();
+    return 1;
+  }
+  if (message == platform::WM_KEYUP && int(wparam) == platform::VK_PAUSE && map_focused &&
+      !host::key_is_down(platform::VK_MENU) && !host::key_is_down(platform::VK_CONTROL) &&
+      !host::key_is_down(platform::VK_SHIFT))
+    toggle_pause();
+  if (message == platform::WM_CLOSE && !close_prompt_up) {
+    close_prompt_up = 1;
+    VORSK_Game* g = app();
+    const int mode = game_seam::game_mode();
+    if (mode >= MODE_PLAYING && mode <= MODE_EDITOR && !(g && platform::is_iconic(g->main_window))) {
+      ui::destroy_panel("RestartReplayDlg");
+      popup_yes_no_dialog_by_id(3101, "CloseProgramDialog", 450, 100);
+    }
+    return 1;
+  }
+  return screen_panel::handle_message(window, message, wparam, lparam);
 }

@@ -1,12 +1,16 @@
 // The Game Screen's game update (world updates on their interval, the end of the game, the
 // throttled redraws) and its idle work (blinks).
+#include <cstdio>
 #include <cstring>
 
+#include "app/map_print.h"
 #include "app/vorsk_game.h"
+#include "media/kvo_sound.h"
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_wave_buffer.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "platform/window.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
@@ -16,6 +20,7 @@
 #include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 
@@ -126,7 +131,10 @@ void VORSK_Screen_Game::handle_game_update() {
       }
     }
     if (player && int(player->attribute(6)) != last_era) update_era_text();
-    if (now - last_score >= score_interval && score_display) last_score = now;
+    if (now - last_score >= score_interval && score_display) {
+      last_score = now;
+      refresh_score_lines();
+    }
   }
   if (!focus_lets_map_redraw(this)) return;
   if (step_sum > 0 || now - last_map >= map_interval) {
@@ -224,6 +232,78 @@ int VORSK_Screen_Game::handle_idle() {
       if (tpnl_btn* b = game_button(14)) b->show_frame(diplomacy_on ? 36 : 0);
     }
   }
+  if (g->game_mode == 4 || g->game_mode == 6) update_ambient_sound();
   update_blink();
+  // A full-map print goes on one step per pass while the screen and the window show; a game
+  // alone pauses for it unless it was paused already.
+  Map_Print& print = the_map_print();
+  if (print.step != Map_Print::IDLE && render_area && active && g->application_active &&
+      !platform::is_iconic(g->main_window)) {
+    if (print.step == Map_Print::STARTING && g->is_single_player() && !g->auto_paused_state) g->set_pause(1, 0);
+    g->run_map_print();
+  }
+  if (g->game_mode == MODE_PLAYING || g->game_mode == MODE_STOPPED) update_rollover_help();
   return panel::handle_idle();
+}
+
+namespace {
+
+// The interface's own draws: the world's generator stays the simulation's alone.
+int interface_percent() {
+  static uint32_t state = 0;
+  if (!state) state = ui::host::now_ms() | 1u;
+  state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+  return int(state % 101u);
+}
+
+}  // namespace
+
+int VORSK_Screen_Game::ambient_terrain(const KVO_Map& map) {
+  int best = -1, most = 0;
+  for (size_t t = 0; t < map.terrains.size(); ++t) {
+    const KVO_Terrain_Entry& e = map.terrains[t];
+    if (e.sound && e.drawn_count > most) best = int(t), most = e.drawn_count;
+  }
+  return best;
+}
+
+const KVO_Sound_Variant* VORSK_Screen_Game::ambient_variant(const KVO_Sound& sound, int percent) {
+  for (const KVO_Sound_Variant& v : sound.variants) {
+    percent -= v.probability;
+    if (percent <= 0) return &v;
+  }
+  return nullptr;
+}
+
+void VORSK_Screen_Game::update_ambient_sound() {
+  VORSK_Game* g = app();
+  if (!g || !g->prog_info || !g->prog_info->sound || !g->sound_driver || !g->stream_manager) return;
+  KVO_Stream_Manager* streams = g->stream_manager;
+  const uint32_t now = ui::host::now_ms();
+  if (ambient_playing) {
+    if (now - last_ambient_check < 1000) return;
+    last_ambient_check = now;
+    if (now - ambient_start >= 6000) {
+      streams->stop(ambient_stream);
+      streams->close_stream(ambient_stream);
+      ambient_playing = 0;
+      ambient_stream = -1;
+    }
+    return;
+  }
+  if (now - last_ambient < ambient_interval) return;
+  last_ambient = now;
+  KVO_Game_World* w = g->world;
+  const int terrain = w && w->map ? ambient_terrain(*w->map) : -1;
+  if (terrain < 0) return;
+  const KVO_Sound_Variant* v = ambient_variant(*w->map->terrains[size_t(terrain)].sound, interface_percent());
+  if (!v || !v->file_name[0]) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "terrain\\%s", v->file_name);
+  const int id = streams->open_stream(name, 6, 0, 6);
+  if (id < 0) return;
+  streams->play(id);
+  ambient_stream = id;
+  ambient_playing = 1;
+  ambient_start = last_ambient_check = now;
 }

@@ -331,15 +331,14 @@ void VORSK_Screen_Main_Menu::show_single_player_page() {
 }
 
 void VORSK_Screen_Main_Menu::show_multiplayer_page() {
-  // The service and session lists come with the communications handler; until it exists
-  // the page shows its buttons, and those that need a connection are not offered.
+  // Join and host over TCP/IP; restoring a multiplayer saved game is not offered while no
+  // such game can be read, so its button gives its place to the host button.
   page_title->set_text_by_id(9501);
   page_title->set_active(1);
   mp_caption->set_active(1);
-  for (int i = 0; i < 4; ++i) {
-    place_sub_button(i, SUB_TABLE[4 + i]);
-    grey(sub_buttons[size_t(i)], 1);
-  }
+  for (int i = 0; i < 4; ++i) place_sub_button(i, SUB_TABLE[4 + i]);
+  sub_buttons[3]->set_active(0);
+  position_scaled(sub_buttons[2], SUB_TABLE[6].x, SUB_TABLE[6].y, 324, SUB_TABLE[6].h);
   set_focused_child(nullptr);
 }
 
@@ -642,8 +641,16 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       g->set_campaign_kind(2);
       switch_to("Campaign Game Screen");
       break;
+    case 7:
+    case 8:
+      stop_menu_music();
+      join_first_session();
+      break;
+    case 9:
+      host_new_game();
+      break;
     default:
-      break;   // 5 and the multiplayer values without a connection: nothing
+      break;   // 5 and restoring a multiplayer saved game: nothing
   }
 }
 

@@ -41,6 +41,13 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   void stop_menu_music();
   void start_menu_music();
   int get_current_page() const { return current_page; }
+  // The multiplayer page over TCP/IP (vorsk_screen_main_menu_mp.cpp): host a new game, or
+  // find the sessions on the local network and join the first; the join's answer comes as
+  // a window message.
+  void host_new_game();
+  void join_first_session();
+  int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
+  bool join_pending = false;
 
   // The table of the main buttons: value, place, frames, caption and its place, rollover.
   struct Main_Button {

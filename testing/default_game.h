@@ -22,15 +22,9 @@ class Default_Game {
     for (const char* archive : {"interfac.drs", "gamedata.drs"})
       open_resource_file(archive, "qmvh", game_dir + "/data/", false);
     load_string_library((game_dir + "/language").c_str());
-    std::snprintf(info.folders[program_info::RANDOM_FOLDER], sizeof info.folders[0], "%s/random/", game_dir.c_str());
-    std::snprintf(info.folders[program_info::SAVEGAME_FOLDER], sizeof info.folders[0], "%s/", save_dir.c_str());
-    std::snprintf(info.folders[program_info::SAVEGAME_MULTI_FOLDER], sizeof info.folders[0], "%s/", save_dir.c_str());
+    set_game_folders(info, game_dir, save_dir);
     game = std::make_unique<VORSK_Game>(&info, 0);
-    game->game_settings.set_map_type(14);
-    game->set_game_speed(1.0f);
-    loaded = world.load_data_file((game_dir + "/data/kelvor.dat").c_str(), nullptr, game.get()) != 0;
-    world.set_game_object(game.get());
-    game->world = &world;
+    loaded = load_default_world(*game, world, game_dir);
     if (!platform::manual_clock_active()) platform::use_manual_clock(0);
   }
   ~Default_Game() {
@@ -42,18 +36,36 @@ class Default_Game {
   Default_Game& operator=(const Default_Game&) = delete;
 
   // Settings of an n-player random-map game on a size x size map: civilisations 1, 2, 1, ...
-  KVO_New_Game_Settings settings(int n, int size = 64, int seed = 7) {
+  KVO_New_Game_Settings settings(int n, int size = 64, int seed = 7) { return game_settings(*game, n, size, seed); }
+
+  // The folders a game reads random maps from and saves to.
+  static void set_game_folders(program_info& info, const std::string& game_dir, const std::string& save_dir) {
+    std::snprintf(info.folders[program_info::RANDOM_FOLDER], sizeof info.folders[0], "%s/random/", game_dir.c_str());
+    std::snprintf(info.folders[program_info::SAVEGAME_FOLDER], sizeof info.folders[0], "%s/", save_dir.c_str());
+    std::snprintf(info.folders[program_info::SAVEGAME_MULTI_FOLDER], sizeof info.folders[0], "%s/", save_dir.c_str());
+  }
+  // The built world data read into the world, which the game then plays on (a game with a
+  // window too: the Game Screen's tests open it over a real game).
+  static bool load_default_world(VORSK_Game& game, VORSK_World& world, const std::string& game_dir) {
+    game.game_settings.set_map_type(14);
+    game.set_game_speed(1.0f);
+    const bool ok = world.load_data_file((game_dir + "/data/kelvor.dat").c_str(), nullptr, &game) != 0;
+    world.set_game_object(&game);
+    game.world = &world;
+    return ok;
+  }
+  static KVO_New_Game_Settings game_settings(VORSK_Game& game, int n, int size, int seed) {
     KVO_New_Game_Settings s;
     s.player_count = int16_t(n);
     s.map_width = s.map_height = int16_t(size);
     s.fixed_seed = seed;
-    game->set_number_players(n);
+    game.set_number_players(n);
     for (int i = 1; i <= n; ++i) {
       s.names[size_t(i)] = "Player " + std::to_string(i);
       s.civilization[size_t(i)] = uint8_t(1 + (i - 1) % 2);
-      game->set_slot_player(i, i);
+      game.set_slot_player(i, i);
     }
-    game->random_map_seed = seed;
+    game.random_map_seed = seed;
     return s;
   }
   // Forced 100 ms steps.

@@ -13,6 +13,7 @@
 #include "media/kvo_shape.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "ui/dialog_panel.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
@@ -80,7 +81,13 @@ Dispatch_Guard::~Dispatch_Guard() {
 panel_ez::~panel_ez() {
   forget_pending(this);
   release_resources();
-  // The controls made on this panel are its children; each unlinks itself on deletion.
+  // The controls made on this panel are its children; each unlinks itself on deletion. Open
+  // dialogs go first: each hands the focus back to the child it took it from.
+  for (panel* child = first_child(); child;) {
+    panel* next = child->next_sibling();
+    if (dynamic_cast<dialog_panel*>(child)) delete child;
+    child = next;
+  }
   while (panel* child = first_child()) delete child;
 }
 

@@ -1,7 +1,11 @@
-// The mini-map's mouse: the view drag, orders to a tile, the pending move and order modes.
+// The mini-map's mouse: the view drag, orders to a tile, the pending move and order modes;
+// its drawing time goes to the application's timing bucket 7.
 #include "view/kvo_diamond_map_view.h"
 
+#include "app/basegame.h"
+#include "platform/clock.h"
 #include "view/view.h"
+#include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
 KVO_Diamond_Map_View::KVO_Diamond_Map_View() { drag_threshold = 0; }
@@ -28,7 +32,11 @@ bool KVO_Diamond_Map_View::tile_centre(int x, int y, float& cx, float& cy) {
   return true;
 }
 
-void KVO_Diamond_Map_View::draw() { diam_map::draw(); }
+void KVO_Diamond_Map_View::draw() {
+  const uint32_t start = platform::time_ms();
+  diam_map::draw();
+  if (world && world->game_object) world->game_object->add_timing(7, platform::time_ms() - start);
+}
 
 int KVO_Diamond_Map_View::handle_mouse_down(int button, int x, int y, int ctrl, int shift) {
   if (!point_to_tile(x, y, nullptr, nullptr, nullptr)) return 0;

@@ -13,7 +13,9 @@
 #include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "platform/clock.h"
+#include "units/groups/kvo_formation.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "view/view.h"
 #include "view/vorsk_main_view.h"
@@ -255,9 +257,16 @@ void VORSK_Diamond_Map_View::draw_objects() {
     const bool own = p == player, enemy = player->is_enemy(n), ally = player->is_ally(n), neutral = player->is_neutral(n);
     const uint8_t colour = map_colour(p), flash = flash_colour(colour);
     auto shown = [&](KVO_Static_Object* o) { return o && o->is_shown_to(me); };
+    // An alerted unit flashes; a unit without its own AI follows its formation: one of type
+    // 9 flashes, one of any other type is not shown.
     auto flashing = [&](KVO_Static_Object* o) {
       UnitAIModule* ai = o->get_unit_ai();
-      const bool alert = ai && ai->get_current_order() == 600;
+      bool alert = ai && ai->get_current_order() == 600;
+      if (!ai && o->formation_id >= 0)
+        if (KVO_Formation* f = world->get_formation(o->formation_id)) {
+          if (f->formation_type != 9) return;
+          alert = true;
+        }
       draw_object(o, alert && blink_phase ? flash : colour, colour);
     };
     if (p->doppleganger_objects)
@@ -313,7 +322,13 @@ void VORSK_Diamond_Map_View::draw_objects() {
 
   draw_phase = 3;
   for (int i = 0; i < std::min<int>(player->selection_count, KVO_Player::MAX_SELECTED); ++i)
-    if (KVO_Static_Object* o = player->selection[size_t(i)]) draw_object_forced(o, 255, true);
+    if (KVO_Static_Object* o = player->selection[size_t(i)]) {
+      draw_object_forced(o, 255, true);
+      // A selected building's set point.
+      const int k = category_of(o);
+      if (auto* b = dynamic_cast<VORSK_Building_Object*>(o); b && b->has_gather_point && (k == 2 || k == 10 || k == 11))
+        draw_cross(int(b->gather_x), int(b->gather_y), 255, 2);
+    }
 
   draw_phase = 4;
   for (KVO_Static_Object* o : attacked) {

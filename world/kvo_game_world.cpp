@@ -506,13 +506,9 @@ int32_t KVO_Game_World::display_width() { return 800; }
 KVO_Sprite* KVO_Game_World::sprite(int32_t number) { return table_entry(sprites, number); }
 
 // ---- slots that later parts of the world fill ----------------------------------------------
-// The world data file, new games, saved games and scenarios arrive with their own code; until
-// then these slots report that nothing was done.
+// Ten further scenario readers that nothing calls, and spare slots.
 
 int KVO_Game_World::setup_players_from_scenario() { return 0; }
-int KVO_Game_World::read_scenario_map(int) { return 0; }
-int KVO_Game_World::load_campaign_scenario(const char*) { return 0; }
-int KVO_Game_World::load_scenario(const char*) { return 0; }
 int KVO_Game_World::scenario_reader_34(int) { return 0; }
 int KVO_Game_World::scenario_reader_35(int) { return 0; }
 int KVO_Game_World::scenario_reader_36(int) { return 0; }
@@ -523,9 +519,6 @@ int KVO_Game_World::scenario_reader_40(int) { return 0; }
 int KVO_Game_World::scenario_reader_41(int) { return 0; }
 int KVO_Game_World::scenario_reader_42(int) { return 0; }
 int KVO_Game_World::scenario_reader_43(int) { return 0; }
-int KVO_Game_World::read_scenario(int) { return 0; }
 void KVO_Game_World::unused_slot_45() {}
 uint8_t KVO_Game_World::is_game_over() { return world_state; }
-int KVO_Game_World::save_scenario(const char*) { return 0; }
-int KVO_Game_World::write_scenario(int) { return 0; }
 int KVO_Game_World::unused_slot_66() { return 0; }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/kvo_sprite_world.h"
@@ -66,6 +67,7 @@ struct KVO_New_Game_Settings {
   int16_t computer_value = 0;                        // for every computer player's set-up
   std::string map_script;                            // the random map script's name
   int32_t fixed_seed = -1;                           // the application's fixed seed; -1 none
+  std::array<int32_t, 9> scenario_slot{{0, 1, 2, 3, 4, 5, 6, 7, 8}};   // per world player
 };
 
 // Program-wide values of the step, kept for the run: the forced step the game layer sets
@@ -151,8 +153,9 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual KVO_Player* create_player(int16_t number, int kind, int civilization, const char* name);
   // 31-44: scenarios.
   virtual int read_scenario_map(int handle);
-  virtual int load_campaign_scenario(const char* name);
-  virtual int load_scenario(const char* name);
+  virtual int load_campaign_scenario(const KVO_New_Game_Settings& settings);
+  // flag: the name is a path as it stands, and only the start positions are read.
+  virtual int load_scenario(const char* name, const KVO_New_Game_Settings& settings, int flag = 0);
   virtual int scenario_reader_34(int handle);
   virtual int scenario_reader_35(int handle);
   virtual int scenario_reader_36(int handle);
@@ -163,7 +166,8 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual int scenario_reader_41(int handle);
   virtual int scenario_reader_42(int handle);
   virtual int scenario_reader_43(int handle);
-  virtual int read_scenario(int handle);
+  // Parts 2 to 10 of a scenario file after its version text (closed by the game layer).
+  virtual int read_scenario(int handle, const KVO_New_Game_Settings& settings, const char* version, int flag);
   virtual void unused_slot_45();
   // 46 is the destructor above.
   virtual void set_default_player_colors();
@@ -188,7 +192,7 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual int save_data_file_named(const char* name);
   virtual int save_data_file(int handle);
   virtual int save_scenario(const char* name);
-  virtual int write_scenario(int handle);
+  virtual int write_scenario(int handle, const char* name);
   virtual int unused_slot_66();
   virtual void stop_sounds_if(uint8_t flag);
   virtual void update_alliances();
@@ -219,6 +223,16 @@ class KVO_Game_World : public KVO_Sprite_World {
   int load_game_from_stream(int handle);
   // Read back from a damaged file: the world reset and empty.
   int refuse_load(int handle);
+
+  // ---- scenario files (kvo_game_world_scenario.cpp) ----
+  // The scenario folder's path of a name.
+  std::string scenario_path(const char* name) const;
+  // One object's record of a scenario file, and the reading of one (slot -1: not made).
+  void write_scenario_object(int handle, KVO_Static_Object& object);
+  bool read_scenario_object(int handle, int32_t slot_player, int32_t slot, int flag);
+  // Set while a scenario file is read: the file is damaged and nothing more is taken.
+  uint8_t scenario_damaged = 0;
+  std::vector<std::pair<int32_t, int32_t>> scenario_holders;   // (object id, holder id) while read
 
   // ---- the world data file (kvo_game_world_data.cpp) ----
   // The eighteen names, three shorts and four ints of the text world list (the game layer's

@@ -235,9 +235,9 @@ int KVO_Game_World::new_game(const KVO_New_Game_Settings& settings, int16_t loca
   // The map: a scenario, a campaign scenario or a generated random map.
   bool generated = false;
   if (!settings.scenario_name.empty()) {
-    if (!load_scenario(settings.scenario_name.c_str())) return 0;
+    if (!load_scenario(settings.scenario_name.c_str(), settings)) return 0;
   } else if (settings.campaign) {
-    if (!load_campaign_scenario(settings.scenario_name.c_str())) return 0;
+    if (!load_campaign_scenario(settings)) return 0;
   } else {
     if (!generate_map(settings)) return 0;
     generated = true;
@@ -279,7 +279,7 @@ int KVO_Game_World::prepare_new_map(const KVO_New_Game_Settings& settings, int32
   hold_clock = 0;
   step_seconds = 0;
   if (!settings.scenario_name.empty()) {
-    if (!load_scenario(settings.scenario_name.c_str())) return 0;
+    if (!load_scenario(settings.scenario_name.c_str(), settings)) return 0;
   } else {
     set_player_colors(settings);
     new_scenario_info();

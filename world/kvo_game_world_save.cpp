@@ -18,6 +18,7 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
+#include "comm/kvo_mp_saved_games.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_sprite.h"
 #include "media/kvo_tile_sprite_list.h"
@@ -47,6 +48,36 @@ constexpr int32_t MAX_PATHS = 1 << 20;
 int32_t world_mark_read = 0;   // the program-wide value the mark is read into
 
 VORSK_Game* vorsk_game(basegame* g) { return dynamic_cast<VORSK_Game*>(g); }
+
+// The recorder of a recorded game or replay works on this world: checkpoints, snapshots and
+// the current player's view.
+KVO_Comm_Recorder& recorder_for(KVO_Game_World& w) {
+  if (!the_comm_recorder) the_comm_recorder = &program_recorder();
+  KVO_Comm_Recorder& rec = *the_comm_recorder;
+  rec.world.state = [&w](int32_t sums[3], uint32_t& t) {
+    int a = 0, b = 0, c = 0;
+    for (auto& p : w.players)
+      if (p) p->get_counts(a, b, c);
+    sums[0] = a, sums[1] = b, sums[2] = c;
+    t = w.time;
+  };
+  rec.world.save_to_stream = [&w](int h) { return w.save_game_to_stream(h); };
+  rec.world.load_from_stream = [&w](int h) {
+    w.empty_registries();
+    w.reset();
+    return w.load_game_from_stream(h);
+  };
+  rec.world.get_view = [&w](int32_t& player, float& x, float& y) {
+    player = w.local_player;
+    const KVO_Player* p = w.get_player(player);
+    x = p ? p->view_x : 0, y = p ? p->view_y : 0;
+  };
+  rec.world.set_view = [&w](int32_t player, float x, float y) {
+    w.local_player = int16_t(player);
+    if (KVO_Player* p = w.get_player(player)) p->set_view_position(x, y, 1);
+  };
+  return rec;
+}
 }  // namespace
 
 std::string KVO_Game_World::saved_game_path(const char* name, int type, int flag) const {
@@ -382,8 +413,16 @@ int KVO_Game_World::save_game(const char* name, int type, int flag) {
     if (twin != path) platform::remove_file(twin);
   }
   if (type != 1) return 1;
-  // Recording into the saved game: recorded games are not built yet.
-  if (game_object && game_object->is_multiplayer()) recording_failed = 1;
+  // Recording goes on in the saved game: the commands, steps and views are appended to it.
+  const bool mp = game_object && game_object->is_multiplayer();
+  VORSK_Game* vg = vorsk_game(game_object);
+  KVO_Comm_Recorder& rec = recorder_for(*this);
+  if (rec.open_recording(platform::map_path(path), mp ? 1 : 0, local_player,
+                         vg ? vg->game_settings.get_reveal_map() : 0,
+                         game_object && game_object->has_command_line_option("LC_SEQUENCE")) &&
+      rec.reload_start())
+    return 1;
+  if (mp) recording_failed = 1;
   return 0;
 }
 
@@ -405,6 +444,10 @@ int KVO_Game_World::load_game(const char* name, int type) {
   if (type == 3 || type == 4) {
     int32_t zeros[2];
     if (cs::read_raw(h, zeros, sizeof zeros) != int(sizeof zeros)) return refuse_load(h);
+    // A recorded game's start ends where its command log begins.
+    const int64_t length = file_length(h);
+    if (type == 3 && (zeros[0] < 16 || zeros[0] > length)) return refuse_load(h);
+    if (type == 3) cs::attach(h, uint32_t(zeros[0] - 8));
   } else if (type == 5) {
     std::vector<uint8_t> header(KVO_MP_Saved_Games::HEADER_SIZE);
     if (cs::read_raw(h, header.data(), uint32_t(header.size())) != int(header.size())) return refuse_load(h);
@@ -416,8 +459,13 @@ int KVO_Game_World::load_game(const char* name, int type) {
   if (!read_state(h, type == 5) || stream_read_failed) return refuse_load(h);
   cs::close(h);
   make_autosave_name();
-  // Replays of recorded games are not built yet.
-  return type == 3 ? 0 : 1;
+  if (type != 3) return 1;
+  KVO_Comm_Recorder& rec = recorder_for(*this);
+  if (rec.open_replay(platform::map_path(saved_game_path(name, type, 0)),
+                      game_object && game_object->has_command_line_option("DONTIGNORESYNC")) != 1)
+    return 0;
+  rec.followed_player = local_player;
+  return 1;
 }
 
 int KVO_Game_World::save_game_with_progress(const char*) {

@@ -21,6 +21,7 @@
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "media/kvo_tile_sprite_list.h"
+#include "objects/kvo_combat_object.h"
 #include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
@@ -323,8 +324,9 @@ void KVO_Game_World::simulate() {
   ++world_update_counter;
   merge_formations();
   update_players();
-  // The players keep no unit visibility lists of their own yet; their objects report their
-  // visibility as they move.
+  // Moving objects report their visibility as they update; the lists follow resting ones.
+  for (auto& p : players)
+    if (p && p->unit_visibility_list) p->unit_visibility_list->update();
   if (game_object && game_object->mouse_pointer) seam::pointer_poll(*game_object);
   // The ghosts may draw any number of random numbers without changing the sequence.
   const int32_t r = skarn_rand();

@@ -7,6 +7,7 @@
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
+#include "objects/kvo_combat_object.h"
 #include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"

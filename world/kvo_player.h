@@ -20,6 +20,7 @@ class KVO_Master_Static_Object;
 class KVO_Static_Object;
 class KVO_Object_List;
 class KVO_Doppleganger_Visibility_List;
+class KVO_Unit_Visibility_List;
 class KVO_Victory_Conditions;
 class KVO_Visible_Map;
 class KVO_Tile_List;
@@ -261,6 +262,9 @@ class KVO_Player {
   std::vector<std::unique_ptr<KVO_Master_Static_Object>> masters;
   // The ghost watch list outlives the object lists, whose objects leave it as they go.
   std::unique_ptr<KVO_Doppleganger_Visibility_List> ghost_watch_list;
+  // The player's resting objects whose visibility the world step still follows (made on
+  // first use); it too outlives the object lists.
+  std::unique_ptr<KVO_Unit_Visibility_List> unit_visibility_list;
   std::unique_ptr<KVO_Object_List> objects, sleeping_objects, doppleganger_objects;
   std::unique_ptr<KVO_Victory_Conditions> victory;
   std::unique_ptr<KVO_Visible_Map> visible_map;
@@ -290,6 +294,9 @@ class KVO_Player {
   KVO_Color_Table* own_color = nullptr;
   int32_t tech_tree_effect = -1, team_bonus_effect = -1;
   std::unique_ptr<KVO_Object_Location_Lists> location_lists;
+  // The start position a scenario's first object gives when only positions are read; not
+  // saved (-1 none).
+  int32_t start_x = -1, start_y = -1;
   float view_x = 0, view_y = 0;
   int16_t view_tile_x = 0, view_tile_y = 0;
   std::array<std::array<float, 2>, VIEW_HISTORY> view_history{};

@@ -16,6 +16,7 @@
 #include "app/vorsk_game.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -361,6 +362,7 @@ void VORSK_Player::process_alerts() {
       KVO_Static_Object* o = world ? world->get_object(a.object_id) : nullptr;
       if (o && g) {
         g->play_sound((a.flags & 1) ? 16 : (a.flags & 8) ? 47 : 15, 0, 0);
+        vorsk_signal_object(o, 0);
         if (VORSK_Game* vg = game(); vg && vg->message_switch && !is_replaying(world) && the_chat_log) {
           KVO_Player* attacker = world->get_player(a.attacker);
           char text[256];

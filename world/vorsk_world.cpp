@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "app/basegame.h"
+#include "ai/kvo_rule_reader.h"
 #include "app/core/compressed_stream.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_sprite.h"
+#include "objects/kvo_object_list.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
 #include "world/kvo_map.h"
@@ -18,9 +20,14 @@
 
 using cs = compressed_stream;
 
-VORSK_World::VORSK_World() { rule_file_checksum = 0; }
+VORSK_World::VORSK_World() : building_list(new KVO_Object_Linked_List) { rule_file_checksum = 0; }
 
 VORSK_World::~VORSK_World() {
+  // The buildings still listed go with their players, after this list.
+  building_list->clear();
+  delete building_list;
+  building_list = nullptr;
+  delete_rule_system();
   delete trigger_system;
   trigger_system = nullptr;
 }

@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "world/kvo_game_world.h"
 #include "world/vorsk_research.h"
@@ -103,6 +106,51 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   // The first tuning value: world seconds between history samples.
   int32_t history_interval() const { return tuning[0]; }
 
+  // ---- scenario files (vorsk_world_scenario.cpp) ----
+  int load_campaign_scenario(const KVO_New_Game_Settings& settings) override;
+  int load_scenario(const char* name, const KVO_New_Game_Settings& settings, int flag = 0) override;
+  int read_scenario(int handle, const KVO_New_Game_Settings& settings, const char* version, int flag) override;
+  int write_scenario(int handle, const char* name) override;
+  int setup_players_from_scenario() override;
+  // The map size index of a loaded map's width.
+  static int map_size_for_width(int32_t width);
+
+  // ---- the computer players' rule files (vorsk_world_rules.cpp) ----
+  static constexpr int32_t FIRST_RULE_FILE = 60001, RULE_FILE_COUNT = 54;
+  static constexpr int32_t MAX_LISTED_RULE_FILES = 100;
+  static constexpr size_t MAX_INCLUDED_RULE_FILES = 100;
+  static constexpr const char* RULE_FOLDER = "data\\load\\";
+  // The built-in file name of rule file i (0 .. 53), without folder and ".per".
+  static const char* rule_file_name(int32_t i);
+  // A name a scenario may give an embedded rule file: 1 to 64 of [A-Za-z0-9_-].
+  static bool is_plain_rule_name(std::string_view name);
+  void create_rule_system();
+  void delete_rule_system();
+  // Writes the built-in files to the rule folder; the number written.
+  int32_t extract_rule_files();
+  void reload_rule_files();
+  // The new game's part: extraction when there are computer players, the checksum of a
+  // multiplayer game with computer players, and the deletion of every listed file.
+  void take_rule_files();
+  // The file-open callback of the rule reader while a scenario is written.
+  char* note_included_rule_file(char* path_buffer, size_t size, const char* name);
+  void write_embedded_rule_files(int handle);
+  bool read_embedded_rule_files(int handle);
+  // Who the local player's chat goes to by default.
+  void set_chat_groups();
+
+  // ---- cheats and the lobby score report (vorsk_world_cheats.cpp) ----
+  static constexpr size_t SCORE_BLOCK_SIZE = 1892, SCORE_SLOT_SIZE = 228;
+  void send_cheat(int32_t cheat);
+  // Carries out a cheat for the player; the sender's right to the player is checked by the
+  // command layer before this is called.
+  void run_cheat(int32_t player, int32_t cheat);
+  void send_lobby_score_info();
+  std::array<uint8_t, SCORE_BLOCK_SIZE> build_lobby_score_block();
+
+  // ---- victory countdowns (vorsk_world_countdowns.cpp) ----
+  void run_countdowns();
+
   // ---- what the technology tree reads of the world ----
   int civilization_count() override;
   bool civilization_tree_effect(int civ, std::vector<Tech_Effect_Command>& out) override;
@@ -112,7 +160,7 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
 
   // ---- members, in the order of the design ----
   std::unique_ptr<VORSK_Research_List> research;
-  KVO_Rule_Reader* rule_system = nullptr;   // until computer players are built, always none
+  KVO_Rule_Reader* rule_system = nullptr;   // owned; only on the machine that runs the AIs
   void* rule_context = nullptr;
   std::int32_t victory_kind = 0;
   std::int32_t lumicore_count = 0;
@@ -131,6 +179,12 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   float ruin_time_left = 5500.0f;
   VORSK_Trigger_System* trigger_system = nullptr;   // until triggers are built, always none
   std::unique_ptr<VORSK_Tech_Tree> tech_tree;
-  KVO_Object_Linked_List* building_list = nullptr;  // until buildings are built, always none
+  // The prototype-276 buildings, which enter it when made and leave it when they go; the
+  // world owns the list, not the buildings.
+  KVO_Object_Linked_List* building_list = nullptr;
   std::int32_t score_sent = 0;
+  // The rule files a scenario being written includes (names without folder and ".per").
+  std::vector<std::string> included_rule_files;
+  std::array<uint8_t, 396> rule_error{};
+  uint8_t rule_error_flag = 0;
 };

@@ -91,6 +91,11 @@ int VORSK_World::create_players(const KVO_New_Game_Settings& settings) {
     if (g)
       for (int slot = 1; slot <= 8; ++slot)
         if (g->get_slot_player(slot) == i && seam::comm_player_state(*g, slot) == 4) kind = 4;
+    // The first computer player of the machine that runs them makes the rule engine.
+    if (kind == 4 && !rule_system) {
+      KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
+      if (!handler || handler->is_host_machine()) create_rule_system();
+    }
     players[size_t(i)].reset(create_player(int16_t(i), kind, settings.civilization[size_t(i)],
                                            settings.names[size_t(i)].c_str()));
   }
@@ -187,8 +192,7 @@ void VORSK_World::clear_ground(int32_t player, int16_t id, float x, float y, int
 // ---- reset and the step ------------------------------------------------------------------------
 
 void VORSK_World::reset() {
-  rule_system = nullptr;
-  rule_context = nullptr;
+  delete_rule_system();
   KVO_Game_World::reset();
   delete trigger_system;
   trigger_system = nullptr;
@@ -200,14 +204,24 @@ uint8_t VORSK_World::update() {
   if (state == 4) return state;
   if (step_seconds > 0 && trigger_system) trigger_system->update(float(time) / 1000.0f);
   if (command && command->marker_pending) {
-    // Snapshots of recorded games are not built yet: the generator moves on as it would.
-    skarn_srand(uint32_t(skarn_rand()));
     command->marker_pending = 0;
+    KVO_Comm_Recorder* rec = the_comm_recorder;
+    if (rec && rec->recording > 0) {
+      rec->write_snapshot();
+    } else if (rec && rec->replaying > 0) {
+      skarn_srand(uint32_t(skarn_rand()));
+      rec->load_snapshot(false);
+    } else {
+      skarn_srand(uint32_t(skarn_rand()));
+    }
   }
   return world_state;
 }
 
-int VORSK_World::check_game_over() { return KVO_Game_World::check_game_over(); }
+int VORSK_World::check_game_over() {
+  if (world_state == STATE_RUNNING) run_countdowns();
+  return KVO_Game_World::check_game_over();
+}
 
 // ---- new games ---------------------------------------------------------------------------------
 
@@ -241,6 +255,7 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
         if (at) J->make_object(332, at->x, at->y, at->z);
       }
     }
+  set_chat_groups();
   // The settings summary.
   if (gs && ((!campaign && !scenario) || victory_type != 0)) {
     if (!campaign && !scenario && scenario_info) scenario_info->set_file_name(nullptr);
@@ -421,6 +436,7 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     add_score_records(*p);
     p->record_start_sample();
   }
+  take_rule_files();
   if (!trigger_system) trigger_system = new VORSK_Trigger_System();
   refresh_indexes();
   return 1;
@@ -488,7 +504,7 @@ int VORSK_World::prepare_new_map(const KVO_New_Game_Settings& settings, int32_t 
 int VORSK_World::write_state(int h, int flag) {
   VORSK_Game* g = vgame(game_object);
   const VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
-  // The rule engine of the computer players is not built yet: never one to save.
+  // The computer players' rule engine keeps no state of its own yet: none is saved.
   cs::write_i32(h, 0);
   if (!KVO_Game_World::write_state(h, flag)) return 0;
   cs::write_i32(h, victory_kind);
@@ -555,7 +571,7 @@ int VORSK_World::read_state(int h, int flag) {
   VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
   if (g)
     for (int slot = 0; slot < 9; ++slot) g->clear_player_countdown(slot);
-  // A saved rule engine cannot be read back until computer players are built.
+  // A saved rule engine cannot be read back until the rule engine keeps a state.
   if (cs::read_i32(h) != 0) return 0;
   if (!KVO_Game_World::read_state(h, flag)) return 0;
   victory_kind = cs::read_i32(h);

@@ -12,11 +12,17 @@ namespace {
 
 using namespace platform;
 
+KVO_Comm_Host posting_host(std::function<void(int, std::int32_t)> post) {
+  KVO_Comm_Host host;
+  host.post = std::move(post);
+  return host;
+}
+
 struct Solo {
   std::vector<std::pair<int, std::int32_t>> posts;
   KVO_Comm_Handler h;
   Solo(int count = 8)
-      : h(KVO_Comm_Host{[this](int c, std::int32_t p) { posts.emplace_back(c, p); }, {}, {}, {}, {}, {}, {}, {}, {}}, count,
+      : h(posting_host([this](int c, std::int32_t p) { posts.emplace_back(c, p); }), count,
           {1, 2, 3, 4}) {}
   int count(int code) const {
     int n = 0;
@@ -549,9 +555,7 @@ namespace {
 // A running game as player 1 (host or not) sees it, without a network: players 1 to 3.
 struct Running {
   std::vector<std::pair<int, std::int32_t>> posts;
-  KVO_Comm_Handler h{KVO_Comm_Host{[this](int c, std::int32_t p) { posts.emplace_back(c, p); }, {}, {}, {}, {}, {}, {},
-                                   {}, {}},
-                     8, {1, 2, 3, 4}};
+  KVO_Comm_Handler h{posting_host([this](int c, std::int32_t p) { posts.emplace_back(c, p); }), 8, {1, 2, 3, 4}};
   explicit Running(int local = 2) {
     h.multiplayer = true;
     h.session_state = 5;

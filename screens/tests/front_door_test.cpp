@@ -515,7 +515,7 @@ TEST_F(Front_Door, FailedLaunchesEndOnTheMainErrorScreen) {
     const char* command_line;
     int text;
     bool quit_box;
-  } cases[] = {{"LOBBY", 13112, false}, {"CLIENT_IP_LAUNCH", 2410, true}, {"HOST_IP_LAUNCH", 2410, false}};
+  } cases[] = {{"LOBBY", 2410, false}, {"CLIENT_IP_LAUNCH", 2410, true}, {"HOST_IP_LAUNCH", 2410, false}};
   for (const auto& c : cases) {
     box.fill(info, c.command_line);
     info.full_screen = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -15,19 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "app/core/chat_log.h"
 #include "app/core/program_info.h"
+#include "app/core/vorsk_hotkey_table.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_command_records.h"
 #include "comm/tests/command_test_world.h"
 #include "media/kvo_color_table.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/window.h"
 #include "screens/command_area_data.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
 #include "screens/score_lines.h"
+#include "screens/tests/game_screen_fixture.h"
 #include "screens/timeline_columns.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
@@ -40,14 +47,15 @@
 #include "ui/pnl_txt.h"
 #include "ui/screen_panel.h"
 #include "view/view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
+#include "world/kvo_victory_conditions.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_research.h"
 #include "world/vorsk_world.h"
 
-namespace fs = std::filesystem;
 using player_test::Test_Building_Master;
 using player_test::Test_Unit_Master;
 
@@ -107,56 +115,23 @@ std::unique_ptr<KVO_Civilization> make_civilization() {
   return civ;
 }
 
-class Game_Commands_Test : public ::testing::Test {
+class Game_Commands_Test : public Game_Screen_Fixture {
  protected:
   void SetUp() override {
-    folder = box.dir.path() / "game";
-    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder, {"data", "language.str", "sound"}))
-      GTEST_SKIP() << "the default data is built with the game";
-    old_cwd = fs::current_path();
-    fs::current_path(folder);
-    set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
-    platform::display_simulation::set_desktop_mode({1024, 768, 8});
-    was_real_clock = !platform::manual_clock_active();
-    view_game_state() = View_Game_State{};
+    set_up(1024, 768);
+    if (IsSkipped()) return;
     ASSERT_TRUE(start());
   }
-  void TearDown() override {
-    command_data::queue_count_source = nullptr;
-    if (game) {
-      ui::destroy_panel("Game Screen");
-      game->game_screen = nullptr;
-      game->world = nullptr;
-    }
+  void release_world() override {
     if (world) world->command = nullptr;
     command.reset();
     world.reset();
     handler.reset();
-    game.reset();
-    set_screen_fade_hook(nullptr);
-    if (was_real_clock) platform::use_real_clock();
-    if (!old_cwd.empty()) fs::current_path(old_cwd);
   }
   bool start() {
-    fs::create_directories(box.config);
-    box.fill(info);
-    info.screen_width = info.menu_width = info.game_width = 800;
-    info.screen_height = info.menu_height = info.game_height = 600;
-    info.full_screen = 0;
-    game = std::make_unique<VORSK_Game>(&info, 1);
-    if (game->get_error_code() != 0) return false;
-    platform::use_manual_clock(100000);
+    if (!make_game(800, 600)) return false;
     world = std::make_unique<VORSK_World>();
-    world->game_object = game.get();
-    world->map = std::make_unique<KVO_Map>(world.get());
-    world->map->new_map(40, 40);
-    for (int i = 0; i < 8; ++i) {
-      FILE* text = std::tmpfile();
-      std::fputs("1 2 3 4 5 6 7 0\n", text);
-      std::rewind(text);
-      world->color_tables.push_back(std::make_unique<KVO_Color_Table>(text, i));
-      std::fclose(text);
-    }
+    add_map_and_colours(*world, 40);
     // Researches: 0 the first era (not done yet), 1 the next era at the centre (needs 0),
     // 2 one at the centre that needs nothing.
     world->research = std::make_unique<VORSK_Research_List>();
@@ -179,8 +154,7 @@ class Game_Commands_Test : public ::testing::Test {
     world->command = command.get();
     game->world = world.get();
     game->set_single_player(1);
-    if (!game->open_game_screen()) return false;
-    screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    screen = open_screen();
     return screen != nullptr;
   }
   VORSK_Player& player(int n = 1) { return *static_cast<VORSK_Player*>(world->players[size_t(n)].get()); }
@@ -209,20 +183,20 @@ class Game_Commands_Test : public ::testing::Test {
   void centre_view_at(float x, float y) {
     player().view_x = x, player().view_y = y;
   }
+  static std::string text(int id) {
+    char buffer[512] = {};
+    ui::host::copy_string(id, buffer, sizeof buffer);
+    return buffer;
+  }
   std::string hint() {
     pnl_msg* m = screen->notifications[0];
     return m && m->get_text() ? m->get_text() : "";
   }
 
-  app_test::Sandbox box;
-  program_info info;
-  std::unique_ptr<VORSK_Game> game;
   std::unique_ptr<VORSK_World> world;
   std::unique_ptr<command_test::Capture_Handler> handler;
   std::unique_ptr<VORSK_Command> command;
   VORSK_Screen_Game* screen = nullptr;
-  fs::path folder, old_cwd;
-  bool was_real_clock = false;
 };
 
 // ---- the command area -----------------------------------------------------------------------
@@ -558,10 +532,11 @@ TEST_F(Game_Commands_Test, GameSpeedSteps) {
 }
 
 TEST_F(Game_Commands_Test, QueueingIsCutAtFifteenAndRefusedAboveFourteen) {
-  KVO_Static_Object* centre = make(109, 20, 20);
+  auto* centre = dynamic_cast<VORSK_Building_Object*>(make(109, 20, 20));
+  ASSERT_NE(centre, nullptr);
   select({centre});
-  static int queued = 0;
-  command_data::queue_count_source = [](KVO_Static_Object*) { return queued; };
+  // The building's own queue count.
+  int16_t& queued = centre->queue_total;
   queued = 12;
   screen->queue_units(83, 5);
   ASSERT_EQ(last()[0], VORSK_CMD_CHANGE_QUEUE);
@@ -637,6 +612,27 @@ TEST_F(Game_Commands_Test, CentringUsesTheTransportOfUnitsInside) {
   a->container = nullptr;
 }
 
+TEST_F(Game_Commands_Test, TheBuildingsOwnGatherPointAndCallInFlagAreShown) {
+  auto* centre = dynamic_cast<VORSK_Building_Object*>(make(109, 20, 20));
+  ASSERT_NE(centre, nullptr);
+  select({centre});
+  centre_view_at(5, 5);
+  screen->go_to_gather_point();
+  EXPECT_FLOAT_EQ(player().view_x, 5.0f) << "no gather point set: the view stays";
+  centre->has_gather_point = 1;
+  centre->gather_x = 30.6f, centre->gather_y = 31.2f;
+  screen->go_to_gather_point();
+  EXPECT_FLOAT_EQ(player().view_x, 30.0f);
+  EXPECT_FLOAT_EQ(player().view_y, 31.0f);
+  // The call-in button's picture follows the centre's flag.
+  auto frame = [&] { return slot(14)->state_frames[0]; };
+  const int off = frame();
+  centre->garrison_flag = 1;
+  screen->update_command_buttons();
+  EXPECT_EQ(frame(), 61);
+  EXPECT_NE(off, 61);
+}
+
 TEST_F(Game_Commands_Test, NextIdleWorkerWithNoneIsRefused) {
   make(74, 10, 10);
   select({});
@@ -703,6 +699,131 @@ TEST_F(Game_Commands_Test, AnUnboundWheelBecomesAPseudoKey) {
   EXPECT_EQ(screen->last_pseudo_key, 255);
   EXPECT_EQ(screen->handle_mouse_wheel(0x020A, uintptr_t(uint16_t(-120)) << 16, 0), 1);
   EXPECT_EQ(screen->last_pseudo_key, 254);
+}
+
+TEST_F(Game_Commands_Test, MouseButtonsAreKeys251To253) {
+  VORSK_Hotkey_Table* keys = game->get_hotkey_table();
+  ASSERT_NE(keys, nullptr);
+  screen->set_focus(1);
+  struct Press {
+    const char* name;
+    int key;
+    std::function<int()> press;
+  } const presses[] = {
+      {"middle", 253, [&] { return screen->handle_mouse_down(3, 50, 50, 0, 0); }},
+      {"first side", 252, [&] { return screen->handle_mouse_xbutton(platform::WM_XBUTTONDOWN, 0x20, 0); }},
+      {"second side", 251, [&] { return screen->handle_mouse_xbutton(platform::WM_XBUTTONDOWN, 0x40, 0); }},
+  };
+  for (const Press& p : presses) {
+    // Hotkey 33 switches the score lines: bound to the button (alone), the button switches them.
+    for (int e; (e = keys->KVO_Hotkey_Table::find_key(1, p.key, false, false, false)) >= 0;)
+      keys->set_key(1, e, 0, false, false, false);
+    keys->set_key(1, 33, p.key, false, false, false);
+    const int before = screen->score_display;
+    EXPECT_EQ(p.press(), 1) << p.name;
+    EXPECT_EQ(screen->last_pseudo_key, p.key) << p.name;
+    EXPECT_NE(screen->score_display, before) << p.name;
+  }
+  // Other side-button states are not ours.
+  EXPECT_EQ(screen->handle_mouse_xbutton(platform::WM_XBUTTONDOWN, 0x01, 0), 0);
+}
+
+TEST_F(Game_Commands_Test, AWheelBoundToAScrollEntryScrollsTheView) {
+  game->get_hotkey_table()->set_key(2, 2, 255, false, false, false);   // scroll up on wheel up
+  centre_view_at(20, 20);
+  screen->last_pseudo_key = 0;
+  EXPECT_EQ(screen->handle_mouse_wheel(0x020A, uintptr_t(120) << 16, 0), 1);
+  EXPECT_EQ(screen->last_pseudo_key, 0) << "a bound wheel is no key";
+  EXPECT_FLOAT_EQ(player().view_x, 21.0f);
+  EXPECT_FLOAT_EQ(player().view_y, 19.0f);
+  // The other way is not bound: a key again.
+  EXPECT_EQ(screen->handle_mouse_wheel(0x020A, uintptr_t(uint16_t(-120)) << 16, 0), 1);
+  EXPECT_EQ(screen->last_pseudo_key, 254);
+}
+
+TEST_F(Game_Commands_Test, ASecondCloseRequestWhileThePromptIsUpCloses) {
+  screen->set_focus(1);
+  ASSERT_GE(game->game_mode, VORSK_Screen_Game::MODE_PLAYING);
+  EXPECT_NE(screen->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 0) << "the first is held";
+  panel* prompt = the_panel_system.find_panel("CloseProgramDialog");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(VORSK_Screen_Game::close_prompt_up, 1);
+  EXPECT_EQ(screen->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 0) << "the second goes through";
+  // "No" keeps the program and asks again next time.
+  screen->action(prompt, 1, 0, 0);
+  EXPECT_EQ(the_panel_system.find_panel("CloseProgramDialog"), nullptr);
+  EXPECT_EQ(VORSK_Screen_Game::close_prompt_up, 0);
+  EXPECT_NE(screen->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 0);
+}
+
+TEST_F(Game_Commands_Test, TheNamedPopupsAnswer) {
+  // Yes to resigning: the flag and the local player's resign record.
+  screen->popup_yes_no_dialog_by_id(3103, "ResignDialog", 450, 100);
+  panel* resign = the_panel_system.find_panel("ResignDialog");
+  ASSERT_NE(resign, nullptr);
+  const size_t before = sent();
+  EXPECT_EQ(screen->action(resign, 0, 0, 0), 1);
+  EXPECT_EQ(the_panel_system.find_panel("ResignDialog"), nullptr);
+  EXPECT_EQ(screen->resigned, 1);
+  ASSERT_EQ(sent(), before + 1);
+  EXPECT_EQ(last()[0], KVO_CMD_RESIGN);
+  EXPECT_EQ(last()[1], 1);
+  // No to any of them only closes it, and ends the pause the popup began.
+  for (const char* name : {"RestartReplayDlg", "RestartDialog", "QuitGameDialog", "QuitAndLoadDialog"}) {
+    game->set_pause(1, 1);
+    screen->popup_yes_no_dialog(name, name, 450, 100);
+    panel* popup = the_panel_system.find_panel(name);
+    ASSERT_NE(popup, nullptr) << name;
+    EXPECT_EQ(screen->action(popup, 1, 0, 0), 1) << name;
+    EXPECT_EQ(the_panel_system.find_panel(name), nullptr) << name;
+    EXPECT_EQ(game->is_paused(1), 0) << name;
+    EXPECT_EQ(the_panel_system.find_panel("Game Screen"), screen) << name;
+  }
+  // A popup of another name is not the screen's.
+  screen->popup_yes_no_dialog("other", "SomeOtherDialog", 450, 100);
+  EXPECT_FALSE(screen->answer_popup(the_panel_system.find_panel("SomeOtherDialog"), 0));
+  ui::destroy_panel("SomeOtherDialog");
+}
+
+TEST_F(Game_Commands_Test, PauseKeysToggleThePauseAndItsMessage) {
+  screen->set_focus(1);
+  screen->set_focused_child(screen->map_view);
+  ASSERT_EQ(game->is_paused(1), 0);
+  // The Pause key acts when it is let go; F3 is hotkey 61.
+  struct Toggle {
+    const char* name;
+    std::function<void()> press;
+  } const toggles[] = {
+      {"Pause", [&] { screen->handle_message(game->main_window, platform::WM_KEYUP, platform::VK_PAUSE, 0); }},
+      {"hotkey 61", [&] { screen->key_down_action(platform::VK_F3, 0, 0, 0, 0); }},
+      {"the operation", [&] { screen->toggle_pause(); }},
+  };
+  for (const Toggle& t : toggles) {
+    t.press();
+    EXPECT_EQ(game->is_paused(1), 1) << t.name;
+    screen->handle_user_command(KVO_WM_COMM_PAUSED, 1);
+    EXPECT_TRUE(screen->status_message->get_active()) << t.name;
+    EXPECT_EQ(std::string(screen->status_message->get_line_text(0)), text(9001)) << t.name;
+    t.press();
+    EXPECT_EQ(game->is_paused(1), 0) << t.name;
+    screen->handle_user_command(KVO_WM_COMM_RESUMED, 1);
+    EXPECT_FALSE(screen->status_message->get_active()) << t.name;
+  }
+  // The key pressed down does nothing: only its release counts.
+  screen->handle_message(game->main_window, platform::WM_KEYDOWN, platform::VK_PAUSE, 0);
+  EXPECT_EQ(game->is_paused(1), 0);
+}
+
+TEST_F(Game_Commands_Test, F10OpensTheMenuOnlyFromTheMap) {
+  screen->set_focus(1);
+  screen->set_focused_child(screen->map_view);
+  EXPECT_NE(screen->handle_message(game->main_window, platform::WM_SYSKEYDOWN, platform::VK_F10, 0), 0);
+  EXPECT_NE(the_panel_system.find_panel("Menu Dialog"), nullptr);
+  ui::destroy_panel("Menu Dialog");
+  the_panel_system.set_current_panel("Game Screen", 0);
+  screen->set_focused_child(screen->object_panel);
+  screen->handle_message(game->main_window, platform::WM_SYSKEYDOWN, platform::VK_F10, 0);
+  EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr);
 }
 
 TEST_F(Game_Commands_Test, EscapeCancelsAndF1TurnsTheHelpOnOnly) {
@@ -795,6 +916,130 @@ TEST_F(Game_Commands_Test, TriggerMessagesStayOrClearAfterTheirSeconds) {
   screen->clear_trigger_message(0);
   EXPECT_STREQ(stays->get_text(), "");
   screen->show_trigger_message("ignored", 0, 0, 3, nullptr);   // no fourth panel
+}
+
+// Whether the chat log holds a line.
+bool in_chat_log(const std::string& text) {
+  for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
+    if (const char* l = the_chat_log->get_line(i); l && text == l) return true;
+  return false;
+}
+
+TEST_F(Game_Commands_Test, TriggerTextsGoToTheChatLogAndChatLinesScrollUp) {
+  ASSERT_NE(the_chat_log, nullptr);
+  the_chat_log->clear();
+  screen->show_trigger_message("<GREEN>reinforcements arrive", 0, 5, 2, nullptr);
+  EXPECT_TRUE(in_chat_log("reinforcements arrive"));
+  // The newest line at the bottom, in the colour of its tag, the tag taken off.
+  const int n = screen->chat_line_count;
+  ASSERT_GE(n, 2);
+  auto line = [&](int i) { return std::string(screen->chat_lines.at(size_t(i))->get_text()); };
+  the_chat_log->add_message(nullptr, "<RED>first", -1, 2, true);
+  screen->show_chat_lines(the_chat_log->get_position());
+  EXPECT_EQ(line(n - 1), "first");
+  EXPECT_EQ(screen->chat_lines[size_t(n - 1)]->colour, 37);
+  EXPECT_EQ(line(n - 2), "reinforcements arrive");
+  the_chat_log->add_message(nullptr, "second", -1, 2, true);
+  screen->show_chat_lines(the_chat_log->get_position());
+  EXPECT_EQ(line(n - 1), "second");
+  EXPECT_EQ(line(n - 2), "first");
+  EXPECT_EQ(screen->chat_lines[size_t(n - 2)]->colour, 37);
+  if (n >= 3) {
+    EXPECT_EQ(line(n - 3), "reinforcements arrive");
+  }
+}
+
+TEST_F(Game_Commands_Test, RolloverHelpShowsTheButtonUnderThePointerAfterARest) {
+  select({make(109, 20, 20)});
+  screen->set_focus(1);
+  screen->set_focused_child(screen->map_view);
+  tpnl_btn* b = slot(0);
+  ASSERT_TRUE(b->shown);
+  ASSERT_FALSE(b->get_rollover_text().empty());
+  auto message = [&] { return screen->map_message->get_shown() ? std::string(screen->map_message->get_text()) : ""; };
+  platform::set_cursor_pos(1, 1);   // over no button
+  screen->update_rollover_help();
+  EXPECT_EQ(message(), "");
+  platform::set_cursor_pos(b->x + b->width / 2, b->y + b->height / 2);
+  screen->update_rollover_help();
+  EXPECT_EQ(message(), "") << "not before a rest";
+  platform::advance_manual_time(124);
+  screen->update_rollover_help();
+  EXPECT_EQ(message(), "");
+  platform::advance_manual_time(1);
+  screen->update_rollover_help();
+  EXPECT_EQ(message(), b->get_rollover_text());
+  // Off the buttons the help goes.
+  platform::set_cursor_pos(1, 1);
+  screen->update_rollover_help();
+  EXPECT_EQ(message(), "");
+}
+
+TEST_F(Game_Commands_Test, TheMessageHistoryPagesThroughTheChatLog) {
+  ASSERT_NE(the_chat_log, nullptr);
+  the_chat_log->clear();
+  const int n = screen->chat_line_count;
+  ASSERT_GE(n, 4);
+  const int total = n + 3;
+  for (int k = 0; k < total; ++k) the_chat_log->add_message(nullptr, ("line " + std::to_string(k)).c_str(), -1, 2, true);
+  screen->show_chat_lines(the_chat_log->get_position());
+  auto line = [&](int i) { return std::string(screen->chat_lines.at(size_t(i))->get_text()); };
+  auto name = [](int k) { return "line " + std::to_string(k); };
+  // Hotkey 31 goes back a page: the newest n lines, the newest at the bottom.
+  ASSERT_TRUE(screen->run_hotkey(31));
+  EXPECT_EQ(line(n - 1), name(total - 1));
+  EXPECT_EQ(line(0), name(total - n));
+  // Further back the page starts from its top line and ends where the log begins (it has
+  // not wrapped): older panels stay empty.
+  screen->scroll_message_history(-1);
+  EXPECT_EQ(line(n - 1), name(total - n));
+  EXPECT_EQ(line(n - 4), name(0));
+  EXPECT_EQ(line(0), "");
+  // Hotkey 32 comes forward again from the page's bottom line.
+  ASSERT_TRUE(screen->run_hotkey(32));
+  EXPECT_EQ(line(0), name(total - n));
+  EXPECT_EQ(line(n - 1), name(total - 1));
+}
+
+TEST_F(Game_Commands_Test, TheStatusLineSaysWaitingOrPaused) {
+  screen->show_status_message(1, "slow peer", 0);
+  EXPECT_TRUE(screen->status_message->get_active());
+  EXPECT_EQ(std::string(screen->status_message->get_line_text(0)), text(9008)) << "alone: no detail";
+  screen->show_status_message(1, nullptr, 1);
+  EXPECT_EQ(std::string(screen->status_message->get_line_text(0)), text(9018));
+  screen->show_status_message(0, nullptr, 0);
+  EXPECT_FALSE(screen->status_message->get_active());
+  screen->show_pause_message();
+  EXPECT_TRUE(screen->status_message->get_active());
+  EXPECT_EQ(std::string(screen->status_message->get_line_text(0)), text(9001));
+  screen->hide_pause_message();
+  EXPECT_FALSE(screen->status_message->get_active());
+}
+
+TEST_F(Game_Commands_Test, ScoreLinesFillFromTheBottomInTheirMode) {
+  auto shown = [&] {
+    std::vector<std::string> out;
+    for (pnl_txt* l : screen->score_lines)
+      if (l->get_active()) out.push_back(l->get_line_count() ? l->get_line_text(0) : "");
+    return out;
+  };
+  game->set_number_players(2);
+  game->set_slot_player(1, 1);
+  game->set_slot_player(2, 2);
+  player(1).victory->score_total = 120;
+  player(2).victory->score_total = 340;
+  screen->set_score_display(1, 0);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"player 2: 340/340", "player 1: 120/120"}));
+  EXPECT_EQ(screen->score_lines[VORSK_Screen_Game::SCORE_LINES - 1]->get_active(), 1) << "the bottom line is used";
+  // Units by kind: nothing shown without units, then one line per kind that has some.
+  screen->set_score_display(1, 2);
+  EXPECT_TRUE(shown().empty());
+  player().built_class_counts[11] = 3;   // infantry
+  player().built_class_counts[58] = 2;   // workers
+  screen->refresh_score_lines();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Workers: 2", "Infantry: 3"}));
+  screen->set_score_display(0, 0);
+  EXPECT_TRUE(shown().empty());
 }
 
 }  // namespace
@@ -907,6 +1152,36 @@ TEST_F(Game_Commands_Test, TheDebugCmdButtonTogglesGameModesFourAndSix) {
   EXPECT_EQ(tools->key_down_action(platform::VK_PRIOR, 0, 0, 0, 0), 0);
   EXPECT_EQ(tools->key_down_action(platform::VK_DELETE, 0, 0, 0, 0), 1);
   EXPECT_NE(a->state, KVO_Static_Object::STATE_ALIVE);
+}
+
+TEST_F(Game_Commands_Test, TheDebugElevationToolRaisesAndLowersTheMarkedTiles) {
+  debug_tool_panel* tools = screen->debug_panel;
+  KVO_Map& map = *world->map;
+  map.get_tile(20, 20)->elevation = 2;
+  game->set_interface_mode(3, 0);
+  screen->map_view->set_marked_area(20, 20, 20, 20);
+  struct Step {
+    int key, elevation;
+  } const steps[] = {{platform::VK_PRIOR, 3}, {platform::VK_PRIOR, 4}, {platform::VK_NEXT, 3}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(tools->key_down_action(s.key, 0, 0, 0, 0), 1);
+    EXPECT_EQ(map.get_tile(20, 20)->elevation, s.elevation);
+  }
+  // On level ground, lowering stops at the ground and raising at the top level.
+  auto level = [&](int e) {
+    for (int y = 0; y < map.height; ++y)
+      for (int x = 0; x < map.width; ++x) map.get_tile(x, y)->elevation = uint8_t(e);
+  };
+  level(0);
+  tools->key_down_action(platform::VK_NEXT, 0, 0, 0, 0);
+  EXPECT_EQ(map.get_tile(20, 20)->elevation, 0);
+  level(KVO_Map::MAX_ELEVATION);
+  tools->key_down_action(platform::VK_PRIOR, 0, 0, 0, 0);
+  EXPECT_EQ(map.get_tile(20, 20)->elevation, KVO_Map::MAX_ELEVATION);
+  // Stopping the world holds its clock for the next step.
+  world->hold_clock = 0;
+  tools->action(tools->buttons[debug_tool_panel::CMD], 1, 0, 0);
+  EXPECT_EQ(world->hold_clock, 1);
 }
 
 TEST_F(Game_Commands_Test, TheDebugToolsChangeNothingInASession) {

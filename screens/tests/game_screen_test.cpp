@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "screens/game_screen_seams.h"
+#include "screens/tests/game_screen_fixture.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
@@ -46,7 +47,6 @@
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,65 +71,23 @@ std::unique_ptr<KVO_Civilization> plain_civilization() {
   return civ;
 }
 
-class Game_Screen_Test : public ::testing::Test {
+class Game_Screen_Test : public Game_Screen_Fixture {
  protected:
-  void SetUp() override {
-    folder = box.dir.path() / "game";
-    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder, {"data", "language.str", "sound"}))
-      GTEST_SKIP() << "the default data is built with the game";
-    old_cwd = fs::current_path();
-    fs::current_path(folder);
-    set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
-    platform::display_simulation::set_desktop_mode({1280, 1024, 8});
-    was_real_clock = !platform::manual_clock_active();
-  }
+  void SetUp() override { set_up(1280, 1024); }
   void TearDown() override {
     game_seam::load_shape = ui::shape_load;
     game_seam::load_table = load_text_table;
     game_seam::screen_info_present = saved_screen_info;
-    game_seam::training_of = saved_training;
+    game_seam::production_of = saved_production;
     game_seam::combat_values = saved_combat;
-    if (game) {
-      ui::destroy_panel("Game Screen");
-      game->game_screen = nullptr;
-      game->world = nullptr;
-    }
-    world.reset();
-    game.reset();
-    set_screen_fade_hook(nullptr);
-    platform::display_simulation::set_desktop_mode({1024, 768, 8});
-    if (was_real_clock) platform::use_real_clock();
-    if (!old_cwd.empty()) fs::current_path(old_cwd);
+    Game_Screen_Fixture::TearDown();
   }
+  void release_world() override { world.reset(); }
   // The program at a size, with a world of Gaia and one player (the local one).
   bool start(int width = 800, int height = 600) {
-    if (game) {
-      ui::destroy_panel("Game Screen");
-      game->world = nullptr;
-      world.reset();
-      game.reset();
-    }
-    fs::remove_all(box.config);
-    fs::create_directories(box.config);
-    box.fill(info);
-    info.screen_width = info.menu_width = info.game_width = width;
-    info.screen_height = info.menu_height = info.game_height = height;
-    info.full_screen = 0;
-    game = std::make_unique<VORSK_Game>(&info, 1);
-    if (game->get_error_code() != 0) return false;
-    // Time moves only as the test moves it.
-    platform::use_manual_clock(100000);
+    if (!make_game(width, height)) return false;
     world = std::make_unique<Driven_World>();
-    world->game_object = game.get();
-    world->map = std::make_unique<KVO_Map>(world.get());
-    world->map->new_map(20, 20);
-    for (int i = 0; i < 8; ++i) {
-      FILE* text = std::tmpfile();
-      std::fputs("1 2 3 4 5 6 7 0\n", text);
-      std::rewind(text);
-      world->color_tables.push_back(std::make_unique<KVO_Color_Table>(text, i));
-      std::fclose(text);
-    }
+    add_map_and_colours(*world, 20);
     world->civilizations.push_back(plain_civilization());
     world->civilizations.push_back(plain_civilization());
     world->players.push_back(std::make_unique<VORSK_Gaia>(world.get(), world->civilizations[0].get(), 0, "GAIA", 0));
@@ -140,22 +98,14 @@ class Game_Screen_Test : public ::testing::Test {
     game->set_single_player(1);
     return true;
   }
-  VORSK_Screen_Game* open() {
-    if (!game->open_game_screen()) return nullptr;
-    return dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
-  }
+  VORSK_Screen_Game* open() { return open_screen(); }
   VORSK_Player& player() { return *static_cast<VORSK_Player*>(world->players[1].get()); }
   static ui::Rect rect_of(const panel* p) { return {p->x, p->y, p->x + p->width - 1, p->y + p->height - 1}; }
 
-  app_test::Sandbox box;
   const decltype(game_seam::screen_info_present) saved_screen_info = game_seam::screen_info_present;
-  const decltype(game_seam::training_of) saved_training = game_seam::training_of;
+  const decltype(game_seam::production_of) saved_production = game_seam::production_of;
   const decltype(game_seam::combat_values) saved_combat = game_seam::combat_values;
-  program_info info;
-  std::unique_ptr<VORSK_Game> game;
   std::unique_ptr<Driven_World> world;
-  fs::path folder, old_cwd;
-  bool was_real_clock = false;
 };
 
 // ---- construction ----------------------------------------------------------------------------
@@ -957,11 +907,11 @@ TEST_F(Game_Screen_Test, ObjectPanelCombatRows) {
     std::vector<std::string> texts;
     std::vector<int> help;
   } cases[] = {
-      {"soldier", 4, 70, 6, 0, {5, 4, 2, 1, 3, 3, 5.0f, 5.0f}, -1, 0, {"4+1", "1+1/3", "5"}, {42024, 42025, 42026}},
-      {"weaker than its base", 3, 70, 6, 0, {4, 5, 0, 0, 0, 0, 0, 0}, -1, 0, {"5"}, {42024}},
-      {"worker", 3, 70, 58, 0, {3, 3, 1, 1, 0, 0, 0, 0}, 0, 6.6f, {"3", "1/0", "7"}, {42024, 42025, 42032}},
-      {"archer's fourth row", 4, 70, 6, 0, {3, 3, 0, 0, 0, 0, 4.0f, 4.0f}, 1, 9.0f, {"3", "0/0", "4"}, {42024, 42025, 42026}},
-      {"tower", 2, 80, 52, 5, {6, 4, 0, 0, 0, 0, 7.5f, 7.0f}, -1, 0, {"0/5", "4+2", "7"}, {42028, 42041, 42026}},
+      {"soldier", 4, 70, 6, 0, {5, 4, 2, 1, 3, 3, 5.0f, 5.0f, 0}, -1, 0, {"4+1", "1+1/3", "5"}, {42024, 42025, 42026}},
+      {"weaker than its base", 3, 70, 6, 0, {4, 5, 0, 0, 0, 0, 0, 0, 0}, -1, 0, {"5"}, {42024}},
+      {"worker", 3, 70, 58, 0, {3, 3, 1, 1, 0, 0, 0, 0, 0}, 0, 6.6f, {"3", "1/0", "7"}, {42024, 42025, 42032}},
+      {"archer's fourth row", 4, 70, 6, 0, {3, 3, 0, 0, 0, 0, 4.0f, 4.0f, 0}, 1, 9.0f, {"3", "0/0", "4"}, {42024, 42025, 42026}},
+      {"tower", 2, 80, 52, 5, {6, 4, 0, 0, 0, 0, 7.5f, 7.0f, 0}, -1, 0, {"0/5", "4+2", "7"}, {42028, 42041, 42026}},
   };
   for (const Case& c : cases) {
     KVO_Master_Static_Object master;
@@ -1007,10 +957,11 @@ TEST_F(Game_Screen_Test, ObjectPanelTrainingQueue) {
   soldier->id = 4, soldier->icon = 3, soldier->name = "Pikeman", soldier->unit_class = 6;
   if (player().masters.size() < 5) player().masters.resize(5);
   player().masters[4] = std::move(soldier);
-  game_seam::Training training;
+  game_seam::Production training;
+  training.kind = 'f';
   training.queue.assign(10, 4);
   training.percent = 40;
-  game_seam::training_of = [&training](KVO_Static_Object*) { return training; };
+  game_seam::production_of = [&training](KVO_Static_Object*) { return training; };
   KVO_Master_Static_Object hall;
   hall.id = 9, hall.icon = 1, hall.hit_points = 500, hall.type_code = 80, hall.kind_byte = 2, hall.name = "Hall";
   KVO_Static_Object building;

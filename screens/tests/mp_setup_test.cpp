@@ -359,6 +359,11 @@ TEST_F(MP_Setup_Screen, VictoryShowsItsAmountAndResetRestores) {
 }
 
 TEST_F(MP_Setup_Screen, StartWithoutAGameStartSaysSoAndKeepsTheChoices) {
+  Game_Start_Services unavailable;   // the screens' default: no game can start
+  install_game_start_services(&unavailable);
+  struct Restore {
+    ~Restore() { install_game_start_services(nullptr); }
+  } restore;
   ASSERT_TRUE(open());
   auto* s = setup();
   choose(s->settings_controls[VORSK_Screen_MP_Setup::MAP].list, 28);

@@ -2,8 +2,7 @@
 # The game program on a virtual X display, driven with real input as a player would: the
 # Main Menu's Single Player button (a new player is asked for a name first), its Random
 # Map Game, then on the setup screen the opponents list opened and four opponents chosen
-# (a fifth row appears), Start (which says that starting a game is not there yet, keeps
-# the setup and is closed with OK), Escape back to the Main Menu, and the window closed
+# (a fifth row appears), Escape back to the Main Menu, and the window closed
 # the way a window manager's close box does. Exit code 0, and the profile keeps the name.
 #   setup_program.sh GAME_DIR WORK_DIR
 set -euo pipefail
@@ -65,10 +64,6 @@ wait_for none bright 245 210 360 226 || stop "a fifth row before opponents were 
 # The opponents list opens below its arrow; its line "4" chooses four opponents.
 click_until 772 212 some bright 618 292 632 306 || stop "the opponents list did not open"
 click_until 624 299 some bright 245 210 360 226 || stop "choosing four opponents showed no fifth row"
-# Start: starting a game is not built yet; the screen says so in a box with OK.
-click_until 119 568 some bright 195 265 480 300 || stop "Start showed no message"
-click_until 400 327 none bright 195 265 480 300 || stop "OK did not close the message"
-wait_for some bright 245 210 360 226 || stop "the setup lost its fifth row"
 # Escape is the Cancel button's key: back to the Main Menu.
 for _ in 1 2 3 4 5; do
   xdotool key Escape

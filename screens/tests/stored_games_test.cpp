@@ -121,7 +121,9 @@ TEST_F(Stored_Games_Screen, LoadTakesGaxAndDeleteRemovesBothFiles) {
   EXPECT_STREQ(load->list->get_line_text(1), "alpha");
   EXPECT_EQ(load->list->get_line_id(3), 1);
 
-  // Not built yet: the screen says so and keeps every file.
+  // Without a game start the screen says so and keeps every file.
+  Game_Start_Services unavailable;
+  install_game_start_services(&unavailable);
   act(load, load->ok_button, 1);
   EXPECT_EQ(ok_text(), text(2412));
   ui::destroy_panel("OKDialog");

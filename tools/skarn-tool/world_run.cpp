@@ -19,6 +19,7 @@
 #include "app/core/resource_file.h"
 #include "app/core/string_resources.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_list.h"
@@ -38,6 +39,7 @@ namespace {
 const char* const run_usage =
     "usage: skarn-tool world run --seed S --steps N [--size T] [--save-at K FILE] [--load FILE]\n"
     "                            [--orders FILE] [--world FILE] [--report FILE]\n"
+    "                            [--record FILE | --replay FILE]\n"
     "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
     "  another; its game folder is the one above) and starts a two-player game of\n"
     "  civilisations 1 and 2 on a T x T land map (120 by default) from seed S, or loads the\n"
@@ -59,7 +61,10 @@ const char* const run_usage =
     "    research N             the home building researches N\n"
     "    attack                 every unit attacks the enemy object nearest to it\n"
     "  Without --orders the default script plays an opening: gathering, a house and a\n"
-    "  barracks, workers and soldiers, the first age, then an attack.\n";
+    "  barracks, workers and soldiers, the first age, then an attack.\n"
+    "  --record records the game from its start into the recorded game FILE; --replay plays\n"
+    "  the recorded game FILE back (its orders come from the recording) and prints the same\n"
+    "  lines, until the recording ends or a checkpoint differs (then 'replay ended T').\n";
 
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
@@ -93,7 +98,7 @@ struct Order {
 };
 
 struct Options {
-  std::string world = "data/kelvor.dat", load_file, orders_file, report_file;
+  std::string world = "data/kelvor.dat", load_file, orders_file, report_file, record_file, replay_file;
   int32_t seed = 1, steps = 0, size = 120;
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
 };
@@ -354,7 +359,14 @@ int run(const Options& o) {
   } release{*game, world};
   platform::use_manual_clock(0);
   int32_t first = 1;
-  if (!o.load_file.empty()) {
+  if (!o.replay_file.empty()) {
+    platform::set_manual_time(1);
+    if (!world.load_game(fs::absolute(o.replay_file).string().c_str(), 3))
+      return fail("'" + o.replay_file + "' is not a recorded game this world can play back");
+    if (the_comm_recorder) the_comm_recorder->speed_mode = 2;
+    platform::set_manual_time(0);
+    if (world.last_real_time != 0) world.last_real_time = platform::time_ms();
+  } else if (!o.load_file.empty()) {
     platform::set_manual_time(1);   // a stored last real time reads as this time, not 0
     if (!world.load_game(fs::absolute(o.load_file).string().c_str(), 0))
       return fail("'" + o.load_file + "' is not a saved game this world can read");
@@ -379,6 +391,8 @@ int run(const Options& o) {
     s.computer[2] = 1;
     if (!world.new_game(s, 1)) return fail("the game could not be set up");
   }
+  if (!o.record_file.empty() && !world.save_game(fs::absolute(o.record_file).string().c_str(), 1, 0))
+    return fail("cannot record into '" + o.record_file + "'");
   world_forced_step = 1;
   world_forced_step_length = 100;
   Report report;
@@ -390,15 +404,24 @@ int run(const Options& o) {
   };
   // A loaded game saved at the step it was loaded at: save, load, save.
   if (save_after(first - 1)) return 1;
+  const bool replay = !o.replay_file.empty();
   for (int32_t n = first; n <= o.steps; ++n) {
-    for (const Order& ord : orders)
-      if (ord.step == n) give_order(world, ord);
+    if (!replay)
+      for (const Order& ord : orders)
+        if (ord.step == n) give_order(world, ord);
     platform::set_manual_time(uint32_t(n) * 100u);
-    world.update();
+    if (world.update() == 4 && replay) {
+      // The recording's end comes after its last step; a record that does not match stops
+      // the replay before the step.
+      if (world.step_seconds > 0) print_step(world, n);
+      std::printf("replay ended %u\n", world.time);
+      break;
+    }
     print_step(world, n);
     report.observe(world);
     if (save_after(n)) return 1;
   }
+  if (the_comm_recorder) the_comm_recorder->close();
   std::fflush(stdout);
   if (!o.report_file.empty()) {
     std::string error;
@@ -439,6 +462,8 @@ int world_run_command(const Arguments& args) {
     else if (a == "--orders") good = text(o.orders_file);
     else if (a == "--world") good = text(o.world);
     else if (a == "--report") good = text(o.report_file);
+    else if (a == "--record") good = text(o.record_file);
+    else if (a == "--replay") good = text(o.replay_file), have_seed = true;
     else good = false;
     if (!good) return usage_error("bad argument '" + a + "'", run_usage);
   }

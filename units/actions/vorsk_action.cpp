@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ai/vorsk_main_decision_ai.h"
 #include "app/basegame.h"
 #include "app/core/random.h"
 #include "media/kvo_sound.h"
@@ -19,6 +20,7 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_player.h"
 #include "world/world_tables.h"
 
 int16_t drop_site_for_kind(int32_t kind) {
@@ -183,23 +185,40 @@ Player_AI_Hooks& player_ai_hooks() {
   return hooks;
 }
 
-// Only computer players have an AI to tell.
+// Only computer players have an AI to tell: a hook that a test or a module sets takes the
+// call, else the player's AI (when it has one) keeps it.
+namespace {
+VORSK_Main_Decision_AI* computer_ai(KVO_Player* p) {
+  auto* vp = dynamic_cast<VORSK_Player*>(p);
+  return vp && vp->is_computer_player() ? vp->ai.get() : nullptr;
+}
+}  // namespace
+
 void notify_ai_event(KVO_Player* p, int32_t kind, int32_t value, int32_t extra, float x, float y, int32_t tag,
                      int32_t object_id) {
-  if (p && p->is_computer_player() && player_ai_hooks().event)
-    player_ai_hooks().event(p, kind, value, extra, x, y, tag, object_id);
+  if (!p || !p->is_computer_player()) return;
+  if (player_ai_hooks().event) player_ai_hooks().event(p, kind, value, extra, x, y, tag, object_id);
+  else if (VORSK_Main_Decision_AI* ai = computer_ai(p))
+    ai->tell({VORSK_Main_Decision_AI::EVENT, {kind, value, extra, tag, object_id}, x, y});
 }
 
 void notify_ai_gathered(KVO_Player* p, int32_t worker_id, int32_t kind, int32_t amount) {
-  if (p && p->is_computer_player() && player_ai_hooks().gathered) player_ai_hooks().gathered(p, worker_id, kind, amount);
+  if (!p || !p->is_computer_player()) return;
+  if (player_ai_hooks().gathered) player_ai_hooks().gathered(p, worker_id, kind, amount);
+  else if (VORSK_Main_Decision_AI* ai = computer_ai(p))
+    ai->tell({VORSK_Main_Decision_AI::GATHERED, {worker_id, kind, amount, 0, 0}});
 }
 
 void on_object_trained(KVO_Player* p, int16_t prototype_id, int32_t building_id, int32_t tag, int32_t made_id) {
-  if (p && p->is_computer_player() && player_ai_hooks().trained)
-    player_ai_hooks().trained(p, prototype_id, building_id, tag, made_id);
+  if (!p || !p->is_computer_player()) return;
+  if (player_ai_hooks().trained) player_ai_hooks().trained(p, prototype_id, building_id, tag, made_id);
+  else if (VORSK_Main_Decision_AI* ai = computer_ai(p))
+    ai->tell({VORSK_Main_Decision_AI::TRAINED, {prototype_id, building_id, tag, made_id, 0}});
 }
 
 void on_research_done(KVO_Player* p, int16_t research_id, int32_t building_id, int32_t tag) {
-  if (p && p->is_computer_player() && player_ai_hooks().research_done)
-    player_ai_hooks().research_done(p, research_id, building_id, tag);
+  if (!p || !p->is_computer_player()) return;
+  if (player_ai_hooks().research_done) player_ai_hooks().research_done(p, research_id, building_id, tag);
+  else if (VORSK_Main_Decision_AI* ai = computer_ai(p))
+    ai->tell({VORSK_Main_Decision_AI::RESEARCH_DONE, {research_id, building_id, tag, 0, 0}});
 }

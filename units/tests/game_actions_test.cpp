@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/vorsk_main_decision_ai.h"
 #include "app/core/game_options_block.h"
 #include "game_world.h"
 #include "media/kvo_sprite.h"
@@ -596,6 +597,39 @@ TEST_F(Researching, ComputerPlayersResearchAtHalfSpeedOnTheEasiestLevelButInstan
 }
 
 // ---- records ------------------------------------------------------------------------------------
+
+// A computer player's AI hears of the unit it trained and the research it finished; a human
+// player is not made a computer player by it.
+TEST_F(Researching, TheComputerPlayersAIHearsOfTrainingAndResearch) {
+  VORSK_Player& p = gw->player(1);
+  VORSK_Action_Produce human(cc, WORKER, 7, 1);
+  ASSERT_NE(train(human), nullptr);
+  EXPECT_EQ(p.ai, nullptr);
+  EXPECT_FALSE(p.is_computer_player());
+
+  VORSK_Main_Decision_AI* ai = p.get_ai();
+  ASSERT_TRUE(ai && p.is_computer_player());
+  VORSK_Action_Produce produce(cc, WORKER, 8, 1);
+  KVO_Static_Object* made = train(produce);
+  ASSERT_NE(made, nullptr);
+  VORSK_Action_Research research(cc, IRON_AGE, 3);
+  research.first_in_stack(1);
+  for (int i = 0; i < 100000 && research.update() == ACTION_RUNNING; ++i) {
+  }
+  ASSERT_EQ(p.research_state->get_state(IRON_AGE), RESEARCH_DONE);
+  using Told = VORSK_Main_Decision_AI;
+  ASSERT_EQ(ai->told.size(), 2u);
+  EXPECT_EQ(ai->told[0].kind, Told::TRAINED);
+  EXPECT_EQ(ai->told[0].values[0], WORKER);
+  EXPECT_EQ(ai->told[0].values[1], cc->id);
+  EXPECT_EQ(ai->told[0].values[2], 8) << "the request tag";
+  EXPECT_EQ(ai->told[0].values[3], made->id);
+  EXPECT_EQ(ai->told[1].kind, Told::RESEARCH_DONE);
+  EXPECT_EQ(ai->told[1].values[0], IRON_AGE);
+  EXPECT_EQ(ai->told[1].values[1], cc->id);
+  EXPECT_EQ(ai->told[1].values[2], 3);
+  p.computer_player = 0;
+}
 
 TEST_F(Training, RecordsRoundTripByteIdentically) {
   VORSK_Action_Produce p(cc, WORKER, 42, 0);

@@ -10,6 +10,7 @@
 #include "fight_world.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/groups/kvo_formation.h"
 #include "units/unit_ai/vorsk_unit_ai.h"
 #include "world/vorsk_master_combat_object.h"
 
@@ -782,4 +783,67 @@ TEST_F(Game_Minds, AWorkersNextSourceHoldsTheKindItGathered) {
   bush->hold_count = far_bush->hold_count = 2;
   EXPECT_EQ(ai->find_target_nearby(kind, -1, 2, nullptr), -1) << "all held";
   EXPECT_EQ(ai->find_target_nearby(-1, -1, -1, nullptr), -1);
+}
+
+// An attacked unit's formation turns its idle members on the attacker, whichever game AI
+// the attacked unit has.
+TEST_F(Game_Minds, AnAttackedUnitsFormationTurnsOnTheAttacker) {
+  for (int16_t unit_class : {int16_t(13), int16_t(32), int16_t(50)}) {
+    SCOPED_TRACE(testing::Message() << "class " << unit_class);
+    Mind_World w;
+    KVO_Combat_Object* hit = w.unit(1, unit_class, 8.5f, 8.5f);
+    KVO_Combat_Object* mate = w.unit(1, unit_class, 8.5f, 9.5f);
+    KVO_Combat_Object* enemy = w.unit(2, 13, 10.5f, 8.5f);
+    refresh_sight(w);
+    KVO_Formation* f = w.world.new_formation(1);
+    ASSERT_NE(f, nullptr);
+    f->player = 1;
+    ASSERT_EQ(f->add_member(hit->id, -1), 1);
+    ASSERT_EQ(f->add_member(mate->id, -1), 1);
+    f->update_from_members(0);
+    f->center_on_nearest_member();
+    f->formed = 1;
+    ASSERT_EQ(mate->get_action_target_id(), -1);
+    hit->get_unit_ai()->handle_notification(attacked_by(enemy, hit), 0);
+    EXPECT_EQ(mate->get_action_target_id(), enemy->id) << "the idle mate takes the attacker on";
+  }
+}
+
+// A builder machine's search takes class 25 only when nothing else of the kind lies within 14
+// tiles beyond it.
+TEST_F(Game_Minds, ABuilderMachineTakesClass25OnlyAsAFallback) {
+  struct Case {
+    const char* what;
+    float class25_at, class23_at;   // distances from the machine, 0 none
+    bool takes_class25;
+    float distance;
+  };
+  const Case cases[] = {
+      {"a farther class 23 within the margin wins", 3, 10, false, 10},
+      {"a class 23 beyond the margin loses", 3, 18, true, 3},
+      {"class 25 alone is taken at the end", 3, 0, true, 3},
+      {"class 23 alone", 0, 12, false, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mind_World w;
+    KVO_Combat_Object* machine = w.unit(1, 14, 2.5f, 8.5f);
+    machine->master->line_of_sight = 22;   // it sees the whole row
+    auto source = [&](int16_t unit_class, float d) -> KVO_Combat_Object* {
+      if (d <= 0) return nullptr;
+      KVO_Combat_Object* o = w.unit(0, unit_class, 2.5f + d, 8.5f);
+      o->resource_type = 2;
+      o->resource_amount = 100;
+      return o;
+    };
+    KVO_Combat_Object* c25 = source(25, c.class25_at);
+    KVO_Combat_Object* c23 = source(23, c.class23_at);
+    refresh_sight(w);
+    UnitAIModule* ai = machine->get_unit_ai();
+    ASSERT_NE(dynamic_cast<VORSK_UnitAI_Class14*>(ai), nullptr);
+    float d = -1;
+    const int32_t found = ai->find_target_nearby(2, -1, -1, &d);
+    EXPECT_EQ(found, c.takes_class25 ? c25->id : c23->id);
+    EXPECT_NEAR(d, c.distance, 1e-4);
+  }
 }

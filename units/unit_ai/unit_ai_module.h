@@ -183,6 +183,9 @@ class UnitAIModule {
   int update(uint32_t elapsed);
   // 1 unless the unit's formation keeps it in its slot (the stance leash of a formed one).
   int formation_lets_engage(int32_t target);
+  // An attacked unit's formation, when the world knows it, turns its idle members on the
+  // attacker.
+  void formation_reacts(int32_t attacker);
   int32_t find_best_target(float x, float z, float y, float max_distance, int no_preference, int check_path,
                            const int32_t* extra_ids, int32_t extra_count, int include_structures,
                            int keep_if_first, int exclude_walls);

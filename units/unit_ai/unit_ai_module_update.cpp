@@ -208,6 +208,7 @@ int UnitAIModule::handle_notification(const Unit_Notice_Record& n, uint32_t elap
       const int32_t attacker_id = n.sender;
       const bool known = std::find(attackers.begin(), attackers.end(), attacker_id) != attackers.end();
       forward();
+      formation_reacts(attacker_id);
       notify_player(owner->id, me, 513, attacker_id, 0, 0);
       add_attacker(attacker_id);
       owner->set_ai_mark(1);
@@ -387,6 +388,12 @@ int UnitAIModule::handle_notification(const Unit_Notice_Record& n, uint32_t elap
 // ---- idle behaviour ------------------------------------------------------------------------------
 
 // A formation member leaves its slot to fight only as far as its formation allows.
+void UnitAIModule::formation_reacts(int32_t attacker) {
+  if (!owner || owner->formation_id == -1) return;
+  KVO_Game_World* w = owner->world();
+  if (KVO_Formation* f = w ? w->get_formation(owner->formation_id) : nullptr) f->engage_attacker(attacker, false);
+}
+
 int UnitAIModule::formation_lets_engage(int32_t target) {
   if (owner->formation_id == -1) return 1;
   KVO_Game_World* w = owner->world();

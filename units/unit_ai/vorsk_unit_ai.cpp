@@ -224,6 +224,7 @@ void VORSK_UnitAI_Class11::set_stance(uint8_t s) {
 
 int VORSK_UnitAI_Class11::handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) {
   if (n.code == NOTICE_ATTACKED && is_computer(owner) && class_of(owner) == 34) {
+    formation_reacts(n.sender);
     if (n.value1 < 1) {
       notify_player(owner->id, player_of(owner), 521, n.sender, 0, 0);
       finish_notices(int32_t(elapsed));
@@ -255,7 +256,9 @@ int VORSK_UnitAI_Class6::is_target_class(int32_t c) { return plain_target_class(
 
 int VORSK_UnitAI_Class6::handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) {
   if (n.code == NOTICE_ATTACKED) {
+    // The base handler below lets the formation react for a living unit.
     if (n.value1 <= 0) {
+      formation_reacts(n.sender);
       notify_player(owner->id, player_of(owner), 521, n.sender, 0, 0);
       finish_notices(int32_t(elapsed));
       return 4;
@@ -268,6 +271,7 @@ int VORSK_UnitAI_Class6::handle_notification(const Unit_Notice_Record& n, uint32
 int VORSK_UnitAI_Class6_Plain::handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) {
   switch (n.code) {
     case NOTICE_ATTACKED:
+      formation_reacts(n.sender);
       if (n.value1 < 1) {
         notify_player(owner->id, player_of(owner), 521, n.sender, 0, 0);
         finish_notices(int32_t(elapsed));

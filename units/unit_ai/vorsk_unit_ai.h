@@ -126,6 +126,9 @@ class VORSK_UnitAI_Class14 : public UnitAIModule {
  public:
   VORSK_UnitAI_Class14(KVO_Static_Object* unit, int32_t queue_capacity);
   int is_special_class(int32_t object_class) override { return object_class == 23 || object_class == 24; }
+  // Farther than the general search, path checks only once the machine stands, and class 25
+  // only as a fallback that a nearer object of another class beats.
+  int32_t find_target_nearby(int32_t kind, int32_t near_id, int32_t hold_limit, float* out_distance) override;
   int32_t get_gather_kind(int32_t object_class) override;
   int handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) override;
   int idle_update(int resume, int exclude_walls) override;

@@ -107,6 +107,7 @@ void note_attacker(UnitAIModule& ai, int32_t attacker, bool call_for_help) {
 
 int begin_attack_reaction(UnitAIModule& ai, const Unit_Notice_Record& n, uint32_t elapsed, bool tell) {
   const int32_t me = player_of(ai.owner);
+  ai.formation_reacts(n.sender);
   if (n.value1 <= 0) {
     ai.notify_player(ai.owner->id, me, 521, n.sender, 0, 0);
     ai.finish_notices(int32_t(elapsed));

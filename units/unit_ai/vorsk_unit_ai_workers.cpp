@@ -3,6 +3,7 @@
 // boats (12, 45), builder machines (14) and transports (17, 59), which run from attackers.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "objects/kvo_static_object.h"
 #include "units/unit_ai/vorsk_unit_ai.h"
@@ -167,6 +168,7 @@ int VORSK_UnitAI_Class58::handle_notification(const Unit_Notice_Record& n, uint3
       if (percent_roll() < dodge_percent(owner)) return 2;
       [[fallthrough]];
     case NOTICE_ATTACKED: {
+      formation_reacts(n.sender);
       if (n.value1 < 1) {
         notify_player(owner->id, player_of(owner), 521, n.sender, 0, 0);
         finish_notices(int32_t(elapsed));
@@ -295,6 +297,71 @@ int VORSK_UnitAI_Class12::handle_notification(const Unit_Notice_Record& n, uint3
 int VORSK_UnitAI_Class12::idle_update(int, int) { return keep_clear(*this); }
 
 int32_t VORSK_UnitAI_Class14::get_gather_kind(int32_t c) { return c == 23 || c == 24 || c == 25 ? 2 : -1; }
+
+int32_t VORSK_UnitAI_Class14::find_target_nearby(int32_t kind, int32_t near_id, int32_t hold_limit,
+                                                  float* out_distance) {
+  // The seen holders of the kind stand for the resource location lists, as in the general
+  // search; the phases go round the near object, then round the machine, with the hold
+  // limit first and then without it.
+  if (out_distance) *out_distance = 0;
+  if (!owner || kind < 0) return -1;
+  scan_for_enemies(owner->x, owner->y, 1);
+  KVO_Static_Object* near = near_id != -1 ? get_object(near_id) : nullptr;
+  struct Phase {
+    KVO_Static_Object* centre;
+    float reach;
+    bool limited;
+  };
+  std::vector<Phase> phases;
+  for (bool limited : {true, false})
+    if (near && (!limited || hold_limit != -1)) phases.push_back({near, 20.0f, limited});
+  for (bool limited : {true, false})
+    if (!limited || hold_limit != -1) phases.push_back({owner, 15.0f, limited});
+  const Unit_Sight_Lists& sl = unit_sight_lists();
+  std::vector<int32_t> looked;
+  int32_t fallback = -1, checks = 0;
+  float fallback_d = 0;
+  auto answer = [&](int32_t id, float d) {
+    if (out_distance) *out_distance = d;
+    return id;
+  };
+  for (const Phase& ph : phases) {
+    struct Found {
+      float d;
+      int32_t id;
+    };
+    std::vector<Found> found;
+    for (int32_t l = 0; l < Unit_Sight_Lists::LIST_COUNT; ++l)
+      for (int32_t i = 0; i < sl.counts[size_t(l)]; ++i) {
+        KVO_Static_Object* o = get_object(sl.lists[size_t(l)][size_t(i)].id);
+        if (!o || o == owner || o->resource_type != kind || !(o->resource_amount > 0) || o->state > 6) continue;
+        if (class_of(o) == 1 && o->container) continue;
+        if (ph.limited && o->hold_count >= hold_limit) continue;
+        found.push_back({std::hypot(o->x - ph.centre->x, o->y - ph.centre->y), o->id});
+      }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.d < b.d; });
+    const float limit = (ph.centre->master ? ph.centre->master->line_of_sight : 0.0f) + ph.reach;
+    for (const Found& f : found) {
+      if (f.d > limit) break;
+      if (fallback != -1 && f.d > fallback_d) return answer(fallback, fallback_d - 14.0f);
+      if (std::find(looked.begin(), looked.end(), f.id) != looked.end()) continue;
+      looked.push_back(f.id);
+      if (owner->state >= 2) {
+        if (checks++ >= 30) return fallback != -1 ? answer(fallback, fallback_d - 14.0f) : -1;
+        if (owner->canPath(f.id, 0, nullptr, -1, -1, 0) != 1) continue;
+      }
+      if (class_of(get_object(f.id)) == 25) {
+        if (fallback == -1) {
+          fallback = f.id;
+          fallback_d = f.d + 14.0f;
+        }
+        continue;
+      }
+      return answer(f.id, f.d);
+    }
+  }
+  return fallback != -1 ? answer(fallback, fallback_d - 14.0f) : -1;
+}
 
 int VORSK_UnitAI_Class14::handle_notification(const Unit_Notice_Record& n, uint32_t elapsed) {
   if (n.code == 514 && current_activity == 602) {

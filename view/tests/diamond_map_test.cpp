@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "media/kvo_tile_sprite_list.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
+#include "units/groups/kvo_formation.h"
 #include "view/tests/main_view_fixture.h"
 #include "view/vorsk_diamond_map_view.h"
 #include "world/kvo_visible_map.h"
@@ -426,6 +428,51 @@ TEST_F(Mini_Map, an_idle_worker_blinks_every_332_ms_in_the_economic_mode) {
     mini.draw();
     EXPECT_EQ(screen(px, py), colour) << i;
   }
+}
+
+// The military mode: the player's class-50 objects without an AI of their own follow their
+// formation: in one of type 9 they flash with the blink, in one of another type they are
+// not shown, and outside a formation they show in the player's colour.
+TEST_F(Mini_Map, military_mode_shows_formation_members_by_the_formation_type) {
+  KVO_Static_Object* o = kvo_make_object(40, player().get_master(unit_master), &player(), 24.5f, 24.5f, 0);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->get_unit_ai(), nullptr);
+  o->master->unit_class = 50;
+  o->master->minimap_mode = 2;
+  mini.set_display_mode(VORSK_Diamond_Map_View::DISPLAY_MILITARY);
+  ASSERT_NE(player().display_color, nullptr);
+  // A map colour whose flash colour differs: 242 flashes as 17.
+  const int32_t saved_colour = player().display_color->colors[4];
+  player().display_color->colors[4] = 242;
+  const uint8_t colour = 242;
+  int px = 0, py = 0;
+  ASSERT_TRUE(mini.tile_point(24, 24, px, py));
+  KVO_Formation* f = r.review->world->new_formation(1);
+  ASSERT_NE(f, nullptr);
+  struct Case {
+    int formation_type;   // -1: no formation
+    bool shown, blinks;
+  } cases[] = {{-1, true, false}, {9, true, true}, {3, false, false}};
+  for (const Case& c : cases) {
+    o->formation_id = c.formation_type < 0 ? -1 : f->id;
+    if (c.formation_type >= 0) f->formation_type = c.formation_type;
+    std::set<uint8_t> seen;
+    for (int i = 0; i < 4; ++i) {
+      platform::advance_manual_time(333);
+      mini.set_redraw(2);
+      mini.draw();
+      seen.insert(screen(px, py));
+    }
+    if (!c.shown) {
+      EXPECT_EQ(seen.count(colour), 0u) << c.formation_type;
+    } else if (c.blinks) {
+      EXPECT_EQ(seen, (std::set<uint8_t>{colour, 17})) << c.formation_type;
+    } else {
+      EXPECT_EQ(seen, std::set<uint8_t>{colour}) << c.formation_type;
+    }
+  }
+  o->formation_id = -1;
+  player().display_color->colors[4] = saved_colour;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ def main():
             if t in (1, 7):
                 check(f"type {t} prefix", b[:8], bytes(8))
             if t == 2:
-                check("type 2 header version", struct.unpack_from("<i", b, 0)[0], 17)
-                check("type 2 header rest", b[4:3656], bytes(3652))
+                check("type 2 header GUID", b[0:16], bytes(16))
+                check("type 2 header version", struct.unpack_from("<i", b, 16)[0], 17)
+                check("type 2 header rest", b[20:3656], bytes(3636))
             s = zlib.decompress(b[prefix:], -15)
             streams[t] = s
             check(f"type {t} tag", s[:8], b"KPW 9.4\0")

@@ -152,7 +152,7 @@ TEST_F(Saved_Game, ASessionSaveHasItsHeaderAndNoChat) {
   ASSERT_TRUE(g->world.save_game("s.gam", 2));
   const std::vector<uint8_t> b = read_bytes(dir.path() / "s.gam");
   ASSERT_GT(b.size(), 3656u);
-  EXPECT_EQ(i32_at(b, 0), 17);
+  EXPECT_EQ(i32_at(b, 16), 17) << "the header's version, after the game's GUID";
   const std::vector<uint8_t> s = inflated("s.gam", 3656);
   EXPECT_EQ(i32_at(s, s.size() - 4), 0) << "the chat log is one int32 0";
   EXPECT_EQ(std::search(s.begin(), s.end(), std::begin("hello"), std::end("hello") - 1), s.end());

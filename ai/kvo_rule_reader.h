@@ -1,0 +1,43 @@
+// The computer players' rule engine as the world reaches it, until the rule language is
+// built: a null object with the capacities it was made with, its rule sets, and a record of
+// every rule file it was asked to read. It parses nothing; it opens only the file it is
+// given, through the caller's file-open callback, so the caller sees which files a player's
+// rules would take.
+//
+// Per-game state: made by the world for a game with computer players, deleted by its reset.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class KVO_Rule_Reader {
+ public:
+  static constexpr size_t ERROR_RECORD_SIZE = 396;
+  using Error_Record = std::array<uint8_t, ERROR_RECORD_SIZE>;
+  // Builds the path of a named rule file into the buffer and gives the buffer back.
+  using Open_Callback = std::function<char*(char* buffer, size_t size, const char* name)>;
+
+  KVO_Rule_Reader(int32_t rules, int32_t facts, int32_t actions, int32_t players)
+      : rules(rules), facts(facts), actions(actions), players(players) {}
+  virtual ~KVO_Rule_Reader() = default;
+
+  // A new rule set's index, or -1 when there is no room for its rules.
+  int32_t add_rule_set(int32_t capacity);
+  void clear_rule_set(int32_t set);
+  // 1 when the player's file was taken; 0 with the error record filled when the file cannot
+  // be found at the path the callback gives.
+  int read_rule_file(int32_t player, int32_t set, const char* file, const Open_Callback& open, Error_Record& error);
+
+  struct Read {
+    int32_t player, set;
+    std::string file, path;
+    int result;
+  };
+  int32_t rules, facts, actions, players;
+  std::vector<int32_t> rule_sets;   // capacity per set; a cleared set keeps its entry
+  std::vector<Read> reads;
+};

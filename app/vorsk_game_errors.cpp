@@ -1,0 +1,151 @@
+// The game layer's error texts, class groups and screenshot throttle (see the header), and
+// the application object's overrides that use them.
+#include "app/vorsk_game_errors.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/vorsk_game.h"
+#include "platform/clock.h"
+#include "screens/text_format.h"
+
+namespace game_errors {
+
+namespace {
+
+struct Range {
+  int first, last, id;   // codes first..last give id + (code - first)
+};
+
+int from_ranges(const Range* ranges, size_t n, int code) {
+  for (size_t i = 0; i < n; ++i)
+    if (code >= ranges[i].first && code <= ranges[i].last) return ranges[i].id + (code - ranges[i].first);
+  return 0;
+}
+
+}  // namespace
+
+Text_Ref text_of(int category, int code, int extra, int civilization_count) {
+  Text_Ref r;
+  switch (category) {
+    case 1:
+      if (code >= 100 && code <= 102) r.id = 2401;
+      else if (code >= 103 && code <= 106) r.id = 2402 + (code - 103);
+      return r;   // unlisted codes: the engine's
+    case 100: {
+      static const Range R[] = {{0, 0, 4301}, {1, 1, 4302}, {2, 2, 4303}, {3, 3, 4304}, {4, 4, 4318}, {9, 9, 4315}};
+      r.id = code >= 15 && code <= 17 ? 4301 : from_ranges(R, std::size(R), code);
+      return r;
+    }
+    case 101:
+      r.id = code >= 1 && code <= 4 ? 4200 + code : 0;
+      return r;
+    case 102: {
+      if (code >= 127 && code <= 134) {
+        r.id = 40072 + (code - 127);
+        r.formats_extra = true;
+        return r;
+      }
+      static const Range R[] = {
+          {1, 16, 4101},      {20, 20, 4120},     {21, 21, 40109},    {22, 23, 4122},     {24, 24, 4132},
+          {28, 31, 4124},     {33, 39, 4133},     {40, 43, 40050},    {44, 44, 40049},    {47, 47, 4145},
+          {168, 168, 4145},   {48, 48, 4147},     {49, 49, 4141},     {50, 50, 4140},     {51, 51, 4144},
+          {52, 52, 4146},     {173, 173, 4146},   {53, 60, 40000},    {71, 76, 40008},    {77, 78, 40014},
+          {79, 79, 4143},     {80, 88, 40016},    {100, 100, 40063},  {110, 112, 40055},  {114, 116, 40060},
+          {119, 119, 40065},  {121, 126, 40066},  {137, 137, 4111},   {149, 149, 40101},  {150, 150, 4148},
+          {152, 152, 4149},   {153, 153, 4150},   {172, 172, 4150},   {155, 161, 40102},  {162, 164, 40110},
+          {166, 166, 4128},   {167, 167, 4130},   {169, 169, 4129},   {171, 171, 40015}};
+      // Codes 77 and 78 share one text.
+      if (code == 78) r.id = 40014;
+      else r.id = from_ranges(R, std::size(R), code);
+      return r;
+    }
+    case 103:
+      if (code == 1) {
+        switch (extra) {
+          case 0: r.id = 3001; break;
+          case 1: r.id = 3002; break;
+          case 2: r.id = 3003; break;
+          case 3: r.id = 3004; break;
+          case 4: r.id = 3005; break;
+          case 32: r.id = 3046; break;
+          default: r.id = 0; break;
+        }
+        return r;
+      }
+      switch (code) {
+        case 101: r.id = 3006; break;
+        case 102: r.id = 3007; break;
+        case 103: r.id = 3008; break;
+        case 104: r.id = 3009; break;
+        case 105: r.id = 3011; break;
+        case 106: r.id = 3018; break;
+        case 110: r.id = 3094; break;
+        case 1000: r.id = 3010; break;
+        default: r.id = 0; break;
+      }
+      return r;
+    case 104: {
+      static const int IDS[12] = {0, 4308, 4305, 4306, 4307, 4309, 4310, 4311, 4312, 4313, 4314, 4316};
+      r.id = code >= 1 && code <= 11 ? IDS[code] : 0;
+      return r;
+    }
+    case 105:
+      r.id = code >= 1 && code <= civilization_count ? 10230 + code : 10231;
+      return r;
+    default:
+      return r;
+  }
+}
+
+int class_group(int c) {
+  switch (c) {
+    case 6: case 8: case 9: case 10: return 10;
+    case 7: case 18: return 9;
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+    case 37: case 38: case 39: case 40: return 5;
+    case 32: case 33: case 35: return 4;
+    case 34: case 36: case 44: case 57: return 7;
+    case 43: case 48: case 59: return 6;
+    case 45: case 46: case 54: case 58: return 8;
+    case 47: case 53: return 3;
+    case 49: case 52: case 55: case 56: return 2;
+    case 50: return 1;
+    default: return 0;
+  }
+}
+
+bool screenshot_allowed(bool multiplayer, std::uint32_t now, std::uint32_t last, bool taken_before) {
+  return !multiplayer || !taken_before || now - last >= SCREENSHOT_GAP_MS;
+}
+
+}  // namespace game_errors
+
+// ---- the application object's overrides --------------------------------------------------------
+
+char* VORSK_Game::get_error_text(int category, int code, int extra, char* buffer, int size) {
+  if (!buffer || size <= 0) return buffer;
+  buffer[0] = 0;
+  const game_errors::Text_Ref r = game_errors::text_of(category, code, extra, civilization_count_minus_one);
+  if (r.id < 0) return basegame::get_error_text(category, code, extra, buffer, size);
+  if (r.id == 0) return buffer;
+  copy_string(r.id, buffer, size);
+  if (r.formats_extra) std::snprintf(buffer, size_t(size), "%s", format_number(buffer, extra).c_str());
+  buffer[size - 1] = 0;
+  return buffer;
+}
+
+char* VORSK_Game::get_error_message(int category, int code, char* buffer, int size) {
+  return get_error_text(category, code, 0, buffer, size);
+}
+
+int VORSK_Game::take_screenshot() {
+  const std::uint32_t now = platform::time_ms();
+  if (!game_errors::screenshot_allowed(is_multiplayer() != 0, now, last_mp_screenshot, screenshot_taken)) {
+    notify(151, 0, 0, 0, 0);
+    return 0;
+  }
+  last_mp_screenshot = now;
+  screenshot_taken = true;
+  return basegame::take_screenshot();
+}

@@ -1,0 +1,311 @@
+// Game events (see the header): the table, and the application object's notify that
+// carries an event's effect out on the Game Screen, the sound table and the players.
+#include "app/vorsk_game_events.h"
+
+#include <string>
+
+#include "app/vorsk_game.h"
+#include "platform/clock.h"
+#include "screens/text_format.h"
+#include "screens/vorsk_screen_game.h"
+#include "ui/panel_system.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
+
+namespace game_events {
+
+int indicator_of(int kind) {
+  switch (kind) {
+    case 4: return 0;
+    case 32: return 1;
+    case 0: return 2;
+    case 1: return 3;
+    case 2: return 4;
+    case 3: return 5;
+    default: return -1;
+  }
+}
+
+namespace {
+
+std::string text_of(const Context& c, int id) { return c.text ? c.text(id) : std::string(); }
+std::string name_of(const Context& c, int player) { return c.player_name ? c.player_name(player) : std::string(); }
+bool allied_both(const Context& c, int a, int b) { return c.allied && c.allied(a, b) && c.allied(b, a); }
+
+// The events that only tell the affected player, by their string.
+int player_message_of(int event, int value) {
+  switch (event) {
+    case 1: return 3007;
+    case 2: return 3008;
+    case 3: return 3011;
+    case 107: return 3018;
+    case 132: return 3088;
+    case 133: return value == 2 ? 3083 : 3089;
+    case 134: return 3090;
+    case 152: return 3047;
+    case 153: return 3087;
+    case 154: return 3093;
+    case 155: return 3049;
+    case 156: return 3050;
+    case 157: return 3048;
+    case 158: return 3086;
+    case 159: return 3063;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+Effect decide(int event, int player, int kind, int value, int amount, const Context& c, State& s, std::uint32_t now) {
+  Effect e;
+  const bool gs = c.game_screen;
+  const int d = kind / 10;
+  if (const int id = player_message_of(event, value); id >= 0) {
+    e.player_message = id;
+    return e;
+  }
+  switch (event) {
+    case 4: {
+      // A player dropped: said once per slot and once per player.
+      const int slot = value;
+      const int p = c.slot_player ? c.slot_player(slot) : 0;
+      if (p == c.current || !gs || slot < 0 || slot > 8 || p < 0 || p > 8) break;
+      if (s.slot_dropped[size_t(slot)] || s.defeated[size_t(p)]) break;
+      s.slot_dropped[size_t(slot)] = s.defeated[size_t(p)] = 1;
+      e.sound = 7;
+      e.message = format_text(text_of(c, 3012), name_of(c, p).c_str());
+      break;
+    }
+    case 5:
+    case 6: {
+      if ((player == c.current && !c.replaying) || !gs || player < 0 || player > 8) break;
+      auto& flag = event == 5 ? s.defeated[size_t(player)] : s.defeated_other[size_t(player)];
+      if (flag) break;
+      flag = 1;
+      e.sound = 6;
+      const std::string who = value != 0 && c.session_name ? c.session_name(value) : name_of(c, player);
+      e.message = format_text(text_of(c, event == 6 ? 3014 : kind == 0 ? 3013 : 3012), who.c_str());
+      break;
+    }
+    case 7:
+      if (kind == c.current && gs) {
+        e.sound = 4;
+        const int id = value == 0 ? 3016 : value == 1 ? 3015 : value == 3 ? 3009 : 3017;
+        e.message = format_text_number(text_of(c, id), name_of(c, player).c_str(), amount);
+      } else if (player == c.current && gs && c.replaying) {
+        e.sound = 4;
+        const int id = value == 0 ? 3115 : value == 1 ? 3114 : value == 3 ? 3113 : 3116;
+        e.message = format_text_number(text_of(c, id), name_of(c, kind).c_str(), amount);
+      }
+      break;
+    case 8:
+      if (kind == c.current && gs) {
+        const int id = value == 0 ? 3026 : value == 1 ? 3025 : 3027;
+        e.message = format_text(text_of(c, id), name_of(c, player).c_str());
+      } else if (player == c.current && gs && c.replaying) {
+        const int id = value == 0 ? 3111 : value == 1 ? 3110 : 3112;
+        e.message = format_text(text_of(c, id), name_of(c, kind).c_str());
+      }
+      break;
+    case 9:
+      if (value == c.session_player || !gs || value < 0 || value > 8 || s.slot_left[size_t(value)]) break;
+      s.slot_left[size_t(value)] = 1;
+      e.sound = 6;
+      e.message = format_text(text_of(c, 3013), c.session_name ? c.session_name(value).c_str() : "");
+      break;
+    case 100:
+      if (!gs) break;
+      if (player != c.current && kind >= 1 && kind <= 3) {
+        e.sound = 2;
+        e.message = format_text(text_of(c, 3035 + kind), name_of(c, player).c_str());
+      } else if (player == c.current) {
+        e.sound = kind >= 1 && kind <= 3 ? 5 : 27;
+      }
+      break;
+    case 108:
+      if (!gs) break;
+      e.sound = 8;
+      e.message = player == c.current ? text_of(c, 3058) : format_text(text_of(c, 3019), name_of(c, player).c_str());
+      e.notify_all = !c.alternative_texts;
+      break;
+    case 109:
+      if (!gs) break;
+      e.sound = 9;
+      if (c.alternative_texts) {
+        e.status = player == c.current ? text_of(c, 3054) : format_text(text_of(c, 3055), name_of(c, player).c_str());
+      } else if (player == c.current) {
+        e.status = format_number(text_of(c, 3020), d);
+      } else {
+        const int id = c.allied && c.allied(c.current, player) ? 3022 : 3021;
+        e.status = format_text_number(text_of(c, id), name_of(c, player).c_str(), d);
+      }
+      e.notify_all = !c.alternative_texts;
+      if (!(c.lost && c.lost(player))) e.signal_object = value;
+      break;
+    case 110:
+      if (!gs || c.alternative_texts) break;
+      e.sound = 10;
+      e.status = player == c.current ? text_of(c, 3023) : format_text(text_of(c, 3024), name_of(c, player).c_str());
+      e.notify_all = true;
+      e.signal_object = value;
+      break;
+    case 115:
+      if (!gs || c.alternative_texts) break;
+      e.sound = 12;
+      e.status = text_of(c, 3030);
+      e.notify_all = true;
+      break;
+    case 114:
+    case 116: {
+      if (!gs) break;
+      e.sound = 11;
+      const bool ally = player != c.current && c.allied && c.allied(c.current, player);
+      if (c.alternative_texts) e.status = text_of(c, event == 114 ? 3056 : 3057);
+      else e.status = format_number(text_of(c, event == 114 ? (ally ? 3029 : 3028) : (ally ? 3034 : 3033)), d);
+      e.notify_all = true;
+      break;
+    }
+    case 117:
+      if (!gs || c.alternative_texts) break;
+      e.sound = 12;
+      e.message = text_of(c, 3035);
+      break;
+    case 124:
+    case 125: {
+      const int i = indicator_of(kind);
+      if (player != c.current || i < 0) break;
+      if (event == 124) {
+        if (s.indicator_count[size_t(i)]++ == 0) {
+          static const int TEXTS[6] = {3075, 3076, 3077, 3078, 3079, 3080};
+          e.sound = i <= 1 ? 36 : 18;
+          e.status = text_of(c, TEXTS[i]);
+          e.indicator_lit = i;
+        }
+      } else if (s.indicator_count[size_t(i)] > 0 && --s.indicator_count[size_t(i)] == 0) {
+        e.indicator_out = i;
+      }
+      s.indicator_time[size_t(i)] = now;
+      break;
+    }
+    case 127:
+    case 140:
+      if (player != c.current || !gs || (event == 127 && c.lost && c.lost(player))) break;
+      e.sound = event == 127 ? 25 : 46;
+      e.signal_object = kind;
+      break;
+    case 130:
+    case 131:
+    case 141:
+    case 142:
+    case 146:
+    case 147: {
+      if (!gs || player == c.current || allied_both(c, player, c.current)) break;
+      e.sound = 11;
+      const int id = event <= 131 ? 3105 : event <= 142 ? 3104 : 3109;
+      e.message = id == 3105 ? format_text_number(text_of(c, id), name_of(c, player).c_str(), d)
+                             : format_number(text_of(c, id), d);
+      break;
+    }
+    case 143:
+    case 144:
+      if (!gs) break;
+      e.sound = 11;
+      e.message = format_number(text_of(c, 3108), d);
+      break;
+    case 139:
+    case 145:
+      if (!gs || !c.allied || c.allied(c.current, player) || player == c.current) break;
+      e.sound = 48;
+      e.message = text_of(c, event == 139 ? 3099 : 168238);
+      break;
+    case 148:
+      if (!gs || player == c.current) break;
+      e.sound = 49;
+      e.message = format_text(text_of(c, 3118), name_of(c, player).c_str());
+      break;
+    case 149:
+    case 151:
+      e.sound = 3;
+      e.message = text_of(c, event == 149 ? 3119 : 3122);
+      break;
+    case 150:
+      if (player < 0) {
+        e.sound = 3;
+        e.message = text_of(c, 3121);
+      } else {
+        e.message = format_number(text_of(c, 3120), player);
+      }
+      break;
+    case 160:
+    case 161:
+      if (!gs || kind != c.current || (c.lost && c.lost(kind))) break;
+      e.sound = event == 160 ? 14 : 13;
+      e.signal_object = value;
+      break;
+    default: break;
+  }
+  return e;
+}
+
+}  // namespace game_events
+
+// ---- the application object's side -------------------------------------------------------------
+
+namespace {
+
+game_events::State event_state;
+
+game_events::Context context_of(VORSK_Game& g) {
+  game_events::Context c;
+  KVO_Game_World* w = g.world;
+  c.current = w ? w->local_player : 1;
+  c.game_screen = the_panel_system.find_panel("Game Screen") != nullptr;
+  c.session_player = g.get_my_comm_player();
+  c.text = [&g](int id) { return std::string(g.get_string(id)); };
+  c.player_name = [w](int p) {
+    KVO_Player* pl = w ? w->get_player(p) : nullptr;
+    return pl ? pl->name : std::string();
+  };
+  c.session_name = [w](int slot) {
+    KVO_Player* pl = w ? w->get_player(slot) : nullptr;
+    return pl ? pl->name : std::string();
+  };
+  c.slot_player = [&g](int slot) { return g.get_slot_player(slot); };
+  c.lost = [w](int p) {
+    KVO_Player* pl = w ? w->get_player(p) : nullptr;
+    return pl && pl->game_status == STATUS_LOST;
+  };
+  c.allied = [w](int a, int b) {
+    KVO_Player* pl = w ? w->get_player(a) : nullptr;
+    return pl && pl->is_ally(b);
+  };
+  return c;
+}
+
+}  // namespace
+
+void reset_game_events() { event_state.reset(); }
+
+void VORSK_Game::notify(int event, int player, int kind, int value, int amount) {
+  const game_events::Effect e = game_events::decide(event, player, kind, value, amount, context_of(*this), event_state,
+                                                    platform::time_ms());
+  if (e.player_message >= 0) {
+    show_player_message(e.player_message, player);
+    return;
+  }
+  if (e.sound >= 0) play_sound(e.sound, 0, 0);
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+  // The message list and the status line share the screen's notification line for now.
+  if (screen && !e.message.empty()) screen->show_hint(e.message.c_str(), 255);
+  if (screen && !e.status.empty()) screen->show_hint(e.status.c_str(), 255);
+  // Telling every player (notify_all) is the computer players' business: their AI takes the
+  // notice once it reads it; the simulation must not change by what a screen shows.
+}
+
+void VORSK_Game::show_player_message(int string_id, int player) {
+  if (!world || player != world->local_player) return;
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+  if (!screen) return;
+  play_sound(3, 0, 0);
+  screen->show_hint(get_string(string_id), 255);
+}

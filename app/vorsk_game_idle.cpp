@@ -1,0 +1,89 @@
+// The game layer's idle pass: the launch time-outs, then after the engine's idle, the video watch, the wait for the
+// other players, the out-of-sync notice, the computer players' set-up after a host change,
+// the Game Screen's game update and the request to leave a finished game.
+#include <cstdio>
+#include <string>
+
+#include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
+#include "platform/clock.h"
+#include "screens/vorsk_screen_game.h"
+#include "screens/vorsk_screen_status.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_system.h"
+#include "world/kvo_game_world.h"
+#include "world/vorsk_player.h"
+
+namespace {
+
+constexpr std::uint32_t WAIT_REFRESH_MS = 500;
+constexpr std::uint32_t OUT_OF_SYNC_DELAY_MS = 5000;
+
+}  // namespace
+
+void VORSK_Game::report_out_of_sync(std::uint32_t turn) {
+  // One notice per game: a second report before the next start says nothing new.
+  if (out_of_sync_pending || out_of_sync_shown) return;
+  out_of_sync_pending = 1;
+  out_of_sync_time = platform::time_ms();
+  out_of_sync_turn = turn;
+}
+
+int VORSK_Game::handle_idle() {
+  launch_idle_step();
+  const int result = basegame::handle_idle();
+  if (!result) return 0;
+  if (idle_busy) return 0;
+  idle_busy = 1;
+  const std::uint32_t now = platform::time_ms();
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+  if (game_mode == 3) {
+    if (comm_handler && comm_handler->pump_pregame() == 0) {
+      // The connection reached its game level: the game screen comes up.
+      if (open_game_screen()) ui::destroy_panel("Multiplayer Wait Screen");
+    } else if (now - last_wait_refresh >= WAIT_REFRESH_MS) {
+      std::string text = get_string(1108);
+      if (text.size() > 2304) text.resize(2304);
+      text += "\n";
+      const int me = comm_handler ? comm_handler->get_my_player_number() : -1;
+      for (int p = 1; comm_handler && p <= 8; ++p)
+        if (p != me && comm_handler->is_player_present(p)) text += "\n" + comm_handler->name[size_t(p)];
+      if (auto* wait = dynamic_cast<VORSK_Screen_Status*>(the_panel_system.find_panel("Multiplayer Wait Screen")))
+        wait->set_text(text.c_str(), 1);
+      last_wait_refresh = now;
+    }
+  } else if (game_mode >= 4 && game_mode <= 6) {
+    if (out_of_sync_pending && !out_of_sync_shown && now - out_of_sync_time > OUT_OF_SYNC_DELAY_MS) {
+      out_of_sync_shown = 1;
+      if (screen) screen->show_hint(get_string(2411), 255);
+      if (comm_handler && comm_handler->is_host_machine() && world)
+        if (auto* command = dynamic_cast<VORSK_Command*>(world->command))
+          command->send_out_of_sync_end(std::int32_t(out_of_sync_turn));
+    }
+    if (!out_of_sync_stop) {
+      if (ai_setup_request) {
+        ai_setup_request = 0;
+        // A new host takes over the computer players that have no AI yet.
+        if (comm_handler && comm_handler->is_host_machine() && world) {
+          set_wait_cursor();
+          for (int i = 1; i < int(world->players.size()); ++i)
+            if (auto* p = dynamic_cast<VORSK_Player*>(world->get_player(i)); p && p->is_computer_player())
+              p->get_ai();
+          set_arrow_cursor();
+        }
+      }
+      if (screen) screen->handle_game_update();
+      if (leave_request) {
+        leave_request = 0;
+        leave_game();
+        ui::destroy_panel("Multiplayer Wait Screen");
+        ui::destroy_panel("Status Screen");
+        if (auto* current = dynamic_cast<panel_ez*>(the_panel_system.get_current_panel()))
+          current->popup_ok_dialog_by_id(2412, nullptr, 450, 100, 0);
+      }
+    }
+  }
+  idle_busy = 0;
+  return result;
+}

@@ -1,0 +1,429 @@
+// Starting, loading and saving games: what the application object prepares around the
+// world's own new game, load and save, in which order, and where a failure leaves the
+// player. The setup screens reach these through the game start services installed here.
+#include "app/vorsk_game_start.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/core/debug_log.h"
+#include "app/core/kvo_game_info.h"
+#include "app/core/program_info.h"
+#include "app/core/random.h"
+#include "app/front_end_seams.h"
+#include "app/game_start_rules.h"
+#include "app/setup_seams.h"
+#include "app/vorsk_game.h"
+#include "app/vorsk_game_events.h"
+#include "app/vorsk_game_video.h"
+#include "media/kvo_stream_manager.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screens/game_start_seam.h"
+#include "screens/vorsk_screen_load_game.h"
+#include "ui/panel.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_system.h"
+#include "units/movement/kvo_path_finder.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+#include "world/kvo_player.h"
+
+namespace {
+
+// The name of the current screen, kept as text: the screen may be gone when it is wanted.
+std::string current_screen_name() {
+  panel* p = the_panel_system.get_current_panel();
+  const char* n = p ? p->get_name() : nullptr;
+  return n ? n : "";
+}
+
+// The front-end screens a running game no longer needs.
+const char* const FRONT_END_SCREENS[] = {
+    "One Button Tech Tree Screen", "Single Player Menu", "Combat Comparison Screen", "Game Setup Screen",
+    "Select Scenario Screen", "Game Settings Screen", "Load Saved Game Screen", "Load Multiplayer Saved Game Screen",
+    "MP Setup Screen", "Join Screen", "MP Startup Screen", "Main Menu", "Player Select", "Campaign Selection Screen"};
+
+// Recording needs the game recorder, which this program does not have yet.
+void note_recording_ignored(VORSK_Game& g) {
+  if (!g.get_record_game()) return;
+  std::fprintf(stderr, "skarnhold: recording a game is not available; the game is not recorded\n");
+}
+
+}  // namespace
+
+// ---- the game start services the setup screens call ------------------------------------------
+
+namespace {
+
+class Vorsk_Game_Start_Services final : public Game_Start_Services {
+ public:
+  int start_game(VORSK_Game& g) override {
+    for (int s = 1; s <= 8; ++s) g.slot_states[s] = player_state(s);
+    return g.start_game(1) ? STARTED : FAILED;
+  }
+  int load_saved_game(VORSK_Game& g, const char* file, int mode) override {
+    return g.load_saved_game(file, mode) ? STARTED : FAILED;
+  }
+  int save_game(VORSK_Game& g, const char* file) override { return g.save_game(file, 0) ? STARTED : FAILED; }
+};
+
+Vorsk_Game_Start_Services the_services;
+
+}  // namespace
+
+void install_vorsk_game_start() {
+  // Services a test put in place stay.
+  if (game_start_services_installed()) return;
+  // Each program run starts from the setup's first states: the player, then computers.
+  the_services.set_player_state(1, game_start::SLOT_HUMAN);
+  for (int p = 2; p <= 8; ++p) the_services.set_player_state(p, game_start::SLOT_COMPUTER);
+  the_services.set_player_state(9, 0);
+  install_game_start_services(&the_services);
+}
+
+void remove_vorsk_game_start() {
+  if (&game_start_services() == &the_services) install_game_start_services(nullptr);
+}
+
+// ---- the world data --------------------------------------------------------------------------
+
+int VORSK_Game::load_world_data() {
+  if (world) return 1;
+  world = create_world();
+  if (!world) return 0;
+  if (!world->load_data_file(prog_info ? prog_info->world_data_file : "", sound_driver, this)) {
+    seam::delete_world(*this);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- names -------------------------------------------------------------------------------------
+
+void VORSK_Game::clear_used_names() { std::memset(used_names, 0, sizeof used_names); }
+
+int VORSK_Game::pick_random_name(int civ) {
+  if (civ < 0 || civ >= 19) return -1;
+  char text[10] = {};
+  copy_string(4380 + 20 * civ, text, sizeof text);
+  const int count = std::min(std::atoi(text), 20);
+  if (count <= 0) return -1;
+  std::uint8_t* used = used_names[civ];
+  int n = 0;
+  for (int tries = 0; tries < 40; ++tries) {
+    n = std::min(skarn_rand() % count, count - 1);
+    if (!used[n]) break;
+  }
+  if (used[n])
+    for (int i = 0; i < 20; ++i)
+      if (!used[i]) {
+        n = i;
+        break;
+      }
+  used[n] = 1;
+  return n;
+}
+
+// ---- a new game --------------------------------------------------------------------------------
+
+int VORSK_Game::start_game(int direct) {
+  if (stream_manager) stream_manager->close_all();
+  set_wait_cursor();
+  const std::string previous = current_screen_name();
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  ui::destroy_panel("Status Screen");
+  show_status_text("", 0, 0, is_multiplayer(), direct ? 0 : 1);
+  auto fail = [&] {
+    set_arrow_cursor();
+    if (previous.empty() || !the_panel_system.set_current_panel(previous.c_str(), 0))
+      the_panel_system.set_current_panel("Blank Screen", 0);
+    ui::destroy_panel("Status Screen");
+    return 0;
+  };
+  if (!world) {
+    show_status_screen(1101, 0, 0, is_multiplayer(), 0);
+    if (!load_world_data()) return fail();
+  }
+  show_status_screen(1105, 0, 0, is_multiplayer(), 0);
+  if (!setup_new_game()) return fail();
+  saved_game_name[0] = 0;
+  restart_name[0] = 0;
+  if (direct) return start_play() ? 1 : fail();
+  // The start video's end starts play; the scenario's video names come with its reader.
+  if (play_video(*this, VIDEO_START, nullptr)) return 1;
+  return game_mode == 4 ? 1 : fail();
+}
+
+int VORSK_Game::setup_new_game() {
+  if (!world) return 0;
+  idle_busy = 0;
+  set_loaded_from_save(0);
+  out_of_sync_pending = out_of_sync_shown = 0;
+  out_of_sync_stop = 0;
+  ai_setup_request = 0;
+  leave_request = 0;
+  reset_game_events();
+  if (world->map) {
+    world->map->set_all_visible(0);
+    world->map->set_fog(0);
+  }
+  if (is_single_player()) {
+    if (is_campaign_game()) unlock_teams();
+    unlock_speed();
+    set_cheats_enabled(1);
+  }
+  note_recording_ignored(*this);
+  std::memset(warning_counts, 0, sizeof warning_counts);
+  std::memset(warning_times, 0, sizeof warning_times);
+  if (campaign_kind == 2 && campaign_number == 8) {
+    set_game_speed(1.5f);
+    lock_speed();
+  }
+
+  KVO_New_Game_Settings s;
+  const bool scenario = is_scenario_game();
+  if (is_campaign_game()) s.campaign = 1;
+  if (scenario && !is_campaign_game()) {
+    const char* folder = prog_info ? prog_info->folder(program_info::SCENARIO_FOLDER) : "";
+    const std::string base = std::string(folder) + get_scenario_name();
+    s.scenario_name = platform::file_exists((base + ".scx").c_str()) ? base + ".scx" : base + ".scn";
+  }
+  s.map_width = std::int16_t(get_map_width());
+  s.map_height = std::int16_t(get_map_height());
+
+  // Slots and the positions (colours) they take.
+  for (int i = 0; i < SLOTS; ++i) set_slot_player(i, 0);
+  std::array<int, 9> states{}, colours{};
+  for (int slot = 1; slot <= 8; ++slot) {
+    states[size_t(slot)] = slot_states[slot];
+    colours[size_t(slot)] = game_settings.get_slot_color(slot - 1);
+  }
+  const int looked_at = scenario ? std::clamp(get_number_players(), 1, 8) : 8;
+  const game_start::Slot_Table table = game_start::assign_slots(states, colours, looked_at);
+  for (int slot = 1; slot <= 8; ++slot) set_slot_player(slot, table.slot_player[size_t(slot)]);
+
+  skarn_srand(platform::time_ms());
+  clear_used_names();
+
+  // The players by position: type, civilisation, colour and name.
+  const int civ_count = std::max(1, civilization_count_minus_one);
+  std::array<int, 9> civ_of{};   // by position; 0 none yet
+  for (int p = 1; p <= 8; ++p) {
+    const int slot = table.position_slot[size_t(p)];
+    if (slot) civ_of[size_t(p)] = game_settings.get_slot_civilization(slot - 1);
+  }
+  int local = 0;
+  for (int p = 1; p <= 8; ++p) {
+    const int slot = table.position_slot[size_t(p)];
+    if (!slot) continue;
+    const int k = table.position_player[size_t(p)];
+    const bool computer = states[size_t(slot)] == game_start::SLOT_COMPUTER;
+    if (!computer && !local) local = k;
+    int civ = civ_of[size_t(p)];
+    if (civ == game_start::RANDOM_CIVILIZATION || civ < 1 || civ > civ_count) {
+      // Drawn among those no team-mate holds (without a team, among those nobody holds).
+      const int team = get_team(slot - 1);
+      std::vector<int> held;
+      for (int q = 1; q <= 8; ++q) {
+        const int other = table.position_slot[size_t(q)];
+        if (q == p || !other) continue;
+        const int c = civ_of[size_t(q)];
+        if (c < 1 || c > civ_count) continue;
+        if (team <= 1 || get_team(other - 1) == team) held.push_back(c);
+      }
+      civ = game_start::draw_civilization(held, civ_count, [] { return skarn_rand(); });
+      civ_of[size_t(p)] = civ;
+    }
+    std::string name;
+    if (!computer) {
+      if (KVO_Player_Profile* profile = get_current_profile(); profile && !scenario) name = profile->name;
+    } else {
+      name = slot_names[slot - 1];
+      const int choice = game_settings.get_slot_name_choice(slot - 1);
+      if (name.empty() && choice > 0) name = get_string(4381 + 20 * civ + choice - 1);
+      if (name.empty()) {
+        const int n = pick_random_name(civ);
+        if (n >= 0) name = get_string(4381 + 20 * civ + n);
+      }
+    }
+    if (name.empty()) {
+      KVO_Player_Profile* profile = get_current_profile();
+      name = profile && !profile->name.empty() ? profile->name : std::string(get_string(10349));
+    }
+    if (name.size() > 64) name.resize(64);
+    s.presence[size_t(k)] = 0;
+    s.computer[size_t(k)] = computer ? 1 : 0;
+    s.civilization[size_t(k)] = std::uint8_t(civ);
+    s.color[size_t(k)] = std::int16_t(p - 1);
+    s.names[size_t(k)] = name;
+  }
+  if (table.players == 0) return 0;
+  for (int k = table.players + 1; k <= 8; ++k) s.presence[size_t(k)] = -1;
+  s.player_count = std::int16_t(table.players);
+  s.fixed_seed = random_map_seed >= 0 ? random_map_seed : -1;
+
+  for (int i = 0; i < SLOTS; ++i) clear_player_countdown(i);
+  int made = world->new_game(s, std::int16_t(local ? local : 1));
+  if (made && world->players.size() < 2) {
+    world->reset();
+    made = 0;
+  }
+  if (!made) return 0;
+
+  world->update_alliances();
+  if (world->map) world->map->set_fog(std::uint8_t(get_fog_of_war() ? 1 : 0));
+  const int visibility = game_settings.get_reveal_map();
+  if (visibility == 1 || visibility == 2) set_map_visible(1);
+  if (visibility == 2 || visibility == 3) set_map_fog(0);
+  path_search_effort = game_start::path_budget(0);
+  for (int slot = 1; slot <= 8; ++slot) saved_slot_states[slot - 1] = slot_states[slot];
+  return record_game_start();
+}
+
+int VORSK_Game::record_game_start() {
+  // The recorder is not built: the record option is ignored (and said so at the set-up).
+  return 1;
+}
+
+int VORSK_Game::start_play() {
+  set_wait_cursor();
+  set_interface_mode(0, 0);
+  std::memset(warning_counts, 0, sizeof warning_counts);
+  std::memset(warning_times, 0, sizeof warning_times);
+  const std::string previous = current_screen_name();
+  if (!open_game_screen()) {
+    if (world) world->reset();
+    set_arrow_cursor();
+    if (!previous.empty()) the_panel_system.set_current_panel(previous.c_str(), 0);
+    return 0;
+  }
+  for (const char* n : FRONT_END_SCREENS) ui::destroy_panel(n);
+  // Entering the screen: the players' colours, the in-game window size, the music.
+  set_game_window_size();
+  ui::destroy_panel("Status Screen");
+  // The screens the game was started from are gone; nothing leads back to them.
+  if (game_screen) game_screen->previous_panel = nullptr;
+  set_game_mode(4);
+  campaign_step = 4;
+  set_arrow_cursor();
+  return 1;
+}
+
+int VORSK_Game::start_scenario(const char* name, int direct) {
+  set_wait_cursor();
+  set_fog_of_war(1);
+  set_loaded_from_save(0);
+  set_scenario_name(name ? name : "");
+  game_settings.set_victory(0, 0);
+  game_settings.set_reveal_map(0);
+  set_cheats_enabled(1);
+  game_settings.set_starting_resources(0);
+  game_settings.set_starting_tech_level(0);
+  game_settings.set_game_type(3);
+  game_settings.set_population_cap(75);
+  note_recording_ignored(*this);
+  // The scenario's own players come with the scenario reader; until it reports them, the
+  // player takes slot 1 against the computers the setup chose.
+  return start_game(direct);
+}
+
+// ---- saved games -------------------------------------------------------------------------------
+
+int VORSK_Game::load_saved_game(const char* file, int kind) {
+  idle_busy = 0;
+  out_of_sync_pending = out_of_sync_shown = out_of_sync_stop = 0;
+  ai_setup_request = leave_request = 0;
+  reset_game_events();
+  auto fail = [&] {
+    set_arrow_cursor();
+    ui::destroy_panel("Status Screen");
+    if (the_panel_system.find_panel("Load Saved Game Screen")) {
+      the_panel_system.set_current_panel("Load Saved Game Screen", 0);
+    } else if (!go_to_menu(1)) {
+      close_window();
+    }
+    return 0;
+  };
+  if (game_mode >= 4 && game_mode <= 6) {
+    front_seam::end_session(*this);
+    if (world) world->reset();
+    destroy_dialogs(1);
+  }
+  set_wait_cursor();
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  ui::destroy_panel("Status Screen");
+  show_status_screen(1101, 0, 0, 0, 0);
+  // The name is a file of the saved-game folder; it may lead nowhere else.
+  if (!file || !stored_games::is_plain_name(file)) return fail();
+  if (!load_world_data()) return fail();
+  show_status_screen(1106, 0, 0, 0, 0);
+  set_loaded_from_save(1);
+  for (int i = 0; i < SLOTS; ++i) clear_player_countdown(i);
+  if (kind == 0) {
+    set_single_player(1);
+    set_multiplayer(0);
+  }
+  if (!world->load_game(file, kind ? 3 : 6)) {
+    world->reset();
+    return fail();
+  }
+  // Which slots are computer players follows from the loaded players.
+  for (int slot = 1; slot <= 8; ++slot) {
+    const int k = get_slot_player(slot);
+    KVO_Player* p = k > 0 ? world->get_player(k) : nullptr;
+    slot_states[slot] = !p ? 0 : p->is_computer_player() ? game_start::SLOT_COMPUTER : game_start::SLOT_HUMAN;
+  }
+  set_cheats_enabled(1);
+  path_search_effort = game_start::path_budget(0);
+  std::memset(warning_counts, 0, sizeof warning_counts);
+  std::memset(warning_times, 0, sizeof warning_times);
+  const std::string stem = game_start::without_extension(file);
+  std::snprintf(saved_game_name, sizeof saved_game_name, "%s", stem.c_str());
+  std::snprintf(restart_name, sizeof restart_name, "%s", stem.c_str());
+  if (kind == 0 && !record_game_start()) return fail();
+  destroy_dialogs(0);
+  if (!start_play()) return fail();
+  return 1;
+}
+
+int VORSK_Game::save_game(const char* file, int flag) {
+  if (game_mode < 4 || game_mode > 7 || !world) return 0;
+  // The name becomes a file of the saved-game folder: nothing else may be written.
+  if (!file || !stored_games::is_plain_name(file)) return 0;
+  set_wait_cursor();
+  show_status_screen(1107, 0, 0, 0, 0);
+  const int saved = world->save_game(file, 0, flag);
+  set_arrow_cursor();
+  if (!saved) {
+    the_panel_system.restore_previous_panel(1);
+    return 0;
+  }
+  std::string stem = game_start::without_extension(file);
+  if (stem.size() > 259) stem.resize(259);
+  std::snprintf(saved_game_name, sizeof saved_game_name, "%s", stem.c_str());
+  if (is_single_player()) set_pause(0, 0);
+  the_panel_system.set_current_panel("Game Screen", 0);
+  ui::destroy_panel("Save Game Screen");
+  ui::destroy_panel("Status Screen");
+  return 1;
+}
+
+int VORSK_Game::save_scenario(const char* file) {
+  if (game_mode < 4 || game_mode > 7 || !world) return 0;
+  if (!file || !stored_games::is_plain_name(file)) return 0;
+  show_status_screen(1104, 0, 0, 0, 0);
+  const int saved = world->save_scenario(file);
+  if (!saved) {
+    the_panel_system.restore_previous_panel(1);
+    return 0;
+  }
+  std::snprintf(saved_game_name, sizeof saved_game_name, "%s", game_start::without_extension(file).c_str());
+  if (is_single_player()) set_pause(0, 0);
+  the_panel_system.set_current_panel("Game Screen", 0);
+  ui::destroy_panel("Save Game Screen");
+  ui::destroy_panel("Status Screen");
+  return 1;
+}

@@ -1,0 +1,99 @@
+// Videos and campaign scenes (see the header). Without a decompressor nothing is shown;
+// the lookups and the end steps are those of a real video.
+#include "app/vorsk_game_video.h"
+
+#include <cstdio>
+
+#include "app/core/program_info.h"
+#include "app/core/registry_key.h"
+#include "app/front_end_seams.h"
+#include "app/vorsk_game.h"
+#include "platform/files.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_system.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
+
+namespace {
+
+constexpr int KEY_RETURN = 13, KEY_ESCAPE = 27, KEY_SPACE = 32;
+
+// The achievements screen after an end video, or the menus when it does not exist.
+void show_achievements(VORSK_Game& g) {
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  g.set_menu_window_size();
+  g.destroy_dialogs(0);
+  if (!front_seam::build_screen(g, "Achievements Screen")) {
+    g.leave_game();
+    return;
+  }
+  the_panel_system.set_current_panel("Achievements Screen", 0);
+}
+
+}  // namespace
+
+std::string find_video_file(VORSK_Game& g, const char* name) {
+  if (!name || !*name) return {};
+  const char* folder = g.prog_info ? g.prog_info->folder(program_info::AVI_FOLDER) : "";
+  char path[600];
+  std::snprintf(path, sizeof path, "%s%s.avi", folder ? folder : "", name);
+  if (platform::file_exists(path)) return path;
+  const char* cd = g.registry ? g.registry->read_string(0, "CDPath") : nullptr;
+  if (!cd || !*cd) return {};
+  std::snprintf(path, sizeof path, "%sgame\\avi\\%s.avi", cd, name);
+  return platform::file_exists(path) ? path : std::string();
+}
+
+int play_video(VORSK_Game& g, int kind, const char* name) {
+  // A campaign flow shows the campaign's scene instead; the multimedia screen plays none
+  // here, so it has finished as soon as it is asked.
+  if (g.get_campaign_kind() != 0) {
+    g.set_game_mode(2);
+    g.video_kind = kind;
+    end_video(g, 1);
+    return 0;
+  }
+  g.video_kind = kind;
+  // In a session nobody waits for one player's video.
+  if (g.is_multiplayer() || !name || !*name || find_video_file(g, name).empty() || !g.video_codec_present) {
+    end_video(g, 1);
+    return 0;
+  }
+  // A video file and a decompressor: the decompressor is what this program lacks, so the
+  // check above never lets a video through; were one installed, it would play here.
+  end_video(g, 1);
+  return 0;
+}
+
+void end_video(VORSK_Game& g, int) {
+  const int kind = g.video_kind;
+  g.video_kind = VIDEO_NONE;
+  if (g.get_campaign_kind() != 0) {
+    ui::destroy_panel("Multimedia Screen");
+    if (g.get_campaign_step() != 4) {
+      g.start_play();
+      return;
+    }
+    if (!g.world || g.get_campaign_number() == 8) {
+      g.leave_game();
+      return;
+    }
+    show_achievements(g);
+    return;
+  }
+  if (kind == VIDEO_START) {
+    if (g.game_mode == 1) g.set_game_mode(2);
+    g.start_play();
+  } else if (kind == VIDEO_END) {
+    if (g.game_mode == 1) g.set_game_mode(2);
+    if (g.world) show_achievements(g);
+  }
+}
+
+int video_key(VORSK_Game& g, int key) {
+  if (key == KEY_RETURN || key == KEY_SPACE || key == KEY_ESCAPE) {
+    end_video(g, 1);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,362 @@
+// The version check, the multiplayer menus' lists, the pregame messages and wait step, the
+// pause toggle across machines, the ready line and the statistics lines.
+#include "comm_fixture.h"
+
+#include <cstring>
+
+#include "app/core/field_bytes.h"
+#include "comm/kvo_comm_lists.h"
+#include "comm/kvo_comm_version.h"
+
+namespace {
+
+using namespace platform;
+
+TEST(Comm_Version, AcceptanceTable) {
+  struct Case {
+    Module_Version v;
+    bool accepted;
+  } table[] = {
+      {{4, 7, 0, 177}, true},  {{5, 0, 2046, 0}, true},  {{4, 7, 0, 176}, false}, {{5, 0, 2045, 0}, false},
+      {{5, 0, 2045, 999}, false}, {{4, 6, 3, 515}, false}, {{4, 6, 3, 516}, true}, {{4, 6, 4, 0}, true},
+      {{4, 8, 0, 0}, true},    {{4, 5, 0, 0}, false},    {{4, 5, 9, 999}, false}, {{5, 1, 0, 0}, true},
+      {{6, 0, 0, 0}, true},    {{1, 2, 3, 12}, true},    {{1, 2, 3, 13}, false},  {{3, 9, 9, 9}, false},
+  };
+  for (const auto& c : table) {
+    EXPECT_EQ(dp_version_accepted(c.v), c.accepted) << c.v.major << '.' << c.v.minor << '.' << c.v.build << '.' << c.v.revision;
+    auto module = [&](Module_Version* out) { return *out = c.v, true; };
+    EXPECT_EQ(check_directplay_version(module), c.accepted);
+  }
+  // A missing module is refused; our own layer passes and logs what it found.
+  EXPECT_FALSE(check_directplay_version([](Module_Version*) { return false; }));
+  std::string log;
+  EXPECT_TRUE(check_directplay_version({}, [&](const std::string& l) { log = l; }));
+  EXPECT_EQ(log.rfind("DPlay Version found: 6.0.1.0. Version Required: 4.7.0.177 (DX7)", 0), 0u) << log;
+}
+
+TEST(Comm_Lists, ServiceProviders) {
+  std::vector<Dp_Provider> many;
+  for (std::uint32_t i = 0; i < 101; ++i) many.push_back({Dp_Guid{{i + 1, 0, 0, 0}}, "provider " + std::to_string(i)});
+  KVO_Comm_Service_List list(many, [](const Dp_Guid& g) { return g.w[0] % 2 == 1; });
+  EXPECT_EQ(list.get_count(), 100);  // the 101st is not added
+  EXPECT_STREQ(list.get_name(99), "provider 99");
+  EXPECT_EQ(list.get_name(100), nullptr);
+  EXPECT_EQ(list.get_name(-1), nullptr);
+  EXPECT_EQ(list.is_usable(0), 1);
+  EXPECT_EQ(list.is_usable(1), 0);  // listed although it cannot be created
+  EXPECT_EQ(list.is_usable(100), 0);
+  EXPECT_EQ(list.get_guid(5).w[0], 6u);
+  for (int outside : {-1, 100, 5000}) EXPECT_EQ(list.get_guid(outside), many[0].guid) << outside;
+  // The machine's own list: TCP/IP, usable.
+  KVO_Comm_Service_List own;
+  ASSERT_GE(own.get_count(), 1);
+  EXPECT_EQ(own.get_guid(0), DPSPGUID_TCPIP);
+  EXPECT_EQ(own.is_usable(0), 1);
+}
+
+TEST(Comm_Lists, SessionsAndTheRestoreName) {
+  KVO_Comm_Session_List list(nullptr);
+  EXPECT_NE(list.enumerate(true, true), DP_OK);  // no service to ask
+  struct Case {
+    std::string name;
+    std::string shown, guid;
+    int restore, number;
+  } table[] = {
+      {std::string("\x03\x02,{AB-12},3,Friday game"), "Friday game", "{AB-12}", 1, 3},
+      {std::string("\x03\x02,g,12,name, with comma"), "name, with comma", "g", 1, 12},
+      {std::string("\x03\x02,g"), "", "g", 1, 0},  // cut short: the rest stays empty
+      {"Plain game", "Plain game", "", 0, 0},
+      {std::string("\x03,g,3,x"), std::string("\x03,g,3,x"), "", 0, 0},  // one marker byte only
+  };
+  for (const auto& c : table) {
+    Dp_Session_Desc d;
+    d.name = c.name;
+    d.current_players = 2;
+    d.max_players = 8;
+    d.instance = Dp_Guid{{9, 9, 9, std::uint32_t(list.get_count())}};
+    ASSERT_TRUE(list.add_session(d));
+    const int i = list.get_count() - 1;
+    EXPECT_EQ(list.get_session_name(i), c.shown) << i;
+    EXPECT_EQ(list.is_restore_session(i), c.restore) << i;
+    EXPECT_EQ(list.get_player_number(i), c.number) << i;
+    EXPECT_EQ(list.get_session_guid_text(i), c.guid) << i;
+    EXPECT_EQ(list.entry(i)->max_players, 8);
+    EXPECT_EQ(list.get_instance_guid(i)->w[3], std::uint32_t(i));
+  }
+  EXPECT_EQ(list.get_session_name(list.get_count()), nullptr);
+  EXPECT_EQ(list.get_instance_guid(-1), nullptr);
+  while (list.get_count() < KVO_Comm_Session_List::CAPACITY) ASSERT_TRUE(list.add_session(Dp_Session_Desc{}));
+  EXPECT_FALSE(list.add_session(Dp_Session_Desc{}));  // the 502nd
+  EXPECT_EQ(list.get_count(), 501);
+}
+
+TEST(Comm_Lists, HostAddresses) {
+  KVO_Host_Addresses a;
+  a.fill(Host_Entry{{{127, 0, 0, 1}, {10, 1, 2, 3}}, {"box.local"}});
+  EXPECT_STREQ(a.get_address(0), "127.0.0.1\n");
+  EXPECT_STREQ(a.get_address(1), "10.1.2.3\n");
+  EXPECT_STREQ(a.get_address(2), " ");
+  EXPECT_STREQ(a.get_alias(0), "box.local");
+  EXPECT_STREQ(a.get_alias(1), " ");
+  Host_Entry many;
+  for (int i = 0; i < 12; ++i) many.addresses.push_back({10, 0, 0, std::uint8_t(i)});
+  a.fill(many);
+  EXPECT_EQ(a.get_address_count(), 8);
+  EXPECT_STREQ(a.get_alias(0), " ");
+  // The machine's own name resolves here; an empty answer stays " ".
+  KVO_Host_Addresses own;
+  EXPECT_EQ(own.refresh_host_name(), local_host_name());
+}
+
+// ---- pregame messages between machines on the hub ------------------------------------------------
+
+class Comm_Pregame : public Comm_Fixture {
+ protected:
+  std::vector<std::uint8_t> pregame(char code, std::int32_t value, std::int32_t percent) {
+    std::vector<std::uint8_t> b(16, 0);
+    b[0] = '5';
+    b[1] = std::uint8_t(code);
+    store_le32(b.data() + 8, std::uint32_t(value));
+    store_le32(b.data() + 12, std::uint32_t(percent));
+    return b;
+  }
+  // Machine i takes a '5' message from slot `from`.
+  void deliver(int i, int from, const std::vector<std::uint8_t>& m) {
+    h(i).pre_dispatch(m.data(), int(m.size()), h(i).dpid[std::size_t(from)], false);
+  }
+};
+
+TEST_F(Comm_Pregame, FileProgressAndDone) {
+  open_session(3);
+  auto& host = *peers[0];
+  host.notices.clear();
+  deliver(0, 2, pregame('0', 0, 40));
+  deliver(0, 2, pregame('0', 0, -1));
+  deliver(0, 2, pregame('0', 0, -1));  // twice in a row: one notice
+  deliver(0, 3, pregame('0', 0, -1));  // slot 3 never reported: it counts as a change
+  EXPECT_EQ(host.count(KVO_WM_COMM_FILE_PROGRESS), 1);
+  EXPECT_EQ(host.count(KVO_WM_COMM_FILE_DONE), 1);
+  EXPECT_EQ(h(0).get_file_progress(2), -1);
+  deliver(0, 2, pregame('0', 0, 250));  // not a percent
+  EXPECT_EQ(h(0).get_file_progress(2), -1);
+  // A sender outside the session is not looked at.
+  const auto before = h(0).dropped_messages;
+  auto m = pregame('0', 0, 10);
+  h(0).pre_dispatch(m.data(), 16, 777777, false);
+  EXPECT_EQ(h(0).dropped_messages, before + 1);
+  EXPECT_EQ(h(0).get_file_progress(2), -1);
+}
+
+TEST_F(Comm_Pregame, HostAndClientSubCodesActOnlyWhereTheyBelong) {
+  open_session(3);
+  std::vector<std::tuple<int, std::string, int>> announced;
+  for (int i = 0; i < 3; ++i) {
+    h(i).host_record.announce_file = [&announced](int slot, const std::string& n, int kind) {
+      announced.emplace_back(slot, n, kind);
+    };
+    h(i).host_record.offered_file = [] { return std::string("arena.scx"); };
+    h(i).host_record.map_script_name = [] { return std::string("rivers"); };
+  }
+  struct Case {
+    bool scenario;
+    int map_type;
+    bool announced;
+  } scripts[] = {{false, 52, true}, {true, 52, false}, {false, 28, false}};
+  for (const auto& c : scripts) {
+    announced.clear();
+    h(0).host_record.is_scenario_game = [&] { return c.scenario; };
+    h(0).host_record.map_type = [&] { return c.map_type; };
+    deliver(0, 2, pregame('9', 0, 0));
+    ASSERT_EQ(announced.size(), c.announced ? 1u : 0u) << c.scenario << ' ' << c.map_type;
+    if (c.announced) {
+      EXPECT_EQ(announced[0], std::make_tuple(2, std::string("rivers.rms"), 4));
+    }
+  }
+  announced.clear();
+  deliver(0, 3, pregame('2', 0, 0));
+  ASSERT_EQ(announced.size(), 1u);
+  EXPECT_EQ(announced[0], std::make_tuple(3, std::string("arena.scx"), 1));
+  // On a client the same requests change nothing.
+  announced.clear();
+  h(1).host_record.is_scenario_game = [] { return false; };
+  h(1).host_record.map_type = [] { return 52; };
+  deliver(1, 3, pregame('9', 0, 0));
+  deliver(1, 3, pregame('2', 0, 0));
+  EXPECT_TRUE(announced.empty());
+  // The countdown and the start notice count only from the host.
+  peers[1]->notices.clear();
+  deliver(1, 3, pregame('7', 5, 0));
+  deliver(1, 3, pregame('8', 0, 0));
+  EXPECT_EQ(peers[1]->count(KVO_WM_COMM_COUNTDOWN), 0);
+  EXPECT_EQ(peers[1]->count(COMM_HOST_EXITED), 0);
+  deliver(1, 1, pregame('7', 5, 0));
+  deliver(1, 1, pregame('8', 0, 0));
+  ASSERT_EQ(peers[1]->count(KVO_WM_COMM_COUNTDOWN), 1);
+  EXPECT_EQ(peers[1]->count(COMM_HOST_EXITED), 1);
+  // The setup screen's events carry the sender's slot.
+  std::vector<std::tuple<int, int, int>> events;
+  h(1).host_record.setup_event = [&](int code, int slot, std::int32_t v) { events.emplace_back(code, slot, v); };
+  deliver(1, 3, pregame('4', 11, 0));
+  deliver(1, 1, pregame('5', 12, 0));
+  deliver(1, 3, pregame('6', 13, 0));
+  EXPECT_EQ(events, (std::vector<std::tuple<int, int, int>>{{6097, 3, 11}, {6096, 1, 12}, {6098, 3, 13}}));
+}
+
+TEST_F(Comm_Pregame, AfterTheStartOnlyLastHeardIsRefreshed) {
+  open_session(2);
+  h(0).session_state = 5;
+  peers[0]->notices.clear();
+  h(0).last_heard[2] = 0;
+  advance_manual_time(1000);
+  deliver(0, 2, pregame('0', 0, 30));
+  EXPECT_EQ(h(0).last_heard[2], time_ms());
+  EXPECT_EQ(h(0).get_file_progress(2), -1);
+  EXPECT_TRUE(peers[0]->notices.empty());
+}
+
+TEST_F(Comm_Pregame, TheWaitStepBroadcastsProgressAndDropsTheSilent) {
+  // The service's own liveness would notice the silent machines first: out of the way.
+  set_net_timeout_for_tests(100000000);
+  open_session(3);
+  // Every machine tells the others its progress every 2 s, so the pregame keeps everyone heard.
+  poll(200);  // 10 s
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(h(i).is_player_present(2) && h(i).is_player_present(3)) << i;
+  // Client 3 goes silent: the host kicks it after 120 s, not before.
+  dead.push_back(peers[2].get());
+  const Millis silent_from = time_ms();
+  bool transferring = true;
+  h(0).host_record.transferring = [&] { return transferring; };
+  while (time_diff(time_ms(), silent_from) < 125000) poll(20);
+  EXPECT_TRUE(h(0).is_player_present(3));  // during a file transfer the limit is 420 s
+  transferring = false;
+  poll(2);
+  EXPECT_FALSE(h(0).is_player_present(3));
+  EXPECT_TRUE(h(0).is_player_present(2));
+  // A joiner whose host falls silent counts itself dropped.
+  dead.push_back(peers[0].get());
+  peers[1]->notices.clear();
+  const Millis host_silent = time_ms();
+  while (time_diff(time_ms(), host_silent) < 119000) poll(20);
+  EXPECT_EQ(peers[1]->count(COMM_PLAYER_DROPPED), 0);
+  while (time_diff(time_ms(), host_silent) < 122000) poll(20);
+  EXPECT_EQ(peers[1]->count(COMM_PLAYER_DROPPED), 1);
+}
+
+TEST_F(Comm_Pregame, AClientsPauseGoesThroughTheHostToEveryMachine) {
+  // While paused the turn driver reads nothing: the idle poll of the pointer keeps the
+  // messages coming.
+  auto run_for = [this](Millis ms) {
+    for (Millis t = 0; t < ms; t += 10) {
+      advance_manual_time(10);
+      for (auto& p : peers) {
+        p->frame();
+        p->handler->idle_poll();
+      }
+    }
+  };
+  start(3);
+  ASSERT_TRUE(run_to_turn(12));
+  for (auto& p : peers) p->notices.clear();
+  h(2).toggle_pause();  // a client asks ('W'); only the host pauses ('P')
+  EXPECT_FALSE(h(2).is_paused());
+  run_for(500);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(h(i).is_paused()) << i;
+    ASSERT_EQ(peers[std::size_t(i)]->count(KVO_WM_COMM_PAUSED), 1) << i;
+    for (auto& [code, value] : peers[std::size_t(i)]->notices)
+      if (code == KVO_WM_COMM_PAUSED) {
+        EXPECT_EQ(value, 3) << "the asking player";
+      }
+  }
+  const std::uint32_t paused_at = h(0).turn;
+  run_for(2000);
+  EXPECT_EQ(h(0).turn, paused_at);
+  h(1).toggle_pause();
+  run_for(500);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(h(i).is_paused()) << i;
+    EXPECT_EQ(peers[std::size_t(i)]->count(KVO_WM_COMM_RESUMED), 1) << i;
+  }
+  ASSERT_TRUE(run_to_turn(paused_at + 5));
+  expect_equal_records();
+}
+
+TEST(Comm_Pause, AloneTheToggleActsAtOnce) {
+  std::vector<int> posts;
+  KVO_Comm_Host host;
+  host.post = [&](int c, std::int32_t) { posts.push_back(c); };
+  KVO_Comm_Handler h(host, 8, {1, 2, 3, 4});
+  h.session_state = 5;
+  h.toggle_pause();
+  EXPECT_TRUE(h.is_paused());
+  h.toggle_pause();
+  EXPECT_FALSE(h.is_paused());
+  EXPECT_EQ(posts, (std::vector<int>{KVO_WM_COMM_PAUSED, KVO_WM_COMM_RESUMED}));
+}
+
+TEST(Comm_Vote, TheDialogOpensOnceAndTheLocalPlayerTellsTheOthers) {
+  KVO_Comm_Host host;
+  bool exists = false, refuse = false;
+  int created = 0;
+  std::vector<std::pair<int, int>> updates;
+  host.vote_dialog_exists = [&] { return exists; };
+  host.create_vote_dialog = [&](const std::string& name, int number) {
+    EXPECT_EQ(name, "battle");
+    EXPECT_EQ(number, 4);
+    ++created;
+    return exists = !refuse;
+  };
+  host.update_vote_dialog = [&](int player, int status) { return updates.emplace_back(player, status), 1; };
+  host.text = [](int id) { return "text " + std::to_string(id); };
+  KVO_Comm_Handler h(host, 8, {1, 2, 3, 4});
+  h.vote_dialog_status[4] = 2;
+  h.open_vote_dialog("battle", 4, 3);  // another player's save-and-exit: the dialog opens
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(updates, (std::vector<std::pair<int, int>>{{3, 3}, {4, 2}}));
+  updates.clear();
+  h.open_vote_dialog("battle", 4, 2);  // open already: only the status
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(updates, (std::vector<std::pair<int, int>>{{2, 3}}));
+  // Refused (resigned, game over, no Game Screen): nothing shown.
+  exists = false;
+  refuse = true;
+  updates.clear();
+  h.open_vote_dialog("battle", 4, 3);
+  EXPECT_TRUE(updates.empty());
+  // The vote status changes only while it is "no vote".
+  h.set_player_vote(2, 4);
+  h.set_player_vote(2, 7);
+  EXPECT_EQ(h.get_player_vote(2), 4);
+  EXPECT_EQ(h.get_player_vote(3), 5);
+}
+
+TEST(Comm_Statistics, ReadyLineAndLastComm) {
+  KVO_Comm_Handler h(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  h.multiplayer = true;
+  h.turn = 30;
+  h.local_player = 1;
+  h.host = true;
+  const int states[7] = {0, 2, 2, 4, 5, 6, 0};
+  for (int p = 1; p <= 6; ++p) {
+    h.comm_state[std::size_t(p)] = states[p];
+    h.reported_turn[std::size_t(p)] = p == 2 ? 30 : 29;
+  }
+  h.comm_state[1] = 2;
+  h.comm_state[6] = 3;
+  h.lowest = 1;
+  h.highest = 6;
+  // Slot 1 is behind in state 2, slot 2 is up to date, then 'C', 'X', 'V', and '?' for state 3.
+  EXPECT_EQ(h.format_ready_line(), "Ready= WACXV?");
+  h.comm_state[5] = 0;
+  EXPECT_EQ(h.format_ready_line(), "Ready= WACX-?");
+  EXPECT_EQ(h.LastComm(1).rfind("P1 T#    30 [Host] Ready= WACX-?, TX: 0.0, RX: 0.0", 0), 0u) << h.LastComm(1);
+  EXPECT_EQ(h.LastComm(6).rfind("LastComm: P1=0    ", 0), 0u) << h.LastComm(6);
+  EXPECT_EQ(h.LastComm(7), " ");
+  EXPECT_EQ(h.LastComm(0), " ");
+  KVO_Comm_Handler alone(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  EXPECT_EQ(alone.LastComm(1), "SinglePlayer> T#4 ");
+  EXPECT_EQ(alone.LastComm(2).rfind("P1 - Commands/sec avg> ", 0), 0u);
+  EXPECT_EQ(alone.LastComm(6).rfind("Highest commands per sec> ", 0), 0u);
+}
+
+}  // namespace

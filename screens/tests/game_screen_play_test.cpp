@@ -1,0 +1,383 @@
+// The Game Screen over a real headless game on the default world: the object panel reads
+// the game's own buildings and units (training queue, building site, upgraded attack,
+// status icons), and what the game signals reaches the screen's mini-map.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/program_info.h"
+#include "app/map_print.h"
+#include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_sound.h"
+#include "objects/kvo_object_list.h"
+#include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
+#include "objects/vorsk_notices.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "screens/game_screen_seams.h"
+#include "screens/tpnl_obj.h"
+#include "screens/vorsk_screen_game.h"
+#include "testing/app_sandbox.h"
+#include "testing/default_game.h"
+#include "testing/game_folder.h"
+#include "ui/panel_system.h"
+#include "ui/render_area.h"
+#include "ui/screen_panel.h"
+#include "units/groups/kvo_formation.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "view/vorsk_main_view.h"
+#include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
+
+namespace fs = std::filesystem;
+using testing_support::Default_Game;
+
+namespace {
+
+// Every text the panel draws, with its place.
+struct Texts {
+  struct Line {
+    int x, y;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  ui::Text_Metrics_Override o;
+  Texts() {
+    o.width = [](ui::Font_Ref, std::string_view t) { return int(t.size()) * 6; };
+    o.height = [](ui::Font_Ref) { return 12; };
+    o.text_out = [this](ui::Font_Ref, int x, int y, std::string_view t, ui::Rgb) {
+      lines.push_back({x, y, std::string(t)});
+    };
+    ui::set_text_metrics_override(&o);
+  }
+  ~Texts() { ui::set_text_metrics_override(nullptr); }
+  bool has(const std::string& t) const {
+    for (const Line& l : lines)
+      if (l.text == t) return true;
+    return false;
+  }
+};
+
+std::string text_of(int id) {
+  char t[256] = {};
+  ui::host::copy_string(id, t, sizeof t);
+  return t;
+}
+
+class Played_Game_Screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = box.dir.path() / "game";
+    if (!testing_support::link_default_game(SKARN_GAME_DIR, folder, {"data", "language.str", "sound", "random"}))
+      GTEST_SKIP() << "the default data is built with the game";
+    old_cwd = fs::current_path();
+    fs::current_path(folder);
+    set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
+    platform::display_simulation::set_desktop_mode({1280, 1024, 8});
+    was_real_clock = !platform::manual_clock_active();
+    fs::create_directories(box.config);
+    box.fill(info);
+    info.screen_width = info.menu_width = info.game_width = 800;
+    info.screen_height = info.menu_height = info.game_height = 600;
+    info.full_screen = 0;
+    Default_Game::set_game_folders(info, folder.string(), box.dir.path().string());
+    game = std::make_unique<VORSK_Game>(&info, 1);
+    ASSERT_EQ(game->get_error_code(), 0);
+    platform::use_manual_clock(100000);
+    world = std::make_unique<VORSK_World>();
+    ASSERT_TRUE(Default_Game::load_default_world(*game, *world, folder.string()));
+    ASSERT_TRUE(world->new_game(Default_Game::game_settings(*game, 2, 48, 7), 1));
+    game->set_single_player(1);
+    ASSERT_TRUE(game->open_game_screen());
+    screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    ASSERT_NE(screen, nullptr);
+    me = dynamic_cast<VORSK_Player*>(world->get_player(1));
+    ASSERT_NE(me, nullptr);
+    for (int r = 0; r < 4; ++r) me->set_attribute(int16_t(r), 5000.0f);
+  }
+  void TearDown() override {
+    if (game) {
+      ui::destroy_panel("Game Screen");
+      game->game_screen = nullptr;
+      game->set_game_mode(0);
+    }
+    if (world) world->reset();
+    if (game) game->world = nullptr;
+    world.reset();
+    game.reset();
+    set_screen_fade_hook(nullptr);
+    platform::display_simulation::set_desktop_mode({1024, 768, 8});
+    if (was_real_clock) platform::use_real_clock();
+    if (!old_cwd.empty()) fs::current_path(old_cwd);
+  }
+  // The first of the player's objects of a prototype.
+  template <class T>
+  T* find(int master_id) {
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o && o->master && o->master->id == master_id)
+        if (auto* t = dynamic_cast<T*>(o)) return t;
+    return nullptr;
+  }
+  void show(KVO_Static_Object* o) {
+    me->clear_selection();
+    me->select_object(o, 0);
+    screen->object_panel->set_object(o);
+  }
+  // Forced 100 ms world steps.
+  void steps(int n) {
+    world_forced_step = 1;
+    for (int i = 0; i < n; ++i) {
+      platform::advance_manual_time(100);
+      world->update();
+    }
+    world_forced_step = 0;
+  }
+  const tpnl_obj::Item_Button& item(int k) const { return screen->object_panel->items[size_t(k)]; }
+
+  app_test::Sandbox box;
+  program_info info;
+  std::unique_ptr<VORSK_Game> game;
+  std::unique_ptr<VORSK_World> world;
+  VORSK_Screen_Game* screen = nullptr;
+  VORSK_Player* me = nullptr;
+  fs::path folder, old_cwd;
+  bool was_real_clock = false;
+};
+
+// A barracks trains soldiers: the queue the building keeps is what the panel shows, and the
+// progress text follows the unit in training as the world steps.
+TEST_F(Played_Game_Screen, TrainingQueueAndProgressComeFromTheBuilding) {
+  auto* home = find<VORSK_Building_Object>(109);
+  ASSERT_NE(home, nullptr);
+  auto* barracks = dynamic_cast<VORSK_Building_Object*>(me->make_object(12, home->x + 7.0f, home->y, 0, 0));
+  ASSERT_NE(barracks, nullptr);
+  // Finished: a site trains nothing.
+  barracks->set_state(2);
+  ASSERT_TRUE(barracks->trains_prototype(74));
+  ASSERT_EQ(barracks->add_to_queue(74, 3), 1);
+  show(barracks);
+  const std::string soldier = me->masters[74]->name;
+  const int icon = me->masters[74]->icon;
+  {
+    Texts t;
+    screen->object_panel->draw();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_TRUE(item(k).present) << k;
+      EXPECT_EQ(item(k).action_code, 151) << k;
+      EXPECT_EQ(item(k).action_value, k) << k;
+      EXPECT_EQ(item(k).frame, icon) << k;
+    }
+    EXPECT_FALSE(item(3).present);
+  }
+  steps(40);
+  int16_t id = -1, percent = 0;
+  ASSERT_TRUE(barracks->get_current_production(id, percent));
+  EXPECT_EQ(id, 74);
+  EXPECT_GT(percent, 0);
+  Texts t;
+  screen->object_panel->draw();
+  // Soldiers are of class 6: the label of the other units.
+  ASSERT_EQ(me->masters[74]->unit_class, 6);
+  EXPECT_TRUE(t.has(text_of(20604) + " - " + std::to_string(percent) + "%")) << percent;
+  const int name_id = me->masters[74]->get_name_string_id(-1);
+  const std::string name = name_id >= 1 && !text_of(name_id).empty() ? text_of(name_id) : soldier;
+  EXPECT_TRUE(t.has(name)) << name;
+  // The owner's lines give way to what the own building makes.
+  EXPECT_FALSE(t.has(me->name));
+  // The poll sees the training go on and repaints.
+  tpnl_obj* panel = screen->object_panel;
+  platform::advance_manual_time(600);
+  panel->handle_idle();
+  panel->redraw_level = 0;
+  steps(5);
+  platform::advance_manual_time(600);
+  panel->handle_idle();
+  EXPECT_NE(panel->redraw_level, 0);
+}
+
+// A house the player has only begun: the construction button (code 167) with the share of
+// the construction time worked.
+TEST_F(Played_Game_Screen, BuildingSiteShowsItsConstructionPercent) {
+  auto* centre = find<VORSK_Building_Object>(109);
+  ASSERT_NE(centre, nullptr);
+  auto* house = dynamic_cast<VORSK_Building_Object*>(me->make_object(70, centre->x + 6.0f, centre->y + 6.0f, 0, 0));
+  ASSERT_NE(house, nullptr);
+  house->set_state(0);
+  house->build_progress = house->construction_time() * 0.25f;
+  ASSERT_EQ(house->get_construction_percent(), 25);
+  show(house);
+  Texts t;
+  screen->object_panel->draw();
+  EXPECT_TRUE(item(0).present);
+  EXPECT_EQ(item(0).action_code, 167);
+  EXPECT_EQ(item(0).frame, house->master->kind_byte == 2 ? 30 : 31);
+  EXPECT_TRUE(t.has(text_of(20603) + " - 25%"));
+}
+
+// A soldier with a private prototype whose attack was raised by 2 shows the bonus over the
+// prototype's shown attack, and in a formation the formation icon.
+TEST_F(Played_Game_Screen, UpgradedAttackAndFormationIcon) {
+  auto* soldier = dynamic_cast<VORSK_Combat_Object*>(me->make_object(74, 10.5f, 10.5f, 0, 0));
+  ASSERT_NE(soldier, nullptr);
+  int16_t before = 0, shown = 0;
+  soldier->get_attack_summary(before, shown);
+  ASSERT_GT(before, 0);
+  ASSERT_EQ(soldier->make_private_master(), 1);
+  auto* m = dynamic_cast<KVO_Master_Combat_Object*>(soldier->master);
+  ASSERT_NE(m, nullptr);
+  for (auto& [kind, amount] : m->attacks) amount = int16_t(amount + 2);
+  show(soldier);
+  {
+    Texts t;
+    screen->object_panel->draw();
+    const int base = shown > 0 ? shown : before;
+    EXPECT_TRUE(t.has(std::to_string(base) + "+" + std::to_string(before + 2 - base))) << base;
+    EXPECT_EQ(screen->object_panel->status_icons[0], -1);
+  }
+  KVO_Formation* f = world->new_formation(1);
+  ASSERT_NE(f, nullptr);
+  soldier->formation_id = f->id;
+  screen->object_panel->draw();
+  EXPECT_EQ(screen->object_panel->status_icons[0], 11);
+  soldier->formation_id = -1;
+}
+
+// The game's views are the Game Screen's only while a game is played on it.
+TEST_F(Played_Game_Screen, TheGameAnswersWithTheScreensViewsInGameModes4To6) {
+  struct Case {
+    int mode;
+    bool views;
+  } cases[] = {{0, false}, {4, true}, {5, true}, {6, true}, {7, false}};
+  for (const Case& c : cases) {
+    game->game_mode = c.mode;
+    EXPECT_EQ(game->get_main_view(), c.views ? static_cast<KVO_Main_View*>(screen->map_view) : nullptr) << c.mode;
+    EXPECT_EQ(game->get_diamond_map(), c.views ? static_cast<KVO_Diamond_Map_View*>(screen->mini_map) : nullptr)
+        << c.mode;
+  }
+  game->game_mode = 4;
+}
+
+// A unit of the player's attacked by the other player's soldier: within the second the
+// player's alert goes to the mini-map as a blip at the attacked unit.
+TEST_F(Played_Game_Screen, UnderAttackAlertsBlipOnTheMiniMap) {
+  auto* worker = find<VORSK_Combat_Object>(83);
+  ASSERT_NE(worker, nullptr);
+  KVO_Player* other = world->get_player(2);
+  ASSERT_NE(other, nullptr);
+  KVO_Static_Object* raider = other->make_object(74, worker->x + 2.0f, worker->y, 0, 0);
+  ASSERT_NE(raider, nullptr);
+  ASSERT_TRUE(raider->has_unit_ai());
+  for (auto& a : screen->mini_map->alerts) ASSERT_EQ(a.active, 0);
+  me->notify(worker->id, 0, 513, raider->id, 0, 0);
+  steps(12);
+  bool blip = false;
+  for (const Diam_Map_Alert& a : screen->mini_map->alerts) blip = blip || (a.active && a.object_id == worker->id);
+  EXPECT_TRUE(blip);
+  // A signal straight from an object reaches the same ring.
+  vorsk_signal_object(raider, 0);
+  EXPECT_EQ(screen->mini_map->alerts[size_t(screen->mini_map->last_alert)].object_id, raider->id);
+}
+
+// The ambient sound's two rules: the terrain with a sound that the last frame drew most
+// (the first on a tie; a terrain without a sound never), and the variant a percentage draws
+// against the shares.
+TEST_F(Played_Game_Screen, AmbientSoundTakesTheMostDrawnTerrainAndDrawsAVariantByShare) {
+  FILE* text = std::tmpfile();
+  ASSERT_NE(text, nullptr);
+  std::fputs("2 1 surf 30 -1 -1 2 gulls 60 -1 -1\n", text);
+  std::rewind(text);
+  KVO_Sound sea(text, 15);
+  std::fclose(text);
+  ASSERT_TRUE(sea.read_ok);
+  struct Variant_Case {
+    int percent;
+    const char* file;   // null: none
+  } variants[] = {{0, "surf.wav"}, {30, "surf.wav"}, {31, "gulls.wav"}, {90, "gulls.wav"}, {91, nullptr}, {100, nullptr}};
+  for (const Variant_Case& c : variants) {
+    const KVO_Sound_Variant* v = VORSK_Screen_Game::ambient_variant(sea, c.percent);
+    if (!c.file) {
+      EXPECT_EQ(v, nullptr) << c.percent;
+      continue;
+    }
+    ASSERT_NE(v, nullptr) << c.percent;
+    EXPECT_STREQ(v->file_name, c.file) << c.percent;
+  }
+
+  KVO_Map& map = *world->map;
+  const auto saved = map.terrains;
+  struct Terrain_Case {
+    std::vector<std::pair<int, int>> with_sound, without;   // (terrain, tiles drawn)
+    int chosen;
+  } terrains[] = {
+      {{{3, 5}, {7, 9}}, {{9, 50}}, 7},
+      {{{3, 9}, {7, 9}}, {}, 3},
+      {{}, {{2, 40}}, -1},
+      {{{4, 0}}, {}, -1},
+  };
+  for (const Terrain_Case& c : terrains) {
+    for (auto& e : map.terrains) e.sound = nullptr, e.drawn_count = 0;
+    for (auto [t, n] : c.with_sound) map.terrains[size_t(t)].sound = &sea, map.terrains[size_t(t)].drawn_count = uint8_t(n);
+    for (auto [t, n] : c.without) map.terrains[size_t(t)].drawn_count = uint8_t(n);
+    EXPECT_EQ(VORSK_Screen_Game::ambient_terrain(map), c.chosen);
+  }
+  for (size_t t = 0; t < map.terrains.size(); ++t)
+    map.terrains[t].sound = saved[t].sound, map.terrains[t].drawn_count = saved[t].drawn_count;
+
+  // The Game Screen's map view counts the tiles it draws.
+  for (auto& e : map.terrains) e.drawn_count = 0;
+  screen->map_view->set_redraw(2);
+  screen->map_view->draw();
+  int drawn = 0;
+  for (const auto& e : map.terrains) drawn += e.drawn_count;
+  EXPECT_GT(drawn, 0);
+}
+
+// A full-map print asked for goes on from the Game Screen's idle pass while the screen is
+// active, and waits while it is not.
+TEST_F(Played_Game_Screen, FullMapPrintRunsFromTheActiveScreen) {
+  Map_Print& print = the_map_print();
+  print.step = Map_Print::STARTING;
+  screen->set_active(0);
+  screen->handle_idle();
+  EXPECT_EQ(print.step, Map_Print::STARTING);
+  screen->set_active(1);
+  screen->handle_idle();
+  EXPECT_NE(print.step, Map_Print::STARTING);
+  print.step = Map_Print::IDLE;
+  game->set_pause(0, 0);
+}
+
+// A selected building with a set point marks it on the mini-map with a small white cross;
+// without one nothing is drawn there.
+TEST_F(Played_Game_Screen, SelectedBuildingsSetPointIsACrossOnTheMiniMap) {
+  auto* centre = find<VORSK_Building_Object>(109);
+  ASSERT_NE(centre, nullptr);
+  const int k = centre->master->kind_byte;
+  ASSERT_TRUE(k == 2 || k == 10 || k == 11) << k;
+  me->clear_selection();
+  me->select_object(centre, 0);
+  const int gx = int(centre->x) + 7, gy = int(centre->y) + 3;
+  int px = 0, py = 0;
+  ASSERT_TRUE(screen->mini_map->tile_point(gx, gy, px, py));
+  auto pixel = [&](int x, int y) { return screen->mini_map->render_area->row_pointers()[y][x]; };
+  for (int set : {1, 0}) {
+    centre->has_gather_point = set;
+    centre->gather_x = float(gx) + 0.5f, centre->gather_y = float(gy) + 0.5f;
+    screen->mini_map->set_redraw(2);
+    screen->mini_map->draw();
+    // The cross's arms end two pixels out; each is drawn over its black shadow.
+    EXPECT_EQ(pixel(px + 2, py - 2) == 255, set == 1) << set;
+    EXPECT_EQ(pixel(px - 2, py - 2) == 255, set == 1) << set;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// A stand-in lobby for trying and testing lobby launches on one machine: it starts copies of
+// the game with "LOBBY", the first to host and the others to join, serves each its
+// connection settings and a preset record, and prints every report a game sends it.
+//
+//   skarn-test-lobby [--players N] [--seconds S] [--map-size M] -- program [arguments...]
+//
+// It ends when every game has ended or the time is up (the games are then ended), with
+// status 0 when every game sent at least one report.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "testing/test_lobby.h"
+
+int main(int argc, char** argv) {
+  int players = 2, seconds = 60, map_size = 2;
+  int at = 1;
+  for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
+    auto number = [&](int* out) {
+      if (at + 1 >= argc) return false;
+      char* end = nullptr;
+      const long v = std::strtol(argv[++at], &end, 10);
+      if (*end || v < 1 || v > 3600) return false;
+      *out = int(v);
+      return true;
+    };
+    const std::string a = argv[at];
+    const bool ok = (a == "--players" && number(&players) && players <= 8) || (a == "--seconds" && number(&seconds)) ||
+                    (a == "--map-size" && number(&map_size) && map_size <= 255);
+    if (!ok) {
+      std::fprintf(stderr, "usage: skarn-test-lobby [--players N] [--seconds S] [--map-size M] -- program [args]\n");
+      return 2;
+    }
+  }
+  if (at + 1 >= argc) {
+    std::fprintf(stderr, "skarn-test-lobby: no program to start\n");
+    return 2;
+  }
+  std::vector<std::string> program(argv + at + 1, argv + argc);
+  program.push_back("LOBBY");
+
+  platform::Lobby_Listener listener;
+  if (!listener.ok()) {
+    std::fprintf(stderr, "skarn-test-lobby: cannot make the lobby socket\n");
+    return 1;
+  }
+  const std::vector<std::string> env = {"SKARN_LOBBY_SOCKET=" + listener.path()};
+  std::vector<Test_Lobby_Game> games(static_cast<std::size_t>(players));
+  std::vector<platform::Child_Process> children;
+  for (int i = 0; i < players; ++i) {
+    auto& g = games[std::size_t(i)];
+    g.settings.flags = i == 0 ? platform::DPLCONNECTION_CREATESESSION : platform::DPLCONNECTION_JOINSESSION;
+    g.settings.session.name = "Lobby game";
+    g.settings.session.user[0] = 1;  // a standard launch
+    // Joiners find the host's session on this machine (no address: broadcast and loopback).
+    g.settings.player_short = "Player " + std::to_string(i + 1);
+    g.preset.assign(380, 1);  // every civilisation and map type offered; the rest as set below
+    g.preset[327] = std::uint8_t(map_size);
+    children.push_back(platform::start_process(program, env));
+    if (!children.back().pid) {
+      std::fprintf(stderr, "skarn-test-lobby: cannot start %s\n", program[0].c_str());
+      return 1;
+    }
+    // Each game connects before the next starts, so that the first is the host.
+    g.channel = listener.accept(30000);
+    if (!g.channel) {
+      std::fprintf(stderr, "skarn-test-lobby: game %d did not connect\n", i + 1);
+      break;
+    }
+    std::printf("game %d connected\n", i + 1);
+  }
+  const platform::Millis start = platform::time_ms();
+  std::vector<bool> ended(children.size(), false);
+  std::vector<std::size_t> reported(games.size(), 0);
+  for (;;) {
+    bool all_ended = true;
+    for (std::size_t i = 0; i < games.size(); ++i) {
+      games[i].serve(10);
+      for (; reported[i] < games[i].reports.size(); ++reported[i])
+        std::printf("game %zu report %zu bytes\n", i + 1, games[i].reports[reported[i]].size());
+      if (!ended[i] && platform::wait_process(children[i], 0) != -1) ended[i] = true;
+      all_ended = all_ended && ended[i];
+    }
+    std::fflush(stdout);
+    if (all_ended || platform::time_diff(platform::time_ms(), start) > seconds * 1000) break;
+  }
+  int status = 0;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (!ended[i]) platform::kill_process(children[i]), platform::wait_process(children[i], 5000);
+    if (games[i].reports.empty()) status = 1;
+  }
+  return status;
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Recorded games of a whole headless game, checked from outside with separate processes of
+skarn-tool world run and a reader of the recording written here with the struct module:
+- a game recorded from its start replays in another process to the same per-step lines
+  (world time, random value, both players' sync values, the ground checksums);
+- the recording has H at position 0, the seven header fields there, no snapshot, the
+  commands the orders gave, and a checkpoint after every 500th time step;
+- a recording whose world is changed (one time step made longer) stops at the next
+  checkpoint instead of playing on."""
+import struct
+import subprocess
+import sys
+import tempfile
+import os
+
+STEPS = 620
+
+
+def run(tool, game, *args):
+    out = subprocess.run([tool, "world", "run", *args], cwd=game, check=True, capture_output=True, text=True)
+    return out.stdout.splitlines()
+
+
+def records(data):
+    """The header fields and the records (kind, offset, body fields) of a recording."""
+    h, first = struct.unpack_from("<ii", data, 0)
+    assert 8 < h <= len(data) - 28, f"H {h} outside a file of {len(data)} bytes"
+    header = struct.unpack_from("<7i", data, h)
+    pos = h + 28
+    seq = header[5]
+    out = []
+    while pos < len(data):
+        kind, = struct.unpack_from("<i", data, pos)
+        start = pos
+        pos += 4 + (1 if seq else 0)
+        if kind == 0:
+            body = struct.unpack_from("<6i", data, pos); pos += 24
+        elif kind == 1:
+            n, = struct.unpack_from("<i", data, pos)
+            assert 0 < n <= 4000
+            body = (data[pos + 4:pos + 4 + n], struct.unpack_from("<i", data, pos + 4 + n)[0]); pos += 8 + n
+        elif kind == 2:
+            body = struct.unpack_from("<i", data, pos); pos += 4
+        elif kind == 3:
+            body = struct.unpack_from("<ffi", data, pos); pos += 12
+        elif kind == 4:
+            v, n = struct.unpack_from("<ii", data, pos)
+            body = (v, data[pos + 8:pos + 8 + n]); pos += 8 + n
+        else:
+            raise AssertionError(f"record kind {kind} at {start}")
+        out.append((kind, start, body))
+    assert pos == len(data), "the last record ends at the end of the file"
+    return h, first, header, out
+
+
+def main():
+    tool, game = sys.argv[1], sys.argv[2]
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        rec = os.path.join(tmp, "game.mgx")
+        a = run(tool, game, "--seed", "5", "--steps", str(STEPS), "--record", rec)
+        data = open(rec, "rb").read()
+        b = run(tool, game, "--steps", str(STEPS + 5), "--replay", rec)
+        # The replay ends where the recording does, after its last step.
+        if b and b[-1] == f"replay ended {STEPS * 100}":
+            b.pop()
+        else:
+            failures.append(f"the replay did not end with the recording: '{b[-1] if b else ''}'")
+        if a != b:
+            diff = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+            failures.append(f"the replay differs from step {diff + 1}: {a[diff] if diff < len(a) else '-'} / "
+                            f"{b[diff] if diff < len(b) else '-'}")
+        h, first, header, recs = records(data)
+        if header != (3, 500, 0, 1, 0, 0, 0):
+            failures.append(f"header {header}")
+        if first != 0:
+            failures.append(f"first snapshot {first} without a marker")
+        steps = [r for r in recs if r[0] == 2]
+        if len(steps) != STEPS or any(r[2][0] != 100 for r in steps):
+            failures.append(f"{len(steps)} time steps of 100 ms, {STEPS} expected")
+        commands = [r for r in recs if r[0] == 1]
+        if len(commands) < 1:
+            failures.append(f"only {len(commands)} commands recorded")
+        checkpoints = [i for i, r in enumerate(recs) if r[0] == 0]
+        if len(checkpoints) != STEPS // 500 or recs[checkpoints[0] - 1][0] != 2:
+            failures.append(f"checkpoints at {checkpoints}")
+        else:
+            cp = recs[checkpoints[0]][2]
+            world_time = int(a[499].split()[1])
+            if cp[5] != world_time or cp[0] != 0 or cp[4] != 0:
+                failures.append(f"checkpoint {cp} at world time {world_time}")
+        # One step made 200 ms: the world time at the checkpoint no longer matches.
+        changed = bytearray(data)
+        struct.pack_into("<i", changed, steps[300][1] + 4, 200)
+        bad = os.path.join(tmp, "changed.mgx")
+        open(bad, "wb").write(changed)
+        c = run(tool, game, "--steps", str(STEPS), "--replay", bad)
+        if not c or not c[-1].startswith("replay ended") or len(c) != 500:
+            failures.append(f"the changed recording gave {len(c)} lines ending '{c[-1] if c else ''}'")
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,107 @@
+// The computer players' rule files on the default game: the 54 built-in files written to
+// "data\load\", read by the computer players' rule engine and deleted by the new game; the
+// checksum taken only in a multiplayer game with computer players; names a scenario may give.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ai/kvo_rule_reader.h"
+#include "world/kvo_player.h"
+#include "world/tests/services_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services_test::Services_Game;
+
+std::vector<std::string> rule_folder_files(const fs::path& root) {
+  std::vector<std::string> out;
+  if (!fs::exists(root / "data/load")) return out;
+  for (const auto& e : fs::directory_iterator(root / "data/load")) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class Rule_Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!services_test::default_data_built()) GTEST_SKIP() << "the default data is not built";
+    g = std::make_unique<Services_Game>(dir);
+    ASSERT_TRUE(g->game->loaded);
+  }
+  void set_multiplayer(bool on) { g->game->game->options.set_byte(game_options_block::MULTIPLAYER, on ? 1 : 0); }
+  void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(dir.path() / "data/load");
+    std::ofstream(dir.path() / "data/load" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  testing_support::Temp_Dir dir;
+  std::unique_ptr<Services_Game> g;
+};
+
+TEST_F(Rule_Files, TheBuiltInFilesAreWrittenUnderTheirNames) {
+  EXPECT_EQ(g->world().extract_rule_files(), VORSK_World::RULE_FILE_COUNT);
+  const std::vector<std::string> files = rule_folder_files(dir.path());
+  ASSERT_EQ(files.size(), 54u);
+  for (int32_t i = 0; i < VORSK_World::RULE_FILE_COUNT; ++i)
+    EXPECT_TRUE(std::binary_search(files.begin(), files.end(), std::string(VORSK_World::rule_file_name(i)) + ".per"))
+        << VORSK_World::rule_file_name(i);
+  EXPECT_STREQ(VORSK_World::rule_file_name(0), "age-advancement");
+  EXPECT_STREQ(VORSK_World::rule_file_name(36), "randomgame");
+  EXPECT_STREQ(VORSK_World::rule_file_name(53), "resign");
+  EXPECT_EQ(VORSK_World::rule_file_name(54), nullptr);
+}
+
+TEST_F(Rule_Files, ASinglePlayerGameWithComputersReadsAndDeletesThemWithoutChecksum) {
+  KVO_New_Game_Settings s = g->game->settings(2);
+  s.computer[2] = 1;
+  ASSERT_TRUE(g->world().new_game(s, 1));
+  ASSERT_NE(g->world().rule_system, nullptr) << "the first computer player made the rule engine";
+  bool read = false;
+  for (const auto& r : g->world().rule_system->reads)
+    if (r.player == 2) {
+      read = true;
+      EXPECT_EQ(r.result, 1) << r.path << ": the computer player's rules lay in the rule folder";
+    }
+  EXPECT_TRUE(read);
+  EXPECT_TRUE(rule_folder_files(dir.path()).empty()) << "every file is deleted again";
+  EXPECT_EQ(g->world().rule_file_checksum, 0);
+}
+
+TEST_F(Rule_Files, AGameWithoutComputersExtractsNothingButDeletesStrayFiles) {
+  ASSERT_TRUE(g->world().new_game(g->game->settings(2), 1));
+  EXPECT_EQ(g->world().rule_system, nullptr);
+  write_file("stray.per", {1, 2, 3, 4, 5, 6, 7, 8});
+  write_file("other.txt", {1});
+  set_multiplayer(true);
+  g->world().take_rule_files();
+  EXPECT_EQ(g->world().rule_file_checksum, 0) << "no computer player: no checksum";
+  EXPECT_EQ(rule_folder_files(dir.path()), std::vector<std::string>{"other.txt"});
+}
+
+TEST_F(Rule_Files, TheChecksumXorsWholeWordsOnly) {
+  ASSERT_TRUE(g->world().new_game(g->game->settings(2), 1));
+  g->world().players[2]->computer_player = 1;
+  set_multiplayer(true);
+  // The same game with and without a 6-byte file: the difference is its first word only.
+  g->world().rule_file_checksum = 0;
+  g->world().take_rule_files();
+  const int32_t without = g->world().rule_file_checksum;
+  EXPECT_NE(without, 0) << "the built-in files were extracted and checksummed";
+  write_file("six.per", {0x11, 0x22, 0x33, 0x44, 0x55, 0x66});
+  g->world().rule_file_checksum = 0;
+  g->world().take_rule_files();
+  EXPECT_EQ(uint32_t(g->world().rule_file_checksum ^ without), 0x44332211u);
+  EXPECT_TRUE(rule_folder_files(dir.path()).empty());
+}
+
+TEST(Rule_File_Names, OnlyPlainNamesOfAtMost64) {
+  const std::pair<std::string, bool> cases[] = {
+      {"resign", true},  {"A-b_9", true},      {std::string(64, 'x'), true}, {"", false},     {std::string(65, 'x'), false},
+      {"..", false},     {"../x", false},      {"a/b", false},               {"a\\b", false}, {"c:x", false},
+      {"C:\\x", false},  {"a.per", false},     {"a b", false},               {"\xc3\xa9", false}};
+  for (const auto& [name, ok] : cases) EXPECT_EQ(VORSK_World::is_plain_rule_name(name), ok) << name;
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The game layer's part of scenario files: the triggers and the embedded rule files after
+// the engine's records, the map size index taken from a loaded map's width, and Gaia's
+// civilisation level from the scenario's ninth slot.
+#include <array>
+
+#include "app/core/compressed_stream.h"
+#include "app/vorsk_game.h"
+#include "scenario/kvo_scenario.h"
+#include "world/kvo_map.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
+
+using cs = compressed_stream;
+
+int VORSK_World::map_size_for_width(int32_t width) {
+  switch (width) {
+    case 120: return 0;
+    case 144: return 1;
+    case 168: return 2;
+    case 220: return 4;
+    case 240:
+    case 255: return 5;
+    default: return 3;
+  }
+}
+
+namespace {
+void take_map_size(VORSK_World& w) {
+  if (auto* g = dynamic_cast<VORSK_Game*>(w.game_object); g && w.map)
+    g->game_settings.map_size = VORSK_World::map_size_for_width(w.map->width);
+}
+}  // namespace
+
+int VORSK_World::load_scenario(const char* name, const KVO_New_Game_Settings& settings, int flag) {
+  const int ok = KVO_Game_World::load_scenario(name, settings, flag);
+  if (ok) take_map_size(*this);
+  return ok;
+}
+
+int VORSK_World::load_campaign_scenario(const KVO_New_Game_Settings& settings) {
+  const int ok = KVO_Game_World::load_campaign_scenario(settings);
+  if (ok) take_map_size(*this);
+  return ok;
+}
+
+int VORSK_World::write_scenario(int h, const char* name) {
+  if (!KVO_Game_World::write_scenario(h, name)) return 0;
+  if (trigger_system) trigger_system->write(h);
+  else VORSK_Trigger_System().write(h);
+  write_embedded_rule_files(h);
+  return stream_write_failed ? 0 : 1;
+}
+
+int VORSK_World::read_scenario(int h, const KVO_New_Game_Settings& settings, const char* version, int flag) {
+  int ok = KVO_Game_World::read_scenario(h, settings, version, flag);
+  if (ok && !flag) {
+    delete trigger_system;
+    trigger_system = new VORSK_Trigger_System(h);
+    const std::string v = version ? version : "";
+    const bool old = v == "1.14" || v == "1.15" || v == "1.16" || v == "1.17";
+    if (stream_read_failed || (!old && !read_embedded_rule_files(h))) ok = 0;
+  }
+  cs::close(h);
+  // A damaged file leaves nothing of itself behind.
+  if (!ok) {
+    reset();
+    empty_registries();
+  }
+  return ok;
+}
+
+int VORSK_World::setup_players_from_scenario() {
+  if (!scenario_info || players.empty() || !players[0]) return 0;
+  const int32_t level = scenario_info->tech_level[8];
+  if (level < 0) return 1;
+  // Entries 1 to 4 take Gaia to the second, third and fourth levels and past the fourth.
+  static constexpr std::array<int32_t, 5> codes{{0, 60, 61, 63, 39}};
+  if (auto* gaia = dynamic_cast<VORSK_Player*>(players[0].get()); gaia && level >= 1 && level <= 4)
+    gaia->set_starting_age(codes[size_t(level)]);
+  return 1;
+}
