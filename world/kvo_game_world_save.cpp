@@ -170,9 +170,10 @@ int KVO_Game_World::write_state(int h, int flag) {
 
 // What the step keeps outside the objects' own records: the sight lists, every unit's
 // visibility word (count, then id and word for each unit whose word is not 0) and the
-// counter that numbers the move orders. A unit reports what it sees only when its word
+// counters that number the move orders and the paths. A unit reports what it sees only when its word
 // changes, and the orders made while loading move the counter on, so none of them can be
-// rebuilt after a load without the game going on, or saving, apart from the one saved.
+// rebuilt after a load without the game going on, or saving, apart from the one saved; paths
+// are numbered on from the last one made, which may be gone.
 void KVO_Game_World::write_step_state(KVO_Byte_Writer& out) {
   if (map && map->visible_objects) {
     map->visible_objects->write(out);
@@ -189,6 +190,7 @@ void KVO_Game_World::write_step_state(KVO_Byte_Writer& out) {
     out.i32(int32_t(word));
   }
   out.i32(KVO_Move_Order::id_counter);
+  out.i32(next_path_id);
 }
 
 bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
@@ -208,8 +210,11 @@ bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
     u->visibility_word = word;
   }
   const int32_t orders = in.i32();
-  if (!in.ok()) return false;
+  const int32_t path_id = in.i32();
+  if (!in.ok() || path_id < 0) return false;
   KVO_Move_Order::id_counter = orders;
+  // Never at or below a loaded path's id, which would number two paths alike.
+  next_path_id = std::max(next_path_id, path_id);
   return true;
 }
 

@@ -103,6 +103,8 @@ TEST_F(Saved_Game, SaveLoadSaveGivesTheSameBytes) {
 
 TEST_F(Saved_Game, PathsAndTheCampaignPositionComeBack) {
   for (int32_t id : {3, 7}) g->world.new_path()->id = id;
+  // A counter below a path's id (ids set by hand) gives way to the highest id loaded.
+  g->world.next_path_id = 4;
   g->game->game_settings.set_game_type(4);
   g->world.campaign_position[0] = 2;
   ASSERT_TRUE(g->world.save_game("paths.gax", 0));
@@ -113,13 +115,16 @@ TEST_F(Saved_Game, PathsAndTheCampaignPositionComeBack) {
   EXPECT_EQ(r->world.path_count, 2);
   EXPECT_EQ(r->world.campaign_position[0], 2);
   EXPECT_EQ(r->game->get_game_type(), 4);
-  // Without paths the next id is 0.
+  // Without paths the ids go on from the last one made: the game that saved numbers its next
+  // path 40 too.
   g->world.empty_registries();
+  g->world.next_path_id = 40;
   g->game->game_settings.set_game_type(0);
   g->world.campaign_position[0] = -1;
   ASSERT_TRUE(g->world.save_game("none.gax", 0));
   ASSERT_TRUE(r->world.load_game("none.gax", 0));
-  EXPECT_EQ(r->world.next_path_id, 0);
+  EXPECT_EQ(r->world.path_count, 0);
+  EXPECT_EQ(r->world.next_path_id, 40);
   EXPECT_EQ(r->game->get_game_type(), 0);
 }
 
