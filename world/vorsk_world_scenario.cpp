@@ -60,6 +60,7 @@ int VORSK_World::read_scenario(int h, const KVO_New_Game_Settings& settings, con
     const bool old = v == "1.14" || v == "1.15" || v == "1.16" || v == "1.17";
     if (stream_read_failed || (!old && !read_embedded_rule_files(h))) ok = 0;
   }
+  if (ok && cs::damaged(h)) ok = 0;
   cs::close(h);
   // A damaged file leaves nothing of itself behind.
   if (!ok) {

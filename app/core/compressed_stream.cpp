@@ -205,6 +205,11 @@ int compressed_stream::write(int handle, const void* data, uint32_t count) {
   return static_cast<int>(count);
 }
 
+bool compressed_stream::damaged(int handle) {
+  const Stream& s = stream();
+  return handle >= 0 && handle == s.handle && s.damaged;
+}
+
 int compressed_stream::close(int handle) {
   if (handle < 0) return handle;
   Stream& s = stream();

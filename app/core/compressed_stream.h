@@ -52,6 +52,9 @@ class compressed_stream {
 
   // The handle of the open stream, -1 when none.
   static int current_handle();
+  // Whether the stream read so far was cut or invalid: its data ended before the decoder's
+  // end mark (a file that lost only its last bytes may still give every field it is asked for).
+  static bool damaged(int handle);
 
   // Fields of every width, little-endian. Reads give 0 for missing bytes.
   static uint8_t read_u8(int handle);

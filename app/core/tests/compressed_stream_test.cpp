@@ -223,6 +223,26 @@ TEST_F(Compressed_Stream, DamagedFilesReadAsZerosWithTheFlagSet) {
   }
 }
 
+// A stream that lost only its last bytes may still give every field it is asked for; it
+// is reported damaged all the same, and a whole one is not.
+TEST_F(Compressed_Stream, AStreamCutAtItsEndIsDamagedThoughItsFieldsRead) {
+  const std::string path = file("tail.bin");
+  int h = compressed_stream::open_write(path);
+  for (int32_t i = 0; i < 200; ++i) compressed_stream::write_i32(h, i * 7);
+  compressed_stream::close(h);
+  auto bytes = slurp(path);
+  for (size_t cut : {size_t(0), size_t(1), size_t(3)}) {
+    SCOPED_TRACE(cut);
+    const std::string part = file("part.bin");
+    spit(part, {bytes.begin(), bytes.end() - std::ptrdiff_t(cut)});
+    h = compressed_stream::open_read(part);
+    ASSERT_GE(h, 0);
+    for (int32_t i = 0; i < 200; ++i) compressed_stream::read_i32(h);
+    EXPECT_EQ(compressed_stream::damaged(h), cut != 0);
+    compressed_stream::close(h);
+  }
+}
+
 TEST_F(Compressed_Stream, AttachReadsAStreamInsideAnotherFile) {
   const std::string inner = file("inner.bin");
   int h = compressed_stream::open_write(inner);
