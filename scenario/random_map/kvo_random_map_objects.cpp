@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -34,6 +35,13 @@ constexpr int32_t VARIANTS[49][6] = {
 };
 constexpr int32_t WALL_CLASS = 6;
 constexpr int32_t WORKER = 83, SECOND_WORKER = 293;
+
+// A player's buildings stand finished from the start: a home building left a foundation could
+// never be finished, as it has no hit points to build on. They are finished only once every
+// entry is placed, so a finished building changes nothing placed after it.
+bool finished_at_start(const KVO_Player* owner, const KVO_Static_Object* o) {
+  return o && owner->player_number > 0 && o->master && o->master->type_code == 80;
+}
 
 // Links the free tiles of the rectangle in row order and moves (w - 2)(h - 2) / 4 random
 // free tiles of it to the front.
@@ -122,10 +130,24 @@ bool KVO_Random_Map_Objects::module() {
   std::fill(grids->work.begin(), grids->work.end(), 1);
   clear_node_lists();
   made.assign(size_t(std::clamp(set.entry_count, 0, RANDOM_MAP_SET_SIZE)), 0);
+  to_finish.clear();
   for (int32_t i = 0; i < int32_t(made.size()); ++i) place_entry(i);
+  finish_start_buildings();
   // The zone maps were made for the terrain as it stood; the list rebuilds on demand.
   if (map->zone_maps) map->zone_maps = std::make_unique<KVO_Zone_Map_List>(map->structure_host.get());
   return true;
+}
+
+void KVO_Random_Map_Objects::make_placed(KVO_Player* owner, int32_t id, float x, float y) {
+  KVO_Static_Object* o = owner->make_object(int16_t(id), x, y, 0);
+  if (finished_at_start(owner, o)) to_finish.push_back(o->id);
+}
+
+void KVO_Random_Map_Objects::finish_start_buildings() {
+  // By id: finishing one building may remove a foundation under it.
+  for (int32_t oid : to_finish)
+    if (KVO_Static_Object* o = world ? world->get_object(oid) : nullptr) o->add_construction_progress(10000);
+  to_finish.clear();
 }
 
 void KVO_Random_Map_Objects::position_of(const KVO_Master_Static_Object* m, int32_t c, int32_t r, float& x,
@@ -172,7 +194,7 @@ int32_t KVO_Random_Map_Objects::make_group(Entry_Run& run, KVO_Player* owner, KV
       if (e.terrain >= 0 && tile(c, r).terrain != e.terrain) continue;
       position_of(master, c, r, px, py);
       if (!placeable(owner, master, px, py)) continue;
-      owner->make_object(int16_t(master->id), px, py, 0);
+      make_placed(owner, master->id, px, py);
       ++made_here;
     }
     drop_list(*this, head);
@@ -190,7 +212,7 @@ int32_t KVO_Random_Map_Objects::make_group(Entry_Run& run, KVO_Player* owner, KV
   while (made_here < n && pop_front(head, c, r, v)) {
     position_of(master, c, r, px, py);
     if (master->fit_to_map(px, py, *map, 0), placeable(owner, master, px, py)) {
-      owner->make_object(int16_t(master->id), px, py, 0);
+      make_placed(owner, master->id, px, py);
       ++made_here;
     }
     work(c, r) = 0;
@@ -298,7 +320,7 @@ void KVO_Random_Map_Objects::place_around(Entry_Run& run, const Random_Map_Land_
     if (e.grouping == 0) {
       int32_t kind = type;
       if (anchor && type == WORKER && skarn_rand() > 16383 && owner->get_master(SECOND_WORKER)) kind = SECOND_WORKER;
-      owner->make_object(int16_t(kind), px, py, 0);
+      make_placed(owner, kind, px, py);
     } else {
       make_group(run, owner, master, c, r);
     }
@@ -312,7 +334,7 @@ void KVO_Random_Map_Objects::place_around(Entry_Run& run, const Random_Map_Land_
       !run.candidates.next) {
     float px, py;
     position_of(master, last_c, last_r, px, py);
-    owner->make_object(int16_t(type), px, py, 0);
+    make_placed(owner, type, px, py);
   }
   drop_list(*this, run.candidates);
 }

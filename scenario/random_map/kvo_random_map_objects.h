@@ -74,4 +74,8 @@ class KVO_Random_Map_Objects : public KVO_RANDOM_MAP_MODULE {
   int32_t make_group(Entry_Run& run, KVO_Player* owner, KVO_Master_Static_Object* master, int32_t x, int32_t y);
   bool placeable(KVO_Player* owner, KVO_Master_Static_Object* master, float x, float y) const;
   void position_of(const KVO_Master_Static_Object* master, int32_t c, int32_t r, float& x, float& y) const;
+  void make_placed(KVO_Player* owner, int32_t id, float x, float y);
+  void finish_start_buildings();
+  // Start buildings placed by this run, finished after the last entry.
+  std::vector<int32_t> to_finish;
 };

@@ -84,8 +84,8 @@ def main():
         if other == a[:300]:
             errors.append("another seed gives the same game")
         players = report(f("a.txt"))
-        # What the game shows today: every player has its home building and its workers and
-        # the starting age done.
+        # What the game shows today: every player has its home building, its workers, the
+        # starting age done, a house and a barracks.
         for p in (1, 2):
             r = players.get(p)
             if not r:
@@ -99,12 +99,13 @@ def main():
                 errors.append(f"player {p} had fewer than three workers")
             if r["research"].get(0) != 3:
                 errors.append(f"player {p} did not complete the starting age")
+            for proto, name in ((70, "house"), (12, "barracks")):
+                if not has(proto):
+                    errors.append(f"player {p} never had a {name}")
 
         # What a whole game will show once the game's units and buildings act; listed, not
         # yet required.
         wanted = {
-            "has a house": lambda r: r["most"].get(70, 0) + r.get("foundations", {}).get(70, 0) >= 1,
-            "has a barracks": lambda r: r["most"].get(12, 0) + r.get("foundations", {}).get(12, 0) >= 1,
             "trains units": lambda r: r["units"] > 3,
             "finishes a research": lambda r: any(r["research"].get(n) == 3 for n in (1, 2, 3)),
             "gathers all four resources": lambda r: all(r["gathered"].get(n, 0) > 0 for n in range(4)),
