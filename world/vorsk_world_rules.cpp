@@ -32,7 +32,7 @@ constexpr const char* RULE_FILES[VORSK_World::RULE_FILE_COUNT] = {
     "age-advancement", "aggressive", "airbase", "animal", "attack", "building-count", "carbon", "cheats",
     "civ-loads", "combat-arm", "constants", "deathmatch", "defensive", "difficulty-loads", "dip-boomer",
     "dip-bully", "dip-feeder", "diplomacy", "fishboat", "food", "fortress", "ground", "groups",
-    "heavy-weapons", "homebase", "init-goals", "veyl-temple", "map-loads", "map-specs", "mech-factory",
+    "heavy-weapons", "homebase", "init-goals", "veyl-temple", "map-loads", "map-terms", "mech-factory",
     "military-population", "monument", "no-diplomacy", "nova", "ore", "population", "randomgame",
     "research-center", "research", "rush", "shipyard", "sn-gather", "sn-homebase", "sn-soldiers", "spaceport",
     "supplement", "tower", "troop-center", "war-center", "warboat-island", "warboat", "monument-kill",
