@@ -15,6 +15,7 @@
 #include "objects/kvo_static_object.h"
 #include "screens/command_area_data.h"
 #include "screens/menu_dialog.h"
+#include "screens/objective_dialog.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
@@ -256,7 +257,7 @@ int VORSK_Screen_Game::handle_command_button(int code, int value, int alternate)
     case 168:
       single_player_pause();
       if (warning_line && warning_line->get_active()) warning_line->set_active(0);
-      // The objective dialog opens here when it is built.
+      if (auto* objectives = new ObjectiveDialog(this, 0); objectives->error) delete objectives;
       return 1;
     case 171:
       if (paused() || !shown_object || !gp) return 0;

@@ -13,6 +13,7 @@
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "screens/menu_dialog.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_tim.h"
 #include "screens/vorsk_screen_game.h"
@@ -191,6 +192,16 @@ bool VORSK_Screen_Game::run_hotkey(int entry) {
     case 53: set_score_display(1, 3); return true;
     case 54: set_score_display(1, 0); return true;
     case 61: toggle_pause(); return true;
+    case 62: {
+      VORSK_Game* g = app();
+      if (!g) return true;
+      const bool session = g->is_multiplayer() && !host::key_is_down(platform::VK_CONTROL);
+      if (g->is_single_player() == 1) g->set_pause(1, 1);
+      if (!open_save_game_screen(session, g->auto_paused_state != 0) && g->is_single_player() == 1 &&
+          !g->auto_paused_state)
+        g->set_pause(0, 0);
+      return true;
+    }
     case 63:
       if (VORSK_Game* g = app()) {
         g->set_stance_colors(g->get_stance_colors() ? 0 : 1);
