@@ -6,6 +6,7 @@
 
 #include "app/core/kvo_hotkey_table.h"
 #include "app/core/vorsk_hotkey_table.h"
+#include "app/map_print.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
@@ -281,6 +282,14 @@ intptr_t VORSK_Screen_Game::handle_message(ui::Window_Ref window, unsigned messa
       !host::key_is_down(platform::VK_MENU) && !host::key_is_down(platform::VK_CONTROL) &&
       !host::key_is_down(platform::VK_SHIFT))
     toggle_pause();
+  if (message == platform::WM_CLOSE && the_map_print().step != Map_Print::IDLE) {
+    // A full-map print is ended first, its file removed, before the close is asked about.
+    VORSK_Game* g = app();
+    if (g && g->is_single_player() == 1) g->set_pause(0, 0);
+    the_panel_system.set_current_panel("Game Screen", 0);
+    ui::destroy_panel("Full Map Print Status Dialog");
+    if (g) g->continue_map_print();
+  }
   if (message == platform::WM_CLOSE && !close_prompt_up) {
     close_prompt_up = 1;
     VORSK_Game* g = app();

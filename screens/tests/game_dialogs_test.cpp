@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/map_print.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
 #include "comm/tests/command_test_world.h"
@@ -279,6 +280,17 @@ TEST_F(Game_Dialogs_Test, TheObjToolPlacesTheTypeChosenFromTheList) {
   // The Game Screen deleted with the list open takes it along.
   tools->action(tools->buttons[debug_tool_panel::OBJ], 1, 0, 0);
   EXPECT_NE(tools->list, nullptr);
+}
+
+// ---- the close request ------------------------------------------------------------------
+
+TEST_F(Game_Dialogs_Test, ACloseRequestEndsAFullMapPrintFirst) {
+  the_map_print().step = Map_Print::RENDER;
+  game->set_pause(1, 1);
+  EXPECT_EQ(screen->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 1);
+  EXPECT_EQ(the_map_print().step, Map_Print::IDLE);
+  EXPECT_EQ(game->is_paused(1), 0);
+  EXPECT_NE(the_panel_system.find_panel("CloseProgramDialog"), nullptr) << "and the close is asked about";
 }
 
 // ---- the save key -----------------------------------------------------------------------
