@@ -13,6 +13,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "screens/chat_dialogs.h"
 #include "screens/command_area_data.h"
 #include "screens/menu_dialog.h"
 #include "screens/objective_dialog.h"
@@ -515,16 +516,32 @@ void VORSK_Screen_Game::delete_selected_object() {
   }
 }
 
-void VORSK_Screen_Game::open_chat_dialog() {
+namespace {
+
+// A player out of the game, or who resigned, writes no more while the game goes on.
+bool chat_refused(VORSK_Screen_Game& screen) {
   KVO_Player* p = game_seam::local_player();
-  if (!game_over && p && (p->game_status != 0 || resigned)) {
-    show_hint_id(3070, 243);
-    return;
-  }
-  // The message dialogs belong to the front end; nothing opens until they are built.
+  if (screen.game_over || !p || (p->game_status == 0 && !screen.resigned)) return false;
+  screen.show_hint_id(3070, 243);
+  return true;
 }
 
-void VORSK_Screen_Game::open_quick_chat_dialog() { open_chat_dialog(); }
+}  // namespace
+
+void VORSK_Screen_Game::open_chat_dialog() {
+  if (chat_refused(*this)) return;
+  // The Send Message Dialog belongs to the front end; nothing opens until it is built.
+}
+
+void VORSK_Screen_Game::open_quick_chat_dialog() {
+  if (chat_refused(*this)) return;
+  single_player_pause();
+  if (auto* strip = new SendQuickMessageDialog(this); strip->error) {
+    delete strip;
+    VORSK_Game* g = app();
+    if (g && g->is_single_player() == 1 && !g->auto_paused_state) g->set_pause(0, 0);
+  }
+}
 
 void VORSK_Screen_Game::change_game_speed(int up) {
   VORSK_Game* g = app();

@@ -3,6 +3,7 @@
 // object list and the save key.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,14 +16,18 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "scenario/kvo_scenario.h"
+#include "screens/chat_dialogs.h"
 #include "screens/debug_tool_panel.h"
+#include "screens/game_messages.h"
 #include "screens/objective_dialog.h"
 #include "screens/tests/game_screen_fixture.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/object_list_dialog.h"
 #include "ui/panel_host.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
+#include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "view/view.h"
 #include "ui/help_tag_source.h"
@@ -291,6 +296,64 @@ TEST_F(Game_Dialogs_Test, ACloseRequestEndsAFullMapPrintFirst) {
   EXPECT_EQ(the_map_print().step, Map_Print::IDLE);
   EXPECT_EQ(game->is_paused(1), 0);
   EXPECT_NE(the_panel_system.find_panel("CloseProgramDialog"), nullptr) << "and the close is asked about";
+}
+
+// ---- chat -------------------------------------------------------------------------------
+
+TEST(Chat_Lines, TheFirstCharacterChoosesTheRecipientsOfThatLine) {
+  // Slots 1 to 3 hold players, 2 an ally; the chat log sends to slot 3 only.
+  const std::array<int, 9> log = {0, 0, 1, 0, 0, 0, 0, 0, 0};
+  auto has_player = [](int slot) { return slot <= 3; };
+  auto ally = [](int slot) { return slot == 2; };
+  struct Case {
+    const char* line;
+    const char* to;
+  } const cases[] = {
+      {";to friends", "NYNNNNNNN"}, {"#to the others", "YNYNNNNNN"},
+      {"*to everyone", "YYYNNNNNN"}, {"plain", "NNYNNNNNN"}, {"", "NNYNNNNNN"},
+  };
+  for (const Case& c : cases) {
+    const std::array<char, 9> to = chat::line_recipients(c.line, log, has_player, ally);
+    EXPECT_EQ(std::string(to.data(), to.size()), c.to) << c.line;
+  }
+}
+
+TEST(Chat_Lines, TheHistoryShowsLinesWithoutTheirLeadingMarkup) {
+  struct Case {
+    const char *line, *shown;
+  } const cases[] = {
+      {"<RED>attack", "attack"},         {"<WHITE>hello", "hello"},      {"@#3tribute", "tribute"},
+      {"<3 you <RED>", "<3 you <RED>"},  {"plain <BLUE>", "plain <BLUE>"}, {"@#", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chat::strip_chat_markup(c.line), c.shown) << c.line;
+  EXPECT_EQ(chat::strip_chat_markup(std::string(3000, 'x')).size(), game_messages::LINE_LIMIT);
+}
+
+TEST_F(Game_Dialogs_Test, TheQuickChatKeyOpensTheStripWhichEnterAndEscapeClose) {
+  auto strip = [] {
+    return dynamic_cast<SendQuickMessageDialog*>(the_panel_system.find_panel("Send Quick Message Dialog"));
+  };
+  for (int code : {0, 1}) {
+    ASSERT_EQ(game->is_paused(1), 0);
+    EXPECT_TRUE(screen->run_hotkey(20));
+    SendQuickMessageDialog* d = strip();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(game->is_paused(1), 1);
+    EXPECT_EQ(d->get_focused_child(), d->input);
+    EXPECT_EQ(d->get_width(), 540);
+    {
+      ui::Dispatch_Guard guard;
+      d->action(d->input, code, 0, 0);   // Enter with nothing typed, then Escape
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(strip(), nullptr) << code;
+    EXPECT_EQ(game->is_paused(1), 0) << code;
+  }
+  // A player out of the game is told so and gets no strip.
+  world->players[1]->game_status = 2;
+  screen->run_hotkey(20);
+  EXPECT_EQ(strip(), nullptr);
+  EXPECT_EQ(std::string(screen->notifications[0]->get_text()), text(3070));
 }
 
 // ---- the save key -----------------------------------------------------------------------
