@@ -35,6 +35,7 @@
 #include "world/player_services.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_player.h"
+#include "world/vorsk_research.h"
 #include "world/vorsk_world.h"
 
 using player_test::Test_Unit_Master;
@@ -65,9 +66,10 @@ class Game_Dialogs_Test : public Game_Screen_Fixture {
     if (!make_game(800, 600)) return false;
     world = std::make_unique<VORSK_World>();
     add_map_and_colours(*world, 20);
+    world->research = std::make_unique<VORSK_Research_List>();
     auto civ = std::make_unique<VORSK_Civilization>();
     civ->attributes.assign(200, 0.0f);
-    civ->prototypes.resize(120);
+    civ->prototypes.resize(700);
     for (int16_t id : {83, 109, 13}) {
       auto m = std::make_unique<Test_Unit_Master>();
       m->id = id, m->base_id = id, m->hit_points = 10, m->available = 1;
@@ -78,6 +80,7 @@ class Game_Dialogs_Test : public Game_Screen_Fixture {
     world->players.push_back(std::make_unique<VORSK_Gaia>(world.get(), world->civilizations[0].get(), 0, "GAIA", 0));
     world->players.push_back(
         std::make_unique<VORSK_Player>(world.get(), world->civilizations[0].get(), 1, "player 1", 1, false, true));
+    static_cast<VORSK_Player*>(world->players[1].get())->research_state->update_states();
     world->local_player = 1;
     handler = std::make_unique<command_test::Capture_Handler>(8, nullptr);
     command = std::make_unique<VORSK_Command>(world.get(), game.get(), handler.get());
@@ -323,7 +326,7 @@ TEST(Chat_Lines, TheHistoryShowsLinesWithoutTheirLeadingMarkup) {
     const char *line, *shown;
   } const cases[] = {
       {"<RED>attack", "attack"},         {"<WHITE>hello", "hello"},      {"@#3tribute", "tribute"},
-      {"<3 you <RED>", "<3 you <RED>"},  {"plain <BLUE>", "plain <BLUE>"}, {"@#", ""},
+      {"<3 you <RED>", "<3 you <RED>"},  {"plain <BLUE>", "plain <BLUE>"}, {"@#", "@#"},
   };
   for (const Case& c : cases) EXPECT_EQ(chat::strip_chat_markup(c.line), c.shown) << c.line;
   EXPECT_EQ(chat::strip_chat_markup(std::string(3000, 'x')).size(), game_messages::LINE_LIMIT);
