@@ -380,6 +380,22 @@ TEST_F(Played_Game_Screen, SelectedBuildingsSetPointIsACrossOnTheMiniMap) {
   }
 }
 
+// Another player's object names its owner, the owner's civilisation and the relation.
+TEST_F(Played_Game_Screen, AnotherPlayersObjectShowsTheOwnersCivilisation) {
+  KVO_Player* other = world->get_player(2);
+  ASSERT_NE(other, nullptr);
+  KVO_Static_Object* theirs = nullptr;
+  for (KVO_Static_Object* o : other->objects->listed())
+    if (o && o->master && o->master->id == 109) theirs = o;
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_TRUE(other->civilization == 1 || other->civilization == 2) << other->civilization;
+  screen->object_panel->set_object(theirs);
+  Texts t;
+  screen->object_panel->draw();
+  EXPECT_TRUE(t.has(other->civilization == 1 ? "Northmen" : "Rivermen"));
+  EXPECT_TRUE(t.has(other->name));
+}
+
 // The default world's market, end to end: the builders offer it on the barracks' build page,
 // and a finished one trades through its buttons. A press only sends the order; the world's
 // command step carries it out, and what it pays or costs is the price the button showed.
