@@ -120,9 +120,15 @@ void structure(const std::string& s, Scene& scene, double phase) {
     scene.box(at_height(0, 0, 3), {50, 44, 3}, mat::stone());
     for (double x : {-42.0, 42.0})
       for (double y : {-36.0, 36.0}) scene.capsule({x, y, 6}, {x, y, 40}, 2.0, mat::dark_wood());
-    for (int k = 0; k < 5; ++k)
-      scene.box(at_height(-40.0 + 20 * k, 0, 42), {10, 46, 1.5}, k % 2 ? mat::cloth() : mat::player());
-    hip_roof(scene, at_height(0, 0, 43.5), 52, 46, 16, mat::player());
+    hip_roof(scene, at_height(0, 0, 42), 52, 46, 28, mat::player());
+    // The canopy's valance, striped in the owner's colour and plain cloth, on every side.
+    for (int k = 0; k < 5; ++k) {
+      const Material& m = k % 2 ? mat::cloth() : mat::player();
+      scene.box(at_height(-41.6 + 20.8 * k, 46.5, 38), {10.4, 1, 4}, m);
+      scene.box(at_height(-41.6 + 20.8 * k, -46.5, 38), {10.4, 1, 4}, m);
+      scene.box(at_height(52.5, -36.8 + 18.4 * k, 38), {1, 9.2, 4}, m);
+      scene.box(at_height(-52.5, -36.8 + 18.4 * k, 38), {1, 9.2, 4}, m);
+    }
     scene.box(at_height(-18, 0, 13), {6, 30, 7}, mat::planks());  // the counters
     scene.box(at_height(22, 0, 13), {6, 30, 7}, mat::planks());
     for (int k = 0; k < 3; ++k) scene.ellipsoid({-18, -20.0 + 14 * k, 24}, {5, 4, 4}, {}, mat::cloth());
