@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "screens/game_screen_seams.h"
+#include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
 #include "testing/app_sandbox.h"
@@ -389,7 +390,7 @@ TEST_F(Played_Game_Screen, AnotherPlayersObjectShowsTheOwnersCivilisation) {
     if (o && o->master && o->master->id == 109) theirs = o;
   ASSERT_NE(theirs, nullptr);
   ASSERT_TRUE(other->civilization == 1 || other->civilization == 2) << other->civilization;
-  screen->object_panel->set_object(theirs);
+  show(theirs);
   Texts t;
   screen->object_panel->draw();
   EXPECT_TRUE(t.has(other->civilization == 1 ? "Northmen" : "Rivermen"));
