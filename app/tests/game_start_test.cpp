@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/vorsk_main_decision_ai.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "objects/kvo_object_list.h"
@@ -26,6 +27,8 @@
 #include "world/kvo_map.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
 
 namespace fs = std::filesystem;
 using game_start::SLOT_COMPUTER;
@@ -196,6 +199,35 @@ TEST_F(Game_Alone, StartsFromTheSetupAndTheGameScreenRunsTheWorld) {
     game->handle_idle();
   }
   EXPECT_GT(w->time, before);
+}
+
+// A machine that becomes the host without the rule engine makes it, gives every computer
+// player without an AI one, and writes out the rule files for them again.
+TEST_F(Game_Alone, ANewHostTakesOverTheComputerPlayers) {
+  ASSERT_TRUE(start());
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  auto* w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->rule_system, nullptr);
+  auto* computer = dynamic_cast<VORSK_Player*>(w->players[3].get());
+  ASSERT_TRUE(computer && computer->ai);
+  // As on a machine that did not run the computer players.
+  w->delete_rule_system();
+  computer->ai.reset();
+  fs::remove_all(folder / "data" / "load");
+  fs::create_directories(folder / "data" / "load");
+  game->ai_setup_request = 1;
+  platform::advance_manual_time(100);
+  game->handle_idle();
+  EXPECT_EQ(game->ai_setup_request, 0);
+  EXPECT_NE(w->rule_system, nullptr);
+  EXPECT_NE(computer->ai, nullptr);
+  EXPECT_NE(dynamic_cast<VORSK_Player*>(w->players[2].get())->ai, nullptr);
+  size_t written = 0;
+  for (const auto& e : fs::directory_iterator(folder / "data" / "load")) written += e.path().extension() == ".per";
+  EXPECT_EQ(written, 54u);
 }
 
 TEST_F(Game_Alone, RandomCivilisationsOfTeamMatesDiffer) {
