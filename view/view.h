@@ -93,6 +93,11 @@ struct View_Game_State {
 };
 View_Game_State& view_game_state();
 
+// The gate that fits the walls round a tile: for a class-8 master 487, 490, 665 or 673, the
+// variant of the direction (columns, rows, the two diagonals) along which the most tiles
+// nearby hold a gate or a wall, and the master itself on a tie or for any other master.
+int16_t wall_variant_at(KVO_Map& map, int16_t master_id, int16_t unit_class, int32_t column, int32_t row);
+
 // A flash slot: active, object id, start time, duration, highlight bits.
 struct View_Flash {
   int32_t active = 0, object_id = 0, start = 0, duration = 0, bits = 0;
@@ -142,7 +147,9 @@ class view : public panel, public KVO_Tile_Picture_Source {
   virtual int drag_area_action(int x0, int y0, int x1, int y1, int phase);
   virtual void draw_mode_21_overlay() {}
   virtual KVO_Draw_Area* get_draw_area();
-  virtual void draw_placement_preview() {}
+  // The engine's preview chooses the gate variant that fits the walls under the cursor;
+  // drawing the ghost is the game layer's.
+  virtual void draw_placement_preview();
   virtual int pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
                               int skip_negative);
   virtual int objects_in_rect(int x0, int y0, int x1, int y1, int first_layer, int last_layer, int player,

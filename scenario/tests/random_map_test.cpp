@@ -3,6 +3,7 @@
 // definitions' two stored forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -396,6 +397,89 @@ TEST(Random_Map_Objects, UnitVariants) {
     int32_t type, style, variant;
   } cases[] = {{993, 2, 2}, {5, 3, 5}, {44, 6, 77}, {2, 1, 993}, {1036, 5, 1038}, {993, 0, 993}, {993, 7, 993}};
   for (const Case& c : cases) EXPECT_EQ(get_unit_variant(c.type, c.style), c.variant) << c.type << " " << c.style;
+}
+
+// Walls round player 1's land with player 2 to its right: enemies get a closed ring with
+// gates in it, allies none.
+TEST(Random_Map_Objects, WallsAndGatesCloseAPlayerLandAgainstEnemies) {
+  constexpr int16_t WALL = 72;
+  constexpr int32_t W = 64, H = 44, HX = 16, HY = 22, INNER = 6, OUTER = 10;
+  for (const bool enemies : {true, false}) {
+    SCOPED_TRACE(enemies ? "enemies" : "allies");
+    Map_World w(W, H);
+    w.world.players.push_back(std::make_unique<KVO_Player>(&w.world, 2));
+    for (int32_t a = 1; a <= 2; ++a)
+      for (int32_t b = 1; b <= 2; ++b)
+        if (a != b) w.world.get_player(a)->set_diplomacy(b, enemies ? STANCE_ENEMY : STANCE_ALLY);
+    w.add_master(83, 70, 0.2f, Map_World::LAND);
+    w.add_master(WALL, 80, 0.5f, Map_World::LAND)->unit_class = 6;
+    for (int32_t g : KVO_Random_Map_Objects::GATES) w.add_master(int16_t(g), 80, 0.5f, Map_World::LAND);
+    w.player->get_master(WALL)->unit_class = 6;
+    KVO_Random_Map_Objects m(w.map, nullptr, &w.world, nullptr, false);
+    m.set.anchors[0] = {HX, HY, 1, 1};
+    m.set.anchors[1] = {48, HY, 1, 2};
+    m.set.anchor_count = 2;
+    Random_Map_Object_Info e;
+    e.object = WALL;
+    e.placement = 1;
+    e.min_distance = INNER;
+    e.max_distance = OUTER;
+    m.set.entries[0] = e;
+    m.set.entry_count = 1;
+    skarn_srand(3);
+    m.module();
+
+    std::vector<uint8_t> blocked(size_t(W) * H, 0);
+    int32_t walls = 0, gates[4] = {};
+    auto block = [&](float x, float y) {
+      const int32_t c = int32_t(std::floor(x)), r = int32_t(std::floor(y));
+      ASSERT_TRUE(c >= 0 && r >= 0 && c < W && r < H);
+      EXPECT_FALSE(blocked[size_t(r) * W + c]) << "two pieces on " << c << "," << r;
+      blocked[size_t(r) * W + c] = 1;
+      const int32_t d = std::max(std::abs(c - HX), std::abs(r - HY));
+      EXPECT_TRUE(d >= INNER && d <= OUTER) << c << "," << r;
+    };
+    for (const KVO_Static_Object* o : w.live) {
+      EXPECT_EQ(o->owner, w.player);
+      if (o->master->id == WALL) {
+        ++walls;
+        block(o->x, o->y);
+        continue;
+      }
+      const int32_t* g = std::find(std::begin(KVO_Random_Map_Objects::GATES), std::end(KVO_Random_Map_Objects::GATES),
+                                   o->master->id);
+      ASSERT_NE(g, std::end(KVO_Random_Map_Objects::GATES)) << o->master->id;
+      const int32_t k = int32_t(g - KVO_Random_Map_Objects::GATES);
+      ++gates[k];
+      static constexpr int32_t DX[4] = {1, 1, 0, 1}, DY[4] = {0, 1, 1, -1};
+      for (int32_t i = 0; i < 4; ++i) block(o->x + (float(i) - 1.5f) * float(DX[k]), o->y + (float(i) - 1.5f) * float(DY[k]));
+    }
+    if (!enemies) {
+      EXPECT_EQ(walls + gates[0] + gates[1] + gates[2] + gates[3], 0);
+      continue;
+    }
+    EXPECT_GT(walls, 4 * (2 * INNER));
+    EXPECT_GT(gates[0] + gates[1] + gates[2] + gates[3], 0);
+    for (int32_t n : gates) EXPECT_LE(n, 2);
+    // A walker from the home, stopped by walls and gates, stays inside the ring.
+    std::vector<uint8_t> seen(blocked.size(), 0);
+    std::vector<std::pair<int32_t, int32_t>> todo{{HX, HY}};
+    seen[size_t(HY) * W + HX] = 1;
+    while (!todo.empty()) {
+      auto [c, r] = todo.back();
+      todo.pop_back();
+      EXPECT_LT(std::max(std::abs(c - HX), std::abs(r - HY)), OUTER) << "left the ring at " << c << "," << r;
+      if (std::max(std::abs(c - HX), std::abs(r - HY)) >= OUTER) break;
+      for (auto [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int32_t nc = c + dc, nr = r + dr;
+        if (nc < 0 || nr < 0 || nc >= W || nr >= H) continue;
+        const size_t i = size_t(nr) * W + nc;
+        if (seen[i] || blocked[i]) continue;
+        seen[i] = 1;
+        todo.emplace_back(nc, nr);
+      }
+    }
+  }
 }
 
 // ---- definitions ----

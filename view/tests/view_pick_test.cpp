@@ -7,6 +7,7 @@
 
 #include "media/kvo_shape.h"
 #include "objects/kvo_static_object.h"
+#include "testing/map_world.h"
 #include "view/tests/review_fixture.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -187,6 +188,55 @@ TEST(View_Pick, pick_scores_follow_the_selection_level_and_the_hover) {
   m->selection_level = 4;
   EXPECT_EQ(r.v().pick_score(objects[0], 4, hovered), 5);
   EXPECT_TRUE(hovered);
+}
+
+
+// The gate preview turns to the direction along which walls stand nearest: walls count by
+// their orientation (0 along the columns, 1 along the rows, 4 diagonal, 2 a post), gates
+// always.
+TEST(View_Pick, the_gate_preview_takes_the_variant_the_walls_round_it_ask_for) {
+  constexpr int16_t WALL = 72, GATE_COLUMNS = 487, GATE_ROWS = 490, GATE_DIAGONAL = 665, GATE_OTHER_DIAGONAL = 673;
+  constexpr int32_t C = 10, R = 10;
+  struct Piece {
+    int32_t dx, dy;
+    uint8_t orientation;
+    int16_t id = WALL;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;  // offsets from the tile
+    int16_t held, unit_class, expected;
+  } cases[] = {
+      {"one wall to the left and two below", {{-1, 0, 0}, {0, 1, 1}, {0, 2, 1}}, GATE_COLUMNS, 8, GATE_ROWS},
+      {"the same as posts: a tie with the diagonal keeps it", {{-1, 0, 2}, {0, 1, 2}, {0, 2, 2}}, GATE_COLUMNS, 8,
+       GATE_COLUMNS},
+      {"walls left and right", {{-1, 0, 0}, {2, 0, 0}}, GATE_ROWS, 8, GATE_COLUMNS},
+      {"walls a row above, left and right", {{-2, -1, 0}, {1, -1, 0}}, GATE_ROWS, 8, GATE_COLUMNS},
+      {"walls across the rows do not count along the columns", {{-1, 0, 1}, {1, 0, 1}, {0, 1, 1}}, GATE_COLUMNS, 8,
+       GATE_ROWS},
+      {"down the first diagonal", {{-1, -1, 4}, {1, 1, 4}}, GATE_COLUMNS, 8, GATE_DIAGONAL},
+      {"up the second diagonal", {{-1, 1, 4}, {1, -1, 4}}, GATE_COLUMNS, 8, GATE_OTHER_DIAGONAL},
+      {"gates count whatever their facing", {{0, -1, 3, GATE_COLUMNS}, {0, 1, 3, GATE_COLUMNS}}, GATE_COLUMNS, 8,
+       GATE_ROWS},
+      {"one left and one below: a tie keeps it", {{-1, 0, 0}, {0, 1, 1}}, GATE_DIAGONAL, 8, GATE_DIAGONAL},
+      {"no walls near", {{5, 5, 2}}, GATE_ROWS, 8, GATE_ROWS},
+      {"a wall is not a gate", {{0, 1, 1}, {0, 2, 1}}, WALL, 6, WALL},
+      {"another class keeps its id", {{0, 1, 1}, {0, 2, 1}}, GATE_COLUMNS, 3, GATE_COLUMNS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::Map_World w(24, 24);
+    w.add_master(WALL, 80, 0.5f, testing_support::Map_World::LAND)->unit_class = 6;
+    w.player->get_master(WALL)->unit_class = 6;
+    w.add_master(GATE_COLUMNS, 80, 0.5f, testing_support::Map_World::LAND)->unit_class = 8;
+    w.player->get_master(GATE_COLUMNS)->unit_class = 8;
+    for (const Piece& p : c.pieces) {
+      KVO_Static_Object* o = w.make(w.player, p.id, float(C + p.dx) + 0.5f, float(R + p.dy) + 0.5f);
+      ASSERT_NE(o, nullptr);
+      o->facet = p.orientation;
+    }
+    EXPECT_EQ(wall_variant_at(*w.map, c.held, c.unit_class, C, R), c.expected);
+  }
 }
 
 }  // namespace
