@@ -93,6 +93,17 @@ struct View_Game_State {
 };
 View_Game_State& view_game_state();
 
+// One band of a scroll's screen move: source and destination rectangles (inclusive).
+struct View_Strip {
+  int32_t sx0, sy0, sx1, sy1;
+  int32_t dx0, dy0, dx1, dy1;
+};
+// The bands that move the rectangle (x0, y0)-(x1, y1) by (-dx, -dy): |d| thick across the
+// axis that needs fewer of them, the first at the side the content moves toward, so that
+// no band overwrites pixels a later one still reads; one band when source and destination
+// do not overlap.
+void plan_strips(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx, int32_t dy, std::vector<View_Strip>& out);
+
 // The gate that fits the walls round a tile: for a class-8 master 487, 490, 665 or 673, the
 // variant of the direction (columns, rows, the two diagonals) along which the most tiles
 // nearby hold a gate or a wall, and the master itself on a tie or for any other master.
@@ -196,6 +207,8 @@ class view : public panel, public KVO_Tile_Picture_Source {
   bool screen_to_tile(int x, int y, int& column, int& row) const;
   int object_at(int x, int y, int first_layer, int last_layer, int32_t& object_id) const;
   bool select_in_rect(int minimum_level, int x0, int y0, int x1, int y1);
+  // A drag puts the cursor back where it was pressed (and takes that as its last point).
+  void cursor_to_press_point();
 
   // ---- the tile picture cache's source ----
   KVO_Shape* make_picture(int32_t shape) override;
@@ -234,8 +247,18 @@ class view : public panel, public KVO_Tile_Picture_Source {
     int32_t x0, y0, x1, y1;
   };
   std::vector<Rect> dirty_rects;
+  // The scroll's screen move, band by band: planned on the area, offset by the clip corner
+  // taken when it was planned.
+  std::vector<View_Strip> strips;
+  size_t next_strip = 0;
+  bool strip_copy_pending = false;
+  int32_t strip_clip_x = 0, strip_clip_y = 0;
+  void start_strip_copy(KVO_Draw_Area* area, int32_t dx, int32_t dy);
+  // Copies the next band (all of them when forced); false once nothing is pending.
+  bool continue_strip_copy(bool forced);
 
  private:
+  KVO_Draw_Area* strip_area_ = nullptr;
   void update_tile_metrics();
   void create_terrain_buffer();
   void scroll_reuse(int32_t old_origin_x, int32_t old_origin_y);

@@ -239,4 +239,70 @@ TEST(View_Pick, the_gate_preview_takes_the_variant_the_walls_round_it_ask_for) {
   }
 }
 
+
+// Drags: the drag-scroll and the offset drag move by the pointer and put it back where the
+// drag began; moving an object or marking tiles scrolls only at the view's edge, moving out.
+TEST(View_Pick, drags_scroll_move_the_selection_and_set_the_view_offsets) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  view& v = r.v();
+  KVO_Player& p = *r.review->player;
+  p.view_x = p.view_y = 24.0f;
+  r.review->draw();
+  const int px = 400, py = 300;
+
+  // Kind 1: 16 pixels down is a tile back along x and on along y; the pointer goes back.
+  v.mouse_drag_start(1, px, py, 0, 0);
+  EXPECT_EQ(v.mouse_drag_move(px, py + 16), 1);
+  EXPECT_FLOAT_EQ(p.view_x, 23.0f);
+  EXPECT_FLOAT_EQ(p.view_y, 25.0f);
+  EXPECT_EQ(v.last_drag_x, px);
+  EXPECT_EQ(v.last_drag_y, py);
+  EXPECT_EQ(v.mouse_drag_move(px + 4, py), 1);  // near the press point: the pointer stays
+  EXPECT_FLOAT_EQ(p.view_x, 23.25f);
+  EXPECT_EQ(v.last_drag_x, px + 4);
+  v.mouse_drag_end();
+  EXPECT_EQ(v.drag_kind, 0);
+
+  // Kind 7: half the movement goes to the offsets, the view stays.
+  p.view_x = p.view_y = 24.0f;
+  v.mouse_drag_start(7, px, py, 0, 0);
+  EXPECT_EQ(v.mouse_drag_move(px + 4, py + 10), 0);
+  EXPECT_EQ(p.view_offset[0], -5 + 2);
+  EXPECT_EQ(p.view_offset[1], 5 + 2);
+  EXPECT_EQ(v.last_drag_x, px);  // 10 pixels from the press point: put back
+  EXPECT_EQ(v.mouse_drag_move(px - 6, py), 0);
+  EXPECT_EQ(p.view_offset[0], -3 - 3);
+  EXPECT_EQ(p.view_offset[1], 7 - 3);
+  EXPECT_EQ(v.last_drag_x, px - 6);
+  EXPECT_EQ(v.mouse_drag_move(px + 150, py), 0);  // a jump of 100 or more changes nothing
+  EXPECT_EQ(p.view_offset[0], -6);
+  v.mouse_drag_end();
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+
+  // Kind 4: the selected object follows the pointer over the ground without scrolling...
+  std::vector<KVO_Static_Object*> placed = r.review->place_objects(1, 24.5f, 24.5f, 0.0f, 1);
+  ASSERT_EQ(placed.size(), 1u);
+  p.clear_selection();
+  p.select_object(placed[0], 0);
+  r.review->draw();
+  v.mouse_drag_start(4, px, py, 0, 0);
+  View_Pick_Result ground;
+  ASSERT_EQ(v.pick(40, 0, px + 40, py + 20, ground), 3);
+  EXPECT_EQ(v.mouse_drag_move(px + 40, py + 20), 0);
+  EXPECT_FLOAT_EQ(placed[0]->x, ground.x);
+  EXPECT_FLOAT_EQ(placed[0]->y, ground.y);
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+  EXPECT_EQ(v.press_x, px + 40);  // the press point follows while nothing scrolls
+  // ... and scrolls at the right edge when moving outward.
+  const ui::Rect& clip = v.get_clip_rect();
+  const int inside = clip.right - v.tile_width - 50;
+  EXPECT_EQ(v.mouse_drag_move(inside, py + 20), 0);  // a tile and more from the edge
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+  EXPECT_EQ(v.mouse_drag_move(clip.right - 8, py + 20), 1);
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f + float(clip.right - 8 - inside) / 16);
+  EXPECT_EQ(v.last_drag_x, inside);  // put back to the press point
+  v.mouse_drag_end();
+}
+
 }  // namespace

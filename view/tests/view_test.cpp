@@ -1,7 +1,9 @@
 // The view's origin, scrolling in whole 8-pixel steps, flashes and the marked area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "objects/kvo_static_object.h"
@@ -148,6 +150,46 @@ TEST(View, without_a_world_only_the_background_is_drawn) {
   ASSERT_TRUE(area.lock("test"));
   EXPECT_EQ(area.rows[100][160], 77);
   area.unlock("test");
+}
+
+
+// The scroll's bands, copied one after another in place, move the picture exactly as a copy
+// from an untouched picture would, in as few bands as either axis allows.
+TEST(View, strip_copies_move_the_kept_picture_without_reading_what_they_overwrote) {
+  struct Case {
+    int32_t w, h, dx, dy;
+    size_t bands;
+  } cases[] = {
+      {64, 48, 8, 0, 7},    {64, 48, -8, 0, 7},  {64, 48, 0, 16, 2},  {64, 48, 0, -8, 5},
+      {64, 48, 24, 8, 2},   {64, 48, -8, -24, 1}, {64, 48, 16, -16, 2}, {40, 40, 8, 8, 4},
+  };
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " by " << c.dx << "," << c.dy);
+    std::vector<uint8_t> pixels(size_t(c.w) * size_t(c.h));
+    for (uint8_t& p : pixels) p = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::vector<uint8_t> before = pixels;
+    const int32_t x0 = std::max(c.dx, 0), y0 = std::max(c.dy, 0);
+    const int32_t x1 = c.w - 1 + std::min(c.dx, 0), y1 = c.h - 1 + std::min(c.dy, 0);
+    std::vector<View_Strip> bands;
+    plan_strips(x0, y0, x1, y1, c.dx, c.dy, bands);
+    EXPECT_EQ(bands.size(), c.bands);
+    for (const View_Strip& b : bands)
+      for (int32_t r = 0; r <= b.sy1 - b.sy0; ++r)
+        std::memmove(&pixels[size_t(b.dy0 + r) * size_t(c.w) + size_t(b.dx0)],
+                     &pixels[size_t(b.sy0 + r) * size_t(c.w) + size_t(b.sx0)], size_t(b.sx1 - b.sx0 + 1));
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x)
+        ASSERT_EQ(pixels[size_t(y - c.dy) * size_t(c.w) + size_t(x - c.dx)], before[size_t(y) * size_t(c.w) + size_t(x)])
+            << x << "," << y;
+  }
+  // Rectangles that do not overlap their destination move as one band.
+  std::vector<View_Strip> bands;
+  plan_strips(0, 0, 9, 9, 20, 0, bands);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_EQ(bands[0].dx0, -20);
+  plan_strips(0, 0, 9, 9, 0, 0, bands);
+  EXPECT_TRUE(bands.empty());
 }
 
 }  // namespace
