@@ -189,7 +189,22 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void mark_area_at_cursor();
   void set_full_map_mode(int on);
   void release_full_map_buffer();
-  void clear_markers() {}
+  // Animated overlays: shapes the view plays at map pixel points above the terrain, looping
+  // (mode 1) or once (mode 2; when one ends, every overlay goes after that frame).
+  struct Overlay {
+    KVO_Shape* shape = nullptr;
+    int32_t frame = 0;
+    int32_t map_x = 0, map_y = 0;
+    int32_t layer = 0;
+    int32_t mode = 1;
+    bool started = false;
+    uint32_t start = 0;
+    int32_t frame_ms = 100;
+    const uint8_t* table = nullptr;
+  };
+  void add_overlay(const Overlay& overlay) { overlays.push_back(overlay); }
+  void clear_markers() { overlays.clear(); }
+  std::vector<Overlay> overlays;
   bool is_object_drawn(int32_t object_id, bool flagged_too) const;
 
   // ---- terrain (view_terrain.cpp) ----
@@ -272,6 +287,7 @@ class view : public panel, public KVO_Tile_Picture_Source {
   bool project_tile(KVO_Tile* tile, int column, int row, KVO_Shape* source, int source_frame, KVO_Shape* target);
   uint32_t now() const;
   void track_hover();
+  void record_overlays();
 
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "media/kvo_shape.h"
 #include "objects/kvo_static_object.h"
+#include "view/kvo_draw_list.h"
 #include "platform/clock.h"
 #include "view/tests/review_fixture.h"
 #include "world/kvo_player.h"
@@ -190,6 +192,52 @@ TEST(View, strip_copies_move_the_kept_picture_without_reading_what_they_overwrot
   EXPECT_EQ(bands[0].dx0, -20);
   plan_strips(0, 0, 9, 9, 0, 0, bands);
   EXPECT_TRUE(bands.empty());
+}
+
+
+// Overlays are recorded above the terrain with no object, one frame further per frame time;
+// the end of one played once clears them all after that frame.
+TEST(View, animated_overlays_step_their_frames_and_one_played_once_ends_them_all) {
+  Review r(800, 600);
+  ASSERT_TRUE(r.ok());
+  KVO_Shape* shape = r.map().terrains[0].shape;
+  ASSERT_TRUE(shape && shape->frame_count() >= 2);
+  const int n = shape->frame_count();
+  constexpr int LAYER = 30;
+  auto drawn_frame = [&]() {
+    for (const KVO_Draw_Record* d = r.v().previous_list->layer_head(LAYER); d; d = d->next_in_layer)
+      if (d->shape == shape && d->object_id == -1) return d->shape_frame;
+    return -1;
+  };
+  platform::use_manual_clock(1000);
+  r.review->draw();
+  view::Overlay o;
+  o.shape = shape;
+  o.map_x = r.v().origin_x + 400, o.map_y = r.v().origin_y + 300;
+  o.layer = LAYER, o.mode = 1, o.frame_ms = 100;
+  r.v().add_overlay(o);
+  for (int t : {1000, 1099, 1100, 1350, 1000 + 100 * n + 50}) {
+    platform::set_manual_time(platform::Millis(t));
+    r.review->draw();
+    EXPECT_EQ(drawn_frame(), ((t - 1000) / 100) % n) << t;
+  }
+  // Once through: the frame that wraps is still drawn, then the list is empty.
+  r.v().clear_markers();
+  o.mode = 2;
+  r.v().add_overlay(o);
+  platform::set_manual_time(5000);
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), 0);
+  platform::set_manual_time(platform::Millis(5000 + 100 * (n - 1)));
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), n - 1);
+  EXPECT_EQ(r.v().overlays.size(), 1u);
+  platform::set_manual_time(platform::Millis(5000 + 100 * n));
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), 0);
+  EXPECT_TRUE(r.v().overlays.empty());
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), -1);
 }
 
 }  // namespace
