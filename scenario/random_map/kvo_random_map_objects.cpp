@@ -95,7 +95,7 @@ struct KVO_Random_Map_Objects::Entry_Run {
 // What the wall planner's passability tree reads: the module's map, its ground index when
 // that covers the map (objects obstruct), and the world's objects and alliances.
 struct KVO_Random_Map_Objects::Wall_Host final : KVO_Path_Host {
-  Wall_Host(KVO_Random_Map_Objects& m) : m(m) {
+  explicit Wall_Host(KVO_Random_Map_Objects& m) : m(m) {
     KVO_Obstruction_Index* ground = m.map->ground_index.get();
     if (ground && ground->is_set_up() && ground->get_width() == m.width && ground->get_height() == m.height)
       index = ground;
@@ -419,7 +419,7 @@ void KVO_Random_Map_Objects::place_walls(Entry_Run& run, const Random_Map_Land_A
     if (!collect_start_areas(std::max(0, e.min_distance), std::max(0, e.max_distance))) return;
   }
   const int32_t p = anchor.player;
-  if (p < 1 || p > int32_t(start_areas.size()) || owner->player_number != p) return;
+  if (p < 1 || p > int32_t(start_areas.size())) return;
   for (const KVO_Passability_Tree::Start_Run& r : start_areas[size_t(p - 1)]) {
     if (!r.open) continue;
     const int32_t dx = (r.x2 > r.x1) - (r.x2 < r.x1), dy = (r.y2 > r.y1) - (r.y2 < r.y1);
