@@ -489,7 +489,7 @@ TEST(Random_Map_Objects, WallsAndGatesCloseAPlayerLandAgainstEnemies) {
   {
     SCOPED_TRACE("open land");
     Wall_Run run(true, everywhere);
-    EXPECT_GT(run.walls, 4 * 2 * Wall_Run::INNER);
+    EXPECT_GE(run.pieces.size(), size_t(4 * 2 * Wall_Run::INNER)) << run.walls << " walls";  // all round the ring
     EXPECT_GT(run.all_gates(), 0);
     for (int32_t n : run.gates) EXPECT_LE(n, 2);
     for (int32_t y = 0; y < Wall_Run::H; ++y)
