@@ -108,7 +108,7 @@ save_as() {
   menu 218
   sleep 1
   # The box holds the game's last name: cleared first.
-  xdotool key --repeat 20 --delay 20 BackSpace
+  xdotool key --delay 30 End $(printf 'BackSpace %.0s' $(seq 1 20))
   xdotool type --delay 50 "$1"
   xdotool key Return
   for _ in $(seq 1 100); do [ -s "$SAVES/$1.gax" ] && break; sleep 0.2; done
@@ -117,7 +117,7 @@ save_as() {
   sleep 0.5
 }
 summary() {
-  SKARN_SAVED_GAME_SUMMARY="$SAVES/$1.gax" "$APP_TESTS" --gtest_filter=Game_By_Mouse.SummaryOfASavedGame \
+  env -u DISPLAY SKARN_BACKEND=null SKARN_SAVED_GAME_SUMMARY="$SAVES/$1.gax" "$APP_TESTS" --gtest_filter=Game_By_Mouse.SummaryOfASavedGame \
     >"$WORK/$1.txt" 2>&1 || stop "the summary of $1 failed: $(tail -5 "$WORK/$1.txt")"
 }
 field() { awk -v k="$2" '$1 == "click" && $2 == k { print $3, $4, $5 }' "$WORK/$1.txt"; }

@@ -472,8 +472,7 @@ class Game_By_Mouse : public Game_Alone {
     KVO_Static_Object* unit = visible_own(70, x, y);
     if (!unit) return;
     std::printf("click unit %d %d %d\n", int(unit->id), x, y);
-    const int right = screen->map_view->get_x() + screen->map_view->get_width() - 4;
-    std::printf("click ground %d %d\n", std::min(x + 96, right), y);
+    std::printf("click ground %d %d\n", ground_beside(x), y);
     KVO_Static_Object* centre = visible_own(80, x, y);
     if (!centre) return;
     std::printf("click centre %d %d %d\n", int(centre->id), x, y);
@@ -489,6 +488,11 @@ class Game_By_Mouse : public Game_Alone {
     }
   }
   int play_by_mouse(bool train, std::string& failed);
+  // The x of a ground point three tiles' width beside a point, towards the view's middle.
+  int ground_beside(int x) const {
+    const VORSK_Main_View* v = screen->map_view;
+    return x < v->get_x() + v->get_width() / 2 ? x + 96 : x - 96;
+  }
   bool selected(KVO_Static_Object* o) const {
     return me->selection_count == 1 && me->selection[0] == o;
   }
@@ -548,8 +552,7 @@ int Game_By_Mouse::play_by_mouse(bool train, std::string& failed) {
         return true;
       case 1:
         if (!selected(unit)) return ++waited < 200 || fail("a left click on the unit did not select it");
-        // A ground point three tiles' width to the right of the unit, on the view.
-        platform::script_click(2, std::min(x + 96, screen->map_view->get_x() + screen->map_view->get_width() - 4), y);
+        platform::script_click(2, ground_beside(x), y);
         ++step, waited = 0;
         return true;
       case 2:
@@ -627,16 +630,14 @@ TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   for (KVO_Static_Object* o : objects)
     std::printf("object %d %d %.2f %.2f %d\n", int(o->id), o->master ? int(o->master->id) : -1, double(o->x),
                 double(o->y), command_data::production_queue_count(o));
-  // Frames drawn with the time standing still, so that the view shows what was saved; the
-  // points are read while the game runs.
+  // A few frames drawn (with the time nearly standing still), so that the view shows what
+  // was saved; the points are read while the game runs.
   int frames = 0;
   platform::script_target(game->main_window);
-  const int hook = platform::add_pump_hook([&] {
-    if (++frames != 10) return;
-    print_click_points();
-    game->close_window();
+  run([&] {
+    if (++frames < 10) return true;
+    if (frames == 10) print_click_points();
+    return false;
   });
-  game->run();
-  platform::remove_pump_hook(hook);
   std::fflush(stdout);
 }
