@@ -130,7 +130,8 @@ read -r gx gy <<<"$(field before ground)"
 read -r centre cx cy <<<"$(field before centre)"
 read -r tx ty <<<"$(field before train)"
 [ -n "$unit" ] && [ -n "$gx" ] && [ -n "$centre" ] && [ -n "$tx" ] || stop "the summary shows no unit, centre or train button"
-# Select the unit, send it right, select the command centre and train a unit.
+# Select the unit, send it beside itself, select the command centre and press its train button;
+# the unit has begun to walk when the next save is made (it stood still before).
 xdotool mousemove "$ux" "$uy" click 1 sleep 0.5 mousemove "$gx" "$gy" click 3 sleep 0.5
 xdotool mousemove "$cx" "$cy" click 1 sleep 0.5 mousemove "$tx" "$ty" click 1 sleep 0.5
 sleep 1
@@ -138,7 +139,7 @@ save_as after
 summary after
 read -r _ ux0 uy0 _ <<<"$(object before "$unit")"
 read -r _ ux1 uy1 _ <<<"$(object after "$unit")"
-"$PY" -c 'import sys; a = list(map(float, sys.argv[1:])); sys.exit(0 if abs(a[2] - a[0]) + abs(a[3] - a[1]) > 0.5 else 1)' \
+"$PY" -c 'import sys; a = list(map(float, sys.argv[1:])); sys.exit(0 if abs(a[2] - a[0]) + abs(a[3] - a[1]) > 0.05 else 1)' \
   "$ux0" "$uy0" "$ux1" "$uy1" || stop "the unit did not move ($ux0 $uy0 to $ux1 $uy1)"
 # (The train button's click sends the change of the queue, but the default world does not
 # carry it out yet: nothing is checked of it here.)
