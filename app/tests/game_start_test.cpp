@@ -578,6 +578,9 @@ int Game_By_Mouse::play_by_mouse(bool train, std::string& failed) {
         click_centre(1, button);
         return true;
       default:
+        // Without training the run ended at the train button (the pumps go on while the
+        // window closes).
+        if (!train) return false;
         if (command_data::production_queue_count(centre) > 0) {
           ++step;
           return false;
