@@ -8,9 +8,11 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_speed.h"
 #include "platform/clock.h"
+#include "platform/text_compare.h"
 #include "screens/mp_screen_seam.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/vorsk_screen_game.h"
+#include "screens/vorsk_screen_load_game.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -64,7 +66,12 @@ VoteDialog::Row* VoteDialog::row_of(int p) {
 const VoteDialog::Row* VoteDialog::row_of(int p) const { return const_cast<VoteDialog*>(this)->row_of(p); }
 
 VoteDialog::VoteDialog(panel* parent, int vote_mode, const char* name, int value)
-    : dialog_panel("Vote System Dialog"), mode(vote_mode), save_name(name ? name : ""), save_value(value) {
+    : dialog_panel("Vote System Dialog"), mode(vote_mode), save_value(value) {
+  // The name comes from another machine's save request: every machine saves under it, so
+  // only a plain ".msx" name of the save folder is taken; anything else gets the default.
+  const std::string asked = name ? name : "";
+  const bool msx = asked.size() > 4 && platform::equal_no_case(asked.substr(asked.size() - 4), ".msx");
+  if (msx && stored_games::is_plain_name(asked)) save_name = asked;
   status.fill(NO_VOTE);
   previous_status.fill(NO_VOTE);
   VORSK_Game* g = the_vorsk_game();

@@ -142,6 +142,18 @@ TEST_F(Vote_Dialog, DecisionsOfBothModes) {
   d->UpdateStatus(2, VoteDialog::SAVE_AND_LEAVE);
   ASSERT_TRUE(d->getGameCanSaveAndExit(&name, &value));
   EXPECT_EQ(name, "asked.msx");
+  ui::destroy_panel("Vote System Dialog");
+
+  // A requested name that leads out of the save folder, or is no multiplayer save, is not
+  // used: the save gets the default name.
+  for (const char* asked : {"..\\..\\evil.msx", "c:evil.msx", "sub/evil.msx", "plain.gam", ".msx"}) {
+    d = open(0, asked);
+    for (int p : {1, 2, 3}) d->UpdateStatus(p, VoteDialog::SAVE_AND_LEAVE);
+    ASSERT_TRUE(d->getGameCanSaveAndExit(&name, &value)) << asked;
+    EXPECT_EQ(name.rfind(text(9954) + " -  ", 0), 0u) << asked << " gave " << name;
+    ui::destroy_panel("Vote System Dialog");
+  }
+  d = open(0, "asked.msx");
 
   // The local vote buttons vote for the local player.
   act(d, d->vote_buttons[1], 1);
