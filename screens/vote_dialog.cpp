@@ -234,9 +234,11 @@ void VoteDialog::update() {
 }
 
 bool VoteDialog::getGameCanContinue() const {
+  // Over all eight players: one without a row keeps "no vote", so in a stall everyone
+  // waiting ends the vote only when nobody is missing.
   bool all_wait = true, any_go_on = false, blocked = false;
-  for (const Row& r : rows) {
-    const int s = status[std::size_t(r.player)];
+  for (int p = 1; p <= 8; ++p) {
+    const int s = status[std::size_t(p)];
     all_wait = all_wait && s == WAIT;
     any_go_on = any_go_on || s == GO_ON;
     blocked = blocked || s == WAIT || s == SAVE_AND_LEAVE || s == NOT_RESPONDING;
@@ -248,8 +250,8 @@ bool VoteDialog::getGameCanContinue() const {
 }
 
 bool VoteDialog::getGameCanSaveAndExit(std::string* name, int* value) const {
-  for (const Row& r : rows) {
-    const int s = status[std::size_t(r.player)];
+  for (int p = 1; p <= 8; ++p) {
+    const int s = status[std::size_t(p)];
     if (s == WAIT || s == GO_ON || s == NOT_RESPONDING) return false;
   }
   VORSK_Game* g = the_vorsk_game();

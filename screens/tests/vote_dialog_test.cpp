@@ -114,7 +114,8 @@ TEST_F(Vote_Dialog, DecisionsOfBothModes) {
   ASSERT_TRUE(start());
   session({0, 2, 2, 2, 0, 0, 0, 0, 0}, 1, 1);
   VoteDialog* d = open(1);
-  EXPECT_TRUE(d->getGameCanContinue());   // everyone waits
+  // Everyone here waits: the stall vote goes on waiting (5 to 8 have no vote).
+  EXPECT_FALSE(d->getGameCanContinue());
   std::string name;
   int value = 0;
   EXPECT_FALSE(d->getGameCanSaveAndExit(&name, &value));
@@ -123,6 +124,15 @@ TEST_F(Vote_Dialog, DecisionsOfBothModes) {
   d->UpdateStatus(1, VoteDialog::GO_ON);
   d->UpdateStatus(3, VoteDialog::GO_ON);
   EXPECT_TRUE(d->getGameCanContinue());
+  ui::destroy_panel("Vote System Dialog");
+
+  // Eight present humans who all wait: nobody is missing, so the game goes on.
+  session({0, 2, 2, 2, 2, 2, 2, 2, 2}, 1, 1);
+  d = open(1);
+  EXPECT_TRUE(d->getGameCanContinue());
+  ui::destroy_panel("Vote System Dialog");
+  session({0, 2, 2, 2, 0, 0, 0, 0, 0}, 1, 1);
+  d = open(1);
   for (int p : {1, 2, 3}) d->UpdateStatus(p, VoteDialog::SAVE_AND_LEAVE);
   EXPECT_FALSE(d->getGameCanContinue());
   ASSERT_TRUE(d->getGameCanSaveAndExit(&name, &value));
