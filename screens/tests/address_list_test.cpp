@@ -50,7 +50,7 @@ TEST(Recent_Games, ANewAddressShiftsTheSameOnlyRenames) {
   EXPECT_EQ(r.slots[9].address.size(), 254u);
 }
 
-class Address_List : public Front_Door {
+class Address_List_Dialog : public Front_Door {
  protected:
   void act(panel* d, panel* from, int code) {
     ui::Dispatch_Guard guard;
@@ -61,7 +61,7 @@ class Address_List : public Front_Door {
   }
 };
 
-TEST_F(Address_List, ListsTheRecentGamesNewestFirstAndCancelJoinsNothing) {
+TEST_F(Address_List_Dialog, ListsTheRecentGamesNewestFirstAndCancelJoinsNothing) {
   ASSERT_TRUE(start());
   ASSERT_NE(game->registry, nullptr);
   Recent_Games stored = with({2, 9});

@@ -85,6 +85,10 @@ TEST_F(Vote_Dialog, RowsBelongToPresentHumansAndSilenceShowsNotResponding) {
   d->update();
   EXPECT_EQ(d->status[4], VoteDialog::NOT_RESPONDING);
   EXPECT_EQ(label(d->row_of(4)->status), text(9150));
+  // Speeds are refreshed before the silences are looked at: "--" comes with the next refresh.
+  platform::advance_manual_time(200);
+  hear(h, {1, 2});
+  d->update();
   EXPECT_EQ(label(d->row_of(4)->speed), "--");
   EXPECT_EQ(d->row_of(4)->speed->text_colour, ui::make_rgb(255, 0, 0));
   EXPECT_EQ(d->status[2], VoteDialog::WAIT);
