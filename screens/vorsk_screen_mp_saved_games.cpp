@@ -244,51 +244,23 @@ intptr_t VORSK_Screen_Load_MP_Saved_Game::action(panel* from, int code, intptr_t
 // ---- Multiplayer Save Game Screen ------------------------------------------------------------
 
 VORSK_Screen_MP_Save_Game::VORSK_Screen_MP_Save_Game(const char* proposed, int leave_after)
-    : screen_panel("Multiplayer Save Game Screen"), leave(leave_after) {
-  VORSK_Game* g = game();
-  std::string name = proposed ? proposed : "";
-  if (!proposed && g) name = mp_screen_services().make_save_name(*g, nullptr, false);
-  if (!setup(g ? g->main_render_area() : nullptr, "scr2", 50052)) {
+    : VORSK_Screen_Stored_Games("Multiplayer Save Game Screen", 9411, true), leave(leave_after) {
+  if (error || !cancel_button) {
     error = 1;
     return;
   }
-  set_text_colors(ui::make_rgb(255, 255, 255), 0);
-  set_text_style(0);
-  setup_shadow_area(0);
-  set_design_size(800, 600);
-  if (!create_label_by_id(this, &title, 9411, 100, 8, 600, 30, 1, 1, 1, 0)) return;
-  if (!create_edit(this, &name_box, "", 80, 0, 100, 70, 600, 23, 11, 0, 0, 0)) return;
-  add_rollover(name_box, 30320, -1);
+  VORSK_Game* g = game();
+  std::string name = proposed ? proposed : "";
+  if (!proposed && g) name = mp_screen_services().make_save_name(*g, nullptr, false);
+  add_rollover(scroll_bar, 30321, -1);
   name_box->set_max_length(stored_games::max_name_length(platform::current_directory().size()));
   name_box->set_text(name.c_str());
-  if (!create_list(this, &list, 100, 110, 600, 420, 11)) return;
-  if (!attach_scroll_bar(this, &scroll_bar, list, 20)) return;
-  add_rollover(scroll_bar, 30321, -1);
-  if (!create_button_by_id(this, &save_button, 4001, -1, 108, 548, 140, 40, 0, 0, 0)) return;
-  if (!create_button_by_id(this, &delete_button, 9417, -1, 330, 548, 140, 40, 0, 0, 0)) return;
-  if (!create_button_by_id(this, &cancel_button, 4002, -1, 561, 548, 140, 40, 0, 0, 0)) return;
-  add_rollover(save_button, 30001, -1);
-  add_rollover(cancel_button, 30002, -1);
-  cancel_button->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
-  delete_button->set_hotkey(ui::VK_DELETE, 0, 0, 0);
   fill_save_list();
   if (list->get_line_count() == 0 || list->get_current_line() < 0) delete_button->set_disabled(1);
   set_focused_child(name_box);
-  panel* ring[5] = {name_box, list, save_button, delete_button, cancel_button};
-  set_tab_order(ring, 5);
 }
 
-VORSK_Screen_MP_Save_Game::~VORSK_Screen_MP_Save_Game() {
-  ui::destroy_panel("Cancel Dialog");
-  ui::destroy_panel("YesNoDialog");
-  delete title;
-  delete name_box;
-  delete scroll_bar;
-  delete list;
-  delete save_button;
-  delete delete_button;
-  delete cancel_button;
-}
+VORSK_Screen_MP_Save_Game::~VORSK_Screen_MP_Save_Game() { ui::destroy_panel("YesNoDialog"); }
 
 void VORSK_Screen_MP_Save_Game::fill_save_list() {
   VORSK_Game* g = game();
@@ -306,7 +278,7 @@ void VORSK_Screen_MP_Save_Game::fill_save_list() {
   set_redraw(1);
 }
 
-void VORSK_Screen_MP_Save_Game::back_to_game() {
+void VORSK_Screen_MP_Save_Game::return_to_game() {
   the_panel_system.set_current_panel("Game Screen", 0);
   ui::destroy_panel("Multiplayer Save Game Screen");
 }
@@ -340,22 +312,19 @@ void VORSK_Screen_MP_Save_Game::save() {
     popup_ok_dialog_by_id(2402, nullptr, 450, 100, 1);
     return;
   }
-  back_to_game();
+  return_to_game();
 }
 
 intptr_t VORSK_Screen_MP_Save_Game::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   const char* n = from ? from->get_name() : nullptr;
   if (n && std::strcmp(n, "Cancel Dialog") == 0) {
     ui::destroy_panel("Cancel Dialog");
-    const char* line = list->get_line_count() > 0 ? list->get_current_text() : nullptr;
-    if (code == 0 && line) {
-      stored_games::remove(folder, line, ".mgs", ".msx");
-      list->delete_line(list->get_current_line());
-      if (list->get_line_count() > 0 && list->get_current_line() < 0) list->set_current_line(0);
-      const char* now = list->get_line_count() > 0 ? list->get_current_text() : nullptr;
+    if (code == 0 && selected_name()) {
+      stored_games::remove(folder, selected_name(), ".mgs", ".msx");
+      after_delete();
+      const char* now = selected_name();
       name_box->set_text(now ? now : "");
       if (list->get_line_count() == 0) delete_button->set_disabled(1);
-      set_redraw(1);
     }
     return 1;
   }
@@ -371,20 +340,19 @@ intptr_t VORSK_Screen_MP_Save_Game::action(panel* from, int code, intptr_t v1, i
     return 1;
   }
   if (from == list && code == 1) {
-    if (const char* t = list->get_current_text()) name_box->set_text(t);
+    if (const char* t = selected_name()) name_box->set_text(t);
     return 1;
   }
   if (from == delete_button && code == 1) {
-    const char* line = list->get_line_count() > 0 ? list->get_current_text() : nullptr;
-    if (line) popup_yes_no_dialog(format_text(text_of(9418), line).c_str(), "Cancel Dialog", 450, 100);
+    ask_delete();
     return 1;
   }
-  if ((from == save_button && code == 1) || (from == name_box && code == 0) || (from == list && code == 3)) {
+  if ((from == ok_button && code == 1) || (from == name_box && code == 0) || (from == list && code == 3)) {
     try_save();
     return 1;
   }
   if ((from == cancel_button && code == 1) || (from == name_box && code == 1)) {
-    back_to_game();
+    return_to_game();
     return 1;
   }
   return panel_ez::action(from, code, v1, v2);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/vorsk_screen_load_game.h"
 #include "ui/screen_panel.h"
 
 class pnl_btn;
@@ -47,7 +48,9 @@ class VORSK_Screen_Load_MP_Saved_Game : public screen_panel {
   void host_selected();
 };
 
-class VORSK_Screen_MP_Save_Game : public screen_panel {
+// The save screen's layout is the single-player one's; it lists only saves whose header is
+// marked saved, and Save sends the save to every machine.
+class VORSK_Screen_MP_Save_Game : public VORSK_Screen_Stored_Games {
  public:
   VORSK_Screen_MP_Save_Game(const char* proposed_name, int leave);
   ~VORSK_Screen_MP_Save_Game() override;
@@ -55,21 +58,13 @@ class VORSK_Screen_MP_Save_Game : public screen_panel {
   void fill_save_list();
 
   int leave = 0;
-  pnl_txt* title = nullptr;
-  pnl_edit* name_box = nullptr;
-  pnl_lst* list = nullptr;
-  pnl_scbr* scroll_bar = nullptr;
-  pnl_btn* save_button = nullptr;
-  pnl_btn* delete_button = nullptr;
-  pnl_btn* cancel_button = nullptr;
-  std::string folder;
   std::string pending_file;   // the entered name with ".msx"
   std::string entered_name;
 
  private:
   void try_save();
   void save();
-  void back_to_game();
+  void return_to_game();
 };
 
 class VORSK_Screen_MP_Wait : public screen_panel {

@@ -248,14 +248,14 @@ TEST_F(Mp_Screens, SaveChecksTheNameAsksBeforeOverwritingAndDeletesBothFiles) {
   } refused[] = {{"   ", 9414}, {"..\\elsewhere", 9419}, {"a/b", 9419}};
   for (const auto& r : refused) {
     screen->name_box->set_text(r.typed);
-    act(screen, screen->save_button, 1);
+    act(screen, screen->ok_button, 1);
     EXPECT_EQ(ok_text(), text(r.refusal)) << r.typed;
     answer(screen, "OKDialog", 0);
   }
   EXPECT_TRUE(recording.saved.empty());
 
   screen->name_box->set_text("  old ");
-  act(screen, screen->save_button, 1);
+  act(screen, screen->ok_button, 1);
   ASSERT_NE(the_panel_system.find_panel("YesNoDialog"), nullptr);
   answer(screen, "YesNoDialog", 1);   // No
   EXPECT_TRUE(recording.saved.empty());
@@ -288,7 +288,7 @@ TEST_F(Mp_Screens, SaveWithoutTheSaveCommandSaysSoAndStays) {
   auto* screen = new VORSK_Screen_MP_Save_Game("mine", 0);
   ASSERT_FALSE(screen->error);
   EXPECT_TRUE(screen->delete_button->get_disabled());
-  act(screen, screen->save_button, 1);
+  act(screen, screen->ok_button, 1);
   EXPECT_EQ(ok_text(), text(2402));
   EXPECT_EQ(the_panel_system.find_panel("Multiplayer Save Game Screen"), screen);
   ui::destroy_panel("Multiplayer Save Game Screen");
