@@ -12,6 +12,7 @@
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "screens/vote_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "ui/screen_panel.h"
@@ -183,6 +184,8 @@ int VORSK_Game::open_game_screen() {
   game_screen = screen;
   set_game_mode(4);
   the_panel_system.set_current_panel("Game Screen", 0);
+  // The handler opens the Vote System Dialog over this screen when a session stalls.
+  if (comm_handler) attach_vote_dialog(*comm_handler);
   return 1;
 }
 
