@@ -67,8 +67,11 @@ wait_changed() {
   done
   return 1
 }
-# The Game Screen is up: its menu button stands at the top right, above the mini-map's frame.
-game_screen_up() { TRIES=${1:-300} wait_for some not_dark 604 432 796 596; }
+# The Game Screen is up: its menu button stands at the top right (dark on the other screens),
+# and the mini-map's frame below (where the Load Saved Game Screen has its Cancel button).
+game_screen_up() {
+  TRIES=${1:-300} wait_for some bright 762 3 794 19 && TRIES=${1:-300} wait_for some not_dark 604 432 796 596
+}
 wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
 click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
 xdotool type --delay 50 "Xena"
@@ -141,8 +144,11 @@ read -r _ ux0 uy0 _ <<<"$(object before "$unit")"
 read -r _ ux1 uy1 _ <<<"$(object after "$unit")"
 "$PY" -c 'import sys; a = list(map(float, sys.argv[1:])); sys.exit(0 if abs(a[2] - a[0]) + abs(a[3] - a[1]) > 0.05 else 1)' \
   "$ux0" "$uy0" "$ux1" "$uy1" || stop "the unit did not move ($ux0 $uy0 to $ux1 $uy1)"
-# (The train button's click sends the change of the queue, but the default world does not
-# carry it out yet: nothing is checked of it here.)
+# The train button's click queued a unit in the command centre (or it has already come out).
+read -r _ _ _ queued0 <<<"$(object before "$centre")"
+read -r _ _ _ queued1 <<<"$(object after "$centre")"
+[ "$(awk '$1 == "object"' "$WORK/after.txt" | wc -l)" -gt "$(awk '$1 == "object"' "$WORK/before.txt" | wc -l)" ] ||
+  [ "${queued1:-0}" -gt "${queued0:-0}" ] || stop "the train button queued nothing ($queued0 to $queued1)"
 
 # Back to the Main Menu (Quit, Yes), then Single Player, Load Saved Game, the first game.
 menu 178
@@ -153,7 +159,8 @@ xdotool mousemove 347 250 click 1
 sleep 1
 xdotool mousemove 603 286 click 1
 sleep 1
-xdotool mousemove 178 568 click 1
+# OK, again while the list is still being read (the menu button then stands at the top right).
+click_until 178 568 some bright 762 3 794 19 || stop "OK on the Load Saved Game Screen loaded nothing"
 game_screen_up || stop "the load did not reach the Game Screen"
 sleep 1
 save_as loaded

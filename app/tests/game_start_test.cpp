@@ -610,9 +610,9 @@ int Game_By_Mouse::play_by_mouse(bool train, std::string& failed) {
         click_centre(1, button);
         return true;
       default:
-        // Without training the run ended at the train button (the pumps go on while the
-        // window closes).
-        if (!train) return false;
+        // The run ended at the train button without training, or once the unit was queued
+        // (the pumps go on while the window closes).
+        if (!train || step > 4) return false;
         if (command_data::production_queue_count(centre) > 0) {
           ++step;
           return false;
@@ -630,9 +630,9 @@ TEST_F(Game_By_Mouse, MapClicksSelectAndMoveAndTheCommandCentreOffersTraining) {
   EXPECT_EQ(failed, "");
 }
 
-// The click reaches the train button, which sends the change of the queue, but on the
-// default world the command is not carried out yet (no cost paid, nothing queued).
-TEST_F(Game_By_Mouse, DISABLED_ATrainButtonClickQueuesAUnit) {
+// The click on the train button sends the change of the queue; the command step queues the
+// unit in the command centre and takes its cost.
+TEST_F(Game_By_Mouse, ATrainButtonClickQueuesAUnit) {
   std::string failed;
   EXPECT_EQ(play_by_mouse(true, failed), 5);
   EXPECT_EQ(failed, "");
