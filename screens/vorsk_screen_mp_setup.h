@@ -133,7 +133,8 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   int idle_calls = 0;
   std::uint32_t last_speed_refresh = 0;
   int kick_row = -1;
-  bool test_ready_done = false;   // the test switch's own tick
+  bool test_ready_done = false;   // the test switches' own ticks
+  bool test_unticked = false, test_cancel_seen = false;
   // A single-player start that waits for the civilization theme to end.
   bool start_deferred = false;
   int theme_stream = -1, theme_civilization = -1;

@@ -42,6 +42,13 @@ int test_start_players() {
   const char* e = std::getenv("SKARN_TEST_START_PLAYERS");
   return e && *e ? std::atoi(e) : 0;
 }
+// With it, SKARN_TEST_UNTICK_ONCE=1 makes a client untick its box when the first countdown
+// comes and tick it again once the host has cancelled it; and each machine prints the
+// lines of its chat area.
+bool test_untick_once() {
+  const char* e = std::getenv("SKARN_TEST_UNTICK_ONCE");
+  return e && *e == '1';
+}
 
 // The game start reads the session's player kinds: humans (a present player) and computers.
 void take_session_states(VORSK_Game& g, KVO_Comm_Handler& h) {
@@ -74,7 +81,6 @@ int VORSK_Screen_MP_Setup::local_row() const {
 // ---- construction ---------------------------------------------------------------------------
 
 bool VORSK_Screen_MP_Setup::build_session_controls() {
-  VORSK_Game* g = game();
   for (int i = 0; i < ROWS; ++i) {
     Row& r = rows[size_t(i)];
     const int y = row_top(true, i);
@@ -101,7 +107,6 @@ bool VORSK_Screen_MP_Setup::build_session_controls() {
   } else {
     start_button->set_active(0);
   }
-  (void)g;
   return true;
 }
 
@@ -393,6 +398,10 @@ void VORSK_Screen_MP_Setup::add_notice_line(const std::string& text, bool notice
   if (chat_text->get_line_count() >= CHAT_LINES) chat_text->delete_line(0);
   const int at = chat_text->append_line(text.c_str(), 0);
   if (notice && at >= 0) chat_text->set_line_colors(at, YELLOW, 0, WHITE, 0);
+  if (test_start_players()) {
+    std::printf("chat %s\n", text.c_str());
+    std::fflush(stdout);
+  }
   chat_text->update_layout(1);
   if (at_end) chat_text->scroll(1, std::max(0, chat_text->get_line_count() - chat_text->get_visible_line_count()), 1);
   chat_text->set_redraw(1);
@@ -612,6 +621,7 @@ int VORSK_Screen_MP_Setup::session_event(unsigned code, std::int32_t value) {
       if (value == 666) {
         countdown_start = 0;
         last_second = 0;
+        test_cancel_seen = true;
         showCountdown(666);
       } else if (!countdown_start && value >= 1 && value <= 10) {
         countdown_start = platform::time_ms() + std::uint32_t(value) * 1000u - 10000u;
@@ -666,6 +676,16 @@ void VORSK_Screen_MP_Setup::session_idle() {
       test_ready_done = true;
       ready_box->set_state(1);
       ready_clicked();
+    }
+    if (test_untick_once() && !h->host) {
+      if (ready && countdown_start && !test_unticked) {
+        test_unticked = true;
+        ready_box->set_state(0);
+        ready_clicked();
+      } else if (test_unticked && test_cancel_seen && !ready) {
+        ready_box->set_state(1);
+        ready_clicked();
+      }
     }
     int present = 0;
     for (int p = 1; p <= ROWS; ++p) present += h->is_player_present(p) ? 1 : 0;

@@ -6,7 +6,9 @@
 # settings and its synchronisation records: they must be the same on both machines.
 # Case "pause": at turn 8 the client asks for a pause, and a second later for the game to
 # go on; both machines show the pause on their Game Screens, then play on in step.
-#   session_program.sh GAME_DIR WORK_DIR [pause]
+# Case "untick": the client unticks its ready box when the first countdown comes; the host
+# stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
 game_dir=$1
@@ -35,6 +37,7 @@ host_pid=$!
 sleep 1
 client_env=()
 [ "$case_name" = pause ] && client_env=(SKARN_TEST_PAUSE_TURN=8)
+[ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
 start client env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
 wait "$host_pid" || fail "the host ended with $?"
@@ -59,6 +62,14 @@ if [ "$case_name" = pause ]; then
     out=$(cat "$work/$who.out")
     [ "$(grep '^pause\|^resumed' <<<"$out" | sed 's/ at turn.*//' | tr '\n' ,)" = "paused,pause shown,resumed,pause hidden," ] ||
       fail "the $who did not pause, show it, go on and hide it"
+  done
+fi
+if [ "$case_name" = untick ]; then
+  for who in host client; do
+    out=$(grep '^chat ' "$work/$who.out" | sed 's/^chat //' | tr '\n' '|')
+    # The cancel, then a whole second countdown.
+    grep -q 'The start was cancelled.|.*The game starts in 10 seconds.|Untick Ready to stop the start.|Good luck!|The game starts in 5 seconds.|Starting...|' <<<"$out" ||
+      fail "the $who's chat did not show the cancel and a second countdown: $out"
   done
 fi
 echo "both machines played one game to turn 12 in step"
