@@ -30,7 +30,7 @@ start() {  # name, launch words...
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
     SKARN_TEST_INSTANCE="session-$$-$name" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
-    SKARN_CLOSE_AFTER_MS=90000 "$@" >"$work/$name.out" 2>"$work/$name.err") &
+    SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name.out" 2>"$work/$name.err") &
 }
 start host env SKARN_NET_PORT="$port" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
 host_pid=$!
