@@ -6,6 +6,7 @@
 #include "app/vorsk_game.h"
 #include "world/kvo_game_world.h"
 #include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup.h"
 
 namespace front_seam {
@@ -20,6 +21,16 @@ panel* build_screen(VORSK_Game&, const char* name) {
   }
   if (name && std::strcmp(name, "Load Saved Game Screen") == 0) {
     auto* load = new VORSK_Screen_Load_Game();
+    if (!load->error) return load;
+    delete load;
+  }
+  if (name && std::strcmp(name, "Multiplayer Save Game Screen") == 0) {
+    auto* save = new VORSK_Screen_MP_Save_Game(nullptr, 0);
+    if (!save->error) return save;
+    delete save;
+  }
+  if (name && std::strcmp(name, "Load Multiplayer Saved Game Screen") == 0) {
+    auto* load = new VORSK_Screen_Load_MP_Saved_Game();
     if (!load->error) return load;
     delete load;
   }

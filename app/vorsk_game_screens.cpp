@@ -12,6 +12,7 @@
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "screens/vote_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "ui/screen_panel.h"
@@ -165,6 +166,11 @@ void vorsk_game_notice_receivers() {
     if (VORSK_Game* g = the_vorsk_game())
       if (KVO_Main_View* v = g->get_main_view()) v->flash_object(id, duration, mode, colour);
   };
+  vorsk_notice_receivers().redraw_views = [](int32_t with_mini_map) {
+    VORSK_Game* g = the_vorsk_game();
+    if (KVO_Main_View* v = g ? g->get_main_view() : nullptr) v->set_redraw(2);
+    if (KVO_Diamond_Map_View* d = g && with_mini_map ? g->get_diamond_map() : nullptr) d->set_redraw(2);
+  };
 }
 
 int VORSK_Game::open_game_screen() {
@@ -178,6 +184,8 @@ int VORSK_Game::open_game_screen() {
   game_screen = screen;
   set_game_mode(4);
   the_panel_system.set_current_panel("Game Screen", 0);
+  // The handler opens the Vote System Dialog over this screen when a session stalls.
+  if (comm_handler) attach_vote_dialog(*comm_handler);
   return 1;
 }
 

@@ -222,6 +222,7 @@ class VORSK_Command : public KVO_Command {
   bool send_train(int32_t player, int32_t building_id, int16_t master_id, int32_t target_id);
   bool send_research_at(KVO_Static_Object* building, int16_t research);
   bool send_research(int32_t player, int32_t building_id, int16_t research, int32_t target_id);
+  void set_waiting_for_command(int32_t building_id, int32_t value);
   bool send_build(KVO_Static_Object* const* builders, int16_t count, int16_t master_id, float x, float y,
                   uint8_t value);
   bool send_build_ids(int32_t player, const int32_t* ids, int16_t count, int16_t master_id, float x, float y,

@@ -9,6 +9,7 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/vorsk_player.h"
@@ -44,7 +45,7 @@ bool VORSK_Command::send_train(int32_t player, int32_t building_id, int16_t mast
   w.i32(12, target_id);
   if (!submit(std::move(w.bytes()), player)) return false;
   if (VORSK_Player* p = vorsk_player(world, player)) p->reserve_cost(master_id, false);
-  if (get_object(building_id)) request("building.set_waiting_for_command", building_id, -1, 0, 0, 0, 1);
+  set_waiting_for_command(building_id, 1);
   return true;
 }
 
@@ -57,8 +58,17 @@ bool VORSK_Command::send_research(int32_t player, int32_t building_id, int16_t r
   w.i32(12, target_id);
   if (!submit(std::move(w.bytes()), player)) return false;
   if (VORSK_Player* p = vorsk_player(world, player)) p->reserve_cost(research, true);
-  if (get_object(building_id)) request("building.set_waiting_for_command", building_id, -1, 0, 0, 0, 1);
+  set_waiting_for_command(building_id, 1);
   return true;
+}
+
+// The building's waiting-for-command flag: set by the train and research senders, cleared by
+// their executors.
+void VORSK_Command::set_waiting_for_command(int32_t building_id, int32_t value) {
+  KVO_Static_Object* o = get_object(building_id);
+  if (!o) return;
+  request("building.set_waiting_for_command", building_id, -1, 0, 0, 0, value);
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) b->command_pending = value;
 }
 
 bool VORSK_Command::send_research_at(KVO_Static_Object* building, int16_t research) {

@@ -10,8 +10,10 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
 #include "units/groups/kvo_formation.h"
+#include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
@@ -30,6 +32,13 @@ std::vector<int32_t> ids_at(const Command_Record_Reader& r, size_t at, int n) {
   std::vector<int32_t> ids;
   for (int i = 0; i < n; ++i) ids.push_back(r.id(at, i));
   return ids;
+}
+// A building that starts a unit or a research tells its unit AI what it does and for whom.
+void note_producer_target(KVO_Static_Object* b, int32_t target) {
+  if (UnitAIModule* ai = b->get_unit_ai()) {
+    ai->set_current_action(620);
+    ai->set_target(target, -1, -1.0f, -1.0f, -1.0f);
+  }
 }
 // The building's current work blocks new production while it is of these types.
 bool busy(KVO_Static_Object* o) {
@@ -265,12 +274,14 @@ void VORSK_Command::do_train(const Command_Record_Reader& r) {
   if (p) p->release_reserved_cost(m, false);
   KVO_Static_Object* b = get_object(b_id);
   if (!b) return;
-  request("building.set_waiting_for_command", b_id, -1, 0, 0, 0, 0);
+  set_waiting_for_command(b_id, 0);
   VORSK_Player* owner = b->owner ? vorsk(world, b->owner->player_number) : nullptr;
   const auto* entry = owner ? unit_master(owner->get_master(m)) : nullptr;
   if (master_type(b) != 80 || !alive(b) || !entry || !entry->available || entry->maker != b->master->id || busy(b))
     return;
   request("building.add_to_production_queue", b_id, r.i32(12), 0, 0, 0, m, 1);
+  if (auto* building = dynamic_cast<VORSK_Building_Object*>(b)) building->add_to_queue(int16_t(m), 1);
+  note_producer_target(b, r.i32(12));
   if (owner->is_computer_player()) request("ai.note_production_building", b_id);
 }
 
@@ -281,7 +292,7 @@ void VORSK_Command::do_research(const Command_Record_Reader& r) {
   if (p) p->release_reserved_cost(n, true);
   KVO_Static_Object* b = get_object(b_id);
   if (!b) return;
-  request("building.set_waiting_for_command", b_id, -1, 0, 0, 0, 0);
+  set_waiting_for_command(b_id, 0);
   VORSK_Player* owner = b->owner ? vorsk(world, b->owner->player_number) : nullptr;
   auto* w = dynamic_cast<VORSK_World*>(world);
   const VORSK_Research_List* list = w ? w->research_list() : nullptr;
@@ -290,6 +301,8 @@ void VORSK_Command::do_research(const Command_Record_Reader& r) {
       def->location != b->master->id || busy(b))
     return;
   request("building.start_research", b_id, r.i32(12), 0, 0, 0, n);
+  auto* building = dynamic_cast<VORSK_Building_Object*>(b);
+  if (building && building->start_research(int16_t(n), owner)) note_producer_target(b, r.i32(12));
 }
 
 void VORSK_Command::do_change_queue(const Command_Record_Reader& r) {
@@ -300,6 +313,10 @@ void VORSK_Command::do_change_queue(const Command_Record_Reader& r) {
   const int16_t q = r.i16(10);
   request(q < 1 ? "building.remove_from_production_queue" : "building.add_to_production_queue", b->id, -1, 0, 0, 0,
           r.i16(8), q < 1 ? -q : q);
+  if (auto* building = dynamic_cast<VORSK_Building_Object*>(b)) {
+    if (q < 1) building->remove_from_queue(r.i16(8), int16_t(-q));
+    else building->add_to_queue(r.i16(8), q);
+  }
 }
 
 void VORSK_Command::do_transform_object(const Command_Record_Reader& r) {

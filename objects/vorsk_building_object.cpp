@@ -233,6 +233,10 @@ void VORSK_Building_Object::save(KVO_Byte_Writer& out) {
   out.u8(pending_terrain);
   out.u8(dormant);
   out.u8(terrain_overlay);
+  // The queue's own state, so a loaded queue neither reports its block again nor redraws.
+  out.u8(queue_changes);
+  out.u8(production_waiting);
+  out.i16(block_reason);
 }
 
 void VORSK_Building_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
@@ -309,6 +313,14 @@ void VORSK_Building_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   pending_terrain = in.u8();
   const uint8_t saved_dormant = in.u8();
   terrain_overlay = in.u8();
+  queue_changes = in.u8();
+  production_waiting = in.u8();
+  block_reason = in.i16();
+  if (production_waiting > 1 ||
+      (block_reason != -1 && block_reason != BLOCK_POPULATION_LIMIT && block_reason != BLOCK_NO_ROOM)) {
+    in.fail();
+    block_reason = -1;
+  }
   if (!in.ok()) return;
   if (saved_dormant != dormant) set_dormant(saved_dormant);
   enter_world_list();

@@ -11,7 +11,9 @@
 // (4), four part ids (4 each), stack result (1), second stack, research stack, queue capacity
 // n (2) and n entries of (prototype id 2, count 2), entry count (2), total (2), production
 // enabled (1), production stack, gate part positions (2 x 12), gate lock (4), positions
-// pending (4), close timer (float), pending terrain (1), dormant (1), terrain overlay (1).
+// pending (4), close timer (float), pending terrain (1), dormant (1), terrain overlay (1),
+// then the queue's change counter (1), waiting flag (1) and block reason (2). The held
+// releasing count is not saved: held units re-enter after loading and count again.
 #pragma once
 
 #include <array>

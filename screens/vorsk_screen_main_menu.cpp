@@ -21,6 +21,7 @@
 #include "platform/desktop_open.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "screens/address_list_dialog.h"
 #include "screens/small_dialogs.h"
 #include "screens/quick_settings.h"
 #include "screens/tpnl_btn.h"
@@ -642,6 +643,9 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       switch_to("Campaign Game Screen");
       break;
     case 7:
+      // Over TCP/IP the address to join is asked first.
+      if (auto* dialog = new AddressListDialog(this); dialog->error) ui::destroy_panel("Address List Dialog");
+      break;
     case 8:
       stop_menu_music();
       join_first_session();

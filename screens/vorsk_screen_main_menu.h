@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "ui/screen_panel.h"
 
@@ -42,10 +43,15 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   void start_menu_music();
   int get_current_page() const { return current_page; }
   // The multiplayer page over TCP/IP (vorsk_screen_main_menu_mp.cpp): host a new game, or
-  // find the sessions on the local network and join the first; the join's answer comes as
-  // a window message.
+  // find the sessions on the local network (or at a typed address) and join the first; the
+  // join's answer comes as a window message.
   void host_new_game();
-  void join_first_session();
+  void join_first_session() { join_session_at(nullptr); }
+  // The Address List Dialog's join: the sessions at that address; the first is joined and,
+  // once joined, kept in the recent games.
+  void join_by_address(const std::string& address);
+  void join_session_at(const std::string* address);
+  std::string typed_address;
   int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
   bool join_pending = false;
 

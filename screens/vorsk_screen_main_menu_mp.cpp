@@ -7,6 +7,7 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
+#include "screens/address_list_dialog.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "ui/panel_system.h"
@@ -62,7 +63,12 @@ void VORSK_Screen_Main_Menu::host_new_game() {
   hand_over(g);
 }
 
-void VORSK_Screen_Main_Menu::join_first_session() {
+void VORSK_Screen_Main_Menu::join_by_address(const std::string& address) {
+  typed_address = address;
+  join_session_at(&typed_address);
+}
+
+void VORSK_Screen_Main_Menu::join_session_at(const std::string* address) {
   VORSK_Game* g = the_game_layer();
   KVO_Comm_Handler* h = g ? g->comm_handler : nullptr;
   if (!h || join_pending) return;
@@ -81,7 +87,8 @@ void VORSK_Screen_Main_Menu::join_first_session() {
     g->set_arrow_cursor();
     popup_ok_dialog_by_id(text, nullptr, 450, 100, 1);
   };
-  h->open_connection(true, nullptr);
+  if (address) h->open_connection(false, address);
+  else h->open_connection(true, nullptr);
   KVO_Comm_Session_List sessions(h);
   if (sessions.enumerate(true, false) != platform::DP_OK || sessions.get_count() < 1) return back(12113);
   if (sessions.is_restore_session(0)) return back(12119);
@@ -89,6 +96,12 @@ void VORSK_Screen_Main_Menu::join_first_session() {
   static const int REFUSED[] = {0, 12114, 12115, 12116, 12117, 12118};
   const int r = h->join_session(*sessions.get_instance_guid(0));
   if (r != 0) return back(r >= 1 && r <= 5 ? REFUSED[r] : 12117);
+  if (address && g->registry) {
+    Recent_Games recent;
+    recent.read(*g->registry);
+    recent.remember(sessions.get_session_name(0), *address);
+    recent.write(*g->registry);
+  }
   h->set_session_name(sessions.get_session_name(0));
   join_pending = true;
 }

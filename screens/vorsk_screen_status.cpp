@@ -11,9 +11,6 @@
 #include "ui/pnl_btn.h"
 #include "ui/pnl_txt.h"
 
-namespace {
-
-// The quit box: a 17 x 17 button 4 pixels from the top and right edges.
 pnl_btn* make_quit_box(panel_ez* screen) {
   pnl_btn* box = nullptr;
   if (!screen->create_button_by_id(screen, &box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return nullptr;
@@ -21,8 +18,6 @@ pnl_btn* make_quit_box(panel_ez* screen) {
   box->handle_size(screen->get_width(), screen->get_height());
   return box;
 }
-
-}  // namespace
 
 // ---- Main Error Screen ---------------------------------------------------------------------
 

@@ -10,9 +10,14 @@
 
 #include "ui/screen_panel.h"
 
+class panel_ez;
 class pnl_btn;
 class pnl_txt;
 class VORSK_Game;
+
+// The quit box of the one-message screens: a 17 x 17 button 4 pixels from the top and right
+// edges; null when it cannot be made.
+pnl_btn* make_quit_box(panel_ez* screen);
 
 class VORSK_Screen_Main_Error : public screen_panel {
  public:

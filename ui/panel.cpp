@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/dialog_panel.h"
 #include "ui/panel_system.h"
 #include "ui/render_area.h"
 
@@ -45,7 +46,13 @@ panel::~panel() {
   }
   first_child_node = last_child_node = nullptr;
   has_clip_region = false;
-  if (former_parent) former_parent->set_redraw(2);
+  if (former_parent) {
+    // A dialog still open on the same parent would hand the focus back to this panel when it
+    // closes: a screen deleting its controls before its dialogs.
+    for (panel* c = former_parent->first_child(); c; c = c->next_sibling())
+      if (auto* d = dynamic_cast<dialog_panel*>(c); d && d->previously_focused == this) d->previously_focused = nullptr;
+    former_parent->set_redraw(2);
+  }
 }
 
 int panel::setup(KVO_Draw_Area* area, panel* parent_panel, int px, int py, int w, int h, uint8_t c) {

@@ -295,8 +295,12 @@ TEST_F(Game_Objects, ABuildingWithItsQueueSavesLoadsAndSavesTheSameBytes) {
   b->plan_id = 42;
   b->gate_lock = 1;
   b->pending_terrain = 29;
+  b->block_reason = VORSK_Building_Object::BLOCK_POPULATION_LIMIT;
+  b->production_waiting = 1;
   b->remember_order(1);
   b->salvage[3] = 11;
+  const uint8_t b_changes = b->queue_changes;
+  ASSERT_GT(b_changes, 0);
   const std::vector<uint8_t> first = record_of(b);
   ASSERT_EQ(first[0], VORSK_Building_Object::TYPE_CODE);
   b->production_stack->clear();
@@ -313,6 +317,9 @@ TEST_F(Game_Objects, ABuildingWithItsQueueSavesLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(again->get_queued_unit(4), ARCHER);
   EXPECT_FLOAT_EQ(again->gather_x, 14.25f);
   EXPECT_EQ(again->plan_id, 42);
+  EXPECT_EQ(again->block_reason, VORSK_Building_Object::BLOCK_POPULATION_LIMIT);
+  EXPECT_EQ(again->production_waiting, 1);
+  EXPECT_EQ(again->queue_changes, b_changes);
   EXPECT_EQ(record_of(again), first);
 }
 
@@ -338,8 +345,10 @@ TEST_F(Game_Objects, DamagedBuildingRecordsFailTheLoad) {
   delete b;
   // The queue's fields sit after the two stacks; find them by their values from the end:
   // ..., capacity, 10 entries, entry count, total, enabled, production stack (2), then the
-  // 24 + 4 + 4 + 4 + 1 + 1 + 1 bytes of the gates, terrain and dormancy.
-  const size_t tail = 24 + 12 + 3;
+  // 24 + 4 + 4 + 4 + 1 + 1 + 1 bytes of the gates, terrain and dormancy, and the 1 + 1 + 2
+  // of the queue's counter, waiting flag and block reason.
+  const size_t tail = 24 + 12 + 3 + 4;
+  const size_t reason = good.size() - 2, waiting = reason - 1;
   const size_t enabled = good.size() - tail - 2 - 1;
   const size_t total = enabled - 2, count = total - 2;
   ASSERT_EQ(good[count], 1);
@@ -352,6 +361,8 @@ TEST_F(Game_Objects, DamagedBuildingRecordsFailTheLoad) {
   } cases[] = {{"an entry count beyond the capacity", count, 40, 0},
                {"a total above fifteen", total, 16, 0},
                {"a total that is not the sum", total, 3, 0},
+               {"a waiting flag that is not 0 or 1", waiting, 2, 0},
+               {"an unknown block reason", reason, 5, 0},
                {"a short record", 0, 0, 9}};
   for (const auto& c : cases) {
     std::vector<uint8_t> bad = good;

@@ -51,7 +51,7 @@ const char* const run_usage =
     "  A loaded game goes on from the step it was saved after. --report writes what each\n"
     "  player had over the run: the most objects of each prototype at once (and of foundations\n"
     "  still being built), the units lost,\n"
-    "  the resources, the amounts gathered and the states of researches 0 to 3.\n"
+    "  the resources, the amounts gathered and the states of researches 0 to 5.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them\n"
@@ -59,36 +59,48 @@ const char* const run_usage =
     "                           or the first free place on rings round it\n"
     "    train ID COUNT         the player's building that makes ID trains COUNT of them\n"
     "    research N             the home building researches N\n"
-    "    attack                 every unit attacks the enemy object nearest to it\n"
-    "  Without --orders the default script plays an opening: gathering, a house and a\n"
-    "  barracks, workers and soldiers, the first age, then an attack.\n"
+    "    attack                 every unit but the workers attacks the enemy object nearest\n"
+    "                           to it\n"
+    "  Without --orders the default script plays an opening: gathering the four resources,\n"
+    "  a house and a barracks, workers, a research and soldiers, then attacks.\n"
     "  --record records the game from its start into the recorded game FILE; --replay plays\n"
     "  the recorded game FILE back (its orders come from the recording) and prints the same\n"
     "  lines, until the recording ends or a checkpoint differs (then 'replay ended T').\n";
 
+// Both players alike: a worker on each resource, a barracks and a house, two more workers,
+// a research, soldiers and a third worker, then attacks on the nearest enemy; player 2
+// sets out later, so the armies do not only meet halfway and both sides lose units.
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
-2 1 gather 1 1 1
-2 1 gather 2 2 1
+2 1 build 12 -6 5 1 1
+2 1 build 70 4 -4 2 1
+2 1 train 83 2
 2 2 gather 0 0 1
-2 2 gather 1 1 1
-2 2 gather 2 2 1
-20 1 build 70 4 -4 0 1
-20 2 build 70 4 -4 0 1
-40 1 train 83 3
-40 2 train 83 3
-200 1 gather 3 0 2
-200 2 gather 3 0 2
-300 1 build 12 -6 5 1 1
-300 2 build 12 -6 5 1 1
-400 1 research 1
-400 2 research 1
-700 1 train 74 6
-700 2 train 74 6
-1300 1 attack
-1300 2 attack
-2200 1 attack
-2200 2 attack
+2 2 build 12 -6 5 1 1
+2 2 build 70 4 -4 2 1
+2 2 train 83 2
+300 1 gather 3 3 1
+300 2 gather 3 3 1
+400 1 gather 2 2 1
+400 2 gather 2 2 1
+560 1 gather 1 4 1
+560 2 gather 1 4 1
+560 1 research 4
+560 2 research 4
+700 1 gather 1 1 1
+700 2 gather 1 1 1
+700 1 train 74 3
+700 2 train 74 3
+900 1 train 83 1
+900 2 train 83 1
+1200 1 gather 0 5 1
+1200 2 gather 0 5 1
+1500 1 attack
+1800 2 attack
+2000 1 attack
+2000 2 attack
+2500 1 attack
+2500 2 attack
 )";
 
 struct Order {
@@ -146,13 +158,18 @@ bool parse_orders(const std::string& text, std::vector<Order>& out, std::string&
   return true;
 }
 
+constexpr int16_t WORKER_CLASS = 58;
+
 bool alive(const KVO_Static_Object* o) { return o && o->master && o->state == KVO_Static_Object::STATE_ALIVE; }
 
+// A player's living objects, the resting ones too: Gaia's trees, mines and bushes rest.
 std::vector<KVO_Static_Object*> objects_of(KVO_Player* p) {
   std::vector<KVO_Static_Object*> out;
-  if (p && p->objects)
-    for (KVO_Static_Object* o : p->objects->listed())
-      if (alive(o)) out.push_back(o);
+  if (p)
+    for (const KVO_Object_List* list : {p->objects.get(), p->sleeping_objects.get()})
+      if (list)
+        for (KVO_Static_Object* o : list->listed())
+          if (alive(o)) out.push_back(o);
   return out;
 }
 
@@ -240,7 +257,7 @@ void give_order(VORSK_World& w, const Order& o) {
       if (q != o.player && p->is_enemy(q))
         for (KVO_Static_Object* e : objects_of(w.get_player(q))) enemies.push_back(e);
     for (KVO_Static_Object* u : objects_of(p)) {
-      if (u->master->type_code != 70) continue;
+      if (u->master->type_code != 70 || u->master->unit_class == WORKER_CLASS) continue;
       if (KVO_Static_Object* t = nearest(enemies, u->x, u->y)) {
         const int32_t id = u->id;
         cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
@@ -292,7 +309,7 @@ struct Report {
       for (int r = 0; r < 4; ++r) out += "  resource " + std::to_string(r) + " " + std::to_string(int(p->attribute(r))) + "\n";
       for (int r = 0; r < 4; ++r)
         out += "  gathered " + std::to_string(r) + " " + std::to_string(int(gathered[n][size_t(r)])) + "\n";
-      for (int32_t research = 0; research < 4; ++research)
+      for (int32_t research = 0; research < 6; ++research)
         out += "  research " + std::to_string(research) + " state " + std::to_string(p->research_state_of(research)) + "\n";
     }
     return out;

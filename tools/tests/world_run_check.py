@@ -6,7 +6,8 @@ skarn-tool world run:
   and their saves after step 3,000 are the same bytes;
 - save, load, save: B's save right after the load is the bytes of A's second save in a row;
 - two processes with one seed print the same lines, another seed prints other lines;
-- what run A shows of the game (its report).
+- what run A shows of the game (its report): both players build, gather the four
+  resources, train, research and lose units to each other.
 When two runs differ, the message names the first step and the part of the state."""
 import os
 import subprocess
@@ -84,8 +85,10 @@ def main():
         if other == a[:300]:
             errors.append("another seed gives the same game")
         players = report(f("a.txt"))
-        # What the game shows today: every player has its home building, its workers, the
-        # starting age done, a house and a barracks.
+        # What run A must show of a whole game: every player has its home building, its
+        # workers and the starting age, builds a house and a barracks, gathers all four
+        # resources, trains workers and soldiers, finishes a research, and loses units to the
+        # other.
         for p in (1, 2):
             r = players.get(p)
             if not r:
@@ -100,20 +103,19 @@ def main():
             if r["research"].get(0) != 3:
                 errors.append(f"player {p} did not complete the starting age")
             for proto, name in ((70, "house"), (12, "barracks")):
-                if not has(proto):
-                    errors.append(f"player {p} never had a {name}")
-
-        # What a whole game will show once the game's units and buildings act; listed, not
-        # yet required.
-        wanted = {
-            "trains units": lambda r: r["units"] > 3,
-            "finishes a research": lambda r: any(r["research"].get(n) == 3 for n in (1, 2, 3)),
-            "gathers all four resources": lambda r: all(r["gathered"].get(n, 0) > 0 for n in range(4)),
-            "loses units": lambda r: r.get("lost", 0) > 0,
-        }
-        for what, test in wanted.items():
-            shown = [p for p in (1, 2) if p in players and test(players[p])]
-            print(f"run A {what}: players {shown if shown else 'none'}")
+                if r["most"].get(proto, 0) < 1:
+                    errors.append(f"player {p} never finished a {name}")
+            if r["most"].get(83, 0) + r["most"].get(293, 0) <= 3:
+                errors.append(f"player {p} trained no worker")
+            if r["most"].get(74, 0) < 1:
+                errors.append(f"player {p} trained no soldier")
+            if not any(r["research"].get(n) == 3 for n in range(1, 6)):
+                errors.append(f"player {p} finished no research")
+            missing = [n for n in range(4) if r["gathered"].get(n, 0) <= 0]
+            if missing:
+                errors.append(f"player {p} gathered none of resources {missing}")
+            if r.get("lost", 0) <= 0:
+                errors.append(f"player {p} lost no unit")
     for e in errors:
         print(e)
     sys.exit(1 if errors else 0)

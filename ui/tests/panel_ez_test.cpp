@@ -10,6 +10,7 @@
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_txt.h"
 #include "ui/screen_panel.h"
@@ -171,6 +172,21 @@ TEST_F(Ez_Fixture, DialogIsCentredModalAndGivesFocusBack) {
   EXPECT_EQ(the_panel_system.get_modal_panel(), d);
   the_panel_system.destroy_panel("Test Dialog");
   EXPECT_EQ(the_panel_system.get_modal_panel(), nullptr);
+}
+
+TEST_F(Ez_Fixture, ADialogOutlivingTheControlItTookTheFocusFromGivesNoFocusBack) {
+  // A screen that deletes its own controls before the base deletes its open dialogs: the
+  // dialog must not hand the focus back to a deleted edit box.
+  pnl_edit* edit = nullptr;
+  ASSERT_TRUE(ez->create_edit(ez, &edit, "name", 20, 0, 10, 10, 100, 20, 0, 0, 0, 0));
+  ez->set_focused_child(edit);
+  auto* d = new dialog_panel("Question");
+  ASSERT_TRUE(d->setup(area, ez, 200, 100, nullptr, -1, 1));
+  ASSERT_EQ(d->previously_focused, edit);
+  delete edit;
+  EXPECT_EQ(d->previously_focused, nullptr);
+  the_panel_system.destroy_panel("Question");
+  EXPECT_EQ(ez->get_focused_child(), nullptr);
 }
 
 struct Set_Case {

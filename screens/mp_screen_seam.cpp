@@ -1,0 +1,50 @@
+// The default multiplayer screen services (see the header).
+#include "screens/mp_screen_seam.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
+
+namespace {
+Mp_Screen_Services default_services;
+Mp_Screen_Services* installed = nullptr;
+}  // namespace
+
+// Seam: the restored session, the save command and the game over are built elsewhere.
+int Mp_Screen_Services::host_restored_game(VORSK_Game&, const char*) { return NOT_AVAILABLE; }
+int Mp_Screen_Services::send_save_command(VORSK_Game&, const char*, int) { return NOT_AVAILABLE; }
+int Mp_Screen_Services::end_game_for_local_player(VORSK_Game&) { return NOT_AVAILABLE; }
+
+std::string Mp_Screen_Services::make_save_name(VORSK_Game& game, const char* name, bool with_extension) {
+  char fallback[512] = {};
+  if (!name || !*name) {
+    game.copy_string(9953, fallback, sizeof fallback);
+    name = fallback;
+  }
+  // Day, month name and year, and the time with '`' between its fields: nothing a path or
+  // a drive could take, since the name becomes a file name.
+  static const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char when[64] = {};
+  if (t)
+    std::snprintf(when, sizeof when, "%02d-%s-%04d %02d`%02d`%02d", t->tm_mday, MONTHS[t->tm_mon % 12],
+                  t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec);
+  char out[700] = {};
+  std::snprintf(out, sizeof out, "%s - %s %s%s", name, "", when, with_extension ? ".msx" : "");
+  return out;
+}
+
+bool Mp_Screen_Services::all_players_caught_up(const KVO_Comm_Handler& h) {
+  for (int p = 1; p <= 8; ++p)
+    if (h.is_player_present(p) && h.reported_turn[std::size_t(p)] < h.turn) return false;
+  return true;
+}
+
+void Mp_Screen_Services::reset_vote_statuses(KVO_Comm_Handler& h) { h.vote_value.fill(1); }
+
+Mp_Screen_Services& mp_screen_services() { return installed ? *installed : default_services; }
+void install_mp_screen_services(Mp_Screen_Services* s) { installed = s; }
