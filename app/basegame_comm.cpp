@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/basegame.h"
+#include "app/core/chat_log.h"
 #include "app/core/command_line.h"
 #include "app/core/program_info.h"
 #include "app/setup_seams.h"
@@ -10,6 +11,8 @@
 #include "comm/kvo_comm_version.h"
 #include "media/mouseptr.h"
 #include "platform/window.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
 
 int basegame::setup_comm() {
   if (comm_handler) return 1;
@@ -25,6 +28,23 @@ int basegame::setup_comm() {
     char b[512] = {};
     copy_string(id, b, sizeof b);
     return std::string(b);
+  };
+  // A chat line for this machine goes into the chat log, which tells the current screen.
+  host.chat_line = [this](int sender, const std::string& text) {
+    if (!the_chat_log || !comm_handler) return;
+    const char* who = comm_handler->valid(sender) ? comm_handler->name[std::size_t(sender)].c_str() : nullptr;
+    the_chat_log->add_message(who, text.c_str(), sender, 0, false);
+  };
+  // The synchronisation record's world values: the world time and the players' sums.
+  host.sync_values = [this](std::int32_t world_time, std::array<std::int32_t, 5>* out) {
+    out->fill(0);
+    (*out)[0] = world_time;
+    if (!world) return;
+    for (const auto& p : world->players) {
+      std::int32_t v[3] = {};
+      if (p && p->get_sync_values(v))
+        for (int k = 0; k < 3; ++k) (*out)[std::size_t(1 + k)] += v[k];
+    }
   };
   comm_handler = new KVO_Comm_Handler(8, this);
   comm_handler->host_record = std::move(host);

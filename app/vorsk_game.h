@@ -76,6 +76,9 @@ class VORSK_Game : public basegame {
 
   // ---- the session (vorsk_game_comm.cpp) ----
   int handle_comm_message(int code, int value) override;
+  // The options message: the engine's options block with the game settings record.
+  void send_game_options() override;
+  void receive_game_options() override;
   int toggle_pause() override;
   int close_hook() override;
   // The launches by address (hosting or joining) and from a lobby; 1 when set-up goes on.
@@ -86,13 +89,18 @@ class VORSK_Game : public basegame {
   // The launch time-outs, at the start of each idle pass.
   void launch_idle_step();
   int show_mp_setup_after_launch();
+  // "Multiplayer Wait Screen" with text 1108 made current; 0 when it cannot be built.
+  int open_wait_screen();
+  // Test switch SKARN_TEST_END_TURN (vorsk_game_comm.cpp), from the game's idle.
+  void test_end_turn_step();
+  bool test_end_reported = false, test_seen_paused = false, test_pause_asked = false, test_resume_asked = false;
+  std::uint32_t test_pause_change = 0;
   int launch_failed(int text_id);
   // This game's part of the session ends: the others are told, acknowledgements awaited.
   void end_comm_session();
   Comm_Event_State comm_events;
   std::uint32_t launch_start = 0;
   bool lobby_new_game = true;
-  std::int32_t comm_ai_setup_request = 0;
   int pause_allowance = 3;  // pauses left to this player in a multiplayer game
   // ---- game start, load and save (vorsk_game_start.cpp) ----
   // Each returns 1 when the game runs (or is saved); a failure leaves a usable screen: the

@@ -1,7 +1,9 @@
 // The game layer and the session: the launches by address and from a lobby with their
 // completions and time-outs, the communication events by game mode, the end of a session's
 // game, the pause allowance and the close handler.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,15 +11,22 @@
 #include "app/core/chat_log.h"
 #include "app/core/command_line.h"
 #include "app/core/program_info.h"
+#include "app/core/game_options_block.h"
+#include "app/core/vorsk_game_settings.h"
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
 #include "comm/kvo_comm_lobby.h"
 #include "platform/clock.h"
+#include "platform/window.h"
+#include "world/kvo_game_world.h"
 #include "screens/text_format.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
+#include "ui/pnl_txt.h"
 #include "ui/panel_system.h"
 
 namespace {
@@ -50,6 +59,23 @@ int VORSK_Game::show_mp_setup_after_launch() {
     if (auto* ez = dynamic_cast<panel_ez*>(screen)) ez->popup_ok_dialog_by_id(2015, nullptr, 400, 190, 0);
   }
   set_arrow_cursor();
+  return 1;
+}
+
+int VORSK_Game::open_wait_screen() {
+  ui::destroy_panel("Multiplayer Wait Screen");
+  panel* screen = front_seam::build_screen(*this, "Multiplayer Wait Screen");
+  if (!screen) {
+    // The wait screen is a status screen of its own name.
+    auto* status = new VORSK_Screen_Status("Multiplayer Wait Screen", get_string(1108), "scr2", 50052, 1, 0);
+    if (status->error) {
+      delete status;
+      return 0;
+    }
+  }
+  the_panel_system.set_current_panel("Multiplayer Wait Screen", 0);
+  ui::destroy_panel("Status Screen");
+  last_wait_refresh = 0;
   return 1;
 }
 
@@ -161,9 +187,10 @@ void VORSK_Game::complete_lobby_launch(bool restore) {
 
 void VORSK_Game::launch_idle_step() {
   const platform::Millis now = platform::time_ms();
-  // Until the setup screen's multiplayer form keeps the session going itself, the idle runs
-  // its wait step while a session is set up before the game (the menus and setup screens).
-  if (comm_handler && comm_handler->multiplayer && comm_handler->session_open && game_mode <= 2)
+  // The setup screen keeps its session going from its own idle; before it is shown (a join
+  // waiting for its player number, a lobby launch) the game's idle does.
+  if (comm_handler && comm_handler->multiplayer && comm_handler->session_open && game_mode <= 2 &&
+      !the_panel_system.find_panel("MP Setup Screen"))
     comm_handler->pump_pregame();
   if (launch_state == LAUNCH_JOIN && platform::time_diff(now, launch_start) > 30000) {
     launch_state = LAUNCH_NONE;
@@ -231,12 +258,121 @@ int VORSK_Game::handle_comm_message(int code, int value) {
     const std::string line = format_text(text_of(*this, 3060), comm_handler->name[std::size_t(player)].c_str());
     the_chat_log->add_message(nullptr, line.c_str(), -1, 1, false);
   };
-  a.request_ai_setup = [this] { comm_ai_setup_request = 1; };
+  a.request_ai_setup = [this] { ai_setup_request = 1; };
+  a.show_pause = [this](bool paused) {
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+    if (!screen) return;
+    if (paused) screen->show_pause_message();
+    else screen->hide_pause_message();
+  };
+  a.show_chat_line = [this](int line) {
+    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_chat_lines(line);
+  };
   a.game_screen_exists = [] { return the_panel_system.find_panel("Game Screen") != nullptr; };
   a.forget_menu_page = [this] { last_menu_page = 255; };
   a.play_chat_sound = [this] { play_sound(2, 0, 0); };
   a.launch_event = [this](int c, int v) { join_launch_event(c, v); };
   return handle_comm_event(comm_events, a, game_mode, launch_state, code, value);
+}
+
+// ---- test switch ------------------------------------------------------------------------------
+
+// For automated runs only: SKARN_TEST_END_TURN=k ends a session's game at turn k. The
+// program prints what each machine must agree on (its settings and its synchronisation
+// records) and closes its window as a player would.
+void VORSK_Game::test_end_turn_step() {
+  static const int end_turn = [] {
+    const char* e = std::getenv("SKARN_TEST_END_TURN");
+    return e && *e ? std::atoi(e) : 0;
+  }();
+  // SKARN_TEST_PAUSE_TURN=k: this machine asks for a pause at turn k and, a second after
+  // the pause came, for the game to go on. Every machine reports what its Game Screen shows.
+  static const int pause_turn = [] {
+    const char* e = std::getenv("SKARN_TEST_PAUSE_TURN");
+    return e && *e ? std::atoi(e) : 0;
+  }();
+  KVO_Comm_Handler* h = comm_handler;
+  if (end_turn <= 0 || !h || !h->multiplayer) return;
+  if (test_end_reported) {
+    // The Game Screen asks whether to close the program: the answer is Yes.
+    static bool answered = false;
+    if (!answered && the_panel_system.find_panel("CloseProgramDialog")) {
+      answered = true;
+      ui::destroy_panel("CloseProgramDialog");
+      if (main_window) platform::send_message(main_window, platform::WM_CLOSE, 0, 0);
+    }
+    return;
+  }
+  const bool paused = h->is_paused();
+  const std::uint32_t now = platform::time_ms();
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+  const bool shown = screen && screen->status_message && screen->status_message->get_active();
+  // What the player sees, in order: the pause, its notice on the screen, the game going on.
+  static int phase = 0;
+  const char* said = nullptr;
+  if (phase == 0 && paused) said = "paused";
+  else if (phase == 1 && paused && shown) said = "pause shown";
+  else if (phase == 2 && !paused) said = "resumed";
+  else if (phase == 3 && !shown) said = "pause hidden";
+  if (said) {
+    ++phase;
+    if (phase == 1) test_pause_change = now;
+    std::printf("%s at turn %u\n", said, unsigned(h->turn));
+    std::fflush(stdout);
+  }
+  if (pause_turn > 0 && !test_pause_asked && h->turn >= std::uint32_t(pause_turn)) {
+    test_pause_asked = true;
+    toggle_pause();
+  } else if (test_pause_asked && phase >= 2 && paused && !test_resume_asked &&
+             platform::time_diff(now, test_pause_change) > 1000) {
+    test_resume_asked = true;
+    toggle_pause();
+  }
+  if (h->turn < std::uint32_t(end_turn)) return;
+  test_end_reported = true;
+  // The settings as the options message carries them from the host.
+  const auto bytes = pack_game_options_message(options_message_engine_fields(options), game_settings);
+  std::uint32_t digest = 2166136261u;  // FNV-1a
+  for (std::uint8_t b : bytes) digest = (digest ^ b) * 16777619u;
+  std::printf("game screen %d player %d of %d host %d settings %08x map %d\n",
+              the_panel_system.find_panel("Game Screen") ? 1 : 0, h->get_my_player_number(),
+              int(world ? world->players.size() - 1 : 0), h->host ? 1 : 0, unsigned(digest), get_map_type());
+  std::vector<KVO_Comm_Sync_Check::Record> mine;
+  for (const auto& r : h->sync->ring)
+    if (r[0] == h->get_my_player_number() && r[2] > 0) mine.push_back(r);
+  std::sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return a[2] < b[2]; });
+  for (const auto& r : mine)
+    std::printf("sync turn %d time %d values %d %d %d %d %d\n", r[2], r[1], r[3], r[4], r[5], r[6], r[7]);
+  std::printf("in step %d\n", h->sync->result);
+  std::fflush(stdout);
+  if (main_window) platform::post_message(main_window, platform::WM_CLOSE, 0, 0);
+}
+
+// ---- the options message ----------------------------------------------------------------------
+
+void VORSK_Game::send_game_options() {
+  if (!comm_handler) return;
+  options.set_byte(game_options_block::SCENARIO_GAME, std::uint8_t(is_scenario_game() ? 1 : 0));
+  const std::vector<std::uint8_t> m = pack_game_options_message(options_message_engine_fields(options), game_settings);
+  comm_handler->set_game_options_data(m.data(), int(m.size()));
+  // The host's shared data carries the message to the others.
+  if (comm_handler->host) comm_handler->shared_changed = true;
+}
+
+void VORSK_Game::receive_game_options() {
+  if (!comm_handler) return;
+  int length = 0;
+  const std::uint8_t* data = comm_handler->get_game_options_data(&length);
+  if (!data || length < OPTIONS_MESSAGE_HEADER) return;
+  VORSK_Options_Message_Engine engine = options_message_engine_fields(options);
+  VORSK_Game_Settings received = game_settings;
+  if (!unpack_game_options_message(std::span<const std::uint8_t>(data, std::size_t(length)), engine, received)) return;
+  store_options_message_engine_fields(engine, options);
+  const int size = received.map_size;
+  game_settings = received;
+  // The engine's map dimensions follow the received size and type.
+  set_map_type(received.map_type);
+  set_map_size(size);
 }
 
 // ---- the end of a session's game, pausing, closing -------------------------------------------

@@ -41,7 +41,7 @@ int VORSK_Game::handle_idle() {
   const std::uint32_t now = platform::time_ms();
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
   if (game_mode == 3) {
-    if (comm_handler && comm_handler->pump_pregame() == 0) {
+    if (!comm_handler || comm_handler->pump_pregame() != 0) {
       // The connection reached its game level: the game screen comes up.
       if (open_game_screen()) ui::destroy_panel("Multiplayer Wait Screen");
     } else if (now - last_wait_refresh >= WAIT_REFRESH_MS) {
@@ -84,6 +84,7 @@ int VORSK_Game::handle_idle() {
         }
       }
       if (screen) screen->handle_game_update();
+      test_end_turn_step();
       if (leave_request) {
         leave_request = 0;
         leave_game();

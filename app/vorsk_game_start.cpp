@@ -18,6 +18,7 @@
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_events.h"
 #include "app/vorsk_game_video.h"
+#include "comm/kvo_comm_handler.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -205,7 +206,9 @@ int VORSK_Game::setup_new_game() {
   const game_start::Slot_Table table = game_start::assign_slots(states, colours, looked_at);
   for (int slot = 1; slot <= 8; ++slot) set_slot_player(slot, table.slot_player[size_t(slot)]);
 
-  skarn_srand(platform::time_ms());
+  // Every machine of a session draws the same names and civilisations.
+  const bool session = is_multiplayer() && comm_handler && comm_handler->multiplayer;
+  skarn_srand(session ? std::uint32_t(comm_handler->get_random_seed()) : platform::time_ms());
   clear_used_names();
 
   // The players by position: type, civilisation, colour and name.
@@ -221,7 +224,8 @@ int VORSK_Game::setup_new_game() {
     if (!slot) continue;
     const int k = table.position_player[size_t(p)];
     const bool computer = states[size_t(slot)] == game_start::SLOT_COMPUTER;
-    if (!computer && !local) local = k;
+    // In a session the local player is the one of this machine's slot.
+    if (session ? slot == comm_handler->get_my_player_number() : !computer && !local) local = k;
     int civ = civ_of[size_t(p)];
     if (civ == game_start::RANDOM_CIVILIZATION || civ < 1 || civ > civ_count) {
       // Drawn among those no team-mate holds (without a team, among those nobody holds).
@@ -238,7 +242,9 @@ int VORSK_Game::setup_new_game() {
       civ_of[size_t(p)] = civ;
     }
     std::string name;
-    if (!computer) {
+    if (!computer && session) {
+      name = comm_handler->name[size_t(slot)];
+    } else if (!computer) {
       if (KVO_Player_Profile* profile = get_current_profile(); profile && !scenario) name = profile->name;
     } else {
       name = slot_names[slot - 1];
@@ -294,13 +300,22 @@ int VORSK_Game::start_play() {
   std::memset(warning_counts, 0, sizeof warning_counts);
   std::memset(warning_times, 0, sizeof warning_times);
   const std::string previous = current_screen_name();
-  if (!open_game_screen()) {
+  // In a session the others may not have started yet: the wait screen stands until the
+  // connection reaches its game level, and the idle then opens the Game Screen.
+  const bool wait = is_multiplayer() && comm_handler && comm_handler->multiplayer && comm_handler->pump_pregame() == 0;
+  if (wait ? !open_wait_screen() : !open_game_screen()) {
     if (world) world->reset();
     set_arrow_cursor();
     if (!previous.empty()) the_panel_system.set_current_panel(previous.c_str(), 0);
     return 0;
   }
   for (const char* n : FRONT_END_SCREENS) ui::destroy_panel(n);
+  if (wait) {
+    set_game_mode(3);
+    campaign_step = 4;
+    set_arrow_cursor();
+    return 1;
+  }
   // Entering the screen: the players' colours, the in-game window size, the music.
   set_game_window_size();
   ui::destroy_panel("Status Screen");

@@ -24,6 +24,8 @@ constexpr int RANDOM_TEAM = 6;
 constexpr int HOST_MARK = 50;
 constexpr int SCRIPT_PREFIX_ID = 13501;
 constexpr int MAX_SCRIPT_PART = 30;
+// This program's version code in the slots of a session ("1.0").
+constexpr int LOCAL_VERSION_CODE = 1;
 
 // The top of row i in design coordinates.
 int row_top(bool multiplayer, int row);

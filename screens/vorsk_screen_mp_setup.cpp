@@ -11,6 +11,7 @@
 #include "app/core/random.h"
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
@@ -22,6 +23,8 @@
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
+#include "ui/pnl_edit.h"
+#include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
 
 using namespace mp_setup;
@@ -60,9 +63,21 @@ VORSK_Game* VORSK_Screen_MP_Setup::game() const { return the_vorsk_game(); }
 VORSK_Screen_MP_Setup::VORSK_Screen_MP_Setup() : screen_panel("MP Setup Screen") {
   VORSK_Game* g = game();
   reset_setup();
-  if (the_chat_log) the_chat_log->clear();
+  if (the_chat_log) {
+    the_chat_log->clear();
+    for (int p = 1; p <= 8; ++p) the_chat_log->set_recipient(p, 1);
+  }
   if (!build()) {
     error = 1;
+    return;
+  }
+  if (multiplayer()) {
+    // The others' choices reach the rows directly; the host starts out not ready.
+    comm()->host_record.setup_event = [this](int code, int slot, std::int32_t value) {
+      apply_player_choice(code, slot, value);
+    };
+    updateSummary();
+    if (is_host()) publish_readiness(false);
     return;
   }
   updateSummary();
@@ -79,7 +94,10 @@ VORSK_Screen_MP_Setup::VORSK_Screen_MP_Setup() : screen_panel("MP Setup Screen")
 }
 
 VORSK_Screen_MP_Setup::~VORSK_Screen_MP_Setup() {
-  for (const char* n : {"Select Scenario Screen", "OKDialog", "YesNoDialog"}) ui::destroy_panel(n);
+  for (const char* n : {"Select Scenario Screen", "Kick Dialog", "SessionCancelledOKDialog", "IPDialog", "OKDialog",
+                        "YesNoDialog"})
+    ui::destroy_panel(n);
+  if (KVO_Comm_Handler* h = comm()) h->host_record.setup_event = nullptr;
   for (Row& r : rows) {
     delete r.name_list;
     delete r.name_label;
@@ -89,6 +107,8 @@ VORSK_Screen_MP_Setup::~VORSK_Screen_MP_Setup() {
     delete r.colour_label;
     delete r.team_button;
     delete r.team_label;
+    delete r.speed_label;
+    delete r.version_label;
   }
   for (Setting& s : settings_controls) {
     delete s.label;
@@ -104,6 +124,14 @@ VORSK_Screen_MP_Setup::~VORSK_Screen_MP_Setup() {
   delete start_button;
   delete cancel_button;
   delete quit_box;
+  delete speed_header;
+  delete chat_heading;
+  delete chat_bar;
+  delete chat_text;
+  delete chat_entry;
+  delete ready_box;
+  delete ready_label;
+  delete address_button;
 }
 
 // ---- construction ---------------------------------------------------------------------------
@@ -117,7 +145,8 @@ bool VORSK_Screen_MP_Setup::build() {
   set_design_size(800, 600);
   scripts = find_scripts(g);
 
-  if (!create_label_by_id(this, &title, 9226, 70, 20, 400, 40, 1, 1, 1, 0)) return false;
+  const bool multi = multiplayer();
+  if (!create_label_by_id(this, &title, multi ? 9678 : 9226, 70, 20, 400, 40, 1, 1, 1, 0)) return false;
   const int header_ids[4] = {9680, 9681, 9646, 9647};
   const int header_x[4] = {35, 235, 320, 395};
   const int header_y[4] = {56, 54, 54, 54};
@@ -127,14 +156,17 @@ bool VORSK_Screen_MP_Setup::build() {
       return false;
     if (i >= 2) headers[size_t(i)]->set_alignment(0, 2);
   }
+  if (multi && !create_label_by_id(this, &speed_header, 9793, 180, 54, 160, 30, 0, 0, 1, 0)) return false;
   // Above the first computer row, clear of its name.
   if (!create_label_by_id(this, &computer_heading, 9688, 35, 108, 160, 26, 0, 0, 1, 0)) return false;
+  if (multi) computer_heading->set_active(0);
   if (!create_label(this, &rollover_label, "", 390, 500, 393, 94, 11, 0, 0, 1)) return false;
   set_rollover_text_panel(rollover_label);
   if (!build_rows() || !build_settings()) return false;
 
   if (!create_button_by_id(this, &start_button, 9710, -1, 37, 550, 164, 37, 0, 0, 0)) return false;
-  if (!create_button_by_id(this, &cancel_button, 4002, -1, 216, 550, 164, 37, 0, 0, 0)) return false;
+  const int cancel_x = multi && !is_host() ? 126 : 216;
+  if (!create_button_by_id(this, &cancel_button, 4002, -1, cancel_x, 550, 164, 37, 0, 0, 0)) return false;
   cancel_button->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
   add_rollover(start_button, 30207, -1);
   add_rollover(cancel_button, 30002, -1);
@@ -142,6 +174,14 @@ bool VORSK_Screen_MP_Setup::build() {
   quit_box->set_positioning(9, 4, 4, 4, 4, 17, 17, 17, 17, nullptr, nullptr, nullptr, nullptr);
   quit_box->handle_size(get_width(), get_height());
 
+  if (multi) {
+    if (!build_session_controls()) return false;
+    panel* host_ring[3] = {chat_entry, start_button, cancel_button};
+    panel* client_ring[3] = {chat_entry, ready_box, cancel_button};
+    set_tab_order(is_host() ? host_ring : client_ring, 3);
+    set_focused_child(chat_entry);
+    return true;
+  }
   panel* ring[2] = {start_button, cancel_button};
   set_tab_order(ring, 2);
   set_focused_child(start_button);
@@ -349,7 +389,7 @@ void VORSK_Screen_MP_Setup::store_settings() {
   if (VORSK_Game* g = game()) store_choice(*g, read_choice(), g->is_multiplayer() != 0);
 }
 
-void VORSK_Screen_MP_Setup::update_settings_controls(int) {
+void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
   VORSK_Game* g = game();
   if (!g) return;
   const int line = settings_controls[GAME_TYPE].list->get_current_line_id();
@@ -382,10 +422,21 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int) {
   } else {
     headers[3]->set_active(1);
     teams_allowed = 1;
-    take_scenario_positions();
+    if (!multiplayer()) take_scenario_positions();
     fillPlayers();
   }
-  reset_button->set_active(1);
+  reset_button->set_active(is_host());
+  if (multiplayer()) {
+    // A client sees the host's settings; the host changes them until it is ready.
+    const bool locked = lock || !is_host() || ready;
+    for (Setting& s : settings_controls) {
+      if (s.list) s.list->set_locked(locked ? 1 : 0);
+      if (s.box) s.box->set_disabled(locked ? 1 : 0);
+    }
+    settings_controls[NO_CIV_BONUSES].box->set_disabled(1);
+    reset_button->set_disabled(ready ? 1 : 0);
+    show_setting(OPPONENTS, false);
+  }
   set_redraw(1);
 }
 
@@ -421,7 +472,7 @@ void VORSK_Screen_MP_Setup::show_row_colour(int row) {
   if (!g) return;
   Row& r = rows[size_t(row)];
   int colour = g->settings().get_slot_color(row);
-  if (row == 0 && pending_colour) colour = pending_colour;
+  if (row == local_row() && pending_colour) colour = pending_colour;
   if (colour < 1 || colour > 8) colour = 1;
   r.colour_button->set_state_by_value(colour);
   char text[4];
@@ -434,6 +485,7 @@ void VORSK_Screen_MP_Setup::show_row_team(int row) {
   VORSK_Game* g = game();
   if (!g) return;
   int team = g->get_team(row);
+  if (row == local_row() && pending_team) team = pending_team;
   if (team >= HOST_MARK) team -= HOST_MARK;
   if (team < 1 || team > 6) team = 1;
   Row& r = rows[size_t(row)];
@@ -449,6 +501,7 @@ void VORSK_Screen_MP_Setup::show_row_civ(int row) {
   if (!g) return;
   Row& r = rows[size_t(row)];
   int civ = g->settings().get_slot_civilization(row);
+  if (row == local_row() && pending_civilization) civ = pending_civilization;
   if (civ >= HOST_MARK && civ != RANDOM_CIVILIZATION) civ -= HOST_MARK;
   if (r.civ_list->get_mode() != 2) {
     const int at = r.civ_list->find_line_by_id(civ);
@@ -461,6 +514,11 @@ void VORSK_Screen_MP_Setup::show_row_civ(int row) {
 void VORSK_Screen_MP_Setup::fillPlayers() {
   VORSK_Game* g = game();
   if (!g) return;
+  if (multiplayer()) {
+    fill_colour_buttons();
+    fill_session_rows();
+    return;
+  }
   const int players = std::clamp(g->get_number_players(), 1, ROWS);
   for (int i = 0; i < ROWS; ++i) {
     Row& r = rows[size_t(i)];
@@ -539,6 +597,13 @@ std::string VORSK_Screen_MP_Setup::script_part(int row) {
 void VORSK_Screen_MP_Setup::updateSummary() {
   VORSK_Game* g = game();
   if (!g) return;
+  if (multiplayer()) {
+    // The slots were set by the reset (host) or come with the host's settings (client).
+    fillPlayers();
+    fill_settings_controls();
+    update_settings_controls(0);
+    return;
+  }
   for (int i = 0; i < ROWS; ++i) {
     initial_colours[size_t(i)] = std::uint8_t(i + 1);
     g->settings().set_slot_color(i, i + 1);
@@ -584,8 +649,47 @@ void VORSK_Screen_MP_Setup::reset_setup() {
   start_deferred = false;
   theme_stream = theme_civilization = -1;
   left = false;
+  ready = readiness_published = options_changed = false;
+  pending_civilization = pending_team = 0;
+  pending_checksum = published_checksum = 0;
+  countdown_start = 0;
+  last_second = idle_calls = 0;
   if (!g) return;
   g->set_record_game(0);
+  if (multiplayer()) {
+    KVO_Comm_Handler* h = comm();
+    g->set_loaded_from_save(0);
+    g->settings().set_setup_value_a(1);
+    g->settings().set_setup_value_b(1);
+    g->set_number_players(4);
+    if (h->host)
+      for (int p = 5; p <= 8; ++p) h->set_player_state(p, STATE_CLOSED);
+    g->set_fog_of_war(1);
+    g->set_cheats_enabled(0);
+    g->settings().set_no_team_bonuses(0);
+    g->settings().set_setup_value_d(1);
+    g->set_restoring_mp_save(0);
+    g->settings().set_setup_value_f(0);
+    g->set_setup_value_g(0);
+    g->set_game_type(0);
+    skarn_srand(platform::time_ms());
+    for (int i = 0; i < ROWS; ++i) {
+      initial_colours[size_t(i)] = std::uint8_t(i + 1);
+      g->settings().set_slot_civilization(i, RANDOM_CIVILIZATION);
+      g->settings().set_slot_player_index(i, i);
+      g->set_slot_version(i, LOCAL_VERSION_CODE);
+      g->settings().set_slot_color(i, i + 1);
+      g->set_team(i, 1);
+      g->settings().set_slot_name_choice(i, 0);
+      g->slot_names[i][0] = 0;
+    }
+    pending_colour = 0;
+    if (h->host) {
+      g->send_game_options();
+      options_changed = false;
+    }
+    return;
+  }
   skarn_srand(platform::time_ms());
   apply_profile_setup();
   pending_colour = g->settings().get_slot_color(0);
@@ -611,7 +715,13 @@ std::vector<Slot> VORSK_Screen_MP_Setup::slots() {
   const int players = std::clamp(g->get_number_players(), 1, ROWS);
   for (int i = 0; i < players; ++i) {
     Slot s;
-    s.state = i == 0 && rows[0].name_list->get_current_line_id() == STATE_HUMAN ? STATE_HUMAN : STATE_COMPUTER;
+    if (multiplayer()) {
+      // A session's rows are its players: present humans, computers, open and closed rows.
+      const int state = comm()->get_player_state(i + 1);
+      s.state = state == 5 ? STATE_HUMAN : state;
+    } else {
+      s.state = i == 0 && rows[0].name_list->get_current_line_id() == STATE_HUMAN ? STATE_HUMAN : STATE_COMPUTER;
+    }
     s.colour = g->settings().get_slot_color(i);
     s.civilization = g->settings().get_slot_civilization(i);
     s.team = g->get_team(i);
@@ -620,9 +730,10 @@ std::vector<Slot> VORSK_Screen_MP_Setup::slots() {
   return out;
 }
 
-int VORSK_Screen_MP_Setup::check_launch(int) {
+int VORSK_Screen_MP_Setup::check_launch(int lock) {
   VORSK_Game* g = game();
   if (!g) return 0;
+  if (multiplayer()) return session_check_launch(lock);
   if (the_chat_log)
     for (int p = 1; p <= 8; ++p) the_chat_log->set_recipient(p, 1);
   store_settings();
@@ -643,6 +754,7 @@ int VORSK_Screen_MP_Setup::check_launch(int) {
 int VORSK_Screen_MP_Setup::launch_game() {
   VORSK_Game* g = game();
   if (!g) return 0;
+  if (multiplayer()) return session_launch();
   // What the start resolves (random civilizations, teams and maps) is put back when no game
   // starts, so that a refused start loses none of the player's choices.
   const VORSK_Game_Settings before = g->settings();
@@ -708,7 +820,7 @@ void VORSK_Screen_MP_Setup::stop_civ_theme() {
 void VORSK_Screen_MP_Setup::start_pressed() {
   VORSK_Game* g = game();
   if (!g) return;
-  if (!start_deferred && (g->stream_manager || g->sound_driver) && g->sound_driver &&
+  if (!multiplayer() && !start_deferred && (g->stream_manager || g->sound_driver) && g->sound_driver &&
       g->sound_driver->get_volume() >= -8999) {
     play_civ_theme();
     if (theme_stream >= 0 && g->stream_manager->is_playing(theme_stream)) {
@@ -719,12 +831,40 @@ void VORSK_Screen_MP_Setup::start_pressed() {
   }
   store_setup_in_profile();
   start_deferred = false;
-  if (!check_launch(1) && the_panel_system.find_panel("MP Setup Screen") == this) start_button->set_disabled(0);
+  if (!check_launch(1) && the_panel_system.find_panel("MP Setup Screen") == this && is_host())
+    start_button->set_disabled(multiplayer() && !ready ? 1 : 0);
 }
 
-int VORSK_Screen_MP_Setup::cancelScreen(int) {
+int VORSK_Screen_MP_Setup::cancelScreen(int flag) {
   VORSK_Game* g = game();
-  if (g) g->set_wait_cursor();
+  if (g && multiplayer()) {
+    KVO_Comm_Handler* h = comm();
+    const bool launched = h->is_lobby_launch() || g->has_command_line_option("HOST_IP_LAUNCH") ||
+                          g->has_command_line_option("CLIENT_IP_LAUNCH");
+    if (launched) {
+      if (flag) {
+        g->show_main_error(2410);
+        ui::destroy_panel("MP Setup Screen");
+        return 0;
+      }
+      if (!h->host && !left) {
+        left = true;
+        if (the_panel_system.get_current_panel() == this) {
+          popup_ok_dialog_by_id(9674, "SessionCancelledOKDialog", 450, 100, 1);
+          return 1;
+        }
+        g->show_main_error(2410);
+        ui::destroy_panel("MP Setup Screen");
+        return 1;
+      }
+      g->close_window();
+      return 0;
+    }
+    g->set_wait_cursor();
+    h->unlink_to_level(5);
+  } else if (g) {
+    g->set_wait_cursor();
+  }
   auto* menu = new VORSK_Screen_Main_Menu();
   if (menu->error) {
     delete menu;
@@ -743,11 +883,14 @@ int VORSK_Screen_MP_Setup::handle_idle() {
   if (start_deferred && g && !(g->stream_manager && theme_stream >= 0 && g->stream_manager->is_playing(theme_stream)))
     start_pressed();
   if (g && g->wait_cursor_state) g->set_arrow_cursor();
+  if (multiplayer()) session_idle();
   return panel::handle_idle();
 }
 
 // The communications events concern a multiplayer setup only.
-int VORSK_Screen_MP_Setup::handle_user_command(uintptr_t, intptr_t) { return 0; }
+int VORSK_Screen_MP_Setup::handle_user_command(uintptr_t code, intptr_t value) {
+  return multiplayer() ? session_event(unsigned(code), std::int32_t(value)) : 0;
+}
 
 int VORSK_Screen_MP_Setup::key_down_action(int, intptr_t, int, int, int) { return 0; }
 
@@ -758,18 +901,90 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
     start_pressed();
     return 1;
   }
+  const bool multi = multiplayer();
+  // The host's leaving ends the others' setup.
+  auto tell_leaving = [&] {
+    if (multi && is_host()) comm()->send_pregame_code('8', 0, 0, -1);
+  };
   if (code == 1 && from == cancel_button) {
-    left = true;
     store_setup_in_profile();
     stop_civ_theme();
     for (int i = 0; i < ROWS; ++i) g->slot_names[i][0] = 0;
-    return cancelScreen(0);
+    tell_leaving();
+    const int r = cancelScreen(0);
+    left = true;
+    return r ? r : 1;
   }
   if (code == 1 && from == quit_box) {
     store_setup_in_profile();
     stop_civ_theme();
+    tell_leaving();
     g->close_window();
     return 1;
+  }
+  if (multi) {
+    const char* n = from->get_name();
+    if (n && std::strcmp(n, "SessionCancelledOKDialog") == 0) {
+      ui::destroy_panel(n);
+      g->close_window();
+      return 1;
+    }
+    if (n && std::strcmp(n, "IPDialog") == 0) {
+      ui::destroy_panel(n);
+      fillPlayers();
+      return 1;
+    }
+    if (n && std::strcmp(n, "Kick Dialog") == 0) {
+      ui::destroy_panel(n);
+      if (kick_row >= 0 && kick_row < ROWS) {
+        Row& r = rows[size_t(kick_row)];
+        if (code == 0) {
+          const int id = r.name_list->get_current_line_id();
+          comm()->Kick(kick_row + 1);
+          comm()->set_player_state(kick_row + 1, id);
+        } else {
+          r.name_list->set_current_line(0);
+        }
+      }
+      kick_row = -1;
+      fillPlayers();
+      return 1;
+    }
+    if (from == ready_box && code == 1) {
+      ready_clicked();
+      return 1;
+    }
+    if (from == chat_entry && code == 0) {
+      send_chat_entry();
+      return 1;
+    }
+    if (from == address_button && code == 1) {
+      show_ip_addresses();
+      return 1;
+    }
+    for (int i = 0; i < ROWS; ++i) {
+      Row& r = rows[size_t(i)];
+      if (from == r.name_list && code == 0 && is_host()) {
+        const int id = r.name_list->get_current_line_id();
+        if (comm()->is_player_present(i + 1) && r.name_list->get_current_line() != 0) {
+          kick_row = i;
+          const std::string question = format_text(text_of(g, 9672), comm()->name[size_t(i + 1)].c_str());
+          popup_yes_no_dialog(question.c_str(), "Kick Dialog", 450, 100);
+          return 1;
+        }
+        comm()->set_player_state(i + 1, id);
+        const std::string part = script_part(i);
+        if (id == STATE_COMPUTER) std::snprintf(g->slot_names[i], sizeof g->slot_names[i], "%s", part.c_str());
+        fillPlayers();
+        return 1;
+      }
+      if (from == r.civ_list && code == 0) return session_choice(i, 0), 1;
+      if (from == r.colour_button && code == 1) return session_choice(i, 1), 1;
+      if (from == r.team_button && code == 1) return session_choice(i, 2), 1;
+    }
+    // Only the host changes the settings; a client's controls are locked, and anything
+    // that still reaches here from them is not taken.
+    if (!is_host()) return panel_ez::action(from, code, v1, v2);
   }
   if (code == 1 && from == reset_button) {
     reset_settings();

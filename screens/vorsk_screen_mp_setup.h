@@ -1,7 +1,9 @@
-// The game setup screen ("MP Setup Screen") in its single-player form: the player rows
-// (the local player and up to seven computer players), the settings panel on the right,
-// the checks and the start, and the way back to the Main Menu. The rules it follows are in
-// mp_setup_rules.h; the game start goes through game_start_seam.h.
+// The game setup screen ("MP Setup Screen") for a game alone and for a session: the player
+// rows (alone the local player and up to seven computer players; in a session one row per
+// session player, each machine editing its own and the host the settings), the settings
+// panel on the right, chat, readiness, the checks, the countdown and the start, and the way
+// back. The rules it follows are in mp_setup_rules.h; a game alone starts through
+// game_start_seam.h, a session's game through the communications handler.
 #pragma once
 
 #include <array>
@@ -12,8 +14,11 @@
 #include "screens/mp_setup_rules.h"
 #include "ui/screen_panel.h"
 
+class KVO_Comm_Handler;
 class pnl_btn;
 class pnl_drop;
+class pnl_edit;
+class pnl_scbr;
 class pnl_txt;
 class VORSK_Game;
 
@@ -28,6 +33,9 @@ class VORSK_Screen_MP_Setup : public screen_panel {
     pnl_txt* colour_label = nullptr;
     pnl_btn* team_button = nullptr;
     pnl_txt* team_label = nullptr;
+    pnl_txt* speed_label = nullptr;     // a session only
+    pnl_txt* version_label = nullptr;
+    std::uint32_t speed_shown_at = 0;   // when the speed value was first shown
   };
   // A settings row: its label and its list (or check box).
   struct Setting {
@@ -69,6 +77,21 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void stop_civ_theme();
   void start_pressed();
 
+  // ---- the session form (vorsk_screen_mp_setup_session.cpp) ----
+  // A pregame choice of another machine: 6096 colour, 6097 civilization, 6098 team.
+  void apply_player_choice(int message, int slot, std::int32_t value);
+  void ready_clicked();
+  void send_chat_entry();
+  void add_notice_line(const std::string& text, bool notice);
+  void showCountdown(int value);
+  // The host stops a running countdown and tells the others with `code` (666 or 667).
+  void cancel_countdown(int code = 666);
+  void show_ip_addresses();
+  bool multiplayer() const;
+  bool is_host() const;
+  int local_row() const;   // the row of this machine's player; 0 alone
+  KVO_Comm_Handler* comm() const;
+
   // What the rows and lists hold, for the checks and for tests.
   mp_setup::Settings_Choice read_choice();
   std::vector<mp_setup::Slot> slots();
@@ -79,6 +102,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   pnl_txt* title = nullptr;
   std::array<pnl_txt*, 4> headers{};
   pnl_txt* computer_heading = nullptr;
+  pnl_txt* speed_header = nullptr;   // a session only
   pnl_txt* rollover_label = nullptr;
   pnl_txt* panel_title = nullptr;
   pnl_btn* reset_button = nullptr;
@@ -90,6 +114,27 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   int teams_allowed = 1;
   int game_type_id = 0;   // the game type line last chosen
   int pending_colour = 0;
+  int pending_civilization = 0, pending_team = 0;
+  std::uint32_t pending_checksum = 0;
+  // The session form's controls and state (reset with the screen).
+  pnl_txt* chat_heading = nullptr;
+  pnl_txt* chat_text = nullptr;
+  pnl_scbr* chat_bar = nullptr;
+  pnl_edit* chat_entry = nullptr;
+  pnl_btn* ready_box = nullptr;
+  pnl_txt* ready_label = nullptr;
+  pnl_btn* address_button = nullptr;
+  bool ready = false;
+  bool readiness_published = false;
+  std::uint32_t published_checksum = 0;
+  bool options_changed = false;
+  std::uint32_t countdown_start = 0;   // 0: no countdown
+  int last_second = 0;
+  int idle_calls = 0;
+  std::uint32_t last_speed_refresh = 0;
+  int kick_row = -1;
+  bool test_ready_done = false;   // the test switches' own ticks
+  bool test_unticked = false, test_cancel_seen = false;
   // A single-player start that waits for the civilization theme to end.
   bool start_deferred = false;
   int theme_stream = -1, theme_civilization = -1;
@@ -108,5 +153,16 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void store_setup_in_profile();
   void apply_profile_setup();
   void name_chosen(int row);
+  bool build_session_controls();
+  void fill_session_rows();
+  void session_choice(int row, int kind);
+  int session_check_launch(int lock);
+  int session_launch();
+  int session_event(unsigned code, std::int32_t value);
+  void session_idle();
+  void leave_with(int text_id);
+  void publish_readiness(bool ready_now);
+  void host_update_players();
+  void client_update_params();
   VORSK_Game* game() const;
 };

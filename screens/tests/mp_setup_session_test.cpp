@@ -1,0 +1,199 @@
+// The setup screen of a session on the headless backend: the host's form after a launch by
+// address, its rights and readiness, the checks on the others' pregame choices, the launch
+// refusals, the countdown and the events that end the setup. Two machines meeting on it are
+// tested with real processes (app/tests/session_program.sh).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "comm/kvo_comm_handler.h"
+#include "screens/mp_setup_rules.h"
+#include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_mp_setup.h"
+#include "ui/message_dialog.h"
+#include "ui/panel_ez.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_edit.h"
+#include "ui/pnl_txt.h"
+
+namespace {
+
+using namespace mp_setup;
+
+class MP_Setup_Session : public Front_Door {
+ protected:
+  void SetUp() override {
+    ::setenv("SKARN_NET_PORT", "0", 1);
+    Front_Door::SetUp();
+  }
+  void TearDown() override {
+    Front_Door::TearDown();
+    ::unsetenv("SKARN_NET_PORT");
+  }
+  bool host() {
+    box.fill(info, "HOST_IP_LAUNCH \"Ana\" NOSOUND");
+    info.full_screen = 0;
+    game = std::make_unique<VORSK_Game>(&info, 1);
+    return game->get_error_code() == 0 && screen() != nullptr;
+  }
+  VORSK_Screen_MP_Setup* screen() {
+    return dynamic_cast<VORSK_Screen_MP_Setup*>(the_panel_system.find_panel("MP Setup Screen"));
+  }
+  std::string text(int id) {
+    char b[512] = {};
+    game->copy_string(id, b, sizeof b);
+    return b;
+  }
+  void press(pnl_btn* b) {
+    ui::Dispatch_Guard guard;
+    screen()->action(b, 1, 0, 0);
+  }
+  std::string dialog_text(const char* name) {
+    auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel(name));
+    char b[1024] = {};
+    if (!box) return "<none>";
+    box->get_text(b, sizeof b);
+    std::string t = b;
+    while (!t.empty() && t.back() == '\n') t.pop_back();   // the dialog ends its text with a line break
+    return t;
+  }
+  void tick_ready() {
+    screen()->ready_box->set_state(1);
+    press(screen()->ready_box);
+  }
+};
+
+TEST_F(MP_Setup_Session, TheHostsFormAfterALaunchByAddress) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  EXPECT_EQ(std::string(s->title->get_line_text(0)), text(9678));
+  ASSERT_NE(s->chat_entry, nullptr);
+  ASSERT_NE(s->ready_box, nullptr);
+  ASSERT_NE(s->address_button, nullptr);
+  // Row 0 is the host with its name; four rows, the others open; the host may change them.
+  EXPECT_EQ(std::string(s->rows[0].name_label->get_line_text(0)), "Ana");
+  EXPECT_TRUE(s->rows[0].colour_button->get_active());
+  EXPECT_TRUE(s->rows[1].name_list->get_active());
+  EXPECT_FALSE(s->rows[4].name_list->get_active() || s->rows[4].name_label->get_active());
+  // Start waits for the host's own readiness; once ready, the settings are locked.
+  EXPECT_TRUE(s->start_button->get_disabled());
+  EXPECT_EQ(game->comm_handler->readiness[1][0], 0);
+  tick_ready();
+  EXPECT_TRUE(s->ready);
+  EXPECT_EQ(game->comm_handler->readiness[1][0], 1);
+  EXPECT_FALSE(s->start_button->get_disabled());
+  EXPECT_FALSE(s->rows[0].colour_button->get_active());
+  EXPECT_FALSE(s->rows[1].name_list->get_active());
+  // Unticking gives it all back.
+  s->ready_box->set_state(0);
+  press(s->ready_box);
+  EXPECT_FALSE(s->ready);
+  EXPECT_TRUE(s->start_button->get_disabled());
+  EXPECT_TRUE(s->rows[0].colour_button->get_active());
+}
+
+TEST_F(MP_Setup_Session, OthersChoicesAreCheckedBeforeTheyReachTheRows) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  const int civs = game->civilization_count_minus_one;
+  ASSERT_GE(civs, 1);
+  struct Case {
+    int message, slot, value;
+    bool taken;
+  } table[] = {
+      {6096, 2, 3, true},              // colour 3 from player 2
+      {6096, 2, 9, false},             // no colour 9
+      {6096, 2, 0, false},
+      {6098, 3, 4, true},              // team 4
+      {6098, 3, 7, false},
+      {6098, 3, 4 + HOST_MARK, false},  // the + 50 mark only from the host
+      {6097, 2, 1, true},
+      {6097, 2, RANDOM_CIVILIZATION, true},
+      {6097, 2, civs + 1, false},
+      {6097, 2, 1 + HOST_MARK, false},
+      {6096, 9, 3, false},             // no such player
+      {6096, 1, 5, false},             // the local row follows its own choices only
+  };
+  for (const Case& c : table) {
+    const int row = c.slot - 1;
+    const int before = c.message == 6096   ? game->settings().get_slot_color(std::min(row, 7))
+                       : c.message == 6098 ? game->get_team(std::min(row, 7))
+                                           : game->settings().get_slot_civilization(std::min(row, 7));
+    const int sentinel = c.message == 6097 ? (before == 1 ? 2 : 1) : (before == 2 ? 1 : 2);
+    if (c.slot <= 8) {
+      if (c.message == 6096) game->settings().set_slot_color(row, sentinel);
+      if (c.message == 6098) game->set_team(row, sentinel);
+      if (c.message == 6097) game->settings().set_slot_civilization(row, sentinel);
+    }
+    s->apply_player_choice(c.message, c.slot, c.value);
+    if (c.slot > 8) continue;
+    const int after = c.message == 6096   ? game->settings().get_slot_color(row)
+                      : c.message == 6098 ? game->get_team(row)
+                                          : game->settings().get_slot_civilization(row);
+    EXPECT_EQ(after, c.taken ? c.value : sentinel) << c.message << " " << c.slot << " " << c.value;
+  }
+}
+
+TEST_F(MP_Setup_Session, AHostAloneCannotStart) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  tick_ready();
+  press(s->start_button);
+  EXPECT_EQ(dialog_text("OKDialog"), text(9670));
+  EXPECT_EQ(s->countdown_start, 0u);
+  EXPECT_EQ(the_panel_system.find_panel("MP Setup Screen"), s);
+}
+
+TEST_F(MP_Setup_Session, CountdownLinesAndItsCancel) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  const int before = s->chat_text->get_line_count();
+  s->showCountdown(10);
+  EXPECT_EQ(s->chat_text->get_line_count(), before + 3);
+  EXPECT_EQ(std::string(s->chat_text->get_line_text(before)), "The game starts in 10 seconds.");
+  s->showCountdown(5);
+  EXPECT_EQ(std::string(s->chat_text->get_line_text(before + 3)), "The game starts in 5 seconds.");
+  // A running countdown stops when a player is no longer ready, with 666's line.
+  s->countdown_start = 1;
+  s->cancel_countdown();
+  EXPECT_EQ(s->countdown_start, 0u);
+  EXPECT_EQ(std::string(s->chat_text->get_line_text(s->chat_text->get_line_count() - 1)), text(12109));
+}
+
+TEST_F(MP_Setup_Session, ChatLinesShowFromTheirText) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  const int before = s->chat_text->get_line_count();
+  s->chat_entry->set_text("hello all");
+  {
+    ui::Dispatch_Guard guard;
+    s->action(s->chat_entry, 0, 0, 0);
+  }
+  EXPECT_STREQ(s->chat_entry->get_text(), "");
+  // The line went into the chat log, which tells the screen.
+  platform::Message m{};
+  while (platform::peek_message(m)) platform::dispatch_message(m);
+  ASSERT_GT(s->chat_text->get_line_count(), before);
+  const std::string shown = s->chat_text->get_line_text(s->chat_text->get_line_count() - 1);
+  EXPECT_NE(shown.find("hello all"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("@#"), std::string::npos) << shown;
+}
+
+TEST_F(MP_Setup_Session, TheHostLeavingEndsAClientsSetupAndAKickedClientLeaves) {
+  ASSERT_TRUE(host());
+  // Events a client's screen takes: the host's leaving, and being removed. In a launch by
+  // address the program ends with the session: the cancelled notice is shown first.
+  game->comm_handler->host = false;
+  auto* s = screen();
+  {
+    ui::Dispatch_Guard guard;
+    s->handle_user_command(COMM_HOST_EXITED, 0);
+  }
+  EXPECT_EQ(dialog_text("SessionCancelledOKDialog"), text(9674));
+  // Every later event is ignored.
+  EXPECT_EQ(s->handle_user_command(COMM_UPDATE_PLAYERS, 0), 0);
+}
+
+}  // namespace
