@@ -9,31 +9,11 @@
 #include <string>
 
 #include "app/core/compressed_stream.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "world/kvo_game_world.h"
-#include "world/vorsk_world.h"
-
-namespace {
-struct Fuzz_World {
-  Fuzz_World() : temp(platform::create_temp_file({}, "fuzz-scenario", ".scx")) {
-    if (temp.file) std::fclose(temp.file);
-    loaded = world.load_data_file(SKARN_GAME_DIR "/data/kelvor.dat", nullptr, nullptr) != 0;
-    platform::use_manual_clock(0);
-  }
-  platform::Temp_File temp;
-  VORSK_World world;
-  bool loaded = false;
-};
-}  // namespace
+#include "fuzz/fuzz_default_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Fuzz_World& f = *new Fuzz_World;
-  if (!f.loaded || !f.temp.file) return 0;
-  std::FILE* out = std::fopen(f.temp.native_path.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  static Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-scenario", ".scx");
+  if (!f.write_input(data, size)) return 0;
   compression_enabled = 0;
   KVO_New_Game_Settings s;
   s.player_count = 2;
@@ -45,12 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int ok = f.world.new_game(s, 1);
   std::remove(f.temp.native_path.c_str());
   if (ok) {
-    world_forced_step = 1;
-    for (int i = 0; i < 3; ++i) {
-      platform::advance_manual_time(100);
-      f.world.update();
-    }
-    world_forced_step = 0;
+    f.run_steps(3);
     const std::string saved = f.temp.native_path + ".out.scx";
     f.world.save_scenario(saved.c_str());
     std::remove(saved.c_str());

@@ -6,24 +6,18 @@ the tag "KPW 9.4\\0", the version 1.0 and the state's first fields. It runs the 
 to write one save of each type."""
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import zlib
 
+from reader_common import Checks, write_with_tests
+
 
 def main():
     tests = sys.argv[1]
-    errors = []
-
-    def check(what, got, want):
-        if got != want:
-            errors.append(f"{what}: {got!r} != {want!r}")
-
+    check = Checks()
     with tempfile.TemporaryDirectory() as d:
-        env = dict(os.environ, SKARN_SAVED_GAMES_OUT=d)
-        subprocess.run([tests, "--gtest_filter=Saved_Game.WriteFilesForPythonReader"], env=env, check=True,
-                       stdout=subprocess.DEVNULL)
+        write_with_tests(tests, "Saved_Game.WriteFilesForPythonReader", "SKARN_SAVED_GAMES_OUT", d)
         streams = {}
         for t, prefix in ((0, 0), (1, 8), (7, 8), (2, 3656)):
             b = open(os.path.join(d, f"type{t}.gax"), "rb").read()
@@ -51,9 +45,7 @@ def main():
         check("type 2 chat log", struct.unpack_from("<i", streams[2], len(streams[2]) - 4)[0], 0)
         # Each save draws its own value r (at 53); the fields before it are the same.
         check("types 0 and 7 hold the same clock", streams[0][:53], streams[7][:53])
-    for e in errors:
-        print(e)
-    sys.exit(1 if errors else 0)
+    check.finish()
 
 
 if __name__ == "__main__":

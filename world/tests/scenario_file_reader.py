@@ -6,24 +6,18 @@ player count with each player's first record and index, and every player's objec
 their ids. It runs the world tests to write one scenario of a running game."""
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import zlib
 
+from reader_common import Checks, write_with_tests
+
 
 def main():
     tests = sys.argv[1]
-    errors = []
-
-    def check(what, got, want):
-        if got != want:
-            errors.append(f"{what}: {got!r} != {want!r}")
-
+    check = Checks()
     with tempfile.TemporaryDirectory() as d:
-        env = dict(os.environ, SKARN_SCENARIOS_OUT=d)
-        subprocess.run([tests, "--gtest_filter=Scenario_File.WriteFilesForPythonReader"], env=env, check=True,
-                       stdout=subprocess.DEVNULL)
+        write_with_tests(tests, "Scenario_File.WriteFilesForPythonReader", "SKARN_SCENARIOS_OUT", d)
         b = open(os.path.join(d, "python.scx"), "rb").read()
         lines = open(os.path.join(d, "python.txt")).read().split("\n")
     cursor, width, height = (int(v) for v in lines[0].split())
@@ -59,12 +53,10 @@ def main():
             x, y, z, oid, proto, state, facing, display, holder = take("fffihBfhi")
             ids.append(oid)
             if not (0 <= x <= width and 0 <= y <= height):
-                errors.append(f"player {i} object {oid} at {x}, {y}")
+                check.errors.append(f"player {i} object {oid} at {x}, {y}")
         check(f"player {i} objects", ids, expected_ids[i])
     check("player count again", take("i")[0], count)
-    for e in errors:
-        print(e)
-    sys.exit(1 if errors else 0)
+    check.finish()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,45 @@
+// The default world the file fuzz targets load their input into: the world data read once,
+// a temporary file the input is written to, and a few forced steps on what was read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "world/kvo_game_world.h"
+#include "world/vorsk_world.h"
+
+// Targets keep one for the whole run: the movement searches are bound to the world until exit.
+struct Fuzz_Default_World {
+  Fuzz_Default_World(const char* prefix, const char* extension)
+      : temp(platform::create_temp_file({}, prefix, extension)) {
+    if (temp.file) std::fclose(temp.file);
+    loaded = world.load_data_file(SKARN_GAME_DIR "/data/kelvor.dat", nullptr, nullptr) != 0;
+    platform::use_manual_clock(0);
+  }
+
+  // The input as the file the world reads; false when the target cannot run.
+  bool write_input(const uint8_t* data, size_t size) const {
+    if (!loaded || !temp.file) return false;
+    std::FILE* out = std::fopen(temp.native_path.c_str(), "wb");
+    if (!out) return false;
+    if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    return true;
+  }
+
+  void run_steps(int steps) {
+    world_forced_step = 1;
+    for (int i = 0; i < steps; ++i) {
+      platform::advance_manual_time(100);
+      world.update();
+    }
+    world_forced_step = 0;
+  }
+
+  platform::Temp_File temp;
+  VORSK_World world;
+  bool loaded = false;
+};
