@@ -6,7 +6,11 @@
 #include "platform/input.h"
 #include "screens/game_screen_seams.h"
 #include "screens/vorsk_screen_game.h"
+#include "ui/object_list_dialog.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
+#include "view/view.h"
 #include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
@@ -28,6 +32,8 @@ constexpr Tool TOOLS[debug_tool_panel::BUTTONS] = {{0, "Game", "<Game>", 0},  {5
 }  // namespace
 
 debug_tool_panel::~debug_tool_panel() {
+  delete list;
+  list = nullptr;
   for (pnl_btn*& b : buttons) {
     delete b;
     b = nullptr;
@@ -87,8 +93,57 @@ void debug_tool_panel::select_tool_button(int old_mode, int new_mode) {
     if (buttons[size_t(i)]) buttons[size_t(i)]->set_state(i == b ? 1 : 0);
 }
 
+void debug_tool_panel::open_object_list() {
+  if (list) return;
+  char title[256] = {};
+  ui::host::copy_string(9002, title, sizeof title);
+  auto* d = new object_list_dialog("Object List Dialog");
+  if (!d->setup(this, nullptr, -1, 1, title)) {
+    delete d;
+    reselect_mode();
+    return;
+  }
+  // Opened from this row, it is centred over the Game Screen rather than over the row.
+  if (panel* screen = get_parent())
+    d->set_fixed_position(screen->get_width() / 2 - d->get_width() / 2 - (get_x() - screen->get_x()),
+                          screen->get_height() / 2 - d->get_height() / 2 - (get_y() - screen->get_y()),
+                          d->get_width(), d->get_height());
+  list = d;
+}
+
+void debug_tool_panel::close_object_list() {
+  // The answer comes from inside the dialog's own dispatch: it is taken out now, freed later.
+  list = nullptr;
+  ui::destroy_panel("Object List Dialog");
+}
+
+void debug_tool_panel::reselect_mode() {
+  VORSK_Game* g = the_vorsk_game();
+  const int mode = g ? g->interface_mode : 0;
+  select_tool_button(mode, mode);
+}
+
 intptr_t debug_tool_panel::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   VORSK_Game* g = the_vorsk_game();
+  if (list && from == list && g) {
+    if (code == 1) {
+      const int master = list->get_selected_id();
+      close_object_list();
+      view_game_state().held_master = int16_t(master);
+      view_game_state().held_variant = 0;
+      const int old = g->interface_mode;
+      g->set_interface_mode(1, 0);
+      select_tool_button(old, 1);
+      if (KVO_Player* p = game_seam::local_player()) p->clear_selection();
+      return 1;
+    }
+    if (code == 2) {
+      close_object_list();
+      reselect_mode();
+      return 1;
+    }
+    return 1;
+  }
   if (code != 1 || !g) return panel::action(from, code, v1, v2);
   for (int i = 0; i < BUTTONS; ++i) {
     if (from != buttons[size_t(i)]) continue;
@@ -99,8 +154,11 @@ intptr_t debug_tool_panel::action(panel* from, int code, intptr_t v1, intptr_t v
       buttons[CMD]->set_state(g->game_mode == 6 ? 1 : 0);
       return 1;
     }
-    if (i == OBJ) return 1;   // the object list comes with the editor's dialogs
     if (!tools_allowed()) return 1;
+    if (i == OBJ) {
+      open_object_list();
+      return 1;
+    }
     const int old = g->interface_mode;
     g->set_interface_mode(TOOLS[i].mode, 0);
     select_tool_button(old, TOOLS[i].mode);

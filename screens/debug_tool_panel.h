@@ -8,6 +8,7 @@
 
 #include "ui/panel.h"
 
+class object_list_dialog;
 class pnl_btn;
 
 class debug_tool_panel : public panel {
@@ -25,5 +26,14 @@ class debug_tool_panel : public panel {
   // Raises (1) or lowers (-1) the map view's marked tiles by a level and smooths around them.
   void change_marked_elevation(int step);
 
+  // The Obj tool: the list of the local player's object types; its OK holds the chosen
+  // type for placing and enters the place-object mode, its Cancel keeps the mode in force.
+  void open_object_list();
+
   std::array<pnl_btn*, BUTTONS> buttons{};
+  object_list_dialog* list = nullptr;   // the open object list, owned
+
+ private:
+  void close_object_list();
+  void reselect_mode();
 };

@@ -10,6 +10,24 @@
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 
+bool open_save_game_screen(bool multiplayer, bool was_paused) {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g) return false;
+  if (multiplayer) {
+    if (!front_seam::build_screen(*g, "Multiplayer Save Game Screen")) return false;
+    the_panel_system.set_current_panel("Multiplayer Save Game Screen", 0);
+    return true;
+  }
+  auto* save = new VORSK_Screen_Save_Game(0, nullptr, 0);
+  if (save->error) {
+    delete save;
+    return false;
+  }
+  save->was_paused = was_paused;
+  the_panel_system.set_current_panel("Save Game Screen", 0);
+  return true;
+}
+
 std::vector<MenuDialog::Button> MenuDialog::layout(const Conditions& c) {
   const bool mp = c.multiplayer, sp = !c.multiplayer;
   const bool achievements = mp && (c.game_over || !c.playing || c.replaying);
@@ -121,25 +139,10 @@ intptr_t MenuDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
       }
       return 1;
     case 1:
-    case 13: {
-      if (g->is_multiplayer()) {
-        // The multiplayer save screen comes with the multiplayer session; the menu stays.
-        if (front_seam::build_screen(*g, "Multiplayer Save Game Screen")) {
-          the_panel_system.set_current_panel("Multiplayer Save Game Screen", 0);
-          ui::destroy_panel("Menu Dialog");
-        }
-        return 1;
-      }
-      auto* save = new VORSK_Screen_Save_Game(0, nullptr, 0);
-      if (save->error) {
-        delete save;
-        return 1;
-      }
-      save->was_paused = was_paused;
-      the_panel_system.set_current_panel("Save Game Screen", 0);
-      ui::destroy_panel("Menu Dialog");
+    case 13:
+      // The multiplayer save screen comes with the multiplayer session; until then the menu stays.
+      if (open_save_game_screen(g->is_multiplayer(), was_paused)) ui::destroy_panel("Menu Dialog");
       return 1;
-    }
     case 14:   // the marker command comes with the recorder; the menu closes as Back does
     case 6: resume(); close_to_game(); return 1;
     default: return panel_ez::action(from, code, v1, v2);

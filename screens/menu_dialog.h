@@ -10,6 +10,10 @@
 
 class pnl_btn;
 
+// Opens the save screen of a game alone, or of the multiplayer session, over the game;
+// false when it could not be made. was_paused: the game's pause before the opener paused it.
+bool open_save_game_screen(bool multiplayer, bool was_paused);
+
 class MenuDialog : public dialog_panel {
  public:
   // What decides the buttons.

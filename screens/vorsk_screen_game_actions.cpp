@@ -13,8 +13,10 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "screens/chat_dialogs.h"
 #include "screens/command_area_data.h"
 #include "screens/menu_dialog.h"
+#include "screens/objective_dialog.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
@@ -256,7 +258,7 @@ int VORSK_Screen_Game::handle_command_button(int code, int value, int alternate)
     case 168:
       single_player_pause();
       if (warning_line && warning_line->get_active()) warning_line->set_active(0);
-      // The objective dialog opens here when it is built.
+      if (auto* objectives = new ObjectiveDialog(this, 0); objectives->error) delete objectives;
       return 1;
     case 171:
       if (paused() || !shown_object || !gp) return 0;
@@ -514,16 +516,32 @@ void VORSK_Screen_Game::delete_selected_object() {
   }
 }
 
-void VORSK_Screen_Game::open_chat_dialog() {
+namespace {
+
+// A player out of the game, or who resigned, writes no more while the game goes on.
+bool chat_refused(VORSK_Screen_Game& screen) {
   KVO_Player* p = game_seam::local_player();
-  if (!game_over && p && (p->game_status != 0 || resigned)) {
-    show_hint_id(3070, 243);
-    return;
-  }
-  // The message dialogs belong to the front end; nothing opens until they are built.
+  if (screen.game_over || !p || (p->game_status == 0 && !screen.resigned)) return false;
+  screen.show_hint_id(3070, 243);
+  return true;
 }
 
-void VORSK_Screen_Game::open_quick_chat_dialog() { open_chat_dialog(); }
+}  // namespace
+
+void VORSK_Screen_Game::open_chat_dialog() {
+  if (chat_refused(*this)) return;
+  // The Send Message Dialog belongs to the front end; nothing opens until it is built.
+}
+
+void VORSK_Screen_Game::open_quick_chat_dialog() {
+  if (chat_refused(*this)) return;
+  single_player_pause();
+  if (auto* strip = new SendQuickMessageDialog(this); strip->error) {
+    delete strip;
+    VORSK_Game* g = app();
+    if (g && g->is_single_player() == 1 && !g->auto_paused_state) g->set_pause(0, 0);
+  }
+}
 
 void VORSK_Screen_Game::change_game_speed(int up) {
   VORSK_Game* g = app();

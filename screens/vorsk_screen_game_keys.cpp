@@ -6,6 +6,7 @@
 
 #include "app/core/kvo_hotkey_table.h"
 #include "app/core/vorsk_hotkey_table.h"
+#include "app/map_print.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
@@ -13,6 +14,7 @@
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "screens/menu_dialog.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_tim.h"
 #include "screens/vorsk_screen_game.h"
@@ -191,6 +193,16 @@ bool VORSK_Screen_Game::run_hotkey(int entry) {
     case 53: set_score_display(1, 3); return true;
     case 54: set_score_display(1, 0); return true;
     case 61: toggle_pause(); return true;
+    case 62: {
+      VORSK_Game* g = app();
+      if (!g) return true;
+      const bool session = g->is_multiplayer() && !host::key_is_down(platform::VK_CONTROL);
+      if (g->is_single_player() == 1) g->set_pause(1, 1);
+      if (!open_save_game_screen(session, g->auto_paused_state != 0) && g->is_single_player() == 1 &&
+          !g->auto_paused_state)
+        g->set_pause(0, 0);
+      return true;
+    }
     case 63:
       if (VORSK_Game* g = app()) {
         g->set_stance_colors(g->get_stance_colors() ? 0 : 1);
@@ -270,6 +282,14 @@ intptr_t VORSK_Screen_Game::handle_message(ui::Window_Ref window, unsigned messa
       !host::key_is_down(platform::VK_MENU) && !host::key_is_down(platform::VK_CONTROL) &&
       !host::key_is_down(platform::VK_SHIFT))
     toggle_pause();
+  if (message == platform::WM_CLOSE && the_map_print().step != Map_Print::IDLE) {
+    // A full-map print is ended first, its file removed, before the close is asked about.
+    VORSK_Game* g = app();
+    if (g && g->is_single_player() == 1) g->set_pause(0, 0);
+    the_panel_system.set_current_panel("Game Screen", 0);
+    ui::destroy_panel("Full Map Print Status Dialog");
+    if (g) g->continue_map_print();
+  }
   if (message == platform::WM_CLOSE && !close_prompt_up) {
     close_prompt_up = 1;
     VORSK_Game* g = app();

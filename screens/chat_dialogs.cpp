@@ -1,0 +1,103 @@
+// The quick message strip and the chat sending rules.
+#include "screens/chat_dialogs.h"
+
+#include "app/core/chat_log.h"
+#include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
+#include "screens/game_messages.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_edit.h"
+#include "ui/pnl_txt.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
+
+namespace chat {
+
+std::array<char, 9> line_recipients(const std::string& text, const std::array<int, 9>& log_flags,
+                                    const std::function<bool(int)>& has_player,
+                                    const std::function<bool(int)>& ally) {
+  std::array<char, 9> out{};
+  const char first = text.empty() ? 0 : text[0];
+  for (int slot = 1; slot <= 9; ++slot) {
+    bool yes = log_flags[size_t(slot - 1)] != 0;
+    if (first == ';' || first == '#' || first == '*') {
+      const bool player = has_player && has_player(slot);
+      const bool friendly = player && ally && ally(slot);
+      yes = first == ';' ? friendly : first == '#' ? player && !friendly : player;
+    }
+    out[size_t(slot - 1)] = yes ? 'Y' : 'N';
+  }
+  return out;
+}
+
+void send_chat_text(const std::string& text) {
+  VORSK_Game* g = the_vorsk_game();
+  KVO_Comm_Handler* h = g ? g->comm_handler : nullptr;
+  if (!h) return;
+  KVO_Game_World* w = g->world;
+  KVO_Player* me = w ? w->get_player(w->local_player) : nullptr;
+  std::array<int, 9> flags{};
+  for (int slot = 1; slot <= 9; ++slot) flags[size_t(slot - 1)] = the_chat_log ? the_chat_log->get_recipient(slot) : 0;
+  auto player_of = [g](int slot) { return g->get_slot_player(slot); };
+  const std::array<char, 9> to = line_recipients(
+      text, flags, [&](int slot) { return player_of(slot) > 0; },
+      [&](int slot) { return me && me->is_ally(player_of(slot)); });
+  h->TXChat(h->get_my_player_number(), to.data(), text);
+}
+
+std::string strip_chat_markup(const std::string& text) {
+  // The Game Screen's chat lines read the same markup: only at the start of the line.
+  return game_messages::parse_color_tag(text.c_str(), nullptr).text;
+}
+
+bool consumed_as_code(const std::string& text) {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g || !g->world) return false;
+  return g->check_cheat(g->world->local_player, text.c_str()) != 0;
+}
+
+}  // namespace chat
+
+SendQuickMessageDialog::SendQuickMessageDialog(panel* opener) : dialog_panel("Send Quick Message Dialog") {
+  VORSK_Game* g = the_vorsk_game();
+  was_paused = g && g->auto_paused_state != 0;
+  auto* ez = dynamic_cast<panel_ez*>(opener);
+  if (!setup(opener ? opener->get_render_area() : nullptr, opener, 540, 35, ez ? ez->get_popup_info_name() : "",
+             ez ? ez->get_popup_info_id() : -1, 1))
+    return;
+  if (!create_label_by_id(this, &label, 9832, 5, 5, 120, 25, 4, 1, 1, 0)) return;
+  if (!create_edit(this, &input, "", chat::MAX_LINE, 0, 130, 5, 405, 25, 11, 0, 0, 0)) return;
+  set_focused_child(input);
+}
+
+SendQuickMessageDialog::~SendQuickMessageDialog() {
+  delete label;
+  delete input;
+}
+
+void SendQuickMessageDialog::close() {
+  VORSK_Game* g = the_vorsk_game();
+  if (g && g->is_single_player() == 1 && !was_paused) g->set_pause(0, 0);
+  the_panel_system.set_current_panel("Game Screen", 0);
+  ui::destroy_panel("Send Quick Message Dialog");
+}
+
+intptr_t SendQuickMessageDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
+  if (input && from == input && (code == 0 || code == 1)) {
+    std::string line = code == 0 && input->get_text() ? input->get_text() : "";
+    if (line.size() > size_t(chat::MAX_LINE)) line.resize(size_t(chat::MAX_LINE));
+    if (!line.empty() && !chat::consumed_as_code(line)) chat::send_chat_text(line);
+    close();
+    return 1;
+  }
+  return panel_ez::action(from, code, v1, v2);
+}
+
+int SendQuickMessageDialog::handle_mouse_down(int button, int x, int y, int control, int shift) {
+  // A click beside the strip leaves it as Escape does.
+  if (!is_inside(x, y)) {
+    close();
+    return 1;
+  }
+  return panel_ez::handle_mouse_down(button, x, y, control, shift);
+}

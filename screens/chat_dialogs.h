@@ -1,0 +1,48 @@
+// The chat the local player writes during a game: the one-line quick message strip ("Send
+// Quick Message Dialog") and the rules shared by the chat dialogs for sending a line and
+// for showing a chat log line without its markup.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "ui/dialog_panel.h"
+
+class pnl_edit;
+class pnl_txt;
+
+namespace chat {
+
+constexpr int MAX_LINE = 65;   // characters the chat inputs take
+
+// The nine recipient flags ('Y' or 'N', slots 1 to 9) of one line: a leading ';' sends it to
+// the allies only, '#' to the others, '*' to every slot with a player; any other line goes
+// to the recipients set in the chat log. has_player and ally tell of a slot 1 to 9.
+std::array<char, 9> line_recipients(const std::string& text, const std::array<int, 9>& log_flags,
+                                    const std::function<bool(int slot)>& has_player,
+                                    const std::function<bool(int slot)>& ally);
+// Sends a line from the local player through the communications handler.
+void send_chat_text(const std::string& text);
+// A chat log line as the history shows it: a leading colour tag or sender marker removed,
+// cut to a chat line's bounded length.
+std::string strip_chat_markup(const std::string& text);
+// Hands a typed line to the game's code check; true when it was a code (and is not sent).
+bool consumed_as_code(const std::string& text);
+
+}  // namespace chat
+
+class SendQuickMessageDialog : public dialog_panel {
+ public:
+  explicit SendQuickMessageDialog(panel* opener);
+  ~SendQuickMessageDialog() override;
+  intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
+  int handle_mouse_down(int button, int x, int y, int control, int shift) override;
+
+  pnl_txt* label = nullptr;
+  pnl_edit* input = nullptr;
+  bool was_paused = false;   // the game was paused before the opener paused it
+
+ private:
+  void close();
+};

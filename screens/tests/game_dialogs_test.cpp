@@ -1,0 +1,371 @@
+// The dialogs the Game Screen opens from its buttons and keys, on the headless backend: the
+// objective dialog (its tabs, its texts, leaving it and the close request), the debug tools'
+// object list and the save key.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/map_print.h"
+#include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
+#include "comm/tests/command_test_world.h"
+#include "objects/kvo_static_object.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "scenario/kvo_scenario.h"
+#include "screens/chat_dialogs.h"
+#include "screens/debug_tool_panel.h"
+#include "screens/game_messages.h"
+#include "screens/objective_dialog.h"
+#include "screens/tests/game_screen_fixture.h"
+#include "screens/vorsk_screen_game.h"
+#include "ui/object_list_dialog.h"
+#include "ui/panel_host.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_edit.h"
+#include "ui/pnl_lst.h"
+#include "ui/pnl_msg.h"
+#include "ui/pnl_txt.h"
+#include "view/view.h"
+#include "ui/help_tag_source.h"
+#include "world/kvo_civilization.h"
+#include "world/player_services.h"
+#include "world/vorsk_gaia.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_world.h"
+
+using player_test::Test_Unit_Master;
+
+namespace {
+
+class Game_Dialogs_Test : public Game_Screen_Fixture {
+ protected:
+  void SetUp() override {
+    set_up(1024, 768);
+    if (IsSkipped()) return;
+    ObjectiveDialog::texts_source() = [this] { return texts; };
+    ASSERT_TRUE(start());
+  }
+  void TearDown() override {
+    Game_Screen_Fixture::TearDown();
+    ObjectiveDialog::texts_source() = saved_source;
+    object_list_sources() = object_list_source{};
+    ui::set_help_tag_provider(nullptr);
+  }
+  void release_world() override {
+    if (world) world->command = nullptr;
+    command.reset();
+    world.reset();
+    handler.reset();
+  }
+  bool start() {
+    if (!make_game(800, 600)) return false;
+    world = std::make_unique<VORSK_World>();
+    add_map_and_colours(*world, 20);
+    world->research = std::make_unique<VORSK_Research_List>();
+    auto civ = std::make_unique<VORSK_Civilization>();
+    civ->attributes.assign(200, 0.0f);
+    civ->prototypes.resize(700);
+    for (int16_t id : {83, 109, 13}) {
+      auto m = std::make_unique<Test_Unit_Master>();
+      m->id = id, m->base_id = id, m->hit_points = 10, m->available = 1;
+      m->name = id == 83 ? "worker" : id == 109 ? "centre" : "archer";
+      civ->prototypes[size_t(id)] = std::move(m);
+    }
+    world->civilizations.push_back(std::move(civ));
+    world->players.push_back(std::make_unique<VORSK_Gaia>(world.get(), world->civilizations[0].get(), 0, "GAIA", 0));
+    world->players.push_back(
+        std::make_unique<VORSK_Player>(world.get(), world->civilizations[0].get(), 1, "player 1", 1, false, true));
+    static_cast<VORSK_Player*>(world->players[1].get())->research_state->update_states();
+    world->local_player = 1;
+    handler = std::make_unique<command_test::Capture_Handler>(8, nullptr);
+    command = std::make_unique<VORSK_Command>(world.get(), game.get(), handler.get());
+    world->command = command.get();
+    game->world = world.get();
+    install_player_services(*game);
+    game->set_single_player(1);
+    screen = open_screen();
+    return screen != nullptr;
+  }
+  ObjectiveDialog* objectives() {
+    return dynamic_cast<ObjectiveDialog*>(the_panel_system.find_panel("Objective Dialog"));
+  }
+  ObjectiveDialog* open_objectives() {
+    screen->handle_command_button(168, 0, 0);
+    return objectives();
+  }
+  void close_objectives() {
+    ui::destroy_panel("Objective Dialog");
+    the_panel_system.set_current_panel("Game Screen", 0);
+    game->set_pause(0, 0);
+  }
+  static std::vector<std::string> lines(pnl_txt* t) {
+    std::vector<std::string> out;
+    for (int i = 0; i < t->get_line_count(); ++i) out.push_back(t->get_line_text(i));
+    return out;
+  }
+  static std::string text(int id) {
+    char buffer[512] = {};
+    ui::host::copy_string(id, buffer, sizeof buffer);
+    return buffer;
+  }
+
+  std::function<ObjectiveDialog::Texts()> saved_source = ObjectiveDialog::texts_source();
+  ObjectiveDialog::Texts texts;
+  std::unique_ptr<VORSK_World> world;
+  std::unique_ptr<command_test::Capture_Handler> handler;
+  std::unique_ptr<VORSK_Command> command;
+  VORSK_Screen_Game* screen = nullptr;
+};
+
+// ---- the objective dialog ---------------------------------------------------------------
+
+TEST_F(Game_Dialogs_Test, TheObjectivesButtonOpensThePausedDialogAndOkResumes) {
+  // By default the texts are the running scenario's: its instructions on tab 0.
+  ObjectiveDialog::texts_source() = saved_source;
+  world->new_scenario_info()->instructions = "Hold the ford.";
+  ASSERT_EQ(game->is_paused(1), 0);
+  ObjectiveDialog* d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(game->is_paused(1), 1);
+  EXPECT_EQ(the_panel_system.get_modal_panel(), d);
+  EXPECT_EQ(d->get_width(), 607);
+  EXPECT_EQ(std::string(d->title->get_line_text(0)), text(10910));
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Hold the ford."}));
+  EXPECT_EQ(d->ok_button->hotkey, ui::VK_ESCAPE);
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->ok_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(objectives(), nullptr);
+  EXPECT_EQ(game->is_paused(1), 0);
+  // A game paused before the button stays paused after OK.
+  game->set_pause(1, 0);
+  d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->was_paused);
+  {
+    ui::Dispatch_Guard guard;
+    d->action(d->ok_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(game->is_paused(1), 1);
+}
+
+TEST_F(Game_Dialogs_Test, TabsWithoutTextsAreHidden) {
+  struct Case {
+    const char *second, *third;
+    bool tab0, tab1, tab2;
+  } const cases[] = {
+      {"", "", false, false, false},
+      {"hints", "", true, true, false},
+      {"", "history", true, false, true},
+      {"hints", "history", true, true, true},
+  };
+  for (const Case& c : cases) {
+    texts.second = c.second;
+    texts.third = c.third;
+    ObjectiveDialog* d = open_objectives();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->tabs[0]->get_active() != 0, c.tab0) << c.second << "/" << c.third;
+    EXPECT_EQ(d->tabs[1]->get_active() != 0, c.tab1) << c.second << "/" << c.third;
+    EXPECT_EQ(d->tabs[2]->get_active() != 0, c.tab2) << c.second << "/" << c.third;
+    EXPECT_EQ(d->tabs[0]->get_state(), 1);
+    close_objectives();
+  }
+}
+
+TEST_F(Game_Dialogs_Test, TabsReplaceTheTextAndObjectivesComeFirst) {
+  texts.instructions = "Take the hill.";
+  texts.second = "Archers shoot far.";
+  texts.third = "Long ago.";
+  texts.has_triggers = true;
+  texts.objectives = {{"Build a tower.", true}, {"Train ten archers.", false}};
+  ObjectiveDialog* d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  // Each objective goes on top: the last one is read first, a done one is marked.
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Train ten archers.", " ", "Build a tower."}));
+  EXPECT_EQ(d->text->get_line_data(1), 0);
+  EXPECT_EQ(d->text->get_line_data(3), 1);
+  struct Step {
+    int tab;
+    int title;
+    std::vector<std::string> shown;
+  } const steps[] = {
+      {2, 10913, {" ", "Long ago."}},
+      {1, 10912, {" ", "Archers shoot far."}},
+      {0, 10910, {" ", "Train ten archers.", " ", "Build a tower."}},
+  };
+  for (const Step& s : steps) {
+    d->action(d->tabs[size_t(s.tab)], 1, 0, 0);
+    EXPECT_EQ(lines(d->text), s.shown) << "tab " << s.tab;
+    EXPECT_EQ(std::string(d->title->get_line_text(0)), text(s.title)) << "tab " << s.tab;
+    EXPECT_EQ(d->get_focused_child(), d->text);
+  }
+  // At the start of a scenario, and with no objective, tab 0 shows the instructions.
+  d->show_tab(0, 1);
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Take the hill."}));
+  texts.objectives.clear();
+  close_objectives();
+  d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Take the hill."}));
+}
+
+TEST_F(Game_Dialogs_Test, ACloseRequestOverTheDialogAsksOnce) {
+  ObjectiveDialog* d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 1);
+  panel* prompt = the_panel_system.find_panel("CloseProgramDialog");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(d->close_confirmation, 1);
+  // While the question is up a second request goes on (the window closes).
+  EXPECT_EQ(d->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 0);
+  // "No" keeps the dialog, and the next request asks again.
+  {
+    ui::Dispatch_Guard guard;
+    d->action(prompt, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("CloseProgramDialog"), nullptr);
+  EXPECT_EQ(d->close_confirmation, 0);
+  EXPECT_EQ(objectives(), d);
+  EXPECT_EQ(d->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 1);
+  EXPECT_NE(the_panel_system.find_panel("CloseProgramDialog"), nullptr);
+}
+
+// ---- the debug tools' object list -------------------------------------------------------
+
+TEST_F(Game_Dialogs_Test, TheObjToolPlacesTheTypeChosenFromTheList) {
+  debug_tool_panel* tools = screen->debug_panel;
+  ASSERT_NE(tools, nullptr);
+  game->set_interface_mode(18, 0);
+  tools->select_tool_button(18, 18);
+  tools->action(tools->buttons[debug_tool_panel::OBJ], 1, 0, 0);
+  auto* list = dynamic_cast<object_list_dialog*>(the_panel_system.find_panel("Object List Dialog"));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> names;
+  for (const auto& it : list->items) names.push_back(it.name);
+  EXPECT_EQ(names, (std::vector<std::string>{" <None> ", "archer", "centre", "worker"}));
+  // Cancel keeps the mode in force and selects its button again, not Obj's.
+  tools->buttons[debug_tool_panel::OBJ]->set_state(1);
+  {
+    ui::Dispatch_Guard guard;
+    list->action(list->cancel_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Object List Dialog"), nullptr);
+  EXPECT_EQ(game->interface_mode, 18);
+  EXPECT_EQ(tools->buttons[debug_tool_panel::MOVE]->get_state(), 1);
+  EXPECT_EQ(tools->buttons[debug_tool_panel::OBJ]->get_state(), 0);
+  // OK holds the chosen type for placing and enters the place-object mode.
+  tools->action(tools->buttons[debug_tool_panel::OBJ], 1, 0, 0);
+  list = dynamic_cast<object_list_dialog*>(the_panel_system.find_panel("Object List Dialog"));
+  ASSERT_NE(list, nullptr);
+  list->list->set_current_line(2);   // "centre"
+  {
+    ui::Dispatch_Guard guard;
+    list->action(list->ok_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Object List Dialog"), nullptr);
+  EXPECT_EQ(tools->list, nullptr);
+  EXPECT_EQ(view_game_state().held_master, 109);
+  EXPECT_EQ(game->interface_mode, 1);
+  EXPECT_EQ(tools->buttons[debug_tool_panel::OBJ]->get_state(), 1);
+  // In a session the list does not open.
+  game->set_single_player(0);
+  game->set_multiplayer(1);
+  tools->action(tools->buttons[debug_tool_panel::OBJ], 1, 0, 0);
+  EXPECT_EQ(the_panel_system.find_panel("Object List Dialog"), nullptr);
+  game->set_multiplayer(0);
+  game->set_single_player(1);
+  // The Game Screen deleted with the list open takes it along.
+  tools->action(tools->buttons[debug_tool_panel::OBJ], 1, 0, 0);
+  EXPECT_NE(tools->list, nullptr);
+}
+
+// ---- the close request ------------------------------------------------------------------
+
+TEST_F(Game_Dialogs_Test, ACloseRequestEndsAFullMapPrintFirst) {
+  the_map_print().step = Map_Print::RENDER;
+  game->set_pause(1, 1);
+  EXPECT_EQ(screen->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 1);
+  EXPECT_EQ(the_map_print().step, Map_Print::IDLE);
+  EXPECT_EQ(game->is_paused(1), 0);
+  EXPECT_NE(the_panel_system.find_panel("CloseProgramDialog"), nullptr) << "and the close is asked about";
+}
+
+// ---- chat -------------------------------------------------------------------------------
+
+TEST(Chat_Lines, TheFirstCharacterChoosesTheRecipientsOfThatLine) {
+  // Slots 1 to 3 hold players, 2 an ally; the chat log sends to slot 3 only.
+  const std::array<int, 9> log = {0, 0, 1, 0, 0, 0, 0, 0, 0};
+  auto has_player = [](int slot) { return slot <= 3; };
+  auto ally = [](int slot) { return slot == 2; };
+  struct Case {
+    const char* line;
+    const char* to;
+  } const cases[] = {
+      {";to friends", "NYNNNNNNN"}, {"#to the others", "YNYNNNNNN"},
+      {"*to everyone", "YYYNNNNNN"}, {"plain", "NNYNNNNNN"}, {"", "NNYNNNNNN"},
+  };
+  for (const Case& c : cases) {
+    const std::array<char, 9> to = chat::line_recipients(c.line, log, has_player, ally);
+    EXPECT_EQ(std::string(to.data(), to.size()), c.to) << c.line;
+  }
+}
+
+TEST(Chat_Lines, TheHistoryShowsLinesWithoutTheirLeadingMarkup) {
+  struct Case {
+    const char *line, *shown;
+  } const cases[] = {
+      {"<RED>attack", "attack"},         {"<WHITE>hello", "hello"},      {"@#3tribute", "tribute"},
+      {"<3 you <RED>", "<3 you <RED>"},  {"plain <BLUE>", "plain <BLUE>"}, {"@#", "@#"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chat::strip_chat_markup(c.line), c.shown) << c.line;
+  EXPECT_EQ(chat::strip_chat_markup(std::string(3000, 'x')).size(), game_messages::LINE_LIMIT);
+}
+
+TEST_F(Game_Dialogs_Test, TheQuickChatKeyOpensTheStripWhichEnterAndEscapeClose) {
+  auto strip = [] {
+    return dynamic_cast<SendQuickMessageDialog*>(the_panel_system.find_panel("Send Quick Message Dialog"));
+  };
+  for (int code : {0, 1}) {
+    ASSERT_EQ(game->is_paused(1), 0);
+    EXPECT_TRUE(screen->run_hotkey(20));
+    SendQuickMessageDialog* d = strip();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(game->is_paused(1), 1);
+    EXPECT_EQ(d->get_focused_child(), d->input);
+    EXPECT_EQ(d->get_width(), 540);
+    {
+      ui::Dispatch_Guard guard;
+      d->action(d->input, code, 0, 0);   // Enter with nothing typed, then Escape
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(strip(), nullptr) << code;
+    EXPECT_EQ(game->is_paused(1), 0) << code;
+  }
+  // A player out of the game is told so and gets no strip.
+  world->players[1]->game_status = 2;
+  screen->run_hotkey(20);
+  EXPECT_EQ(strip(), nullptr);
+  EXPECT_EQ(std::string(screen->notifications[0]->get_text()), text(3070));
+}
+
+// ---- the save key -----------------------------------------------------------------------
+
+TEST_F(Game_Dialogs_Test, TheSaveKeyPausesAndOpensTheSaveScreen) {
+  ASSERT_EQ(game->is_paused(1), 0);
+  EXPECT_TRUE(screen->run_hotkey(62));
+  EXPECT_NE(the_panel_system.find_panel("Save Game Screen"), nullptr);
+  EXPECT_EQ(game->is_paused(1), 1);
+}
+
+}  // namespace
