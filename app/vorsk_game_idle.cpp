@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/setup_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
@@ -14,6 +15,7 @@
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
 #include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
 
 namespace {
 
@@ -64,12 +66,20 @@ int VORSK_Game::handle_idle() {
     if (!out_of_sync_stop) {
       if (ai_setup_request) {
         ai_setup_request = 0;
-        // A new host takes over the computer players that have no AI yet.
-        if (comm_handler && comm_handler->is_host_machine() && world) {
+        // A new host takes over the computer players that have no AI yet; the rule engine
+        // comes first (sounds stopped while it is made), then every player's rule files.
+        auto* w = dynamic_cast<VORSK_World*>(world);
+        if (comm_handler && comm_handler->is_host_machine() && w && !w->rule_system) {
           set_wait_cursor();
-          for (int i = 1; i < int(world->players.size()); ++i)
-            if (auto* p = dynamic_cast<VORSK_Player*>(world->get_player(i)); p && p->is_computer_player())
+          for (int i = 1; i < int(w->players.size()); ++i)
+            if (auto* p = dynamic_cast<VORSK_Player*>(w->get_player(i)); p && p->is_computer_player() && !p->ai) {
+              if (!w->rule_system) {
+                seam::world_stop_sounds(*this);
+                w->create_rule_system();
+              }
               p->get_ai();
+            }
+          if (w->rule_system) w->reload_rule_files();
           set_arrow_cursor();
         }
       }

@@ -165,6 +165,11 @@ void vorsk_game_notice_receivers() {
     if (VORSK_Game* g = the_vorsk_game())
       if (KVO_Main_View* v = g->get_main_view()) v->flash_object(id, duration, mode, colour);
   };
+  vorsk_notice_receivers().redraw_views = [](int32_t with_mini_map) {
+    VORSK_Game* g = the_vorsk_game();
+    if (KVO_Main_View* v = g ? g->get_main_view() : nullptr) v->set_redraw(2);
+    if (KVO_Diamond_Map_View* d = g && with_mini_map ? g->get_diamond_map() : nullptr) d->set_redraw(2);
+  };
 }
 
 int VORSK_Game::open_game_screen() {

@@ -49,6 +49,11 @@ void vorsk_flash_object(int32_t object_id, int32_t duration_ms, int32_t mode, in
   if (auto receive = vorsk_notice_receivers().flash_object) receive(object_id, duration_ms, mode, colour);
 }
 
+void vorsk_redraw_views(int32_t with_mini_map) {
+  vorsk_notices().add({VORSK_Notice::REDRAW_VIEWS, 0, -1, with_mini_map, 0, 0});
+  if (auto receive = vorsk_notice_receivers().redraw_views) receive(with_mini_map);
+}
+
 void vorsk_signal_object(KVO_Static_Object* object, int32_t flag) {
   if (!object) return;
   vorsk_notices().add({VORSK_Notice::SIGNAL_OBJECT, 0, object->get_player_number(), object->id, flag, 0});

@@ -22,6 +22,7 @@ struct VORSK_Notice {
     INFORMATION_OBJECT,  // a computer player saw an object: player, object id
     PLAN_FINISHED,       // player, building id, plan id
     PLAN_LOST,           // notice 6: player, x, y (whole tiles), plan id
+  REDRAW_VIEWS,        // the whole map view, and the mini-map too when a is 1
   };
   Kind kind = GAME_EVENT;
   int32_t event = 0;   // the game event number (GAME_EVENT only)
@@ -50,6 +51,7 @@ VORSK_Notice_Recorder& vorsk_notices();
 struct VORSK_Notice_Receivers {
   void (*signal_object)(KVO_Static_Object* object, int32_t flag) = nullptr;
   void (*flash_object)(int32_t object_id, int32_t duration_ms, int32_t mode, int32_t colour) = nullptr;
+  void (*redraw_views)(int32_t with_mini_map) = nullptr;
 };
 VORSK_Notice_Receivers& vorsk_notice_receivers();
 
@@ -58,6 +60,8 @@ void vorsk_game_event(KVO_Game_World* world, int32_t event, int32_t player, int3
                       int32_t c = 0);
 void vorsk_flash_object(int32_t object_id, int32_t duration_ms, int32_t mode, int32_t colour);
 void vorsk_signal_object(KVO_Static_Object* object, int32_t flag);
+// What the player sees changed as a whole (the map shown or fogged): the views redraw all.
+void vorsk_redraw_views(int32_t with_mini_map);
 void vorsk_information_add_object(KVO_Player* player, KVO_Static_Object* object);
 void vorsk_plan_finished(KVO_Player* player, int32_t building_id, int32_t plan_id);
 void vorsk_plan_lost(KVO_Player* player, float x, float y, int32_t plan_id);

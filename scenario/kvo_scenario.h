@@ -39,12 +39,13 @@ class KVO_Scenario {
   int32_t victory_kind = 0;       // 0..3
   int32_t score_value = 0, time_value = 0;
   // Per scenario slot 0..8, kept in memory only until scenario records carry them: the three
-  // computer-player files (name, city plan, rule set), the AI type, the player kind and the
-  // starting tech level entry (-1 none, 1 to 4).
+  // computer-player files (name, city plan, rule set), the AI type, the player kind, the
+  // starting tech level entry (-1 none, 1 to 4) and the civilisation (-1 none).
   std::array<std::array<std::string, 3>, 9> ai_files;
   std::array<int32_t, 9> ai_type{};
   std::array<uint8_t, 9> player_kind{};
   std::array<int32_t, 9> tech_level{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};
+  std::array<int32_t, 9> civilization{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};
 };
 
 class VORSK_Trigger_System {

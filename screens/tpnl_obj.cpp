@@ -344,6 +344,11 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
       KVO_Player* owner = o->owner;
       const bool construction = m && m->type_code == 80 && !production && o->state == 0;
       if (owner && owner->player_number != 0 && !garrison_shown && (owner != player || (!production && !construction))) {
+        if (VORSK_Game* g = the_vorsk_game()) {
+          char civ[101] = {};
+          g->get_error_text(105, owner->civilization, 0, civ, int(sizeof civ));
+          dc.text_out(X + L.civ_x, Y + L.civ_y, civ, 0xFFFFFF);
+        }
         dc.text_out(X + L.owner_x, Y + L.owner_y, owner->name, 0xFFFFFF);
         const int n = owner->player_number;
         if (owner == player) {

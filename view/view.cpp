@@ -302,20 +302,10 @@ void view::scroll_reuse(int32_t old_x, int32_t old_y) {
   view_origin_y = origin_y;
   if (dx == 0 && dy == 0) return;
   // The part of the screen that stays visible moves by -d.
-  const ui::Rect& clip = get_clip_rect();
   KVO_Draw_Area* area = target_area_;
-  if (area && area->rows && area->lock("view::draw", 1)) {
-    const int32_t cols = w - std::abs(dx);
-    const int32_t sx = clip.left + std::max(dx, 0), tx = clip.left + std::max(-dx, 0);
-    auto move = [&](int32_t r) {
-      const int32_t sr = r + dy;
-      std::memmove(area->rows[clip.top + r] + tx, area->rows[clip.top + sr] + sx, size_t(cols));
-    };
-    if (dy >= 0)
-      for (int32_t r = 0; r < h - dy; ++r) move(r);
-    else
-      for (int32_t r = h - 1; r >= -dy; --r) move(r);
-    area->unlock("view::draw");
+  if (area && area->rows) {
+    start_strip_copy(area, dx, dy);
+    while (continue_strip_copy(true)) {}
   }
   previous_list->shift(dx, dy);
   terrain_buffer.move_origin(dx, dy);
@@ -330,6 +320,64 @@ void view::scroll_reuse(int32_t old_x, int32_t old_y) {
     terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
     dirty_rects.push_back(r);
   }
+}
+
+void plan_strips(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx, int32_t dy, std::vector<View_Strip>& out) {
+  out.clear();
+  if (x0 > x1 || y0 > y1 || (dx == 0 && dy == 0)) return;
+  const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+  if (std::abs(dx) >= w || std::abs(dy) >= h) {
+    out.push_back({x0, y0, x1, y1, x0 - dx, y0 - dy, x1 - dx, y1 - dy});
+    return;
+  }
+  const int32_t across_x = dx ? (w + std::abs(dx) - 1) / std::abs(dx) : 9999;
+  const int32_t across_y = dy ? (h + std::abs(dy) - 1) / std::abs(dy) : 9999;
+  const bool rows = across_y <= across_x;  // bands of |dy| rows, else of |dx| columns
+  const int32_t thick = rows ? std::abs(dy) : std::abs(dx), count = rows ? across_y : across_x;
+  // Content moving toward lower coordinates (d > 0) is copied from the low side first.
+  const bool from_low = (rows ? dy : dx) > 0;
+  for (int32_t i = 0; i < count; ++i) {
+    View_Strip b{x0, y0, x1, y1, 0, 0, 0, 0};
+    int32_t& lo = rows ? b.sy0 : b.sx0;
+    int32_t& hi = rows ? b.sy1 : b.sx1;
+    const int32_t first = rows ? y0 : x0, last = rows ? y1 : x1;
+    if (from_low) {
+      lo = first + i * thick;
+      hi = std::min(last, lo + thick - 1);
+    } else {
+      hi = last - i * thick;
+      lo = std::max(first, hi - thick + 1);
+    }
+    b.dx0 = b.sx0 - dx, b.dy0 = b.sy0 - dy, b.dx1 = b.sx1 - dx, b.dy1 = b.sy1 - dy;
+    out.push_back(b);
+  }
+}
+
+void view::start_strip_copy(KVO_Draw_Area* area, int32_t dx, int32_t dy) {
+  const ui::Rect& clip = get_clip_rect();
+  const int32_t w = get_width(), h = get_height();
+  plan_strips(std::max(dx, 0), std::max(dy, 0), w - 1 + std::min(dx, 0), h - 1 + std::min(dy, 0), dx, dy, strips);
+  next_strip = 0;
+  strip_clip_x = clip.left, strip_clip_y = clip.top;
+  strip_area_ = area;
+  strip_copy_pending = !strips.empty() && area;
+}
+
+bool view::continue_strip_copy(bool forced) {
+  // Our draw areas copy at once: there is no blitter to wait for.
+  do {
+    if (!strip_copy_pending) return false;
+    if (strip_area_->lock("view::draw", 1)) {
+      const View_Strip& b = strips[next_strip];
+      const size_t cols = size_t(b.sx1 - b.sx0 + 1);
+      for (int32_t r = 0; r <= b.sy1 - b.sy0; ++r)
+        std::memmove(strip_area_->rows[strip_clip_y + b.dy0 + r] + strip_clip_x + b.dx0,
+                     strip_area_->rows[strip_clip_y + b.sy0 + r] + strip_clip_x + b.sx0, cols);
+      strip_area_->unlock("view::draw");
+    }
+    if (++next_strip >= strips.size()) strip_copy_pending = false;
+  } while (forced && strip_copy_pending);
+  return strip_copy_pending;
 }
 
 void view::draw_view(int function, KVO_Draw_Area* area) {

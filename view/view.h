@@ -93,6 +93,22 @@ struct View_Game_State {
 };
 View_Game_State& view_game_state();
 
+// One band of a scroll's screen move: source and destination rectangles (inclusive).
+struct View_Strip {
+  int32_t sx0, sy0, sx1, sy1;
+  int32_t dx0, dy0, dx1, dy1;
+};
+// The bands that move the rectangle (x0, y0)-(x1, y1) by (-dx, -dy): |d| thick across the
+// axis that needs fewer of them, the first at the side the content moves toward, so that
+// no band overwrites pixels a later one still reads; one band when source and destination
+// do not overlap.
+void plan_strips(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx, int32_t dy, std::vector<View_Strip>& out);
+
+// The gate that fits the walls round a tile: for a class-8 master 487, 490, 665 or 673, the
+// variant of the direction (columns, rows, the two diagonals) along which the most tiles
+// nearby hold a gate or a wall, and the master itself on a tie or for any other master.
+int16_t wall_variant_at(KVO_Map& map, int16_t master_id, int16_t unit_class, int32_t column, int32_t row);
+
 // A flash slot: active, object id, start time, duration, highlight bits.
 struct View_Flash {
   int32_t active = 0, object_id = 0, start = 0, duration = 0, bits = 0;
@@ -142,7 +158,9 @@ class view : public panel, public KVO_Tile_Picture_Source {
   virtual int drag_area_action(int x0, int y0, int x1, int y1, int phase);
   virtual void draw_mode_21_overlay() {}
   virtual KVO_Draw_Area* get_draw_area();
-  virtual void draw_placement_preview() {}
+  // The engine's preview chooses the gate variant that fits the walls under the cursor;
+  // drawing the ghost is the game layer's.
+  virtual void draw_placement_preview();
   virtual int pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
                               int skip_negative);
   virtual int objects_in_rect(int x0, int y0, int x1, int y1, int first_layer, int last_layer, int player,
@@ -171,7 +189,22 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void mark_area_at_cursor();
   void set_full_map_mode(int on);
   void release_full_map_buffer();
-  void clear_markers() {}
+  // Animated overlays: shapes the view plays at map pixel points above the terrain, looping
+  // (mode 1) or once (mode 2; when one ends, every overlay goes after that frame).
+  struct Overlay {
+    KVO_Shape* shape = nullptr;
+    int32_t frame = 0;
+    int32_t map_x = 0, map_y = 0;
+    int32_t layer = 0;
+    int32_t mode = 1;
+    bool started = false;
+    uint32_t start = 0;
+    int32_t frame_ms = 100;
+    const uint8_t* table = nullptr;
+  };
+  void add_overlay(const Overlay& overlay) { overlays.push_back(overlay); }
+  void clear_markers() { overlays.clear(); }
+  std::vector<Overlay> overlays;
   bool is_object_drawn(int32_t object_id, bool flagged_too) const;
 
   // ---- terrain (view_terrain.cpp) ----
@@ -189,6 +222,8 @@ class view : public panel, public KVO_Tile_Picture_Source {
   bool screen_to_tile(int x, int y, int& column, int& row) const;
   int object_at(int x, int y, int first_layer, int last_layer, int32_t& object_id) const;
   bool select_in_rect(int minimum_level, int x0, int y0, int x1, int y1);
+  // A drag puts the cursor back where it was pressed (and takes that as its last point).
+  void cursor_to_press_point();
 
   // ---- the tile picture cache's source ----
   KVO_Shape* make_picture(int32_t shape) override;
@@ -227,8 +262,18 @@ class view : public panel, public KVO_Tile_Picture_Source {
     int32_t x0, y0, x1, y1;
   };
   std::vector<Rect> dirty_rects;
+  // The scroll's screen move, band by band: planned on the area, offset by the clip corner
+  // taken when it was planned.
+  std::vector<View_Strip> strips;
+  size_t next_strip = 0;
+  bool strip_copy_pending = false;
+  int32_t strip_clip_x = 0, strip_clip_y = 0;
+  void start_strip_copy(KVO_Draw_Area* area, int32_t dx, int32_t dy);
+  // Copies the next band (all of them when forced); false once nothing is pending.
+  bool continue_strip_copy(bool forced);
 
  private:
+  KVO_Draw_Area* strip_area_ = nullptr;
   void update_tile_metrics();
   void create_terrain_buffer();
   void scroll_reuse(int32_t old_origin_x, int32_t old_origin_y);
@@ -242,6 +287,7 @@ class view : public panel, public KVO_Tile_Picture_Source {
   bool project_tile(KVO_Tile* tile, int column, int row, KVO_Shape* source, int source_frame, KVO_Shape* target);
   uint32_t now() const;
   void track_hover();
+  void record_overlays();
 
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
 

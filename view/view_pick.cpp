@@ -6,6 +6,7 @@
 
 #include "app/core/field_bytes.h"
 #include "media/kvo_shape.h"
+#include "platform/input.h"
 #include "objects/kvo_static_object.h"
 #include "view/view.h"
 #include "world/kvo_game_world.h"
@@ -290,6 +291,11 @@ bool view::select_in_rect(int minimum_level, int x0, int y0, int x1, int y1) {
 
 // ---- drags ----------------------------------------------------------------------------------
 
+namespace {
+// Drags that hide the cursor while they last.
+bool hides_cursor(int kind) { return kind == 1 || kind == 2 || kind == 6 || kind == 7 || kind == 8; }
+}  // namespace
+
 int view::mouse_drag_start(int kind, int x, int y, int modifier1, int modifier2) {
   View_Pick_Result result;
   if (kind == 3) {
@@ -305,6 +311,7 @@ int view::mouse_drag_start(int kind, int x, int y, int modifier1, int modifier2)
   drag_kind = kind;
   last_drag_x = press_x = x;
   last_drag_y = press_y = y;
+  if (hides_cursor(kind)) platform::show_cursor(false);
   if (kind == 2 && player) {
     if (!modifier1 && !modifier2) player->clear_selection();
     set_redraw(1);
@@ -317,10 +324,16 @@ int view::mouse_drag_start(int kind, int x, int y, int modifier1, int modifier2)
   return 0;
 }
 
+void view::cursor_to_press_point() {
+  last_drag_x = press_x, last_drag_y = press_y;
+  platform::set_cursor_pos(press_x, press_y);
+}
+
 int view::mouse_drag_move(int x, int y) {
   if (x == last_drag_x && y == last_drag_y) return 0;
   const float before_x = player ? player->view_x : 0, before_y = player ? player->view_y : 0;
   const int dx = x - last_drag_x, dy = y - last_drag_y;
+  const bool near_press = std::abs(x - press_x) <= 8 && std::abs(y - press_y) <= 8;
   View_Pick_Result result;
   switch (drag_kind) {
     case 2:
@@ -335,6 +348,25 @@ int view::mouse_drag_move(int x, int y) {
       }
       last_drag_x = x, last_drag_y = y;
       break;
+    case 7:
+      // The view offsets follow the drag; the cursor stays near where the drag began.
+      if (player && std::abs(dy) < 100) {
+        const int16_t h = int16_t(dy / 2);
+        player->view_offset[1] = int16_t(player->view_offset[1] + h);
+        player->view_offset[0] = int16_t(player->view_offset[0] - h);
+      }
+      if (player && std::abs(dx) < 100) {
+        const int16_t h = int16_t(dx / 2);
+        player->view_offset[0] = int16_t(player->view_offset[0] + h);
+        player->view_offset[1] = int16_t(player->view_offset[1] + h);
+      }
+      if (near_press) {
+        last_drag_x = x, last_drag_y = y;
+        set_redraw(1);
+      } else {
+        cursor_to_press_point();
+      }
+      break;
     case 8:
       if (player && std::abs(dy) < 100) {
         const float l = float(int(dy / 2));
@@ -344,30 +376,45 @@ int view::mouse_drag_move(int x, int y) {
         const float l = float(int(dx / 2));
         player->view_x += l, player->view_y += l;
       }
-      last_drag_x = x, last_drag_y = y;
+      if (near_press)
+        last_drag_x = x, last_drag_y = y;
+      else
+        cursor_to_press_point();
       break;
-    case 4:
-      // The selected object follows the cursor over the ground.
-      if (player && player->selection_count > 0 && pick(40, 0, x, y, result) == 3) {
+    default: {
+      // Marking, moving an object and the editor's area drags scroll only at the view's
+      // edges, moving outward; a drag-scroll always does.
+      bool scroll = true;
+      if (drag_kind == 3 || drag_kind == 4 || drag_kind == 9) {
+        const ui::Rect& r = get_clip_rect();
+        scroll = (x <= r.left + tile_width && dx < 0) || (x >= r.right - tile_width && dx > 0) ||
+                 (y <= r.top + tile_height && dy < 0) || (y >= r.bottom - tile_height && dy > 0);
+      }
+      const int from_x = last_drag_x, from_y = last_drag_y;
+      if (scroll && player) {
+        if (std::abs(dy) < 200) player->view_x -= float(dy) / 16, player->view_y += float(dy) / 16;
+        player->view_x += float(dx) / 16, player->view_y += float(dx) / 16;
+      }
+      if (scroll && !near_press) {
+        cursor_to_press_point();
+      } else {
+        if (!scroll) press_x = x, press_y = y;
+        last_drag_x = x, last_drag_y = y;
+      }
+      if (drag_kind == 3 && pick(40, 0, x, y, result) == 3)
+        set_marked_area(marked_c0, marked_r0, int(result.x), int(result.y));
+      if (drag_kind == 4 && player && player->selection_count > 0 && pick(40, 0, x, y, result) == 3) {
+        // The selected object follows the cursor over the ground.
         KVO_Static_Object* o = player->last_selected ? player->last_selected : player->selection[0];
         if (o) o->set_position(result.x, result.y, 0);
         set_redraw(1);
       }
-      last_drag_x = x, last_drag_y = y;
-      break;
-    default:
-      if (player && drag_kind != 7) {
-        if (std::abs(dy) < 200) player->view_x -= float(dy) / 16, player->view_y += float(dy) / 16;
-        player->view_x += float(dx) / 16, player->view_y += float(dx) / 16;
-      }
-      last_drag_x = x, last_drag_y = y;
-      if (drag_kind == 3 && pick(40, 0, x, y, result) == 3)
-        set_marked_area(marked_c0, marked_r0, int(result.x), int(result.y));
       if (drag_kind == 9) {
-        drag_area_action(last_drag_x, last_drag_y, x, y, 2);
+        drag_area_action(from_x, from_y, x, y, 2);
         set_redraw(1);
       }
       break;
+    }
   }
   const bool moved = player && (player->view_x != before_x || player->view_y != before_y);
   if (moved) set_redraw(1);
@@ -375,6 +422,7 @@ int view::mouse_drag_move(int x, int y) {
 }
 
 int view::mouse_drag_end() {
+  if (drag_kind == 1 || drag_kind == 6 || drag_kind == 7 || drag_kind == 8) cursor_to_press_point();
   if (drag_kind == 2) {
     select_in_rect(4, std::min(press_x, last_drag_x), std::min(press_y, last_drag_y), std::max(press_x, last_drag_x),
                    std::max(press_y, last_drag_y));
@@ -384,6 +432,7 @@ int view::mouse_drag_end() {
     drag_area_action(press_x, press_y, press_x, press_y, 0);
     set_redraw(1);
   }
+  if (hides_cursor(drag_kind)) platform::show_cursor(true);
   drag_kind = 0;
   return 1;
 }

@@ -299,6 +299,37 @@ int view::tile_frame(int terrain, int slope, int column, int row) const {
 
 // ---- the terrain pass -----------------------------------------------------------------------
 
+void view::record_overlays() {
+  if (overlays.empty()) return;
+  const uint32_t t = now();
+  bool ended = false;
+  shape_draw_deferred = 1;
+  shape_draw_list = current_list.get();
+  shape_draw_list_add = &record_sink;
+  shape_draw_flags = 0;
+  shape_draw_object_id = -1;
+  for (Overlay& o : overlays) {
+    if (!o.shape || o.shape->frame_count() <= 0) continue;
+    if (!o.started) o.started = true, o.start = t;
+    if (o.frame_ms > 0) {
+      const uint32_t steps = (t - o.start) / uint32_t(o.frame_ms);
+      if (steps > 0) {
+        o.start += steps * uint32_t(o.frame_ms);
+        const int64_t next = int64_t(o.frame) + steps;
+        if (next >= o.shape->frame_count() && o.mode == 2) ended = true;
+        o.frame = int32_t(next % o.shape->frame_count());
+      }
+    }
+    const int32_t x = o.map_x - view_origin_x, y = o.map_y - view_origin_y;
+    shape_draw_layer = o.layer;
+    shape_draw_row = y;
+    o.shape->draw(target_area_, x, y, o.frame, o.table);
+  }
+  shape_draw_layer = 0;
+  shape_draw_deferred = 0;
+  if (ended) overlays.clear();   // the records of this frame stay drawn
+}
+
 void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state) {
   const bool particles = tile->sprite_chain && world && world->tile_sprites;
   if ((!tile->object_count && !particles) || !target_area_) return;
@@ -389,6 +420,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     shape_draw_object_id = -1;
     shape_draw_deferred = 0;
   }
+  record_overlays();
   current_list->make_layer_lists();
 
   // Ground records that changed dirty the terrain under them.

@@ -298,6 +298,7 @@ class KVO_Player {
   // saved (-1 none).
   int32_t start_x = -1, start_y = -1;
   float view_x = 0, view_y = 0;
+  int16_t view_offset[2] = {0, 0};  // moved by the map view's offset drag
   int16_t view_tile_x = 0, view_tile_y = 0;
   std::array<std::array<float, 2>, VIEW_HISTORY> view_history{};
   int32_t view_history_count = -2;

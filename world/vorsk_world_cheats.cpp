@@ -13,6 +13,7 @@
 #include "comm/kvo_lobby_link.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
 #include "scenario/kvo_scenario.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/vorsk_player.h"
@@ -97,10 +98,14 @@ void VORSK_World::run_cheat(int32_t player, int32_t cheat) {
       game_over_reason = 104;
       return;
     case 117:
-      if (single) set_map_visible(get_map_visible() ? 0 : 1);
+      if (!single) return;
+      set_map_visible(get_map_visible() ? 0 : 1);
+      vorsk_redraw_views(1);
       return;
     case 118:
-      if (single) set_map_fog(get_map_fog() ? 0 : 1);
+      if (!single) return;
+      set_map_fog(get_map_fog() ? 0 : 1);
+      vorsk_redraw_views(0);
       return;
     case 119:
       if (auto* c = dynamic_cast<VORSK_Command*>(command)) c->send_game_value(g->get_game_value() == 0.0f ? 1 : 0);

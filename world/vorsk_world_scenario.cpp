@@ -6,6 +6,8 @@
 #include "app/core/compressed_stream.h"
 #include "app/vorsk_game.h"
 #include "scenario/kvo_scenario.h"
+#include "world/kvo_civilization.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
@@ -70,10 +72,37 @@ int VORSK_World::read_scenario(int h, const KVO_New_Game_Settings& settings, con
   return ok;
 }
 
+namespace {
+// Gaia plays the ninth slot's civilisation: a prototype it lacks is cloned from that
+// civilisation's, one it has takes that one's values in place (so its objects keep their
+// record), keeping what is Gaia's own (its id, enable key and availability).
+void take_scenario_civilization(KVO_Player& gaia, int32_t index) {
+  const KVO_Game_World* w = gaia.world;
+  if (!w || index < 0 || size_t(index) >= w->civilizations.size() || !w->civilizations[size_t(index)]) return;
+  const KVO_Civilization& civ = *w->civilizations[size_t(index)];
+  gaia.civilization = int16_t(index);
+  if (gaia.masters.size() < civ.prototypes.size()) gaia.masters.resize(civ.prototypes.size());
+  for (size_t i = 0; i < civ.prototypes.size(); ++i) {
+    KVO_Master_Static_Object* source = civ.prototypes[i].get();
+    if (!source) continue;
+    std::unique_ptr<KVO_Master_Static_Object>& own = gaia.masters[i];
+    if (!own) {
+      own.reset(source->clone());
+      continue;
+    }
+    // An upgrade marks its source; the civilisation's own record stays as it is.
+    const uint8_t source_d = source->value_d;
+    own->copy_from(*source);
+    source->value_d = source_d;
+  }
+}
+}  // namespace
+
 int VORSK_World::setup_players_from_scenario() {
   if (!scenario_info || players.empty() || !players[0]) return 0;
   const int32_t level = scenario_info->tech_level[8];
   if (level < 0) return 1;
+  take_scenario_civilization(*players[0], scenario_info->civilization[8]);
   // Entries 1 to 4 take Gaia to the second, third and fourth levels and past the fourth.
   static constexpr std::array<int32_t, 5> codes{{0, 60, 61, 63, 39}};
   if (auto* gaia = dynamic_cast<VORSK_Player*>(players[0].get()); gaia && level >= 1 && level <= 4)

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A game alone in the real program on a virtual X display, driven with real input as a
 # player would: Main Menu, Single Player (a new player gives a name), Random Map Game, Start;
-# on the Game Screen the view scrolls by the arrow keys and at the window's edges, and the
-# window is closed the way a window manager's close box does. Exit code 0. (Saving and
-# loading are tested on the headless backend: the Game Screen takes no mouse clicks yet.)
-#   game_alone_program.sh GAME_DIR WORK_DIR
+# on the Game Screen the view scrolls by the arrow keys and at the window's edges; then the
+# game is played by mouse: saved through the Menu Dialog, a unit clicked and sent away by a
+# right click, the command centre clicked and its train button pressed, saved again, left for the Main Menu, loaded from the Load Saved Game Screen and saved once more;
+# the window is closed the way a window manager's close box does. Exit code 0. The outcomes
+# are read from the saved games by the game's own loader (the app tests' summary of a saved
+# game), which also tells where on the window the unit and the buttons are.
+#   game_alone_program.sh GAME_DIR WORK_DIR APP_TESTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
@@ -12,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 cat >"$work/run.sh" <<'EOS'
 set -u
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=400000 ./skarnhold &
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=400000 ./skarnhold 2>"$WORK/stderr.txt" &
 pid=$!
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
 stop() { echo "$1" >&2; shot failed; kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
@@ -89,6 +92,76 @@ xdotool mousemove 799 240 sleep 1.5 mousemove 400 240
 TRIES=50 wait_changed "$before" $MAP || stop "the right edge did not scroll the view"
 xdotool mousemove 0 240 sleep 1.5 mousemove 400 240
 shot scrolled
+
+# ---- by mouse ----
+SAVES="$PWD/savegame"
+# The menu button at the top right, then a button of the Menu Dialog (centred on the screen).
+menu() {
+  before=$(digest 260 137 576 463)
+  xdotool mousemove 778 11 click 1
+  TRIES=50 wait_changed "$before" 260 137 576 463 || stop "the menu button opened no Menu Dialog"
+  sleep 0.3
+  xdotool mousemove 408 "$1" click 1
+}
+# Saves through the Menu Dialog and the Save Game Screen; waits for the file and the game.
+save_as() {
+  menu 218
+  sleep 1
+  # The box holds the game's last name: cleared first.
+  xdotool key --delay 30 End $(printf 'BackSpace %.0s' $(seq 1 20))
+  xdotool type --delay 50 "$1"
+  xdotool key Return
+  for _ in $(seq 1 100); do [ -s "$SAVES/$1.gax" ] && break; sleep 0.2; done
+  [ -s "$SAVES/$1.gax" ] || stop "no saved game $1"
+  game_screen_up 100 || stop "the save did not go back to the game"
+  sleep 0.5
+}
+summary() {
+  env -u DISPLAY SKARN_BACKEND=null SKARN_SAVED_GAME_SUMMARY="$SAVES/$1.gax" "$APP_TESTS" --gtest_filter=Game_By_Mouse.SummaryOfASavedGame \
+    >"$WORK/$1.txt" 2>&1 || stop "the summary of $1 failed: $(tail -5 "$WORK/$1.txt")"
+}
+field() { awk -v k="$2" '$1 == "click" && $2 == k { print $3, $4, $5 }' "$WORK/$1.txt"; }
+object() { awk -v id="$2" '$1 == "object" && $2 == id { print $3, $4, $5, $6 }' "$WORK/$1.txt"; }
+
+save_as before
+summary before
+read -r unit ux uy <<<"$(field before unit)"
+read -r gx gy <<<"$(field before ground)"
+read -r centre cx cy <<<"$(field before centre)"
+read -r tx ty <<<"$(field before train)"
+[ -n "$unit" ] && [ -n "$gx" ] && [ -n "$centre" ] && [ -n "$tx" ] || stop "the summary shows no unit, centre or train button"
+# Select the unit, send it beside itself, select the command centre and press its train button;
+# the unit has begun to walk when the next save is made (it stood still before).
+xdotool mousemove "$ux" "$uy" click 1 sleep 0.5 mousemove "$gx" "$gy" click 3 sleep 0.5
+xdotool mousemove "$cx" "$cy" click 1 sleep 0.5 mousemove "$tx" "$ty" click 1 sleep 0.5
+sleep 1
+save_as after
+summary after
+read -r _ ux0 uy0 _ <<<"$(object before "$unit")"
+read -r _ ux1 uy1 _ <<<"$(object after "$unit")"
+"$PY" -c 'import sys; a = list(map(float, sys.argv[1:])); sys.exit(0 if abs(a[2] - a[0]) + abs(a[3] - a[1]) > 0.05 else 1)' \
+  "$ux0" "$uy0" "$ux1" "$uy1" || stop "the unit did not move ($ux0 $uy0 to $ux1 $uy1)"
+# (The train button's click sends the change of the queue, but the default world does not
+# carry it out yet: nothing is checked of it here.)
+
+# Back to the Main Menu (Quit, Yes), then Single Player, Load Saved Game, the first game.
+menu 178
+sleep 0.5
+xdotool mousemove 305 328 click 1
+wait_for all bright 68 438 72 442 || stop "quitting did not reach the Main Menu"
+xdotool mousemove 347 250 click 1
+sleep 1
+xdotool mousemove 603 286 click 1
+sleep 1
+xdotool mousemove 178 568 click 1
+game_screen_up || stop "the load did not reach the Game Screen"
+sleep 1
+save_as loaded
+summary loaded
+# The same units (ids and prototypes) as in the game that was saved.
+[ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/after.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
+  stop "the loaded game has other units"
+
 win=$(xdotool search --name "Thalorix Vesk" | head -1)
 [ -n "$win" ] || stop "no window to close"
 for _ in 1 2 3 4 5; do
@@ -99,7 +172,7 @@ kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
 wait $pid
 EOS
 TESTING="$here/../../testing" PY="$py" WORK="$work" bash "$here/../../platform/smoke/with_xvfb.sh" \
-  -s "-screen 0 800x600x24" env TESTING="$here/../../testing" PY="$py" WORK="$work" bash "$work/run.sh" ||
+  -s "-screen 0 800x600x24" env TESTING="$here/../../testing" PY="$py" WORK="$work" APP_TESTS="$3" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: a game alone started from the Main Menu and its view scrolled; the window closed"
+echo "ok: a game alone started from the Main Menu, scrolled, played by mouse, saved and loaded; the window closed"

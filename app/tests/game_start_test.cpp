@@ -3,30 +3,41 @@
 // through a running Game Screen, a saved game and its load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ai/vorsk_main_decision_ai.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_recorder.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "screens/command_area_data.h"
 #include "screens/game_start_seam.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
+#include "view/vorsk_main_view.h"
 #include "platform/scripted_input.h"
 #include "ui/panel_ez.h"
 #include "platform/clock.h"
 #include "ui/panel_ez.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_map.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
 
 namespace fs = std::filesystem;
 using game_start::SLOT_COMPUTER;
@@ -197,6 +208,35 @@ TEST_F(Game_Alone, StartsFromTheSetupAndTheGameScreenRunsTheWorld) {
     game->handle_idle();
   }
   EXPECT_GT(w->time, before);
+}
+
+// A machine that becomes the host without the rule engine makes it, gives every computer
+// player without an AI one, and writes out the rule files for them again.
+TEST_F(Game_Alone, ANewHostTakesOverTheComputerPlayers) {
+  ASSERT_TRUE(start());
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  auto* w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->rule_system, nullptr);
+  auto* computer = dynamic_cast<VORSK_Player*>(w->players[3].get());
+  ASSERT_TRUE(computer && computer->ai);
+  // As on a machine that did not run the computer players.
+  w->delete_rule_system();
+  computer->ai.reset();
+  fs::remove_all(folder / "data" / "load");
+  fs::create_directories(folder / "data" / "load");
+  game->ai_setup_request = 1;
+  platform::advance_manual_time(100);
+  game->handle_idle();
+  EXPECT_EQ(game->ai_setup_request, 0);
+  EXPECT_NE(w->rule_system, nullptr);
+  EXPECT_NE(computer->ai, nullptr);
+  EXPECT_NE(dynamic_cast<VORSK_Player*>(w->players[2].get())->ai, nullptr);
+  size_t written = 0;
+  for (const auto& e : fs::directory_iterator(folder / "data" / "load")) written += e.path().extension() == ".per";
+  EXPECT_EQ(written, 54u);
 }
 
 TEST_F(Game_Alone, RandomCivilisationsOfTeamMatesDiffer) {
@@ -430,4 +470,247 @@ TEST_F(Game_Alone, QuitQuestionLeavesForTheMainMenu) {
   EXPECT_EQ(the_panel_system.get_current_panel(), menu());
   EXPECT_EQ(game->game_mode, 2);
   EXPECT_EQ(game->world->players.size(), 0u);
+}
+
+// ---- the Game Screen by mouse -------------------------------------------------------------------
+
+// Clicks made through the platform's scripted input while the program runs, as a player's
+// would come: each step is taken once the one before has shown its result.
+class Game_By_Mouse : public Game_Alone {
+ protected:
+  VORSK_Screen_Game* screen = nullptr;
+  KVO_Player* me = nullptr;
+
+  bool start_game() {
+    if (!start()) return false;
+    choose_players();
+    if (game_start_services().start_game(*game) != Game_Start_Services::STARTED) return false;
+    ui::flush_deferred_destroys();
+    screen = game_screen();
+    me = game->world ? game->world->players[1].get() : nullptr;
+    platform::script_target(game->main_window);
+    // The headless pointer starts outside the window grown to the game's size, where the view
+    // would scroll away from what the test looked at; the edge scroll has its own tests.
+    if (screen) screen->map_view->scroll_settings.edge_enabled = 0;
+    return screen && me;
+  }
+  // Runs the program; `step` is asked on every pump once the scripted input is used up, and
+  // returns false when the run is over. Time moves 20 ms a pump.
+  void run(const std::function<bool()>& step) {
+    int pumps = 0;
+    const int hook = platform::add_pump_hook([&] {
+      platform::advance_manual_time(20);
+      if (++pumps == 20000) game->close_window();
+      else if (game->input_enabled && !platform::scripted_events_pending() && !step()) game->close_window();
+    });
+    game->run();
+    platform::remove_pump_hook(hook);
+  }
+  static void click_centre(int button, panel* p) {
+    platform::script_click(button, p->get_x() + p->get_width() / 2, p->get_y() + p->get_height() / 2);
+  }
+  // A window point of the map view where a click picks the object, found from the last
+  // drawn frame: of the points that pick it, the one nearest their middle, so that the next
+  // frame of its animation still covers it. False when none shows.
+  bool point_on(KVO_Static_Object* o, int& x, int& y) {
+    VORSK_Main_View* v = screen->map_view;
+    std::vector<std::pair<int, int>> hits;
+    for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2; py += 2)
+      for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2; px += 2) {
+        View_Pick_Result r;
+        if (v->pick(41, 2, px, py, r, nullptr, 0) == MAIN_PICK_OBJECT && r.object == o) hits.push_back({px, py});
+      }
+    if (hits.empty()) return false;
+    long sx = 0, sy = 0;
+    for (auto [px, py] : hits) sx += px, sy += py;
+    const long mx = sx / long(hits.size()), my = sy / long(hits.size());
+    auto distance = [&](const std::pair<int, int>& h) { return std::abs(h.first - mx) + std::abs(h.second - my); };
+    const auto best = *std::min_element(hits.begin(), hits.end(),
+                                        [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    x = best.first, y = best.second;
+    return true;
+  }
+  // The first object of the player of a kind (70 units, 80 buildings that train) that a
+  // click on the view picks, with the point.
+  KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o->master && o->master->type_code == type_code && point_on(o, x, y)) return o;
+    return nullptr;
+  }
+  void print_click_points() {
+    int x = 0, y = 0;
+    KVO_Static_Object* unit = visible_own(70, x, y);
+    if (!unit) return;
+    std::printf("click unit %d %d %d\n", int(unit->id), x, y);
+    std::printf("click ground %d %d\n", ground_beside(x), y);
+    KVO_Static_Object* centre = visible_own(80, x, y);
+    if (!centre) return;
+    std::printf("click centre %d %d %d\n", int(centre->id), x, y);
+    me->clear_selection();
+    me->select_object(centre, 0);
+    screen->update_selected_object();
+    for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) {
+      tpnl_btn* b = screen->buttons[size_t(i)];
+      if (b->get_active() && b->state_values[0] == 18) {
+        std::printf("click train %d %d\n", b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2);
+        break;
+      }
+    }
+  }
+  int play_by_mouse(bool train, std::string& failed);
+  // The x of a ground point three tiles' width beside a point, towards the view's middle.
+  int ground_beside(int x) const {
+    const VORSK_Main_View* v = screen->map_view;
+    return x < v->get_x() + v->get_width() / 2 ? x + 96 : x - 96;
+  }
+  bool selected(KVO_Static_Object* o) const {
+    return me->selection_count == 1 && me->selection[0] == o;
+  }
+};
+
+// The menu button is the rightmost of the top bar, where the player looks for it.
+TEST_F(Game_By_Mouse, TheMenuButtonAtTheTopRightOpensTheMenuDialog) {
+  ASSERT_TRUE(start_game());
+  tpnl_btn* rightmost = nullptr;
+  for (int code : {168, 149, 13, 14, 15}) {
+    tpnl_btn* b = screen->game_button(code);
+    ASSERT_NE(b, nullptr) << code;
+    EXPECT_LT(b->get_y(), screen->map_view->get_y()) << code;
+    if (!rightmost || b->get_x() > rightmost->get_x()) rightmost = b;
+  }
+  EXPECT_EQ(rightmost, screen->game_button(15));
+  bool clicked = false, opened = false;
+  int waited = 0;
+  run([&] {
+    if (!clicked) {
+      clicked = true;
+      click_centre(1, rightmost);
+      return true;
+    }
+    opened = the_panel_system.find_panel("Menu Dialog") != nullptr;
+    return !opened && ++waited < 200;
+  });
+  EXPECT_TRUE(opened);
+}
+
+// A left click on a unit selects it, a right click on the ground sends it there; a click on
+// the command centre selects it and shows its train button; with `train`, a click on that
+// button queues a unit. The step reached is returned, with what failed.
+int Game_By_Mouse::play_by_mouse(bool train, std::string& failed) {
+  if (!start_game()) {
+    failed = "no game";
+    return -1;
+  }
+  KVO_Static_Object* unit = nullptr;
+  KVO_Static_Object* centre = nullptr;
+  float from_x = 0, from_y = 0;
+  int step = 0, waited = 0, x = 0, y = 0;
+  tpnl_btn* button = nullptr;
+  auto fail = [&](const char* why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    switch (step) {
+      case 0:   // a frame drawn with the unit in view
+        if (++waited < 10) return true;
+        unit = visible_own(70, x, y);
+        if (!unit) return fail("no unit of the player is on the view");
+        from_x = unit->x, from_y = unit->y;
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1:
+        if (!selected(unit)) return ++waited < 200 || fail("a left click on the unit did not select it");
+        platform::script_click(2, ground_beside(x), y);
+        ++step, waited = 0;
+        return true;
+      case 2:
+        if (std::abs(unit->x - from_x) + std::abs(unit->y - from_y) < 0.5f) {
+          if (++waited < 1000) return true;
+          return fail("the right click did not move the unit");
+        }
+        centre = visible_own(80, x, y);
+        if (!centre) return fail("the command centre is not on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 3:
+        if (!selected(centre)) return ++waited < 200 || fail("a left click on the command centre did not select it");
+        for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS && !button; ++i) {
+          tpnl_btn* b = screen->buttons[size_t(i)];
+          if (b->get_active() && b->state_values[0] == 18) button = b;
+        }
+        // The command area follows the selection on the screen's next update.
+        if (!button) return ++waited < 200 || fail("the command centre shows no train button");
+        ++step, waited = 0;
+        if (!train) return false;
+        click_centre(1, button);
+        return true;
+      default:
+        // Without training the run ended at the train button (the pumps go on while the
+        // window closes).
+        if (!train) return false;
+        if (command_data::production_queue_count(centre) > 0) {
+          ++step;
+          return false;
+        }
+        if (++waited < 1500) return true;
+        return fail("the train button queued nothing");
+    }
+  });
+  return step;
+}
+
+TEST_F(Game_By_Mouse, MapClicksSelectAndMoveAndTheCommandCentreOffersTraining) {
+  std::string failed;
+  EXPECT_EQ(play_by_mouse(false, failed), 4);
+  EXPECT_EQ(failed, "");
+}
+
+// The click reaches the train button, which sends the change of the queue, but on the
+// default world the command is not carried out yet (no cost paid, nothing queued).
+TEST_F(Game_By_Mouse, DISABLED_ATrainButtonClickQueuesAUnit) {
+  std::string failed;
+  EXPECT_EQ(play_by_mouse(true, failed), 5);
+  EXPECT_EQ(failed, "");
+}
+
+// The program test's reader of the games it saves: set SKARN_SAVED_GAME_SUMMARY to a saved
+// game; the game is loaded here at 800 x 600 and one line is printed for each object of
+// player 1 ("object id prototype x y queued"), then where on the window the player would
+// click: a unit and the ground beside it, the command centre and, with it selected, its
+// train button ("click what x y").
+TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
+  const char* path = std::getenv("SKARN_SAVED_GAME_SUMMARY");
+  if (!path || !*path) GTEST_SKIP() << "for the program test";
+  ASSERT_TRUE(start());
+  if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
+  // The program test's window: 800 x 600.
+  game->set_game_size(800, 600);
+  const fs::path file(path);
+  fs::copy_file(file, folder / "savegame" / file.filename(), fs::copy_options::overwrite_existing);
+  ASSERT_EQ(game_start_services().load_saved_game(*game, file.filename().string().c_str(), 0),
+            Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  screen = game_screen();
+  ASSERT_NE(screen, nullptr);
+  screen->map_view->scroll_settings.edge_enabled = 0;
+  me = game->world->players[1].get();
+  const auto listed = me->objects->listed();
+  std::vector<KVO_Static_Object*> objects(listed.begin(), listed.end());
+  std::sort(objects.begin(), objects.end(), [](auto* a, auto* b) { return a->id < b->id; });
+  for (KVO_Static_Object* o : objects)
+    std::printf("object %d %d %.2f %.2f %d\n", int(o->id), o->master ? int(o->master->id) : -1, double(o->x),
+                double(o->y), command_data::production_queue_count(o));
+  // A few frames drawn (with the time nearly standing still), so that the view shows what
+  // was saved; the points are read while the game runs.
+  int frames = 0;
+  platform::script_target(game->main_window);
+  run([&] {
+    if (++frames < 10) return true;
+    if (frames == 10) print_click_points();
+    return false;
+  });
+  std::fflush(stdout);
 }

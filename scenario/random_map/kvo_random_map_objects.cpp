@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "objects/kvo_static_object.h"
+#include "units/movement/kvo_path_host.h"
+#include "world/kvo_obstruction_index.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -35,6 +37,7 @@ constexpr int32_t VARIANTS[49][6] = {
 };
 constexpr int32_t WALL_CLASS = 6;
 constexpr int32_t WORKER = 83, SECOND_WORKER = 293;
+constexpr int32_t GATE_LENGTH = 4;
 
 // A player's buildings stand finished from the start: a home building left a foundation could
 // never be finished, as it has no hit points to build on. They are finished only once every
@@ -89,6 +92,47 @@ struct KVO_Random_Map_Objects::Entry_Run {
   Random_Map_Tile_Node candidates;
 };
 
+// What the wall planner's passability tree reads: the module's map, its ground index when
+// that covers the map (objects obstruct), and the world's objects and alliances.
+struct KVO_Random_Map_Objects::Wall_Host final : KVO_Path_Host {
+  explicit Wall_Host(KVO_Random_Map_Objects& m) : m(m) {
+    KVO_Obstruction_Index* ground = m.map->ground_index.get();
+    if (ground && ground->is_set_up() && ground->get_width() == m.width && ground->get_height() == m.height)
+      index = ground;
+    else
+      clear_words.assign(size_t(m.width) * size_t(m.height), 0);
+  }
+  int32_t map_width() const override { return m.width; }
+  int32_t map_height() const override { return m.height; }
+  const uint32_t* tile_words(uint8_t) const override { return index ? index->tile_rows()[0] : clear_words.data(); }
+  uint32_t terrain_class_mask(const std::vector<float>&) const override { return ~0u; }
+  int32_t tile_terrain(int32_t x, int32_t y) const override { return m.on_map(x, y) ? m.tile(x, y).terrain : -1; }
+  bool tile_has_standing_object(int32_t, int32_t, uint8_t, const int32_t*, int32_t) const override { return false; }
+  int32_t tile_object_count(int32_t, int32_t) const override { return 0; }
+  int32_t find_object_on_tile(int32_t player, int32_t unit_class, int32_t x, int32_t y) const override {
+    int32_t count = 0;
+    return m.world ? m.world->find_object_on_tile(player, unit_class, x, y, count, 1) : -1;
+  }
+  bool is_ally(int32_t player, int32_t other) const override {
+    const KVO_Player* p = m.world ? m.world->get_player(player) : nullptr;
+    return player == other || (p && p->is_ally(other));
+  }
+  bool gate_lets_through(int32_t, int32_t, int32_t) const override { return false; }
+  bool get_target(int32_t, KVO_Path_Target&) const override { return false; }
+  int32_t world_time() const override { return 0; }
+  int32_t segment_obstructions(float, float, float, float, float, uint32_t, const int32_t*, int32_t, int32_t,
+                               const int32_t*, int32_t, KVO_Path_Hit*, int32_t) const override {
+    return 0;
+  }
+  void tile_objects(int32_t, int32_t, int32_t, std::vector<KVO_Path_Tile_Object>& out) const override { out.clear(); }
+
+  KVO_Random_Map_Objects& m;
+  KVO_Obstruction_Index* index = nullptr;
+  std::vector<uint32_t> clear_words;
+};
+
+KVO_Random_Map_Objects::~KVO_Random_Map_Objects() = default;
+
 KVO_Random_Map_Objects::KVO_Random_Map_Objects(KVO_Map* m, KVO_RANDOM_MAP_MODULE* p, KVO_Game_World* w,
                                                const Random_Map_Object_Set* s, bool terrain_objects)
     : KVO_RANDOM_MAP_MODULE(m, p, p == nullptr), world(w), place_terrain_objects(terrain_objects) {
@@ -131,6 +175,9 @@ bool KVO_Random_Map_Objects::module() {
   clear_node_lists();
   made.assign(size_t(std::clamp(set.entry_count, 0, RANDOM_MAP_SET_SIZE)), 0);
   to_finish.clear();
+  gates_made = {};
+  start_areas_made = false;
+  start_areas.clear();
   for (int32_t i = 0; i < int32_t(made.size()); ++i) place_entry(i);
   finish_start_buildings();
   // The zone maps were made for the terrain as it stood; the list rebuilds on demand.
@@ -263,7 +310,10 @@ void KVO_Random_Map_Objects::place_around(Entry_Run& run, const Random_Map_Land_
   if (!master) return;
   int32_t count = run.count;
   if (anchor && type == WORKER && e.count == 1) count = int32_t(owner->attribute(84));
-  if (anchor && master->unit_class == WALL_CLASS) return;   // walls follow the players' start areas
+  if (anchor && master->unit_class == WALL_CLASS) {
+    place_walls(run, *anchor, owner, type);
+    return;
+  }
   // The zone map of the prototype's ground; around an anchor its own tile counts as ground.
   std::vector<float> passable(55, 0.0f);
   const int32_t row = master->terrain_restriction;
@@ -337,4 +387,61 @@ void KVO_Random_Map_Objects::place_around(Entry_Run& run, const Random_Map_Land_
     make_placed(owner, type, px, py);
   }
   drop_list(*this, run.candidates);
+}
+
+bool KVO_Random_Map_Objects::collect_start_areas(int32_t inner, int32_t outer) {
+  // The tree is made now rather than with the module, so that it sees the lands and
+  // terrain the earlier modules painted.
+  KVO_Player* gaia = world ? world->get_player(0) : nullptr;
+  const KVO_Master_Static_Object* walker = gaia ? gaia->get_master(WORKER) : nullptr;
+  if (!walker || walker->terrain_restriction < 0 ||
+      size_t(walker->terrain_restriction) >= world->restriction_factors.size())
+    return false;
+  wall_host = std::make_unique<Wall_Host>(*this);
+  wall_tree = std::make_unique<KVO_Passability_Tree>(wall_host.get(),
+                                                     world->restriction_factors[size_t(walker->terrain_restriction)]);
+  // Each player's start is its land: its home building may still be a foundation.
+  std::vector<std::pair<int32_t, int32_t>> homes(8, {-1, -1});
+  for (int32_t a = 0; a < std::clamp(set.anchor_count, 0, RANDOM_MAP_SET_SIZE); ++a) {
+    const Random_Map_Land_Anchor& l = set.anchors[size_t(a)];
+    if (l.player >= 1 && l.player <= 8 && homes[size_t(l.player - 1)].first < 0 && world->get_player(l.player))
+      homes[size_t(l.player - 1)] = {l.x, l.y};
+  }
+  start_areas = wall_tree->collect_start_areas(inner, outer, true, homes);
+  return true;
+}
+
+void KVO_Random_Map_Objects::place_walls(Entry_Run& run, const Random_Map_Land_Anchor& anchor, KVO_Player* owner,
+                                         int32_t wall) {
+  const Random_Map_Object_Info& e = *run.info;
+  if (!start_areas_made) {
+    start_areas_made = true;
+    if (!collect_start_areas(std::max(0, e.min_distance), std::max(0, e.max_distance))) return;
+  }
+  const int32_t p = anchor.player;
+  if (p < 1 || p > int32_t(start_areas.size())) return;
+  for (const KVO_Passability_Tree::Start_Run& r : start_areas[size_t(p - 1)]) {
+    if (!r.open) continue;
+    const int32_t dx = (r.x2 > r.x1) - (r.x2 < r.x1), dy = (r.y2 > r.y1) - (r.y2 < r.y1);
+    const int32_t tiles = std::max(std::abs(r.x2 - r.x1), std::abs(r.y2 - r.y1)) + 1;
+    int32_t open_tiles = 0;
+    if (tiles >= GATE_LENGTH) {
+      const int32_t direction = dy == 0 ? 0 : dx == 0 ? 2 : dy > 0 ? 1 : 3;
+      int32_t& made_here = gates_made[size_t(p)][size_t(direction)];
+      if (made_here < 2 && owner->get_master(GATES[direction])) {
+        // The gate spans the run's first four tiles.
+        const float half = float(GATE_LENGTH - 1) / 2;
+        make_placed(owner, GATES[direction], float(r.x1) + 0.5f + half * float(dx), float(r.y1) + 0.5f + half * float(dy));
+        ++made_here;
+        ++run.made;
+        open_tiles = GATE_LENGTH;
+      }
+    }
+    int32_t x = r.x1, y = r.y1;
+    for (int32_t i = 0; i < tiles; ++i, x += (x != r.x2) * dx, y += (y != r.y2) * dy) {
+      if (i < open_tiles) continue;
+      make_placed(owner, wall, float(x) + 0.5f, float(y) + 0.5f);
+      ++run.made;
+    }
+  }
 }

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "scenario/random_map/kvo_random_map_land.h"
+#include "units/movement/kvo_passability_tree.h"
 
 class KVO_Game_World;
 class KVO_Player;
@@ -52,6 +54,9 @@ int32_t get_unit_variant(int32_t object_type, int32_t style);
 
 class KVO_Random_Map_Objects : public KVO_RANDOM_MAP_MODULE {
  public:
+  // Gate types by a wall run's direction: along x, down-right, along y, up-right.
+  static constexpr int32_t GATES[4] = {667, 659, 64, 88};
+  ~KVO_Random_Map_Objects() override;
   KVO_Random_Map_Objects(KVO_Map* map, KVO_RANDOM_MAP_MODULE* parent, KVO_Game_World* world,
                          const Random_Map_Object_Set* set, bool place_terrain_objects);
   bool module() override;
@@ -76,6 +81,16 @@ class KVO_Random_Map_Objects : public KVO_RANDOM_MAP_MODULE {
   void position_of(const KVO_Master_Static_Object* master, int32_t c, int32_t r, float& x, float& y) const;
   void make_placed(KVO_Player* owner, int32_t id, float x, float y);
   void finish_start_buildings();
+  void place_walls(Entry_Run& run, const Random_Map_Land_Anchor& anchor, KVO_Player* owner, int32_t wall);
+  bool collect_start_areas(int32_t inner, int32_t outer);
+  // The start areas of every player, collected for the first wall entry; gates made per
+  // player and run direction.
+  struct Wall_Host;
+  std::unique_ptr<Wall_Host> wall_host;
+  std::unique_ptr<KVO_Passability_Tree> wall_tree;
+  bool start_areas_made = false;
+  std::vector<std::vector<KVO_Passability_Tree::Start_Run>> start_areas;
+  std::array<std::array<int32_t, 4>, 9> gates_made{};
   // Start buildings placed by this run, finished after the last entry.
   std::vector<int32_t> to_finish;
 };

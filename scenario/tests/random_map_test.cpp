@@ -3,6 +3,7 @@
 // definitions' two stored forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -396,6 +397,123 @@ TEST(Random_Map_Objects, UnitVariants) {
     int32_t type, style, variant;
   } cases[] = {{993, 2, 2}, {5, 3, 5}, {44, 6, 77}, {2, 1, 993}, {1036, 5, 1038}, {993, 0, 993}, {993, 7, 993}};
   for (const Case& c : cases) EXPECT_EQ(get_unit_variant(c.type, c.style), c.variant) << c.type << " " << c.style;
+}
+
+// Walls round player 1's land (home (16, 22), ring 6 to 10) with player 2 to its right at
+// (48, 22): the pieces placed, the tiles they close and the walker's flood from the home.
+struct Wall_Run {
+  static constexpr int16_t WALL = 72;
+  static constexpr int32_t W = 64, H = 44, HX = 16, HY = 22, INNER = 6, OUTER = 10;
+  // land(x, y): the tile is dry land (else water).
+  template <class Land>
+  Wall_Run(bool enemies, Land land) : w(W, H) {
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) w.map->get_tile(x, y)->terrain = land(x, y) ? 0 : 1;
+    w.world.players.push_back(std::make_unique<KVO_Player>(&w.world, 2));
+    for (int32_t a = 1; a <= 2; ++a)
+      for (int32_t b = 1; b <= 2; ++b)
+        if (a != b) w.world.get_player(a)->set_diplomacy(b, enemies ? STANCE_ENEMY : STANCE_ALLY);
+    w.add_master(83, 70, 0.2f, Map_World::LAND);
+    w.add_master(WALL, 80, 0.5f, Map_World::LAND)->unit_class = 6;
+    w.player->get_master(WALL)->unit_class = 6;
+    for (int32_t g : KVO_Random_Map_Objects::GATES) w.add_master(int16_t(g), 80, 0.5f, Map_World::LAND);
+    KVO_Random_Map_Objects m(w.map, nullptr, &w.world, nullptr, false);
+    m.set.anchors[0] = {HX, HY, 1, 1};
+    m.set.anchors[1] = {48, HY, 1, 2};
+    m.set.anchor_count = 2;
+    Random_Map_Object_Info e;
+    e.object = WALL;
+    e.placement = 1;
+    e.min_distance = INNER;
+    e.max_distance = OUTER;
+    m.set.entries[0] = e;
+    m.set.entry_count = 1;
+    skarn_srand(3);
+    m.module();
+    blocked.assign(size_t(W) * H, 0);
+    for (const KVO_Static_Object* o : w.live) {
+      EXPECT_EQ(o->owner, w.player);
+      if (o->master->id == WALL) {
+        ++walls;
+        close(o->x, o->y);
+        continue;
+      }
+      const int32_t* g = std::find(std::begin(KVO_Random_Map_Objects::GATES), std::end(KVO_Random_Map_Objects::GATES),
+                                   o->master->id);
+      if (g == std::end(KVO_Random_Map_Objects::GATES)) {
+        ADD_FAILURE() << "not a wall or gate: " << o->master->id;
+        continue;
+      }
+      const int32_t k = int32_t(g - KVO_Random_Map_Objects::GATES);
+      ++gates[k];
+      static constexpr int32_t DX[4] = {1, 1, 0, 1}, DY[4] = {0, 1, 1, -1};
+      for (int32_t i = 0; i < 4; ++i) close(o->x + (float(i) - 1.5f) * float(DX[k]), o->y + (float(i) - 1.5f) * float(DY[k]));
+    }
+    // A walker from the home over dry land, stopped by walls and gates.
+    reached.assign(blocked.size(), 0);
+    std::vector<std::pair<int32_t, int32_t>> todo{{HX, HY}};
+    reached[size_t(HY) * W + HX] = 1;
+    while (!todo.empty()) {
+      auto [c, r] = todo.back();
+      todo.pop_back();
+      for (auto [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int32_t nc = c + dc, nr = r + dr;
+        if (nc < 0 || nr < 0 || nc >= W || nr >= H || !land(nc, nr)) continue;
+        const size_t i = size_t(nr) * W + nc;
+        if (reached[i] || blocked[i]) continue;
+        reached[i] = 1;
+        todo.emplace_back(nc, nr);
+      }
+    }
+  }
+  void close(float x, float y) {
+    const int32_t c = int32_t(std::floor(x)), r = int32_t(std::floor(y));
+    ASSERT_TRUE(c >= 0 && r >= 0 && c < W && r < H);
+    EXPECT_FALSE(blocked[size_t(r) * W + c]) << "two pieces on " << c << "," << r;
+    blocked[size_t(r) * W + c] = 1;
+    pieces.emplace_back(c, r);
+    const int32_t d = std::max(std::abs(c - HX), std::abs(r - HY));
+    EXPECT_TRUE(d >= INNER && d <= OUTER) << c << "," << r;
+  }
+  int32_t all_gates() const { return gates[0] + gates[1] + gates[2] + gates[3]; }
+  bool reaches(int32_t c, int32_t r) const { return reached[size_t(r) * W + c] != 0; }
+
+  Map_World w;
+  std::vector<uint8_t> blocked, reached;
+  std::vector<std::pair<int32_t, int32_t>> pieces;
+  int32_t walls = 0, gates[4] = {};
+};
+
+TEST(Random_Map_Objects, WallsAndGatesCloseAPlayerLandAgainstEnemies) {
+  auto everywhere = [](int32_t, int32_t) { return true; };
+  {
+    SCOPED_TRACE("open land");
+    Wall_Run run(true, everywhere);
+    EXPECT_GE(run.pieces.size(), size_t(4 * 2 * Wall_Run::INNER)) << run.walls << " walls";  // all round the ring
+    EXPECT_GT(run.all_gates(), 0);
+    for (int32_t n : run.gates) EXPECT_LE(n, 2);
+    for (int32_t y = 0; y < Wall_Run::H; ++y)
+      for (int32_t x = 0; x < Wall_Run::W; ++x)
+        if (run.reaches(x, y)) {
+          EXPECT_LT(std::max(std::abs(x - Wall_Run::HX), std::abs(y - Wall_Run::HY)), Wall_Run::OUTER) << x << "," << y;
+        }
+  }
+  {
+    SCOPED_TRACE("allies");
+    Wall_Run run(false, everywhere);
+    EXPECT_TRUE(run.pieces.empty());
+  }
+  {
+    // Player 1's land is an island but for a causeway (rows 20 to 23) toward player 2:
+    // only the causeway is closed.
+    SCOPED_TRACE("a causeway");
+    auto land = [](int32_t x, int32_t y) { return (x >= 4 && x <= 25 && y >= 4 && y <= 39) || x >= 40 || (y >= 20 && y <= 23); };
+    Wall_Run run(true, land);
+    EXPECT_FALSE(run.pieces.empty());
+    for (auto [c, r] : run.pieces) EXPECT_TRUE(r >= 20 && r <= 23 && c > Wall_Run::HX) << c << "," << r;
+    EXPECT_FALSE(run.reaches(48, 22));
+    EXPECT_TRUE(run.reaches(Wall_Run::HX, 35));   // the rest of the island stays open
+  }
 }
 
 // ---- definitions ----

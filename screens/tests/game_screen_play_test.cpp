@@ -1,6 +1,6 @@
 // The Game Screen over a real headless game on the default world: the object panel reads
 // the game's own buildings and units (training queue, building site, upgraded attack,
-// status icons), and what the game signals reaches the screen's mini-map.
+// status icons), what the game signals reaches the screen's mini-map, and the market trades.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "screens/game_screen_seams.h"
+#include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
 #include "testing/app_sandbox.h"
@@ -378,6 +379,77 @@ TEST_F(Played_Game_Screen, SelectedBuildingsSetPointIsACrossOnTheMiniMap) {
     EXPECT_EQ(pixel(px + 2, py - 2) == 255, set == 1) << set;
     EXPECT_EQ(pixel(px - 2, py - 2) == 255, set == 1) << set;
   }
+}
+
+// Another player's object names its owner, the owner's civilisation and the relation.
+TEST_F(Played_Game_Screen, AnotherPlayersObjectShowsTheOwnersCivilisation) {
+  KVO_Player* other = world->get_player(2);
+  ASSERT_NE(other, nullptr);
+  KVO_Static_Object* theirs = nullptr;
+  for (KVO_Static_Object* o : other->objects->listed())
+    if (o && o->master && o->master->id == 109) theirs = o;
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_TRUE(other->civilization == 1 || other->civilization == 2) << other->civilization;
+  show(theirs);
+  Texts t;
+  screen->object_panel->draw();
+  EXPECT_TRUE(t.has(other->civilization == 1 ? "Northmen" : "Rivermen"));
+  EXPECT_TRUE(t.has(other->name));
+}
+
+// The default world's market, end to end: the builders offer it on the barracks' build page,
+// and a finished one trades through its buttons. A press only sends the order; the world's
+// command step carries it out, and what it pays or costs is the price the button showed.
+TEST_F(Played_Game_Screen, TheMarketTradesThroughItsButtonsAndTheCommandStep) {
+  auto* home = find<VORSK_Building_Object>(109);
+  KVO_Static_Object* worker = nullptr;
+  for (KVO_Static_Object* o : me->objects->listed())
+    if (o && o->master && o->master->unit_class == 58) worker = o;
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(worker, nullptr);
+  auto slot = [&](int i) { return screen->buttons[size_t(i)]; };
+  auto select = [&](KVO_Static_Object* o) {
+    me->clear_selection();
+    me->select_object(o, 0);
+    screen->update_selected_object();
+  };
+  select(worker);
+  ASSERT_EQ(screen->handle_command_button(115, 0, 0), 1);
+  bool offered = false;
+  for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i)
+    offered = offered || (slot(i)->shown && slot(i)->state_values[0] == 19 && slot(i)->state_values2[0] == 84);
+  EXPECT_TRUE(offered) << "the market on the builders' page";
+
+  auto* market = dynamic_cast<VORSK_Building_Object*>(me->make_object(84, home->x, home->y + 7.0f, 0, 0));
+  ASSERT_NE(market, nullptr);
+  market->set_state(2);
+  ASSERT_NE(market->master->standing_sprite, nullptr) << "the market has its picture";
+  select(market);
+  ASSERT_TRUE(slot(5)->shown);
+  const float carbon = me->attribute(1), nova = me->attribute(3);
+  const int sell_price = slot(5)->get_count();
+  ASSERT_GT(sell_price, 0);
+  // Sell 100 carbon: nothing changes until the command step takes the order.
+  ASSERT_EQ(screen->handle_command_button(slot(5)->state_values[0], 0, 0), 1);
+  EXPECT_EQ(me->attribute(1), carbon);
+  steps(5);
+  EXPECT_EQ(me->attribute(1), carbon - 100.0f);
+  EXPECT_EQ(me->attribute(3), nova + float(sell_price));
+  select(market);
+  EXPECT_LT(slot(5)->get_count(), sell_price) << "selling lowers the price";
+  // Buy 100 carbon at the shown price, then five lots with Shift.
+  const int buy_price = slot(9)->get_count();
+  const float nova2 = me->attribute(3);
+  ASSERT_EQ(screen->handle_command_button(slot(9)->state_values[0], 0, 0), 1);
+  steps(5);
+  EXPECT_EQ(me->attribute(1), carbon);
+  EXPECT_EQ(me->attribute(3), nova2 - float(buy_price));
+  select(market);
+  const float nova3 = me->attribute(3);
+  ASSERT_EQ(screen->handle_command_button(slot(9)->shift_values[0], 0, 0), 1);
+  steps(5);
+  EXPECT_EQ(me->attribute(1), carbon + 500.0f);
+  EXPECT_LT(me->attribute(3), nova3 - 5.0f * float(buy_price)) << "each lot bought raises the next one's price";
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ int write_game_art(const std::string& dir, const std::string& stage) {
   }
   // The five wide game buttons of the top bar.
   v.clear();
-  const int wide_glyphs[6] = {11, 0, 9, 10, 7, 4};
+  // By frame pair: the menu (bars), chat, technologies, diplomacy, objectives (a star), and a spare.
+  const int wide_glyphs[6] = {7, 0, 9, 10, 11, 4};
   for (int i = 0; i < 12; ++i) {
     Picture p(56, 20);
     plate(p, 0, 0, 55, 19, i % 2 ? STONE_LIGHT : STONE, false);

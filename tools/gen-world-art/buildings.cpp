@@ -114,6 +114,28 @@ void structure(const std::string& s, Scene& scene, double phase) {
       scene.prism(c, 6, 3.5, 3, 12 + 3 * (k % 2), mat::nova());
       scene.prism(c.moved({0, 0, 12.0 + 3 * (k % 2)}), 6, 3, 0.2, 5, mat::nova());
     }
+  } else if (s == "market") {
+    // An open hall on a stone floor: posts under a striped canopy, goods of every resource
+    // on the counters, and a tall pole with the owner's banner.
+    scene.box(at_height(0, 0, 3), {50, 44, 3}, mat::stone());
+    for (double x : {-42.0, 42.0})
+      for (double y : {-36.0, 36.0}) scene.capsule({x, y, 6}, {x, y, 40}, 2.0, mat::dark_wood());
+    hip_roof(scene, at_height(0, 0, 42), 52, 46, 28, mat::player());
+    // The canopy's valance, striped in the owner's colour and plain cloth, on every side.
+    for (int k = 0; k < 5; ++k) {
+      const Material& m = k % 2 ? mat::cloth() : mat::player();
+      scene.box(at_height(-41.6 + 20.8 * k, 46.5, 38), {10.4, 1, 4}, m);
+      scene.box(at_height(-41.6 + 20.8 * k, -46.5, 38), {10.4, 1, 4}, m);
+      scene.box(at_height(52.5, -36.8 + 18.4 * k, 38), {1, 9.2, 4}, m);
+      scene.box(at_height(-52.5, -36.8 + 18.4 * k, 38), {1, 9.2, 4}, m);
+    }
+    scene.box(at_height(-18, 0, 13), {6, 30, 7}, mat::planks());  // the counters
+    scene.box(at_height(22, 0, 13), {6, 30, 7}, mat::planks());
+    for (int k = 0; k < 3; ++k) scene.ellipsoid({-18, -20.0 + 14 * k, 24}, {5, 4, 4}, {}, mat::cloth());
+    scene.capsule({22, -24, 22}, {22, -8, 22}, 3.0, mat::wood());
+    scene.box(at_height(22, 10, 22).turned(0.4), {4, 3, 2.5}, mat::stone());
+    scene.prism(at_height(22, 24, 20), 6, 3.5, 0.2, 12, mat::nova());
+    flag(scene, {48, 42, 0}, 62, phase);
   } else {  // storehouse: the common store
     scene.box(at_height(0, 0, 15), {38, 32, 15}, mat::planks());
     scene.gable(at_height(0, 0, 30), 42, 36, 20, mat::player());
@@ -124,7 +146,7 @@ void structure(const std::string& s, Scene& scene, double phase) {
 
 double structure_height(const std::string& s) {
   if (s == "centre") return 130;
-  if (s == "barracks") return 70;
+  if (s == "barracks" || s == "market") return 70;
   return 55;
 }
 
@@ -141,7 +163,7 @@ void scaffold(Scene& scene, double half, double height) {
 }  // namespace
 
 std::vector<std::string> building_subjects() {
-  return {"centre", "house", "barracks", "storehouse", "drop_food", "drop_carbon", "drop_ore", "drop_nova"};
+  return {"centre", "house", "barracks", "storehouse", "drop_food", "drop_carbon", "drop_ore", "drop_nova", "market"};
 }
 
 std::vector<std::string> building_roles(const std::string&) { return {"finished", "build", "rubble"}; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "units/movement/kvo_path_host.h"
@@ -35,6 +36,19 @@ class KVO_Passability_Tree {
   // The route's last point (from the goal end) on a tile with an open side: where a walker
   // bound for the goal can stand nearest it. False when the route has no such point.
   bool find_reachable_point(float sx, float sy, float gx, float gy, float& out_x, float& out_y);
+  // A run of cells of a planned wall line round a player's start; x1 <= x2.
+  struct Start_Run {
+    bool open = false;  // its tiles have open sides: a gap for walls rather than a barrier
+    int32_t length = 0;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  // Wall-line planning: for player slot p (from 1) with its home tile homes[p - 1] (x < 0
+  // for an empty slot), the least-cost lines between the inner and outer distance round the
+  // home that separate it from the players it is not allied with, as runs (the last found
+  // first). use_vector judges passability by terrain alone and thins the lines to their
+  // passable stretches.
+  std::vector<std::vector<Start_Run>> collect_start_areas(int32_t inner, int32_t outer, bool use_vector,
+                                                          const std::vector<std::pair<int32_t, int32_t>>& homes) const;
   bool is_isolated_tile(int32_t x, int32_t y) const;
   bool is_closed_tile(int32_t x, int32_t y) const;
 

@@ -7,6 +7,7 @@
 
 #include "media/kvo_shape.h"
 #include "objects/kvo_static_object.h"
+#include "testing/map_world.h"
 #include "view/tests/review_fixture.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -187,6 +188,121 @@ TEST(View_Pick, pick_scores_follow_the_selection_level_and_the_hover) {
   m->selection_level = 4;
   EXPECT_EQ(r.v().pick_score(objects[0], 4, hovered), 5);
   EXPECT_TRUE(hovered);
+}
+
+
+// The gate preview turns to the direction along which walls stand nearest: walls count by
+// their orientation (0 along the columns, 1 along the rows, 4 diagonal, 2 a post), gates
+// always.
+TEST(View_Pick, the_gate_preview_takes_the_variant_the_walls_round_it_ask_for) {
+  constexpr int16_t WALL = 72, GATE_COLUMNS = 487, GATE_ROWS = 490, GATE_DIAGONAL = 665, GATE_OTHER_DIAGONAL = 673;
+  constexpr int32_t C = 10, R = 10;
+  struct Piece {
+    int32_t dx, dy;
+    uint8_t orientation;
+    int16_t id = WALL;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;  // offsets from the tile
+    int16_t held, unit_class, expected;
+  } cases[] = {
+      {"one wall to the left and two below", {{-1, 0, 0}, {0, 1, 1}, {0, 2, 1}}, GATE_COLUMNS, 8, GATE_ROWS},
+      {"the same as posts: a tie with the diagonal keeps it", {{-1, 0, 2}, {0, 1, 2}, {0, 2, 2}}, GATE_COLUMNS, 8,
+       GATE_COLUMNS},
+      {"walls left and right", {{-1, 0, 0}, {2, 0, 0}}, GATE_ROWS, 8, GATE_COLUMNS},
+      {"walls a row above, left and right", {{-2, -1, 0}, {1, -1, 0}}, GATE_ROWS, 8, GATE_COLUMNS},
+      {"walls across the rows do not count along the columns", {{-1, 0, 1}, {1, 0, 1}, {0, 1, 1}}, GATE_COLUMNS, 8,
+       GATE_ROWS},
+      {"down the first diagonal", {{-1, -1, 4}, {1, 1, 4}}, GATE_COLUMNS, 8, GATE_DIAGONAL},
+      {"up the second diagonal", {{-1, 1, 4}, {1, -1, 4}}, GATE_COLUMNS, 8, GATE_OTHER_DIAGONAL},
+      {"gates count whatever their facing", {{0, -1, 3, GATE_COLUMNS}, {0, 1, 3, GATE_COLUMNS}}, GATE_COLUMNS, 8,
+       GATE_ROWS},
+      {"one left and one below: a tie keeps it", {{-1, 0, 0}, {0, 1, 1}}, GATE_DIAGONAL, 8, GATE_DIAGONAL},
+      {"no walls near", {{5, 5, 2}}, GATE_ROWS, 8, GATE_ROWS},
+      {"a wall is not a gate", {{0, 1, 1}, {0, 2, 1}}, WALL, 6, WALL},
+      {"another class keeps its id", {{0, 1, 1}, {0, 2, 1}}, GATE_COLUMNS, 3, GATE_COLUMNS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::Map_World w(24, 24);
+    w.add_master(WALL, 80, 0.5f, testing_support::Map_World::LAND)->unit_class = 6;
+    w.player->get_master(WALL)->unit_class = 6;
+    w.add_master(GATE_COLUMNS, 80, 0.5f, testing_support::Map_World::LAND)->unit_class = 8;
+    w.player->get_master(GATE_COLUMNS)->unit_class = 8;
+    for (const Piece& p : c.pieces) {
+      KVO_Static_Object* o = w.make(w.player, p.id, float(C + p.dx) + 0.5f, float(R + p.dy) + 0.5f);
+      ASSERT_NE(o, nullptr);
+      o->facet = p.orientation;
+    }
+    EXPECT_EQ(wall_variant_at(*w.map, c.held, c.unit_class, C, R), c.expected);
+  }
+}
+
+
+// Drags: the drag-scroll and the offset drag move by the pointer and put it back where the
+// drag began; moving an object or marking tiles scrolls only at the view's edge, moving out.
+TEST(View_Pick, drags_scroll_move_the_selection_and_set_the_view_offsets) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  view& v = r.v();
+  KVO_Player& p = *r.review->player;
+  p.view_x = p.view_y = 24.0f;
+  r.review->draw();
+  const int px = 400, py = 300;
+
+  // Kind 1: 16 pixels down is a tile back along x and on along y; the pointer goes back.
+  v.mouse_drag_start(1, px, py, 0, 0);
+  EXPECT_EQ(v.mouse_drag_move(px, py + 16), 1);
+  EXPECT_FLOAT_EQ(p.view_x, 23.0f);
+  EXPECT_FLOAT_EQ(p.view_y, 25.0f);
+  EXPECT_EQ(v.last_drag_x, px);
+  EXPECT_EQ(v.last_drag_y, py);
+  EXPECT_EQ(v.mouse_drag_move(px + 4, py), 1);  // near the press point: the pointer stays
+  EXPECT_FLOAT_EQ(p.view_x, 23.25f);
+  EXPECT_EQ(v.last_drag_x, px + 4);
+  v.mouse_drag_end();
+  EXPECT_EQ(v.drag_kind, 0);
+
+  // Kind 7: half the movement goes to the offsets, the view stays.
+  p.view_x = p.view_y = 24.0f;
+  v.mouse_drag_start(7, px, py, 0, 0);
+  EXPECT_EQ(v.mouse_drag_move(px + 4, py + 10), 0);
+  EXPECT_EQ(p.view_offset[0], -5 + 2);
+  EXPECT_EQ(p.view_offset[1], 5 + 2);
+  EXPECT_EQ(v.last_drag_x, px);  // 10 pixels from the press point: put back
+  EXPECT_EQ(v.mouse_drag_move(px - 6, py), 0);
+  EXPECT_EQ(p.view_offset[0], -3 - 3);
+  EXPECT_EQ(p.view_offset[1], 7 - 3);
+  EXPECT_EQ(v.last_drag_x, px - 6);
+  EXPECT_EQ(v.mouse_drag_move(px + 150, py), 0);  // a jump of 100 or more changes nothing
+  EXPECT_EQ(p.view_offset[0], -6);
+  v.mouse_drag_end();
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+
+  // Kind 4: the selected object follows the pointer over the ground without scrolling...
+  std::vector<KVO_Static_Object*> placed = r.review->place_objects(1, 24.5f, 24.5f, 0.0f, 1);
+  ASSERT_EQ(placed.size(), 1u);
+  p.clear_selection();
+  p.select_object(placed[0], 0);
+  r.review->draw();
+  v.mouse_drag_start(4, px, py, 0, 0);
+  View_Pick_Result ground;
+  ASSERT_EQ(v.pick(40, 0, px + 40, py + 20, ground), 3);
+  EXPECT_EQ(v.mouse_drag_move(px + 40, py + 20), 0);
+  EXPECT_FLOAT_EQ(placed[0]->x, ground.x);
+  EXPECT_FLOAT_EQ(placed[0]->y, ground.y);
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+  EXPECT_EQ(v.press_x, px + 40);  // the press point follows while nothing scrolls
+  // ... and scrolls at the right edge when moving outward.
+  const ui::Rect& clip = v.get_clip_rect();
+  const int inside = clip.right - v.tile_width - 50;
+  EXPECT_EQ(v.mouse_drag_move(inside, py + 20), 0);  // a tile and more from the edge
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+  EXPECT_EQ(v.mouse_drag_move(clip.right - 8, py + 20), 1);
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f + float(clip.right - 8 - inside) / 16);
+  EXPECT_EQ(v.last_drag_x, inside);  // put back to the press point
+  v.mouse_drag_end();
 }
 
 }  // namespace

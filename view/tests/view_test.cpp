@@ -1,10 +1,14 @@
 // The view's origin, scrolling in whole 8-pixel steps, flashes and the marked area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "media/kvo_shape.h"
 #include "objects/kvo_static_object.h"
+#include "view/kvo_draw_list.h"
 #include "platform/clock.h"
 #include "view/tests/review_fixture.h"
 #include "world/kvo_player.h"
@@ -148,6 +152,92 @@ TEST(View, without_a_world_only_the_background_is_drawn) {
   ASSERT_TRUE(area.lock("test"));
   EXPECT_EQ(area.rows[100][160], 77);
   area.unlock("test");
+}
+
+
+// The scroll's bands, copied one after another in place, move the picture exactly as a copy
+// from an untouched picture would, in as few bands as either axis allows.
+TEST(View, strip_copies_move_the_kept_picture_without_reading_what_they_overwrote) {
+  struct Case {
+    int32_t w, h, dx, dy;
+    size_t bands;
+  } cases[] = {
+      {64, 48, 8, 0, 7},    {64, 48, -8, 0, 7},  {64, 48, 0, 16, 2},  {64, 48, 0, -8, 5},
+      {64, 48, 24, 8, 2},   {64, 48, -8, -24, 1}, {64, 48, 16, -16, 2}, {40, 40, 8, 8, 4},
+  };
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " by " << c.dx << "," << c.dy);
+    std::vector<uint8_t> pixels(size_t(c.w) * size_t(c.h));
+    for (uint8_t& p : pixels) p = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::vector<uint8_t> before = pixels;
+    const int32_t x0 = std::max(c.dx, 0), y0 = std::max(c.dy, 0);
+    const int32_t x1 = c.w - 1 + std::min(c.dx, 0), y1 = c.h - 1 + std::min(c.dy, 0);
+    std::vector<View_Strip> bands;
+    plan_strips(x0, y0, x1, y1, c.dx, c.dy, bands);
+    EXPECT_EQ(bands.size(), c.bands);
+    for (const View_Strip& b : bands)
+      for (int32_t r = 0; r <= b.sy1 - b.sy0; ++r)
+        std::memmove(&pixels[size_t(b.dy0 + r) * size_t(c.w) + size_t(b.dx0)],
+                     &pixels[size_t(b.sy0 + r) * size_t(c.w) + size_t(b.sx0)], size_t(b.sx1 - b.sx0 + 1));
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x)
+        ASSERT_EQ(pixels[size_t(y - c.dy) * size_t(c.w) + size_t(x - c.dx)], before[size_t(y) * size_t(c.w) + size_t(x)])
+            << x << "," << y;
+  }
+  // Rectangles that do not overlap their destination move as one band.
+  std::vector<View_Strip> bands;
+  plan_strips(0, 0, 9, 9, 20, 0, bands);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_EQ(bands[0].dx0, -20);
+  plan_strips(0, 0, 9, 9, 0, 0, bands);
+  EXPECT_TRUE(bands.empty());
+}
+
+
+// Overlays are recorded above the terrain with no object, one frame further per frame time;
+// the end of one played once clears them all after that frame.
+TEST(View, animated_overlays_step_their_frames_and_one_played_once_ends_them_all) {
+  Review r(800, 600);
+  ASSERT_TRUE(r.ok());
+  KVO_Shape* shape = r.map().terrains[0].shape;
+  ASSERT_TRUE(shape && shape->frame_count() >= 2);
+  const int n = shape->frame_count();
+  constexpr int LAYER = 30;
+  auto drawn_frame = [&]() {
+    for (const KVO_Draw_Record* d = r.v().previous_list->layer_head(LAYER); d; d = d->next_in_layer)
+      if (d->shape == shape && d->object_id == -1) return d->shape_frame;
+    return -1;
+  };
+  platform::use_manual_clock(1000);
+  r.review->draw();
+  view::Overlay o;
+  o.shape = shape;
+  o.map_x = r.v().origin_x + 400, o.map_y = r.v().origin_y + 300;
+  o.layer = LAYER, o.mode = 1, o.frame_ms = 100;
+  r.v().add_overlay(o);
+  for (int t : {1000, 1099, 1100, 1350, 1000 + 100 * n + 50}) {
+    platform::set_manual_time(platform::Millis(t));
+    r.review->draw();
+    EXPECT_EQ(drawn_frame(), ((t - 1000) / 100) % n) << t;
+  }
+  // Once through: the frame that wraps is still drawn, then the list is empty.
+  r.v().clear_markers();
+  o.mode = 2;
+  r.v().add_overlay(o);
+  platform::set_manual_time(5000);
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), 0);
+  platform::set_manual_time(platform::Millis(5000 + 100 * (n - 1)));
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), n - 1);
+  EXPECT_EQ(r.v().overlays.size(), 1u);
+  platform::set_manual_time(platform::Millis(5000 + 100 * n));
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), 0);
+  EXPECT_TRUE(r.v().overlays.empty());
+  r.review->draw();
+  EXPECT_EQ(drawn_frame(), -1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The market prices' steps, the cheats (allowed or not, and for whom), and the lobby score
-// report at every offset of its layout.
+// report at every offset of its layout; the map and fog cheats ask the views to redraw.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "comm/kvo_lobby_link.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
 #include "scenario/kvo_scenario.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/tests/services_game.h"
@@ -122,6 +123,28 @@ TEST_F(Cheats, TheWinnerCheatRecordsItsReason) {
   EXPECT_EQ(g->world().game_over_reason, 104);
   g->world().check_game_over();
   EXPECT_EQ(g->world().players[2]->game_status, STATUS_WON);
+}
+
+// Showing the whole map or lifting the fog changes all the player sees: both are switched
+// over, and the views are asked to redraw whole (the mini-map only for the whole map).
+TEST_F(Cheats, MapAndFogCheatsSwitchOverAndRedrawTheViews) {
+  VORSK_World& w = g->world();
+  ASSERT_FALSE(g->game->game->is_multiplayer());
+  vorsk_notices().clear();
+  const int visible = w.get_map_visible(), fog = w.get_map_fog();
+  w.run_cheat(1, 117);
+  EXPECT_EQ(w.get_map_visible(), visible ? 0 : 1);
+  const VORSK_Notice* n = vorsk_notices().last(VORSK_Notice::REDRAW_VIEWS);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->a, 1) << "with the mini-map";
+  w.run_cheat(1, 118);
+  EXPECT_EQ(w.get_map_fog(), fog ? 0 : 1);
+  n = vorsk_notices().last(VORSK_Notice::REDRAW_VIEWS);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->a, 0) << "the main view only";
+  w.run_cheat(1, 117);
+  EXPECT_EQ(w.get_map_visible(), visible);
+  EXPECT_EQ(vorsk_notices().count(VORSK_Notice::REDRAW_VIEWS), 3);
 }
 
 // ---- the lobby score report ---------------------------------------------------------------

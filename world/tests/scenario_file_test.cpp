@@ -19,7 +19,9 @@
 #include "objects/vorsk_building_object.h"
 #include "scenario/kvo_scenario.h"
 #include "testing/zlib_oracle.h"
+#include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
 #include "world/tests/services_game.h"
 #include "world/vorsk_player.h"
 
@@ -257,6 +259,50 @@ TEST_F(Scenario_File, ALoadedScenarioSetsTheMapSizeFromItsWidth) {
   r->game->game->game_settings.map_size = 1;
   ASSERT_TRUE(r->world().new_game(scenario_settings(*r, "size.scx"), 1));
   EXPECT_EQ(r->game->game->game_settings.map_size, 3) << "a 64-wide map is of no listed width";
+}
+
+// Gaia takes the ninth slot's civilisation when that slot has a starting level: a prototype
+// it lacks is cloned from that civilisation, one it has takes that one's values in place, so
+// Gaia's objects keep their record and what is Gaia's own stays; the source is left alone.
+TEST_F(Scenario_File, GaiaTakesTheNinthSlotsCivilisationAndItsPrototypes) {
+  VORSK_World& w = g->world();
+  ASSERT_NE(w.scenario_info, nullptr);
+  KVO_Player& gaia = *w.players[0];
+  ASSERT_GE(w.civilizations.size(), 2u);
+  KVO_Civilization& civ = *w.civilizations[1];
+  constexpr int16_t TREE = 349, GUARD = 100;
+  KVO_Static_Object* tree = nullptr;
+  for (KVO_Static_Object* o : all_objects(gaia))
+    if (o->master && o->master->id == TREE) tree = o;
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(civ.prototypes[TREE] && civ.prototypes[GUARD]);
+  KVO_Master_Static_Object* own = gaia.masters[TREE].get();
+  ASSERT_EQ(tree->master, own);
+  civ.prototypes[TREE]->hit_points = int16_t(own->hit_points + 7);
+  const uint8_t source_d = civ.prototypes[TREE]->value_d;
+  own->available = 0;
+  gaia.masters[GUARD].reset();
+  // Without a starting level for the slot nothing changes.
+  w.scenario_info->civilization[8] = 1;
+  w.scenario_info->tech_level[8] = -1;
+  EXPECT_EQ(w.setup_players_from_scenario(), 1);
+  EXPECT_EQ(gaia.civilization, 0);
+  EXPECT_EQ(gaia.masters[GUARD], nullptr);
+  w.scenario_info->tech_level[8] = 0;
+  EXPECT_EQ(w.setup_players_from_scenario(), 1);
+  EXPECT_EQ(gaia.civilization, 1);
+  ASSERT_NE(gaia.masters[GUARD], nullptr) << "cloned";
+  EXPECT_NE(gaia.masters[GUARD].get(), civ.prototypes[GUARD].get());
+  EXPECT_EQ(gaia.masters[GUARD]->id, GUARD);
+  EXPECT_EQ(gaia.masters[TREE].get(), own) << "the record stays where its objects point";
+  EXPECT_EQ(tree->master->hit_points, civ.prototypes[TREE]->hit_points);
+  EXPECT_EQ(own->id, TREE);
+  EXPECT_EQ(own->available, 0) << "Gaia's own availability is kept";
+  EXPECT_EQ(civ.prototypes[TREE]->value_d, source_d);
+  // A civilisation the world does not have changes nothing.
+  w.scenario_info->civilization[8] = int32_t(w.civilizations.size());
+  EXPECT_EQ(w.setup_players_from_scenario(), 1);
+  EXPECT_EQ(gaia.civilization, 1);
 }
 
 // The embedded rule files: a plain name is written to "data\load\", any other is dropped.
