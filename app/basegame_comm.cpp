@@ -1,11 +1,13 @@
 // The application's communications handler: made at set-up, deleted at shut-down, and what
 // the rest of the program asks of it.
 #include <array>
+#include <string>
 
 #include "app/basegame.h"
 #include "app/core/chat_log.h"
 #include "app/core/command_line.h"
 #include "app/core/program_info.h"
+#include "app/core/registry_key.h"
 #include "app/setup_seams.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_version.h"
@@ -13,6 +15,28 @@
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
+
+namespace {
+
+// The transfer of files to joining players, with the game's folders and its "ReceivingFile"
+// value (kept in the registry so that the next start removes a file left half received).
+void attach_file_transfer(basegame& g) {
+  KVO_File_Transfer::Link link;
+  link.get_receiving = [&g] {
+    const char* v = g.registry ? g.registry->read_string(1, "ReceivingFile") : nullptr;
+    return std::string(v ? v : "*");
+  };
+  link.set_receiving = [&g](const std::string& v) {
+    if (g.registry) g.registry->write_string(1, "ReceivingFile", v.c_str(), int(v.size()));
+  };
+  link.scenario_checksum = [&g](const std::string& path) { return std::int32_t(g.get_scenarion_checksum(path.c_str())); };
+  auto folder = [&g](program_info::Folder f) { return std::string(g.prog_info ? g.prog_info->folder(f) : ""); };
+  g.comm_handler->attach_file_transfer(link, {folder(program_info::SCENARIO_FOLDER),
+                                              folder(program_info::SAVEGAME_MULTI_FOLDER),
+                                              folder(program_info::RANDOM_FOLDER)});
+}
+
+}  // namespace
 
 int basegame::setup_comm() {
   if (comm_handler) return 1;
@@ -48,6 +72,7 @@ int basegame::setup_comm() {
   };
   comm_handler = new KVO_Comm_Handler(8, this);
   comm_handler->host_record = std::move(host);
+  attach_file_transfer(*this);
   // The pointer's poll services the session while a game runs.
   mouse_pointer_comm_service = [] {
     if (the_game && the_game->comm_handler) the_game->comm_handler->idle_poll();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_recorder.h"
 #include "world/kvo_game_world.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
@@ -47,6 +48,8 @@ void end_session(VORSK_Game& game) { game.end_comm_session(); }
 // The world a game leaves is emptied (its players, objects and map's lists go); the world
 // data stays for the next game.
 void reset_world(VORSK_Game& game) {
+  // A recording is closed whole before the world it records goes.
+  if (the_comm_recorder) the_comm_recorder->close();
   if (game.world) game.world->reset();
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/basegame.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_recorder.h"
 #include "media/kvo_sound.h"
 #include "objects/kvo_object_list.h"
 #include "platform/input.h"
@@ -80,6 +81,7 @@ KVO_Game_World* basegame::create_world() { return new (std::nothrow) KVO_Game_Wo
 
 namespace seam {
 void delete_world(basegame& g) {
+  if (the_comm_recorder) the_comm_recorder->close();
   delete g.world;
   g.world = nullptr;
 }

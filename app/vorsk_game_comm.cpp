@@ -270,6 +270,11 @@ int VORSK_Game::handle_comm_message(int code, int value) {
   };
   a.game_screen_exists = [] { return the_panel_system.find_panel("Game Screen") != nullptr; };
   a.forget_menu_page = [this] { last_menu_page = 255; };
+  // The restart of a replay loads the recorded game again from its start.
+  a.reload_recorded_game = [this] {
+    const std::string file = std::string(restart_name) + ".mgx";
+    load_saved_game(file.c_str(), 3);
+  };
   a.play_chat_sound = [this] { play_sound(2, 0, 0); };
   a.launch_event = [this](int c, int v) { join_launch_event(c, v); };
   return handle_comm_event(comm_events, a, game_mode, launch_state, code, value);

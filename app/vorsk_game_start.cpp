@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "app/core/debug_log.h"
@@ -19,6 +20,7 @@
 #include "app/vorsk_game_events.h"
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -47,10 +49,16 @@ const char* const FRONT_END_SCREENS[] = {
     "Select Scenario Screen", "Game Settings Screen", "Load Saved Game Screen", "Load Multiplayer Saved Game Screen",
     "MP Setup Screen", "Join Screen", "MP Startup Screen", "Main Menu", "Player Select", "Campaign Selection Screen"};
 
-// Recording needs the game recorder, which this program does not have yet.
-void note_recording_ignored(VORSK_Game& g) {
-  if (!g.get_record_game()) return;
-  std::fprintf(stderr, "skarnhold: recording a game is not available; the game is not recorded\n");
+// A recorded game's name: the text 9798, the date and the time ("Recorded game -
+// 01-Jan-2027 14`05`09.mgx"); the time's separators are ones a file name may hold.
+std::string recorded_game_name(const std::string& title) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[32] = {}, clock[32] = {};
+  std::strftime(date, sizeof date, "%d-%b-%Y", &local);
+  std::strftime(clock, sizeof clock, "%H`%M`%S", &local);
+  return title + " - " + date + " " + clock + ".mgx";
 }
 
 }  // namespace
@@ -160,6 +168,7 @@ int VORSK_Game::start_game(int direct) {
 
 int VORSK_Game::setup_new_game() {
   if (!world) return 0;
+  if (the_comm_recorder) the_comm_recorder->close();
   idle_busy = 0;
   set_loaded_from_save(0);
   out_of_sync_pending = out_of_sync_shown = 0;
@@ -176,7 +185,6 @@ int VORSK_Game::setup_new_game() {
     unlock_speed();
     set_cheats_enabled(1);
   }
-  note_recording_ignored(*this);
   std::memset(warning_counts, 0, sizeof warning_counts);
   std::memset(warning_times, 0, sizeof warning_times);
   if (campaign_kind == 2 && campaign_number == 8) {
@@ -290,8 +298,13 @@ int VORSK_Game::setup_new_game() {
 }
 
 int VORSK_Game::record_game_start() {
-  // The recorder is not built: the record option is ignored (and said so at the set-up).
-  return 1;
+  if (!get_record_game() || !world) return 1;
+  // Saved as a recorded game, the start is loaded back by the world and recording goes on
+  // from it, so a replay starts from the very state the game does.
+  const std::string name = recorded_game_name(get_string(9798));
+  if (world->save_game(name.c_str(), 1, 0)) return 1;
+  platform::remove_file(world->saved_game_path(name.c_str(), 1, 0));
+  return 0;
 }
 
 int VORSK_Game::start_play() {
@@ -339,7 +352,7 @@ int VORSK_Game::start_scenario(const char* name, int direct) {
   game_settings.set_starting_tech_level(0);
   game_settings.set_game_type(3);
   game_settings.set_population_cap(75);
-  note_recording_ignored(*this);
+  if (the_comm_recorder) the_comm_recorder->close();
   // The scenario's own players come with the scenario reader; until it reports them, the
   // player takes slot 1 against the computers the setup chose.
   return start_game(direct);
@@ -377,6 +390,8 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
   show_status_screen(1106, 0, 0, 0, 0);
   set_loaded_from_save(1);
   for (int i = 0; i < SLOTS; ++i) clear_player_countdown(i);
+  // A recording still open is closed whole first: it may be the very file loaded.
+  if (the_comm_recorder) the_comm_recorder->close();
   if (kind == 0) {
     set_single_player(1);
     set_multiplayer(0);

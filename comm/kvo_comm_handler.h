@@ -18,6 +18,7 @@
 #include "comm/kvo_command_queue.h"
 #include "comm/kvo_comm_speed.h"
 #include "comm/kvo_comm_sync_check.h"
+#include "comm/kvo_file_transfer.h"
 #include "platform/session.h"
 
 class basegame;
@@ -271,6 +272,19 @@ class KVO_Comm_Handler {
   platform::Dp_Guid lobby_preset_tag, lobby_report_tag;  // the program information's property tags
   int lobby_launch_result = 0;
   void tell_lobby_player_id_set();
+
+  // ---- file transfer to joining players ---------------------------------------------------
+  // Makes the handler's transfer: its messages '#', '$', '%' and '^' go to it from then on,
+  // and the pregame's transfer hooks left empty in the host record are filled with it. The
+  // link's session members are the handler's own; the game gives the rest (the
+  // "ReceivingFile" value, check values, the installed save).
+  KVO_File_Transfer& attach_file_transfer(KVO_File_Transfer::Link link, KVO_File_Transfer::Folders folders);
+  KVO_File_Transfer* file_transfer() const { return files.get(); }
+  // The setup screen takes announced files only while it waits for a game.
+  void set_accept_files(bool on) {
+    if (files) files->set_accept_files(on);
+  }
+  std::unique_ptr<KVO_File_Transfer> files;
 
   // ---- state (one record; the reset that clears each is named in its group) --------------
   KVO_Comm_Host host_record;

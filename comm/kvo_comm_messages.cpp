@@ -163,7 +163,9 @@ void KVO_Comm_Handler::pre_dispatch(const std::uint8_t* m, int length, Dpid from
       handle_pregame_message(m, length, from);
       return;
     case '#': case '$': case '%': case '^':
-      return;  // the file transfer takes these when it exists
+      // The transfer judges the sender (announces and data only from the host) and sizes.
+      if (files) files->dispatch_file_message({m, std::size_t(length)}, sender);
+      return;
     case KVO_MSG_UNLINK:
       if (!from_host) return drop();
       unlink_to_level(5);

@@ -11,6 +11,8 @@
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_tile_sprite_list.h"
 #include "media/kvo_wave_buffer.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
@@ -25,6 +27,7 @@
 #include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
@@ -125,8 +128,10 @@ bool VORSK_Screen_Game::build() {
   debug_panel = new debug_tool_panel;
   if (!debug_panel->setup_tools(render_area, this)) return false;
   for (tpnl_btn* b : buttons) b->set_z_order(1, 0);
-  replay_controls = new game_seam::Hidden_Stand_In;
-  if (!replay_controls->setup_hidden(render_area, this)) return false;
+  replay_controls = new Replay_Control_Set;
+  if (!replay_controls->setup_controls(render_area, this, program_recorder(), replay_game())) return false;
+  program_recorder().world.before_load = [this] { start_replay_view(); };
+  program_recorder().world.after_load = [this] { end_replay_view(); };
 
   layout_replay_controls(0);
   handle_size(get_width(), get_height());
@@ -146,6 +151,44 @@ bool VORSK_Screen_Game::build() {
   g->set_record_game(0);
   make_gather_flag();
   return true;
+}
+
+// What the recorded-game controls may do to the game.
+replay_controls::Game VORSK_Screen_Game::replay_game() {
+  replay_controls::Game r;
+  r.paused = [] {
+    VORSK_Game* g = the_vorsk_game();
+    return g && g->is_paused(1);
+  };
+  r.toggle_pause = [this] { toggle_pause(); };
+  r.game_mode = [] { return game_seam::game_mode(); };
+  r.multiplayer = [] {
+    VORSK_Game* g = the_vorsk_game();
+    return g && g->is_multiplayer();
+  };
+  r.cheats = [] {
+    VORSK_Game* g = the_vorsk_game();
+    return g && g->get_cheats_enabled();
+  };
+  r.playing_back = [] { return program_recorder().replaying > 0; };
+  r.post = [](int message) {
+    VORSK_Game* g = the_vorsk_game();
+    if (g && g->comm_handler) g->comm_handler->post_window_message(message);
+  };
+  r.ask_restart = [this](int text) { popup_yes_no_dialog_by_id(text, "RestartReplayDlg", 450, 100); };
+  r.map_flags = [this] {
+    const KVO_Map* m = world ? world->map.get() : nullptr;
+    return replay_controls::Map_Flags{m && m->fog != 0, m && m->all_visible != 0};
+  };
+  r.set_map_flags = [this](const replay_controls::Map_Flags& f) {
+    VORSK_Game* g = the_vorsk_game();
+    if (!g) return;
+    g->set_map_fog(f.fog ? 1 : 0);
+    g->set_map_visible(f.all_visible ? 1 : 0);
+    if (map_view) map_view->set_redraw(2);
+    if (mini_map) mini_map->set_redraw(2);
+  };
+  return r;
 }
 
 // The flag that marks a gather point: one hidden tile sprite for the screen's whole life.
@@ -308,6 +351,9 @@ VORSK_Screen_Game::~VORSK_Screen_Game() {
     if (dynamic_cast<dialog_panel*>(child)) delete child;
     child = next;
   }
+  // The recorder outlives the screen.
+  program_recorder().world.before_load = nullptr;
+  program_recorder().world.after_load = nullptr;
   std::vector<panel*> owned{resources, statistics_text, object_panel, continue_label, warning_line, status_message,
                             era_label, debug_panel, replay_controls};
   for (tpnl_btn* b : buttons) owned.push_back(b);
@@ -391,6 +437,7 @@ intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t 
   }
   // The object panel's item buttons hand their codes over with the alternate flag.
   if (from == object_panel && code == 2) return handle_command_button(int(v1), int(v2), 1);
+  if (replay_controls && replay_controls->handle(from, code)) return 1;
   // A left press (1) or right press (4) of a command or game button.
   if ((code == 1 || code == 4) && std::find(buttons.begin(), buttons.end(), from) != buttons.end())
     return handle_command_button(int(v1), int(v2), code == 4 ? 1 : 0);

@@ -18,6 +18,7 @@
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
+#include "screens/replay_control_set.h"
 #include "ui/screen_panel.h"
 
 class KVO_Game_World;
@@ -91,6 +92,17 @@ class VORSK_Screen_Game : public screen_panel {
   void update_command_buttons();
   void update_countdown_lines();
   void layout_replay_controls(int show);
+  // Around the recorder's load of a snapshot: the screen lets go of the world and takes it
+  // again, keeping each clock's mode and player and the game mode.
+  void start_replay_view();
+  void end_replay_view();
+  bool is_replay_restart_shown() const;
+  replay_controls::Game replay_game();
+  // The game clock and the countdowns, in that order.
+  std::vector<replay_controls::Clock_Panel> clock_panels() const;
+  void set_clock_panels(const std::vector<replay_controls::Clock_Panel>& clocks);
+  // The recorded-game player list's choice: the view and panels become that player's.
+  void view_replayed_player(int player_number);
   void reload_game_button_texts();
   void redraw_game_buttons(int level);
   KVO_Shape* get_building_icons() const;
@@ -243,7 +255,8 @@ class VORSK_Screen_Game : public screen_panel {
   pnl_txt* era_label = nullptr;
   std::array<pnl_txt*, SCORE_LINES> score_lines{};
   debug_tool_panel* debug_panel = nullptr;
-  game_seam::Hidden_Stand_In* replay_controls = nullptr;
+  Replay_Control_Set* replay_controls = nullptr;
+  replay_controls::Replay_View replay_view;
 
   // Shapes, all owned (entry 0 of each icon set is entry 1).
   KVO_Shape* command_icons = nullptr;

@@ -609,6 +609,7 @@ void VORSK_Screen_Game::toggle_pause() {
     return;
   }
   g->toggle_pause();
+  if (replay_controls) replay_controls->show_speed();
 }
 
 void VORSK_Screen_Game::start_research(int research) {

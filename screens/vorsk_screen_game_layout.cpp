@@ -3,17 +3,23 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/core/text_table.h"
+#include "app/vorsk_game.h"
+#include "comm/kvo_comm_recorder.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
 #include "screens/tpnl_tim.h"
 #include "screens/vorsk_screen_game.h"
+#include "ui/panel_system.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
+#include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
 namespace {
@@ -49,7 +55,65 @@ std::array<char*, 9> rule_tokens(const text_table& t, int row) {
 }  // namespace
 
 void VORSK_Screen_Game::layout_replay_controls(int show) {
-  if (replay_controls) replay_controls->set_active(show);
+  if (replay_controls) replay_controls->place(show != 0, get_width());
+}
+
+bool VORSK_Screen_Game::is_replay_restart_shown() const {
+  return replay_controls && replay_controls->restart_shown();
+}
+
+void VORSK_Screen_Game::start_replay_view() {
+  the_panel_system.set_current_panel("Game Screen", 0);
+  ui::destroy_panel("One Button Tech Tree Screen");
+  std::vector<replay_controls::Clock_Panel> clocks = clock_panels();
+  int mode = game_seam::game_mode();
+  replay_view.start(clocks, mode);
+  if (VORSK_Game* g = the_vorsk_game()) g->set_game_mode(mode);
+  // The world's sprites go with the load: the gather flag is made again afterwards.
+  if (gather_flag && world && world->tile_sprites) world->tile_sprites->remove_sprite(gather_flag);
+  gather_flag = nullptr;
+  view_game_state().gather_flag = nullptr;
+  set_clock_panels(clocks);
+  set_player_interface(-1, -1);
+  if (map_view) map_view->set_map(nullptr);
+  if (mini_map) mini_map->set_world(nullptr);
+}
+
+void VORSK_Screen_Game::end_replay_view() {
+  if (map_view) map_view->set_map(world);
+  if (mini_map) mini_map->set_world(world);
+  KVO_Player* player = game_seam::local_player();
+  set_player_interface(player ? player->player_number : -1, player ? player->player_number : -1);
+  std::vector<replay_controls::Clock_Panel> clocks = clock_panels();
+  int mode = game_seam::game_mode();
+  replay_view.end(clocks, mode);
+  set_clock_panels(clocks);
+  if (program_recorder().replaying > 0) layout_replay_controls(1);
+  make_gather_flag();
+  if (VORSK_Game* g = the_vorsk_game()) g->set_game_mode(mode);
+}
+
+std::vector<replay_controls::Clock_Panel> VORSK_Screen_Game::clock_panels() const {
+  std::vector<replay_controls::Clock_Panel> clocks;
+  clocks.push_back({game_clock ? game_clock->get_mode() : 0, game_clock ? game_clock->get_player_number() : -1});
+  for (const tpnl_tim* t : countdowns) clocks.push_back({t ? t->get_mode() : 0, t ? t->get_player_number() : -1});
+  return clocks;
+}
+
+void VORSK_Screen_Game::set_clock_panels(const std::vector<replay_controls::Clock_Panel>& clocks) {
+  for (size_t i = 0; i < clocks.size(); ++i) {
+    tpnl_tim* t = i == 0 ? game_clock : countdowns[i - 1];
+    if (t) t->set_mode(clocks[i].mode, clocks[i].player);
+  }
+}
+
+void VORSK_Screen_Game::view_replayed_player(int player_number) {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g || !(g->get_cheats_enabled() || program_recorder().replaying > 0)) return;
+  if (KVO_Player* p = game_seam::local_player()) p->clear_selection();
+  if (map_view) map_view->set_redraw(2);
+  if (g->interface_mode == 6 && g->interface_sub_value == 1) g->set_interface_mode(0, 0);
+  g->set_player(player_number);
 }
 
 void VORSK_Screen_Game::place_grid(int gx, int gy, int w, int h, int step) {
@@ -187,6 +251,6 @@ int VORSK_Screen_Game::handle_size(int w, int h) {
     mini_map->set_player(nullptr);
     remembered_object = nullptr;
   }
-  layout_replay_controls(0);
+  layout_replay_controls(program_recorder().replaying > 0 ? 1 : 0);
   return 0;
 }

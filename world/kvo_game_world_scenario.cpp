@@ -7,6 +7,7 @@
 // save keeps the previous file. Counts and ids read from a file are bounded by their tables;
 // a damaged file is refused (the caller resets the world), never half-applied.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,6 +182,9 @@ bool KVO_Game_World::read_scenario_object(int h, int32_t slot_player, int32_t sl
   const int16_t display = cs::read_i16(h);
   const int32_t holder = cs::read_i32(h);
   if (stream_read_failed) return false;
+  // A place no int32 holds is damage: the start position below is taken as whole tiles.
+  for (float v : {x, y})
+    if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0f) return false;
   KVO_Player* p = slot_player >= 0 && slot_player < int32_t(players.size()) ? players[size_t(slot_player)].get() : nullptr;
   // With the flag the players' objects only give their start positions (the first object),
   // and Gaia's ruin gives Gaia's; Gaia's objects are made.

@@ -31,7 +31,8 @@
 int32_t VORSK_Player::shared_value = 0;
 
 namespace {
-int32_t trunc_i(float v) { return std::isfinite(v) ? int32_t(std::trunc(v)) : 0; }
+// 0 for a value no int32 holds (a damaged record's), which a plain conversion leaves undefined.
+int32_t trunc_i(float v) { return std::isfinite(v) && std::fabs(v) < 2147483648.0f ? int32_t(std::trunc(v)) : 0; }
 int32_t class_of(const KVO_Static_Object* o) { return o && o->master ? o->master->unit_class : -1; }
 int32_t id_of_master(const KVO_Static_Object* o) { return o && o->master ? o->master->id : -1; }
 bool one_of(int32_t v, std::initializer_list<int32_t> list) { return std::find(list.begin(), list.end(), v) != list.end(); }

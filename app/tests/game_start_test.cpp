@@ -17,6 +17,7 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_recorder.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/command_area_data.h"
@@ -288,6 +289,43 @@ TEST_F(Game_Alone, SaveAndLoadBringBackTheSameWorld) {
   // The computers are computers again (their slots say so to the world).
   EXPECT_EQ(game->slot_states[2], SLOT_COMPUTER);
   EXPECT_EQ(game->slot_states[1], SLOT_HUMAN);
+}
+
+// The record option of the setup: the game start writes a recorded game (".mgx" in the
+// saved-game folder) and records on from it; the recording, closed and replayed from the
+// Load Saved Game Screen's path, brings back the same world at the same world time.
+TEST_F(Game_Alone, ARecordedGameReplaysToTheSameWorld) {
+  ASSERT_TRUE(start());
+  choose_players();
+  game->set_record_game(1);
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ASSERT_NE(the_comm_recorder, nullptr);
+  EXPECT_GT(the_comm_recorder->recording, 0);
+  std::vector<fs::path> recordings;
+  for (const auto& e : fs::directory_iterator(folder / "savegame"))
+    if (e.path().extension() == ".mgx") recordings.push_back(e.path());
+  ASSERT_EQ(recordings.size(), 1u);
+  const std::string name = recordings[0].filename().string();
+  EXPECT_EQ(name.rfind("Recorded game - ", 0), 0u) << name;
+  for (int i = 0; i < 30; ++i) {
+    platform::advance_manual_time(100);
+    game->handle_idle();
+  }
+  const uint32_t end_time = game->world->time;
+  ASSERT_GT(end_time, 0u);
+  const std::vector<std::string> recorded = world_state();
+  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  EXPECT_GT(the_comm_recorder->replaying, 0);
+  ASSERT_NE(game_screen(), nullptr);
+  EXPECT_TRUE(game_screen()->is_replay_restart_shown()) << "the controls show while it plays back";
+  for (int i = 0; i < 3000 && game->world->time < end_time; ++i) {
+    platform::advance_manual_time(100);
+    game->handle_idle();
+  }
+  ASSERT_EQ(game->world->time, end_time);
+  EXPECT_EQ(world_state(), recorded);
+  the_comm_recorder->close();
 }
 
 TEST_F(Game_Alone, FailuresLeaveAUsableScreenAndKeepFiles) {

@@ -17,6 +17,7 @@
 #include "app/core/text_table.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
+#include "comm/kvo_comm_recorder.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_wave_buffer.h"
@@ -25,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "screens/game_screen_seams.h"
+#include "screens/replay_control_set.h"
 #include "screens/tests/game_screen_fixture.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
@@ -34,6 +36,7 @@
 #include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
 #include "ui/panel_system.h"
+#include "ui/pnl_drop.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
@@ -454,6 +457,81 @@ TEST_F(Game_Screen_Test, EndedRecordedGameStaysWithTheMapRevealed) {
   EXPECT_EQ(s->replay_ended, 0);
   EXPECT_EQ(world->get_map_visible(), 1);
   EXPECT_EQ(world->get_map_fog(), 0);
+}
+
+// The recorded-game controls: hidden in a game, placed at every width while a recording plays
+// back, with the pictures of "RECOBUTT.SLP"; a press of a speed button reaches the recorder
+// and the radio group; a snapshot load keeps each clock's mode and player and the game mode.
+TEST_F(Game_Screen_Test, RecordedGameControlsArePlacedShownAndAct) {
+  KVO_Comm_Recorder& rec = program_recorder();
+  struct Reset {
+    KVO_Comm_Recorder& r;
+    ~Reset() { r.replaying = 0, r.speed_mode = 1; }
+  } reset{rec};
+  using namespace replay_controls;
+  struct Case {
+    int w, h;
+    Point origin;
+  } cases[] = {{800, 600, {4, 434}}, {1024, 768, {15, 587}}, {1280, 1024, {24, 800}}};
+  for (const Case& c : cases) {
+    rec.replaying = 0;
+    ASSERT_TRUE(start(c.w, c.h)) << c.w;
+    VORSK_Screen_Game* s = open();
+    ASSERT_NE(s, nullptr) << c.w;
+    Replay_Control_Set& set = *s->replay_controls;
+    for (int k = 0; k < CONTROL_COUNT; ++k) EXPECT_FALSE(set.control(Control(k))->get_active()) << k;
+    rec.replaying = 1;
+    s->handle_size(c.w, c.h);
+    const auto rects = layout(c.w);
+    for (int k = 0; k < CONTROL_COUNT; ++k) {
+      panel* p = set.control(Control(k));
+      ASSERT_TRUE(p->get_active()) << c.w << " control " << k;
+      EXPECT_EQ(p->x, rects[size_t(k)].x) << c.w << " control " << k;
+      EXPECT_EQ(p->y, rects[size_t(k)].y) << c.w << " control " << k;
+    }
+    EXPECT_EQ(set.control(PLAYER_LIST)->x, c.origin.x);
+    EXPECT_EQ(set.control(PLAYER_LIST)->y, c.origin.y);
+    EXPECT_TRUE(s->is_replay_restart_shown());
+    EXPECT_EQ(set.players()->get_line_count(), 1) << "one line per player";
+    EXPECT_EQ(set.players()->get_line_id(0), 1);
+    for (Control k : {RESTART, PAUSE, SLOW, NORMAL, FAST, SNAPSHOT_BACK, SNAPSHOT_FORWARD})
+      EXPECT_NE(set.button(k)->state_pictures[0], nullptr) << c.w << " control " << k;
+    EXPECT_EQ(set.button(NORMAL)->get_state(), 1) << "normal starts selected";
+    EXPECT_EQ(set.button(SNAPSHOT_FORWARD)->get_disabled(), 1) << "no snapshot to go to";
+  }
+  VORSK_Screen_Game* s = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  ASSERT_NE(s, nullptr);
+  Replay_Control_Set& set = *s->replay_controls;
+  // A press and release of the fast button, as the pointer gives them.
+  tpnl_btn* fast = set.button(FAST);
+  const int fx = fast->x + 10, fy = fast->y + 10;
+  ASSERT_TRUE(fast->is_inside(fx, fy));
+  fast->mouse_left_down_action(fx, fy, 0, 0);
+  fast->mouse_left_up_action(fx, fy, 0, 0);
+  EXPECT_EQ(rec.speed_mode, 2);
+  EXPECT_EQ(fast->get_state(), 1);
+  EXPECT_EQ(set.button(NORMAL)->get_state(), 0);
+  // The snapshot load: the screen lets go of the world and takes it again.
+  s->game_clock->set_mode(2, 0);
+  const auto before = s->clock_panels();
+  game->set_game_mode(4);
+  s->start_replay_view();
+  EXPECT_EQ(game->game_mode, 0);
+  EXPECT_EQ(s->map_view->world, nullptr);
+  s->end_replay_view();
+  EXPECT_EQ(game->game_mode, 4);
+  EXPECT_EQ(s->map_view->world, world.get());
+  const auto after = s->clock_panels();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].mode, before[i].mode) << i;
+    EXPECT_EQ(after[i].player, before[i].player) << i;
+  }
+  // Out of the playback the controls go.
+  rec.replaying = 0;
+  s->handle_size(s->get_width(), s->get_height());
+  EXPECT_FALSE(set.control(FAST)->get_active());
+  EXPECT_FALSE(s->is_replay_restart_shown());
 }
 
 // ---- the player set-up -----------------------------------------------------------------------

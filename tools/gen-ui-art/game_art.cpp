@@ -77,6 +77,34 @@ void plate(Picture& p, int x0, int y0, int x1, int y1, int face, bool pressed) {
   p.frame(x0 + 1, y0 + 1, x1 - 1, y1 - 1, pressed ? DARK : LIGHT, pressed ? LIGHT : DARK);
 }
 
+// A playback button: a stone plate with its sign (0 back to the start, 1 pause, 2-4 one to
+// three arrows for the speeds, 5 forward to the next mark).
+Picture playback_button(int sign, bool pressed) {
+  Picture p(30, 30);
+  plate(p, 0, 0, 29, 29, pressed ? STONE : STONE_LIGHT, pressed);
+  const int c = pressed ? HIGHLIGHT : WHITE, d = pressed ? 1 : 0;
+  switch (sign) {
+    case 0:
+      p.rect(7 + d, 8 + d, 9 + d, 21 + d, c);
+      p.arrow(8 + d, 7 + d, 16, 2, c);
+      break;
+    case 1:
+      p.rect(9 + d, 8 + d, 12 + d, 21 + d, c);
+      p.rect(17 + d, 8 + d, 20 + d, 21 + d, c);
+      break;
+    case 5:
+      p.arrow(6 + d, 7 + d, 16, 3, c);
+      p.rect(20 + d, 8 + d, 22 + d, 21 + d, c);
+      break;
+    default: {
+      const int n = sign - 1, width = 24 / (n + 1);
+      for (int k = 0; k < n; ++k) p.arrow(3 + d + k * width, 7 + d, 16, 3, c);
+      break;
+    }
+  }
+  return p;
+}
+
 // A square bevel border around a clear middle: the face frames of buttons (even frames
 // raised, odd sunken; frame 36 and 37 the highlighted pair).
 Picture border_frame(int size, int frame, int light, int dark) {
@@ -288,6 +316,11 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     v.push_back(p);
   }
   out.shape(50764, v);
+  // The recorded-game controls: twelve 30 x 30 plates, raised (even frames) and pressed
+  // (odd): back to the start, pause, slow, normal, fast and the next snapshot.
+  v.clear();
+  for (int i = 0; i < 12; ++i) v.push_back(playback_button(i / 2, i % 2 == 1));
+  out.shape(53008, v);
   // Backdrops by size and culture (the first four cultures).
   const int slots[3][5] = {{68, 139, 210, 281, 352}, {79, 157, 237, 315, 394}, {99, 198, 297, 394, 490}};
   struct Size {

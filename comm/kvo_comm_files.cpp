@@ -1,0 +1,25 @@
+// The handler's file transfer: the session side of its link.
+#include "comm/kvo_comm_handler.h"
+#include "platform/clock.h"
+
+KVO_File_Transfer& KVO_Comm_Handler::attach_file_transfer(KVO_File_Transfer::Link link,
+                                                         KVO_File_Transfer::Folders folders) {
+  link.send = [this](int slot, const std::vector<std::uint8_t>& m) {
+    if (valid(slot) && dpid[std::size_t(slot)]) FastTX(dpid[std::size_t(slot)], m.data(), int(m.size()));
+  };
+  link.player_count = [this] { return player_count; };
+  link.local_player = [this] { return get_my_player_number(); };
+  link.host_player = [this] { return host_player; };
+  link.comm_state = [this](int slot) { return get_player_state(slot); };
+  link.now = [] { return std::uint32_t(platform::time_ms()); };
+  if (!link.post) link.post = [this](int code, std::int32_t p) { post_window_message_param(code, p); };
+  files = std::make_unique<KVO_File_Transfer>(std::move(link), std::move(folders));
+  KVO_Comm_Host& h = host_record;
+  if (!h.file_transfer_step) h.file_transfer_step = [this] { files->file_transfer_step(); };
+  if (!h.receive_percent)
+    h.receive_percent = [this] { return files->is_receiving_file() ? files->get_receive_percent() : -1; };
+  if (!h.transferring) h.transferring = [this] { return files->is_receiving_file() || files->is_sending_file(); };
+  if (!h.announce_file)
+    h.announce_file = [this](int slot, const std::string& name, int kind) { files->announce_file(slot, name, kind); };
+  return *files;
+}
