@@ -127,6 +127,14 @@ VORSK_Screen_Stored_Games::~VORSK_Screen_Stored_Games() {
   delete cancel_button;
 }
 
+// The opener shows the wait cursor, which holds every mouse and key input back: the screen is
+// up now.
+int VORSK_Screen_Stored_Games::handle_idle() {
+  VORSK_Game* g = game();
+  if (g && g->wait_cursor_state) g->set_arrow_cursor();
+  return screen_panel::handle_idle();
+}
+
 void VORSK_Screen_Stored_Games::fill(const std::vector<std::pair<std::string, int>>& extensions) {
   list->clear_lines();
   for (const auto& [name, id] : stored_games::list(folder, extensions)) list->append_line(name.c_str(), id);

@@ -36,6 +36,7 @@ class VORSK_Screen_Stored_Games : public screen_panel {
  public:
   VORSK_Screen_Stored_Games(const char* name, int title_id, bool with_name_box);
   ~VORSK_Screen_Stored_Games() override;
+  int handle_idle() override;
 
   pnl_txt* title = nullptr;
   pnl_txt* caption = nullptr;

@@ -100,6 +100,10 @@ TEST_F(Stored_Games_Screen, EmptyFolderDisablesOkAndDeleteAndCancelGoesBack) {
   auto* load = find<VORSK_Screen_Load_Game>("Load Saved Game Screen");
   ASSERT_NE(load, nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), load);
+  // The menu showed the wait cursor while it built the screen; the screen's idle takes input again.
+  EXPECT_FALSE(the_panel_system.is_input_enabled());
+  load->handle_idle();
+  EXPECT_TRUE(the_panel_system.is_input_enabled());
   EXPECT_TRUE(load->ok_button->get_disabled());
   EXPECT_TRUE(load->delete_button->get_disabled());
   EXPECT_FALSE(load->cancel_button->get_disabled());
