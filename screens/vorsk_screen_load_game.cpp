@@ -135,6 +135,42 @@ int VORSK_Screen_Stored_Games::handle_idle() {
   return screen_panel::handle_idle();
 }
 
+bool VORSK_Screen_Stored_Games::answer_save_screen(panel* from, int code, const char* first_ext,
+                                                   const char* second_ext, const std::function<void()>& save) {
+  const char* n = from ? from->get_name() : nullptr;
+  if (n && std::strcmp(n, "Cancel Dialog") == 0) {
+    ui::destroy_panel("Cancel Dialog");
+    if (code == 0 && selected_name()) {
+      stored_games::remove(folder, selected_name(), first_ext, second_ext);
+      after_delete();
+      const char* now = selected_name();
+      name_box->set_text(now ? now : "");
+      if (list->get_line_count() == 0) delete_button->set_disabled(1);
+    }
+    return true;
+  }
+  if (n && std::strcmp(n, "OKDialog") == 0) {
+    ui::destroy_panel("OKDialog");
+    set_focused_child(name_box);
+    return true;
+  }
+  if (n && std::strcmp(n, "YesNoDialog") == 0) {
+    ui::destroy_panel("YesNoDialog");
+    if (code == 0) save();
+    else set_focused_child(name_box);
+    return true;
+  }
+  if (from == delete_button && code == 1) {
+    ask_delete();
+    return true;
+  }
+  if (from == list && code == 1) {
+    if (const char* t = selected_name()) name_box->set_text(t);
+    return true;
+  }
+  return false;
+}
+
 void VORSK_Screen_Stored_Games::fill(const std::vector<std::pair<std::string, int>>& extensions) {
   list->clear_lines();
   for (const auto& [name, id] : stored_games::list(folder, extensions)) list->append_line(name.c_str(), id);
@@ -307,38 +343,9 @@ void VORSK_Screen_Save_Game::save(const std::string& file) {
 }
 
 intptr_t VORSK_Screen_Save_Game::action(panel* from, int code, intptr_t v1, intptr_t v2) {
-  const char* n = from ? from->get_name() : nullptr;
-  if (n && std::strcmp(n, "Cancel Dialog") == 0) {
-    ui::destroy_panel("Cancel Dialog");
-    if (code == 0 && selected_name()) {
-      if (kind == 0) stored_games::remove(folder, selected_name(), ".gam", ".gax");
-      else stored_games::remove(folder, selected_name(), ".scn", ".scx");
-      after_delete();
-      const char* now = selected_name();
-      name_box->set_text(now ? now : "");
-      if (list->get_line_count() == 0) delete_button->set_disabled(1);
-    }
+  if (answer_save_screen(from, code, kind == 0 ? ".gam" : ".scn", kind == 0 ? ".gax" : ".scx",
+                         [this] { save(pending_file); }))
     return 1;
-  }
-  if (n && std::strcmp(n, "OKDialog") == 0) {
-    ui::destroy_panel("OKDialog");
-    set_focused_child(name_box);
-    return 1;
-  }
-  if (n && std::strcmp(n, "YesNoDialog") == 0) {
-    ui::destroy_panel("YesNoDialog");
-    if (code == 0) save(pending_file);
-    else set_focused_child(name_box);
-    return 1;
-  }
-  if (from == delete_button && code == 1) {
-    ask_delete();
-    return 1;
-  }
-  if (from == list && code == 1) {
-    if (const char* t = selected_name()) name_box->set_text(t);
-    return 1;
-  }
   if ((from == ok_button && code == 1) || (from == name_box && code == 0) || (from == list && code == 3)) {
     try_save();
     return 1;

@@ -3,6 +3,7 @@
 // box and asks before it overwrites. Loading and saving go through game_start_seam.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,12 @@ class VORSK_Screen_Stored_Games : public screen_panel {
   // Back to the running game (its pause ended unless it was paused before), when there is one.
   bool back_to_game(const char* game_screen);
   const char* selected_name();
+  // The save screens' questions and their list: Yes to a delete removes the name's two files
+  // (the name box takes the next name), an OK box and No to the overwrite question give the
+  // name box the focus back, Yes saves, and a chosen line fills the name box. False for any
+  // other sender.
+  bool answer_save_screen(panel* from, int code, const char* first_ext, const char* second_ext,
+                          const std::function<void()>& save);
 };
 
 class VORSK_Screen_Load_Game : public VORSK_Screen_Stored_Games {

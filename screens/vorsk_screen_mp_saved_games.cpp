@@ -316,37 +316,7 @@ void VORSK_Screen_MP_Save_Game::save() {
 }
 
 intptr_t VORSK_Screen_MP_Save_Game::action(panel* from, int code, intptr_t v1, intptr_t v2) {
-  const char* n = from ? from->get_name() : nullptr;
-  if (n && std::strcmp(n, "Cancel Dialog") == 0) {
-    ui::destroy_panel("Cancel Dialog");
-    if (code == 0 && selected_name()) {
-      stored_games::remove(folder, selected_name(), ".mgs", ".msx");
-      after_delete();
-      const char* now = selected_name();
-      name_box->set_text(now ? now : "");
-      if (list->get_line_count() == 0) delete_button->set_disabled(1);
-    }
-    return 1;
-  }
-  if (n && std::strcmp(n, "OKDialog") == 0) {
-    ui::destroy_panel("OKDialog");
-    set_focused_child(name_box);
-    return 1;
-  }
-  if (n && std::strcmp(n, "YesNoDialog") == 0) {
-    ui::destroy_panel("YesNoDialog");
-    if (code == 0) save();
-    else set_focused_child(name_box);
-    return 1;
-  }
-  if (from == list && code == 1) {
-    if (const char* t = selected_name()) name_box->set_text(t);
-    return 1;
-  }
-  if (from == delete_button && code == 1) {
-    ask_delete();
-    return 1;
-  }
+  if (answer_save_screen(from, code, ".mgs", ".msx", [this] { save(); })) return 1;
   if ((from == ok_button && code == 1) || (from == name_box && code == 0) || (from == list && code == 3)) {
     try_save();
     return 1;
