@@ -99,6 +99,7 @@ class KVO_File_Transfer {
   ~KVO_File_Transfer();
 
   void set_accept_files(bool on) { accept_files = on; }
+  bool accepts_files() const { return accept_files; }
   int announce_file(int n, const std::string& name, int32_t type);
   // Handles '#', '$', '%' and '^' (1), anything else 0. sender: the slot it came from.
   int dispatch_file_message(std::span<const uint8_t> message, int sender);

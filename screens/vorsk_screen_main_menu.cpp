@@ -12,6 +12,7 @@
 #include "app/core/registry_key.h"
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
@@ -66,6 +67,8 @@ VORSK_Screen_Main_Menu::VORSK_Screen_Main_Menu() : screen_panel("Main Menu") {
     error = 1;
     return;
   }
+  // Files a host announces are taken only on the setup screen.
+  if (g && g->comm_handler) g->comm_handler->set_accept_files(false);
   select_page(g ? g->last_menu_page : 255);
   start_menu_music();
 }

@@ -71,6 +71,11 @@ VORSK_Screen_MP_Setup::VORSK_Screen_MP_Setup() : screen_panel("MP Setup Screen")
     error = 1;
     return;
   }
+  // A file half received in an earlier session goes; the host's files are taken again.
+  if (KVO_Comm_Handler* h = comm(); h && h->file_transfer()) {
+    h->file_transfer()->remove_unfinished_received_file();
+    h->set_accept_files(true);
+  }
   if (multiplayer()) {
     // The others' choices reach the rows directly; the host starts out not ready.
     comm()->host_record.setup_event = [this](int code, int slot, std::int32_t value) {

@@ -7,7 +7,8 @@
 
 namespace testing_support {
 
-// Creates `folder` and links into it each listed entry of the built game folder that exists.
+// Creates `folder` and links into it each listed entry of the built game folder that exists
+// ("data" as a folder of its own with its files linked and an empty "load" folder).
 // Returns false, creating nothing, when the default data has not been built.
 bool link_default_game(const std::filesystem::path& built, const std::filesystem::path& folder,
                        std::initializer_list<const char*> entries);

@@ -181,6 +181,25 @@ TEST_F(MP_Setup_Session, ChatLinesShowFromTheirText) {
   EXPECT_EQ(shown.find("@#"), std::string::npos) << shown;
 }
 
+// Announced files are taken on the setup screen only, alone or in a session.
+TEST_F(MP_Setup_Session, OnlyTheSetupScreenTakesTheHostsFiles) {
+  ASSERT_TRUE(start());
+  KVO_File_Transfer* files = game->comm_handler ? game->comm_handler->file_transfer() : nullptr;
+  ASSERT_NE(files, nullptr);
+  EXPECT_FALSE(files->accepts_files());
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(0);
+  }
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_TRUE(files->accepts_files());
+  press(screen()->cancel_button);
+  ui::flush_deferred_destroys();
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_FALSE(files->accepts_files());
+}
+
 TEST_F(MP_Setup_Session, TheHostLeavingEndsAClientsSetupAndAKickedClientLeaves) {
   ASSERT_TRUE(host());
   // Events a client's screen takes: the host's leaving, and being removed. In a launch by
