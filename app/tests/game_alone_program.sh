@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # A game alone in the real program on a virtual X display, driven with real input as a
 # player would: Main Menu, Single Player (a new player gives a name), Random Map Game, Start;
-# on the Game Screen the view scrolls by the arrow keys and at the window's edges; then the
-# game is played by mouse: saved through the Menu Dialog, a unit clicked and sent away by a
-# right click, the command centre clicked and its train button pressed, saved again, left for the Main Menu, loaded from the Load Saved Game Screen and saved once more;
+# on the Game Screen the game is played by mouse: saved through the Menu Dialog, a unit
+# clicked and sent away by a right click, the command centre clicked and its train button
+# pressed, saved again; the view scrolls by the arrow keys and at the window's edges; the
+# game is left for the Main Menu, loaded from the Load Saved Game Screen and saved once more;
 # the window is closed the way a window manager's close box does. Exit code 0. The outcomes
 # are read from the saved games by the game's own loader (the app tests' summary of a saved
 # game), which also tells where on the window the unit and the buttons are.
-#   game_alone_program.sh GAME_DIR WORK_DIR APP_TESTS
+# With SHORT 1 the game is only started, scrolled and closed.
+#   game_alone_program.sh GAME_DIR WORK_DIR APP_TESTS [SHORT]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
@@ -18,7 +20,12 @@ set -u
 SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=400000 ./skarnhold 2>"$WORK/stderr.txt" &
 pid=$!
 shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
-stop() { echo "$1" >&2; shot failed; kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
+# The Game Screen asks before it closes: a program that has not ended a moment later is killed.
+stop() {
+  echo "$1" >&2; shot failed; kill $pid 2>/dev/null
+  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
+}
 # How many pixels of a rectangle (x0 y0 x1 y1) are bright, dark or in between.
 count() {
   xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
@@ -84,17 +91,36 @@ game_screen_up || stop "Start did not reach the Game Screen"
 sleep 2
 shot game
 # Scrolling by keys and by resting the pointer at the window's edge moves the view (and
-# back again, so that the command centre is where the view opened).
-MAP="0 60 800 420"
-before=$(digest $MAP)
-xdotool mousemove 400 240 keydown Right sleep 1.5 keyup Right
-TRIES=50 wait_changed "$before" $MAP || stop "the arrow key did not scroll the view"
-xdotool keydown Left sleep 1.5 keyup Left
-before=$(digest $MAP)
-xdotool mousemove 799 240 sleep 1.5 mousemove 400 240
-TRIES=50 wait_changed "$before" $MAP || stop "the right edge did not scroll the view"
-xdotool mousemove 0 240 sleep 1.5 mousemove 400 240
-shot scrolled
+# back again).
+scroll_checks() {
+  MAP="0 60 800 420"
+  before=$(digest $MAP)
+  xdotool mousemove 400 240 keydown Right sleep 1.5 keyup Right
+  TRIES=50 wait_changed "$before" $MAP || stop "the arrow key did not scroll the view"
+  xdotool keydown Left sleep 1.5 keyup Left
+  before=$(digest $MAP)
+  xdotool mousemove 799 240 sleep 1.5 mousemove 400 240
+  TRIES=50 wait_changed "$before" $MAP || stop "the right edge did not scroll the view"
+  xdotool mousemove 0 240 sleep 1.5 mousemove 400 240
+  shot scrolled
+}
+close_window() {
+  win=$(xdotool search --name "Thalorix Vesk" | head -1)
+  [ -n "$win" ] || stop "no window to close"
+  for _ in 1 2 3 4 5; do
+    "$PY" "$TESTING/wm_close.py" "$win"
+    for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+  done
+  kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
+  wait $pid
+}
+# The short form (the sanitizer build, where the program runs too slowly to be played by
+# mouse in time): the Game Screen scrolls, and the window closes.
+if [ "${SHORT:-0}" = 1 ]; then
+  scroll_checks
+  close_window
+  exit 0
+fi
 
 # ---- by mouse ----
 SAVES="$PWD/savegame"
@@ -150,6 +176,8 @@ read -r _ _ _ queued1 <<<"$(object after "$centre")"
 [ "$(awk '$1 == "object"' "$WORK/after.txt" | wc -l)" -gt "$(awk '$1 == "object"' "$WORK/before.txt" | wc -l)" ] ||
   [ "${queued1:-0}" -gt "${queued0:-0}" ] || stop "the train button queued nothing ($queued0 to $queued1)"
 
+scroll_checks
+
 # Back to the Main Menu (Quit, Yes), then Single Player, Load Saved Game, the first game.
 menu 178
 sleep 0.5
@@ -169,17 +197,15 @@ summary loaded
 [ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/after.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
   stop "the loaded game has other units"
 
-win=$(xdotool search --name "Thalorix Vesk" | head -1)
-[ -n "$win" ] || stop "no window to close"
-for _ in 1 2 3 4 5; do
-  "$PY" "$TESTING/wm_close.py" "$win"
-  for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-done
-kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
-wait $pid
+close_window
 EOS
 TESTING="$here/../../testing" PY="$py" WORK="$work" bash "$here/../../platform/smoke/with_xvfb.sh" \
-  -s "-screen 0 800x600x24" env TESTING="$here/../../testing" PY="$py" WORK="$work" APP_TESTS="$3" bash "$work/run.sh" ||
+  -s "-screen 0 800x600x24" env TESTING="$here/../../testing" PY="$py" WORK="$work" APP_TESTS="$3" SHORT="${4:-0}" \
+  bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: a game alone started from the Main Menu, scrolled, played by mouse, saved and loaded; the window closed"
+if [ "${4:-0}" = 1 ]; then
+  echo "ok: a game alone started from the Main Menu and scrolled; the window closed"
+else
+  echo "ok: a game alone started from the Main Menu, played by mouse, saved, scrolled and loaded; the window closed"
+fi
