@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "app/core/compressed_stream.h"
 #include "objects/kvo_object_list.h"
@@ -17,7 +19,12 @@
 using cs = compressed_stream;
 
 namespace {
-int32_t trunc_i(float v) { return std::isfinite(v) ? int32_t(std::trunc(v)) : 0; }
+// A value no int32 holds (a damaged file's numbers) counts as 0, as a non-finite one does.
+int32_t trunc_i(float v) { return std::isfinite(v) && std::fabs(v) < 2147483648.0f ? int32_t(std::trunc(v)) : 0; }
+// Points and the total saturate at the int32 range rather than wrap.
+int32_t saturate(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 int32_t number_of(const KVO_Player* p) { return p ? p->player_number : -1; }
 bool alive(const KVO_Static_Object* o) { return o && o->state == 2; }
 bool dying(const KVO_Static_Object* o) { return o && o->state > 2; }
@@ -400,7 +407,7 @@ void KVO_Victory_Conditions::evaluate_objective(KVO_Victory_Objective& o) {
       o.state = o.player && o.player->game_status == STATUS_LOST ? OBJECTIVE_MET : OBJECTIVE_OPEN;
       break;
     case OBJECTIVE_TEAM_SCORE: {
-      int32_t sum = score_total, n = 1;
+      int64_t sum = score_total, n = 1;
       for (KVO_Player* m : mates)
         if (m->victory) sum += m->victory->score_total, ++n;
       o.state = sum / n >= o.amount ? OBJECTIVE_MET : OBJECTIVE_OPEN;
@@ -467,18 +474,18 @@ void KVO_Victory_Conditions::update_score_record(KVO_Score_Record& r) {
     }
     case 4:
       r.measured = std::max(r.measured, a);
-      points = r.step ? trunc_i(r.measured / float(r.step)) * r.points : 0;
+      points = r.step ? saturate(int64_t(trunc_i(r.measured / float(r.step))) * r.points) : 0;
       break;
     case 7: {
       r.measured = a;
       r.second_measured = player ? player->attribute(r.second_attribute) : 0.0f;
-      points = r.step ? std::max(0, trunc_i((r.measured - r.second_measured) / float(r.step)) * r.points) : 0;
+      points = r.step ? std::max(0, saturate(int64_t(trunc_i((r.measured - r.second_measured) / float(r.step))) * r.points)) : 0;
       break;
     }
     default:
       return;
   }
-  score_total += points - r.current_points;
+  score_total = saturate(int64_t(score_total) + points - r.current_points);
   r.current_points = points;
 }
 

@@ -2,6 +2,8 @@
 // world's alliance update and game-over check.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "world/kvo_victory_conditions.h"
 #include "world/tests/player_test_world.h"
 
@@ -73,6 +75,21 @@ TEST_F(Victory, CreateDefeatAndDestroyAll) {
   EXPECT_EQ(vc(3).evaluate(), OBJECTIVE_MET);
   make(1, 293)->state = 7;
   EXPECT_EQ(vc(3).evaluate(), OBJECTIVE_OPEN) << "held in whatever state";
+}
+
+// A damaged file's numbers: points beyond the int32 range saturate instead of wrapping, and a
+// value no int32 holds counts as 0.
+TEST_F(Victory, ScoresSaturateInsteadOfWrapping) {
+  player(1).attributes[0] = 2.0e9f;
+  player(1).attributes[1] = 0;
+  player(1).attributes[2] = 1.0e10f;
+  vc(1).add_score_difference(2, 2, 0, 1, 1, 1000);
+  vc(1).add_score_difference(2, 3, 0, 1, 1, 1000);
+  vc(1).add_score_difference(2, 4, 2, 1, 1, 1000);
+  vc(1).evaluate();
+  EXPECT_EQ(vc(1).get_score_by_id(2), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(vc(1).get_score_by_id(4), 0);
+  EXPECT_EQ(vc(1).score_total, std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(Victory, ScoresAndTheirSavedFormComeBackReversed) {
