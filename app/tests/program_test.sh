@@ -371,31 +371,41 @@ finish() {
   wait $pid || { echo "exit code $?" >&2; exit 3; }
 }
 stop() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
-# A click lost while the window was still being mapped is made again.
 # The Settings button, clicked until the screen answers: a click lost while the window was
 # still being mapped is made again. The pointer is over the button first, so that its
-# rollover text is already in the picture compared.
+# rollover text is already in the picture compared. A slow program (the sanitizer build on a
+# busy machine) may stand still for a while before it answers: each click is given some
+# seconds to show its answer before the next, which would land on the page it opened.
+answered() {
+  if [ "$1" = page ]; then
+    page_shown "$2"
+  else
+    ! cmp -s "$2" "$SHOTS/before.ppm"
+  fi
+}
 open_settings() {
+  local want=${1:-dialog}
   read -r x y < <(main_button 7)
   xdotool mousemove $(( x * 128 / 100 )) $(( y * 128 / 100 ))
   settle || stop
   cp "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm"
   for _ in 1 2 3 4 5; do
     click_main 7
+    for _ in $(seq 1 40); do
+      sleep 0.25
+      shot look
+      answered $want "$SHOTS/look.ppm" && break
+    done
     settle || stop
     # Answered: the name dialog, or the settings page with the profile list's border.
-    if [ "${1:-}" = page ]; then
-      page_shown && return 0
-    else
-      cmp -s "$SHOTS/settle_a.ppm" "$SHOTS/before.ppm" || return 0
-    fi
+    answered $want "$SHOTS/settle_a.ppm" && return 0
   done
   echo "Settings never answered" >&2
   stop
 }
 # The settings page is up: the top border of its profile list is drawn.
 page_shown() {
-  /usr/bin/python3 - "$SHOTS/settle_a.ppm" <<'EOP'
+  /usr/bin/python3 - "$1" <<'EOP'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
