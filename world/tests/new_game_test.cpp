@@ -124,7 +124,7 @@ TEST_F(New_Game, OneSeedOneStartAnotherSeedAnother) {
   EXPECT_EQ(g->world.autosave_name.rfind("Auto-save ", 0), 0u);
 }
 
-// A land map's forests are of the forest floor, which land units cross and buildings stand on.
+// A land map's forests are painted with the forest floor, none with the older forest terrain.
 TEST_F(New_Game, LandMapForestsAreOfTheForestFloor) {
   ASSERT_TRUE(g->world.new_game(g->settings(2, 120, 1), 1));
   KVO_Map& map = *g->world.map;
