@@ -30,8 +30,8 @@
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
 #include "screens/vote_dialog.h"
-#include "ui/pnl_btn.h"
 #include "ui/panel_ez.h"
+#include "ui/pnl_btn.h"
 #include "ui/pnl_txt.h"
 #include "ui/panel_system.h"
 

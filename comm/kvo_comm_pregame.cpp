@@ -190,8 +190,9 @@ int KVO_Comm_Handler::toggle_pause() {
 
 Dp_Result KVO_Comm_Handler::send_vote(std::uint8_t record[16]) {
   store_le32(record, 56);
-  // The round, so that a vote of an earlier dialog cannot count in this one.
-  store_le32(record + 4, std::uint32_t(vote_count));
+  // The turn, never below a receiver's round count: the rounds of two machines need not
+  // agree (each counts its own dialogs), and a vote must not be lost to that.
+  store_le32(record + 4, turn);
   return transmit(KVO_MSG_VOTE, record, 16);
 }
 

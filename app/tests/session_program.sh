@@ -29,18 +29,18 @@ port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRA
 
 if [ "$case_name" = lobby ]; then
   lobby_program=$4
-  cp -r "$game_dir" "$work/game"
-  # The lobby starts every game alike: each takes its own settings folders by its process id.
+  # The lobby starts every game alike: each takes its own folders by its process id.
   cat >"$work/game.sh" <<EOF
 #!/usr/bin/env bash
 n=g-\$\$
+cp -r "$game_dir" "$work/\$n"
 mkdir -p "$work/\$n-config" "$work/\$n-data"
-cd "$work/game" && exec env SKARN_BACKEND=null SKARN_CLOCK=real SKARN_NET_PORT=$port \\
+cd "$work/\$n" && exec env SKARN_BACKEND=null SKARN_CLOCK=real SKARN_NET_PORT=$port \\
   SKARN_CONFIG_DIR="$work/\$n-config" SKARN_DATA_DIR="$work/\$n-data" SKARN_TEST_INSTANCE="session-\$n" \\
   SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 SKARN_CLOSE_AFTER_MS=200000 \\
   ./skarnhold NOSOUND "\$@" >"$work/\$n.out" 2>"$work/\$n.err"
 EOF
-  "$lobby_program" --players 2 --seconds 200 -- bash "$work/game.sh" >"$work/lobby.out" 2>"$work/lobby.err" ||
+  "$lobby_program" --players 2 --seconds 100 -- "$(command -v bash)" "$work/game.sh" >"$work/lobby.out" 2>"$work/lobby.err" ||
     fail "the lobby ended with $?"
   cat "$work/lobby.out"
   outs=("$work"/g-*.out)

@@ -466,6 +466,14 @@ TEST_F(Comm_Vote_Session, AStallVoteOpensOnEveryMachineHoldsTheTurnAndEndsTogeth
     EXPECT_TRUE(h(i).is_player_present(1) && h(i).is_player_present(2) && h(i).is_player_present(3)) << i;
   }
   expect_equal_records();
+  // Each machine counts only its own dialogs: one that counted more still hears the others.
+  h(0).vote_count = 5;
+  for (auto& d : dialogs) d.can_continue = false;
+  h(2).ask_for_vote();
+  vote(2, 0, 1);
+  run_idle(300);
+  EXPECT_TRUE(dialogs[0].open);
+  EXPECT_EQ(dialogs[0].told.back(), (std::pair<int, int>{3, 0}));
 }
 
 TEST_F(Comm_Vote_Session, VotesOfAnOlderRoundOrOutsideTheTableCountForNothing) {

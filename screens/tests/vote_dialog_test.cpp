@@ -294,7 +294,7 @@ TEST_F(Vote_Dialog, TheHandlerFeedsTheDialogAndEndsTheVote) {
   EXPECT_EQ(find_vote_dialog(), nullptr);
   EXPECT_FALSE(h->vote_dialog_open());
   EXPECT_EQ(h->vote_count, round + 1);
-  // A late vote of the ended round is not kept for the next dialog.
+  // A vote that names a round below the new count is not kept for the next dialog.
   vote_message(3, round, VoteDialog::SAVE_AND_LEAVE);
   EXPECT_EQ(h->vote_value[3], 1);
   vote_message(3, round + 1, VoteDialog::SAVE_AND_LEAVE);
