@@ -361,7 +361,8 @@ class KVO_Comm_Handler {
   std::uint32_t late_commands = 0;
   bool vote_asked = false;
   void ask_for_vote();
-  // The round of the votes ('8' messages name it); cleared before turn 6.
+  // How many vote dialogs this machine has closed; a vote message naming a number below it
+  // is ignored (real votes name their turn). Cleared before turn 6.
   std::int32_t vote_count = 0;
   // An open vote dialog decides whether the turn may advance; false: it may not yet.
   bool vote_lets_turn_go_on();
