@@ -10,6 +10,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_static_object.h"
 #include "units/groups/kvo_formation.h"
+#include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -63,6 +64,7 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
         KVO_Static_Object* o = get_object(id);
         if (!o || !o->has_unit_ai()) continue;
         request("unit_ai.order", id, -1, r.f32(4), r.f32(8), o->z, 730, 7);
+        if (UnitAIModule* ai = o->get_unit_ai()) ai->order(owner_number(o), 730, -1, -1, r.f32(4), r.f32(8), o->z, 7.0f, 1, 0, 100);
       }
       break;
     case KVO_CMD_FORMATION: do_formation(r); break;
@@ -203,8 +205,13 @@ void KVO_Command::send_singles(const std::vector<int32_t>& singles, KVO_Static_O
     const bool refused = o->move_to(sized ? target : nullptr, px, py, 0);
     if (o->has_unit_ai()) {
       // Sent alone, a unit that refuses the move keeps its order and action.
-      if (spread || !refused) request("unit_ai.set_current_order", o->id, -1, 0, 0, 0, 710, 610);
+      UnitAIModule* ai = o->get_unit_ai();
+      if (spread || !refused) {
+        request("unit_ai.set_current_order", o->id, -1, 0, 0, 0, 710, 610);
+        if (ai) ai->set_current_order(710, 1), ai->set_current_action(610);
+      }
       request("unit_ai.set_target", o->id, sized ? target->id : -1, px, py);
+      if (ai) ai->set_target(sized ? target->id : -1, sized && target->master ? target->master->unit_class : -1, px, py, 0);
     }
   };
   float mean_x = 0, mean_y = 0;
@@ -376,8 +383,10 @@ void KVO_Command::do_stance(const Command_Record_Reader& r) {
     KVO_Static_Object* o = get_object(id);
     if (!o) continue;
     const int32_t cls = o->master ? o->master->unit_class : -1;
-    if (o->has_unit_ai() && !((stance == 1 || stance == 2) && (cls == 34 || cls == 36)))
+    if (o->has_unit_ai() && !((stance == 1 || stance == 2) && (cls == 34 || cls == 36))) {
       request("unit_ai.set_stance", id, -1, 0, 0, 0, stance);
+      if (UnitAIModule* ai = o->get_unit_ai()) ai->set_stance(uint8_t(stance));
+    }
     local_selected = local_selected || (o->selected && owner_number(o) == world->local_player);
   }
   if (local_selected) request("game_screen.update_selected_object", -1);
@@ -396,6 +405,9 @@ void KVO_Command::do_order_701_712(const Command_Record_Reader& r, int32_t order
     if (!o->has_unit_ai()) continue;
     const float range = order == 701 ? 2.5f : (o->master ? o->master->line_of_sight / 2 : 0);
     request("unit_ai.order", id, target->id, target->x, target->y, target->z, order, int32_t(range * 100));
+    if (UnitAIModule* ai = o->get_unit_ai())
+      ai->order(owner_number(o), order, target->id, owner_number(target), target->x, target->y, target->z, range, 1, 0,
+                100);
   }
 }
 
