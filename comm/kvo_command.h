@@ -296,6 +296,8 @@ class VORSK_Command : public KVO_Command {
   // room leave and die.
   void release_for_transform(KVO_Static_Object* holder);
   KVO_Static_Object* drop_site_for(KVO_Static_Object* unit);
+  // A directly made game action as the object's only action; nothing when none is made.
+  void start_only_action(KVO_Static_Object* o, int16_t type, KVO_Static_Object* target, float x, float y, int32_t value);
 
   // The line of buildings: the buildings made, in their order along the line.
   struct Line {

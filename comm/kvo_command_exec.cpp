@@ -77,6 +77,10 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
       if (world->get_formation(r.i32(4)))
         request(r.code() == KVO_CMD_WHEEL ? "formation.wheel" : "formation.about_face", r.i32(4), -1,
                 r.code() == KVO_CMD_WHEEL ? float(r.i32(8)) * 0.017453292f : 0.0f);
+      if (KVO_Formation* f = world->get_formation(r.i32(4))) {
+        if (r.code() == KVO_CMD_WHEEL) f->wheel(float(r.i32(8)) * 0.017453292f);
+        else f->about_face();
+      }
       break;
     case KVO_CMD_SAVE_GAME: do_save_game(r); break;
     case KVO_CMD_SET_PLAYER_VALUES:
@@ -96,7 +100,10 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
     }
     case KVO_CMD_SET_FORMATION_TYPE: {
       KVO_Formation* f = world->get_formation(r.i32(4));
-      if (f && f->player == r.u8(1)) request("formation.set_formation_type", f->id, -1, 0, 0, 0, r.i32(8));
+      if (f && f->player == r.u8(1)) {
+        request("formation.set_formation_type", f->id, -1, 0, 0, 0, r.i32(8));
+        f->command_formation_type(r.i32(8));
+      }
       break;
     }
     case KVO_CMD_AI_WAYPOINTS: do_ai_waypoints(r); break;
@@ -115,7 +122,9 @@ bool KVO_Command::is_movable(const KVO_Static_Object* o) {
 }
 
 void KVO_Command::reset_ai_state(KVO_Static_Object* unit) {
-  if (unit && unit->has_unit_ai()) request("unit_ai.reset_state", unit->id);
+  if (!unit || !unit->has_unit_ai()) return;
+  request("unit_ai.reset_state", unit->id);
+  if (UnitAIModule* ai = unit->get_unit_ai()) ai->clear_waypoint_path();
 }
 
 void KVO_Command::leave_formation(KVO_Static_Object* unit) {
@@ -171,6 +180,8 @@ KVO_Command::Grouping KVO_Command::form_groups(const std::vector<int32_t>& ids, 
         if (o) o->formation_id = f->id;
       }
       request("formation.update_from_members", f->id);
+      f->update_from_members(0);
+      f->center_on_nearest_member();
     }
     if (touched.size() < size_t(KVO_CMD_MAX_UNITS)) touched.push_back(f->id);
     request("formation.command_serial", f->id, -1, 0, 0, 0, command_serial);
@@ -253,10 +264,12 @@ struct Point_Target {
 void order_step(KVO_Command& c, KVO_Formation& f, const void* p) {
   const auto* t = static_cast<const Point_Target*>(p);
   c.request("formation.order_against_target", f.id, t->target ? t->target->id : -1, t->x, t->y);
+  f.order_against_target(t->target, t->x, t->y);
 }
 void move_step(KVO_Command& c, KVO_Formation& f, const void* p) {
   const auto* t = static_cast<const Point_Target*>(p);
   c.request("formation.move_to", f.id, t->target ? t->target->id : -1, t->x, t->y);
+  f.move_to(t->target, t->x, t->y, 0, 0, 1);
 }
 }  // namespace
 
@@ -313,6 +326,7 @@ void KVO_Command::do_stop(const Command_Record_Reader& r) {
     KVO_Formation* f = common == -1 ? nullptr : world->get_formation(common);
     if (f && f->member_count == int32_t(ids.size())) {
       request("formation.stop", f->id);
+      f->stop_order();
       return;
     }
   }
@@ -332,8 +346,10 @@ struct Waypoints {
   std::vector<std::pair<uint8_t, uint8_t>> points;
 };
 void waypoint_step(KVO_Command& c, KVO_Formation& f, const void* p) {
-  for (const auto& [x, y] : static_cast<const Waypoints*>(p)->points)
+  for (const auto& [x, y] : static_cast<const Waypoints*>(p)->points) {
     c.request("formation.add_waypoint", f.id, -1, float(x) + 0.5f, float(y) + 0.5f);
+    f.add_waypoint(float(x) + 0.5f, float(y) + 0.5f);
+  }
 }
 }  // namespace
 
@@ -376,7 +392,10 @@ void KVO_Command::do_stance(const Command_Record_Reader& r) {
   if (ids.size() >= 2) {
     const int32_t common = world->get_common_formation(ids.data(), int32_t(ids.size()));
     KVO_Formation* f = common == -1 ? nullptr : world->get_formation(common);
-    if (f && f->is_active()) request("formation.set_stance", f->id, -1, 0, 0, 0, stance);
+    if (f && f->is_active()) {
+      request("formation.set_stance", f->id, -1, 0, 0, 0, stance);
+      f->set_stance(stance);
+    }
   }
   bool local_selected = false;
   for (int32_t id : ids) {
@@ -418,7 +437,10 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
   std::vector<std::pair<float, float>> points;
   for (int i = 0; i < m; ++i) points.push_back({r.f32(4 + 4 * size_t(i)), r.f32(44 + 4 * size_t(i))});
   for (int32_t id : ids)
-    if (KVO_Static_Object* o = get_object(id); o && o->has_unit_ai()) request("unit_ai.patrol_timers", id);
+    if (KVO_Static_Object* o = get_object(id); o && o->has_unit_ai()) {
+      request("unit_ai.patrol_timers", id);
+      if (UnitAIModule* ai = o->get_unit_ai()) ai->clear_waypoint_path();
+    }
   // Points closer than one tile in both x and y to the last kept one are dropped.
   auto kept_from = [&](float sx, float sy) {
     std::vector<std::pair<float, float>> kept;
@@ -434,8 +456,13 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
       ids, nullptr, points.back().first, points.back().second, 1,
       [](KVO_Command& c, KVO_Formation& f, const void* p) {
         const auto kept = (*static_cast<const Context*>(p)->keep)(f.get_position().x, f.get_position().y);
-        for (size_t i = 0; i + 1 < kept.size(); ++i) c.request("formation.add_waypoint", f.id, -1, kept[i].first, kept[i].second);
-        if (!kept.empty()) c.request("formation.patrol_to", f.id, -1, kept.back().first, kept.back().second);
+        for (size_t i = 0; i + 1 < kept.size(); ++i) {
+          c.request("formation.add_waypoint", f.id, -1, kept[i].first, kept[i].second);
+          f.add_waypoint(kept[i].first, kept[i].second);
+        }
+        if (kept.empty()) return;
+        c.request("formation.patrol_to", f.id, -1, kept.back().first, kept.back().second);
+        f.move_to(nullptr, kept.back().first, kept.back().second, 0, 1, 1);
       },
       &context);
   std::vector<KVO_Static_Object*> units;
@@ -452,7 +479,13 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
     for (size_t i = 0; i + 1 < kept.size(); ++i) o->add_waypoint(kept[i].first, kept[i].second, o->z);
     request("object.patrol", o->id, -1, kept.back().first, kept.back().second, o->z, int32_t(kept.size()));
     o->command_move(kept.back().first, kept.back().second, o->z, 0, 1, 0);
-    if (o->has_unit_ai()) request("unit_ai.set_current_order", o->id, -1, points.back().first, points.back().second, 0, 711, 610);
+    if (!o->has_unit_ai()) continue;
+    request("unit_ai.set_current_order", o->id, -1, points.back().first, points.back().second, 0, 711, 610);
+    if (UnitAIModule* ai = o->get_unit_ai()) {
+      ai->set_current_order(711, 1);
+      ai->set_current_action(610);
+      ai->set_target(-1, -1, points.back().first, points.back().second, o->z);
+    }
   }
 }
 
@@ -462,6 +495,7 @@ void KVO_Command::do_formation(const Command_Record_Reader& r) {
   form_groups(ids, nullptr, -1.0f, -1.0f, 1,
               [](KVO_Command& c, KVO_Formation& f, const void* p) {
                 c.request("formation.set_formation_type", f.id, -1, 0, 0, 0, *static_cast<const int32_t*>(p));
+                f.command_formation_type(*static_cast<const int32_t*>(p));
               },
               &type);
   if (r.u8(2) == world->local_player) request("game_screen.update_selected_object", -1);

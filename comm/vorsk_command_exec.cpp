@@ -617,6 +617,16 @@ void VORSK_Command::unload_one(KVO_Static_Object* holder, KVO_Static_Object* uni
   unit->garrison_flag = 0;
 }
 
+void VORSK_Command::start_only_action(KVO_Static_Object* o, int16_t type, KVO_Static_Object* target, float x, float y,
+                                      int32_t value) {
+  auto* u = game_unit(o);
+  VORSK_Combat_Object::Direct_Action_Maker make = VORSK_Combat_Object::direct_action_maker();
+  KVO_Action* a = u && make ? make(type, u, target, x, y, value) : nullptr;
+  if (!a) return;
+  u->actions->clear();
+  u->set_action(a);
+}
+
 void VORSK_Command::release_for_transform(KVO_Static_Object* holder) {
   if (!holder->contents) return;
   while (holder->contents && holder->contents->count > 0) {
@@ -667,6 +677,7 @@ void VORSK_Command::do_group_order(const Command_Record_Reader& r) {
                                    [](KVO_Command& c, KVO_Formation& f, const void* p) {
                                      const auto* tt = static_cast<const KVO_Static_Object*>(p);
                                      c.request("formation.move_with_action", f.id, tt->id, tt->x, tt->y, 0, 10003);
+                                     f.order_with_action(10003, const_cast<KVO_Static_Object*>(tt), tt->x, tt->y, 0);
                                    },
                                    t);
     for (int32_t id : g.singles)
@@ -681,26 +692,25 @@ void VORSK_Command::do_group_order(const Command_Record_Reader& r) {
     KVO_Static_Object* o = get_object(id);
     if (!alive(o)) continue;
     switch (kind) {
-      case 1: {
+      case 1:
         if (busy(o)) continue;
         request("object.transform_action", id, -1, 0, 0, 0, r.i32(20));
-        if (master_type(o) == 80 && o->master->id == 109) release_for_transform(o);
-        auto* u = game_unit(o);
-        VORSK_Combat_Object::Direct_Action_Maker make = VORSK_Combat_Object::direct_action_maker();
-        if (KVO_Action* a = u && make ? make(VORSK_ACTION_TRANSFORM, u, nullptr, -1, -1, r.i32(20)) : nullptr) {
-          u->actions->clear();
-          u->set_action(a);
-        }
+        if (o->master->id == 109) release_for_transform(o);
+        start_only_action(o, VORSK_ACTION_TRANSFORM, nullptr, -1, -1, r.i32(20));
+        if (o->selected) request("game_screen.update_selected_object", o->id);
+        break;
+      case 2: {
+        if (busy(o)) continue;
+        request("object.action_125", id, t ? t->id : -1, r.f32(12), r.f32(16), 0, r.i32(20));
+        const bool aimed = (r.f32(12) > 0 && r.f32(16) > 0) || t;
+        start_only_action(o, VORSK_ACTION_DEPLOY, t, aimed ? r.f32(12) : o->x, aimed ? r.f32(16) : o->y, r.i32(20));
         if (o->selected) request("game_screen.update_selected_object", o->id);
         break;
       }
-      case 2:
-        if (busy(o)) continue;
-        request("object.action_125", id, t ? t->id : -1, r.f32(12), r.f32(16), 0, r.i32(20));
-        break;
       case 3:
         if ((busy(o) || o->resource_type == 4) && o->resource_amount >= 45) continue;
         request("object.action_123", id, -1, 0, 0, 0, r.i32(20));
+        start_only_action(o, VORSK_ACTION_ADD_POPULATION_ROOM, nullptr, -1, -1, r.i32(20));
         break;
       case 4:
         request("building.cancel_queued_unit", id, -1, 0, 0, 0, r.u8(9));

@@ -16,6 +16,9 @@
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
 #include "units/actions/vorsk_action_produce.h"
+#include "units/groups/kvo_formation.h"
+#include "units/movement/kvo_move_order.h"
+#include "units/movement/kvo_path.h"
 #include "units/tests/game_world.h"
 #include "units/unit_ai/unit_ai_module.h"
 
@@ -296,6 +299,54 @@ TEST_F(World_Changes, StancesAndPointOrdersReachTheUnitsOwnMind) {
   go.ids(12, &soldier->id, 1);
   run(go);
   EXPECT_TRUE(ai->get_current_order() == 730 || ai->has_queued_order(730)) << ai->get_current_order();
+}
+
+// ---- formations (3, 1, 18) -------------------------------------------------------------------------
+
+TEST_F(World_Changes, AFormationMovesTakesItsStanceAndStopsAsOne) {
+  gw->master(1, SOLDIER)->unit_class = 32;   // a class that walks in formations
+  VORSK_Combat_Object* a = unit(1, SOLDIER, 10.5f, 10.5f);
+  VORSK_Combat_Object* b = unit(1, SOLDIER, 11.5f, 10.5f);
+  ASSERT_TRUE(a && b);
+  KVO_Formation* f = gw->world->new_formation(1);
+  ASSERT_NE(f, nullptr);
+  f->player = 1;
+  for (VORSK_Combat_Object* o : {a, b}) {
+    f->add_member(o->id, -1);
+    o->formation_id = f->id;
+  }
+  f->update_from_members(0);
+  ASSERT_EQ(f->member_count, 2);
+  const int32_t ids[2] = {a->id, b->id};
+  Command_Record_Writer move(28, KVO_CMD_MOVE);
+  move.u8(1, 1);  // player
+  move.u8(8, 2);  // count
+  move.i32(4, -1);
+  move.f32(12, 30.5f);
+  move.f32(16, 24.5f);
+  move.ids(20, ids, 2);
+  run(move);
+  EXPECT_EQ(f->order, KVO_Formation::ORDER_MOVE);
+  KVO_Move_Order* order = f->get_move_order();
+  const KVO_Path* path = order ? order->get_last_path() : nullptr;
+  ASSERT_NE(path, nullptr);
+  ASSERT_GE(path->get_count(), 2);
+  const KVO_Waypoint end = path->get_waypoint(path->get_count() - 1);
+  EXPECT_FLOAT_EQ(end.x, 30.5f) << "the formation's path ends at the point";
+  EXPECT_FLOAT_EQ(end.y, 24.5f);
+
+  Command_Record_Writer stance(11, KVO_CMD_STANCE);
+  stance.u8(1, 2);
+  stance.u8(2, STANCE_DEFEND);
+  stance.ids(3, ids, 2);
+  run(stance);
+  EXPECT_EQ(f->stance, STANCE_DEFEND);
+
+  Command_Record_Writer stop(10, KVO_CMD_STOP);
+  stop.u8(1, 2);
+  stop.ids(2, ids, 2);
+  run(stop);
+  EXPECT_EQ(f->order, KVO_Formation::NO_ORDER);
 }
 
 }  // namespace
