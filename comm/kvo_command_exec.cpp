@@ -64,7 +64,8 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
         KVO_Static_Object* o = get_object(id);
         if (!o || !o->has_unit_ai()) continue;
         request("unit_ai.order", id, -1, r.f32(4), r.f32(8), o->z, 730, 7);
-        if (UnitAIModule* ai = o->get_unit_ai()) ai->order(owner_number(o), 730, -1, -1, r.f32(4), r.f32(8), o->z, 7.0f, 1, 0, 100);
+        if (UnitAIModule* ai = o->get_unit_ai())
+          ai->order(owner_number(o), 730, -1, -1, r.f32(4), r.f32(8), o->z, 7.0f, 1, 0, 100);
       }
       break;
     case KVO_CMD_FORMATION: do_formation(r); break;
@@ -222,7 +223,8 @@ void KVO_Command::send_singles(const std::vector<int32_t>& singles, KVO_Static_O
         if (ai) ai->set_current_order(710, 1), ai->set_current_action(610);
       }
       request("unit_ai.set_target", o->id, sized ? target->id : -1, px, py);
-      if (ai) ai->set_target(sized ? target->id : -1, sized && target->master ? target->master->unit_class : -1, px, py, 0);
+      if (ai)
+        ai->set_target(sized ? target->id : -1, sized && target->master ? target->master->unit_class : -1, px, py, 0);
     }
   };
   float mean_x = 0, mean_y = 0;

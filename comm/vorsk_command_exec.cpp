@@ -349,8 +349,8 @@ void VORSK_Command::do_transform_object(const Command_Record_Reader& r) {
   }
   gaia->make_object(285, px, py, o->z, 0);
   request("object.change_master_unconverted", o->id, -1, 0, 0, 0, o->master->id);
-  if (KVO_Master_Static_Object* m = o->owner->get_master(int16_t(unconvert_unit_id(o->master->id))); m && m != o->master)
-    o->change_master(m);
+  KVO_Master_Static_Object* back = o->owner->get_master(int16_t(unconvert_unit_id(o->master->id)));
+  if (back && back != o->master) o->change_master(back);
 }
 
 // ---- building -----------------------------------------------------------------------------------------
