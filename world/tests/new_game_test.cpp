@@ -201,9 +201,10 @@ TEST_F(Game_Types, TheRuinGameSetsOneRuinAtTheCentreForEveryoneToSeeAndHold) {
   EXPECT_EQ(g->world.lumicore_count, 0);
   // Nothing but the ruin stands on its paving: the start's trees and mines were cleared.
   for (KVO_Static_Object* o : gaia.objects->listed())
-    if (o != ruin && o->state == KVO_Static_Object::STATE_ALIVE && o->master->type_code == 15)
+    if (o != ruin && o->state == KVO_Static_Object::STATE_ALIVE && o->master->type_code == 15) {
       EXPECT_FALSE(std::fabs(o->x - ruin->x) < 4.0f && std::fabs(o->y - ruin->y) < 4.0f)
           << o->master->id << " at " << o->x << "," << o->y;
+    }
 
   // Player 1 takes the ruin: it holds it, its countdown runs and it wins the game by it.
   KVO_Player& p1 = *g->world.players[1];
