@@ -30,10 +30,18 @@ std::array<char, 9> line_recipients(const std::string& text, const std::array<in
   return out;
 }
 
+Line_Sender& line_sender() {
+  static Line_Sender sender = [](int from, const std::array<char, 9>& to, const std::string& text) {
+    VORSK_Game* g = the_vorsk_game();
+    if (g && g->comm_handler) g->comm_handler->TXChat(from, to.data(), text);
+  };
+  return sender;
+}
+
 void send_chat_text(const std::string& text) {
   VORSK_Game* g = the_vorsk_game();
   KVO_Comm_Handler* h = g ? g->comm_handler : nullptr;
-  if (!h) return;
+  if (!h || !line_sender()) return;
   KVO_Game_World* w = g->world;
   KVO_Player* me = w ? w->get_player(w->local_player) : nullptr;
   std::array<int, 9> flags{};
@@ -42,7 +50,7 @@ void send_chat_text(const std::string& text) {
   const std::array<char, 9> to = line_recipients(
       text, flags, [&](int slot) { return player_of(slot) > 0; },
       [&](int slot) { return me && me->is_ally(player_of(slot)); });
-  h->TXChat(h->get_my_player_number(), to.data(), text);
+  line_sender()(h->get_my_player_number(), to, text);
 }
 
 std::string strip_chat_markup(const std::string& text) {
