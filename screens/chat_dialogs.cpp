@@ -4,6 +4,7 @@
 #include "app/core/chat_log.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "screens/chat_services.h"
 #include "screens/game_messages.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_edit.h"
@@ -83,12 +84,7 @@ SendQuickMessageDialog::~SendQuickMessageDialog() {
   delete input;
 }
 
-void SendQuickMessageDialog::close() {
-  VORSK_Game* g = the_vorsk_game();
-  if (g && g->is_single_player() == 1 && !was_paused) g->set_pause(0, 0);
-  the_panel_system.set_current_panel("Game Screen", 0);
-  ui::destroy_panel("Send Quick Message Dialog");
-}
+void SendQuickMessageDialog::close() { chat_services::leave_dialog("Send Quick Message Dialog", was_paused); }
 
 intptr_t SendQuickMessageDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (input && from == input && (code == 0 || code == 1)) {

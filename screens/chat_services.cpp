@@ -7,9 +7,11 @@
 #include "app/core/program_info.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
-#include "platform/files.h"
-#include "ui/panel_host.h"
 #include "media/kvo_color_table.h"
+#include "platform/files.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
 #include "world/kvo_player.h"
 
 namespace chat_services {
@@ -50,6 +52,19 @@ std::string civilization_text(const KVO_Player& p) {
 int shown_color(const KVO_Player& p) {
   KVO_Color_Table* t = p.display_color ? p.display_color : p.own_color;
   return t ? t->get_id() : -1;
+}
+
+int colour_bar(const KVO_Player* p) {
+  static constexpr int BAR_OF_COLOUR[8] = {0, 1, 2, 4, 6, 7, 3, 5};
+  const int c = p ? shown_color(*p) : -1;
+  return c >= 0 && c < 8 ? BAR_OF_COLOUR[c] : 0;
+}
+
+void leave_dialog(const char* name, bool was_paused) {
+  VORSK_Game* g = the_vorsk_game();
+  if (g && g->is_single_player() == 1 && !was_paused) g->set_pause(0, 0);
+  the_panel_system.set_current_panel("Game Screen", 0);
+  ui::destroy_panel(name);
 }
 
 std::vector<Taunt> taunt_files() {

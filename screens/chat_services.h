@@ -22,6 +22,13 @@ int row_font(const KVO_Player& p, bool present);
 std::string civilization_text(const KVO_Player& p);
 // The colour index (0 to 7) the player is shown in now, -1 without one.
 int shown_color(const KVO_Player& p);
+// The player's bar among the eight colour bars of "colbar.slp" (0 for a player without a
+// colour), in the order the bars are drawn in.
+int colour_bar(const KVO_Player* p);
+
+// Closes a dialog over the Game Screen by its name: a game alone that the opener paused
+// goes on, and the Game Screen is current again.
+void leave_dialog(const char* name, bool was_paused);
 
 struct Taunt {
   int number;

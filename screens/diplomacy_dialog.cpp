@@ -34,19 +34,11 @@ constexpr int COLUMN_FRAME[4] = {0, 2, 3, 1};
 constexpr int COLUMN_HELP[4] = {30353, 30354, 30355, 30356};
 constexpr int STANCE_X[3] = {352, 422, 492};
 constexpr int STANCE_VALUE[3] = {0, 1, 3};
-constexpr int BAR_OF_COLOUR[8] = {0, 1, 2, 4, 6, 7, 3, 5};
 constexpr int RESOURCE_SEND_ORDER[4] = {3, 1, 0, 2};
 
 int row_y(int row) { return 136 + 30 * row; }
 
 int stance_index(int stance) { return stance == 0 ? 0 : stance == 1 ? 1 : 2; }
-
-KVO_Shape* load_shape(const char* name, int id) {
-  auto* s = new KVO_Shape(name, id);
-  if (s->is_loaded()) return s;
-  delete s;
-  return nullptr;
-}
 
 // A player's row is dim when its machine has left the session.
 bool machine_present(VORSK_Game& g, int player) {
@@ -114,8 +106,8 @@ bool DiplomacyDialog::build(panel* opener) {
   if (!setup(opener ? opener->get_render_area() : nullptr, opener, 799, 529, "dlg_dip", 50014, 1)) return false;
   if (opener) set_fixed_position(opener->get_width() / 2 - 378, opener->get_height() / 2 - 237, 799, 529);
   // Pictures that do not load leave plain buttons and no colour bars.
-  tribute_pictures = load_shape("tradicon.shp", 50732);
-  colour_bars = load_shape("colbar.slp", 50792);
+  tribute_pictures = ui::shape_load("tradicon.shp", 50732);
+  colour_bars = ui::shape_load("colbar.slp", 50792);
 
   if (!label(9851, 110, 31, 560, 30, 1, 0) || !create_label_by_id(this, &market_note, 9863, 552, 136, 175, 60, 11, 1, 0, 1))
     return false;
@@ -306,12 +298,7 @@ void DiplomacyDialog::send_changes() {
   }
 }
 
-void DiplomacyDialog::close() {
-  VORSK_Game* g = the_vorsk_game();
-  if (g && g->is_single_player() == 1 && !was_paused) g->set_pause(0, 0);
-  the_panel_system.set_current_panel("Game Screen", 0);
-  ui::destroy_panel("Diplomacy Dialog");
-}
+void DiplomacyDialog::close() { chat_services::leave_dialog("Diplomacy Dialog", was_paused); }
 
 intptr_t DiplomacyDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from || code != 1) return panel_ez::action(from, code, v1, v2);
@@ -349,9 +336,7 @@ void DiplomacyDialog::draw() {
   if (!ui::area_lock(render_area, "DiplomacyDialog::draw")) return;
   ui::area_set_clip(render_area, clip_rect);
   for (int k = 0; k < row_count; ++k) {
-    KVO_Player* p = g->world->get_player(k + 1);
-    const int c = p ? chat_services::shown_color(*p) : -1;
-    const int frame = (c >= 0 && c < 8 ? BAR_OF_COLOUR[c] : 0) + (has_market ? 0 : 8);
+    const int frame = chat_services::colour_bar(g->world->get_player(k + 1)) + (has_market ? 0 : 8);
     ui::shape_draw(render_area, colour_bars, frame, x + 36, y + 139 + 30 * k);
   }
   ui::area_unlock(render_area);

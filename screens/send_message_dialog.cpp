@@ -22,20 +22,11 @@ namespace {
 constexpr int PRESET_TEXTS[4] = {9833, 9834, 9835, 9950};
 constexpr int PRESET_X[4] = {36, 164, 293, 421};
 constexpr int PRESET_HELP[4] = {30801, 30802, 30803, 30804};
-// Colour index (0 to 7) to its bar in the colour-bar shape.
-constexpr int BAR_OF_COLOUR[8] = {0, 1, 2, 4, 6, 7, 3, 5};
 
 KVO_Player* local_player() {
   VORSK_Game* g = the_vorsk_game();
   KVO_Game_World* w = g ? g->world : nullptr;
   return w ? w->get_player(w->local_player) : nullptr;
-}
-
-KVO_Shape* load_shape(const char* name, int id) {
-  auto* s = new KVO_Shape(name, id);
-  if (s->is_loaded()) return s;
-  delete s;
-  return nullptr;
 }
 
 }  // namespace
@@ -49,8 +40,8 @@ SendMessageDialog::SendMessageDialog(panel* opener) : dialog_panel("Send Message
   VORSK_Game* g = the_vorsk_game();
   was_paused = g && g->auto_paused_state != 0;
   // A missing colour-bar or mute picture only leaves the bars undrawn and the boxes plain.
-  colour_bars = load_shape("colbar.slp", 50792);
-  mute_picture = load_shape("btn_mute.slp", 50791);
+  colour_bars = ui::shape_load("colbar.slp", 50792);
+  mute_picture = ui::shape_load("btn_mute.slp", 50791);
   if (!build(opener)) error = 1;
 }
 
@@ -258,12 +249,7 @@ void SendMessageDialog::send_typed_line() {
   input->set_text("");
 }
 
-void SendMessageDialog::close() {
-  VORSK_Game* g = the_vorsk_game();
-  if (g && g->is_single_player() == 1 && !was_paused) g->set_pause(0, 0);
-  the_panel_system.set_current_panel("Game Screen", 0);
-  ui::destroy_panel("Send Message Dialog");
-}
+void SendMessageDialog::close() { chat_services::leave_dialog("Send Message Dialog", was_paused); }
 
 intptr_t SendMessageDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from) return panel_ez::action(from, code, v1, v2);
@@ -340,9 +326,7 @@ void SendMessageDialog::draw() {
     const Row& r = rows[size_t(i)];
     if (r.slot <= 0) continue;
     VORSK_Game* g = the_vorsk_game();
-    KVO_Player* p = g ? g->get_player_by_index(r.player) : nullptr;
-    const int c = p ? chat_services::shown_color(*p) : -1;
-    const int frame = 8 + (c >= 0 && c < 8 ? BAR_OF_COLOUR[c] : 0);
+    const int frame = 8 + chat_services::colour_bar(g ? g->get_player_by_index(r.player) : nullptr);
     if (ui::area_lock(render_area, "SendMessageDialog::draw")) {
       ui::area_set_clip(render_area, clip_rect);
       ui::shape_draw(render_area, colour_bars, frame, x + 38, y + row_start + 30 * i + 3);
