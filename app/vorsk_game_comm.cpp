@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
 #include "world/vorsk_world.h"
+#include "screens/send_message_dialog.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
@@ -287,6 +288,10 @@ int VORSK_Game::handle_comm_message(int code, int value) {
     if (!screen) return;
     if (paused) screen->show_pause_message();
     else screen->hide_pause_message();
+  };
+  a.pass_chat_line = [](int line) {
+    if (auto* d = dynamic_cast<SendMessageDialog*>(the_panel_system.find_panel("Send Message Dialog")))
+      d->add_chat_line(line);
   };
   a.show_chat_line = [this](int line) {
     if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_chat_lines(line);

@@ -25,6 +25,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/game_start_seam.h"
+#include "screens/objective_dialog.h"
+#include "screens/send_message_dialog.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel.h"
 #include "ui/panel_ez.h"
@@ -175,6 +177,7 @@ int VORSK_Game::setup_new_game() {
   out_of_sync_stop = 0;
   ai_setup_request = 0;
   leave_request = 0;
+  SendMessageDialog::forget_enlarged();
   reset_game_events();
   if (world->map) {
     world->map->set_all_visible(0);
@@ -335,6 +338,7 @@ int VORSK_Game::start_play() {
   // The screens the game was started from are gone; nothing leads back to them.
   if (game_screen) game_screen->previous_panel = nullptr;
   set_game_mode(4);
+  open_start_objectives(game_screen);
   campaign_step = 4;
   set_arrow_cursor();
   return 1;
