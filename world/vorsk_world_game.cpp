@@ -25,6 +25,7 @@
 #include <cmath>
 #include "world/kvo_task_list.h"
 #include "world/kvo_victory_conditions.h"
+#include "world/vorsk_ai_switch.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
@@ -92,7 +93,7 @@ int VORSK_World::create_players(const KVO_New_Game_Settings& settings) {
       for (int slot = 1; slot <= 8; ++slot)
         if (g->get_slot_player(slot) == i && seam::comm_player_state(*g, slot) == 4) kind = 4;
     // The first computer player of the machine that runs them makes the rule engine.
-    if (kind == 4 && !rule_system) {
+    if (kind == 4 && !rule_system && vorsk_computer_ai_allowed()) {
       KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
       if (!handler || handler->is_host_machine()) create_rule_system();
     }
