@@ -1,8 +1,10 @@
 // The Achievements Screen and the Aftermath Screen (see the header).
 #include "screens/vorsk_screen_achievements.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/core/vorsk_hotkey_table.h"
 #include "app/vorsk_game.h"
@@ -10,6 +12,7 @@
 #include "media/kvo_music_player.h"
 #include "media/kvo_stream_manager.h"
 #include "scenario/kvo_scenario.h"
+#include "screens/timeline_columns.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_host.h"
@@ -200,7 +203,9 @@ bool scr_ach::build() {
 }
 
 scr_ach::~scr_ach() {
-  stop_music();
+  // Every way out stops the music first; a screen destroyed after the menus took over (its
+  // destruction may wait for the end of a dispatch) leaves their music playing.
+  if (music_started) stop_music();
   ui::destroy_panel("YesNoDialog");
   for (pnl_txt* t : {game_time, title, tab_title, rollover, timeline_area, names_area, player_header, team_header})
     delete t;
@@ -283,7 +288,7 @@ void scr_ach::draw() {
                    y + scale_y(TAB_FACE_Y[n - 1]));
   if (tab != 6) {
     for (int r = 0; r < row_count; ++r) {
-      if (banners) ui::shape_draw(render_area, banners, colours[size_t(r)], x, y + scale_y(74 + ROW_STEP * r));
+      if (banners && colours[size_t(r)] >= 0) ui::shape_draw(render_area, banners, colours[size_t(r)], x, y + scale_y(74 + ROW_STEP * r));
       const int t = teams[size_t(r)];
       ui::shape_draw(render_area, team_signs, t >= 2 && t <= 5 ? t - 2 : 4, x + scale_x(730),
                      y + scale_y(82 + ROW_STEP * r));
@@ -306,6 +311,51 @@ void scr_ach::draw() {
     ui::shape_draw(render_area, timeline_back, 0, x + scale_x(30), y + scale_y(35));
   }
   ui::area_unlock(render_area);
+  if (tab == 6) draw_timeline();
+}
+
+// Each player's first history figure over the game, one column per kept sample, scaled to
+// the highest figure of any player, in the player's colour.
+void scr_ach::draw_timeline() {
+  VORSK_Game* g = the_vorsk_game();
+  KVO_Game_World* w = g ? g->world : nullptr;
+  if (!w || !render_area) return;
+  std::vector<const VORSK_Player_History*> histories;
+  std::vector<int> colour_of;
+  int samples = 0;
+  float highest = 1;
+  for (int r = 0; r < row_count; ++r) {
+    auto* p = dynamic_cast<VORSK_Player*>(w->get_player(r + 1));
+    if (!p || !p->history) continue;
+    histories.push_back(p->history.get());
+    colour_of.push_back(colours[size_t(r)]);
+    samples = std::max(samples, p->history->get_sample_count());
+    for (int i = 0; i < p->history->get_sample_count(); ++i) {
+      float a = 0, b = 0;
+      if (p->history->get_sample(0, i, a, b)) highest = std::max(highest, a);
+    }
+  }
+  const int left = x + scale_x(30) + timeline::LABEL_MARGIN / 2, right = x + scale_x(780) - timeline::LABEL_MARGIN / 2;
+  const int top = y + scale_y(35) + 12, bottom = y + scale_y(486) - 12;
+  if (samples <= 0 || right <= left || bottom <= top) return;
+  const timeline::Scale scale = timeline::make_scale(right - left + timeline::LABEL_MARGIN, samples);
+  const std::vector<int> kept = timeline::kept_samples(scale, samples, [&](int i) {
+    for (const VORSK_Player_History* h : histories)
+      if (h->find_event_at(i)) return true;
+    return false;
+  });
+  if (kept.empty()) return;
+  for (size_t n = 0; n < histories.size(); ++n) {
+    const int index = colour_of[n] >= 0 && colour_of[n] <= 7 ? colour_of[n] : 0;
+    const uint8_t colour = uint8_t(32 + 16 * index + 10);
+    for (size_t c = 0; c < kept.size(); ++c) {
+      float a = 0, b = 0;
+      if (!histories[n]->get_sample(0, kept[c], a, b)) continue;
+      const int px = left + int((right - left) * int64_t(c) / int64_t(std::max<size_t>(1, kept.size() - 1)));
+      const int py = bottom - int(float(bottom - top) * std::clamp(a, 0.0f, highest) / highest);
+      ui::area_fill(render_area, {px, py - 1, px + 1, py}, colour);
+    }
+  }
 }
 
 void scr_ach::set_rollover(const char* text) {

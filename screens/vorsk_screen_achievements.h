@@ -77,6 +77,7 @@ class scr_ach : public screen_panel {
   void back_to_game(bool resume);
   void set_rollover(const char* text);
   void mark_offsets(int row, int column, int* x, int* y) const;
+  void draw_timeline();
 
   KVO_Shape* marks_shape = nullptr;
   KVO_Shape* banners = nullptr;

@@ -3,6 +3,7 @@
 // the in-game menu of a real game on the default world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
+#include "media/kvo_draw_area.h"
 #include "platform/clock.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/achievement_stats.h"
@@ -27,6 +29,7 @@
 #include "world/kvo_victory_conditions.h"
 #include "world/vorsk_ai_switch.h"
 #include "world/vorsk_player.h"
+#include "world/vorsk_player_history.h"
 #include "world/vorsk_world.h"
 
 namespace {
@@ -263,12 +266,28 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_STREQ(s->cells[1][2]->get_line_text(0), "4");
   EXPECT_TRUE(s->shown.marks[0][0] && s->shown.marks[2][0]);
   EXPECT_FALSE(s->shown.marks[1][0]);
-  // The timeline tab hides the rows.
+  // The timeline tab hides the rows. Its players' figures part after the start.
+  for (int p = 1; p <= 3; ++p) {
+    auto* vp = dynamic_cast<VORSK_Player*>(w->get_player(p));
+    ASSERT_TRUE(vp && vp->history);
+    for (int i = 0; i < 5; ++i) vp->history->add_sample(0, float(20 * p + 3 * i), 0);
+  }
   s->show_tab(6);
   EXPECT_FALSE(s->names[0]->get_active());
   EXPECT_FALSE(s->cells[0][0]->get_active());
   EXPECT_TRUE(s->timeline_area->get_active());
   s->draw();
+  // It plots every player's history in the player's colour.
+  KVO_Draw_Area* area = game->main_render_area();
+  for (int r = 0; r < 3; ++r) {
+    const uint8_t colour = uint8_t(32 + 16 * std::clamp(s->colours[size_t(r)], 0, 7) + 10);
+    int plotted = 0;
+    ASSERT_TRUE(area->lock("test"));
+    for (int y = 0; y < area->height; ++y)
+      for (int x = 0; x < area->width; ++x) plotted += area->rows[y][x] == colour;
+    area->unlock("test");
+    EXPECT_GT(plotted, 0) << "player " << r + 1;
+  }
   // A tab clicked by the mouse.
   pnl_txt* tab3 = s->tabs[2];
   s->handle_mouse_down(1, tab3->get_x() + 5, tab3->get_y() + 5, 0, 0);
