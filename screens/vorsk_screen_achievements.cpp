@@ -167,6 +167,9 @@ bool scr_ach::build() {
     restart_button->set_draw_type(4);
     restart_button->set_state_picture(0, button_faces, 0);
     restart_button->set_state_picture(1, button_faces, 1);
+    // A restart needs the game's start settings again, which the game does not keep yet:
+    // the button shows, greyed.
+    restart_button->set_disabled(1);
   }
   for (int r = 0; r < MAX_ROWS; ++r) {
     const int p = r + 1;
@@ -457,16 +460,6 @@ intptr_t scr_ach::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   VORSK_Game* g = the_vorsk_game();
   if (code == 1 && from && from == continue_button) {
     do_continue();
-    return 1;
-  }
-  if (code == 1 && from && from == restart_button) {
-    // A recorded game starts again through its own message; other restarts need the game's
-    // start settings, which the game does not keep yet, so the screen stays.
-    auto* screen = g ? the_panel_system.find_panel("Game Screen") : nullptr;
-    if (screen && g->game_mode == 6 && g->comm_handler) {
-      g->set_game_mode(5);
-      g->comm_handler->post_window_message(6092);
-    }
     return 1;
   }
   if (code == 1 && from && from == close_box && (mode == 1 || mode == 2)) {

@@ -243,6 +243,7 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_EQ(s->mode, 2);
   EXPECT_EQ(s->continue_code, 4);
   ASSERT_NE(s->restart_button, nullptr);
+  EXPECT_TRUE(s->restart_button->get_disabled()) << "nothing to restart from";
   EXPECT_TRUE(s->close_box->get_active());
   EXPECT_EQ(s->row_count, 3);
   // The computer players think, the AI switch being on.
@@ -251,7 +252,10 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_NE(computer->ai, nullptr);
   // Tab 1: each player's total as the world keeps it.
   for (int r = 0; r < 3; ++r) {
-    EXPECT_STREQ(s->names[size_t(r)]->get_line_text(0), w->get_player(r + 1)->name.c_str());
+    // A long name wraps onto a second line of its label.
+    std::string name;
+    for (int i = 0; i < s->names[size_t(r)]->get_line_count(); ++i) name += s->names[size_t(r)]->get_line_text(i);
+    EXPECT_EQ(name, w->get_player(r + 1)->name);
     EXPECT_EQ(std::string(s->cells[size_t(r)][4]->get_line_text(0)),
               std::to_string(w->get_player(r + 1)->victory->score_total));
     EXPECT_TRUE(s->cells[size_t(r)][4]->get_active());
