@@ -30,7 +30,7 @@ struct Tab {
   int first_header_id = 0;
   int first_help_id = 0;
   int columns = 0;
-  std::array<std::array<std::string, MAX_COLUMNS>, MAX_ROWS> cells{};
+  std::array<std::array<std::string, MAX_COLUMNS>, MAX_ROWS> cells;   // empty strings
   std::array<std::array<bool, MARK_COLUMNS>, MAX_ROWS> marks{};
 };
 
