@@ -72,6 +72,15 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
     e.player_message = id;
     return e;
   }
+  // Who among the players is told changes the simulation (a player's notice draws from the
+  // generator), so it follows the world alone, never this machine's screen or player.
+  switch (event) {
+    case 104: case 136: e.notify_owner = value; break;
+    case 108: e.notify_all = !c.alternative_texts && c.players > 1; break;
+    case 109: case 110: case 115: e.notify_all = !c.alternative_texts; break;
+    case 114: case 116: e.notify_all = true; break;
+    default: break;
+  }
   switch (event) {
     case 4: {
       // A player dropped: said once per slot and once per player.
@@ -161,7 +170,6 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       e.sound = 3;
       // The error texts of category 103 for codes 1000 and 110.
       e.status = text_of(c, event == 104 ? 3010 : 3094);
-      e.notify_owner = value;
       break;
     case 126:
       if (player != c.current || !gs) break;
@@ -177,7 +185,6 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       if (!gs) break;
       e.sound = 8;
       e.message = player == c.current ? text_of(c, 3058) : format_text(text_of(c, 3019), name_of(c, player).c_str());
-      e.notify_all = !c.alternative_texts && c.players > 1;
       break;
     case 109:
       if (!gs) break;
@@ -190,21 +197,18 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
         const int id = c.allied && c.allied(c.current, player) ? 3022 : 3021;
         e.status = format_text_number(text_of(c, id), name_of(c, player).c_str(), d);
       }
-      e.notify_all = !c.alternative_texts;
       if (!lost(c, player)) e.signal_object = value;
       break;
     case 110:
       if (!gs || c.alternative_texts) break;
       e.sound = 10;
       e.status = player == c.current ? text_of(c, 3023) : format_text(text_of(c, 3024), name_of(c, player).c_str());
-      e.notify_all = true;
       e.signal_object = value;
       break;
     case 115:
       if (!gs || c.alternative_texts) break;
       e.sound = 12;
       e.status = text_of(c, 3030);
-      e.notify_all = true;
       break;
     case 114:
     case 116: {
@@ -213,7 +217,6 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       const bool ally = player != c.current && c.allied && c.allied(c.current, player);
       if (c.alternative_texts) e.status = text_of(c, event == 114 ? 3056 : 3057);
       else e.status = format_number(text_of(c, event == 114 ? (ally ? 3029 : 3028) : (ally ? 3034 : 3033)), d);
-      e.notify_all = true;
       break;
     }
     case 117:

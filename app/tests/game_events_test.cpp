@@ -122,7 +122,7 @@ TEST(Game_Events, NoticesSignalsAndWhoIsTold) {
     const char* what;
     int event, player, kind, value;
     bool chat_notices;
-    int players;
+    int players;   // the world's, Gaia counted; 0: no Game Screen
     int sound;
     std::string status, notice;
     bool refresh, notify_all;
@@ -144,7 +144,7 @@ TEST(Game_Events, NoticesSignalsAndWhoIsTold) {
       {"a building made that is gone", 105, 1, 0, 99, true, 4, -1, "", "", false, false, -1, -1},
       {"no room to train", 104, 1, 5, 42, false, 4, 3, "3010", "", false, false, 42, -1},
       {"a site blocked", 136, 1, 5, 42, false, 4, 3, "3094", "", false, false, 42, -1},
-      {"a site blocked of another player", 136, 2, 5, 42, false, 4, -1, "", "", false, false, -1, -1},
+      {"a site blocked of another player: its owner is told all the same", 136, 2, 5, 42, false, 4, -1, "", "", false, false, 42, -1},
       {"an order that cannot be carried out", 126, 1, 0, 42, false, 4, 3, "3002", "", false, false, -1, -1},
       {"a relic taken", 127, 1, 42, 0, false, 4, 25, "", "168100", false, false, -1, 42},
       {"an object consumed", 140, 1, 42, 0, false, 4, 46, "", "168236", false, false, -1, 42},
@@ -154,12 +154,15 @@ TEST(Game_Events, NoticesSignalsAndWhoIsTold) {
       {"a wonder's countdown of a player who lost", 109, 3, 300, 42, false, 4, 9, "3021 P3 30", "", false, true, -1, -1, 3},
       {"a unit made after losing", 105, 1, 0, 42, true, 4, -1, "", "", false, false, -1, -1, 1},
       {"a wonder gone", 110, 2, 0, 42, false, 4, 10, "3024 P2", "", false, true, -1, 42},
+      {"a wonder gone, no Game Screen: the players are told", 110, 2, 0, 42, false, 0, -1, "", "", false, true, -1, -1},
+      {"no room to train, no Game Screen: the owner is told", 104, 1, 5, 42, false, 0, -1, "", "", false, false, 42, -1},
       {"a conversion started", 161, 2, 1, 42, false, 4, 13, "", "", false, false, -1, 42},
       {"a selected object's change", 138, 2, 0, 0, false, 4, 45, "", "", true, false, -1, -1},
   };
   for (const Case& k : cases) {
     Context c = three_players();
-    c.players = k.players;
+    c.players = k.players ? k.players : 4;
+    c.game_screen = k.players != 0;
     c.chat_notices = k.chat_notices;
     auto base = c.text;
     c.text = [base](int id) {
