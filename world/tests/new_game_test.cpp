@@ -124,4 +124,18 @@ TEST_F(New_Game, OneSeedOneStartAnotherSeedAnother) {
   EXPECT_EQ(g->world.autosave_name.rfind("Auto-save ", 0), 0u);
 }
 
+// A land map's forests are painted with the forest floor, none with the older forest terrain.
+TEST_F(New_Game, LandMapForestsAreOfTheForestFloor) {
+  ASSERT_TRUE(g->world.new_game(g->settings(2, 120, 1), 1));
+  KVO_Map& map = *g->world.map;
+  int forest = 0, old_forest = 0;
+  for (int32_t y = 0; y < map.height; ++y)
+    for (int32_t x = 0; x < map.width; ++x) {
+      forest += map.get_tile(x, y)->terrain == 10;
+      old_forest += map.get_tile(x, y)->terrain == 5;
+    }
+  EXPECT_GT(forest, 100);
+  EXPECT_EQ(old_forest, 0);
+}
+
 }  // namespace
