@@ -484,8 +484,7 @@ void VORSK_Game::end_comm_session() {
 int VORSK_Game::toggle_pause() {
   const bool mp = is_multiplayer() && comm_handler && comm_handler->multiplayer;
   const bool paused = comm_handler && comm_handler->is_paused();
-  const int me = comm_handler ? comm_handler->get_my_player_number() : 1;
-  if (!count_pause_request(&pause_allowance, mp, paused, [this, me](int v) { notify(150, me, 0, v, 0); })) return 0;
+  if (!count_pause_request(&pause_allowance, mp, paused, [this](int v) { notify(150, v, 0, 0, 0); })) return 0;
   return basegame::toggle_pause();
 }
 

@@ -295,9 +295,13 @@ int VORSK_Game::setup_new_game() {
   const int visibility = game_settings.get_reveal_map();
   if (visibility == 1 || visibility == 2) set_map_visible(1);
   if (visibility == 2 || visibility == 3) set_map_fog(0);
-  path_search_effort = game_start::path_budget(0);
+  set_path_budget();
   for (int slot = 1; slot <= 8; ++slot) saved_slot_states[slot - 1] = slot_states[slot];
   return record_game_start();
+}
+
+void VORSK_Game::set_path_budget() {
+  path_search_effort = game_start::path_budget(is_multiplayer() ? get_game_setting_139() : get_game_byte());
 }
 
 int VORSK_Game::record_game_start() {
@@ -411,7 +415,7 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
     slot_states[slot] = !p ? 0 : p->is_computer_player() ? game_start::SLOT_COMPUTER : game_start::SLOT_HUMAN;
   }
   set_cheats_enabled(1);
-  path_search_effort = game_start::path_budget(0);
+  set_path_budget();
   std::memset(warning_counts, 0, sizeof warning_counts);
   std::memset(warning_times, 0, sizeof warning_times);
   const std::string stem = game_start::without_extension(file);
