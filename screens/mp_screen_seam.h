@@ -1,9 +1,9 @@
-// Where the multiplayer screens meet communications work that is not built yet: hosting a
-// restored game from the Main Menu, the save command every machine carries out, the default
-// save name, and the vote round's bookkeeping. The defaults do the least that is asked:
-// hosting and leaving report "not available" (the screens say so and keep every file), the
-// save command goes to the handler, the name is made from the date and time as the handler makes it, and the vote bookkeeping reads and
-// resets the handler's own tables.
+// Where the multiplayer screens meet communications work: hosting a restored game from the
+// Main Menu, the save command every machine carries out, the default save name, and the vote
+// round's bookkeeping. The defaults do the least that is asked: hosting and leaving report
+// "not available" (the screens say so and keep every file), the save command goes to the
+// game's handler, the name is made from the date and time as the handler makes it, and the
+// vote bookkeeping reads and resets the handler's own tables.
 #pragma once
 
 #include <string>
