@@ -552,6 +552,8 @@ void KVO_Command::do_save_game(const Command_Record_Reader& r) {
   if ((handler && handler->is_replaying()) || (current && current->game_status != STATUS_PLAYING)) return;
   if (flag == 1) {
     request("comm.open_vote_dialog", r.u8(2), -1, 0, 0, 0, r.i32(264));
+    // Every machine asks its players whether to save and leave (the dialog checks the name).
+    if (handler) handler->open_vote_dialog(r.text(3, KVO_CMD_SAVE_NAME), r.i32(264), r.u8(2));
     return;
   }
   const std::string name = r.text(3, KVO_CMD_SAVE_NAME);
