@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
 
 namespace {
 Mp_Screen_Services default_services;
