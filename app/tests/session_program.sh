@@ -143,6 +143,7 @@ assert host["guid"] == client["guid"] and host["guid"] != bytes(16), "one game"
 assert host["checksum"] == client["checksum"] == 1, (host["checksum"], client["checksum"])
 print("both machines saved the game as Session.msx")
 PY
+fi
 if [ "$case_name" = vote ]; then
   for who in host client; do
     out=$(cat "$work/$who.out")
