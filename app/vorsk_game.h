@@ -17,6 +17,8 @@ class panel;
 class KVO_Draw_Area;
 struct KVO_Personal_Settings;
 
+struct MP_Save_Header;
+
 class VORSK_Game : public basegame {
  public:
   static constexpr int GAME_SOUND_COUNT = 50;
@@ -120,6 +122,11 @@ class VORSK_Game : public basegame {
   // kind 0: a single-player saved game; nonzero: a recorded game.
   int load_saved_game(const char* file, int kind);
   int save_game(const char* file, int flag);
+  // The session's handler with this game's multiplayer saves: their folder and the game's
+  // part of each save header.
+  int setup_comm() override;
+  void fill_mp_save_fields(MP_Save_Header& header);
+  void test_save_step();
   int save_scenario(const char* file);
   int load_world_data();
   // The path finder's budget from the path-finding setting: the shared options block's in a
