@@ -157,6 +157,14 @@ class Game_Alone : public Front_Door {
   VORSK_Screen_Game* game_screen() {
     return dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
   }
+  // The game alone of three players started from the setup, its old screens gone.
+  bool start_alone() {
+    if (!start()) return false;
+    choose_players();
+    if (game_start_services().start_game(*game) != Game_Start_Services::STARTED) return false;
+    ui::flush_deferred_destroys();
+    return true;
+  }
   std::string file_bytes(const std::string& name) {
     std::ifstream in(folder / "savegame" / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -187,10 +195,7 @@ class Game_Alone : public Front_Door {
 };
 
 TEST_F(Game_Alone, StartsFromTheSetupAndTheGameScreenRunsTheWorld) {
-  ASSERT_TRUE(start());
-  choose_players();
-  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(start_alone());
   VORSK_Screen_Game* screen = game_screen();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), screen);
@@ -220,10 +225,7 @@ TEST_F(Game_Alone, StartsFromTheSetupAndTheGameScreenRunsTheWorld) {
 // A machine that becomes the host without the rule engine makes it, gives every computer
 // player without an AI one, and writes out the rule files for them again.
 TEST_F(Game_Alone, ANewHostTakesOverTheComputerPlayers) {
-  ASSERT_TRUE(start());
-  choose_players();
-  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(start_alone());
   auto* w = dynamic_cast<VORSK_World*>(game->world);
   ASSERT_NE(w, nullptr);
   ASSERT_NE(w->rule_system, nullptr);
@@ -491,10 +493,7 @@ TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
 // The menu's quit question on the Game Screen: No goes back to the game, Yes to the Main
 // Menu with the world emptied.
 TEST_F(Game_Alone, QuitQuestionLeavesForTheMainMenu) {
-  ASSERT_TRUE(start());
-  choose_players();
-  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(start_alone());
   VORSK_Screen_Game* screen = game_screen();
   ASSERT_NE(screen, nullptr);
   for (int answer : {1, 0}) {
@@ -523,10 +522,7 @@ TEST_F(Game_Alone, QuitQuestionLeavesForTheMainMenu) {
 // made (with the notices option), the activity indicator on the resource panel, a blip on
 // the mini-map.
 TEST_F(Game_Alone, GameEventsReachTheChatLogTheIndicatorsAndTheMiniMap) {
-  ASSERT_TRUE(start());
-  choose_players();
-  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(start_alone());
   VORSK_Screen_Game* screen = game_screen();
   ASSERT_TRUE(screen && screen->resources && the_chat_log);
   KVO_Static_Object* centre = nullptr;
@@ -592,10 +588,7 @@ TEST_F(Game_Alone, WindowProcedureKeepsTheCursorAndAClickEndsAVideo) {
 // A change of the current player (the replay's player list, a cheat) reaches the Game
 // Screen: its panels show the new player's; a number outside the world changes nothing.
 TEST_F(Game_Alone, ThePlayerChangeReachesTheGameScreen) {
-  ASSERT_TRUE(start());
-  choose_players();
-  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(start_alone());
   VORSK_Screen_Game* screen = game_screen();
   ASSERT_TRUE(screen && screen->resources);
   EXPECT_EQ(screen->resources->player, game->world->players[1].get());
@@ -611,10 +604,7 @@ TEST_F(Game_Alone, ThePlayerChangeReachesTheGameScreen) {
 
 // A new window size reaches the Game Screen also while the Save Game Screen is over it.
 TEST_F(Game_Alone, TheGameScreenFollowsTheWindowSizeUnderAnotherScreen) {
-  ASSERT_TRUE(start());
-  choose_players();
-  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(start_alone());
   VORSK_Screen_Game* screen = game_screen();
   ASSERT_NE(screen, nullptr);
   const int w = game->prog_info->screen_width, h = game->prog_info->screen_height;
