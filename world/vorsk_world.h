@@ -96,6 +96,12 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   int check_game_over() override;
   // The score records every player of a new game keeps.
   void add_score_records(KVO_Player& p);
+  // Started and loaded games keep the passability trees of Gaia's worker (83) and boat (13)
+  // from the start: the searches that only look a tree up (unloading, entering) find them.
+  void register_gaia_passability();
+  // The starts of the ruin game (type 5) and the defended-monument game (type 7).
+  void set_up_ruin();
+  void set_up_defended_monument();
   // 1 when the player's prototype has a task of that kind and action class.
   std::int32_t master_has_task(std::int32_t player, std::int16_t id, std::uint8_t kind, std::int16_t task_class) const;
   // Teams of players 1 to 8 (1 no team): made from mutual alliances with allied victory.

@@ -24,6 +24,8 @@
 #include "app/setup_seams.h"
 #include <cmath>
 #include "world/kvo_task_list.h"
+#include "units/movement/kvo_passability_tree.h"
+#include "units/movement/kvo_world_path_host.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_player.h"
@@ -303,12 +305,15 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     if (time_left < 1000) time_limit_warnings[1] = 1;
     if (time_left < 500) time_limit_warnings[0] = 1;
   };
-  if (game_type == 5 || game_type == 7) {
-    // The ruin at the centre and the defended monument need the placement module of the
-    // random maps' objects; their games play as standard games until it is linked here.
+  if (game_type == 5) {
+    if (scenario_info) scenario_info->clear_victory_settings(1);
+    set_up_ruin();
+    victory_kind = 0;
+    ruin_count = 1;
+  } else if (game_type == 7) {
     if (scenario_info) scenario_info->clear_victory_settings(1);
     victory_kind = 0;
-    ruin_count = game_type == 5 ? 1 : 0;
+    set_up_defended_monument();
   } else if (game_type == 6) {
     if (scenario_info) scenario_info->clear_victory_settings(1);
     for (int32_t m = 1; m < n; ++m) {
@@ -439,7 +444,20 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
   take_rule_files();
   if (!trigger_system) trigger_system = new VORSK_Trigger_System();
   refresh_indexes();
+  register_gaia_passability();
   return 1;
+}
+
+void VORSK_World::register_gaia_passability() {
+  KVO_World_Movement* mv = world_movement(this);
+  KVO_Player* gaia = get_player(0);
+  if (!mv || !mv->trees || !gaia) return;
+  for (int16_t id : {83, 13}) {
+    const KVO_Master_Static_Object* m = gaia->get_master(id);
+    if (m && m->terrain_restriction >= 0 && size_t(m->terrain_restriction) < restriction_factors.size() &&
+        !restriction_factors[size_t(m->terrain_restriction)].empty())
+      mv->trees->add_tree(restriction_factors[size_t(m->terrain_restriction)]);
+  }
 }
 
 void VORSK_World::add_score_records(KVO_Player& p) {
@@ -628,5 +646,7 @@ int VORSK_World::read_state(int h, int flag) {
     if (text.empty() || text.size() > size_t(MAX_CHAT_LINE)) continue;
     if (the_chat_log) the_chat_log->add_message(nullptr, text.c_str(), -1, 2, true);
   }
-  return stream_read_failed ? 0 : 1;
+  if (stream_read_failed) return 0;
+  register_gaia_passability();
+  return 1;
 }

@@ -16,6 +16,7 @@ using namespace game_test;
 
 namespace {
 constexpr int16_t DEER = 65;
+constexpr int16_t BERRY_BUSH = 59;
 constexpr int16_t FOOD = 0;
 }  // namespace
 
@@ -86,4 +87,35 @@ TEST(DefaultWorldRepair, AWorkerMendsAHouseAtItsRateAndStopsWhenUnpaid) {
   gw.step();
   EXPECT_EQ(a->state, KVO_Action::STATE_WAIT);
   EXPECT_EQ(gw.game->count(GAME_EVENT_REPAIR_UNPAID), 1);
+}
+
+// Gaia's berry bushes are a resource like trees and mines: a worker told to gather one brings
+// its food home and the bush stays Gaia's, so another player's worker may gather it too.
+TEST(DefaultWorldGather, ABerryBushStaysGaiasWhileWorkersGatherIt) {
+  skarn_srand(13);
+  Game_World gw(2);
+  ASSERT_TRUE(gw.loaded);
+  KVO_Static_Object* centre = gw.make(1, COMMAND_CENTRE, 20, 20);
+  KVO_Static_Object* centre2 = gw.make(2, COMMAND_CENTRE, 32, 20);
+  auto* worker = dynamic_cast<VORSK_Combat_Object*>(gw.make(1, WORKER, 24.5f, 20.5f));
+  auto* worker2 = dynamic_cast<VORSK_Combat_Object*>(gw.make(2, WORKER, 28.5f, 20.5f));
+  KVO_Static_Object* bush = gw.make(0, BERRY_BUSH, 26.5f, 22.5f);
+  ASSERT_TRUE(centre && centre2 && worker && worker2 && bush);
+  centre->add_construction_progress(1e6f);
+  centre2->add_construction_progress(1e6f);
+  const float bush_food = bush->resource_amount;
+  ASSERT_GT(bush_food, 10.0f);
+  const float food1 = gw.player(1).attribute(FOOD), food2 = gw.player(2).attribute(FOOD);
+  worker->queue_act_on_target(bush, bush->x, bush->y, 0, 0);
+  worker2->queue_act_on_target(bush, bush->x, bush->y, 0, 0);
+  bool taken_over = false;
+  for (int i = 0; i < 3000; ++i) {
+    gw.step();
+    taken_over = taken_over || !bush->owner || bush->owner->player_number != 0;
+    if (gw.player(1).attribute(FOOD) > food1 && gw.player(2).attribute(FOOD) > food2) break;
+  }
+  EXPECT_FALSE(taken_over) << "the bush never changed hands";
+  EXPECT_GT(gw.player(1).attribute(FOOD), food1) << "player 1 brought food home";
+  EXPECT_GT(gw.player(2).attribute(FOOD), food2) << "player 2 brought food home";
+  EXPECT_LT(bush->resource_amount, bush_food);
 }

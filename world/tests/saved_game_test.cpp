@@ -14,7 +14,9 @@
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
 #include "testing/zlib_oracle.h"
+#include "units/movement/kvo_passability_tree.h"
 #include "units/movement/kvo_path.h"
+#include "world/kvo_map.h"
 #include "world/kvo_player.h"
 
 namespace {
@@ -99,6 +101,41 @@ TEST_F(Saved_Game, SaveLoadSaveGivesTheSameBytes) {
   r->steps(20);
   EXPECT_EQ(r->world.random_value, g->world.random_value);
   EXPECT_EQ(r->world.time, g->world.time);
+}
+
+// A started game and a loaded one have the land and water trees of Gaia's worker and boat
+// before any unit moves: the searches that only look a tree up find them.
+TEST_F(Saved_Game, StartedAndLoadedGamesHaveGaiasPassabilityTrees) {
+  auto trees_of = [](VORSK_World& w) {
+    std::vector<KVO_Passability_Tree*> found;
+    for (int16_t id : {83, 13}) {
+      const KVO_Master_Static_Object* m = w.players[0]->get_master(id);
+      EXPECT_NE(m, nullptr) << id;
+      if (!m || !w.passability_cache) return std::vector<KVO_Passability_Tree*>{};
+      found.push_back(w.passability_cache->find_tree(w.restriction_factors[size_t(m->terrain_restriction)]));
+      EXPECT_NE(found.back(), nullptr) << "prototype " << id;
+    }
+    return found;
+  };
+  const std::vector<KVO_Passability_Tree*> started = trees_of(g->world);
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_NE(started[0], started[1]) << "land and water differ";
+  ASSERT_TRUE(g->world.save_game("trees.gax", 0));
+  auto r = reader();
+  ASSERT_TRUE(r->world.load_game("trees.gax", 0));
+  EXPECT_EQ(trees_of(r->world).size(), 2u);
+  // The trees know the map: some tiles only the boat passes (water), some only the worker.
+  if (started.size() == 2 && started[0] && started[1]) {
+    int water_only = 0, land_only = 0;
+    for (int32_t y = 0; y < g->world.map->height; ++y)
+      for (int32_t x = 0; x < g->world.map->width; ++x) {
+        const bool land = started[0]->tile_passable(x, y), water = started[1]->tile_passable(x, y);
+        water_only += water && !land;
+        land_only += land && !water;
+      }
+    EXPECT_GT(water_only, 0);
+    EXPECT_GT(land_only, 0);
+  }
 }
 
 TEST_F(Saved_Game, PathsAndTheCampaignPositionComeBack) {
