@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -18,14 +19,19 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
 #include "comm/kvo_comm_lobby.h"
+#include "comm/kvo_command.h"
+#include "comm/kvo_lobby_link.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
+#include "world/vorsk_world.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "screens/vote_dialog.h"
 #include "ui/panel_ez.h"
+#include "ui/pnl_btn.h"
 #include "ui/pnl_txt.h"
 #include "ui/panel_system.h"
 
@@ -137,6 +143,22 @@ int VORSK_Game::launch_by_address(int hosting) {
 
 // ---- from a lobby ----------------------------------------------------------------------------
 
+namespace {
+// The world's way to the lobby: its reports go to the lobby connection of the running game.
+KVO_Lobby_Link game_lobby_link;
+
+void link_world_to_lobby() {
+  game_lobby_link.protocol_version = KVO_Lobby_Link::OUR_PROTOCOL;
+  game_lobby_link.forward = [](const std::uint8_t* block, std::size_t length) {
+    VORSK_Game* g = the_vorsk_game();
+    KVO_Comm_Handler* h = g ? g->comm_handler : nullptr;
+    if (!h || !h->lobby || length > std::size_t(INT32_MAX)) return 0;
+    return h->lobby->SendGameOptions(block, int(length));
+  };
+  lobby_link = &game_lobby_link;
+}
+}  // namespace
+
 int VORSK_Game::launch_from_lobby() {
   KVO_Comm_Handler* h = comm_handler;
   show_status_screen(1215, 0, 0, 0, 0);
@@ -158,6 +180,7 @@ int VORSK_Game::launch_from_lobby() {
     ui::destroy_panel("Status Screen");
     return 1;
   }
+  link_world_to_lobby();
   launch_state = LAUNCH_LOBBY;
   launch_start = platform::time_ms();
   std::string guid, display;
@@ -282,6 +305,52 @@ int VORSK_Game::handle_comm_message(int code, int value) {
 
 // ---- test switch ------------------------------------------------------------------------------
 
+namespace {
+
+int test_env_number(const char* name, int absent) {
+  const char* e = std::getenv(name);
+  return e && *e ? std::atoi(e) : absent;
+}
+
+// SKARN_TEST_VOTE_TURN=k: this machine asks at turn k for the game to be saved and left;
+// SKARN_TEST_VOTE=b: a second after a Vote System Dialog appears, this machine presses its
+// vote button b (0 wait, 1 go on or refuse, 2 save and leave). Every machine reports the
+// vote as its screen shows it, and at the end the chat lines the vote sent.
+void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
+  static const int vote_turn = test_env_number("SKARN_TEST_VOTE_TURN", 0);
+  static const int answer = test_env_number("SKARN_TEST_VOTE", -1);
+  static bool asked = false;
+  static int phase = 0;  // 0 none yet, 1 shown, 2 answered, 3 ended
+  static std::uint32_t shown_at = 0;
+  if (vote_turn <= 0 && answer < 0) return;
+  if (ending) {
+    for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
+      if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
+    return;
+  }
+  VoteDialog* d = find_vote_dialog();
+  const std::uint32_t now = platform::time_ms();
+  if (phase == 0 && d) {
+    phase = 1;
+    shown_at = now;
+    std::printf("vote shown at turn %u mode %d\n", unsigned(h.turn), d->mode);
+  } else if (phase == 1 && d && answer >= 0 && answer < 3 && platform::time_diff(now, shown_at) > 1000) {
+    phase = 2;
+    std::printf("vote answered at turn %u\n", unsigned(h.turn));
+    d->action(d->vote_buttons[std::size_t(answer)], 1, 0, 0);
+  } else if ((phase == 1 || phase == 2) && !d) {
+    phase = 3;
+    std::printf("vote ended at turn %u\n", unsigned(h.turn));
+  }
+  std::fflush(stdout);
+  if (vote_turn > 0 && !asked && h.turn >= std::uint32_t(vote_turn) && world && world->command) {
+    asked = true;
+    world->command->send_save_game(1, "", h.save_counter + 1);
+  }
+}
+
+}  // namespace
+
 // For automated runs only: SKARN_TEST_END_TURN=k ends a session's game at turn k. The
 // program prints what each machine must agree on (its settings and its synchronisation
 // records) and closes its window as a player would.
@@ -298,6 +367,7 @@ void VORSK_Game::test_end_turn_step() {
   }();
   KVO_Comm_Handler* h = comm_handler;
   if (end_turn <= 0 || !h || !h->multiplayer) return;
+  if (!test_end_reported) test_vote_step(world, *h, false);
   if (test_end_reported) {
     // The Game Screen asks whether to close the program: the answer is Yes.
     static bool answered = false;
@@ -349,6 +419,7 @@ void VORSK_Game::test_end_turn_step() {
   for (const auto& r : mine)
     std::printf("sync turn %d time %d values %d %d %d %d %d\n", r[2], r[1], r[3], r[4], r[5], r[6], r[7]);
   std::printf("in step %d\n", h->sync->result);
+  test_vote_step(world, *h, true);
   std::fflush(stdout);
   if (main_window) platform::post_message(main_window, platform::WM_CLOSE, 0, 0);
 }
@@ -390,7 +461,10 @@ void VORSK_Game::end_comm_session() {
     return;
   }
   if (game_mode >= 4 && game_mode <= 7) {
-    // The others take this player's stop turn; then one leave step.
+    // The lobby hears how the game went (once per game), then the others take this
+    // player's stop turn; then one leave step.
+    if (h->is_lobby_launch())
+      if (auto* w = dynamic_cast<VORSK_World*>(world)) w->send_lobby_score_info();
     h->send_drop_notice();
     h->poll_for_exit();
     set_wait_cursor();

@@ -65,7 +65,7 @@ void KVO_Comm_Handler::reset() {
   vote_status.fill(5);
   vote_value.fill(1);
   file_progress.fill(-1);
-  vote_dialog_status.fill(1);
+  vote_count = 0;
   last_progress_broadcast = now;
   script_request = false;
   saved_position.fill(14);
@@ -154,6 +154,8 @@ bool KVO_Comm_Handler::can_advance_turn() const {
 }
 
 int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
+  // The dialog may close itself here (everyone is back and has caught up).
+  if (vote_dialog_open() && host_record.refresh_vote_dialog) host_record.refresh_vote_dialog();
   if (!multiplayer) return -1;
   if (session_state == 4) return 0;
   if (local_player > player_count) return 0;
@@ -172,6 +174,7 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
 
   if (turn < 6) {
     last_advance = 0;
+    vote_count = 0;
     turn7_seen = false;
   }
   if (turn == 7 && !turn7_seen) {
@@ -214,6 +217,7 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
         std::int32_t silent = time_diff(now, last_heard[std::size_t(p)]);
         if (silent > 40000 && turn > 7) someone_silent = true;
         if (turn <= 7 && silent > 120000 && host) Kick(p);
+        else if (vote_dialog_open() && host_record.vote_drop_player && host_record.vote_drop_player(p)) Kick(p);
       }
     }
     std::uint32_t newest = 0;
@@ -228,11 +232,15 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
       all_ping_time = now;
     }
     speed->note_wait();
-    if (turn > 7 && last_advance != 0 && (time_diff(now, last_advance) >= 60000 || someone_silent)) ask_for_vote();
+    if (!vote_dialog_open() && turn > 7 && last_advance != 0 &&
+        (time_diff(now, last_advance) >= 60000 || someone_silent))
+      ask_for_vote();
+    if (session_state < 5) vote_lets_turn_go_on();
     return 0;
   }
   last_advance = now;
   vote_asked = false;
+  if (!vote_lets_turn_go_on()) return 0;
   if (session_state != 5) return 0;
 
   speed->start_turn();
@@ -305,6 +313,22 @@ int KVO_Comm_Handler::slot_player(int slot) const {
   if (slot_players[std::size_t(slot)]) return slot_players[std::size_t(slot)];
   if (game && game->get_slot_player(slot)) return game->get_slot_player(slot);
   return slot;
+}
+
+bool KVO_Comm_Handler::vote_lets_turn_go_on() {
+  if (!vote_dialog_open()) return true;
+  if (host_record.vote_can_continue && host_record.vote_can_continue()) {
+    if (host_record.close_vote_dialog) host_record.close_vote_dialog();
+    KillAnyMissingPlayers();
+    return true;
+  }
+  std::string name;
+  int value = 0;
+  if (host_record.vote_can_save_and_exit && host_record.vote_can_save_and_exit(&name, &value) && !name.empty()) {
+    SetSaveChecksums(name, value ? value : std::int32_t(turn) + save_counter);
+    return true;
+  }
+  return false;
 }
 
 void KVO_Comm_Handler::ask_for_vote() {

@@ -62,7 +62,7 @@ struct KVO_Comm_Host {
   std::function<void(int sender, const std::string& text)> chat_line;
   std::function<void(int player)> show_saving;  // the Game Screen's status message
   std::function<bool()> leaving_game;
-  // Where the vote dialog would open (it is not built yet: the game goes on waiting).
+  // The Vote System Dialog of a stalled game: opening it over the Game Screen.
   std::function<void()> open_vote;
   // The Vote System Dialog of a save-and-exit: whether it is open; opening it over the Game
   // Screen (false when the local player resigned, the game is over or there is no Game
@@ -70,6 +70,19 @@ struct KVO_Comm_Host {
   std::function<bool()> vote_dialog_exists;
   std::function<bool(const std::string& save_name, int save_number)> create_vote_dialog;
   std::function<int(int player, int status)> update_vote_dialog;
+  // What the turn driver asks of an open vote dialog: a refresh every pass; whether the
+  // game goes on; whether it is saved and left (with the name, and the value the dialog
+  // keeps, 0 when none); whether a silent player should be dropped and this machine is the
+  // one to drop it (the host, or the machine that stands in for a silent host); closing it.
+  std::function<void()> refresh_vote_dialog;
+  std::function<bool()> vote_can_continue;
+  std::function<bool(std::string* name, int* value)> vote_can_save_and_exit;
+  std::function<bool(int player)> vote_drop_player;
+  std::function<void()> close_vote_dialog;
+  // The save every machine makes when the vote ends in saving and leaving: 1 saved, 0 the
+  // save failed (the game is left all the same), -1 no save can be made here (the game
+  // goes on). Empty: -1.
+  std::function<int(const std::string& name, std::int32_t checksum)> save_after_vote;
   std::function<std::string(int id)> text;  // a text of the string library
   // The setup screen's comm events 6096-6098 (slot, value).
   std::function<void(int code, int slot, std::int32_t value)> setup_event;
@@ -259,6 +272,16 @@ class KVO_Comm_Handler {
   void clear_vote_dialog() { vote_dialog_opening = false; }
   int get_player_vote(int n) const { return valid(n) ? vote_status[std::size_t(n)] : 5; }
   void set_player_vote(int n, int value);
+  // A new vote round: votes that name an older round are ignored from now on.
+  void new_vote_round() { ++vote_count; }
+  // A new round with every stored vote back to 1 (when a vote dialog goes).
+  void reset_vote_statuses();
+  // Every present player has reported the current turn.
+  bool all_players_caught_up() const;
+  bool vote_dialog_open() const { return host_record.vote_dialog_exists && host_record.vote_dialog_exists(); }
+  // The end of a vote to save and leave: the votes not cast count as "saved", the dialog
+  // closes and every machine saves under the name (then the game is left).
+  void SetSaveChecksums(const std::string& name, std::int32_t checksum);
   std::string format_ready_line() const;
   std::string LastComm(int n);
 
@@ -338,8 +361,13 @@ class KVO_Comm_Handler {
   std::uint32_t late_commands = 0;
   bool vote_asked = false;
   void ask_for_vote();
+  // How many vote dialogs this machine has closed; a vote message naming a number below it
+  // is ignored (real votes name their turn). Cleared before turn 6.
+  std::int32_t vote_count = 0;
+  // An open vote dialog decides whether the turn may advance; false: it may not yet.
+  bool vote_lets_turn_go_on();
   // Pregame upkeep (reset).
-  std::array<int, SLOTS> file_progress{}, vote_dialog_status{};
+  std::array<int, SLOTS> file_progress{};
   std::uint32_t last_progress_broadcast = 0, script_request_time = 0;
   bool script_request = false, vote_dialog_opening = false;
   int last_wait_units = 0;  // the end-of-turn wait of the last timing report, in 10 ms

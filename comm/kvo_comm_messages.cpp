@@ -350,9 +350,18 @@ void KVO_Comm_Handler::EvaluatePlayerMessage(int, int sender, std::uint32_t exec
       post_window_message_param(pause ? KVO_WM_COMM_PAUSED : KVO_WM_COMM_RESUMED, sender);
       return;
     }
-    case KVO_MSG_VOTE:
-      if (load_le_i32(body + 4) >= 0 && turn > 7 && body[12] == 0) vote_value[std::size_t(sender)] = load_le_i32(body + 8);
+    case KVO_MSG_VOTE: {
+      // A vote of an earlier round, or a value that is no vote, counts for nothing.
+      const std::int32_t value = load_le_i32(body + 8);
+      if (load_le_i32(body + 4) < vote_count || value < 0 || value > 5) return;
+      const bool stall = body[12] != 0;
+      if (!vote_dialog_open() && turn > 7) {
+        if (stall) ask_for_vote();
+        else vote_value[std::size_t(sender)] = value;
+      }
+      if (vote_dialog_open() && host_record.update_vote_dialog) host_record.update_vote_dialog(sender, value);
       return;
+    }
     case KVO_MSG_CHAT: {
       int n = load_le_i32(body + 12);
       bool mine = local_player >= 1 && local_player <= 9 && body[2 + local_player - 1] == 'Y';

@@ -190,8 +190,31 @@ int KVO_Comm_Handler::toggle_pause() {
 
 Dp_Result KVO_Comm_Handler::send_vote(std::uint8_t record[16]) {
   store_le32(record, 56);
+  // The turn, never below a receiver's round count: the rounds of two machines need not
+  // agree (each counts its own dialogs), and a vote must not be lost to that.
   store_le32(record + 4, turn);
   return transmit(KVO_MSG_VOTE, record, 16);
+}
+
+void KVO_Comm_Handler::reset_vote_statuses() {
+  new_vote_round();
+  vote_value.fill(1);
+}
+
+bool KVO_Comm_Handler::all_players_caught_up() const {
+  for (int p = 1; p <= player_count; ++p)
+    if (is_player_present(p) && reported_turn[std::size_t(p)] < turn) return false;
+  return true;
+}
+
+void KVO_Comm_Handler::SetSaveChecksums(const std::string& name, std::int32_t checksum) {
+  for (int p = 1; p <= player_count; ++p)
+    if (vote_status[std::size_t(p)] == 5) vote_status[std::size_t(p)] = 4;
+  if (vote_dialog_open() && host_record.close_vote_dialog) host_record.close_vote_dialog();
+  if (!multiplayer || host) set_timing_flag(0);
+  const int saved = host_record.save_after_vote ? host_record.save_after_vote(name, checksum) : -1;
+  // Without a save the players are not sent away from a game nobody kept.
+  if (saved >= 0) post_window_message(KVO_WM_COMM_GAME_SAVED);
 }
 
 int KVO_Comm_Handler::open_vote_dialog(const std::string& save_name, int save_number, int player) {
@@ -206,7 +229,7 @@ int KVO_Comm_Handler::open_vote_dialog(const std::string& save_name, int save_nu
   if (host_record.create_vote_dialog && host_record.create_vote_dialog(save_name, save_number) && update) {
     result = update(player, 3);
     for (int s = 1; s <= 8; ++s)
-      if (vote_dialog_status[std::size_t(s)] != 1) update(s, vote_dialog_status[std::size_t(s)]);
+      if (vote_value[std::size_t(s)] != 1) update(s, vote_value[std::size_t(s)]);
   }
   if (player == get_my_player_number() && host_record.text) {
     char all[10];

@@ -290,6 +290,14 @@ class VORSK_Command : public KVO_Command {
   void do_set_producer_value(const Command_Record_Reader& r);
   void do_action_134(const Command_Record_Reader& r);
   void do_garrison_all(const Command_Record_Reader& r);
+  // One carried unit set down beside its holder; the game hears of it when no spot is free.
+  void unload_one(KVO_Static_Object* holder, KVO_Static_Object* unit);
+  // The holder's units go outside, last first, before it changes form; those that find no
+  // room leave and die.
+  void release_for_transform(KVO_Static_Object* holder);
+  KVO_Static_Object* drop_site_for(KVO_Static_Object* unit);
+  // A directly made game action as the object's only action; nothing when none is made.
+  void start_only_action(KVO_Static_Object* o, int16_t type, KVO_Static_Object* target, float x, float y, int32_t value);
 
   // The line of buildings: the buildings made, in their order along the line.
   struct Line {

@@ -10,6 +10,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_static_object.h"
 #include "units/groups/kvo_formation.h"
+#include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -63,6 +64,8 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
         KVO_Static_Object* o = get_object(id);
         if (!o || !o->has_unit_ai()) continue;
         request("unit_ai.order", id, -1, r.f32(4), r.f32(8), o->z, 730, 7);
+        if (UnitAIModule* ai = o->get_unit_ai())
+          ai->order(owner_number(o), 730, -1, -1, r.f32(4), r.f32(8), o->z, 7.0f, 1, 0, 100);
       }
       break;
     case KVO_CMD_FORMATION: do_formation(r); break;
@@ -75,6 +78,10 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
       if (world->get_formation(r.i32(4)))
         request(r.code() == KVO_CMD_WHEEL ? "formation.wheel" : "formation.about_face", r.i32(4), -1,
                 r.code() == KVO_CMD_WHEEL ? float(r.i32(8)) * 0.017453292f : 0.0f);
+      if (KVO_Formation* f = world->get_formation(r.i32(4))) {
+        if (r.code() == KVO_CMD_WHEEL) f->wheel(float(r.i32(8)) * 0.017453292f);
+        else f->about_face();
+      }
       break;
     case KVO_CMD_SAVE_GAME: do_save_game(r); break;
     case KVO_CMD_SET_PLAYER_VALUES:
@@ -94,7 +101,10 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
     }
     case KVO_CMD_SET_FORMATION_TYPE: {
       KVO_Formation* f = world->get_formation(r.i32(4));
-      if (f && f->player == r.u8(1)) request("formation.set_formation_type", f->id, -1, 0, 0, 0, r.i32(8));
+      if (f && f->player == r.u8(1)) {
+        request("formation.set_formation_type", f->id, -1, 0, 0, 0, r.i32(8));
+        f->command_formation_type(r.i32(8));
+      }
       break;
     }
     case KVO_CMD_AI_WAYPOINTS: do_ai_waypoints(r); break;
@@ -113,7 +123,9 @@ bool KVO_Command::is_movable(const KVO_Static_Object* o) {
 }
 
 void KVO_Command::reset_ai_state(KVO_Static_Object* unit) {
-  if (unit && unit->has_unit_ai()) request("unit_ai.reset_state", unit->id);
+  if (!unit || !unit->has_unit_ai()) return;
+  request("unit_ai.reset_state", unit->id);
+  if (UnitAIModule* ai = unit->get_unit_ai()) ai->clear_waypoint_path();
 }
 
 void KVO_Command::leave_formation(KVO_Static_Object* unit) {
@@ -169,6 +181,8 @@ KVO_Command::Grouping KVO_Command::form_groups(const std::vector<int32_t>& ids, 
         if (o) o->formation_id = f->id;
       }
       request("formation.update_from_members", f->id);
+      f->update_from_members(0);
+      f->center_on_nearest_member();
     }
     if (touched.size() < size_t(KVO_CMD_MAX_UNITS)) touched.push_back(f->id);
     request("formation.command_serial", f->id, -1, 0, 0, 0, command_serial);
@@ -203,8 +217,14 @@ void KVO_Command::send_singles(const std::vector<int32_t>& singles, KVO_Static_O
     const bool refused = o->move_to(sized ? target : nullptr, px, py, 0);
     if (o->has_unit_ai()) {
       // Sent alone, a unit that refuses the move keeps its order and action.
-      if (spread || !refused) request("unit_ai.set_current_order", o->id, -1, 0, 0, 0, 710, 610);
+      UnitAIModule* ai = o->get_unit_ai();
+      if (spread || !refused) {
+        request("unit_ai.set_current_order", o->id, -1, 0, 0, 0, 710, 610);
+        if (ai) ai->set_current_order(710, 1), ai->set_current_action(610);
+      }
       request("unit_ai.set_target", o->id, sized ? target->id : -1, px, py);
+      if (ai)
+        ai->set_target(sized ? target->id : -1, sized && target->master ? target->master->unit_class : -1, px, py, 0);
     }
   };
   float mean_x = 0, mean_y = 0;
@@ -246,10 +266,12 @@ struct Point_Target {
 void order_step(KVO_Command& c, KVO_Formation& f, const void* p) {
   const auto* t = static_cast<const Point_Target*>(p);
   c.request("formation.order_against_target", f.id, t->target ? t->target->id : -1, t->x, t->y);
+  f.order_against_target(t->target, t->x, t->y);
 }
 void move_step(KVO_Command& c, KVO_Formation& f, const void* p) {
   const auto* t = static_cast<const Point_Target*>(p);
   c.request("formation.move_to", f.id, t->target ? t->target->id : -1, t->x, t->y);
+  f.move_to(t->target, t->x, t->y, 0, 0, 1);
 }
 }  // namespace
 
@@ -306,6 +328,7 @@ void KVO_Command::do_stop(const Command_Record_Reader& r) {
     KVO_Formation* f = common == -1 ? nullptr : world->get_formation(common);
     if (f && f->member_count == int32_t(ids.size())) {
       request("formation.stop", f->id);
+      f->stop_order();
       return;
     }
   }
@@ -325,8 +348,10 @@ struct Waypoints {
   std::vector<std::pair<uint8_t, uint8_t>> points;
 };
 void waypoint_step(KVO_Command& c, KVO_Formation& f, const void* p) {
-  for (const auto& [x, y] : static_cast<const Waypoints*>(p)->points)
+  for (const auto& [x, y] : static_cast<const Waypoints*>(p)->points) {
     c.request("formation.add_waypoint", f.id, -1, float(x) + 0.5f, float(y) + 0.5f);
+    f.add_waypoint(float(x) + 0.5f, float(y) + 0.5f);
+  }
 }
 }  // namespace
 
@@ -369,15 +394,20 @@ void KVO_Command::do_stance(const Command_Record_Reader& r) {
   if (ids.size() >= 2) {
     const int32_t common = world->get_common_formation(ids.data(), int32_t(ids.size()));
     KVO_Formation* f = common == -1 ? nullptr : world->get_formation(common);
-    if (f && f->is_active()) request("formation.set_stance", f->id, -1, 0, 0, 0, stance);
+    if (f && f->is_active()) {
+      request("formation.set_stance", f->id, -1, 0, 0, 0, stance);
+      f->set_stance(stance);
+    }
   }
   bool local_selected = false;
   for (int32_t id : ids) {
     KVO_Static_Object* o = get_object(id);
     if (!o) continue;
     const int32_t cls = o->master ? o->master->unit_class : -1;
-    if (o->has_unit_ai() && !((stance == 1 || stance == 2) && (cls == 34 || cls == 36)))
+    if (o->has_unit_ai() && !((stance == 1 || stance == 2) && (cls == 34 || cls == 36))) {
       request("unit_ai.set_stance", id, -1, 0, 0, 0, stance);
+      if (UnitAIModule* ai = o->get_unit_ai()) ai->set_stance(uint8_t(stance));
+    }
     local_selected = local_selected || (o->selected && owner_number(o) == world->local_player);
   }
   if (local_selected) request("game_screen.update_selected_object", -1);
@@ -396,6 +426,9 @@ void KVO_Command::do_order_701_712(const Command_Record_Reader& r, int32_t order
     if (!o->has_unit_ai()) continue;
     const float range = order == 701 ? 2.5f : (o->master ? o->master->line_of_sight / 2 : 0);
     request("unit_ai.order", id, target->id, target->x, target->y, target->z, order, int32_t(range * 100));
+    if (UnitAIModule* ai = o->get_unit_ai())
+      ai->order(owner_number(o), order, target->id, owner_number(target), target->x, target->y, target->z, range, 1, 0,
+                100);
   }
 }
 
@@ -406,7 +439,10 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
   std::vector<std::pair<float, float>> points;
   for (int i = 0; i < m; ++i) points.push_back({r.f32(4 + 4 * size_t(i)), r.f32(44 + 4 * size_t(i))});
   for (int32_t id : ids)
-    if (KVO_Static_Object* o = get_object(id); o && o->has_unit_ai()) request("unit_ai.patrol_timers", id);
+    if (KVO_Static_Object* o = get_object(id); o && o->has_unit_ai()) {
+      request("unit_ai.patrol_timers", id);
+      if (UnitAIModule* ai = o->get_unit_ai()) ai->clear_waypoint_path();
+    }
   // Points closer than one tile in both x and y to the last kept one are dropped.
   auto kept_from = [&](float sx, float sy) {
     std::vector<std::pair<float, float>> kept;
@@ -422,8 +458,13 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
       ids, nullptr, points.back().first, points.back().second, 1,
       [](KVO_Command& c, KVO_Formation& f, const void* p) {
         const auto kept = (*static_cast<const Context*>(p)->keep)(f.get_position().x, f.get_position().y);
-        for (size_t i = 0; i + 1 < kept.size(); ++i) c.request("formation.add_waypoint", f.id, -1, kept[i].first, kept[i].second);
-        if (!kept.empty()) c.request("formation.patrol_to", f.id, -1, kept.back().first, kept.back().second);
+        for (size_t i = 0; i + 1 < kept.size(); ++i) {
+          c.request("formation.add_waypoint", f.id, -1, kept[i].first, kept[i].second);
+          f.add_waypoint(kept[i].first, kept[i].second);
+        }
+        if (kept.empty()) return;
+        c.request("formation.patrol_to", f.id, -1, kept.back().first, kept.back().second);
+        f.move_to(nullptr, kept.back().first, kept.back().second, 0, 1, 1);
       },
       &context);
   std::vector<KVO_Static_Object*> units;
@@ -440,7 +481,13 @@ void KVO_Command::do_patrol(const Command_Record_Reader& r) {
     for (size_t i = 0; i + 1 < kept.size(); ++i) o->add_waypoint(kept[i].first, kept[i].second, o->z);
     request("object.patrol", o->id, -1, kept.back().first, kept.back().second, o->z, int32_t(kept.size()));
     o->command_move(kept.back().first, kept.back().second, o->z, 0, 1, 0);
-    if (o->has_unit_ai()) request("unit_ai.set_current_order", o->id, -1, points.back().first, points.back().second, 0, 711, 610);
+    if (!o->has_unit_ai()) continue;
+    request("unit_ai.set_current_order", o->id, -1, points.back().first, points.back().second, 0, 711, 610);
+    if (UnitAIModule* ai = o->get_unit_ai()) {
+      ai->set_current_order(711, 1);
+      ai->set_current_action(610);
+      ai->set_target(-1, -1, points.back().first, points.back().second, o->z);
+    }
   }
 }
 
@@ -450,6 +497,7 @@ void KVO_Command::do_formation(const Command_Record_Reader& r) {
   form_groups(ids, nullptr, -1.0f, -1.0f, 1,
               [](KVO_Command& c, KVO_Formation& f, const void* p) {
                 c.request("formation.set_formation_type", f.id, -1, 0, 0, 0, *static_cast<const int32_t*>(p));
+                f.command_formation_type(*static_cast<const int32_t*>(p));
               },
               &type);
   if (r.u8(2) == world->local_player) request("game_screen.update_selected_object", -1);
@@ -560,6 +608,8 @@ void KVO_Command::do_save_game(const Command_Record_Reader& r) {
   if ((handler && handler->is_replaying()) || (current && current->game_status != STATUS_PLAYING)) return;
   if (flag == 1) {
     request("comm.open_vote_dialog", r.u8(2), -1, 0, 0, 0, r.i32(264));
+    // Every machine asks its players whether to save and leave (the dialog checks the name).
+    if (handler) handler->open_vote_dialog(r.text(3, KVO_CMD_SAVE_NAME), r.i32(264), r.u8(2));
     return;
   }
   const std::string path = safe_save_path(r.text(3, KVO_CMD_SAVE_NAME));

@@ -5,14 +5,19 @@
 #include <cmath>
 
 #include "app/basegame.h"
+#include "app/vorsk_unit_pairs.h"
 #include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
 #include "objects/vorsk_notices.h"
+#include "units/actions/kvo_action_list.h"
+#include "units/actions/vorsk_action.h"
 #include "units/groups/kvo_formation.h"
+#include "units/movement/kvo_unloading.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_master_combat_object.h"
@@ -40,6 +45,7 @@ void note_producer_target(KVO_Static_Object* b, int32_t target) {
     ai->set_target(target, -1, -1.0f, -1.0f, -1.0f);
   }
 }
+VORSK_Combat_Object* game_unit(KVO_Static_Object* o) { return dynamic_cast<VORSK_Combat_Object*>(o); }
 // The building's current work blocks new production while it is of these types.
 bool busy(KVO_Static_Object* o) {
   const int32_t t = o ? o->get_action_type() : -1;
@@ -61,6 +67,7 @@ void VORSK_Command::execute_command(const uint8_t* rec, int32_t length) {
           if (KVO_Static_Object* o = get_object(id)) {
             o->clear_command_group_ids();
             request("object.command_explore", id, -1, std::trunc(r.f32(4)), std::trunc(r.f32(8)));
+            o->command_explore(std::trunc(r.f32(4)), std::trunc(r.f32(8)), 1);
           }
       break;
     case VORSK_CMD_BUILD_LINE: do_build_line(r); break;
@@ -79,7 +86,10 @@ void VORSK_Command::execute_command(const uint8_t* rec, int32_t length) {
     case VORSK_CMD_UNIT_ORDER_C:
       if (get_object(r.i32(4)) && r.u8(1) > 0 && r.u8(8) == 2)
         for (int32_t id : ids_at(r, 12, r.u8(1)))
-          if (get_object(id)) request("object.command_task", id, r.i32(4), 0, 0, 0, 135, 2);
+          if (KVO_Static_Object* o = get_object(id)) {
+            request("object.command_task", id, r.i32(4), 0, 0, 0, 135, 2);
+            if (VORSK_Combat_Object* u = game_unit(o)) u->order_task_135(r.i32(4), r.u8(8));
+          }
       break;
     case VORSK_CMD_GROUP_ORDER: do_group_order(r); break;
     case VORSK_CMD_PLAYER_OFFER: do_player_offer(r); break;
@@ -339,6 +349,8 @@ void VORSK_Command::do_transform_object(const Command_Record_Reader& r) {
   }
   gaia->make_object(285, px, py, o->z, 0);
   request("object.change_master_unconverted", o->id, -1, 0, 0, 0, o->master->id);
+  KVO_Master_Static_Object* back = o->owner->get_master(int16_t(unconvert_unit_id(o->master->id)));
+  if (back && back != o->master) o->change_master(back);
 }
 
 // ---- building -----------------------------------------------------------------------------------------
@@ -524,7 +536,13 @@ void VORSK_Command::do_unit_order(const Command_Record_Reader& r, int32_t task) 
   std::vector<KVO_Static_Object*> free_units;
   for (int32_t id : ids_at(r, 8, r.u8(1)))
     if (KVO_Static_Object* o = get_object(id); o && !o->is_in_formation()) free_units.push_back(o);
-  for (KVO_Static_Object* o : free_units) request("object.command_task", o->id, r.i32(4), 0, 0, 0, task);
+  for (KVO_Static_Object* o : free_units) {
+    request("object.command_task", o->id, r.i32(4), 0, 0, 0, task);
+    VORSK_Combat_Object* u = game_unit(o);
+    if (!u) continue;
+    if (task == 106) u->order_repair(r.i32(4));
+    else u->order_convert(r.i32(4));
+  }
 }
 
 void VORSK_Command::do_ungarrison(const Command_Record_Reader& r) {
@@ -566,15 +584,81 @@ void VORSK_Command::do_ungarrison(const Command_Record_Reader& r) {
       }
     } else if (mode == 3) {
       KVO_Static_Object* u = get_object(v);
-      if (!alive(u)) continue;
+      // Only a unit this holder carries: any other would be moved across the map.
+      if (!alive(u) || u->container != h) continue;
       request("object.unload_near", h->id, v, h->x, h->y, h->z);
+      unload_one(h, u);
     } else {
       leave_formation(h);
       h->clear_command_group_ids();
       request("unit_ai.order", h->id, h->id, x, y, 0, 721, 100);
+      if (h->owner) {
+        const int32_t p = h->owner->player_number;
+        const float values[10] = {721, float(h->id), float(p), x, y, 0, 1.0f, 1, 0, 100};
+        h->owner->notify_object_ai(p, h->id, values);
+      }
     }
   }
   if (refresh) request("game_screen.update_selected_object", -1);
+}
+
+void VORSK_Command::unload_one(KVO_Static_Object* holder, KVO_Static_Object* unit) {
+  const KVO_Master_Static_Object* hm = holder->master;
+  float sx = 0, sy = 0;
+  if (!hm || !find_unload_spot(holder, -1, sx, sy, unit->master, unit, holder->x, holder->y, hm->x_radius,
+                               hm->y_radius)) {
+    if (game) game->notify(133, holder->owner ? holder->owner->player_number : 0, unit->id, 0, 0);
+    return;
+  }
+  unit->set_position(holder->x, holder->y, holder->z);
+  unit->leave_container();
+  unit->set_position(sx, sy, holder->z);
+  if (UnitAIModule* ai = unit->get_unit_ai()) ai->set_stance(ai->stance);
+  unit->garrison_flag = 0;
+}
+
+void VORSK_Command::start_only_action(KVO_Static_Object* o, int16_t type, KVO_Static_Object* target, float x, float y,
+                                      int32_t value) {
+  auto* u = game_unit(o);
+  VORSK_Combat_Object::Direct_Action_Maker make = VORSK_Combat_Object::direct_action_maker();
+  KVO_Action* a = u && make ? make(type, u, target, x, y, value) : nullptr;
+  if (!a) return;
+  u->actions->clear();
+  u->set_action(a);
+}
+
+void VORSK_Command::release_for_transform(KVO_Static_Object* holder) {
+  if (!holder->contents) return;
+  while (holder->contents && holder->contents->count > 0) {
+    KVO_Static_Object* u = holder->contents->items[size_t(holder->contents->count - 1)];
+    if (!holder->place_object_outside(u)) break;
+    u->garrison_flag = 0;
+  }
+  while (holder->contents && holder->contents->count > 0) {
+    KVO_Static_Object* u = holder->contents->items[size_t(holder->contents->count - 1)];
+    u->leave_container();
+    if (u->container == holder) break;   // a unit that cannot leave stays, and ends the loop
+    u->kill();
+  }
+}
+
+// The nearest of the unit's own places that take the resource it holds, by its type.
+KVO_Static_Object* VORSK_Command::drop_site_for(KVO_Static_Object* o) {
+  int32_t a = -1, b = -1;
+  const int16_t t = o->resource_type;
+  if (unit_class(o) == 14) {
+    if (t == 17) a = b = 45;
+  } else if (t == 0 || t == 15 || t == 16 || t == 17) {
+    a = 109, b = 68;
+  } else if (t == 1) {
+    a = 109, b = 562;
+  } else if (t == 2) {
+    a = 109, b = 584;
+  } else if (t == 3) {
+    a = 109, b = 323;
+  }
+  if (a < 0 || !o->owner || !o->owner->objects) return nullptr;
+  return o->owner->objects->find_nearest_reachable(a, b, o->x, o->y, 1, KVO_Static_Object::STATE_ALIVE, o);
 }
 
 void VORSK_Command::do_group_order(const Command_Record_Reader& r) {
@@ -593,6 +677,7 @@ void VORSK_Command::do_group_order(const Command_Record_Reader& r) {
                                    [](KVO_Command& c, KVO_Formation& f, const void* p) {
                                      const auto* tt = static_cast<const KVO_Static_Object*>(p);
                                      c.request("formation.move_with_action", f.id, tt->id, tt->x, tt->y, 0, 10003);
+                                     f.order_with_action(10003, const_cast<KVO_Static_Object*>(tt), tt->x, tt->y, 0);
                                    },
                                    t);
     for (int32_t id : g.singles)
@@ -610,20 +695,38 @@ void VORSK_Command::do_group_order(const Command_Record_Reader& r) {
       case 1:
         if (busy(o)) continue;
         request("object.transform_action", id, -1, 0, 0, 0, r.i32(20));
+        if (o->master->id == 109) release_for_transform(o);
+        start_only_action(o, VORSK_ACTION_TRANSFORM, nullptr, -1, -1, r.i32(20));
+        if (o->selected) request("game_screen.update_selected_object", o->id);
         break;
-      case 2:
+      case 2: {
         if (busy(o)) continue;
         request("object.action_125", id, t ? t->id : -1, r.f32(12), r.f32(16), 0, r.i32(20));
+        const bool aimed = (r.f32(12) > 0 && r.f32(16) > 0) || t;
+        start_only_action(o, VORSK_ACTION_DEPLOY, t, aimed ? r.f32(12) : o->x, aimed ? r.f32(16) : o->y, r.i32(20));
+        if (o->selected) request("game_screen.update_selected_object", o->id);
         break;
+      }
       case 3:
         if ((busy(o) || o->resource_type == 4) && o->resource_amount >= 45) continue;
         request("object.action_123", id, -1, 0, 0, 0, r.i32(20));
+        start_only_action(o, VORSK_ACTION_ADD_POPULATION_ROOM, nullptr, -1, -1, r.i32(20));
         break;
-      case 4: request("building.cancel_queued_unit", id, -1, 0, 0, 0, r.u8(9)); break;
-      case 6:
+      case 4:
+        request("building.cancel_queued_unit", id, -1, 0, 0, 0, r.u8(9));
+        if (auto* building = dynamic_cast<VORSK_Building_Object*>(o)) building->remove_queued_unit(r.u8(9));
+        break;
+      case 6: {
         if (o->is_in_formation() || !(o->resource_amount > 0)) continue;
         request("object.return_resources", id, -1, 0, 0, 0, o->resource_type);
+        KVO_Static_Object* site = drop_site_for(o);
+        auto* u = dynamic_cast<KVO_Action_Object*>(o);
+        if (site && u) {
+          const int16_t t = o->resource_type;
+          u->do_task(site, site->x, site->y, site->z, 0, 0, t == 0 || t == 1 || t == 15 ? 110 : 5);
+        }
         break;
+      }
       default: break;
     }
   }
@@ -639,6 +742,12 @@ void VORSK_Command::do_set_producer_value(const Command_Record_Reader& r) {
     if (made.empty()) continue;
     const bool set = !(r.i32(4) == -1 && r.f32(12) == -1.0f && r.f32(16) == -1.0f);
     request("producer.set_target", id, r.i32(4), r.f32(12), r.f32(16), 0, r.i16(8), set ? 1 : 0);
+    if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) {
+      b->gather_x = r.f32(12), b->gather_y = r.f32(16);
+      b->gather_target_id = r.i32(4);
+      b->gather_target_value = r.i16(8);
+      b->has_gather_point = set ? 1 : 0;
+    }
   }
 }
 
@@ -648,6 +757,7 @@ void VORSK_Command::do_action_134(const Command_Record_Reader& r) {
     if (KVO_Static_Object* o = get_object(id)) {
       o->clear_command_group_ids();
       request("object.start_action_134", id, -1, 0, 0, 0, r.i32(4));
+      if (VORSK_Combat_Object* u = game_unit(o)) u->start_type_134(r.i32(4));
     }
 }
 

@@ -6,15 +6,20 @@
 #include "screens/config_dialog.h"
 #include "screens/small_dialogs.h"
 #include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 
-bool open_save_game_screen(bool multiplayer, bool was_paused) {
+bool open_save_game_screen(bool multiplayer, bool was_paused, bool leave) {
   VORSK_Game* g = the_vorsk_game();
   if (!g) return false;
   if (multiplayer) {
-    if (!front_seam::build_screen(*g, "Multiplayer Save Game Screen")) return false;
+    auto* save = new VORSK_Screen_MP_Save_Game(nullptr, leave ? 1 : 0);
+    if (save->error) {
+      delete save;
+      return false;
+    }
     the_panel_system.set_current_panel("Multiplayer Save Game Screen", 0);
     return true;
   }
@@ -140,8 +145,9 @@ intptr_t MenuDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
       return 1;
     case 1:
     case 13:
-      // The multiplayer save screen comes with the multiplayer session; until then the menu stays.
-      if (open_save_game_screen(g->is_multiplayer(), was_paused)) ui::destroy_panel("Menu Dialog");
+      // Save and Leave leaves the game once every machine has saved it.
+      if (open_save_game_screen(g->is_multiplayer(), was_paused, b->get_state_value() == 13))
+        ui::destroy_panel("Menu Dialog");
       return 1;
     case 14:   // the marker command comes with the recorder; the menu closes as Back does
     case 6: resume(); close_to_game(); return 1;

@@ -11,8 +11,9 @@
 class pnl_btn;
 
 // Opens the save screen of a game alone, or of the multiplayer session, over the game;
-// false when it could not be made. was_paused: the game's pause before the opener paused it.
-bool open_save_game_screen(bool multiplayer, bool was_paused);
+// false when it could not be made. was_paused: the game's pause before the opener paused it;
+// leave: a multiplayer game is left once it is saved.
+bool open_save_game_screen(bool multiplayer, bool was_paused, bool leave = false);
 
 class MenuDialog : public dialog_panel {
  public:

@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "app/vorsk_game.h"
-#include "comm/kvo_comm_handler.h"
 
 namespace {
 Mp_Screen_Services default_services;
@@ -37,14 +36,6 @@ std::string Mp_Screen_Services::make_save_name(VORSK_Game& game, const char* nam
   std::snprintf(out, sizeof out, "%s - %s %s%s", name, "", when, with_extension ? ".msx" : "");
   return out;
 }
-
-bool Mp_Screen_Services::all_players_caught_up(const KVO_Comm_Handler& h) {
-  for (int p = 1; p <= 8; ++p)
-    if (h.is_player_present(p) && h.reported_turn[std::size_t(p)] < h.turn) return false;
-  return true;
-}
-
-void Mp_Screen_Services::reset_vote_statuses(KVO_Comm_Handler& h) { h.vote_value.fill(1); }
 
 Mp_Screen_Services& mp_screen_services() { return installed ? *installed : default_services; }
 void install_mp_screen_services(Mp_Screen_Services* s) { installed = s; }

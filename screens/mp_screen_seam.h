@@ -1,15 +1,13 @@
 // Where the multiplayer screens meet communications work that is not built yet: hosting a
-// restored game from the Main Menu, the save command every machine carries out, the default
-// save name, and the vote round's bookkeeping. The defaults do the least that is asked:
-// hosting, the save command and leaving report "not available" (the screens say so and keep every
-// file), the name is made from the date and time as the handler makes it, and the vote bookkeeping reads and
-// resets the handler's own tables.
+// restored game from the Main Menu, the save command every machine carries out, and the
+// default save name. The defaults do the least that is asked: hosting, the save command and
+// leaving report "not available" (the screens say so and keep every file), and the name is
+// made from the date and time as the handler makes it.
 #pragma once
 
 #include <string>
 
 class VORSK_Game;
-class KVO_Comm_Handler;
 
 class Mp_Screen_Services {
  public:
@@ -21,12 +19,8 @@ class Mp_Screen_Services {
   virtual int send_save_command(VORSK_Game& game, const char* file, int leave);
   // "name -  dd-Mon-yyyy HH`mm`ss" with the name (or text 9953), and ".msx" when asked.
   virtual std::string make_save_name(VORSK_Game& game, const char* name, bool with_extension);
-  // Every present player has reported the current turn.
-  virtual bool all_players_caught_up(const KVO_Comm_Handler& handler);
   // The local player leaves a game that the vote keeps waiting (the vote's exit button).
   virtual int end_game_for_local_player(VORSK_Game& game);
-  // A new vote round: every stored vote value back to 1.
-  virtual void reset_vote_statuses(KVO_Comm_Handler& handler);
 };
 
 // The services in use (a default one until another is installed); install(nullptr) puts

@@ -208,8 +208,9 @@ void VORSK_Screen_Game::scroll_message_history(int direction) {
 
 int VORSK_Screen_Game::handle_user_command(uintptr_t wparam, intptr_t lparam) {
   switch (int(wparam)) {
-    case KVO_WM_COMM_PAUSED: show_pause_message(); return 1;
-    case KVO_WM_COMM_RESUMED: hide_pause_message(); return 1;
+    // The game goes on to tell the players who paused: the screen only shows the state.
+    case KVO_WM_COMM_PAUSED: show_pause_message(); return 0;
+    case KVO_WM_COMM_RESUMED: hide_pause_message(); return 0;
     case int(CHAT_RECEIVED):
     case int(KVO_WM_CHAT_NOTICE): show_chat_lines(int(lparam)); return 1;
     default: return 0;

@@ -141,7 +141,7 @@ bool VoteDialog::build(panel* parent) {
 VoteDialog::~VoteDialog() {
   KVO_Comm_Handler* h = comm();
   if (h) {
-    mp_screen_services().reset_vote_statuses(*h);
+    h->reset_vote_statuses();
     h->clear_vote_dialog();
   }
   for (Row& r : rows) {
@@ -213,7 +213,7 @@ void VoteDialog::update() {
       if (h->is_player_present(p) && !is_gone(p)) ++present;
       if (p != me && (h->get_player_state(p) != 2 || is_gone(p))) everyone_here = false;
     }
-    if (!everyone_here && present == human_count && mp_screen_services().all_players_caught_up(*h)) {
+    if (!everyone_here && present == human_count && h->all_players_caught_up()) {
       close_vote_dialog();
       return;
     }
@@ -293,9 +293,10 @@ void VoteDialog::add_chat_line(const char* line) {
 }
 
 void VoteDialog::close_vote_dialog() {
+  KVO_Comm_Handler* h = comm();  // before the dialog goes
   the_panel_system.set_current_panel("Game Screen", 0);
   ui::destroy_panel("Vote System Dialog");
-  if (KVO_Comm_Handler* h = comm()) h->clear_vote_dialog();
+  if (h) h->clear_vote_dialog();
 }
 
 int VoteDialog::handle_user_command(uintptr_t wparam, intptr_t lparam) {
@@ -378,4 +379,22 @@ void attach_vote_dialog(KVO_Comm_Handler& h) {
     return d ? 1 : 0;
   };
   host.open_vote = [] { open_vote_dialog_over_game(1, std::string(), 0); };
+  host.refresh_vote_dialog = [] {
+    if (VoteDialog* d = find_vote_dialog()) d->update();
+  };
+  host.vote_can_continue = [] {
+    VoteDialog* d = find_vote_dialog();
+    return d && d->getGameCanContinue();
+  };
+  host.vote_can_save_and_exit = [](std::string* name, int* value) {
+    VoteDialog* d = find_vote_dialog();
+    return d && d->getGameCanSaveAndExit(name, value);
+  };
+  host.vote_drop_player = [](int player) {
+    VoteDialog* d = find_vote_dialog();
+    return d && d->getDropRecommended(player) && d->IAmHostOrHostCanidate();
+  };
+  host.close_vote_dialog = [] {
+    if (VoteDialog* d = find_vote_dialog()) d->close_vote_dialog();
+  };
 }

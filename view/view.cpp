@@ -303,7 +303,7 @@ void view::scroll_reuse(int32_t old_x, int32_t old_y) {
   if (dx == 0 && dy == 0) return;
   // The part of the screen that stays visible moves by -d.
   KVO_Draw_Area* area = target_area_;
-  if (area && area->rows) {
+  if (area && area->rows && !move_whole_rows(area, dx, dy)) {
     start_strip_copy(area, dx, dy);
     while (continue_strip_copy(true)) {}
   }
@@ -351,6 +351,24 @@ void plan_strips(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx, int
     b.dx0 = b.sx0 - dx, b.dy0 = b.sy0 - dy, b.dx1 = b.sx1 - dx, b.dy1 = b.sy1 - dy;
     out.push_back(b);
   }
+}
+
+bool view::move_whole_rows(KVO_Draw_Area* area, int32_t dx, int32_t dy) {
+  // A view as wide as its area, on rows one pitch apart, moves as one block: the pixels that
+  // wrap from one row's end to the next land in the uncovered strip, which is redrawn.
+  const ui::Rect& clip = get_clip_rect();
+  const int32_t w = get_width(), h = get_height();
+  if (clip.left != 0 || w != area->width || area->pitch < w || clip.top < 0 || clip.top + h > area->height) return false;
+  for (int32_t r = 1; r < h; ++r)
+    if (area->rows[clip.top + r] != area->rows[clip.top] + size_t(r) * size_t(area->pitch)) return false;
+  if (!area->lock("view::draw", 1)) return false;
+  const int32_t sx = std::max(dx, 0), sy = std::max(dy, 0);
+  const int32_t cols = w - std::abs(dx), lines = h - std::abs(dy);
+  uint8_t* src = area->rows[clip.top + sy] + sx;
+  uint8_t* dst = area->rows[clip.top + sy - dy] + (sx - dx);
+  std::memmove(dst, src, size_t(lines - 1) * size_t(area->pitch) + size_t(cols));
+  area->unlock("view::draw");
+  return true;
 }
 
 void view::start_strip_copy(KVO_Draw_Area* area, int32_t dx, int32_t dy) {

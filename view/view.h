@@ -271,6 +271,8 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void start_strip_copy(KVO_Draw_Area* area, int32_t dx, int32_t dy);
   // Copies the next band (all of them when forced); false once nothing is pending.
   bool continue_strip_copy(bool forced);
+  // Moves the kept screen by (-dx, -dy) in one copy when the view's rows allow it.
+  bool move_whole_rows(KVO_Draw_Area* area, int32_t dx, int32_t dy);
 
  private:
   KVO_Draw_Area* strip_area_ = nullptr;

@@ -387,9 +387,10 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
         e.bottom = e.y + map->tile_sizes[size_t(std::min<int>(t->shape_type, 18))][1];
         e.on_screen = e.x <= w - 1 && e.x + tile_width >= 0 && e.y <= h - 1 && e.bottom >= 0;
         e.state = uint8_t(tile_state(c, r));
-        if (e.state == 15 && map->fog && !everything_explored)
+        // Edges only shape drawn terrain; a tile off the screen is walked for its objects alone.
+        if (e.on_screen && e.state == 15 && map->fog && !everything_explored)
           e.fog_edge = uint8_t(edge_shape(c, r, map->width, map->height, player->visible_mask, 0));
-        if (e.state != 0 && !everything_explored)
+        if (e.on_screen && e.state != 0 && !everything_explored)
           e.black_edge = uint8_t(edge_shape(c, r, map->width, map->height, player->explored_mask, 1));
         if (e.on_screen) {
           if (census) ++map->terrains[size_t(t->terrain) % map->terrains.size()].drawn_count;

@@ -14,7 +14,9 @@
 namespace {
 constexpr int16_t RUIN = 826;
 constexpr uint8_t RUIN_GROUND = 40;
-constexpr int16_t MONUMENT = 276, HOME = 109, WORKER = 83, WONDER_GUARD = 117, OUTPOST = 82;
+constexpr int16_t MONUMENT = 276, HOME = 109, WORKER = 83;
+// Placed far from every home, and near the homes of the defender's enemies.
+constexpr int16_t FAR_OBJECT = 117, ENEMY_OBJECT = 82;
 
 KVO_Static_Object* first_of(const KVO_Player& p, int16_t id, bool living) {
   if (p.objects)
@@ -87,7 +89,7 @@ void VORSK_World::set_up_defended_monument() {
   KVO_Static_Object* site = first_of(*defender, HOME, true);
   const int32_t d = defender->player_number;
   if (site) {
-    placer.add_object_entry(WONDER_GUARD, 1, int32_t(site->x), int32_t(site->y), 20, 28, d, 0);
+    placer.add_object_entry(FAR_OBJECT, 1, int32_t(site->x), int32_t(site->y), 20, 28, d, 0);
     placer.add_object_entry(HOME, 1, int32_t(site->x), int32_t(site->y), 6, 10, d, 0);
     placer.add_object_entry(WORKER, 7, int32_t(site->x), int32_t(site->y), 3, 7, d, 0);
   }
@@ -106,8 +108,8 @@ void VORSK_World::set_up_defended_monument() {
     KVO_Static_Object* home = site ? first_of(*p, HOME, false) : nullptr;
     if (!home) continue;
     const int32_t hx = int32_t(home->x), hy = int32_t(home->y);
-    placer.add_object_entry(WONDER_GUARD, 1, hx, hy, 15, 20, i, 0);
-    if (!ally) placer.add_object_entry(OUTPOST, 1, hx, hy, 3, 12, i, 0);
+    placer.add_object_entry(FAR_OBJECT, 1, hx, hy, 15, 20, i, 0);
+    if (!ally) placer.add_object_entry(ENEMY_OBJECT, 1, hx, hy, 3, 12, i, 0);
     placer.add_object_entry(WORKER, 7, hx, hy, 3, 7, i, 0);
   }
   placer.module();

@@ -26,17 +26,7 @@ stop() {
   for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
 }
-# How many pixels of a rectangle (x0 y0 x1 y1) are bright, dark or in between.
-count() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
-import sys
-from PIL import Image
-im = Image.open(sys.stdin.buffer).convert("RGB")
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-s = [sum(p) for p in im.crop((x0, y0, x1, y1)).getdata()]
-kind = sys.argv[1]
-print(sum(1 for v in s if (v > 400 if kind == "bright" else v < 150 if kind == "dark" else v >= 200)))' "$@"
-}
+. "$TESTING/screen_probe.sh"
 # A digest of a rectangle of the screen, to tell whether it changed.
 digest() {
   xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
@@ -44,26 +34,6 @@ import sys, hashlib
 from PIL import Image
 im = Image.open(sys.stdin.buffer).convert("RGB")
 print(hashlib.md5(im.crop(tuple(map(int, sys.argv[1:5]))).tobytes()).hexdigest())' "$@"
-}
-wait_for() {
-  local need=$1; shift
-  local total=$(( ($4 - $2) * ($5 - $3) ))
-  for _ in $(seq 1 "${TRIES:-150}"); do
-    n=$(count "$@")
-    if [ "$need" = all ] && [ "$n" -ge "$total" ]; then return 0; fi
-    if [ "$need" = some ] && [ "$n" -gt 0 ]; then return 0; fi
-    if [ "$need" = none ] && [ "$n" = 0 ]; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-click_until() {
-  local x=$1 y=$2; shift 2
-  for _ in 1 2 3 4 5 6; do
-    xdotool mousemove "$x" "$y" click 1
-    if TRIES=15 wait_for "$@" 2>/dev/null; then return 0; fi
-  done
-  return 1
 }
 # Waits until a rectangle's digest differs from the one given.
 wait_changed() {
@@ -103,16 +73,6 @@ scroll_checks() {
   TRIES=50 wait_changed "$before" $MAP || stop "the right edge did not scroll the view"
   xdotool mousemove 0 240 sleep 1.5 mousemove 400 240
   shot scrolled
-}
-close_window() {
-  win=$(xdotool search --name "Thalorix Vesk" | head -1)
-  [ -n "$win" ] || stop "no window to close"
-  for _ in 1 2 3 4 5; do
-    "$PY" "$TESTING/wm_close.py" "$win"
-    for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-  done
-  kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
-  wait $pid
 }
 # The short form (the sanitizer build, where the program runs too slowly to be played by
 # mouse in time): the Game Screen scrolls, and the window closes.

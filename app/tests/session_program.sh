@@ -8,7 +8,11 @@
 # go on; both machines show the pause on their Game Screens, then play on in step.
 # Case "untick": the client unticks its ready box when the first countdown comes; the host
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick]
+# Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
+# vote and hold the game, the client refuses a second later, and both play on.
+# Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
+# with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|vote|lobby LOBBY_PROGRAM]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
 game_dir=$1
@@ -23,6 +27,37 @@ fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out "$work"/*.err; do echo "== 
 # A port nobody listens on now, for the host.
 port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
+if [ "$case_name" = lobby ]; then
+  lobby_program=$4
+  # The lobby starts every game alike: each takes its own folders by its process id.
+  cat >"$work/game.sh" <<EOF
+#!/usr/bin/env bash
+n=g-\$\$
+cp -r "$game_dir" "$work/\$n"
+mkdir -p "$work/\$n-config" "$work/\$n-data"
+cd "$work/\$n" && exec env SKARN_BACKEND=null SKARN_CLOCK=real SKARN_NET_PORT=$port \\
+  SKARN_CONFIG_DIR="$work/\$n-config" SKARN_DATA_DIR="$work/\$n-data" SKARN_TEST_INSTANCE="session-\$n" \\
+  SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 SKARN_CLOSE_AFTER_MS=200000 \\
+  ./skarnhold NOSOUND "\$@" >"$work/\$n.out" 2>"$work/\$n.err"
+EOF
+  "$lobby_program" --players 2 --seconds 100 -- "$(command -v bash)" "$work/game.sh" >"$work/lobby.out" 2>"$work/lobby.err" ||
+    fail "the lobby ended with $?"
+  cat "$work/lobby.out"
+  outs=("$work"/g-*.out)
+  [ "${#outs[@]}" = 2 ] || fail "the lobby did not start two games"
+  cat "${outs[@]}"
+  grep -q '^game screen 1 player 1 of 2 host 1 ' "${outs[@]}" || fail "no host played on the Game Screen"
+  grep -q '^game screen 1 player 2 of 2 host 0 ' "${outs[@]}" || fail "no client played on the Game Screen"
+  [ "$(grep -c '^sync ' "${outs[0]}")" -ge 1 ] || fail "no synchronisation record"
+  [ "$(grep '^sync ' "${outs[0]}")" = "$(grep '^sync ' "${outs[1]}")" ] || fail "the synchronisation records differ"
+  # The score report: 1892 bytes of the game in a 48-byte property message.
+  for g in 1 2; do
+    grep -q "^game $g report 1940 bytes$" "$work/lobby.out" || fail "game $g sent the lobby no score report"
+  done
+  echo "the lobby's two games played to turn 12 in step and reported their scores"
+  exit 0
+fi
+
 start() {  # name, launch words...
   local name=$1; shift
   cp -r "$game_dir" "$work/$name"
@@ -32,12 +67,15 @@ start() {  # name, launch words...
     SKARN_TEST_INSTANCE="session-$$-$name" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
     SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name.out" 2>"$work/$name.err") &
 }
-start host env SKARN_NET_PORT="$port" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+host_env=()
+[ "$case_name" = vote ] && host_env=(SKARN_TEST_VOTE_TURN=8)
+start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
 host_pid=$!
 sleep 1
 client_env=()
 [ "$case_name" = pause ] && client_env=(SKARN_TEST_PAUSE_TURN=8)
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
+[ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 start client env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
 wait "$host_pid" || fail "the host ended with $?"
@@ -71,5 +109,18 @@ if [ "$case_name" = untick ]; then
     grep -q 'The start was cancelled.|.*The game starts in 10 seconds.|Untick Ready to stop the start.|Good luck!|The game starts in 5 seconds.|Starting...|' <<<"$out" ||
       fail "the $who's chat did not show the cancel and a second countdown: $out"
   done
+fi
+if [ "$case_name" = vote ]; then
+  for who in host client; do
+    out=$(cat "$work/$who.out")
+    grep -q '^vote shown at turn [0-9]* mode 0$' <<<"$out" || fail "the $who did not show the save-and-leave vote"
+    grep -q '^vote ended at turn' <<<"$out" || fail "the $who's vote did not end"
+  done
+  # The client held its turn while it decided, then refused.
+  shown=$(sed -n 's/^vote shown at turn \([0-9]*\).*/\1/p' "$work/client.out")
+  answered=$(sed -n 's/^vote answered at turn \([0-9]*\)$/\1/p' "$work/client.out")
+  [ -n "$answered" ] && [ "$shown" = "$answered" ] || fail "the client's game went on during the vote ($shown, $answered)"
+  grep -q '^chat log .*I refuse to save and leave\.' "$work/host.out" || fail "the host did not hear the refusal"
+  grep -q '^chat log .*I ask to save the game and leave\.' "$work/client.out" || fail "the client did not hear the request"
 fi
 echo "both machines played one game to turn 12 in step"

@@ -309,7 +309,7 @@ TEST(Comm_Vote, TheDialogOpensOnceAndTheLocalPlayerTellsTheOthers) {
   host.update_vote_dialog = [&](int player, int status) { return updates.emplace_back(player, status), 1; };
   host.text = [](int id) { return "text " + std::to_string(id); };
   KVO_Comm_Handler h(host, 8, {1, 2, 3, 4});
-  h.vote_dialog_status[4] = 2;
+  h.vote_value[4] = 2;  // a vote that came before the dialog
   h.open_vote_dialog("battle", 4, 3);  // another player's save-and-exit: the dialog opens
   EXPECT_EQ(created, 1);
   EXPECT_EQ(updates, (std::vector<std::pair<int, int>>{{3, 3}, {4, 2}}));
@@ -328,6 +328,198 @@ TEST(Comm_Vote, TheDialogOpensOnceAndTheLocalPlayerTellsTheOthers) {
   h.set_player_vote(2, 7);
   EXPECT_EQ(h.get_player_vote(2), 4);
   EXPECT_EQ(h.get_player_vote(3), 5);
+}
+
+TEST(Comm_Vote, CaughtUpCountsOnlyPresentPlayersAndANewRoundForgetsTheVotes) {
+  KVO_Comm_Handler h(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  h.turn = 20;
+  struct Case {
+    std::array<int, 4> states, reported;  // players 1..4
+    bool caught_up;
+  } const cases[] = {
+      {{2, 2, 0, 0}, {20, 20, 0, 0}, true},
+      {{2, 2, 0, 0}, {20, 19, 0, 0}, false},
+      {{2, 5, 2, 0}, {21, 20, 20, 0}, true},    // ahead counts as there
+      {{2, 5, 0, 0}, {20, 3, 0, 0}, false},     // paused or not, a present player lags
+      {{2, 3, 4, 0}, {20, 3, 3, 0}, true},      // gone (3) and computer (4) players wait for nobody
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    for (int p = 1; p <= 4; ++p) {
+      h.comm_state[std::size_t(p)] = c.states[std::size_t(p - 1)];
+      h.reported_turn[std::size_t(p)] = std::uint32_t(c.reported[std::size_t(p - 1)]);
+    }
+    EXPECT_EQ(h.all_players_caught_up(), c.caught_up) << c.states[1] << " " << c.reported[1];
+  }
+  h.vote_value[2] = 3;
+  h.vote_value[5] = 0;
+  const std::int32_t round = h.vote_count;
+  h.reset_vote_statuses();
+  EXPECT_EQ(h.vote_count, round + 1);
+  for (int p = 1; p <= 8; ++p) EXPECT_EQ(h.vote_value[std::size_t(p)], 1) << p;
+}
+
+// A vote dialog standing in for the game's, as the handler sees it: it is open or not, it is
+// told votes, and it decides as its answers say.
+struct Fake_Vote_Dialog {
+  bool open = false;
+  int opened = 0, closed = 0, refreshed = 0;
+  std::vector<std::pair<int, int>> told;
+  bool can_continue = false, can_save = false;
+  std::string save_name;
+  int save_value = 0;
+  struct Save {
+    std::string name;
+    std::int32_t checksum;
+    std::uint32_t turn;
+  };
+  std::vector<Save> saves;
+  int save_result = 1;
+  void attach(KVO_Comm_Handler& h) {
+    KVO_Comm_Host& r = h.host_record;
+    r.vote_dialog_exists = [this] { return open; };
+    r.open_vote = [this] {
+      open = true;
+      ++opened;
+    };
+    r.update_vote_dialog = [this](int p, int s) { return told.emplace_back(p, s), 1; };
+    r.refresh_vote_dialog = [this] { ++refreshed; };
+    r.vote_can_continue = [this] { return can_continue; };
+    r.vote_can_save_and_exit = [this](std::string* name, int* value) {
+      if (can_save) *name = save_name, *value = save_value;
+      return can_save;
+    };
+    // Closing the dialog starts a new round, as the game's does.
+    r.close_vote_dialog = [this, &h] {
+      open = false;
+      ++closed;
+      h.reset_vote_statuses();
+    };
+    r.save_after_vote = [this, &h](const std::string& name, std::int32_t checksum) {
+      saves.push_back({name, checksum, h.turn});
+      return save_result;
+    };
+  }
+};
+
+class Comm_Vote_Session : public Comm_Fixture {
+ protected:
+  void SetUp() override {
+    Comm_Fixture::SetUp();
+    start(3);
+    for (int i = 0; i < 3; ++i) dialogs[std::size_t(i)].attach(h(i));
+    ASSERT_TRUE(run_to_turn(12));
+  }
+  // Machine i votes in its dialog (1: a stalled game, 0: a save request).
+  void vote(int i, int value, int mode) {
+    std::uint8_t record[16] = {};
+    record[8] = std::uint8_t(value);
+    record[12] = std::uint8_t(mode);
+    h(i).send_vote(record);
+  }
+  // A vote record as it goes out, with the round it names.
+  void send_raw_vote(int i, std::int32_t round, std::int32_t value, int mode) {
+    std::uint8_t record[16] = {'8'};
+    store_le32(record + 4, std::uint32_t(round));
+    store_le32(record + 8, std::uint32_t(value));
+    record[12] = std::uint8_t(mode);
+    h(i).transmit(KVO_MSG_VOTE, record, 16);
+  }
+  void run_idle(Millis ms) {
+    for (Millis t = 0; t < ms; t += 10) {
+      advance_manual_time(10);
+      for (auto& p : peers) {
+        p->frame();
+        p->handler->idle_poll();
+      }
+    }
+  }
+  std::array<Fake_Vote_Dialog, 3> dialogs;
+};
+
+TEST_F(Comm_Vote_Session, AStallVoteOpensOnEveryMachineHoldsTheTurnAndEndsTogether) {
+  h(2).ask_for_vote();  // machine 3 found the game stalled
+  ASSERT_TRUE(dialogs[2].open);
+  vote(2, 2, 1);
+  run_idle(300);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(dialogs[std::size_t(i)].open) << i;
+    EXPECT_EQ(dialogs[std::size_t(i)].opened, 1) << i;
+    EXPECT_GT(dialogs[std::size_t(i)].refreshed, 0) << "the turn driver refreshes it, " << i;
+  }
+  EXPECT_EQ(dialogs[0].told, (std::vector<std::pair<int, int>>{{3, 2}}));
+  EXPECT_EQ(dialogs[1].told, (std::vector<std::pair<int, int>>{{3, 2}}));
+  // While the dialogs are undecided no machine advances.
+  const std::uint32_t held = h(0).turn;
+  run_idle(2000);
+  for (int i = 0; i < 3; ++i) EXPECT_LE(h(i).turn, held + 1) << i;
+  vote(0, 2, 1);
+  vote(1, 2, 1);
+  run_idle(300);
+  EXPECT_EQ(dialogs[2].told, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  for (auto& d : dialogs) d.can_continue = true;
+  ASSERT_TRUE(run_to_turn(held + 4));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(dialogs[std::size_t(i)].open) << i;
+    EXPECT_EQ(dialogs[std::size_t(i)].closed, 1) << i;
+    EXPECT_EQ(h(i).vote_count, 1) << i;
+    EXPECT_TRUE(h(i).is_player_present(1) && h(i).is_player_present(2) && h(i).is_player_present(3)) << i;
+  }
+  expect_equal_records();
+  // Each machine counts only its own dialogs: one that counted more still hears the others.
+  h(0).vote_count = 5;
+  for (auto& d : dialogs) d.can_continue = false;
+  h(2).ask_for_vote();
+  vote(2, 0, 1);
+  run_idle(300);
+  EXPECT_TRUE(dialogs[0].open);
+  EXPECT_EQ(dialogs[0].told.back(), (std::pair<int, int>{3, 0}));
+}
+
+TEST_F(Comm_Vote_Session, VotesOfAnOlderRoundOrOutsideTheTableCountForNothing) {
+  for (int i = 0; i < 3; ++i) h(i).vote_count = 2;
+  send_raw_vote(2, 1, 2, 1);  // an older round asking for the dialog
+  send_raw_vote(2, 2, 7, 1);  // no vote
+  send_raw_vote(2, 2, -1, 0);
+  run_idle(300);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(dialogs[std::size_t(i)].open) << i;
+    EXPECT_EQ(h(i).vote_value[3], 1) << i;
+  }
+  // A save-mode vote before any dialog is kept for it; one of this round asking opens it.
+  send_raw_vote(2, 2, 3, 0);
+  run_idle(300);
+  EXPECT_EQ(h(0).vote_value[3], 3);
+  EXPECT_FALSE(dialogs[0].open);
+  send_raw_vote(2, 3, 2, 1);
+  run_idle(300);
+  EXPECT_TRUE(dialogs[0].open);
+  EXPECT_EQ(dialogs[0].told, (std::vector<std::pair<int, int>>{{3, 2}}));
+}
+
+TEST_F(Comm_Vote_Session, SavingAndLeavingSavesUnderTheNameAndTheRequestsNumber) {
+  for (int i = 0; i < 3; ++i) {
+    h(i).ask_for_vote();
+    dialogs[std::size_t(i)].save_name = "ours.msx";
+    dialogs[std::size_t(i)].can_save = true;
+    dialogs[std::size_t(i)].save_value = i == 2 ? 0 : 9;  // 0: the dialog keeps no number
+  }
+  dialogs[1].save_result = 0;   // a save that fails still ends the game there
+  dialogs[2].save_result = -1;  // none can be made: the game goes on
+  h(0).vote_status[2] = 3;
+  ASSERT_TRUE(run_to_turn(h(0).turn + 3));
+  for (int i = 0; i < 3; ++i) {
+    auto& d = dialogs[std::size_t(i)];
+    ASSERT_EQ(d.saves.size(), 1u) << i;
+    EXPECT_EQ(d.saves[0].name, "ours.msx");
+    const std::int32_t want = i == 2 ? std::int32_t(d.saves[0].turn) + h(i).save_counter : 9;
+    EXPECT_EQ(d.saves[0].checksum, want) << i;
+    EXPECT_FALSE(d.open) << i;
+    EXPECT_EQ(peers[std::size_t(i)]->count(KVO_WM_COMM_GAME_SAVED), i == 2 ? 0 : 1) << i;
+  }
+  // Votes not cast count as saving; a cast one stays.
+  EXPECT_EQ(h(0).get_player_vote(1), 4);
+  EXPECT_EQ(h(0).get_player_vote(2), 3);
 }
 
 TEST(Comm_Statistics, ReadyLineAndLastComm) {

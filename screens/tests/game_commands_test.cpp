@@ -814,6 +814,29 @@ TEST_F(Game_Commands_Test, PauseKeysToggleThePauseAndItsMessage) {
   EXPECT_EQ(game->is_paused(1), 0);
 }
 
+bool in_chat_log(const std::string& text);
+
+// The pause of a session comes as a window message to the current screen: the Game Screen
+// shows it and lets the game go on to tell everyone who paused.
+TEST_F(Game_Commands_Test, ASessionsPauseShowsAndSaysWhoPaused) {
+  ASSERT_NE(game->comm_handler, nullptr);
+  ASSERT_NE(the_chat_log, nullptr);
+  ASSERT_EQ(the_panel_system.get_current_panel(), screen);
+  game->set_single_player(0);
+  game->set_multiplayer(1);
+  game->comm_handler->name[2] = "Bo";
+  ASSERT_EQ(text(3060), "%s paused or resumed the game.");
+  const std::string notice = "Bo paused or resumed the game.";
+  for (int code : {KVO_WM_COMM_PAUSED, KVO_WM_COMM_RESUMED}) {
+    the_chat_log->clear();
+    platform::send_message(game->main_window, platform::WM_USER, platform::Wparam(code), 2);
+    EXPECT_EQ(screen->status_message->get_active() != 0, code == KVO_WM_COMM_PAUSED) << code;
+    EXPECT_TRUE(in_chat_log(notice)) << code;
+  }
+  game->set_multiplayer(0);
+  game->set_single_player(1);
+}
+
 TEST_F(Game_Commands_Test, F10OpensTheMenuOnlyFromTheMap) {
   screen->set_focus(1);
   screen->set_focused_child(screen->map_view);

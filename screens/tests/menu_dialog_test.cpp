@@ -7,6 +7,7 @@
 #include "screens/menu_dialog.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_scbr.h"
 
@@ -80,6 +81,31 @@ TEST_F(Menu_Dialog_Screen, SaveOpensTheSaveGameScreen) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), screen);
   EXPECT_EQ(screen->kind, 0);
+}
+
+// In a session Save keeps the game and Save and Leave leaves it once every machine saved.
+TEST_F(Menu_Dialog_Screen, SaveAndLeaveInASessionOpensTheMultiplayerSaveToLeave) {
+  ASSERT_TRUE(start());
+  game->set_multiplayer(1);
+  for (const auto& [value, leave] : {std::pair{1, 0}, std::pair{13, 1}}) {
+    auto* menu_dialog = new MenuDialog(menu());
+    pnl_btn* pressed = nullptr;
+    for (pnl_btn* b : menu_dialog->buttons)
+      if (b && b->get_state_value() == value) pressed = b;
+    ASSERT_NE(pressed, nullptr) << value;
+    {
+      ui::Dispatch_Guard guard;
+      menu_dialog->action(pressed, 1, value, 0);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr) << value;
+    auto* save = dynamic_cast<VORSK_Screen_MP_Save_Game*>(the_panel_system.find_panel("Multiplayer Save Game Screen"));
+    ASSERT_NE(save, nullptr) << value;
+    EXPECT_EQ(the_panel_system.get_current_panel(), save) << value;
+    EXPECT_EQ(save->leave, leave) << value;
+    ui::destroy_panel("Multiplayer Save Game Screen");
+  }
+  game->set_multiplayer(0);
 }
 
 }  // namespace

@@ -15,41 +15,7 @@ set -u
 SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=170000 ./skarnhold &
 pid=$!
 stop() { echo "$1" >&2; kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
-# How many pixels of a rectangle (x0 y0 x1 y1) are bright, dark or in between.
-count() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
-import sys
-from PIL import Image
-im = Image.open(sys.stdin.buffer).convert("RGB")
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-s = [sum(p) for p in im.crop((x0, y0, x1, y1)).getdata()]
-kind = sys.argv[1]
-print(sum(1 for v in s if (v > 400 if kind == "bright" else v < 150 if kind == "dark" else v >= 200)))' "$@"
-}
-# Waits (up to about 40 s, or TRIES looks) until all of the rectangle is of a kind, or (with
-# "some") any of it, or (with "none") none of it.
-wait_for() {
-  local need=$1; shift
-  local total=$(( ($4 - $2) * ($5 - $3) ))
-  for _ in $(seq 1 "${TRIES:-100}"); do
-    n=$(count "$@")
-    if [ "$need" = all ] && [ "$n" -ge "$total" ]; then return 0; fi
-    if [ "$need" = some ] && [ "$n" -gt 0 ]; then return 0; fi
-    if [ "$need" = none ] && [ "$n" = 0 ]; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-# Clicks until the screen answers (a click made while the window was still being mapped,
-# or while the program was busy, is made again).
-click_until() {
-  local x=$1 y=$2; shift 2
-  for _ in 1 2 3 4 5 6; do
-    xdotool mousemove "$x" "$y" click 1
-    if TRIES=15 wait_for "$@" 2>/dev/null; then return 0; fi
-  done
-  return 1
-}
+. "$TESTING/screen_probe.sh"
 # The Main Menu is up: the Settings emblem is drawn.
 wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
 # Single Player asks a new player's name over the wall.
@@ -70,15 +36,7 @@ for _ in 1 2 3 4 5; do
   if TRIES=15 wait_for all not_dark 10 290 30 310 2>/dev/null; then break; fi
 done
 wait_for all bright 68 438 72 442 || stop "Escape did not go back to the Main Menu"
-# The close box of a window manager: the program ends with exit code 0.
-win=$(xdotool search --name "Thalorix Vesk" | head -1)
-[ -n "$win" ] || stop "no window to close"
-for _ in 1 2 3 4 5; do
-  "$PY" "$TESTING/wm_close.py" "$win"
-  for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-done
-kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
-wait $pid
+close_window
 EOS
 TESTING="$here/../../testing" PY="$py" bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" \
   env TESTING="$here/../../testing" PY="$py" bash "$work/run.sh" || { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }

@@ -257,3 +257,48 @@ TEST_F(Vote_Dialog, StallClosesWhenEveryoneIsBackAndCaughtUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog as the handler reaches it through its host record: a vote message from another
+// machine shows in it, the turn driver's question lets the game go on after one refusal, and
+// the dialog's end starts a new round in which that vote no longer counts.
+TEST_F(Vote_Dialog, TheHandlerFeedsTheDialogAndEndsTheVote) {
+  ASSERT_TRUE(start());
+  KVO_Comm_Handler* h = session({0, 2, 2, 2, 0, 0, 0, 0, 0}, 1, 1);
+  h->turn = 20;
+  attach_vote_dialog(*h);
+  VoteDialog* d = open(0, "asked.msx");
+  ASSERT_TRUE(h->vote_dialog_open());
+  for (int p : {1, 3}) d->UpdateStatus(p, VoteDialog::SAVE_AND_LEAVE);
+  auto vote_message = [&](int sender, std::int32_t round, std::int32_t value) {
+    std::uint8_t body[16] = {'8'};
+    for (int i = 0; i < 4; ++i) {
+      body[4 + i] = std::uint8_t(std::uint32_t(round) >> (8 * i));
+      body[8 + i] = std::uint8_t(std::uint32_t(value) >> (8 * i));
+    }
+    h->EvaluatePlayerMessage(16 + 12, sender, 0, KVO_MSG_VOTE, 0, body, 16);
+  };
+  vote_message(2, h->vote_count, 9);  // no vote
+  EXPECT_EQ(d->status[2], VoteDialog::WAIT);
+  EXPECT_FALSE(h->vote_lets_turn_go_on());   // 2 has not answered: the turn waits
+  vote_message(2, h->vote_count, VoteDialog::GO_ON);
+  EXPECT_EQ(d->status[2], VoteDialog::GO_ON);
+  EXPECT_EQ(label(d->row_of(2)->status), text(13105));
+  const std::int32_t round = h->vote_count;
+  {
+    ui::Dispatch_Guard guard;
+    EXPECT_TRUE(h->vote_lets_turn_go_on());
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(find_vote_dialog(), nullptr);
+  EXPECT_FALSE(h->vote_dialog_open());
+  EXPECT_EQ(h->vote_count, round + 1);
+  // A vote that names a round below the new count is not kept for the next dialog.
+  vote_message(3, round, VoteDialog::SAVE_AND_LEAVE);
+  EXPECT_EQ(h->vote_value[3], 1);
+  vote_message(3, round + 1, VoteDialog::SAVE_AND_LEAVE);
+  EXPECT_EQ(h->vote_value[3], VoteDialog::SAVE_AND_LEAVE);
+}
+
+}  // namespace

@@ -129,6 +129,135 @@ TEST_F(New_Game, OneSeedOneStartAnotherSeedAnother) {
   EXPECT_EQ(g->world.autosave_name.rfind("Auto-save ", 0), 0u);
 }
 
+// A land map's forests are painted with the forest floor, none with the older forest terrain.
+TEST_F(New_Game, LandMapForestsAreOfTheForestFloor) {
+  ASSERT_TRUE(g->world.new_game(g->settings(2, 120, 1), 1));
+  KVO_Map& map = *g->world.map;
+  int forest = 0, old_forest = 0;
+  for (int32_t y = 0; y < map.height; ++y)
+    for (int32_t x = 0; x < map.width; ++x) {
+      forest += map.get_tile(x, y)->terrain == 10;
+      old_forest += map.get_tile(x, y)->terrain == 5;
+    }
+  EXPECT_GT(forest, 100);
+  EXPECT_EQ(old_forest, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Game_Types : public New_Game {
+ protected:
+  static int count(KVO_Player& p, int16_t id) {
+    int n = 0;
+    for (KVO_Static_Object* o : p.objects->listed()) n += o->master && o->master->id == id;
+    return n;
+  }
+  static std::vector<KVO_Static_Object*> of(KVO_Player& p, int16_t id) {
+    std::vector<KVO_Static_Object*> found;
+    for (KVO_Static_Object* o : p.objects->listed())
+      if (o->master && o->master->id == id) found.push_back(o);
+    return found;
+  }
+  static float distance(const KVO_Static_Object* a, const KVO_Static_Object* b) {
+    return std::hypot(a->x - b->x, a->y - b->y);
+  }
+  // The default world has no ruin: civilisation 1 gets one made from its house, of the class
+  // that changes hands to the player whose units stand by it, counting as a held ruin.
+  void add_ruin_to_civilisation_1() {
+    KVO_Civilization& civ = *g->world.civilizations[1];
+    if (civ.prototypes.size() <= 826u) civ.prototypes.resize(827);
+    ASSERT_NE(civ.prototypes[70], nullptr);
+    std::unique_ptr<KVO_Master_Static_Object> ruin(civ.prototypes[70]->clone());
+    ruin->id = ruin->base_id = ruin->enable_key = 826;
+    ruin->unit_class = 21;
+    ruin->storage = {};
+    ruin->storage[0] = {14, 1.0f, 2};
+    civ.prototypes[826] = std::move(ruin);
+  }
+};
+
+TEST_F(Game_Types, TheRuinGameSetsOneRuinAtTheCentreForEveryoneToSeeAndHold) {
+  add_ruin_to_civilisation_1();
+  g->game->game_settings.set_game_type(5);
+  ASSERT_TRUE(g->world.new_game(g->settings(2, 64, 21), 1));
+  KVO_Player& gaia = *g->world.players[0];
+  const std::vector<KVO_Static_Object*> ruins = of(gaia, 826);
+  ASSERT_EQ(ruins.size(), 1u);
+  KVO_Static_Object* ruin = ruins[0];
+  const float cx = gaia.start_x != -1 && gaia.start_y != -1 ? float(gaia.start_x) : 32.0f;
+  const float cy = gaia.start_x != -1 && gaia.start_y != -1 ? float(gaia.start_y) : 32.0f;
+  EXPECT_NEAR(ruin->x, cx, 0.51f);
+  EXPECT_NEAR(ruin->y, cy, 0.51f);
+  auto* c = dynamic_cast<VORSK_Combat_Object*>(ruin);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->has_private_master) << "the ruin keeps a prototype of its own";
+  EXPECT_NE(ruin->master, gaia.get_master(826));
+  for (int i = 1; i <= 2; ++i)
+    EXPECT_NE(ruin->get_visibility_for(g->world.players[size_t(i)].get()), 0) << "player " << i << " sees it";
+  EXPECT_EQ(g->world.ruin_count, 1);
+  EXPECT_EQ(g->world.victory_kind, 0);
+  EXPECT_EQ(g->world.lumicore_count, 0);
+  // Nothing but the ruin stands on its paving: the start's trees and mines were cleared.
+  for (KVO_Static_Object* o : gaia.objects->listed())
+    if (o != ruin && o->state == KVO_Static_Object::STATE_ALIVE && o->master->type_code == 15) {
+      EXPECT_FALSE(std::fabs(o->x - ruin->x) < 4.0f && std::fabs(o->y - ruin->y) < 4.0f)
+          << o->master->id << " at " << o->x << "," << o->y;
+    }
+
+  // Player 1 takes the ruin: it holds it, its countdown runs and it wins the game by it.
+  KVO_Player& p1 = *g->world.players[1];
+  ruin->change_owner(&p1);
+  EXPECT_FLOAT_EQ(p1.attribute(14), 1.0f);
+  EXPECT_FLOAT_EQ(gaia.attribute(14), 0.0f);
+  g->world.check_game_over();
+  EXPECT_FLOAT_EQ(p1.attribute(54), 1.0f) << "the holding team is marked";
+  g->world.step_seconds = 2.0f;   // 5,500 units of ruin time at 4 a check
+  for (int i = 0; i < 3000 && g->world.world_state == KVO_Game_World::STATE_RUNNING; ++i) g->world.check_game_over();
+  EXPECT_EQ(g->world.game_over_reason, 102) << "won by holding the ruin";
+  EXPECT_EQ(p1.game_status, 1) << "player 1 won";
+}
+
+TEST_F(Game_Types, TheDefendedMonumentGameGivesTheDefenderAndItsEnemiesTheirStarts) {
+  auto start = [&](int type) {
+    g->game->game_settings.set_game_type(type);
+    EXPECT_TRUE(g->world.new_game(g->settings(2, 96, 23), 1));
+  };
+  start(0);
+  const int homes = count(*g->world.players[1], 109), workers1 = count(*g->world.players[1], 83) +
+                                                                  count(*g->world.players[1], 293);
+  const int workers2 = count(*g->world.players[2], 83) + count(*g->world.players[2], 293);
+  start(7);
+  // Colours 0 and 1: player 1 has the lowest and defends.
+  ASSERT_LT(g->world.players[1]->get_color_id(), g->world.players[2]->get_color_id());
+  auto* defender = dynamic_cast<VORSK_Player*>(g->world.players[1].get());
+  auto* enemy = dynamic_cast<VORSK_Player*>(g->world.players[2].get());
+  ASSERT_TRUE(defender && enemy);
+  EXPECT_EQ(g->world.victory_kind, 0);
+  const std::vector<KVO_Static_Object*> centres = of(*defender, 109);
+  ASSERT_EQ(int(centres.size()), homes + 1) << "a second home for the defender";
+  EXPECT_GE(distance(centres[0], centres.back()), 5.0f);
+  EXPECT_LE(distance(centres[0], centres.back()), 11.0f);
+  const std::vector<KVO_Static_Object*> new_workers = of(*defender, 83);
+  EXPECT_EQ(int(new_workers.size()) + count(*defender, 293), workers1 + 7) << "seven more workers";
+  EXPECT_EQ(count(*enemy, 83) + count(*enemy, 293), workers2 + 7) << "seven more for the enemy too";
+  const float base_d[4] = {700, 700, 700, 800}, base_e[4] = {1000, 700, 400, 1100};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_FLOAT_EQ(defender->attribute(91 + r), base_d[r]) << r;
+    EXPECT_FLOAT_EQ(enemy->attribute(91 + r), base_e[r]) << r;
+    // The starting resources build on those amounts.
+    EXPECT_GT(defender->attribute(r), base_d[r]) << r;
+    EXPECT_GT(enemy->attribute(r), base_e[r]) << r;
+  }
+  // Both start past the last age.
+  for (VORSK_Player* p : {defender, enemy})
+    for (int a : {60, 61, 63}) {
+      const int research = int(p->attribute(a));
+      EXPECT_EQ(p->research_state_of(research), 3) << "age research " << research << " done";
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,352 @@
+// The game-layer unit and holder orders on the default data's real objects: each record is
+// executed by the game's command object and the test looks at the world it changed (the
+// units' actions, where they stand, what holders hold, what buildings keep), not at what the
+// executor said it would do.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
+#include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
+#include "units/actions/kvo_action.h"
+#include "units/actions/kvo_action_list.h"
+#include "units/actions/vorsk_action.h"
+#include "units/actions/vorsk_action_produce.h"
+#include "units/groups/kvo_formation.h"
+#include "units/movement/kvo_move_order.h"
+#include "units/movement/kvo_path.h"
+#include "units/tests/game_world.h"
+#include "units/unit_ai/unit_ai_module.h"
+
+namespace {
+
+using game_test::COMMAND_CENTRE;
+using game_test::SOLDIER;
+using game_test::WORKER;
+
+struct World_Changes : ::testing::Test {
+  std::unique_ptr<game_test::Game_World> gw;
+  std::unique_ptr<VORSK_Command> cmd;
+  void SetUp() override {
+    gw = std::make_unique<game_test::Game_World>();
+    if (!gw->loaded) GTEST_SKIP() << "the default world data is not built";
+    cmd = std::make_unique<VORSK_Command>(gw->world.get(), gw->game.get());
+  }
+  void TearDown() override {
+    cmd.reset();
+    gw.reset();
+  }
+  void run(Command_Record_Writer& w) { cmd->execute_command(w.bytes().data(), int32_t(w.bytes().size())); }
+  VORSK_Combat_Object* unit(int p, int16_t id, float x, float y) {
+    return dynamic_cast<VORSK_Combat_Object*>(gw->make(p, id, x, y));
+  }
+  VORSK_Building_Object* building(int p, int16_t id, float x, float y) {
+    auto* b = dynamic_cast<VORSK_Building_Object*>(gw->make(p, id, x, y));
+    if (b) b->add_construction_progress(1e6f);
+    return b;
+  }
+  static KVO_Action* top(KVO_Static_Object* o) {
+    auto* a = dynamic_cast<KVO_Action_Object*>(o);
+    return a && a->actions ? a->actions->get_current_action() : nullptr;
+  }
+  static int32_t top_type(KVO_Static_Object* o) {
+    KVO_Action* a = top(o);
+    return a ? a->get_type() : -1;
+  }
+};
+
+// ---- explore (104) ------------------------------------------------------------------------------
+
+Command_Record_Writer explore_record(int player, const std::vector<int32_t>& ids, float x, float y) {
+  Command_Record_Writer w(12 + 4 * ids.size(), VORSK_CMD_MOVE_OBJECTS);
+  w.u8(1, uint8_t(ids.size()));
+  w.u8(2, uint8_t(player));
+  w.f32(4, x);
+  w.f32(8, y);
+  w.ids(12, ids.data(), int(ids.size()));
+  return w;
+}
+
+TEST_F(World_Changes, ExploringSendsTheUnitTowardTheWholeTile) {
+  VORSK_Combat_Object* scout = unit(1, SOLDIER, 10.5f, 10.5f);
+  ASSERT_NE(scout, nullptr);
+  auto w = explore_record(1, {scout->id}, 30.7f, 22.9f);
+  run(w);
+  ASSERT_EQ(top_type(scout), ACTION_EXPLORE);
+  EXPECT_FLOAT_EQ(top(scout)->target_x, 30.0f) << "truncated to the tile";
+  EXPECT_FLOAT_EQ(top(scout)->target_y, 22.0f);
+  const float before = std::hypot(scout->x - 30.0f, scout->y - 22.0f);
+  gw->steps(40);
+  EXPECT_LT(std::hypot(scout->x - 30.0f, scout->y - 22.0f), before - 2.0f) << "it walks there";
+
+  // A second order replaces the point of the explore it already does.
+  KVO_Action* first = top(scout);
+  auto again = explore_record(1, {scout->id}, 12.2f, 40.8f);
+  run(again);
+  EXPECT_EQ(top(scout), first);
+  EXPECT_FLOAT_EQ(first->target_x, 12.0f);
+  EXPECT_FLOAT_EQ(first->target_y, 40.0f);
+}
+
+TEST_F(World_Changes, ExploringForAMissingPlayerOrNoUnitsChangesNothing) {
+  VORSK_Combat_Object* scout = unit(1, SOLDIER, 10.5f, 10.5f);
+  ASSERT_NE(scout, nullptr);
+  auto missing = explore_record(7, {scout->id}, 30, 30);
+  run(missing);
+  EXPECT_NE(top_type(scout), ACTION_EXPLORE);
+  auto none = explore_record(1, {}, 30, 30);
+  run(none);
+  EXPECT_NE(top_type(scout), ACTION_EXPLORE);
+}
+
+// ---- the producer's gather point (120) -----------------------------------------------------------
+
+Command_Record_Writer point_record(int32_t building, int32_t target, int16_t target_master, float x, float y) {
+  Command_Record_Writer w(24, VORSK_CMD_SET_PRODUCER_VALUE);
+  w.u8(1, 1);
+  w.i32(4, target);
+  w.i16(8, target_master);
+  w.f32(12, x);
+  w.f32(16, y);
+  w.ids(20, &building, 1);
+  return w;
+}
+
+TEST_F(World_Changes, AGatherPointIsKeptAndAnEmptyOneClearsTheFlag) {
+  VORSK_Building_Object* cc = building(1, COMMAND_CENTRE, 20, 20);
+  VORSK_Combat_Object* worker = unit(1, WORKER, 5.5f, 5.5f);
+  ASSERT_NE(cc, nullptr);
+  ASSERT_NE(worker, nullptr);
+  struct Case {
+    int32_t target;
+    int16_t target_master;
+    float x, y;
+    int32_t flag;
+  };
+  const Case cases[] = {
+      {-1, -1, 28.5f, 12.5f, 1},            // a point
+      {worker->id, WORKER, 5.5f, 5.5f, 1},  // an object
+      {-1, -1, -1.0f, 22.0f, 1},            // one coordinate given still sets it
+      {-1, -1, -1.0f, -1.0f, 0},            // nothing: no target
+  };
+  for (const Case& c : cases) {
+    auto w = point_record(cc->id, c.target, c.target_master, c.x, c.y);
+    run(w);
+    EXPECT_EQ(cc->has_gather_point, c.flag) << c.x << "," << c.y;
+    EXPECT_EQ(cc->gather_target_id, c.target);
+    EXPECT_EQ(cc->gather_target_value, c.target_master);
+    EXPECT_FLOAT_EQ(cc->gather_x, c.x);
+    EXPECT_FLOAT_EQ(cc->gather_y, c.y);
+  }
+  // A unit that makes nothing keeps no point.
+  auto on_worker = point_record(worker->id, -1, -1, 9.5f, 9.5f);
+  run(on_worker);
+  EXPECT_EQ(top_type(worker), -1);
+}
+
+TEST_F(World_Changes, AUnitTrainedAfterTheOrderWalksToTheGatherPoint) {
+  VORSK_Building_Object* cc = building(1, COMMAND_CENTRE, 20, 20);
+  ASSERT_NE(cc, nullptr);
+  for (int16_t r = 0; r < 4; ++r) gw->player(1).set_attribute(r, 1000.0f);
+  gw->player(1).set_attribute(int16_t(4), 50.0f);
+  gw->master(1, WORKER)->work_time = 0;
+  auto w = point_record(cc->id, -1, -1, 30.5f, 26.5f);
+  run(w);
+  VORSK_Action_Produce a(cc, WORKER, -1, 0);
+  a.first_in_stack(1);
+  const int32_t before = gw->player(1).objects->get_count();
+  for (int i = 0; i < 50 && gw->player(1).objects->get_count() == before; ++i) a.update();
+  ASSERT_GT(gw->player(1).objects->get_count(), before) << "a worker was made";
+  KVO_Static_Object* made = gw->player(1).objects->listed().back();
+  ASSERT_NE(top(made), nullptr);
+  EXPECT_FLOAT_EQ(top(made)->target_x, 30.5f);
+  EXPECT_FLOAT_EQ(top(made)->target_y, 26.5f);
+}
+
+// ---- holders (111, 117 kind 4) --------------------------------------------------------------------
+
+Command_Record_Writer ungarrison_record(int32_t holder, int mode, int32_t v, float x, float y) {
+  Command_Record_Writer w(24, VORSK_CMD_UNGARRISON);
+  w.u8(1, 1);
+  w.f32(4, x);
+  w.f32(8, y);
+  w.u8(12, uint8_t(mode));
+  w.i32(16, v);
+  w.ids(20, &holder, 1);
+  return w;
+}
+
+TEST_F(World_Changes, ATransportSetsDownOnlyAUnitItCarries) {
+  VORSK_Combat_Object* carrier = unit(1, SOLDIER, 20.5f, 20.5f);
+  VORSK_Combat_Object* rider = unit(1, WORKER, 20.5f, 20.5f);
+  VORSK_Combat_Object* far = unit(1, WORKER, 40.5f, 40.5f);
+  ASSERT_TRUE(carrier && rider && far);
+  carrier->master->garrison_capacity = 4;
+  rider->enter_object(carrier, 1);
+  ASSERT_EQ(rider->container, carrier);
+
+  // A unit the carrier does not hold stays where it is.
+  auto other = ungarrison_record(carrier->id, 3, far->id, 0, 0);
+  run(other);
+  EXPECT_FLOAT_EQ(far->x, 40.5f);
+  EXPECT_FLOAT_EQ(far->y, 40.5f);
+
+  auto w = ungarrison_record(carrier->id, 3, rider->id, 0, 0);
+  run(w);
+  EXPECT_EQ(rider->container, nullptr) << "out of the carrier";
+  EXPECT_EQ(carrier->get_contained_count(), 0);
+  EXPECT_GT(std::hypot(rider->x - carrier->x, rider->y - carrier->y), 0.0f) << "beside it, not on it";
+  EXPECT_LE(std::hypot(rider->x - carrier->x, rider->y - carrier->y), 3.0f);
+  EXPECT_EQ(rider->state, KVO_Static_Object::STATE_ALIVE);
+}
+
+Command_Record_Writer group_record(int kind, const std::vector<int32_t>& ids, int32_t target = -1, uint8_t b = 0,
+                                   int32_t value = 0) {
+  Command_Record_Writer w(24 + 4 * ids.size(), VORSK_CMD_GROUP_ORDER);
+  w.u8(1, uint8_t(ids.size()));
+  w.i32(4, target);
+  w.u8(8, uint8_t(kind));
+  w.u8(9, b);
+  w.i32(20, value);
+  w.ids(24, ids.data(), int(ids.size()));
+  return w;
+}
+
+TEST_F(World_Changes, CancellingAQueuedUnitTakesOneOutOfTheQueue) {
+  VORSK_Building_Object* cc = building(1, COMMAND_CENTRE, 20, 20);
+  ASSERT_NE(cc, nullptr);
+  for (int16_t r = 0; r < 4; ++r) gw->player(1).set_attribute(r, 1000.0f);
+  ASSERT_EQ(cc->add_to_queue(WORKER, 3), 1);
+  const int16_t queued = cc->queue_total;
+  const float food = gw->player(1).attribute(0);
+  auto w = group_record(4, {cc->id}, -1, 1);
+  run(w);
+  EXPECT_EQ(cc->queue_total, queued - 1);
+  EXPECT_GT(gw->player(1).attribute(0), food) << "refunded";
+  auto past = group_record(4, {cc->id}, -1, 40);
+  run(past);
+  EXPECT_EQ(cc->queue_total, queued - 1) << "no unit 40 in the queue";
+}
+
+// ---- taking resources home (117 kind 6) -----------------------------------------------------------
+
+TEST_F(World_Changes, AWorkerTakesWhatItHoldsToTheNearestPlaceThatTakesIt) {
+  VORSK_Building_Object* near = building(1, COMMAND_CENTRE, 14, 14);
+  VORSK_Building_Object* far = building(1, COMMAND_CENTRE, 40, 40);
+  VORSK_Combat_Object* carrying = unit(1, WORKER, 18.5f, 18.5f);
+  VORSK_Combat_Object* empty = unit(1, WORKER, 19.5f, 19.5f);
+  ASSERT_TRUE(near && far && carrying && empty);
+  carrying->set_resource(0, 8.0f);
+  empty->set_resource(0, 0.0f);
+  auto w = group_record(6, {carrying->id, empty->id});
+  run(w);
+  ASSERT_NE(top(carrying), nullptr);
+  EXPECT_TRUE(top(carrying)->target == near || top(carrying)->target2 == near) << "the nearer one";
+  EXPECT_EQ(top(empty), nullptr) << "nothing to take home";
+  const float food = gw->player(1).attribute(0);
+  for (int i = 0; i < 300 && carrying->resource_amount > 0; ++i) gw->step();
+  EXPECT_FLOAT_EQ(carrying->resource_amount, 0.0f);
+  EXPECT_NEAR(gw->player(1).attribute(0), food + 8.0f, 1e-3f) << "delivered";
+}
+
+// ---- the unit orders (110, 112, 116, 125) ---------------------------------------------------------
+
+TEST_F(World_Changes, RetrainingStartsItsActionAndAnUnknownUnitOrderChangesNothing) {
+  VORSK_Combat_Object* soldier = unit(1, SOLDIER, 20.5f, 20.5f);
+  VORSK_Combat_Object* enemy = unit(2, SOLDIER, 24.5f, 20.5f);
+  ASSERT_TRUE(soldier && enemy);
+  Command_Record_Writer retrain(16, VORSK_CMD_ACTION_134);
+  retrain.u8(1, 1);
+  retrain.u8(2, 1);
+  retrain.i32(4, 75);
+  retrain.ids(12, &soldier->id, 1);
+  run(retrain);
+  EXPECT_EQ(top_type(soldier), VORSK_ACTION_RETRAIN);
+
+  // Converting is for the converters' class only: a soldier keeps what it does.
+  Command_Record_Writer convert(12, VORSK_CMD_UNIT_ORDER_B);
+  convert.u8(1, 1);
+  convert.i32(4, enemy->id);
+  convert.ids(8, &soldier->id, 1);
+  run(convert);
+  EXPECT_EQ(top_type(soldier), VORSK_ACTION_RETRAIN);
+}
+
+// ---- the engine's unit-AI orders (18, 22) ----------------------------------------------------------
+
+TEST_F(World_Changes, StancesAndPointOrdersReachTheUnitsOwnMind) {
+  VORSK_Combat_Object* soldier = unit(1, SOLDIER, 20.5f, 20.5f);
+  ASSERT_NE(soldier, nullptr);
+  UnitAIModule* ai = soldier->get_unit_ai();
+  ASSERT_NE(ai, nullptr) << "a soldier thinks for itself";
+  for (uint8_t stance : {uint8_t(STANCE_AGGRESSIVE), uint8_t(STANCE_STAND_GROUND), uint8_t(STANCE_DEFEND),
+                         uint8_t(STANCE_NO_ATTACK)}) {
+    Command_Record_Writer w(7, KVO_CMD_STANCE);
+    w.u8(1, 1);
+    w.u8(2, stance);
+    w.ids(3, &soldier->id, 1);
+    run(w);
+    EXPECT_EQ(ai->stance, stance);
+  }
+  Command_Record_Writer go(16, KVO_CMD_ORDER_730);
+  go.u8(1, 1);
+  go.f32(4, 30.5f);
+  go.f32(8, 24.5f);
+  go.ids(12, &soldier->id, 1);
+  run(go);
+  EXPECT_TRUE(ai->get_current_order() == 730 || ai->has_queued_order(730)) << ai->get_current_order();
+}
+
+// ---- formations (3, 1, 18) -------------------------------------------------------------------------
+
+TEST_F(World_Changes, AFormationMovesTakesItsStanceAndStopsAsOne) {
+  gw->master(1, SOLDIER)->unit_class = 32;   // a class that walks in formations
+  VORSK_Combat_Object* a = unit(1, SOLDIER, 10.5f, 10.5f);
+  VORSK_Combat_Object* b = unit(1, SOLDIER, 11.5f, 10.5f);
+  ASSERT_TRUE(a && b);
+  KVO_Formation* f = gw->world->new_formation(1);
+  ASSERT_NE(f, nullptr);
+  f->player = 1;
+  for (VORSK_Combat_Object* o : {a, b}) {
+    f->add_member(o->id, -1);
+    o->formation_id = f->id;
+  }
+  f->update_from_members(0);
+  ASSERT_EQ(f->member_count, 2);
+  const int32_t ids[2] = {a->id, b->id};
+  Command_Record_Writer move(28, KVO_CMD_MOVE);
+  move.u8(1, 1);  // player
+  move.u8(8, 2);  // count
+  move.i32(4, -1);
+  move.f32(12, 30.5f);
+  move.f32(16, 24.5f);
+  move.ids(20, ids, 2);
+  run(move);
+  EXPECT_EQ(f->order, KVO_Formation::ORDER_MOVE);
+  KVO_Move_Order* order = f->get_move_order();
+  const KVO_Path* path = order ? order->get_last_path() : nullptr;
+  ASSERT_NE(path, nullptr);
+  ASSERT_GE(path->get_count(), 2);
+  const KVO_Waypoint end = path->get_waypoint(path->get_count() - 1);
+  EXPECT_FLOAT_EQ(end.x, 30.5f) << "the formation's path ends at the point";
+  EXPECT_FLOAT_EQ(end.y, 24.5f);
+
+  Command_Record_Writer stance(11, KVO_CMD_STANCE);
+  stance.u8(1, 2);
+  stance.u8(2, STANCE_DEFEND);
+  stance.ids(3, ids, 2);
+  run(stance);
+  EXPECT_EQ(f->stance, STANCE_DEFEND);
+
+  Command_Record_Writer stop(10, KVO_CMD_STOP);
+  stop.u8(1, 2);
+  stop.ids(2, ids, 2);
+  run(stop);
+  EXPECT_EQ(f->order, KVO_Formation::NO_ORDER);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+# Sourced by the run scripts of the program tests on a virtual X display, after they started
+# the program as `pid` and defined `stop MESSAGE`: looks at the screen and closes the window
+# as a player and a window manager would. Needs PY (a python with Pillow) and TESTING.
+
+# How many pixels of a rectangle (x0 y0 x1 y1) are bright, dark or in between.
+count() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+x0, y0, x1, y1 = map(int, sys.argv[2:6])
+s = [sum(p) for p in im.crop((x0, y0, x1, y1)).getdata()]
+kind = sys.argv[1]
+print(sum(1 for v in s if (v > 400 if kind == "bright" else v < 150 if kind == "dark" else v >= 200)))' "$@"
+}
+# Waits (TRIES looks, a fifth of a second apart) until all of the rectangle is of a kind, or
+# (with "some") any of it, or (with "none") none of it.
+wait_for() {
+  local need=$1; shift
+  local total=$(( ($4 - $2) * ($5 - $3) ))
+  for _ in $(seq 1 "${TRIES:-150}"); do
+    n=$(count "$@")
+    if [ "$need" = all ] && [ "$n" -ge "$total" ]; then return 0; fi
+    if [ "$need" = some ] && [ "$n" -gt 0 ]; then return 0; fi
+    if [ "$need" = none ] && [ "$n" = 0 ]; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+# Clicks at x y until the screen answers as wait_for's arguments say (a click made while the
+# window was still being mapped, or while the program was busy, is made again).
+click_until() {
+  local x=$1 y=$2; shift 2
+  for _ in 1 2 3 4 5 6; do
+    xdotool mousemove "$x" "$y" click 1
+    if TRIES=15 wait_for "$@" 2>/dev/null; then return 0; fi
+  done
+  return 1
+}
+# The close box of a window manager: the program must end with exit code 0.
+close_window() {
+  local win
+  win=$(xdotool search --name "Thalorix Vesk" | head -1)
+  [ -n "$win" ] || stop "no window to close"
+  for _ in 1 2 3 4 5; do
+    "$PY" "$TESTING/wm_close.py" "$win"
+    for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+  done
+  kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
+  wait $pid
+}
