@@ -17,6 +17,8 @@ class panel;
 class KVO_Draw_Area;
 struct KVO_Personal_Settings;
 
+struct MP_Save_Header;
+
 class VORSK_Game : public basegame {
  public:
   static constexpr int GAME_SOUND_COUNT = 50;
@@ -41,10 +43,17 @@ class VORSK_Game : public basegame {
   char* get_error_text(int category, int code, int extra, char* buffer, int size) override;
   char* get_error_message(int category, int code, char* buffer, int size) override;
   int take_screenshot() override;
+  // A change of the world's current player that the Game Screen's views and panels follow.
+  void set_player(int n) override;
+  // The Game Screen follows a new window size also while another screen is current.
+  void resize_window(int width, int height) override;
   // The name of a key with its modifiers (a text that the next call overwrites), and the
   // cheat word of a typed line handed to the world (vorsk_game_keys.cpp).
   const char* get_key_name(int key, int ctrl, int alt, int shift);
   int check_cheat(int player, const char* text) override;
+  // In front of the engine's: the cursor again when the window takes the focus, and while a
+  // video plays (game mode 1) no pointer, and a click ends the video (0, not passed on).
+  bg_lresult wnd_proc(bg_window window, unsigned message, bg_wparam wparam, bg_lparam lparam) override;
   // Game events (vorsk_game_events.cpp).
   void notify(int event, int player, int kind, int value, int amount) override;
   void show_player_message(int string_id, int player) override;
@@ -113,8 +122,16 @@ class VORSK_Game : public basegame {
   // kind 0: a single-player saved game; nonzero: a recorded game.
   int load_saved_game(const char* file, int kind);
   int save_game(const char* file, int flag);
+  // The session's handler with this game's multiplayer saves: their folder and the game's
+  // part of each save header.
+  int setup_comm() override;
+  void fill_mp_save_fields(MP_Save_Header& header);
+  void test_save_step();
   int save_scenario(const char* file);
   int load_world_data();
+  // The path finder's budget from the path-finding setting: the shared options block's in a
+  // session, this machine's own otherwise.
+  void set_path_budget();
   // A free name number (0..19) of the civilisation's list, marked taken; -1 without names.
   int pick_random_name(int civilization);
   void clear_used_names();

@@ -21,10 +21,14 @@
 #include "comm/kvo_comm_lobby.h"
 #include "comm/kvo_command.h"
 #include "comm/kvo_lobby_link.h"
+#include "comm/kvo_mp_saved_games.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
 #include "world/vorsk_world.h"
+#include "screens/mp_screen_seam.h"
+#include "screens/send_message_dialog.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
@@ -288,6 +292,10 @@ int VORSK_Game::handle_comm_message(int code, int value) {
     if (paused) screen->show_pause_message();
     else screen->hide_pause_message();
   };
+  a.pass_chat_line = [](int line) {
+    if (auto* d = dynamic_cast<SendMessageDialog*>(the_panel_system.find_panel("Send Message Dialog")))
+      d->add_chat_line(line);
+  };
   a.show_chat_line = [this](int line) {
     if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_chat_lines(line);
   };
@@ -403,6 +411,7 @@ void VORSK_Game::test_end_turn_step() {
     test_resume_asked = true;
     toggle_pause();
   }
+  test_save_step();
   if (h->turn < std::uint32_t(end_turn)) return;
   test_end_reported = true;
   // The settings as the options message carries them from the host.
@@ -422,6 +431,21 @@ void VORSK_Game::test_end_turn_step() {
   test_vote_step(world, *h, true);
   std::fflush(stdout);
   if (main_window) platform::post_message(main_window, platform::WM_CLOSE, 0, 0);
+}
+
+// SKARN_TEST_SAVE_TURN=k: this machine asks at turn k for the game to be saved as "Session"
+// on every machine, as the Multiplayer Save Game Screen does.
+void VORSK_Game::test_save_step() {
+  static const int save_turn = [] {
+    const char* e = std::getenv("SKARN_TEST_SAVE_TURN");
+    return e && *e ? std::atoi(e) : 0;
+  }();
+  static bool asked = false;
+  if (save_turn <= 0 || asked || !comm_handler || comm_handler->turn < std::uint32_t(save_turn)) return;
+  asked = true;
+  std::printf("save asked %d at turn %u\n", mp_screen_services().send_save_command(*this, "Session.msx", 0),
+              unsigned(comm_handler->turn));
+  std::fflush(stdout);
 }
 
 // ---- the options message ----------------------------------------------------------------------
@@ -479,8 +503,7 @@ void VORSK_Game::end_comm_session() {
 int VORSK_Game::toggle_pause() {
   const bool mp = is_multiplayer() && comm_handler && comm_handler->multiplayer;
   const bool paused = comm_handler && comm_handler->is_paused();
-  const int me = comm_handler ? comm_handler->get_my_player_number() : 1;
-  if (!count_pause_request(&pause_allowance, mp, paused, [this, me](int v) { notify(150, me, 0, v, 0); })) return 0;
+  if (!count_pause_request(&pause_allowance, mp, paused, [this](int v) { notify(150, v, 0, 0, 0); })) return 0;
   return basegame::toggle_pause();
 }
 
@@ -490,4 +513,48 @@ int VORSK_Game::close_hook() {
     set_game_mode(0);
   }
   return 1;
+}
+
+// ---- multiplayer saves -----------------------------------------------------------------------
+
+int VORSK_Game::setup_comm() {
+  const bool made = comm_handler == nullptr;
+  const int r = basegame::setup_comm();
+  if (!r || !made || !comm_handler) return r;
+  comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
+  comm_handler->host_record.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  return r;
+}
+
+void VORSK_Game::fill_mp_save_fields(MP_Save_Header& h) {
+  for (int i = 1; i < 10; ++i) {
+    MP_Save_Player& p = h.players[std::size_t(i)];
+    if (!p.used) continue;
+    const KVO_Player* gp = world && p.game_player >= 0 && std::size_t(p.game_player) < world->players.size()
+                               ? world->players[std::size_t(p.game_player)].get()
+                               : nullptr;
+    const bool computer = gp && gp->is_computer_player();
+    const int resigned = gp && gp->resigned ? 1 : 0;
+    const int state = comm_handler ? comm_handler->get_player_state(i) : 2;
+    if (state == 2 || state == 4 || state == 5) p.kind = 1 + resigned + 2 * (computer ? 1 : 0);
+    else p.kind = computer ? 4 : 1 + resigned;
+    if (p.kind == 3 && gp) p.name = gp->name;
+    p.color = game_settings.get_slot_color(i - 1);
+    p.civilization = gp ? gp->civilization & 0xFF : 0;
+    p.team = get_team(i - 1);
+  }
+  if (the_chat_log)
+    for (int i = 0; i < 10; ++i) h.chat_recipients[std::size_t(i)] = the_chat_log->get_recipient(i);
+  h.scenario_game = is_scenario_game() ? 1 : 0;
+  h.scenario_name = h.scenario_game && get_scenario_name() ? get_scenario_name() : "";
+  const float speed = get_mp_game_speed();
+  std::int32_t speed_bits = 0;
+  std::memcpy(&speed_bits, &speed, sizeof speed_bits);
+  h.settings = {game_settings.is_death_match() ? 1 : 0, game_settings.is_terminate_the_commander() ? 1 : 0,
+                is_not_scenario_game(), game_settings.get_map_size(), game_settings.get_map_type(),
+                game_settings.get_victory_type(), game_settings.get_victory_value(),
+                game_settings.get_starting_tech_level(), game_settings.get_starting_resources(), get_difficulty(),
+                game_settings.get_separate_allies(), game_settings.get_reveal_map(), game_settings.get_no_civ_bonuses(),
+                get_cheats_enabled(), int(options.byte(game_options_block::MULTIPLAYER)),
+                game_settings.get_population_cap() & 0xFF, speed_bits, get_speed_locked(), get_teams_locked()};
 }

@@ -1,5 +1,5 @@
 // The game layer's error texts, class groups and screenshot throttle (see the header), and
-// the application object's overrides that use them.
+// the application object's small overrides.
 #include "app/vorsk_game_errors.h"
 
 #include <cstdio>
@@ -8,6 +8,9 @@
 #include "app/vorsk_game.h"
 #include "platform/clock.h"
 #include "screens/text_format.h"
+#include "screens/vorsk_screen_game.h"
+#include "ui/panel_system.h"
+#include "world/kvo_game_world.h"
 
 namespace game_errors {
 
@@ -148,4 +151,20 @@ int VORSK_Game::take_screenshot() {
   last_mp_screenshot = now;
   screenshot_taken = true;
   return basegame::take_screenshot();
+}
+
+void VORSK_Game::set_player(int n) {
+  if (!world || n < 0 || n >= int(world->players.size())) return;
+  const int old = world->local_player;
+  basegame::set_player(n);
+  if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->set_player_interface(world->local_player, old);
+}
+
+void VORSK_Game::resize_window(int width, int height) {
+  const int before_w = prog_info->screen_width, before_h = prog_info->screen_height;
+  basegame::resize_window(width, height);
+  if (prog_info->screen_width == before_w && prog_info->screen_height == before_h) return;
+  // The current screen has had its size handler already.
+  if (game_screen && the_panel_system.get_current_panel() != game_screen)
+    game_screen->handle_size(prog_info->screen_width, prog_info->screen_height);
 }

@@ -4,13 +4,19 @@
 
 #include <string>
 
+#include "app/core/chat_log.h"
 #include "app/vorsk_game.h"
+#include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
 #include "platform/clock.h"
 #include "screens/text_format.h"
+#include "screens/tpnl_inv.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_player.h"
 
 namespace game_events {
 
@@ -31,6 +37,8 @@ namespace {
 std::string text_of(const Context& c, int id) { return c.text ? c.text(id) : std::string(); }
 std::string name_of(const Context& c, int player) { return c.player_name ? c.player_name(player) : std::string(); }
 bool allied_both(const Context& c, int a, int b) { return c.allied && c.allied(a, b) && c.allied(b, a); }
+bool lost(const Context& c, int player) { return c.lost && c.lost(player); }
+Object_Info object_of(const Context& c, int id) { return c.object ? c.object(id) : Object_Info{}; }
 
 // The events that only tell the affected player, by their string.
 int player_message_of(int event, int value) {
@@ -63,6 +71,15 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
   if (const int id = player_message_of(event, value); id >= 0) {
     e.player_message = id;
     return e;
+  }
+  // Who among the players is told changes the simulation (a player's notice draws from the
+  // generator), so it follows the world alone, never this machine's screen or player.
+  switch (event) {
+    case 104: case 136: e.notify_owner = value; break;
+    case 108: e.notify_all = !c.alternative_texts && c.players > 1; break;
+    case 109: case 110: case 115: e.notify_all = !c.alternative_texts; break;
+    case 114: case 116: e.notify_all = true; break;
+    default: break;
   }
   switch (event) {
     case 4: {
@@ -120,13 +137,54 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
         e.message = format_text(text_of(c, 3035 + kind), name_of(c, player).c_str());
       } else if (player == c.current) {
         e.sound = kind >= 1 && kind <= 3 ? 5 : 27;
+        if (!lost(c, player)) {
+          const std::string research = c.research_name ? c.research_name(kind) : std::string();
+          e.chat_notice = format_text(text_of(c, 168229), research.c_str());
+        }
+        e.refresh_selection = true;
       }
+      break;
+    case 102:
+    case 105: {
+      if (player != c.current || !gs || lost(c, player)) break;
+      const Object_Info o = object_of(c, value);
+      if (!o.exists || o.object_class == 6) break;
+      if (c.chat_notices) {
+        if (event == 102) {
+          e.chat_notice = format_text(text_of(c, 168231), o.name.c_str());
+        } else if (o.master == 357) {
+          e.chat_notice = text_of(c, 168234);
+        } else if (o.master == 278) {
+          e.chat_notice = text_of(c, 168235);
+          e.sound = 25;
+        } else {
+          e.chat_notice = format_text(text_of(c, 168230), o.name.c_str());
+        }
+      }
+      e.refresh_selection = true;
+      break;
+    }
+    case 104:
+    case 136:
+      if (player != c.current || !gs) break;
+      e.sound = 3;
+      // The error texts of category 103 for codes 1000 and 110.
+      e.status = text_of(c, event == 104 ? 3010 : 3094);
+      break;
+    case 126:
+      if (player != c.current || !gs) break;
+      e.sound = 3;
+      e.status = text_of(c, 3002);   // category 103, code 1 with the extra value 1
+      break;
+    case 138:
+      if (!gs) break;
+      e.sound = 45;
+      e.refresh_selection = true;
       break;
     case 108:
       if (!gs) break;
       e.sound = 8;
       e.message = player == c.current ? text_of(c, 3058) : format_text(text_of(c, 3019), name_of(c, player).c_str());
-      e.notify_all = !c.alternative_texts;
       break;
     case 109:
       if (!gs) break;
@@ -139,21 +197,18 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
         const int id = c.allied && c.allied(c.current, player) ? 3022 : 3021;
         e.status = format_text_number(text_of(c, id), name_of(c, player).c_str(), d);
       }
-      e.notify_all = !c.alternative_texts;
-      if (!(c.lost && c.lost(player))) e.signal_object = value;
+      if (!lost(c, player)) e.signal_object = value;
       break;
     case 110:
       if (!gs || c.alternative_texts) break;
       e.sound = 10;
       e.status = player == c.current ? text_of(c, 3023) : format_text(text_of(c, 3024), name_of(c, player).c_str());
-      e.notify_all = true;
       e.signal_object = value;
       break;
     case 115:
       if (!gs || c.alternative_texts) break;
       e.sound = 12;
       e.status = text_of(c, 3030);
-      e.notify_all = true;
       break;
     case 114:
     case 116: {
@@ -162,7 +217,6 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       const bool ally = player != c.current && c.allied && c.allied(c.current, player);
       if (c.alternative_texts) e.status = text_of(c, event == 114 ? 3056 : 3057);
       else e.status = format_number(text_of(c, event == 114 ? (ally ? 3029 : 3028) : (ally ? 3034 : 3033)), d);
-      e.notify_all = true;
       break;
     }
     case 117:
@@ -189,8 +243,9 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
     }
     case 127:
     case 140:
-      if (player != c.current || !gs || (event == 127 && c.lost && c.lost(player))) break;
+      if (player != c.current || !gs || (event == 127 && lost(c, player))) break;
       e.sound = event == 127 ? 25 : 46;
+      e.chat_notice = text_of(c, event == 127 ? 168100 : 168236);
       e.signal_object = kind;
       break;
     case 130:
@@ -238,7 +293,7 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       break;
     case 160:
     case 161:
-      if (!gs || kind != c.current || (c.lost && c.lost(kind))) break;
+      if (!gs || kind != c.current || lost(c, kind)) break;
       e.sound = event == 160 ? 14 : 13;
       e.signal_object = value;
       break;
@@ -259,6 +314,8 @@ game_events::Context context_of(VORSK_Game& g) {
   game_events::Context c;
   KVO_Game_World* w = g.world;
   c.current = w ? w->local_player : 1;
+  c.players = w ? int(w->players.size()) : 0;
+  c.chat_notices = g.message_switch != 0;
   c.game_screen = the_panel_system.find_panel("Game Screen") != nullptr;
   c.session_player = g.get_my_comm_player();
   c.text = [&g](int id) { return std::string(g.get_string(id)); };
@@ -279,6 +336,24 @@ game_events::Context context_of(VORSK_Game& g) {
     KVO_Player* pl = w ? w->get_player(a) : nullptr;
     return pl && pl->is_ally(b);
   };
+  c.object = [w, &g](int id) {
+    game_events::Object_Info info;
+    KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
+    if (!o) return info;
+    info.exists = true;
+    info.owner = o->get_player_number();
+    if (!o->master) return info;
+    info.object_class = o->master->unit_class;
+    info.master = o->master->id;
+    // The name the player reads: the string of the prototype's name, else its own name.
+    const char* shown = o->master->name_string_id > 0 ? g.get_string(o->master->name_string_id) : "";
+    info.name = shown && *shown ? shown : o->master->name;
+    return info;
+  };
+  c.research_name = [w](int research) {
+    auto* p = w ? dynamic_cast<VORSK_Player*>(w->get_player(w->local_player)) : nullptr;
+    return p && p->research() ? p->research()->get_name(research) : std::string();
+  };
   return c;
 }
 
@@ -298,8 +373,22 @@ void VORSK_Game::notify(int event, int player, int kind, int value, int amount) 
   // The message list and the status line share the screen's notification line for now.
   if (screen && !e.message.empty()) screen->show_hint(e.message.c_str(), 255);
   if (screen && !e.status.empty()) screen->show_hint(e.status.c_str(), 255);
-  // Telling every player (notify_all) is the computer players' business: their AI takes the
-  // notice once it reads it; the simulation must not change by what a screen shows.
+  if (!e.chat_notice.empty() && the_chat_log) the_chat_log->add_message(nullptr, e.chat_notice.c_str(), -1, 1, false);
+  if (screen && screen->resources) {
+    if (e.indicator_lit >= 0) screen->resources->set_indicator(e.indicator_lit, 1);
+    if (e.indicator_out >= 0) screen->resources->set_indicator(e.indicator_out, 0);
+  }
+  if (screen && e.refresh_selection) screen->update_selected_object();
+  if (!world) return;
+  if (e.signal_object >= 0) vorsk_signal_object(world->get_object(e.signal_object), 0);
+  // The players hear of the event as of a notice from their objects: the computer players'
+  // AI reads it. Every machine of a game shows the Game Screen, so each tells its players alike.
+  if (e.notify_all)
+    for (size_t i = 1; i < world->players.size(); ++i)
+      if (KVO_Player* p = world->players[i].get()) p->notify(player, int32_t(i), event, 0, 0, 0);
+  if (e.notify_owner >= 0)
+    if (KVO_Static_Object* o = world->get_object(e.notify_owner); o && o->owner)
+      o->owner->notify(o->id, o->id, event, kind, value, amount);
 }
 
 void VORSK_Game::show_player_message(int string_id, int player) {

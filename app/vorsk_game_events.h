@@ -12,9 +12,17 @@ namespace game_events {
 
 constexpr int INDICATORS = 7;
 
+// What the table needs to know of an object of the world.
+struct Object_Info {
+  bool exists = false;
+  int object_class = -1, master = -1, owner = -1;
+  std::string name;
+};
+
 // What the table looks at. Players are numbered as in the world (0 Gaia).
 struct Context {
   int current = 1;            // the world's current player
+  int players = 0;            // the world's players, Gaia counted
   bool game_screen = false;   // the Game Screen exists (nothing is shown otherwise)
   bool replaying = false;     // a recorded game is replayed
   int session_player = 1;     // this machine's session player
@@ -25,6 +33,9 @@ struct Context {
   std::function<int(int slot)> slot_player;
   std::function<bool(int player)> lost;
   std::function<bool(int a, int b)> allied;   // a counts b as an ally
+  bool chat_notices = false;   // some events also leave a notice in the chat log
+  std::function<Object_Info(int id)> object;
+  std::function<std::string(int research)> research_name;
 };
 
 // Once-only flags and the activity indicators. Reset by every game start and load.
@@ -45,6 +56,9 @@ struct Effect {
   int indicator_out = -1;      // the indicator that went out
   bool notify_all = false;     // every player is told
   int signal_object = -1;      // a blip on the mini-map at this object
+  std::string chat_notice;     // a notice line of the chat log (no sender)
+  bool refresh_selection = false;   // the Game Screen shows the selection again
+  int notify_owner = -1;       // this object's owner is told of the event
 };
 
 // The indicator of a report kind (4, 32, 0, 1, 2, 3 give 0..5), -1 for others.

@@ -1,5 +1,5 @@
-// Key names and cheat words (see the header), and the application object's operations
-// that use them.
+// Key names and cheat words (see the header), the application object's operations that use
+// them, and the game layer's window procedure in front of the engine's.
 #include "app/vorsk_game_keys.h"
 
 #include <cctype>
@@ -8,8 +8,10 @@
 
 #include "app/core/scramble.h"
 #include "app/vorsk_game.h"
+#include "app/vorsk_game_video.h"
 #include "comm/kvo_command.h"
 #include "platform/input.h"
+#include "platform/window.h"
 #include "world/kvo_game_world.h"
 
 namespace game_keys {
@@ -124,6 +126,19 @@ const char* VORSK_Game::get_key_name(int key, int ctrl, int alt, int shift) {
   // The platform layer names no keys yet, so every name falls back to the string table.
   result = game_keys::key_name(key, ctrl != 0, alt != 0, shift != 0, n);
   return result.c_str();
+}
+
+bg_lresult VORSK_Game::wnd_proc(bg_window window, unsigned message, bg_wparam wparam, bg_lparam lparam) {
+  if (message == platform::WM_SETFOCUS) {
+    if (wait_cursor_state) set_wait_cursor();
+    else set_arrow_cursor();
+  } else if (game_mode == 1 && message == platform::WM_MOUSEMOVE) {
+    platform::set_cursor(platform::Cursor::none);
+  } else if (game_mode == 1 && (message == platform::WM_LBUTTONDOWN || message == platform::WM_RBUTTONDOWN)) {
+    end_video(*this, 1);
+    return 0;
+  }
+  return basegame::wnd_proc(window, message, wparam, lparam);
 }
 
 int VORSK_Game::check_cheat(int player, const char* text) {

@@ -25,6 +25,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/game_start_seam.h"
+#include "screens/objective_dialog.h"
+#include "screens/send_message_dialog.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel.h"
 #include "ui/panel_ez.h"
@@ -175,6 +177,7 @@ int VORSK_Game::setup_new_game() {
   out_of_sync_stop = 0;
   ai_setup_request = 0;
   leave_request = 0;
+  SendMessageDialog::forget_enlarged();
   reset_game_events();
   if (world->map) {
     world->map->set_all_visible(0);
@@ -292,9 +295,13 @@ int VORSK_Game::setup_new_game() {
   const int visibility = game_settings.get_reveal_map();
   if (visibility == 1 || visibility == 2) set_map_visible(1);
   if (visibility == 2 || visibility == 3) set_map_fog(0);
-  path_search_effort = game_start::path_budget(0);
+  set_path_budget();
   for (int slot = 1; slot <= 8; ++slot) saved_slot_states[slot - 1] = slot_states[slot];
   return record_game_start();
+}
+
+void VORSK_Game::set_path_budget() {
+  path_search_effort = game_start::path_budget(is_multiplayer() ? get_game_setting_139() : get_game_byte());
 }
 
 int VORSK_Game::record_game_start() {
@@ -335,6 +342,7 @@ int VORSK_Game::start_play() {
   // The screens the game was started from are gone; nothing leads back to them.
   if (game_screen) game_screen->previous_panel = nullptr;
   set_game_mode(4);
+  open_start_objectives(game_screen);
   campaign_step = 4;
   set_arrow_cursor();
   return 1;
@@ -407,7 +415,7 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
     slot_states[slot] = !p ? 0 : p->is_computer_player() ? game_start::SLOT_COMPUTER : game_start::SLOT_HUMAN;
   }
   set_cheats_enabled(1);
-  path_search_effort = game_start::path_budget(0);
+  set_path_budget();
   std::memset(warning_counts, 0, sizeof warning_counts);
   std::memset(warning_times, 0, sizeof warning_times);
   const std::string stem = game_start::without_extension(file);

@@ -8,7 +8,9 @@
 #include "app/core/registry_key.h"
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
+#include "media/kvo_music_player.h"
 #include "platform/files.h"
+#include "screens/vorsk_screen_achievements.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
@@ -18,17 +20,8 @@ namespace {
 
 constexpr int KEY_RETURN = 13, KEY_ESCAPE = 27, KEY_SPACE = 32;
 
-// The achievements screen after an end video, or the menus when it does not exist.
-void show_achievements(VORSK_Game& g) {
-  the_panel_system.set_current_panel("Blank Screen", 0);
-  g.set_menu_window_size();
-  g.destroy_dialogs(0);
-  if (!front_seam::build_screen(g, "Achievements Screen")) {
-    g.leave_game();
-    return;
-  }
-  the_panel_system.set_current_panel("Achievements Screen", 0);
-}
+// The achievements screen after an end video, or the menus when it cannot be made.
+void show_achievements(VORSK_Game& g) { show_end_of_game_achievements(g); }
 
 }  // namespace
 
@@ -88,6 +81,25 @@ void end_video(VORSK_Game& g, int) {
     if (g.game_mode == 1) g.set_game_mode(2);
     if (g.world) show_achievements(g);
   }
+}
+
+void handle_game_over(VORSK_Game& g) {
+  if (g.music_player) g.music_player->stop();
+  if (g.editor_return_name[0]) {
+    g.leave_game();
+    return;
+  }
+  if (g.game_mode < 3 || g.game_mode > 6) return;
+  g.set_game_mode(0);
+  if (!g.world) {
+    g.leave_game();
+    return;
+  }
+  g.world->stop_sounds();
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  g.set_menu_window_size();
+  // Scenarios carry no victory or defeat video here: the end step runs at once.
+  play_video(g, VIDEO_END, nullptr);
 }
 
 int video_key(VORSK_Game& g, int key) {

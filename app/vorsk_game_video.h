@@ -17,5 +17,8 @@ std::string find_video_file(VORSK_Game& game, const char* name);
 int play_video(VORSK_Game& game, int kind, const char* name = nullptr);
 // Closes the video and moves on by its kind.
 void end_video(VORSK_Game& game, int continue_flag);
+// A game that is over leaves play for its end video, whose end shows the achievements (a
+// game started from the scenario editor goes back to it instead).
+void handle_game_over(VORSK_Game& game);
 // Keys while a video plays (game mode 1): Enter, Space and Escape end it (0, handled).
 int video_key(VORSK_Game& game, int key);

@@ -12,6 +12,12 @@ KVO_File_Transfer& KVO_Comm_Handler::attach_file_transfer(KVO_File_Transfer::Lin
   link.host_player = [this] { return host_player; };
   link.comm_state = [this](int slot) { return get_player_state(slot); };
   link.now = [] { return std::uint32_t(platform::time_ms()); };
+  // A received save takes this machine's header; a save's announce carries its header's check.
+  if (!link.save_installed)
+    link.save_installed = [this](const std::string& target, std::int32_t check, const MP_Save_Header& received) {
+      received_save_installed(target, check, received);
+    };
+  if (!link.save_checksum) link.save_checksum = [this] { return session_header.save_checksum; };
   if (!link.post) link.post = [this](int code, std::int32_t p) { post_window_message_param(code, p); };
   files = std::make_unique<KVO_File_Transfer>(std::move(link), std::move(folders));
   KVO_Comm_Host& h = host_record;

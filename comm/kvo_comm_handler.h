@@ -19,6 +19,7 @@
 #include "comm/kvo_comm_speed.h"
 #include "comm/kvo_comm_sync_check.h"
 #include "comm/kvo_file_transfer.h"
+#include "comm/kvo_mp_saved_games.h"
 #include "platform/session.h"
 
 class basegame;
@@ -100,6 +101,9 @@ struct KVO_Comm_Host {
   std::function<bool()> transferring;
   std::function<std::string()> offered_file;
   std::function<void(int slot, const std::string& name, int kind)> announce_file;
+  // Multiplayer saves: the game's part of a save header (each used entry's game player,
+  // computer flag, colour, civilization and team, the scenario and the settings block).
+  std::function<void(MP_Save_Header& header)> fill_save_fields;
 };
 
 class KVO_Comm_Handler {
@@ -308,6 +312,50 @@ class KVO_Comm_Handler {
     if (files) files->set_accept_files(on);
   }
   std::unique_ptr<KVO_File_Transfer> files;
+
+  // ---- multiplayer saved games and restore ------------------------------------------------
+  // The list of the multiplayer save folder (with its trailing separator), kept to the
+  // handler's end.
+  KVO_MP_Saved_Games& attach_saved_games(const std::string& folder);
+  KVO_MP_Saved_Games* saved_game_list() const { return saved_games.get(); }
+  void fill_save_header(MP_Save_Header& header) const;
+  // Writes the session header into the save `name` (a plain file name), or, without a name,
+  // into this game's temporary save. 1 when written.
+  int save_multiplayer_game_header(const char* name, bool fill);
+  // Every machine saves the game as `name` at one turn (flag 1: the save-and-leave vote
+  // first). 1 when sent.
+  int send_save_command(const std::string& name, int flag);
+  // What every machine does with a save command: the save number, the world saved under the
+  // name by `save_world`, then the header; a failed world save leaves a temporary header.
+  // 1 when the world was saved.
+  int execute_save_command(const std::string& name, std::int32_t number,
+                           const std::function<bool(const std::string& name)>& save_world);
+  void set_save_number(std::int32_t n) { save_number = n; }
+  // The header of the save `name` becomes the session header; 1 when it was read.
+  int load_restore_header(const std::string& name);
+  void set_restore_game(bool on) {
+    if (host) restore = on;
+  }
+  bool get_restore_game() const { return restore; }
+  // The saved player number this machine takes when it has no save of its own.
+  void set_restore_player_number(int n) { restore_player_number = n; }
+  // The claim a joiner's long name carries: "%iY" (the file is wanted) or "%iN".
+  void set_restore_slot_claim(bool wants_file);
+  bool get_restore_slot_flag() const { return restore_claim; }
+  // The restore form of the session name, with the session header's GUID text.
+  void set_restore_session_name(const std::string& display, int number);
+  platform::Dp_Guid session_guid_of_header() const;
+  // The slot a joiner's claim takes in a restored game (0: refused) and whether it wants the
+  // file; the claim names a human entry of the saved game.
+  int restore_claim_slot(const std::string& claim, bool* wants_file) const;
+  // A received saved game was installed as `target` (empty: it could not be): its header
+  // becomes this machine's copy of the game's header.
+  void received_save_installed(const std::string& target, std::int32_t check, const MP_Save_Header& received);
+  std::unique_ptr<KVO_MP_Saved_Games> saved_games;
+  MP_Save_Header session_header;
+  bool restore_claim = false;
+  int restore_player_number = 0;
+  std::uint32_t save_turn = 0;
 
   // ---- state (one record; the reset that clears each is named in its group) --------------
   KVO_Comm_Host host_record;

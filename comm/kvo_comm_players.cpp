@@ -38,8 +38,14 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       }
       if (!host) return;
       int slot = 0;
-      for (int p = 1; p <= player_count && !slot; ++p)
-        if (comm_state[std::size_t(p)] == 0) slot = p;
+      bool wants_file = false;
+      if (restore) {
+        // A restored game seats a joiner in the saved slot its claim names.
+        slot = restore_claim_slot(l, &wants_file);
+      } else {
+        for (int p = 1; p <= player_count && !slot; ++p)
+          if (comm_state[std::size_t(p)] == 0) slot = p;
+      }
       if (!slot) {
         post_window_message(KVO_WM_COMM_PLAYER_REJECTED);
         FastTX(id, unlink, 1);
@@ -58,7 +64,13 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       for (auto& e : ack_store) e.budget[std::size_t(slot)] = 0;
       drop_held_messages_from(slot);
       last_heard[std::size_t(slot)] = time_ms();
+      if (restore) {
+        saved_position[std::size_t(slot)] = std::stoi(l);
+        saved_position[std::size_t(local_player)] = session_header.local_player;
+      }
       SendSharedData(true, true);
+      if (restore && wants_file && host_record.announce_file && !session_header.file_name.empty())
+        host_record.announce_file(slot, session_header.file_name, file_transfer::TYPE_MP_SAVE);
       return;
     }
     case DPSYS_DESTROYPLAYERORGROUP: {

@@ -591,15 +591,7 @@ void KVO_Command::do_resign(const Command_Record_Reader& r) {
 
 // ---- the save command -----------------------------------------------------------------------------------
 
-std::string KVO_Command::safe_save_path(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find("..") != std::string::npos) return {};
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return {};
-  std::string base = name;
-  const std::string ext = ".msx";
-  if (base.size() < ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0) base += ext;
-  return "savegame\\" + base;
-}
+std::string KVO_Command::safe_save_path(const std::string& name) { return mp_save_file_name(name); }
 
 void KVO_Command::do_save_game(const Command_Record_Reader& r) {
   const uint8_t flag = r.u8(1);
@@ -612,10 +604,10 @@ void KVO_Command::do_save_game(const Command_Record_Reader& r) {
     if (handler) handler->open_vote_dialog(r.text(3, KVO_CMD_SAVE_NAME), r.i32(264), r.u8(2));
     return;
   }
-  const std::string path = safe_save_path(r.text(3, KVO_CMD_SAVE_NAME));
-  if (handler) handler->save_number = r.i32(264);
-  // A name that is not a plain base name saves nothing, alike on every machine.
-  if (path.empty()) return;
-  last_save_path = path;
-  world->save_game(path.c_str());
+  const std::string name = r.text(3, KVO_CMD_SAVE_NAME);
+  last_save_path = safe_save_path(name);
+  // Every machine saves its world as a multiplayer save of that name, then its header.
+  auto save_world = [this](const std::string& base) { return world->save_game(base.c_str(), 2) != 0; };
+  if (handler) handler->execute_save_command(name, r.i32(264), save_world);
+  else if (!last_save_path.empty()) save_world(last_save_path);
 }

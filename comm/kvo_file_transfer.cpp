@@ -428,7 +428,7 @@ void KVO_File_Transfer::install_saved_game() {
     if (remove_target) platform::remove_file(target);
     platform::remove_file(source);
     if (link.notice) link.notice(TEXT_SAVE_NOT_INSTALLED);
-    if (link.save_installed) link.save_installed({}, 0);
+    if (link.save_installed) link.save_installed({}, 0, MP_Save_Header{});
   };
   std::vector<uint8_t> bytes;
   if (std::FILE* in = platform::open_file(source, "rb")) {
@@ -446,11 +446,16 @@ void KVO_File_Transfer::install_saved_game() {
     if (in) std::fclose(in);
     if (!read || std::memcmp(guid, received.guid.data(), 16) != 0) return failed(false);
   }
-  const std::vector<uint8_t> cleared = KVO_MP_Saved_Games::clear_header();
-  std::copy(cleared.begin(), cleared.end(), bytes.begin());
+  // The header is reset until this machine writes its own, but keeps the game's GUID: it is
+  // how this machine finds the save again and why a later transfer of it is taken.
+  MP_Save_Header reset = received;
+  reset.clear();
+  reset.guid = received.guid;
+  const std::vector<uint8_t> head = reset.bytes();
+  std::copy(head.begin(), head.end(), bytes.begin());
   if (!platform::write_file_atomically(target, bytes)) return failed(true);
   platform::remove_file(source);
-  if (link.save_installed) link.save_installed(target, recv.check);
+  if (link.save_installed) link.save_installed(target, recv.check, received);
 }
 
 void KVO_File_Transfer::stop_receiving() {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+struct MP_Save_Header;
+
 namespace file_transfer {
 
 constexpr size_t ANNOUNCE_SIZE = 416, DATA_SIZE = 524, ACK_SIZE = 12;
@@ -87,8 +89,8 @@ class KVO_File_Transfer {
     // Check values of announces: a scenario's checksum, the session header's save checksum.
     std::function<int32_t(const std::string& path)> scenario_checksum;
     std::function<int32_t()> save_checksum;
-    // A saved game was installed (its header is the cleared one) or could not be.
-    std::function<void(const std::string& target, int32_t check)> save_installed;
+    // A saved game was installed (with the header it came with) or could not be (empty target).
+    std::function<void(const std::string& target, int32_t check, const MP_Save_Header& received)> save_installed;
     std::function<void(int text)> notice;
   };
   struct Folders {

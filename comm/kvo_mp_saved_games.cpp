@@ -255,6 +255,15 @@ int KVO_MP_Saved_Games::write_header(MP_Save_Header& header) {
   return ok && closed ? 1 : 0;
 }
 
+std::string mp_save_file_name(const std::string& name) {
+  if (name.empty() || name == "." || name.find("..") != std::string::npos) return {};
+  for (unsigned char c : name)
+    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return {};
+  const std::string ext = ".msx";
+  if (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) return name;
+  return name + ext;
+}
+
 int map_restore_player(const MP_Save_Header& header, int32_t s, int n) {
   if (s == 1) return n;
   if (n == 1) return s;

@@ -98,5 +98,9 @@ class KVO_MP_Saved_Games {
   std::vector<Item> items;
 };
 
+// The file name a save command's name gives: a plain name (no folder, drive, ".." or control
+// character) with ".msx"; empty for any other.
+std::string mp_save_file_name(const std::string& name);
+
 // Restore's player mapping: slot 1 and the host's saved position s swap, others stay.
 int map_restore_player(const MP_Save_Header& header, int32_t saved_position_of_slot1, int n);

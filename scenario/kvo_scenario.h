@@ -46,6 +46,12 @@ class KVO_Scenario {
   std::array<uint8_t, 9> player_kind{};
   std::array<int32_t, 9> tech_level{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};
   std::array<int32_t, 9> civilization{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};
+  // The scenario's messages by kind (2 the victory text, 3 the defeat text), kept in memory
+  // only like the slot values above; empty for other kinds.
+  std::array<std::string, 6> messages;
+  std::string get_message(int kind) const {
+    return kind >= 0 && kind < int(messages.size()) ? messages[size_t(kind)] : std::string();
+  }
 };
 
 class VORSK_Trigger_System {

@@ -4,6 +4,7 @@
 #include "app/core/chat_log.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "screens/chat_services.h"
 #include "screens/game_messages.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_edit.h"
@@ -30,10 +31,18 @@ std::array<char, 9> line_recipients(const std::string& text, const std::array<in
   return out;
 }
 
+Line_Sender& line_sender() {
+  static Line_Sender sender = [](int from, const std::array<char, 9>& to, const std::string& text) {
+    VORSK_Game* g = the_vorsk_game();
+    if (g && g->comm_handler) g->comm_handler->TXChat(from, to.data(), text);
+  };
+  return sender;
+}
+
 void send_chat_text(const std::string& text) {
   VORSK_Game* g = the_vorsk_game();
   KVO_Comm_Handler* h = g ? g->comm_handler : nullptr;
-  if (!h) return;
+  if (!h || !line_sender()) return;
   KVO_Game_World* w = g->world;
   KVO_Player* me = w ? w->get_player(w->local_player) : nullptr;
   std::array<int, 9> flags{};
@@ -42,7 +51,7 @@ void send_chat_text(const std::string& text) {
   const std::array<char, 9> to = line_recipients(
       text, flags, [&](int slot) { return player_of(slot) > 0; },
       [&](int slot) { return me && me->is_ally(player_of(slot)); });
-  h->TXChat(h->get_my_player_number(), to.data(), text);
+  line_sender()(h->get_my_player_number(), to, text);
 }
 
 std::string strip_chat_markup(const std::string& text) {
@@ -75,12 +84,7 @@ SendQuickMessageDialog::~SendQuickMessageDialog() {
   delete input;
 }
 
-void SendQuickMessageDialog::close() {
-  VORSK_Game* g = the_vorsk_game();
-  if (g && g->is_single_player() == 1 && !was_paused) g->set_pause(0, 0);
-  the_panel_system.set_current_panel("Game Screen", 0);
-  ui::destroy_panel("Send Quick Message Dialog");
-}
+void SendQuickMessageDialog::close() { chat_services::leave_dialog("Send Quick Message Dialog", was_paused); }
 
 intptr_t SendQuickMessageDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (input && from == input && (code == 0 || code == 1)) {

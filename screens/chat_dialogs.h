@@ -24,6 +24,10 @@ std::array<char, 9> line_recipients(const std::string& text, const std::array<in
                                     const std::function<bool(int slot)>& ally);
 // Sends a line from the local player through the communications handler.
 void send_chat_text(const std::string& text);
+// Where send_chat_text hands a line (sender, recipient flags, text): by default the
+// communications handler. Tests replace it to see what was sent.
+using Line_Sender = std::function<void(int sender, const std::array<char, 9>& to, const std::string& text)>;
+Line_Sender& line_sender();
 // A chat log line as the history shows it: a leading colour tag or sender marker removed,
 // cut to a chat line's bounded length.
 std::string strip_chat_markup(const std::string& text);

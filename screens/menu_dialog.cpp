@@ -5,6 +5,7 @@
 #include "app/vorsk_game.h"
 #include "screens/config_dialog.h"
 #include "screens/small_dialogs.h"
+#include "screens/vorsk_screen_achievements.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/panel_host.h"
@@ -136,12 +137,7 @@ intptr_t MenuDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
       return 1;
     }
     case 7:
-      if (front_seam::build_screen(*g, "Achievements Screen")) {
-        the_panel_system.set_current_panel("Blank Screen", 0);
-        g->set_menu_window_size();
-        the_panel_system.set_current_panel("Achievements Screen", 0);
-        ui::destroy_panel("Menu Dialog");
-      }
+      show_menu_achievements(*g);
       return 1;
     case 1:
     case 13:

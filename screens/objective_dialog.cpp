@@ -166,3 +166,19 @@ intptr_t ObjectiveDialog::handle_message(ui::Window_Ref window, unsigned message
   }
   return dialog_panel::handle_message(window, message, wparam, lparam);
 }
+
+bool open_start_objectives(panel* game_screen) {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g || !game_screen || g->is_single_player() != 1 || g->editor_return_name[0] || g->get_loaded_from_save() ||
+      !g->is_scenario_game())
+    return false;
+  const ObjectiveDialog::Texts texts = ObjectiveDialog::texts_source() ? ObjectiveDialog::texts_source()()
+                                                                       : ObjectiveDialog::Texts{};
+  if (texts.instructions.empty()) return false;
+  g->set_pause(1, 0);
+  auto* d = new ObjectiveDialog(game_screen, 1);
+  if (!d->error) return true;
+  delete d;
+  g->set_pause(0, 0);
+  return false;
+}

@@ -48,3 +48,8 @@ class ObjectiveDialog : public dialog_panel {
  private:
   void resume();
 };
+
+// When a scenario played alone starts (not an editor's test game, not a loaded one) and has
+// instructions: pauses the game and opens the dialog at the instructions over the screen.
+// True when it opened.
+bool open_start_objectives(panel* game_screen);

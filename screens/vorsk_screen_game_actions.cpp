@@ -15,8 +15,10 @@
 #include "objects/kvo_static_object.h"
 #include "screens/chat_dialogs.h"
 #include "screens/command_area_data.h"
+#include "screens/diplomacy_dialog.h"
 #include "screens/menu_dialog.h"
 #include "screens/objective_dialog.h"
+#include "screens/send_message_dialog.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
@@ -45,6 +47,17 @@ bool paused() {
 void single_player_pause() {
   VORSK_Game* g = app();
   if (g && g->is_single_player() == 1) g->set_pause(1, 1);
+}
+
+// A dialog over the screen that failed to build is deleted and the pause it caused undone.
+template <class Dialog>
+void open_paused_dialog(VORSK_Screen_Game* screen) {
+  single_player_pause();
+  if (auto* d = new Dialog(screen); d->error) {
+    delete d;
+    VORSK_Game* g = app();
+    if (g && g->is_single_player() == 1 && !g->auto_paused_state) g->set_pause(0, 0);
+  }
 }
 
 void error_sound() {
@@ -142,9 +155,8 @@ int VORSK_Screen_Game::handle_command_button(int code, int value, int alternate)
       return 1;
     case 13: open_chat_dialog(); return 1;
     case 14:
-      // The diplomacy dialog belongs to the front end; the alert is cleared all the same.
       if (paused()) return 0;
-      single_player_pause();
+      open_paused_dialog<DiplomacyDialog>(this);
       if (diplomacy_blink) set_diplomacy_blink(0);
       return 1;
     case 15: open_menu_dialog(); return 1;
@@ -530,17 +542,12 @@ bool chat_refused(VORSK_Screen_Game& screen) {
 
 void VORSK_Screen_Game::open_chat_dialog() {
   if (chat_refused(*this)) return;
-  // The Send Message Dialog belongs to the front end; nothing opens until it is built.
+  open_paused_dialog<SendMessageDialog>(this);
 }
 
 void VORSK_Screen_Game::open_quick_chat_dialog() {
   if (chat_refused(*this)) return;
-  single_player_pause();
-  if (auto* strip = new SendQuickMessageDialog(this); strip->error) {
-    delete strip;
-    VORSK_Game* g = app();
-    if (g && g->is_single_player() == 1 && !g->auto_paused_state) g->set_pause(0, 0);
-  }
+  open_paused_dialog<SendQuickMessageDialog>(this);
 }
 
 void VORSK_Screen_Game::change_game_speed(int up) {

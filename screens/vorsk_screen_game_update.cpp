@@ -5,6 +5,7 @@
 
 #include "app/map_print.h"
 #include "app/vorsk_game.h"
+#include "app/vorsk_game_video.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_wave_buffer.h"
@@ -200,9 +201,7 @@ bool VORSK_Screen_Game::leave_or_watch() {
     g->set_interface_mode(0, 0);
     if (KVO_Player* player = game_seam::local_player(); player && !g->is_paused(0)) player->clear_selection();
     map_view->set_redraw(1);
-    // The end-of-game screen comes with the achievements; until then the game is left for
-    // the menus.
-    g->leave_game();
+    ::handle_game_over(*g);
     return true;
   }
   if (!g->is_paused(0)) status_message->set_active(0);

@@ -21,6 +21,21 @@
 
 namespace stored_games {
 
+void back_to_main_menu(const char* screen_name) {
+  VORSK_Game* g = the_vorsk_game();
+  if (g) g->set_wait_cursor();
+  if (!the_panel_system.find_panel("Main Menu")) {
+    auto* menu = new VORSK_Screen_Main_Menu();
+    if (menu->error) {
+      delete menu;
+      if (g) g->close_window();
+      return;
+    }
+  }
+  the_panel_system.set_current_panel("Main Menu", 0);
+  ui::destroy_panel(screen_name);
+}
+
 std::vector<std::pair<std::string, int>> list(const std::string& folder,
                                               const std::vector<std::pair<std::string, int>>& extensions) {
   std::vector<std::pair<std::string, int>> out;
@@ -267,16 +282,7 @@ intptr_t VORSK_Screen_Load_Game::action(panel* from, int code, intptr_t v1, intp
   }
   if (from == cancel_button && code == 1) {
     if (back_to_game("Game Screen")) return 1;
-    VORSK_Game* g = game();
-    if (g) g->set_wait_cursor();
-    auto* menu = new VORSK_Screen_Main_Menu();
-    if (menu->error) {
-      delete menu;
-      if (g) g->close_window();
-      return 1;
-    }
-    the_panel_system.set_current_panel("Main Menu", 0);
-    ui::destroy_panel("Load Saved Game Screen");
+    stored_games::back_to_main_menu("Load Saved Game Screen");
     return 1;
   }
   return panel_ez::action(from, code, v1, v2);

@@ -30,6 +30,9 @@ void remove(const std::string& folder, const std::string& name, const char* ext1
 bool is_plain_name(const std::string& name);
 // The longest name the box takes: 80, and 246 minus the working folder's length when less.
 int max_name_length(size_t working_folder_length);
+// Cancel from a load screen: the Main Menu (made when there is none) becomes current and the
+// screen goes; a Main Menu that cannot be made closes the program.
+void back_to_main_menu(const char* screen_name);
 
 }  // namespace stored_games
 

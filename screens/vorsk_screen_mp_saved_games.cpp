@@ -12,7 +12,6 @@
 #include "screens/mp_screen_seam.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_load_game.h"
-#include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -224,18 +223,7 @@ intptr_t VORSK_Screen_Load_MP_Saved_Game::action(panel* from, int code, intptr_t
     return 1;
   }
   if (from == cancel_button && code == 1) {
-    VORSK_Game* g = game();
-    if (g) g->set_wait_cursor();
-    if (!the_panel_system.find_panel("Main Menu")) {
-      auto* menu = new VORSK_Screen_Main_Menu();
-      if (menu->error) {
-        delete menu;
-        if (g) g->close_window();
-        return 1;
-      }
-    }
-    the_panel_system.set_current_panel("Main Menu", 0);
-    ui::destroy_panel("Load Multiplayer Saved Game Screen");
+    stored_games::back_to_main_menu("Load Multiplayer Saved Game Screen");
     return 1;
   }
   return panel_ez::action(from, code, v1, v2);

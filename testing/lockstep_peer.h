@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,9 @@ struct Lockstep_Peer {
     int s = handler->do_turn(world.world_time);
     if (s <= 0) return false;
     int length = 0;
-    while (const std::uint8_t* r = handler->get_next_command(&length)) world.execute(r, length, handler->last_command_slot());
+    while (const std::uint8_t* r = handler->get_next_command(&length))
+      if (!other_command || !other_command(r, length, handler->last_command_slot()))
+        world.execute(r, length, handler->last_command_slot());
     world.step(s);
     if (scripted && handler->turn != last_issue_turn && handler->turn > 4 && handler->session_state == 5) {
       last_issue_turn = handler->turn;
@@ -151,4 +154,6 @@ struct Lockstep_Peer {
   int issued = 0;
   int votes = 0;
   bool scripted = true;  // the seeded script of commands runs
+  // A command the world does not know (true: taken), as a test's own executor.
+  std::function<bool(const std::uint8_t* record, int length, int slot)> other_command;
 };

@@ -27,6 +27,7 @@
 #include "world/kvo_world_map_host.h"
 #include "world/vorsk_player_history.h"
 #include "world/vorsk_world.h"
+#include "world/vorsk_ai_switch.h"
 
 int32_t VORSK_Player::shared_value = 0;
 
@@ -63,7 +64,8 @@ VORSK_Player::VORSK_Player(VORSK_World* w, KVO_Civilization* civ, int16_t number
   if (computer) {
     player_type = PLAYER_COMPUTER;
     computer_player = 1;
-    if (vorsk_hosts_game(w))
+    // With the switch off the player is a computer player without a mind of its own.
+    if (vorsk_hosts_game(w) && vorsk_computer_ai_allowed())
       ai = std::make_unique<VORSK_Main_Decision_AI>(0, number, name, this, city_plan ? city_plan : "",
                                                     rule_set ? rule_set : "", third ? third : "");
   } else {

@@ -27,6 +27,7 @@
 #include "units/movement/kvo_passability_tree.h"
 #include "units/movement/kvo_world_path_host.h"
 #include "world/kvo_victory_conditions.h"
+#include "world/vorsk_ai_switch.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
@@ -94,7 +95,7 @@ int VORSK_World::create_players(const KVO_New_Game_Settings& settings) {
       for (int slot = 1; slot <= 8; ++slot)
         if (g->get_slot_player(slot) == i && seam::comm_player_state(*g, slot) == 4) kind = 4;
     // The first computer player of the machine that runs them makes the rule engine.
-    if (kind == 4 && !rule_system) {
+    if (kind == 4 && !rule_system && vorsk_computer_ai_allowed()) {
       KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
       if (!handler || handler->is_host_machine()) create_rule_system();
     }

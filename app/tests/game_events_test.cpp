@@ -114,3 +114,86 @@ TEST(Game_Events, IndicatorsCountReports) {
   EXPECT_EQ(game_events::decide(124, 1, 7, 0, 0, c, s, 0).indicator_lit, -1);
   for (int kind : {4, 32, 0, 1, 2, 3}) EXPECT_GE(game_events::indicator_of(kind), 0) << kind;
 }
+
+// What an event does besides its message: chat notices (only with the option for the objects
+// made), the selection shown again, a blip on the mini-map, and who among the players is told.
+TEST(Game_Events, NoticesSignalsAndWhoIsTold) {
+  struct Case {
+    const char* what;
+    int event, player, kind, value;
+    bool chat_notices;
+    int players;   // the world's, Gaia counted; 0: no Game Screen
+    int sound;
+    std::string status, notice;
+    bool refresh, notify_all;
+    int notify_owner, signal;
+    int lost = 0;   // a player who lost
+  };
+  // Objects: 40 of master 357, 41 of master 278, 42 a "Barracks", 43 of class 6.
+  const Case cases[] = {
+      {"a research done", 100, 1, 7, 42, false, 4, 27, "", "168229 Masonry", true, false, -1, -1},
+      {"an age reached", 100, 1, 2, 42, false, 4, 5, "", "168229 Masonry", true, false, -1, -1},
+      {"a research of the player after losing", 100, 1, 7, 42, false, 4, 27, "", "", true, false, -1, -1, 1},
+      {"a unit trained", 102, 1, 0, 42, true, 4, -1, "", "168231 Barracks", true, false, -1, -1},
+      {"a unit trained without the option", 102, 1, 0, 42, false, 4, -1, "", "", true, false, -1, -1},
+      {"another player's unit trained", 102, 2, 0, 42, true, 4, -1, "", "", false, false, -1, -1},
+      {"an object of class 6 made", 105, 1, 0, 43, true, 4, -1, "", "", false, false, -1, -1},
+      {"master 357 made", 105, 1, 0, 40, true, 4, -1, "", "168234", true, false, -1, -1},
+      {"master 278 made", 105, 1, 0, 41, true, 4, 25, "", "168235", true, false, -1, -1},
+      {"a building made", 105, 1, 0, 42, true, 4, -1, "", "168230 Barracks", true, false, -1, -1},
+      {"a building made that is gone", 105, 1, 0, 99, true, 4, -1, "", "", false, false, -1, -1},
+      {"no room to train", 104, 1, 5, 42, false, 4, 3, "3010", "", false, false, 42, -1},
+      {"a site blocked", 136, 1, 5, 42, false, 4, 3, "3094", "", false, false, 42, -1},
+      {"a site blocked of another player: its owner is told all the same", 136, 2, 5, 42, false, 4, -1, "", "", false, false, 42, -1},
+      {"an order that cannot be carried out", 126, 1, 0, 42, false, 4, 3, "3002", "", false, false, -1, -1},
+      {"a relic taken", 127, 1, 42, 0, false, 4, 25, "", "168100", false, false, -1, 42},
+      {"an object consumed", 140, 1, 42, 0, false, 4, 46, "", "168236", false, false, -1, 42},
+      {"a wonder shown", 108, 2, 300, 42, false, 4, 8, "", "", false, true, -1, -1},
+      {"a wonder shown in a world of one player", 108, 2, 300, 42, false, 1, 8, "", "", false, false, -1, -1},
+      {"a wonder's countdown", 109, 3, 300, 42, false, 4, 9, "3021 P3 30", "", false, true, -1, 42},
+      {"a wonder's countdown of a player who lost", 109, 3, 300, 42, false, 4, 9, "3021 P3 30", "", false, true, -1, -1, 3},
+      {"a unit made after losing", 105, 1, 0, 42, true, 4, -1, "", "", false, false, -1, -1, 1},
+      {"a wonder gone", 110, 2, 0, 42, false, 4, 10, "3024 P2", "", false, true, -1, 42},
+      {"a wonder gone, no Game Screen: the players are told", 110, 2, 0, 42, false, 0, -1, "", "", false, true, -1, -1},
+      {"no room to train, no Game Screen: the owner is told", 104, 1, 5, 42, false, 0, -1, "", "", false, false, 42, -1},
+      {"a conversion started", 161, 2, 1, 42, false, 4, 13, "", "", false, false, -1, 42},
+      {"a selected object's change", 138, 2, 0, 0, false, 4, 45, "", "", true, false, -1, -1},
+  };
+  for (const Case& k : cases) {
+    Context c = three_players();
+    c.players = k.players ? k.players : 4;
+    c.game_screen = k.players != 0;
+    c.chat_notices = k.chat_notices;
+    auto base = c.text;
+    c.text = [base](int id) {
+      switch (id) {
+        case 168229: return std::string("168229 %s");
+        case 168230: return std::string("168230 %s");
+        case 168231: return std::string("168231 %s");
+        case 3021: return std::string("3021 %s %d");
+        case 3024: return std::string("3024 %s");
+        default: return base(id);
+      }
+    };
+    c.lost = [lost = k.lost](int p) { return p == lost; };
+    c.object = [](int id) {
+      game_events::Object_Info o;
+      if (id < 40 || id > 43) return o;
+      o.exists = true;
+      o.master = id == 40 ? 357 : id == 41 ? 278 : 12;
+      o.object_class = id == 43 ? 6 : 80;
+      o.name = "Barracks";
+      return o;
+    };
+    c.research_name = [](int research) { return research == 7 || research == 2 ? "Masonry" : "?"; };
+    State s;
+    const Effect e = game_events::decide(k.event, k.player, k.kind, k.value, 0, c, s, 0);
+    EXPECT_EQ(e.sound, k.sound) << k.what;
+    EXPECT_EQ(e.status, k.status) << k.what;
+    EXPECT_EQ(e.chat_notice, k.notice) << k.what;
+    EXPECT_EQ(e.refresh_selection, k.refresh) << k.what;
+    EXPECT_EQ(e.notify_all, k.notify_all) << k.what;
+    EXPECT_EQ(e.notify_owner, k.notify_owner) << k.what;
+    EXPECT_EQ(e.signal_object, k.signal) << k.what;
+  }
+}

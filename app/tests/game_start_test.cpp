@@ -17,20 +17,27 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
+#include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_recorder.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
+#include "app/core/chat_log.h"
 #include "screens/command_area_data.h"
 #include "screens/game_start_seam.h"
+#include "screens/menu_dialog.h"
 #include "screens/tests/front_door_fixture.h"
+#include "screens/tpnl_inv.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "view/vorsk_main_view.h"
 #include "platform/scripted_input.h"
-#include "ui/panel_ez.h"
 #include "platform/clock.h"
+#include "platform/window.h"
+#include "units/movement/kvo_path_finder.h"
 #include "ui/panel_ez.h"
+#include "ui/pnl_btn.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_map.h"
@@ -291,6 +298,46 @@ TEST_F(Game_Alone, SaveAndLoadBringBackTheSameWorld) {
   EXPECT_EQ(game->slot_states[1], SLOT_HUMAN);
 }
 
+// The path finder's budget follows the path-finding setting at every start and load: this
+// machine's own setting alone (kept in a saved game), the shared options block in a session.
+TEST_F(Game_Alone, ThePathBudgetFollowsThePathFindingSetting) {
+  ASSERT_TRUE(start());
+  struct Case {
+    const char* what;
+    bool multiplayer;
+    int shared, own, budget;
+  } const cases[] = {
+      {"alone, the setting's start value", false, 0, 2, 7500},
+      {"alone, setting 1", false, 2, 1, 5000},
+      {"alone, setting 0; the shared byte is not looked at", false, 2, 0, 2500},
+      {"alone, an unknown setting", false, 1, 7, 2500},
+      {"in a session, the shared byte 1", true, 1, 2, 5000},
+      {"in a session, the shared byte 0", true, 0, 2, 2500},
+  };
+  for (const Case& c : cases) {
+    game->set_multiplayer(c.multiplayer ? 1 : 0);
+    game->options.set_byte(game_options_block::SETTING_139, std::uint8_t(c.shared));
+    game->game_byte = std::uint8_t(c.own);
+    path_search_effort = -1;
+    game->set_path_budget();
+    EXPECT_EQ(path_search_effort, c.budget) << c.what;
+  }
+  // A start takes it from the setting, and a load from the setting the game was saved with.
+  choose_players();
+  game->game_byte = 1;
+  path_search_effort = -1;
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  EXPECT_EQ(path_search_effort, 5000);
+  ASSERT_EQ(game_start_services().save_game(*game, "budget.gax"), Game_Start_Services::STARTED);
+  game->game_byte = 0;
+  path_search_effort = -1;
+  ASSERT_EQ(game_start_services().load_saved_game(*game, "budget.gax", 0), Game_Start_Services::STARTED);
+  EXPECT_EQ(game->game_byte, 1);
+  EXPECT_EQ(path_search_effort, 5000);
+  game->game_byte = 2;
+  path_search_effort = 2500;
+}
+
 // The record option of the setup: the game start writes a recorded game (".mgx" in the
 // saved-game folder) and records on from it; the recording, closed and replayed from the
 // Load Saved Game Screen's path, brings back the same world at the same world time.
@@ -470,6 +517,117 @@ TEST_F(Game_Alone, QuitQuestionLeavesForTheMainMenu) {
   EXPECT_EQ(the_panel_system.get_current_panel(), menu());
   EXPECT_EQ(game->game_mode, 2);
   EXPECT_EQ(game->world->players.size(), 0u);
+}
+
+// Game events on a running game reach the screen's parts: a chat notice for a building
+// made (with the notices option), the activity indicator on the resource panel, a blip on
+// the mini-map.
+TEST_F(Game_Alone, GameEventsReachTheChatLogTheIndicatorsAndTheMiniMap) {
+  ASSERT_TRUE(start());
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  VORSK_Screen_Game* screen = game_screen();
+  ASSERT_TRUE(screen && screen->resources && the_chat_log);
+  KVO_Static_Object* centre = nullptr;
+  for (KVO_Static_Object* o : game->world->players[1]->objects->listed())
+    if (o->master && o->master->type_code == 80 && o->master->unit_class != 6) centre = o;
+  ASSERT_NE(centre, nullptr);
+  auto logged = [](const std::string& text) {
+    for (int i = 0; i < chat_log::LINES; ++i)
+      if (const char* line = the_chat_log->get_line(i); line && std::string(line).find(text) != std::string::npos)
+        return true;
+    return false;
+  };
+  const char* shown = centre->master->name_string_id > 0 ? game->get_string(centre->master->name_string_id) : "";
+  const std::string name = shown && *shown ? shown : centre->master->name;
+  ASSERT_FALSE(name.empty());
+  game->message_switch = 0;
+  game->notify(105, 1, centre->master->id, centre->id, 0);
+  EXPECT_FALSE(logged(name));
+  game->message_switch = 1;
+  game->notify(105, 1, centre->master->id, centre->id, 0);
+  EXPECT_TRUE(logged(name));
+  game->message_switch = 0;
+
+  game->notify(124, 1, 0, 0, 0);
+  EXPECT_EQ(screen->resources->indicators[2], 1);
+  game->notify(125, 1, 0, 0, 0);
+  EXPECT_EQ(screen->resources->indicators[2], 0);
+
+  vorsk_notices().clear();
+  game->notify(160, 2, 1, centre->id, 0);
+  const VORSK_Notice* blip = vorsk_notices().last(VORSK_Notice::SIGNAL_OBJECT);
+  ASSERT_NE(blip, nullptr);
+  EXPECT_EQ(blip->a, centre->id);
+}
+
+// The game layer's window procedure: the focus brings back the cursor the program is in
+// (the wait cursor keeps input held back), and a click while a video plays ends it and goes
+// no further.
+TEST_F(Game_Alone, WindowProcedureKeepsTheCursorAndAClickEndsAVideo) {
+  ASSERT_TRUE(start());
+  game->set_wait_cursor();
+  game->wnd_proc(game->main_window, platform::WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(game->input_enabled, 0);
+  game->set_arrow_cursor();
+  game->wnd_proc(game->main_window, platform::WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(game->input_enabled, 1);
+  // An end video with no world (none before a game): its end leaves the video mode.
+  ASSERT_EQ(game->world, nullptr);
+  for (unsigned button : {platform::WM_LBUTTONDOWN, platform::WM_RBUTTONDOWN}) {
+    game->set_game_mode(1);
+    game->video_kind = VIDEO_END;
+    EXPECT_EQ(game->wnd_proc(game->main_window, button, 0, 0), 0) << button;
+    EXPECT_EQ(game->video_kind, VIDEO_NONE) << button;
+    EXPECT_EQ(game->game_mode, 2) << button;
+  }
+  // Outside a video a click is the engine's.
+  game->video_kind = VIDEO_END;
+  game->wnd_proc(game->main_window, platform::WM_LBUTTONDOWN, 0, 0);
+  EXPECT_EQ(game->video_kind, VIDEO_END);
+  game->video_kind = VIDEO_NONE;
+}
+
+// A change of the current player (the replay's player list, a cheat) reaches the Game
+// Screen: its panels show the new player's; a number outside the world changes nothing.
+TEST_F(Game_Alone, ThePlayerChangeReachesTheGameScreen) {
+  ASSERT_TRUE(start());
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  VORSK_Screen_Game* screen = game_screen();
+  ASSERT_TRUE(screen && screen->resources);
+  EXPECT_EQ(screen->resources->player, game->world->players[1].get());
+  game->set_player(2);
+  EXPECT_EQ(game->world->local_player, 2);
+  EXPECT_EQ(screen->resources->player, game->world->players[2].get());
+  game->set_player(9);
+  EXPECT_EQ(game->world->local_player, 2);
+  EXPECT_EQ(screen->resources->player, game->world->players[2].get());
+  game->set_player(1);
+  EXPECT_EQ(screen->resources->player, game->world->players[1].get());
+}
+
+// A new window size reaches the Game Screen also while the Save Game Screen is over it.
+TEST_F(Game_Alone, TheGameScreenFollowsTheWindowSizeUnderAnotherScreen) {
+  ASSERT_TRUE(start());
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  VORSK_Screen_Game* screen = game_screen();
+  ASSERT_NE(screen, nullptr);
+  const int w = game->prog_info->screen_width, h = game->prog_info->screen_height;
+  auto* save = new VORSK_Screen_Save_Game(0, nullptr, 0);
+  ASSERT_FALSE(save->error);
+  the_panel_system.set_current_panel("Save Game Screen", 0);
+  const int nw = w == 1024 ? 800 : 1024, nh = w == 1024 ? 600 : 768;
+  game->resize_window(nw, nh);
+  ASSERT_EQ(game->prog_info->screen_width, nw) << "the window took no new size";
+  EXPECT_EQ(screen->get_width(), nw);
+  EXPECT_EQ(screen->get_height(), nh);
+  game->resize_window(w, h);
+  EXPECT_EQ(screen->get_width(), w);
 }
 
 // ---- the Game Screen by mouse -------------------------------------------------------------------
@@ -674,6 +832,63 @@ TEST_F(Game_By_Mouse, ATrainButtonClickQueuesAUnit) {
   std::string failed;
   EXPECT_EQ(play_by_mouse(true, failed), 5);
   EXPECT_EQ(failed, "");
+}
+
+// Saved through the Menu Dialog as a player does (the menu button, Save, a name, Enter): the
+// game that the menu paused runs again once the save is back on the Game Screen.
+TEST_F(Game_By_Mouse, ASaveThroughTheMenuDialogGoesBackToARunningGame) {
+  ASSERT_TRUE(start_game());
+  int step = 0, waited = 0;
+  uint32_t time_back = 0;
+  std::string failed;
+  auto fail = [&](const char* why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    switch (step) {
+      case 0:
+        click_centre(1, screen->game_button(15));
+        ++step;
+        return true;
+      case 1: {
+        auto* menu_dialog = dynamic_cast<MenuDialog*>(the_panel_system.find_panel("Menu Dialog"));
+        if (!menu_dialog) return ++waited < 200 || fail("the menu button opened no Menu Dialog");
+        if (!game->is_paused(1)) return fail("the Menu Dialog did not pause the game");
+        pnl_btn* save = nullptr;
+        for (pnl_btn* b : menu_dialog->buttons)
+          if (b && b->get_state_value() == 1) save = b;
+        if (!save) return fail("the Menu Dialog shows no Save button");
+        click_centre(1, save);
+        ++step, waited = 0;
+        return true;
+      }
+      case 2:
+        if (the_panel_system.get_current_panel() != the_panel_system.find_panel("Save Game Screen"))
+          return ++waited < 200 || fail("Save opened no Save Game Screen");
+        for (int i = 0; i < 20; ++i) platform::script_key_press(platform::VK_BACK);
+        platform::script_type("menusave");
+        platform::script_key_press(platform::VK_RETURN, "\r");
+        ++step, waited = 0;
+        return true;
+      case 3:
+        if (!fs::exists(folder / "savegame" / "menusave.gax") ||
+            the_panel_system.get_current_panel() != screen)
+          return ++waited < 500 || fail("the save did not go back to the Game Screen");
+        ++step, waited = 0;
+        time_back = game->world->time;
+        return true;
+      default:
+        // A while back on the Game Screen: the game is not paused and its time goes on.
+        if (++waited < 100) return true;
+        if (game->is_paused(1)) return fail("the game stayed paused after the save");
+        if (game->world->time <= time_back) return fail("the game's time stood still after the save");
+        return false;
+    }
+  });
+  EXPECT_EQ(step, 4);
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(the_panel_system.find_panel("Send Quick Message Dialog"), nullptr);
 }
 
 // The program test's reader of the games it saves: set SKARN_SAVED_GAME_SUMMARY to a saved

@@ -6,13 +6,16 @@
 # settings and its synchronisation records: they must be the same on both machines.
 # Case "pause": at turn 8 the client asks for a pause, and a second later for the game to
 # go on; both machines show the pause on their Game Screens, then play on in step.
+# Case "save": at turn 8 the client asks for the game to be saved as "Session"; both
+# machines write a multiplayer save of that name whose header (read here with Python's
+# struct module) names the same game, its own player and both players.
 # Case "untick": the client unticks its ready box when the first countdown comes; the host
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
 # vote and hold the game, the client refuses a second later, and both play on.
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
 # with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|vote|lobby LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|vote|lobby LOBBY_PROGRAM]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
 game_dir=$1
@@ -75,6 +78,7 @@ sleep 1
 client_env=()
 [ "$case_name" = pause ] && client_env=(SKARN_TEST_PAUSE_TURN=8)
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
+[ "$case_name" = save ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 start client env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
@@ -109,6 +113,36 @@ if [ "$case_name" = untick ]; then
     grep -q 'The start was cancelled.|.*The game starts in 10 seconds.|Untick Ready to stop the start.|Good luck!|The game starts in 5 seconds.|Starting...|' <<<"$out" ||
       fail "the $who's chat did not show the cancel and a second countdown: $out"
   done
+fi
+if [ "$case_name" = save ]; then
+  grep -q '^save asked 1 ' "$work/client.out" || fail "the client's save was not sent"
+  "$py" - "$work/host" "$work/client" <<'PY' || fail "the saves' headers are wrong"
+import glob, struct, sys
+def header(folder):
+    found = glob.glob(folder + "/**/Session.msx", recursive=True)
+    assert len(found) == 1, (folder, found)
+    data = open(found[0], "rb").read()
+    assert len(data) > 3656, len(data)
+    def text(at, width):
+        return data[at:at + width].split(b"\0")[0].decode()
+    version, valid, named = struct.unpack_from("<3i", data, 16)
+    checksum, local = struct.unpack_from("<2i", data, 1420)
+    players = []
+    for i in range(10):
+        used, kind, slot = struct.unpack_from("<3i", data, 1476 + 160 * i)
+        if used:
+            players.append((slot, kind, text(1476 + 160 * i + 16, 132)))
+    return dict(guid=data[:16], version=version, valid=valid, named=named, file=text(28, 260),
+                local=local, local_name=text(1288, 132), checksum=checksum, players=players)
+host, client = header(sys.argv[1]), header(sys.argv[2])
+for h, me, name in ((host, 1, "Ana"), (client, 2, "Bo")):
+    assert (h["version"], h["valid"], h["named"], h["file"]) == (17, 1, 1, "Session.msx"), h
+    assert (h["local"], h["local_name"]) == (me, name), h
+    assert h["players"] == [(1, 1, "Ana"), (2, 1, "Bo")], h["players"]
+assert host["guid"] == client["guid"] and host["guid"] != bytes(16), "one game"
+assert host["checksum"] == client["checksum"] == 1, (host["checksum"], client["checksum"])
+print("both machines saved the game as Session.msx")
+PY
 fi
 if [ "$case_name" = vote ]; then
   for who in host client; do

@@ -43,7 +43,9 @@ class Comm_Files : public Comm_Fixture {
       KVO_File_Transfer::Link link;
       link.get_receiving = [&s] { return s.receiving; };
       link.set_receiving = [&s](const std::string& v) { s.receiving = v; };
-      link.save_installed = [&s](const std::string& target, std::int32_t check) { s.installed.emplace_back(target, check); };
+      link.save_installed = [&s](const std::string& target, std::int32_t check, const MP_Save_Header&) {
+        s.installed.emplace_back(target, check);
+      };
       h(i).attach_file_transfer(link, {(s.root / "scenario").string() + "/", (s.root / "multi").string() + "/",
                                        (s.root / "random").string() + "/"});
       h(i).set_accept_files(i != 0);
@@ -90,7 +92,12 @@ TEST_F(Comm_Files, ASavedGameReachesEveryJoinerAndIsInstalled) {
       const Bytes got = read_all(s.root / "multi" / "evening.mgs");
       ASSERT_EQ(got.size(), save.size()) << c.faults << " joiner " << i;
       EXPECT_TRUE(std::equal(got.begin() + 3656, got.end(), save.begin() + 3656)) << c.faults;
-      EXPECT_EQ(Bytes(got.begin(), got.begin() + 3656), KVO_MP_Saved_Games::clear_header());
+      MP_Save_Header reset;
+      ASSERT_TRUE(reset.parse(got));
+      EXPECT_EQ(reset.guid[0], 9) << "the game's GUID stays";
+      reset.clear();
+      reset.guid[0] = 9;
+      EXPECT_EQ(Bytes(got.begin(), got.begin() + 3656), reset.bytes());
       ASSERT_EQ(s.installed.size(), 1u);
       EXPECT_EQ(fs::path(s.installed[0].first), s.root / "multi" / "evening.mgs");
       EXPECT_FALSE(fs::exists(s.root / "multi" / "multsave.tmp"));

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 
+#include "comm/kvo_mp_saved_games.h"
 #include "comm/tests/command_test_world.h"
+#include "app/core/program_info.h"
+#include "platform/files.h"
 #include "units/groups/kvo_formation.h"
 #include "world/kvo_master_animated_object.h"
 
@@ -442,10 +446,26 @@ TEST_F(Executors, SaveNamesAreUsedOnlyAsPlainBaseNames) {
     step();
     EXPECT_TRUE(cmd().last_save_path.empty()) << bad;
   }
+  // The multiplayer folder of this test's own.
+  const std::string folder = (box.dir.path() / "multi").string() + "/";
+  ASSERT_TRUE(platform::create_directory(folder));
+  std::snprintf(info.folders[program_info::SAVEGAME_MULTI_FOLDER], program_info::PATH_SIZE, "%s", folder.c_str());
+  handler->attach_saved_games(folder);
   ASSERT_TRUE(cmd().send_save_game(0, "Good game", 4));
   step();
-  EXPECT_EQ(cmd().last_save_path, "savegame\\Good game.msx");
+  EXPECT_EQ(cmd().last_save_path, "Good game.msx");
   EXPECT_EQ(handler->save_number, 4);
+  // A multiplayer save of the multiplayer folder: the machine's header, then the world.
+  MP_Save_Header header;
+  ASSERT_EQ(handler->saved_game_list()->read_header(header, "Good game.msx"), 1);
+  EXPECT_EQ(header.valid, 1);
+  EXPECT_EQ(header.named, 1);
+  EXPECT_EQ(header.save_checksum, 4);
+  EXPECT_EQ(header.file_name, "Good game.msx");
+  const auto file = platform::file_info(folder + "Good game.msx");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_GT(file->size, uint64_t(MP_Save_Header::SIZE)) << "the world follows the header";
+  EXPECT_FALSE(platform::file_exists(folder + "Good game.msx.part"));
 }
 
 TEST_F(Executors, DamagedRecordsAreNeverExecuted) {

@@ -276,9 +276,12 @@ TEST_F(File_Transfer, AReceivedSaveIsInstalledOnlyOverTheSameGame) {
   MP_Save_Header other;
   other.guid[0] = 8;
   const fs::path theirs = net.machines[2].root / "multi" / "evening.mgs";
-  for (bool same_game : {false, true}) {
+  // Another game's save, one of the same game, then the save this transfer installed: a
+  // second transfer of the same game's save must find it as that game's.
+  for (int round : {0, 1, 2}) {
+    const bool same_game = round > 0;
     MP_Save_Header existing = same_game ? h : other;
-    write_all(theirs, existing.bytes());
+    if (round < 2) write_all(theirs, existing.bytes());
     net.machines[2].notices.clear();
     ASSERT_EQ(net.host().announce_file(2, "evening.mgs", ft::TYPE_MP_SAVE), 1);
     for (int i = 0; i < 1000 && net.host().is_sending_file(); ++i) net.tick();
@@ -290,7 +293,11 @@ TEST_F(File_Transfer, AReceivedSaveIsInstalledOnlyOverTheSameGame) {
     }
     ASSERT_EQ(got.size(), save.size());
     EXPECT_EQ(Bytes(got.begin() + 3656, got.end()), world);
-    EXPECT_EQ(Bytes(got.begin(), got.begin() + 3656), KVO_MP_Saved_Games::clear_header()) << "the header is reset";
+    MP_Save_Header reset = h;
+    reset.clear();
+    reset.guid = h.guid;
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 3656), reset.bytes()) << "reset, keeping the game's GUID, round " << round;
+    EXPECT_TRUE(net.machines[2].notices.empty()) << round;
     EXPECT_FALSE(fs::exists(net.machines[2].root / "multi" / "multsave.tmp"));
   }
 }

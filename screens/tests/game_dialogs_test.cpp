@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/objective_dialog.h"
+#include "screens/tests/game_dialogs_fixture.h"
 #include "screens/tests/game_screen_fixture.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/object_list_dialog.h"
@@ -38,89 +40,8 @@
 #include "world/vorsk_research.h"
 #include "world/vorsk_world.h"
 
-using player_test::Test_Unit_Master;
-
 namespace {
 
-class Game_Dialogs_Test : public Game_Screen_Fixture {
- protected:
-  void SetUp() override {
-    set_up(1024, 768);
-    if (IsSkipped()) return;
-    ObjectiveDialog::texts_source() = [this] { return texts; };
-    ASSERT_TRUE(start());
-  }
-  void TearDown() override {
-    Game_Screen_Fixture::TearDown();
-    ObjectiveDialog::texts_source() = saved_source;
-    object_list_sources() = object_list_source{};
-    ui::set_help_tag_provider(nullptr);
-  }
-  void release_world() override {
-    if (world) world->command = nullptr;
-    command.reset();
-    world.reset();
-    handler.reset();
-  }
-  bool start() {
-    if (!make_game(800, 600)) return false;
-    world = std::make_unique<VORSK_World>();
-    add_map_and_colours(*world, 20);
-    world->research = std::make_unique<VORSK_Research_List>();
-    auto civ = std::make_unique<VORSK_Civilization>();
-    civ->attributes.assign(200, 0.0f);
-    civ->prototypes.resize(700);
-    for (int16_t id : {83, 109, 13}) {
-      auto m = std::make_unique<Test_Unit_Master>();
-      m->id = id, m->base_id = id, m->hit_points = 10, m->available = 1;
-      m->name = id == 83 ? "worker" : id == 109 ? "centre" : "archer";
-      civ->prototypes[size_t(id)] = std::move(m);
-    }
-    world->civilizations.push_back(std::move(civ));
-    world->players.push_back(std::make_unique<VORSK_Gaia>(world.get(), world->civilizations[0].get(), 0, "GAIA", 0));
-    world->players.push_back(
-        std::make_unique<VORSK_Player>(world.get(), world->civilizations[0].get(), 1, "player 1", 1, false, true));
-    static_cast<VORSK_Player*>(world->players[1].get())->research_state->update_states();
-    world->local_player = 1;
-    handler = std::make_unique<command_test::Capture_Handler>(8, nullptr);
-    command = std::make_unique<VORSK_Command>(world.get(), game.get(), handler.get());
-    world->command = command.get();
-    game->world = world.get();
-    install_player_services(*game);
-    game->set_single_player(1);
-    screen = open_screen();
-    return screen != nullptr;
-  }
-  ObjectiveDialog* objectives() {
-    return dynamic_cast<ObjectiveDialog*>(the_panel_system.find_panel("Objective Dialog"));
-  }
-  ObjectiveDialog* open_objectives() {
-    screen->handle_command_button(168, 0, 0);
-    return objectives();
-  }
-  void close_objectives() {
-    ui::destroy_panel("Objective Dialog");
-    the_panel_system.set_current_panel("Game Screen", 0);
-    game->set_pause(0, 0);
-  }
-  static std::vector<std::string> lines(pnl_txt* t) {
-    std::vector<std::string> out;
-    for (int i = 0; i < t->get_line_count(); ++i) out.push_back(t->get_line_text(i));
-    return out;
-  }
-  static std::string text(int id) {
-    char buffer[512] = {};
-    ui::host::copy_string(id, buffer, sizeof buffer);
-    return buffer;
-  }
-
-  std::function<ObjectiveDialog::Texts()> saved_source = ObjectiveDialog::texts_source();
-  ObjectiveDialog::Texts texts;
-  std::unique_ptr<VORSK_World> world;
-  std::unique_ptr<command_test::Capture_Handler> handler;
-  std::unique_ptr<VORSK_Command> command;
-  VORSK_Screen_Game* screen = nullptr;
-};
 
 // ---- the objective dialog ---------------------------------------------------------------
 
@@ -217,6 +138,54 @@ TEST_F(Game_Dialogs_Test, TabsReplaceTheTextAndObjectivesComeFirst) {
   EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Take the hill."}));
 }
 
+TEST_F(Game_Dialogs_Test, AScenarioPlayedAloneStartsWithItsInstructions) {
+  texts.instructions = "Cross the river.";
+  texts.has_triggers = true;
+  texts.objectives = {{"Build a bridge.", false}};
+  struct Case {
+    const char* what;
+    int game_type, loaded, from_editor, alone;
+    const char* instructions;
+    bool opens;
+  } const cases[] = {
+      {"a scenario", 3, 0, 0, 1, "Cross the river.", true},
+      {"a campaign's scenario", 4, 0, 0, 1, "Cross the river.", true},
+      {"a random map", 0, 0, 0, 1, "Cross the river.", false},
+      {"a loaded game", 3, 1, 0, 1, "Cross the river.", false},
+      {"the editor's test game", 3, 0, 1, 1, "Cross the river.", false},
+      {"a session", 3, 0, 0, 0, "Cross the river.", false},
+      {"no instructions", 3, 0, 0, 1, "", false},
+  };
+  for (const Case& c : cases) {
+    game->settings().game_type = c.game_type;
+    game->set_loaded_from_save(c.loaded);
+    std::snprintf(game->editor_return_name, sizeof game->editor_return_name, "%s", c.from_editor ? "test" : "");
+    game->set_single_player(c.alone);
+    game->set_multiplayer(!c.alone);
+    texts.instructions = c.instructions;
+    EXPECT_EQ(open_start_objectives(screen), c.opens) << c.what;
+    ObjectiveDialog* d = objectives();
+    EXPECT_EQ(d != nullptr, c.opens) << c.what;
+    if (!d) {
+      EXPECT_EQ(game->is_paused(1), 0) << c.what;
+      continue;
+    }
+    // The start shows the instructions, not the objectives; OK lets the game begin.
+    EXPECT_EQ(game->is_paused(1), 1) << c.what;
+    EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Cross the river."})) << c.what;
+    {
+      ui::Dispatch_Guard guard;
+      d->action(d->ok_button, 1, 0, 0);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(objectives(), nullptr);
+    EXPECT_EQ(game->is_paused(1), 0) << c.what;
+  }
+  game->set_multiplayer(0);
+  game->set_single_player(1);
+  game->settings().game_type = 0;
+}
+
 TEST_F(Game_Dialogs_Test, ACloseRequestOverTheDialogAsksOnce) {
   ObjectiveDialog* d = open_objectives();
   ASSERT_NE(d, nullptr);
@@ -251,7 +220,7 @@ TEST_F(Game_Dialogs_Test, TheObjToolPlacesTheTypeChosenFromTheList) {
   ASSERT_NE(list, nullptr);
   std::vector<std::string> names;
   for (const auto& it : list->items) names.push_back(it.name);
-  EXPECT_EQ(names, (std::vector<std::string>{" <None> ", "archer", "centre", "worker"}));
+  EXPECT_EQ(names, (std::vector<std::string>{" <None> ", "archer", "centre", "market", "worker"}));
   // Cancel keeps the mode in force and selects its button again, not Obj's.
   tools->buttons[debug_tool_panel::OBJ]->set_state(1);
   {

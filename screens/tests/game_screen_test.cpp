@@ -420,9 +420,9 @@ TEST_F(Game_Screen_Test, WonGameShowsItsTextOnceAndLeaves5SecondsLater) {
   EXPECT_NE(the_panel_system.find_panel("Game Screen"), nullptr);
   platform::advance_manual_time(101);
   s->handle_game_update();
-  EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
-  EXPECT_NE(the_panel_system.find_panel("Main Menu"), nullptr);
-  EXPECT_EQ(game->game_screen, nullptr);
+  // The end video (none here) leads to the statistics of the game.
+  EXPECT_NE(the_panel_system.find_panel("Achievements Screen"), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), the_panel_system.find_panel("Achievements Screen"));
 }
 
 TEST_F(Game_Screen_Test, LostGameShowsTheDefeatText) {

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command_records.h"
 #include "comm/kvo_mp_saved_games.h"
 #include "screens/mp_screen_seam.h"
-#include "screens/tests/front_door_fixture.h"
+#include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
@@ -109,16 +111,16 @@ TEST(Mp_Save_Details, SecondNamesLineAndUnlistedHeaders) {
   }
 }
 
-class Mp_Screens : public Front_Door {
+class Mp_Screens : public Stored_Screens {
  protected:
   void SetUp() override {
-    Front_Door::SetUp();
+    Stored_Screens::SetUp();
     if (IsSkipped()) return;
     fs::create_directories(folder / "mpsave");
   }
   void TearDown() override {
     install_mp_screen_services(nullptr);
-    Front_Door::TearDown();
+    Stored_Screens::TearDown();
   }
   bool start_in_mp_folder() {
     if (!start()) return false;
@@ -131,29 +133,6 @@ class Mp_Screens : public Front_Door {
                                                                    std::streamsize(b.size()));
   }
   bool exists(const std::string& name) { return fs::exists(folder / "mpsave" / name); }
-  void act(panel* screen, panel* from, int code) {
-    ui::Dispatch_Guard guard;
-    screen->action(from, code, 0, 0);
-  }
-  void answer(panel* screen, const char* dialog, int code) {
-    panel* d = the_panel_system.find_panel(dialog);
-    ASSERT_NE(d, nullptr) << dialog;
-    act(screen, d, code);
-  }
-  std::string ok_text() {
-    auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
-    if (!box) return "";
-    char t[512] = {};
-    box->get_text(t, sizeof t);
-    std::string joined = t;
-    std::erase(joined, '\n');
-    return joined;
-  }
-  std::string text(int id) {
-    char t[512] = {};
-    game->copy_string(id, t, sizeof t);
-    return t;
-  }
   struct Recording : Mp_Screen_Services {
     int host_restored_game(VORSK_Game&, const char* file) override {
       hosted = file;
@@ -283,15 +262,35 @@ TEST_F(Mp_Screens, SaveChecksTheNameAsksBeforeOverwritingAndDeletesBothFiles) {
   EXPECT_EQ(the_panel_system.find_panel("Multiplayer Save Game Screen"), nullptr);
 }
 
-TEST_F(Mp_Screens, SaveWithoutTheSaveCommandSaysSoAndStays) {
+TEST_F(Mp_Screens, SaveSendsTheSaveCommandOrSaysItCannot) {
   ASSERT_TRUE(start_in_mp_folder());
+  KVO_Comm_Handler* handler = game->comm_handler;
+  ASSERT_NE(handler, nullptr);
+  // Without a handler nothing can be sent: the screen says so and stays.
+  game->comm_handler = nullptr;
   auto* screen = new VORSK_Screen_MP_Save_Game("mine", 0);
   ASSERT_FALSE(screen->error);
   EXPECT_TRUE(screen->delete_button->get_disabled());
   act(screen, screen->ok_button, 1);
+  game->comm_handler = handler;
   EXPECT_EQ(ok_text(), text(2402));
   EXPECT_EQ(the_panel_system.find_panel("Multiplayer Save Game Screen"), screen);
-  ui::destroy_panel("Multiplayer Save Game Screen");
+  answer(screen, "OKDialog", 0);
+  // With it the save command goes out under the typed name, numbered, and the screen goes.
+  const int before = handler->save_number;
+  act(screen, screen->ok_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Multiplayer Save Game Screen"), nullptr);
+  int length = 0;
+  const std::uint8_t* r = handler->get_next_command(&length);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(length, KVO_CMD_SAVE_LENGTH);
+  const Command_Record_Reader record(std::span<const std::uint8_t>(r, std::size_t(length)));
+  EXPECT_EQ(record.code(), KVO_CMD_SAVE_GAME);
+  EXPECT_EQ(record.u8(1), 0) << "no vote";
+  EXPECT_EQ(record.text(3, KVO_CMD_SAVE_NAME), "mine.msx");
+  EXPECT_EQ(record.i32(264), before + 1);
+  EXPECT_EQ(handler->save_number, before + 1);
 }
 
 TEST_F(Mp_Screens, WaitScreenShowsItsMessage) {

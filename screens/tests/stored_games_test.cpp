@@ -7,7 +7,7 @@
 #include <string>
 
 #include "screens/game_start_seam.h"
-#include "screens/tests/front_door_fixture.h"
+#include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
@@ -33,10 +33,10 @@ TEST(Stored_Games, PlainNamesAndLengths) {
   EXPECT_EQ(stored_games::max_name_length(400), 0);
 }
 
-class Stored_Games_Screen : public Front_Door {
+class Stored_Games_Screen : public Stored_Screens {
  protected:
   void SetUp() override {
-    Front_Door::SetUp();
+    Stored_Screens::SetUp();
     if (IsSkipped()) return;
     // A saved-game folder of the test's own, in place of the build's.
     fs::remove(folder / "savegame");
@@ -44,37 +44,13 @@ class Stored_Games_Screen : public Front_Door {
   }
   void TearDown() override {
     install_game_start_services(nullptr);
-    Front_Door::TearDown();
+    Stored_Screens::TearDown();
   }
   void touch(const std::string& name) { std::ofstream(folder / "savegame" / name) << "x"; }
   bool exists(const std::string& name) { return fs::exists(folder / "savegame" / name); }
   template <class Screen>
   Screen* find(const char* name) {
     return dynamic_cast<Screen*>(the_panel_system.find_panel(name));
-  }
-  void act(panel* screen, panel* from, int code) {
-    ui::Dispatch_Guard guard;
-    screen->action(from, code, 0, 0);
-  }
-  // Answers the open question with Yes (0) or No (1) as its buttons do.
-  void answer(panel* screen, const char* dialog, int code) {
-    panel* d = the_panel_system.find_panel(dialog);
-    ASSERT_NE(d, nullptr) << dialog;
-    act(screen, d, code);
-  }
-  std::string ok_text() {
-    auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
-    if (!box) return "";
-    char text[512] = {};
-    box->get_text(text, sizeof text);
-    std::string joined = text;   // the box's lines, as wrapped, joined again
-    std::erase(joined, '\n');
-    return joined;
-  }
-  std::string text(int id) {
-    char t[512] = {};
-    game->copy_string(id, t, sizeof t);
-    return t;
   }
   struct Recording : Game_Start_Services {
     int load_saved_game(VORSK_Game&, const char* file, int mode) override {

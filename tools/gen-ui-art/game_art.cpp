@@ -330,6 +330,72 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     for (int c = 0; c < 4; ++c)
       out.shape(sizes[s].base + c, {backdrop(sizes[s].w, sizes[s].h, c, sizes[s].bar, sizes[s].panel_top, slots[s],
                                              sizes[s].y_offset)});
+  // The Achievements Screen: banners by player colour, the timeline's backing, the tab faces
+  // (each tab raised when current, then lowered), the marks, the main button's faces and
+  // the team signs.
+  v.clear();
+  for (int c = 0; c < 8; ++c) {
+    Picture p(140, 50);
+    const int base = 32 + 16 * c;
+    for (int y = 2; y < 48; ++y)
+      for (int x = 0; x < 132 - (y % 8 < 4 ? y % 4 : 4 - y % 4); ++x) p.set(x, y, base + 4 + (x * 8) / 132);
+    p.frame(0, 2, 131, 47, base + 1, base + 1);
+    p.rect(4, 6, 6, 43, GOLD);
+    v.push_back(p);
+  }
+  out.shape(50762, v);
+  {
+    Picture p(750, 451);
+    p.rect(0, 0, 749, 450, STONE_DARK);
+    for (int x = 60; x < 750; x += 60) p.rect(x, 0, x, 450, OUTLINE);
+    for (int y = 45; y < 451; y += 45) p.rect(0, y, 749, y, OUTLINE);
+    p.frame(0, 0, 749, 450, LIGHT, DARK);
+    out.shape(50763, {p});
+  }
+  v.clear();
+  for (int i = 0; i < 12; ++i) {
+    Picture p(101, 50);
+    const bool current = i % 2 == 0;
+    plate(p, 0, current ? 0 : 4, 100, 49, current ? STONE_LIGHT : STONE, !current);
+    p.rect(3, current ? 3 : 7, 97, current ? 5 : 9, current ? GOLD : DARK);
+    v.push_back(p);
+  }
+  out.shape(50765, v);
+  v.clear();
+  for (int i = 0; i < 7; ++i) {
+    Picture p(16, 16);
+    if (i == 4) {   // its team's best: a crown
+      p.rect(1, 8, 14, 13, GOLD);
+      for (int k = 0; k < 3; ++k) p.arrow(1 + k * 5, 1, 6, 0, GOLD);
+      p.frame(1, 8, 14, 13, BROWN, BROWN);
+    } else if (i == 5) {   // the winner: a laurel disc
+      p.disc(8, 8, 7.5, GREEN);
+      p.disc(8, 8, 4.5, GOLD);
+    } else if (i == 6) {   // a best value: a star
+      glyph(p, 11, 0, 0, 16, HIGHLIGHT);
+    } else {
+      glyph(p, i, 0, 0, 16, WHITE);
+    }
+    v.push_back(p);
+  }
+  out.shape(50766, v);
+  v.clear();
+  for (bool pressed : {false, true}) {
+    Picture p(136, 39);
+    plate(p, 0, 0, 135, 38, pressed ? STONE : STONE_LIGHT, pressed);
+    p.frame(3, 3, 132, 35, GOLD, BROWN);
+    v.push_back(p);
+  }
+  out.shape(50768, v);
+  v.clear();
+  for (int t = 0; t < 5; ++t) {   // teams 1 to 4 by their pips; the last, no team
+    Picture p(34, 34);
+    p.disc(17, 17, 16.5, OUTLINE);
+    p.disc(17, 17, 15, t < 4 ? PARCHMENT : STONE);
+    for (int k = 0; t < 4 && k <= t; ++k) p.disc(9 + k * 5.3, 17, 2.4, RED);
+    v.push_back(p);
+  }
+  out.shape(50769, v);
   if (!write_minimap_masks(stage)) out.ok = false;
   if (std::fclose(out.list) != 0 || !out.ok) {
     std::fprintf(stderr, "gen-ui-art: cannot write the Game Screen's pictures into %s\n", dir.c_str());

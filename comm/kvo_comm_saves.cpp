@@ -1,0 +1,166 @@
+// The handler's multiplayer saves and restore: the save command every machine carries out at
+// one turn, the session header written at the start of each save, and, for a restored game,
+// the session header read back, the joiners' claims on their saved slots and the header of a
+// save received from the host.
+#include <cctype>
+#include <cstdio>
+
+#include "app/core/field_bytes.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command_records.h"
+
+namespace {
+
+std::array<std::uint8_t, 16> guid_bytes(const platform::Dp_Guid& g) {
+  std::array<std::uint8_t, 16> b{};
+  for (int i = 0; i < 4; ++i) store_le32(b.data() + 4 * i, g.w[std::size_t(i)]);
+  return b;
+}
+
+}  // namespace
+
+KVO_MP_Saved_Games& KVO_Comm_Handler::attach_saved_games(const std::string& folder) {
+  saved_games = std::make_unique<KVO_MP_Saved_Games>(folder);
+  return *saved_games;
+}
+
+void KVO_Comm_Handler::fill_save_header(MP_Save_Header& h) const {
+  const int me = get_my_player_number();
+  h.local_name = local_short_name;
+  h.save_checksum = save_number;
+  h.local_player = me;
+  h.local_game_player = slot_player(me);
+  h.random_seed = shared_seed;
+  h.guid = guid_bytes(game_guid);
+  for (int i = 1; i < SLOTS && i <= player_count; ++i) {
+    MP_Save_Player& p = h.players[std::size_t(i)];
+    const int state = comm_state[std::size_t(i)];
+    const bool here = state == 2 || state == 4 || state == 5;
+    p.used = p.used || here || state == 3 || slot_players[std::size_t(i)] >= 1 ? 1 : 0;
+    if (!p.used) {
+      p.name.clear();
+      continue;
+    }
+    // The game tells computers and resignations apart (fill_save_fields); a slot nobody holds
+    // any more is kept as its human or computer player.
+    p.kind = 1;
+    p.slot = i;
+    p.game_player = slot_player(i);
+    p.name = i == me ? local_short_name : name[std::size_t(i)];
+  }
+  if (host_record.fill_save_fields) host_record.fill_save_fields(h);
+}
+
+int KVO_Comm_Handler::save_multiplayer_game_header(const char* file, bool fill) {
+  if (!saved_games) return 0;
+  save_turn = turn;
+  if (fill) fill_save_header(session_header);
+  session_header.valid = 1;
+  if (file) {
+    session_header.named = 1;
+    session_header.save_checksum = save_number;
+    session_header.file_name = file;
+  } else {
+    session_header.named = 0;
+    session_header.save_checksum = 0;
+  }
+  const int written = saved_games->write_header(session_header);
+  if (written && session_header.named) saved_games->delete_temp_saves(session_header);
+  return written;
+}
+
+int KVO_Comm_Handler::send_save_command(const std::string& file, int flag) {
+  const std::string base = mp_save_file_name(file);
+  if (base.empty() || base.size() > std::size_t(KVO_CMD_SAVE_NAME)) return 0;
+  if (host_record.leaving_game && host_record.leaving_game()) return 1;
+  if (flag == 0) {
+    if (host_record.show_saving) host_record.show_saving(get_my_player_number());
+    if (multiplayer) {
+      const std::uint8_t notice[1] = {'0'};
+      transmit(KVO_MSG_SAVING_NOTICE, notice, 1);
+    }
+  }
+  ++save_number;
+  Command_Record_Writer w(KVO_CMD_SAVE_LENGTH, KVO_CMD_SAVE_GAME);
+  w.u8(1, std::uint8_t(flag ? 1 : 0));
+  w.u8(2, std::uint8_t(get_my_player_number()));
+  for (std::size_t i = 0; i < base.size(); ++i) w.u8(3 + i, std::uint8_t(base[i]));
+  w.i32(264, save_number);
+  const std::vector<std::uint8_t>& r = w.bytes();
+  return NewCmnd(r.data(), int(r.size())) ? 1 : 0;
+}
+
+int KVO_Comm_Handler::execute_save_command(const std::string& file, std::int32_t number,
+                                           const std::function<bool(const std::string&)>& save_world) {
+  set_save_number(number);
+  const std::string base = mp_save_file_name(file);
+  // A name that is not a plain one saves nothing, alike on every machine.
+  if (base.empty()) return 0;
+  const bool saved = save_world && save_world(base);
+  save_multiplayer_game_header(saved ? base.c_str() : nullptr, true);
+  if (!saved && host_record.chat_line && host_record.text) host_record.chat_line(0, host_record.text(9009));
+  return saved ? 1 : 0;
+}
+
+int KVO_Comm_Handler::load_restore_header(const std::string& file) {
+  MP_Save_Header h;
+  if (!saved_games || file.find_first_of("/\\:") != std::string::npos) return 0;
+  saved_games->rebuild_list();
+  if (!saved_games->read_header(h, file) || !h.valid) return 0;
+  session_header = h;
+  save_number = h.save_checksum;
+  return 1;
+}
+
+platform::Dp_Guid KVO_Comm_Handler::session_guid_of_header() const {
+  platform::Dp_Guid g;
+  for (int i = 0; i < 4; ++i) g.w[std::size_t(i)] = load_le32(session_header.guid.data() + 4 * i);
+  return g;
+}
+
+void KVO_Comm_Handler::set_restore_slot_claim(bool wants_file) {
+  const int number = session_header.valid ? session_header.local_player : restore_player_number;
+  if (number >= 1 && number < SLOTS) local_long_name = std::to_string(number) + (wants_file ? "Y" : "N");
+  restore_claim = wants_file;
+}
+
+void KVO_Comm_Handler::set_restore_session_name(const std::string& display, int number) {
+  session_name = std::string("\x03\x02,") + session_header.guid_text() + "," + std::to_string(number) + "," + display;
+}
+
+int KVO_Comm_Handler::restore_claim_slot(const std::string& claim, bool* wants_file) const {
+  // One or two digits, then Y or N, and nothing else.
+  std::size_t digits = 0;
+  while (digits < claim.size() && digits < 2 && std::isdigit(static_cast<unsigned char>(claim[digits]))) ++digits;
+  if (digits == 0 || claim.size() != digits + 1 || (claim[digits] != 'Y' && claim[digits] != 'N')) return 0;
+  const int n = std::stoi(claim.substr(0, digits));
+  if (n < 1 || n > player_count || n >= SLOTS || !session_header.valid) return 0;
+  const MP_Save_Player& entry = session_header.players[std::size_t(n)];
+  if (!entry.used || entry.kind != 1) return 0;
+  const int slot = map_restore_player(session_header, session_header.local_player, n);
+  if (!valid(slot) || comm_state[std::size_t(slot)] != 0) return 0;
+  if (wants_file) *wants_file = claim[digits] == 'Y';
+  return slot;
+}
+
+void KVO_Comm_Handler::received_save_installed(const std::string& target, std::int32_t check,
+                                               const MP_Save_Header& received) {
+  restore_claim = false;
+  if (target.empty() || !saved_games) {
+    session_header.save_checksum = 0;
+    return;
+  }
+  // The host's header, as this machine's player: the number it claimed and its own name.
+  session_header = received;
+  const std::size_t cut = target.find_last_of("/\\");
+  session_header.file_name = cut == std::string::npos ? target : target.substr(cut + 1);
+  if (restore_player_number >= 1 && restore_player_number < SLOTS) {
+    session_header.local_player = restore_player_number;
+    session_header.local_game_player = session_header.players[std::size_t(restore_player_number)].game_player;
+  }
+  session_header.local_name = local_short_name;
+  session_header.valid = 1;
+  session_header.named = 1;
+  session_header.save_checksum = check;
+  saved_games->write_header(session_header);
+}
