@@ -301,6 +301,16 @@ int KVO_Doppleganger_Visibility_List::add(KVO_Static_Object* o, uint32_t* cell) 
   return 1;
 }
 
+int KVO_Doppleganger_Visibility_List::watch(KVO_Static_Object* o, uint32_t* cell) {
+  for (int32_t i = 0; i < count; ++i)
+    if (Entry& e = entries[size_t(i)]; e.object == o) {
+      e.watched = cell;
+      e.seen = cell ? *cell : 0;
+      return 1;
+    }
+  return 0;
+}
+
 int KVO_Doppleganger_Visibility_List::remove(KVO_Static_Object* o) {
   for (int32_t i = 0; i < count; ++i)
     if (entries[size_t(i)].object == o) {

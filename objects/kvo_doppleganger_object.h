@@ -62,6 +62,9 @@ class KVO_Doppleganger_Visibility_List {
   KVO_Doppleganger_Visibility_List(KVO_Player* p, int32_t capacity);
   int add(KVO_Static_Object* object, uint32_t* cell);
   int remove(KVO_Static_Object* object);
+  // Points the object's entry at its cell and takes the cell's word as seen: a loaded object
+  // is listed before it is on the map, when it has no cell yet.
+  int watch(KVO_Static_Object* object, uint32_t* cell);
   void update();
   void grow(int32_t n);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_host.h"
 #include "objects/vorsk_combat_values.h"
 #include "objects/vorsk_notices.h"
@@ -334,6 +335,8 @@ void VORSK_Building_Object::rebuild_after_load() {
   parent_building = resolve(loaded_parent_id);
   for (size_t i = 0; i < parts.size(); ++i) parts[i] = resolve(loaded_part_ids[i]);
   if (parent_building && values::object_class(this) != 8) leave_ghost_list();
+  if (ghost_entry && owner && owner->ghost_watch_list)
+    owner->ghost_watch_list->watch(this, tile ? object_visibility_cell(int32_t(x), int32_t(y)) : nullptr);
   loaded_parent_id = 0;
   loaded_part_ids.fill(0);
   for (auto* s : {second_stack.get(), research_stack.get(), production_stack.get()})

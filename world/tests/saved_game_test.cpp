@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
@@ -16,6 +17,8 @@
 #include "testing/zlib_oracle.h"
 #include "units/movement/kvo_passability_tree.h"
 #include "units/movement/kvo_path.h"
+#include "objects/kvo_doppleganger_object.h"
+#include "world/kvo_visible_map.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
 
@@ -101,6 +104,33 @@ TEST_F(Saved_Game, SaveLoadSaveGivesTheSameBytes) {
   r->steps(20);
   EXPECT_EQ(r->world.random_value, g->world.random_value);
   EXPECT_EQ(r->world.time, g->world.time);
+}
+
+// What each player's buildings watch for the others' ghosts of them: by building id, the
+// word last seen, and whether the entry watches the building's own cell of the world's map.
+std::map<int32_t, std::pair<uint32_t, bool>> ghost_watch(VORSK_World& w) {
+  std::map<int32_t, std::pair<uint32_t, bool>> found;
+  for (auto& p : w.players)
+    if (p->ghost_watch_list)
+      for (int32_t i = 0; i < p->ghost_watch_list->count; ++i) {
+        const KVO_Doppleganger_Visibility_List::Entry& e = p->ghost_watch_list->entries[size_t(i)];
+        const KVO_Static_Object* o = e.object;
+        const bool own = o && o->tile && e.watched == &w.map->visibility->word(int32_t(o->x), int32_t(o->y));
+        found[e.id] = {e.seen, own};
+      }
+  return found;
+}
+
+// A loaded building watches its cell as the saved one did: a building that watched no cell
+// never left a ghost with the players who lost sight of it, and the game went on otherwise.
+TEST_F(Saved_Game, LoadedBuildingsWatchTheirCellsForGhosts) {
+  const auto before = ghost_watch(g->world);
+  ASSERT_GE(before.size(), 2u) << "both players' homes are watched";
+  for (const auto& [id, e] : before) EXPECT_TRUE(e.second) << "building " << id;
+  ASSERT_TRUE(g->world.save_game("watch.gax", 0));
+  auto r = reader();
+  ASSERT_TRUE(r->world.load_game("watch.gax", 0));
+  EXPECT_EQ(ghost_watch(r->world), before);
 }
 
 // A started game and a loaded one have the land and water trees of Gaia's worker and boat
