@@ -18,6 +18,10 @@
 #   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|vote|lobby LOBBY_PROGRAM]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
+# The sanitizer build on a busy machine can leave a program silent for longer than the
+# session's usual 6 s, and its peer then takes it as gone. These cases do not test the loss
+# of a peer (the comm process tests do), so here a peer is gone only after 30 s of silence.
+export SKARN_NET_TIMEOUT=30000
 game_dir=$1
 work=$2
 case_name=${3:-plain}
