@@ -55,6 +55,8 @@ class tpnl_tml : public panel {
   tpnl_tml();
   ~tpnl_tml() override;
 
+  using panel::setup;
+
   // Fonts: 1 the axis texts (its width centres the time marks), 2 the time-mark texts (its
   // height places kind-9 icons). 1, or 0 when a label could not be made.
   int setup(KVO_Draw_Area* render_area, panel* parent, int x, int y, int width, int height,
