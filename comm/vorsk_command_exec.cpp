@@ -107,7 +107,7 @@ void VORSK_Command::execute_command(const uint8_t* rec, int32_t length) {
     }
     case VORSK_CMD_STOP_ACTION:
       if (KVO_Static_Object* o = get_object(r.i32(4)); o && o->owner)
-        request("player.set_object_action_value", r.i32(4), -1, 0, 0, 0, r.i32(8), 131);
+        if (VORSK_Player* p = vorsk(world, o->owner->player_number)) p->set_object_action_value(r.i32(8), o);
       break;
     case VORSK_CMD_ACTION_134: do_action_134(r); break;
     case VORSK_CMD_TRANSFORM_OBJECT: do_transform_object(r); break;
@@ -178,7 +178,7 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       if (p) p->add_attribute(r.i16(4), r.f32(8), 0);
       return;
     case VORSK_SET_GAME_VALUE:
-      if (game && game->get_cheats_enabled()) request("game.set_game_value", -1, -1, 0, 0, 0, r.i16(2));
+      if (game && game->get_cheats_enabled()) game->game_value_setting = r.i16(2);
       return;
     case VORSK_SET_ALLIED_VICTORY:
       if (over || !p) return;
@@ -202,8 +202,17 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       p->reveal_enemies();
       return;
     case VORSK_SET_AI_OPTION:
-      if (p && r.i16(4) >= 1 && r.i16(4) <= 5)
-        request("player.set_ai_option", -1, -1, 0, 0, 0, r.i16(4), r.u8(12));
+      // Options 1 and 2 are the unit AI's; 3 to 5 the engine's computer-player options
+      // (its two percentages and its flag).
+      if (!p) return;
+      switch (r.i16(4)) {
+        case 1: p->ai_option_1 = r.u8(12); break;
+        case 2: p->ai_option_2 = r.u8(12); break;
+        case 3: p->ai_percentages[0] = r.u8(12); break;
+        case 4: p->ai_percentages[1] = r.u8(12); break;
+        case 5: p->ai_flag = r.u8(12); break;
+        default: break;
+      }
       return;
     case VORSK_SET_BUY_REBUILDS:
       if (p) p->buy_prepaid_rebuilds(r.i16(4));
