@@ -62,7 +62,7 @@ const char* const run_usage =
     "    train ID COUNT         the player's building that makes ID trains COUNT of them\n"
     "    research N             the home building researches N\n"
     "    attack                 every unit but the workers and the trade carts attacks the\n"
-    "                           enemy object nearest to it\n"
+    "                           enemy object nearest to it (not a trade cart)\n"
     "    trade FIRST COUNT      trade carts FIRST.. trade with the other player's market\n"
     "                           nearest to them\n"
     "  Without --orders the default script plays an opening: gathering the four resources,\n"
@@ -73,8 +73,9 @@ const char* const run_usage =
     "  lines, until the recording ends or a checkpoint differs (then 'replay ended T').\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
-// a research, soldiers and a third worker, then attacks on the nearest enemy; player 2
-// sets out later, so the armies do not only meet halfway and both sides lose units.
+// a market, a research, soldiers, a third worker and a trade cart that trades with the
+// other's market, then attacks on the nearest enemy; player 2 sets out later, so the
+// armies do not only meet halfway and both sides lose units.
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
 2 1 build 12 -6 5 1 1
@@ -84,22 +85,30 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 2 build 12 -6 5 1 1
 2 2 build 70 4 -4 2 1
 2 2 train 83 2
-300 1 gather 3 3 1
-300 2 gather 3 3 1
+250 1 build 84 -5 -5 0 1
+250 2 build 84 -5 -5 0 1
+300 1 gather 1 3 1
+300 2 gather 1 3 1
 400 1 gather 2 2 1
 400 2 gather 2 2 1
-560 1 gather 1 4 1
-560 2 gather 1 4 1
+560 1 gather 3 4 1
+560 2 gather 3 4 1
 560 1 research 4
 560 2 research 4
 700 1 gather 1 1 1
 700 2 gather 1 1 1
 700 1 train 74 3
 700 2 train 74 3
+850 1 gather 0 0 1
+850 2 gather 0 0 1
 900 1 train 83 1
 900 2 train 83 1
+900 1 train 931 1
+900 2 train 931 1
 1200 1 gather 0 5 1
 1200 2 gather 0 5 1
+1320 1 trade 0 1
+1320 2 trade 0 1
 1500 1 attack
 1800 2 attack
 2000 1 attack
@@ -266,7 +275,8 @@ void give_order(VORSK_World& w, const Order& o) {
     std::vector<KVO_Static_Object*> enemies;
     for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
       if (q != o.player && p->is_enemy(q))
-        for (KVO_Static_Object* e : objects_of(w.get_player(q))) enemies.push_back(e);
+        for (KVO_Static_Object* e : objects_of(w.get_player(q)))
+          if (e->master->id != TRADE_CART) enemies.push_back(e);   // the army and the town, not the traders
     for (KVO_Static_Object* u : objects_of(p)) {
       if (u->master->type_code != 70 || u->master->unit_class == WORKER_CLASS || u->master->id == TRADE_CART) continue;
       if (KVO_Static_Object* t = nearest(enemies, u->x, u->y)) {
