@@ -62,6 +62,7 @@ struct KVO_Comm_Host {
   std::function<void(const std::string& line)> log_line;  // the game's text log
   std::function<void(int sender, const std::string& text)> chat_line;
   std::function<void(int player)> show_saving;  // the Game Screen's status message
+  std::function<bool()> local_player_playing;   // the local player's game status is 0
   std::function<bool()> leaving_game;
   // The Vote System Dialog of a stalled game: opening it over the Game Screen.
   std::function<void()> open_vote;
@@ -325,6 +326,11 @@ class KVO_Comm_Handler {
   // Every machine saves the game as `name` at one turn (flag 1: the save-and-leave vote
   // first). 1 when sent.
   int send_save_command(const std::string& name, int flag);
+  // "<name> -  <date> <time>[.msx]": a save name no other save of this player has; text 9953
+  // stands in for a missing name.
+  std::string make_save_name(const char* name, bool with_extension) const;
+  // "[n] name - state" for the waiting lists.
+  std::string get_player_label(int player) const;
   // What every machine does with a save command: the save number, the world saved under the
   // name by `save_world`, then the header; a failed world save leaves a temporary header.
   // 1 when the world was saved.
