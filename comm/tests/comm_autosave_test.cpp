@@ -1,6 +1,7 @@
 // The host's automatic save: every five minutes past turn 7, only on the host, only with the
 // command-line word and while its player is still playing, every machine saves at one turn
-// under one name that the host makes; and the player labels of the waiting lists.
+// under one name that the host makes; the player labels of the waiting lists; the host's
+// session name.
 #include "comm_fixture.h"
 
 #include <span>
@@ -112,6 +113,28 @@ TEST(Comm_Labels, APlayerLabelNamesTheNumberTheNameAndTheState) {
   }
   EXPECT_EQ(h.get_player_label(0), "[0]  - t1202");
   EXPECT_EQ(h.get_player_label(12), "[12]  - t1202");
+}
+
+TEST(Comm_Session_Name, AHostsNameGoesIntoTheSaveHeaderWithTheTimeAsGivenItIsTheSessionsOwn) {
+  KVO_Comm_Handler h(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  h.set_my_player_name("Ana");
+  h.set_session_name("Ana's game", false);
+  EXPECT_EQ(h.session_name, "Ana's game [Ana]");
+  EXPECT_EQ(h.session_header.game_name, "Ana's game");
+  // The local time as asctime writes it: "Www Mmm dd hh:mm:ss yyyy", no newline.
+  const std::string& t = h.session_header.name_time;
+  ASSERT_EQ(t.size(), 24u) << t;
+  EXPECT_EQ(t[3], ' ');
+  EXPECT_EQ(t[13], ':');
+  EXPECT_EQ(t[16], ':');
+  h.set_session_name("Ana's game", true);
+  EXPECT_EQ(h.session_name, "Ana's game");
+  EXPECT_EQ(h.session_header.game_name, "Ana's game");
+  // A joiner takes the name it found as it is and keeps no game name of its own.
+  KVO_Comm_Handler joiner(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  joiner.set_session_name("Ana's game");
+  EXPECT_EQ(joiner.session_name, "Ana's game");
+  EXPECT_TRUE(joiner.session_header.game_name.empty());
 }
 
 }  // namespace
