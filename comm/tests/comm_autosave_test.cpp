@@ -1,11 +1,13 @@
 // The host's automatic save: every five minutes past turn 7, only on the host, only with the
 // command-line word and while its player is still playing, every machine saves at one turn
 // under one name that the host makes; the player labels of the waiting lists; the host's
-// session name.
+// session name; the debug ping.
 #include "comm_fixture.h"
 
+#include <algorithm>
 #include <span>
 
+#include "app/core/field_bytes.h"
 #include "comm/kvo_command_records.h"
 
 namespace {
@@ -15,6 +17,8 @@ struct Saw {
   std::vector<std::string> names;
   std::vector<int> saving_shown;  // whose name the status message showed
 };
+
+class Comm_Fixture_Debug : public Comm_Fixture {};
 
 class Comm_Autosave : public Comm_Fixture {
  protected:
@@ -85,6 +89,24 @@ TEST_F(Comm_Autosave, OnlyTheHostWithTheWordAndAPlayingPlayerSavesEveryFiveMinut
     EXPECT_EQ(saw[1].names.size(), 2u);
     expect_equal_records();
   }
+}
+
+// A debug ping is answered with the sender's clock, and both ends log a line.
+TEST_F(Comm_Fixture_Debug, ADebugPingIsAnsweredAndBothEndsLogIt) {
+  start(2);
+  std::array<std::vector<std::string>, 2> logged;
+  for (int i = 0; i < 2; ++i) h(i).host_record.log_line = [&logged, i](const std::string& l) {
+    logged[std::size_t(i)].push_back(l);
+  };
+  std::uint8_t ping[8] = {KVO_MSG_DEBUG_PING};
+  store_le32(ping + 4, std::uint32_t(platform::time_ms()));
+  ASSERT_EQ(h(0).FastTX(h(0).dpid[2], ping, 8), platform::DP_OK);
+  poll(4);
+  auto has = [](const std::vector<std::string>& lines, const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  };
+  EXPECT_TRUE(has(logged[1], "DEBUG: ping from player 1"));
+  EXPECT_TRUE(has(logged[0], "DEBUG: player 2 answered in "));
 }
 
 TEST(Comm_Labels, APlayerLabelNamesTheNumberTheNameAndTheState) {
