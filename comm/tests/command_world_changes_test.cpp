@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comm/kvo_command.h"
+#include "ui/panel_system.h"
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
@@ -515,6 +516,16 @@ TEST_F(World_Changes, TheGameValueIsSetOnlyWhileCheatsAreAllowed) {
   gw->game->set_cheats_enabled(1);
   run(w);
   EXPECT_EQ(gw->game->game_value_setting, -7) << "sign-extended";
+}
+
+TEST_F(World_Changes, AnOutOfSyncEndLosesTheGameForTheLocalPlayerOnly) {
+  gw->world->local_player = 1;
+  auto w = setting_record(VORSK_SET_OUT_OF_SYNC_END, 0, 0, 120);
+  run(w);
+  EXPECT_EQ(gw->player(1).game_status, STATUS_LOST);
+  EXPECT_EQ(gw->player(2).game_status, STATUS_PLAYING);
+  EXPECT_EQ(gw->game->out_of_sync_stop, 1) << "the game's own work stops";
+  EXPECT_EQ(the_panel_system.find_panel("Temp Screen"), nullptr) << "the passing screen is gone again";
 }
 
 // ---- formations one command touches are siblings ------------------------------------------------------
