@@ -448,6 +448,12 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
        },
        // The game's map may turn the painted tile into shore; it changes either way.
        [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain != before; }},
+      {"paint a rectangle", VORSK_Main_View::MODE_PAINT_RECT,
+       [&](KVO_Static_Object*) {
+         g.interface_sub_value = other;
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain == other; }},
   };
   for (const Case& c : cases)
     for (bool alone : {false, true}) {
