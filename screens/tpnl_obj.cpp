@@ -793,6 +793,7 @@ tpnl_obj::Snapshot tpnl_obj::current() const {
     s.hit_points = displayed->hit_points;
     s.shield = displayed->shield;
     s.state = displayed->state;
+    s.gate_lock = displayed->get_gate_lock();
     if (game_seam::production_of) {
       const game_seam::Production w = game_seam::production_of(displayed);
       s.work_kind = w.kind, s.work_id = w.id, s.work_percent = w.percent, s.waiting_reason = w.waiting_reason;
@@ -858,7 +859,7 @@ int tpnl_obj::handle_idle() {
                        s.groups != snapshot.groups || s.state != snapshot.state ||
                        (s.amount != snapshot.amount && (s.amount <= 0 || snapshot.amount <= 0)) || construction_done ||
                        s.work_kind != snapshot.work_kind || s.work_id != snapshot.work_id ||
-                       s.waiting_reason != snapshot.waiting_reason;
+                       s.waiting_reason != snapshot.waiting_reason || s.gate_lock != snapshot.gate_lock;
   const bool again = rebuild || s.amount != snapshot.amount || s.hit_points != snapshot.hit_points ||
                      s.shield != snapshot.shield || s.selection_hp != snapshot.selection_hp ||
                      s.selection_shield != snapshot.selection_shield || s.work_percent != snapshot.work_percent ||

@@ -115,6 +115,7 @@ class tpnl_obj : public panel {
     int work_kind = 0, work_id = -1, work_percent = 0, waiting_reason = -1, construction = 100;
     size_t queue_length = 0;
     std::array<float, 7> combat{};
+    int32_t gate_lock = 0;   // a gate's lock changes its name line and its command
   };
   void take_snapshot();
   Snapshot current() const;

@@ -483,8 +483,13 @@ TEST_F(Played_Game_Screen, ALockedGateSaysSoAfterItsName) {
   } cases[] = {{8, 0, false}, {8, 1, true}, {6, 1, false}, {3, 1, false}};
   for (const Case& c : cases) {
     m->unit_class = c.unit_class;
+    // The panel's polling sees the lock change and draws again.
+    const int32_t before = b->get_gate_lock();
     b->set_gate_lock(c.lock);
-    screen->object_panel->set_redraw(1);
+    screen->object_panel->set_redraw(0);
+    platform::advance_manual_time(2100);
+    screen->object_panel->handle_idle();
+    EXPECT_EQ(screen->object_panel->redraw_level != 0, before != c.lock) << c.unit_class << " " << c.lock;
     Texts t;
     screen->object_panel->draw();
     EXPECT_EQ(t.has(locked), c.marked) << c.unit_class << " " << c.lock;

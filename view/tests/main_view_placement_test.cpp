@@ -240,20 +240,23 @@ TEST_F(Placement, objects_made_by_hand_take_the_held_variant_and_draw_the_next) 
     int16_t id;
     bool building;
   } cases[] = {{"a building", house, true}, {"a unit", unit_master, false}};
-  int x = 200;
+  int y = 300;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KVO_Master_Static_Object* m = player().get_master(c.id);
     m->flags |= 4;
     m->standing_sprite = frames8;
+    // Small enough that the row of them stands apart.
+    m->x_radius = m->y_radius = m->clearance_x = m->clearance_y = 0.3f;
     g.held_master = c.id;
     std::set<int> seen;
-    for (int i = 0; i < 10; ++i, x += 40) {
+    y += 100;
+    for (int i = 0, x = 150; i < 10; ++i, x += 50) {
       const int16_t held = int16_t(i % 8);
       g.held_variant = held;
       const size_t before = player().objects->listed().size();
       frame({});
-      click(1, x, 360);
+      click(1, x, y);
       ASSERT_EQ(player().objects->listed().size(), before + 1) << i;
       KVO_Static_Object* made = player().objects->listed().back();
       ASSERT_EQ(made->master->id, c.id);
