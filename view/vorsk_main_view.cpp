@@ -474,11 +474,7 @@ int VORSK_Main_View::apply_area_mark(int c0, int r0, int c1, int r1, int leave) 
     }
   } else if (player && player->get_master(g.held_master)) {
     // The editor lays the line at once.
-    const int dx = std::abs(c1 - c0), dy = std::abs(r1 - r0);
-    const int sx = c1 > c0 ? 1 : -1, sy = r1 > r0 ? 1 : -1;
-    if (dx == dy) place_line(c0, r0, c1, r1);
-    else if (dy < dx) place_line(c0, r0, c1, r0), place_line(c1, r0 + sy, c1, r1);
-    else place_line(c0, r0, c0, r1), place_line(c0 + sx, r1, c1, r1);
+    place_line(c0, r0, c1, r1);
     result = 1;
   }
   set_marked_area(-1, -1, -1, -1);
@@ -490,11 +486,10 @@ void VORSK_Main_View::place_line(int x0, int y0, int x1, int y1) {
   View_Game_State& g = view_game_state();
   KVO_Master_Static_Object* m = player ? player->get_master(g.held_master) : nullptr;
   if (!m) return;
-  const int sx = x1 > x0 ? 1 : x1 < x0 ? -1 : 0, sy = y1 > y0 ? 1 : y1 < y0 ? -1 : 0;
-  for (int x = x0, y = y0;; x += sx, y += sy) {
-    const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+  // The tiles the preview showed, each made where the placement test passes.
+  for (const Line_Tile& t : line_path(x0, y0, x1, y1)) {
+    const float px = float(t.x) + 0.5f, py = float(t.y) + 0.5f;
     if (m->check_placement(line_query(px, py)) == PLACE_FREE) player->make_object(g.held_master, px, py, 0);
-    if (x == x1 && y == y1) break;
   }
 }
 

@@ -315,3 +315,33 @@ TEST_F(Building_Placement, a_paint_drag_fills_the_rectangle_between_its_tiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the editor the line is laid at once, one object on the centre of every tile the ghosts
+// showed, and nothing is sent.
+TEST_F(Building_Placement, the_editor_lays_the_dragged_line_itself) {
+  const int16_t WALL = 72;
+  add_master(WALL, 6, frames8);
+  View_Game_State& g = view_game_state();
+  g.game_mode = 7;
+  g.held_master = WALL;
+  g.interface_mode = 21;
+  v->handle_mouse_down(1, 400, 300, 0, 0);
+  v->handle_mouse_move(520, 360, 0, 0);
+  int a, b, c, d;
+  ASSERT_TRUE(v->get_marked_area(a, b, c, d, 0));
+  std::set<std::pair<float, float>> expected;
+  for (const Tile& t : VORSK_Main_View::line_path(a, b, c, d)) expected.insert({float(t.x) + 0.5f, float(t.y) + 0.5f});
+  ASSERT_GE(expected.size(), 3u);
+  v->handle_mouse_up(1, 520, 360, 0, 0);
+  std::set<std::pair<float, float>> made;
+  for (KVO_Static_Object* o : player().objects->listed())
+    if (o && o->master && o->master->id == WALL) made.insert({o->x, o->y});
+  EXPECT_EQ(made, expected);
+  EXPECT_TRUE(sent().empty());
+  g.game_mode = 4;
+  g.interface_mode = 0;
+}
+
+}  // namespace
