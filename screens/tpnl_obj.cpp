@@ -2,6 +2,8 @@
 // mouse and help.
 #include "screens/tpnl_obj.h"
 
+#include "screens/text_format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/game_screen_seams.h"
+#include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/render_area.h"
 #include "world/kvo_game_world.h"
@@ -45,6 +48,18 @@ std::string master_name(const KVO_Master_Static_Object* m) {
   std::string t = id >= 1 ? text_of(id).substr(0, 100) : std::string();
   return t.empty() ? m->name : t;
 }
+
+}  // namespace
+
+std::string tpnl_obj::name_line(KVO_Static_Object* o) {
+  const KVO_Master_Static_Object* m = o ? o->master : nullptr;
+  const std::string name = master_name(m);
+  // A locked gate says so after its name.
+  if (m && m->unit_class == 8 && o->get_gate_lock() != 0) return format_text(text_of(20609), name.c_str());
+  return name;
+}
+
+namespace {
 
 int score_of(KVO_Player* p) { return p && p->victory ? p->victory->score_total : 0; }
 
@@ -340,7 +355,7 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
     if (dc.ok()) {
       dc.set_clip(has_clip_region ? &clip_region : nullptr);
       dc.select_font(font);
-      dc.text_out(X + L.name_x, Y + L.name_y, master_name(m), 0x22FE0B);
+      dc.text_out(X + L.name_x, Y + L.name_y, name_line(o), 0x22FE0B);
       KVO_Player* owner = o->owner;
       const bool construction = m && m->type_code == 80 && !production && o->state == 0;
       if (owner && owner->player_number != 0 && !garrison_shown && (owner != player || (!production && !construction))) {
@@ -778,6 +793,7 @@ tpnl_obj::Snapshot tpnl_obj::current() const {
     s.hit_points = displayed->hit_points;
     s.shield = displayed->shield;
     s.state = displayed->state;
+    s.gate_lock = displayed->get_gate_lock();
     if (game_seam::production_of) {
       const game_seam::Production w = game_seam::production_of(displayed);
       s.work_kind = w.kind, s.work_id = w.id, s.work_percent = w.percent, s.waiting_reason = w.waiting_reason;
@@ -843,7 +859,7 @@ int tpnl_obj::handle_idle() {
                        s.groups != snapshot.groups || s.state != snapshot.state ||
                        (s.amount != snapshot.amount && (s.amount <= 0 || snapshot.amount <= 0)) || construction_done ||
                        s.work_kind != snapshot.work_kind || s.work_id != snapshot.work_id ||
-                       s.waiting_reason != snapshot.waiting_reason;
+                       s.waiting_reason != snapshot.waiting_reason || s.gate_lock != snapshot.gate_lock;
   const bool again = rebuild || s.amount != snapshot.amount || s.hit_points != snapshot.hit_points ||
                      s.shield != snapshot.shield || s.selection_hp != snapshot.selection_hp ||
                      s.selection_shield != snapshot.selection_shield || s.work_percent != snapshot.work_percent ||

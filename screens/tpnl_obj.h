@@ -62,6 +62,8 @@ class tpnl_obj : public panel {
   KVO_Static_Object* get_object() const { return displayed; }
 
   // ---- the rules the displays follow, for their tests ----
+  // The object's name line: the prototype's name, with text 20609 round it for a locked gate.
+  static std::string name_line(KVO_Static_Object* o);
   // A value row's text by mode (empty: no text).
   static std::string value_text(int mode, int b, int c, int d, int e);
   // Value rows the layout row has room for.
@@ -113,6 +115,7 @@ class tpnl_obj : public panel {
     int work_kind = 0, work_id = -1, work_percent = 0, waiting_reason = -1, construction = 100;
     size_t queue_length = 0;
     std::array<float, 7> combat{};
+    int32_t gate_lock = 0;   // a gate's lock changes its name line and its command
   };
   void take_snapshot();
   Snapshot current() const;

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "media/kvo_tile_sprite_list.h"
+#include "media/kvo_sprite.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -31,6 +33,29 @@ int level_of(const KVO_Static_Object* o) { return o && o->master ? o->master->se
 int class_of(const KVO_Static_Object* o) { return o && o->master ? o->master->unit_class : -1; }
 
 }  // namespace
+
+int view_interface_rand() {
+  // xorshift, seeded from the clock once: the world's generator stays the simulation's alone,
+  // so a click between two steps never changes what the next step draws.
+  static uint32_t state = 0;
+  if (!state) state = uint32_t(platform::time_ms()) | 1u;
+  state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+  return int(state % 32768u);
+}
+
+bool has_placement_variants(const KVO_Master_Static_Object& m) { return (m.flags & 4) != 0; }
+
+int32_t placement_variant_count(const KVO_Master_Static_Object& m) {
+  const KVO_Sprite* s = m.standing_sprite;
+  if (!s) return 1;
+  if (s->frames_per_facet > 1) return s->frames_per_facet;
+  return std::max<int32_t>(s->facet_count, 1);
+}
+
+int16_t next_placement_variant(const KVO_Master_Static_Object& m) {
+  const int32_t count = placement_variant_count(m);
+  return int16_t(std::min(view_interface_rand() * count / 32767, count - 1));
+}
 
 KVO_Main_View::KVO_Main_View() {
   marker_sprites.fill(-1);
@@ -86,7 +111,8 @@ int KVO_Main_View::mouse_move_action(int x, int y, int, int) {
   View_Game_State& g = view_game_state();
   g.mouse_known = true, g.mouse_x = x, g.mouse_y = y;
   const int m = g.interface_mode;
-  if (m == 1 || m == 7 || m == 8) set_redraw(1);
+  // Previews follow the cursor (a line not yet dragged shows its first tile there).
+  if (m == 1 || m == 7 || m == 8 || m == 21) set_redraw(1);
   return 1;
 }
 
@@ -753,24 +779,55 @@ int KVO_Main_View::handle_right_up(int x, int y, int, int shift) {
 int KVO_Main_View::place_held_object(int x, int y, int leave) {
   View_Game_State& g = view_game_state();
   View_Pick_Result p;
-  if (!ground_point(x, y, p) || !player || g.held_master < 0) return 0;
+  if (!ground_point(x, y, p) || !player || !map || g.held_master < 0) return 0;
   KVO_Master_Static_Object* m = player->get_master(g.held_master);
   if (!m) return 0;
-  if (g.interface_mode == 1) {
-    player->send_place_object_command(g.held_master, p.x, p.y, 0);
-    if (leave) g.interface_mode = 0, g.interface_sub_value = 0;
+  const int mode = g.interface_mode;
+  if (mode == 8 && !world_edits_allowed()) return 0;
+  m->fit_to_map(p.x, p.y, *map, g.interface_sub_value == 3 ? 0 : 1);
+  int32_t blocking = -1;
+  Placement_Query q;
+  q.player = player, q.x = p.x, q.y = p.y, q.blocking_id = &blocking;
+  q.must_be_explored = mode == 8 ? 0 : 1;
+  q.check_objects = q.check_flat_objects = 1;
+  const int32_t placed = m->check_placement(q);
+  if (placed == PLACE_FREE) {
+    if (mode == 1) {
+      player->send_place_object_command(g.held_master, p.x, p.y, 0);
+      if (leave) g.interface_mode = 0, g.interface_sub_value = 0;
+      return 1;
+    }
+    if (mode != 8) return 0;
+    if (g.interface_sub_value == 1) {
+      if (!carried) return 0;
+      carried->set_position(p.x, p.y, 0);
+      set_redraw(1);
+      return 1;
+    }
+    KVO_Static_Object* made = player->make_object(g.held_master, p.x, p.y, 0);
+    if (!made) return 0;
+    if (has_placement_variants(*m)) {
+      if (auto* b = dynamic_cast<VORSK_Building_Object*>(made)) {
+        b->placement_variant = uint8_t(g.held_variant);
+        made->set_sprite_frame(b->placement_variant);
+      } else {
+        made->set_facet(uint8_t(g.held_variant));
+      }
+      g.held_variant = next_placement_variant(*m);
+    }
+    set_redraw(made->sprite && made->sprite->get_lowest_layer() == 0 ? 2 : 1);
     return 1;
   }
-  if (g.interface_mode != 8 || !world_edits_allowed()) return 0;
-  if (g.interface_sub_value == 1) {
-    if (!carried) return 0;
-    carried->set_position(p.x, p.y, 0);
-    set_redraw(1);
-    return 1;
+  // In the editor a blocked object goes into the one that blocks it (a unit into a building).
+  if (placed == PLACE_GARRISON && mode == 8) {
+    KVO_Static_Object* into = world ? world->get_object(blocking) : nullptr;
+    if (!into) return 0;
+    into = main_object(into);
+    if (KVO_Static_Object* made = player->make_object(g.held_master, p.x, p.y, 0)) made->enter_object(into, 1);
+    set_redraw(2);
+    return PLACE_GARRISON;
   }
-  if (!player->make_object(g.held_master, p.x, p.y, 0)) return 0;
-  set_redraw(2);
-  return 1;
+  return 0;
 }
 
 int KVO_Main_View::apply_area_mark(int, int, int, int, int) {

@@ -13,6 +13,15 @@
 
 struct KVO_Tile_Sprite;
 class KVO_Player;
+class KVO_Master_Static_Object;
+
+// The interface's own random numbers, 0..32767 (placement variants): never the world's.
+int view_interface_rand();
+// A prototype with placement variants (flag bit 2) has as many as its standing picture has
+// frames, or facets when it has one frame; the next one to place is drawn at random.
+bool has_placement_variants(const KVO_Master_Static_Object& m);
+int32_t placement_variant_count(const KVO_Master_Static_Object& m);
+int16_t next_placement_variant(const KVO_Master_Static_Object& m);
 
 // Pick result codes.
 constexpr int MAIN_PICK_NOTHING = '2', MAIN_PICK_GROUND = '3', MAIN_PICK_OBJECT = '4';

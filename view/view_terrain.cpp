@@ -412,11 +412,12 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   }
   // The building being placed follows the cursor as a ghost.
   const int32_t mode = view_game_state().interface_mode;
-  if (mode == 1 || mode == 7 || mode == 8) {
+  if (mode == 1 || mode == 7 || mode == 8 || mode == 21) {
     shape_draw_deferred = 1;
     shape_draw_list = current_list.get();
     shape_draw_list_add = &record_sink;
-    draw_placement_preview();
+    if (mode == 21) draw_mode_21_overlay();
+    else draw_placement_preview();
     shape_draw_flags = 0;
     shape_draw_object_id = -1;
     shape_draw_deferred = 0;

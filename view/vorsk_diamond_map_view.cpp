@@ -23,10 +23,13 @@
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_world.h"
 
 namespace {
 
 uint32_t now_ms() { return uint32_t(platform::time_ms()); }
+
+constexpr int LUMICORE_HOLDER = 104;
 
 int class_of(const KVO_Static_Object* o) { return o->master ? o->master->unit_class : -1; }
 int master_of(const KVO_Static_Object* o) { return o->master ? o->master->id : -1; }
@@ -379,6 +382,12 @@ void VORSK_Diamond_Map_View::draw_object(KVO_Static_Object* o, uint8_t c1, uint8
     if (o->type_code == 80 && o->state == 0 && o->owner && o->owner != player && !o->owner->is_ally(player->player_number))
       return;
     if (m == 276) kind = 4;
+    // While a team's hold of every lumicore counts down, the buildings that hold them stand out.
+    if (m == LUMICORE_HOLDER) {
+      auto* b = dynamic_cast<VORSK_Building_Object*>(o);
+      auto* w = dynamic_cast<VORSK_World*>(world);
+      if (b && w && b->held_class28_count > 0 && w->lumicore_flags[3]) kind = 4;
+    }
   }
   draw_blip(tx, ty, c, kind, o);
 }

@@ -18,6 +18,7 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
+#include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -174,6 +175,44 @@ int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
   return 1;
 }
 
+// ---- painting the map (mode 124) -----------------------------------------------------------
+
+void VORSK_Main_View::draw() {
+  if (view_game_state().interface_mode == MODE_PAINT_RECT) mark_area_at_cursor();
+  KVO_Main_View::draw();
+}
+
+int VORSK_Main_View::handle_left_down(int x, int y, int ctrl, int shift) {
+  // Painting changes the world outside the commands: alone or in the editor only.
+  if (view_game_state().interface_mode == MODE_PAINT_RECT && gate() && !paused() && world_edits_allowed()) {
+    if (player && player->selection_count > 0) {
+      player->clear_selection();
+      set_redraw(1);
+    }
+    mouse_drag_start(9, x, y, 0, 0);
+    return 1;
+  }
+  return KVO_Main_View::handle_left_down(x, y, ctrl, shift);
+}
+
+int VORSK_Main_View::drag_area_action(int x0, int y0, int x1, int y1, int phase) {
+  const int32_t from_c = drag_column, from_r = drag_row;
+  const int r = view::drag_area_action(x0, y0, x1, y1, phase);
+  const View_Game_State& g = view_game_state();
+  if (r && phase && map && g.interface_mode == MODE_PAINT_RECT && world_edits_allowed()) {
+    // The rectangle between the drag's last tile and this one takes the chosen terrain.
+    KVO_Terrain_Rect_Request q;
+    q.x0 = int16_t(std::min(from_c, drag_column)), q.x1 = int16_t(std::max(from_c, drag_column));
+    q.y0 = int16_t(std::min(from_r, drag_row)), q.y1 = int16_t(std::max(from_r, drag_row));
+    q.terrain = uint8_t(g.interface_sub_value);
+    q.set_flag = 1;
+    q.world = world;
+    if (g.interface_sub_value >= 0 && g.interface_sub_value < KVO_Terrain_Entry::TABLE_SIZE) map->set_terrain_rect(q);
+    set_redraw(2);
+  }
+  return r;
+}
+
 // ---- gather points and patrols ----------------------------------------------------------------
 
 int VORSK_Main_View::gather_point(int x, int y) {
@@ -262,9 +301,9 @@ int VORSK_Main_View::order_to_building_site(int x, int y) {
   int done = 0;
   if (last && m && ground_point(x, y, p) && map) {
     m->fit_to_map(p.x, p.y, *map, 0);
-    Placement_Query q;
-    q.player = player, q.x = p.x, q.y = p.y, q.must_be_explored = 1;
-    if (m->check_placement(q) == 0) {
+    Placement_Query q = building_query(p.x, p.y);
+    q.ignore = last;
+    if (m->check_placement(q) == PLACE_FREE) {
       Selection s = selection_of(player, 0, false);
       std::vector<KVO_Static_Object*> builders;
       for (KVO_Static_Object* o : s.objects)
@@ -282,6 +321,14 @@ int VORSK_Main_View::order_to_building_site(int x, int y) {
   return done;
 }
 
+Placement_Query VORSK_Main_View::building_query(float x, float y) const {
+  // The test the build command makes, so the ghost and the click agree with what it accepts.
+  Placement_Query q;
+  q.player = player, q.x = x, q.y = y, q.must_be_explored = 1, q.check_elevation = 1, q.check_objects = 1,
+  q.check_flat_objects = 1, q.use_clearance = 1;
+  return q;
+}
+
 int VORSK_Main_View::place_held_object(int x, int y, int leave) {
   View_Game_State& g = view_game_state();
   if (g.interface_mode != 7) return KVO_Main_View::place_held_object(x, y, 1);
@@ -291,12 +338,13 @@ int VORSK_Main_View::place_held_object(int x, int y, int leave) {
   KVO_Master_Static_Object* m = gp->get_master(g.held_master);
   if (!m) return 0;
   m->fit_to_map(p.x, p.y, *map, 0);
-  Placement_Query q;
-  q.player = player, q.x = p.x, q.y = p.y, q.must_be_explored = 1;
-  if (m->check_placement(q) != 0) return 0;
+  if (m->check_placement(building_query(p.x, p.y)) != PLACE_FREE) return 0;
   const int16_t held = g.held_master;
   if (leave || held == 621) reset_mode();
-  return gp->send_build(held, p.x, p.y, g.held_variant) ? 1 : 0;
+  if (!gp->send_build(held, p.x, p.y, g.held_variant)) return 0;
+  // Placing more: the next building takes another of the prototype's variants.
+  if (g.interface_mode == 7 && has_placement_variants(*m)) g.held_variant = next_placement_variant(*m);
+  return 1;
 }
 
 uint32_t VORSK_Main_View::preview_flags(bool placeable, uint32_t t) {
@@ -304,6 +352,28 @@ uint32_t VORSK_Main_View::preview_flags(bool placeable, uint32_t t) {
   const uint32_t step = (t / 128) % 8;
   const uint32_t k = (t & 512) ? 44 - step : 36 + step;
   return k * 16 + 9;
+}
+
+void VORSK_Main_View::draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags) {
+  if (!m.standing_sprite || !map) return;
+  const int col = std::clamp(int(x), 0, map->width - 1), row = std::clamp(int(y), 0, map->height - 1);
+  KVO_Tile* t = map->get_tile(col, row);
+  if (!t) return;
+  // The picture stands where an object at the point would: the tile's corner in the
+  // frame's pixels, raised by its elevation, plus the point's offset inside the tile.
+  float u = 0;
+  int v = 0;
+  const float fx = x - float(col), fy = y - float(row);
+  kvo_ground_offset(t->shape_type, fx, fy, u, v);
+  const float hw = map->tile_half_width, hh = map->tile_half_height;
+  const int32_t sx = t->screen_x - view_origin_x, sy = t->screen_y - view_origin_y + t->elevation * half_height;
+  const int32_t dx = sprite_float_to_int((fx + fy) * hw);
+  const int32_t dy = sprite_float_to_int((float(v) + fy + 1 - fx - (float(t->elevation) + u)) * hh);
+  shape_draw_flags = flags;
+  shape_draw_object_id = -1;
+  shape_draw_row = sy + dy;
+  m.standing_sprite->draw(0, frame, sx + dx, sy + dy, sx + dx, sy + dy, player->display_color, get_draw_area(), 0, 0);
+  shape_draw_flags = 0;
 }
 
 void VORSK_Main_View::draw_placement_preview() {
@@ -315,28 +385,83 @@ void VORSK_Main_View::draw_placement_preview() {
   if (g.mouse_x < clip.left || g.mouse_x > clip.right || g.mouse_y < clip.top || g.mouse_y > clip.bottom) return;
   View_Pick_Result p;
   if (!ground_point(g.mouse_x, g.mouse_y, p)) return;
+  // A gate turns to the walls beside it; the one that fits is what the click then builds.
+  if (g.game_mode != 7) {
+    const int16_t fits = wall_variant_at(*map, m->id, m->unit_class, int32_t(p.x), int32_t(p.y));
+    if (fits != m->id)
+      if (KVO_Master_Static_Object* other = player->get_master(fits); other && other->standing_sprite) {
+        g.held_master = fits, g.held_variant = 0;
+        m = other;
+      }
+  }
   m->fit_to_map(p.x, p.y, *map, 1);
-  const int col = std::clamp(int(p.x), 0, map->width - 1), row = std::clamp(int(p.y), 0, map->height - 1);
-  KVO_Tile* t = map->get_tile(col, row);
-  if (!t) return;
+  const uint32_t flags = preview_flags(m->check_placement(building_query(p.x, p.y)) == PLACE_FREE, world->world_time());
+  draw_ghost(*m, p.x, p.y, has_placement_variants(*m) ? g.held_variant : 0, flags);
+  // The building's annexes stand at their offsets, tinted alike.
+  if (auto* b = dynamic_cast<VORSK_Master_Building_Object*>(m))
+    for (const Annex& a : b->annexes)
+      if (KVO_Master_Static_Object* am = a.id >= 0 ? player->get_master(a.id) : nullptr)
+        draw_ghost(*am, p.x + a.x, p.y + a.y, 0, flags);
+}
+
+std::vector<VORSK_Main_View::Line_Tile> VORSK_Main_View::line_path(int x0, int y0, int x1, int y1) {
+  std::vector<Line_Tile> out;
+  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  const int sx = x1 > x0 ? 1 : x1 < x0 ? -1 : 0, sy = y1 > y0 ? 1 : y1 < y0 ? -1 : 0;
+  // One run from (ax, ay) to (bx, by), its inner tiles in the run's frame.
+  auto run = [&](int ax, int ay, int bx, int by, int frame) {
+    const int rx = bx > ax ? 1 : bx < ax ? -1 : 0, ry = by > ay ? 1 : by < ay ? -1 : 0;
+    for (int x = ax, y = ay;; x += rx, y += ry) {
+      out.push_back({x, y, frame});
+      if (x == bx && y == by) break;
+    }
+  };
+  if (dx == dy) {
+    run(x0, y0, x1, y1, sx == sy ? 3 : 4);
+  } else if (dx > dy) {
+    run(x0, y0, x1, y0, 1);
+    if (y1 != y0) run(x1, y0 + sy, x1, y1, 0);
+  } else {
+    run(x0, y0, x0, y1, 0);
+    if (x1 != x0) run(x0 + sx, y1, x1, y1, 1);
+  }
+  // The two ends and the corner take the end frame.
+  out.front().frame = out.back().frame = 2;
+  if (dx != dy && dx && dy) {
+    const int cx = dx > dy ? x1 : x0, cy = dx > dy ? y0 : y1;
+    for (Line_Tile& t : out)
+      if (t.x == cx && t.y == cy) t.frame = 2;
+  }
+  return out;
+}
+
+void VORSK_Main_View::draw_mode_21_overlay() {
+  View_Game_State& g = view_game_state();
+  if (!player || !map || !world || g.held_master < 0) return;
+  KVO_Master_Static_Object* m = player->get_master(g.held_master);
+  if (!m || !m->standing_sprite) return;
+  int c0, r0, c1, r1;
+  if (!get_marked_area(c0, r0, c1, r1, 0)) {
+    // Nothing marked yet: the tile under the cursor.
+    View_Pick_Result p;
+    const ui::Rect& clip = get_clip_rect();
+    if (!g.mouse_known || g.mouse_x < clip.left || g.mouse_x > clip.right || g.mouse_y < clip.top ||
+        g.mouse_y > clip.bottom || !ground_point(g.mouse_x, g.mouse_y, p))
+      return;
+    c0 = c1 = int(p.x), r0 = r1 = int(p.y);
+  }
+  const uint32_t t = world->world_time();
+  for (const Line_Tile& tile : line_path(c0, r0, c1, r1)) {
+    const float x = float(tile.x) + 0.5f, y = float(tile.y) + 0.5f;
+    draw_ghost(*m, x, y, tile.frame, preview_flags(m->check_placement(line_query(x, y)) == PLACE_FREE, t));
+  }
+}
+
+Placement_Query VORSK_Main_View::line_query(float x, float y) const {
+  // The test the line command makes at each tile's centre.
   Placement_Query q;
-  q.player = player, q.x = p.x, q.y = p.y, q.must_be_explored = 1;
-  const bool placeable = m->check_placement(q) == 0;
-  // The picture stands where an object at the point would: the tile's corner in the
-  // frame's pixels, raised by its elevation, plus the point's offset inside the tile.
-  float u = 0;
-  int v = 0;
-  const float fx = p.x - float(col), fy = p.y - float(row);
-  kvo_ground_offset(t->shape_type, fx, fy, u, v);
-  const float hw = map->tile_half_width, hh = map->tile_half_height;
-  const int32_t sx = t->screen_x - view_origin_x, sy = t->screen_y - view_origin_y + t->elevation * half_height;
-  const int32_t dx = sprite_float_to_int((fx + fy) * hw);
-  const int32_t dy = sprite_float_to_int((float(v) + fy + 1 - fx - (float(t->elevation) + u)) * hh);
-  shape_draw_flags = preview_flags(placeable, world->world_time());
-  shape_draw_object_id = -1;
-  shape_draw_row = sy + dy;
-  m->standing_sprite->draw(0, 0, sx + dx, sy + dy, sx + dx, sy + dy, player->display_color, get_draw_area(), 0, 0);
-  shape_draw_flags = 0;
+  q.player = player, q.x = x, q.y = y, q.must_be_explored = 1, q.check_objects = 1, q.check_flat_objects = 1;
+  return q;
 }
 
 int VORSK_Main_View::apply_area_mark(int c0, int r0, int c1, int r1, int leave) {
@@ -347,10 +472,25 @@ int VORSK_Main_View::apply_area_mark(int c0, int r0, int c1, int r1, int leave) 
       result = gp->send_build_line(g.held_master, float(c0), float(r0), float(c1), float(r1)) ? 1 : 0;
       if (leave) reset_mode();
     }
+  } else if (player && player->get_master(g.held_master)) {
+    // The editor lays the line at once.
+    place_line(c0, r0, c1, r1);
+    result = 1;
   }
   set_marked_area(-1, -1, -1, -1);
   set_redraw(1);
   return result;
+}
+
+void VORSK_Main_View::place_line(int x0, int y0, int x1, int y1) {
+  View_Game_State& g = view_game_state();
+  KVO_Master_Static_Object* m = player ? player->get_master(g.held_master) : nullptr;
+  if (!m) return;
+  // The tiles the preview showed, each made where the placement test passes.
+  for (const Line_Tile& t : line_path(x0, y0, x1, y1)) {
+    const float px = float(t.x) + 0.5f, py = float(t.y) + 0.5f;
+    if (m->check_placement(line_query(px, py)) == PLACE_FREE) player->make_object(g.held_master, px, py, 0);
+  }
 }
 
 // ---- the double click -------------------------------------------------------------------------

@@ -453,3 +453,50 @@ TEST_F(Played_Game_Screen, TheMarketTradesThroughItsButtonsAndTheCommandStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gate that is locked says so after its name (text 20609 round the name); unlocked, or any
+// building that is no gate, shows the name alone.
+TEST_F(Played_Game_Screen, ALockedGateSaysSoAfterItsName) {
+  auto* b = find<VORSK_Building_Object>(109);
+  ASSERT_NE(b, nullptr);
+  KVO_Master_Static_Object* m = me->get_master(109);
+  ASSERT_NE(m, nullptr);
+  const int16_t saved_class = m->unit_class;
+  show(b);
+  std::string name;
+  {
+    Texts t;
+    screen->object_panel->draw();
+    name = tpnl_obj::name_line(b);
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(t.has(name));
+  }
+  std::string locked = text_of(20609);
+  ASSERT_NE(locked.find("%s"), std::string::npos);
+  locked.replace(locked.find("%s"), 2, name);
+  struct Case {
+    int16_t unit_class;
+    int32_t lock;
+    bool marked;
+  } cases[] = {{8, 0, false}, {8, 1, true}, {6, 1, false}, {3, 1, false}};
+  for (const Case& c : cases) {
+    m->unit_class = c.unit_class;
+    // The panel's polling sees the lock change and draws again.
+    const int32_t before = b->get_gate_lock();
+    b->set_gate_lock(c.lock);
+    screen->object_panel->set_redraw(0);
+    platform::advance_manual_time(2100);
+    screen->object_panel->handle_idle();
+    EXPECT_EQ(screen->object_panel->redraw_level != 0, before != c.lock) << c.unit_class << " " << c.lock;
+    Texts t;
+    screen->object_panel->draw();
+    EXPECT_EQ(t.has(locked), c.marked) << c.unit_class << " " << c.lock;
+    EXPECT_EQ(t.has(name), !c.marked) << c.unit_class << " " << c.lock;
+  }
+  b->set_gate_lock(0);
+  m->unit_class = saved_class;
+}
+
+}  // namespace

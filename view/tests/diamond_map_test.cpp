@@ -13,12 +13,14 @@
 #include "app/core/bitmap_file.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_tile_sprite_list.h"
+#include "objects/vorsk_building_object.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "units/groups/kvo_formation.h"
 #include "view/tests/main_view_fixture.h"
 #include "view/vorsk_diamond_map_view.h"
 #include "world/kvo_visible_map.h"
+#include "world/vorsk_world.h"
 
 namespace {
 
@@ -476,3 +478,39 @@ TEST_F(Mini_Map, military_mode_shows_formation_members_by_the_formation_type) {
 }
 
 }  // namespace
+
+// While a team's hold of every lumicore counts down, the buildings that hold lumicores stand
+// out on the mini-map (the white-ringed blip); a building without any, or no countdown, shows
+// the plain blip.
+TEST_F(Mini_Map, buildings_holding_lumicores_stand_out_while_the_countdown_runs) {
+  constexpr int16_t HOLDER = 104;
+  auto& table = player().masters;
+  int16_t house = -1;
+  for (auto& m : table)
+    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
+  ASSERT_GE(house, 0);
+  if (table.size() <= size_t(HOLDER)) table.resize(size_t(HOLDER) + 1);
+  table[size_t(HOLDER)].reset(table[size_t(house)]->clone());
+  table[size_t(HOLDER)]->id = HOLDER;
+  table[size_t(HOLDER)]->minimap_mode = 3;
+  VORSK_World& w = *r.review->world;
+  const int tx = w.map->width - 8, ty = 6;
+  auto* b = dynamic_cast<VORSK_Building_Object*>(make(1, HOLDER, float(tx) + 0.5f, float(ty) + 0.5f));
+  ASSERT_NE(b, nullptr);
+  int px = 0, py = 0;
+  ASSERT_TRUE(mini.tile_point(tx, ty, px, py));
+  struct Case {
+    int32_t held;
+    uint8_t countdown;
+    bool ringed;
+  } cases[] = {{0, 0, false}, {2, 0, false}, {0, 1, false}, {2, 1, true}, {1, 1, true}};
+  for (const Case& c : cases) {
+    b->held_class28_count = c.held;
+    w.lumicore_flags[3] = c.countdown;
+    mini.set_redraw(2);
+    mini.draw();
+    EXPECT_EQ(screen(px - 2, py - 2) == 255, c.ringed) << c.held << " " << int(c.countdown);
+    EXPECT_EQ(screen(px + 3, py + 3) == 0, c.ringed) << c.held << " " << int(c.countdown);
+  }
+  w.lumicore_flags[3] = 0;
+}

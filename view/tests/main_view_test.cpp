@@ -411,6 +411,7 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
   ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
   KVO_Map& map = *r.review->world->map;
   const int tx = int(ground.x), ty = int(ground.y);
+  ASSERT_FALSE(tx == 24 && ty == 24) << "the cases move a unit away from 24.5, 24.5";
   int other = -1;
   for (int y = 0; y < map.height && other < 0; ++y)
     for (int x = 0; x < map.width && other < 0; ++x)
@@ -433,7 +434,10 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
          v->handle_mouse_move(600, 450, 0, 0);
          v->handle_mouse_up(1, 600, 450, 0, 0);
        },
-       [&](KVO_Static_Object* u) { return u->x == ground.x && u->y == ground.y && u->state == 2 && g.interface_mode == 15; }},
+       // Put down at the centre of the tile under the point (the placement grid).
+       [&](KVO_Static_Object* u) {
+         return u->x == float(tx) + 0.5f && u->y == float(ty) + 0.5f && u->state == 2 && g.interface_mode == 15;
+       }},
       {"move", 18,
        [&](KVO_Static_Object*) {
          v->handle_mouse_down(1, 348, 224, 0, 0);
@@ -448,6 +452,12 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
        },
        // The game's map may turn the painted tile into shore; it changes either way.
        [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain != before; }},
+      {"paint a rectangle", VORSK_Main_View::MODE_PAINT_RECT,
+       [&](KVO_Static_Object*) {
+         g.interface_sub_value = other;
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain == other; }},
   };
   for (const Case& c : cases)
     for (bool alone : {false, true}) {
