@@ -193,7 +193,7 @@ void VorskPopUpHelp::set_border_type(int type) { border_type = type; }
 void VorskPopUpHelp::draw() {
   if (!render_area || !active) return;
   if (ui::area_lock(render_area, "VorskPopUpHelp::draw")) {
-    ui::area_fill(render_area, {x, y, x + width - 1, y + height - 1}, color);
+    ui::area_fill(render_area, {x, y, x + width - 1, y + height - 1}, colour);
     ui::area_unlock(render_area);
   }
   if (text) text->draw();
@@ -471,7 +471,7 @@ bool VorskTechHelpScreen::select_civilization(int c) {
 
 // ---- drawing ----------------------------------------------------------------------------------
 
-void VorskTechHelpScreen::draw_background() {
+void VorskTechHelpScreen::draw_background_art() {
   if (!ui::area_lock(render_area, "VorskTechHelpScreen::draw_background_art")) return;
   if (back) {
     for (int cx = 0; cx < layout.width; cx += std::max(1, back_width))
@@ -622,7 +622,7 @@ void VorskTechHelpScreen::draw_highlight() {
 void VorskTechHelpScreen::draw() {
   if (!layout.valid || !render_area || !active) return;
   ui::area_set_clip(render_area, {x, y, x + width - 1, y + height - 1});
-  draw_background();
+  draw_background_art();
   const ui::Rect view{x, y, x + width - 1, y + height - 1};
   auto visible = [&](const Node& n) {
     const int sx = to_screen_x(n.x), sy = to_screen_y(n.y);
