@@ -280,11 +280,15 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_FALSE(s->names[0]->get_active());
   EXPECT_FALSE(s->cells[0][0]->get_active());
   EXPECT_TRUE(s->timeline_area->get_active());
+  ASSERT_NE(s->timeline, nullptr);
+  EXPECT_TRUE(s->timeline->get_active());
+  EXPECT_EQ(s->timeline->players, 4) << "Gaia and the three players";
+  EXPECT_GT(s->timeline->column_count, 0);
   s->draw();
-  // It plots every player's history in the player's colour.
+  // The timeline panel plots every player's history in the player's colour.
   KVO_Draw_Area* area = game->main_render_area();
   for (int r = 0; r < 3; ++r) {
-    const uint8_t colour = uint8_t(32 + 16 * std::clamp(s->colours[size_t(r)], 0, 7) + 10);
+    const uint8_t colour = s->timeline->get_player_color(r + 1, 0);
     int plotted = 0;
     ASSERT_TRUE(area->lock("test"));
     for (int y = 0; y < area->height; ++y)
@@ -296,6 +300,7 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   pnl_txt* tab3 = s->tabs[2];
   s->handle_mouse_down(1, tab3->get_x() + 5, tab3->get_y() + 5, 0, 0);
   EXPECT_EQ(s->tab, 3);
+  EXPECT_FALSE(s->timeline->get_active()) << "the timeline shows on its own tab only";
   // Continue: the menus, the world emptied.
   click(s->continue_button);
   ui::flush_deferred_destroys();
