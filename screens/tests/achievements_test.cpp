@@ -17,6 +17,7 @@
 #include "screens/achievement_stats.h"
 #include "screens/game_start_seam.h"
 #include "screens/menu_dialog.h"
+#include "screens/tpnl_tml.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_achievements.h"
 #include "screens/vorsk_screen_game.h"
