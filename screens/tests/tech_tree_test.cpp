@@ -1,0 +1,340 @@
+// The technology tree screen on the default world: the columns and cells of the default
+// tree, what each picture shows for a player's progress and without a player, scrolling,
+// the pop-up help, and opening and leaving it over a real game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/game_start_rules.h"
+#include "app/vorsk_game.h"
+#include "platform/clock.h"
+#include "screens/game_start_seam.h"
+#include "screens/tech_help_layout.h"
+#include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_game.h"
+#include "screens/vorsk_tech_help_screen.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_txt.h"
+#include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_tech_tree.h"
+#include "world/vorsk_world.h"
+
+namespace {
+
+using namespace tech_help;
+
+TEST(Tech_Help_Layout, ScaleByScreenHeight) {
+  const std::pair<int, float> cases[] = {{480, 1.0f}, {600, 1.0f},        {601, 1.28f}, {768, 1.28f},
+                                         {769, 1.7066667f}, {1024, 1.7066667f}, {1200, 2.0f}, {1600, 2.0f},
+                                         {1601, 1.0f}};
+  for (const auto& [h, s] : cases) EXPECT_FLOAT_EQ(layout_scale(h), s) << h;
+}
+
+TEST(Tech_Help_Layout, KeyAndEdgeStepsGrowWithTimeUpToTheCap) {
+  const std::pair<uint32_t, int> cases[] = {{0, 0}, {26, 0}, {27, 32}, {53, 32}, {54, 64}, {108, 128}, {270, 128}};
+  for (const auto& [ms, px] : cases) EXPECT_EQ(VorskTechHelpScreen::scroll_step(ms), px) << ms;
+}
+
+class Tech_Tree_Screen : public Front_Door {
+ protected:
+  void SetUp() override {
+    Front_Door::SetUp();
+    if (IsSkipped()) return;
+    was_manual = platform::manual_clock_active();
+  }
+  void TearDown() override {
+    ui::destroy_panel(VorskTechHelpScreen::NAME);
+    ui::flush_deferred_destroys();
+    Front_Door::TearDown();
+    if (!was_manual) platform::use_real_clock();
+  }
+  // A game alone against one computer player on a small land map.
+  bool start_game() {
+    if (!start()) return false;
+    if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
+    game->set_single_player(1);
+    game->set_multiplayer(0);
+    game->set_game_type(0);
+    game->set_map_type(14);
+    game->set_map_dimensions(64, 64, 8);
+    game->set_number_players(2);
+    game->random_map_seed = 3;
+    Game_Start_Services& s = game_start_services();
+    s.set_player_state(1, game_start::SLOT_HUMAN);
+    s.set_player_state(2, game_start::SLOT_COMPUTER);
+    for (int p = 3; p <= 8; ++p) s.set_player_state(p, 0);
+    if (s.start_game(*game) != Game_Start_Services::STARTED) return false;
+    ui::flush_deferred_destroys();
+    game_screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    return game_screen != nullptr;
+  }
+  VORSK_World* world() { return dynamic_cast<VORSK_World*>(game->world); }
+  VORSK_Player* me() { return dynamic_cast<VORSK_Player*>(game->world->get_player(game->world->local_player)); }
+  VorskTechHelpScreen* screen() {
+    return dynamic_cast<VorskTechHelpScreen*>(the_panel_system.find_panel(VorskTechHelpScreen::NAME));
+  }
+  // Each picture of the layout by (kind, id): its state and place.
+  struct Seen {
+    int state, column, band, row, x, y;
+  };
+  static std::map<std::pair<int, int>, Seen> pictures(const Layout& l) {
+    std::map<std::pair<int, int>, Seen> out;
+    for (const Column& c : l.columns) {
+      if (c.main == 1) out[{KIND_BUILDING, c.building}] = {c.node.state, c.index, -1, -1, c.node.x, c.node.y};
+      for (int i = 0; i < CELLS; ++i) {
+        const Cell& cell = c.cells[size_t(i)];
+        if (cell.kind == KIND_UNIT || cell.kind == KIND_RESEARCH)
+          out[{cell.kind, cell.id}] = {cell.node.state, c.index, i / ROWS, i % ROWS, cell.node.x, cell.node.y};
+      }
+    }
+    return out;
+  }
+  void click(pnl_btn* b) {
+    ui::Dispatch_Guard guard;
+    b->get_parent()->action(b, 1, 0, 0);
+  }
+  VORSK_Screen_Game* game_screen = nullptr;
+  bool was_manual = true;
+};
+
+TEST_F(Tech_Tree_Screen, TheDefaultTreeInColumnsAndAgeBands) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  const Layout& l = s->layout;
+  ASSERT_TRUE(l.valid);
+  // The barracks and the command centre hold four item columns each; the house and the
+  // four stores one; in the screen's order of buildings.
+  std::vector<int> order;
+  for (const Column& c : l.columns) order.push_back(c.building);
+  EXPECT_EQ(order, (std::vector<int>{12, 12, 12, 12, 70, 109, 109, 109, 109, 584, 323, 562, 68}));
+  EXPECT_EQ(l.age_ids, (std::vector<int>{1, 2, 3, 4}));
+  const auto seen = pictures(l);
+  struct Place {
+    int kind, id, column, band, row;
+  } const places[] = {
+      {KIND_BUILDING, 12, 1, -1, -1},  {KIND_BUILDING, 109, 6, -1, -1},  {KIND_BUILDING, 70, 4, -1, -1},
+      {KIND_UNIT, 74, 0, 0, 0},        {KIND_UNIT, 75, 0, 2, 0},         // the soldier's upgrade two ages on
+      {KIND_UNIT, 100, 1, 0, 0},       {KIND_UNIT, 101, 1, 1, 0},        {KIND_UNIT, 4, 2, 1, 0},
+      {KIND_RESEARCH, 5, 3, 1, 0},     {KIND_UNIT, 83, 5, 0, 0},         {KIND_RESEARCH, 1, 6, 0, 0},
+      {KIND_RESEARCH, 2, 6, 1, 0},     // the next age below the first, in its column
+      {KIND_UNIT, 13, 7, 0, 0},        {KIND_RESEARCH, 4, 8, 0, 0},
+  };
+  for (const Place& p : places) {
+    auto it = seen.find({p.kind, p.id});
+    ASSERT_NE(it, seen.end()) << p.kind << "/" << p.id;
+    EXPECT_EQ(it->second.column, p.column) << p.id;
+    EXPECT_EQ(it->second.band, p.band) << p.id;
+    EXPECT_EQ(it->second.row, p.row) << p.id;
+  }
+  EXPECT_EQ(seen.size(), std::size(places) + 4) << "the four stores besides";
+  // The soldier's chain crosses the age between: that cell is blocked, and the veteran
+  // hangs on the soldier.
+  EXPECT_EQ(l.columns[0].cells[size_t(Column::cell_index(1, 0))].kind, KIND_BLOCKED);
+  const Cell& veteran = l.columns[0].cells[size_t(Column::cell_index(2, 0))];
+  EXPECT_EQ(veteran.chain.predecessor, 74);
+  EXPECT_EQ(veteran.chain.connected, 1);
+  const Cell& iron_age = l.columns[6].cells[size_t(Column::cell_index(1, 0))];
+  EXPECT_EQ(iron_age.chain.predecessor, 1);
+  EXPECT_EQ(l.columns[6].cells[0].chain.building_link, 1);
+  // Bands: the barracks is built after the centre in the first age, so that age holds two
+  // building levels and the soldier below them.
+  EXPECT_EQ(l.band_top[0], 0);
+  EXPECT_EQ(l.band_top[1], 7 + 3 * STEP);
+  EXPECT_EQ(l.band_top[2], l.band_top[1] + 7 + STEP);
+  EXPECT_EQ(l.band_top[3], l.band_top[2] + 7 + STEP);
+  EXPECT_EQ(l.height, l.band_top[3] + 7);
+  // Columns 67 apart, 20 more at each new building; a picture of an even-width building
+  // sits between its two middle columns.
+  const int L = s->metrics.left_art;
+  EXPECT_EQ(l.columns[0].x, L + 20);
+  EXPECT_EQ(l.columns[4].x, L + 4 * PITCH + 40);
+  EXPECT_EQ(l.columns[12].x, L + 12 * PITCH + 140);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 12}).x, l.columns[1].x + 33);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 70}).x, l.columns[4].x);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 109}).y, 6);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 12}).y, 6 + STEP);
+  EXPECT_EQ(seen.at({KIND_UNIT, 74}).y, 6 + 2 * STEP) << "below the barracks' two levels";
+  EXPECT_EQ(seen.at({KIND_UNIT, 101}).y, l.band_top[1] + 6);
+  EXPECT_EQ(l.width, 13 * PITCH + s->metrics.strip + L + 140 + 3);
+  // Labels split at their line break.
+  const Node* centre = l.node(l.find_node(109, KIND_BUILDING));
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->line1, "Command");
+  EXPECT_EQ(centre->line2, "Centre");
+  // Every picture is found where it is drawn, bounds inclusive.
+  for (const auto& [key, p] : seen) {
+    const Node_Ref at = l.find_node_at(p.x + TILE, p.y + TILE);
+    const Node* n = l.node(at);
+    ASSERT_NE(n, nullptr) << key.second;
+    EXPECT_EQ(n->id, key.second);
+  }
+  EXPECT_FALSE(l.node(l.find_node_at(0, 0))) << "the left art holds no picture";
+}
+
+TEST_F(Tech_Tree_Screen, EachPictureShowsThePlayersProgress) {
+  ASSERT_TRUE(start_game());
+  VORSK_Player* p = me();
+  ASSERT_NE(p, nullptr);
+  const int civ = static_cast<KVO_Player*>(p)->civilization;
+  ASSERT_TRUE(civ == 1 || civ == 2);
+  // The other people's own fighter is never this people's.
+  const int own = civ == 1 ? 100 : 101, other = civ == 1 ? 101 : 100;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::map<std::pair<int, int>, int> states;
+  };
+  const Step steps[] = {
+      {"at the start", [] {},
+       {{{KIND_BUILDING, 109}, TECH_HAD},
+        {{KIND_UNIT, 83}, TECH_HAD},
+        {{KIND_UNIT, other}, TECH_NOT_AVAILABLE},
+        {{KIND_RESEARCH, 1}, TECH_POSSIBLE},
+        {{KIND_RESEARCH, 2}, TECH_POSSIBLE},
+        {{KIND_UNIT, 75}, TECH_POSSIBLE}}},
+      {"the next age under way", [p] { ASSERT_TRUE(p->research_state->start(1, false, nullptr, -1)); },
+       {{{KIND_RESEARCH, 1}, TECH_RESEARCHING}, {{KIND_UNIT, other}, TECH_NOT_AVAILABLE}}},
+      {"the next age reached, veterans trained", [p] {
+         ASSERT_TRUE(p->research_state->complete(1));
+         ASSERT_TRUE(p->research_state->complete(5));
+       },
+       {{{KIND_RESEARCH, 1}, TECH_HAD}, {{KIND_UNIT, 75}, TECH_HAD}, {{KIND_RESEARCH, 5}, TECH_HAD}}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    ASSERT_TRUE(open_tech_tree_screen(game_screen)) << step.what;
+    VorskTechHelpScreen* s = screen();
+    ASSERT_NE(s, nullptr);
+    const auto seen = pictures(s->layout);
+    for (const auto& [key, state] : step.states) {
+      auto it = seen.find(key);
+      ASSERT_NE(it, seen.end()) << step.what << ": " << key.second;
+      EXPECT_EQ(it->second.state, state) << step.what << ": " << key.second;
+    }
+    EXPECT_NE(seen.at({KIND_UNIT, own}).state, TECH_NOT_AVAILABLE) << step.what;
+    EXPECT_EQ(s->current_age, int(p->attribute(6))) << step.what;
+    s->leave(true);
+    ui::flush_deferred_destroys();
+  }
+  // Shown for the other people from the list: everything it can have is bright, its own
+  // exclusion crossed out.
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  const int them = civ == 1 ? 2 : 1;
+  ASSERT_GE(s->civ_list->find_line_by_id(them), 0);
+  ASSERT_TRUE(s->select_civilization(them));
+  EXPECT_EQ(s->civilization, them);
+  const auto open = pictures(s->layout);
+  for (const auto& [key, seen] : open) {
+    if (key == std::pair<int, int>(KIND_UNIT, own)) EXPECT_EQ(seen.state, TECH_NOT_AVAILABLE);
+    else EXPECT_EQ(seen.state, TECH_HAD) << key.second;
+  }
+  EXPECT_EQ(s->current_age, -1) << "not the player's own people";
+  // Back to its own people: the player's progress again.
+  ASSERT_TRUE(s->select_civilization(civ));
+  EXPECT_EQ(pictures(s->layout).at({KIND_RESEARCH, 1}).state, TECH_HAD);
+}
+
+TEST_F(Tech_Tree_Screen, OpenedFromTheGameScreenPausedAndLeftTheWayItWas) {
+  ASSERT_TRUE(start_game());
+  ASSERT_EQ(game->is_paused(1), 0);
+  // The technology button of the Game Screen.
+  game_screen->handle_command_button(149, 0, 0);
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), s);
+  EXPECT_EQ(game->is_paused(1), 1);
+  // Drawn on the screen: the art, then bright and dim tiles.
+  s->draw();
+  click(s->close_button);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), game_screen);
+  EXPECT_EQ(game->is_paused(1), 0);
+  // A game paused before stays paused after Escape.
+  game->set_pause(1, 0);
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  s = screen();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->was_paused);
+  {
+    ui::Dispatch_Guard guard;
+    s->key_down_action(ui::VK_ESCAPE, 0, 0, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_EQ(game->is_paused(1), 1);
+  game->set_pause(0, 0);
+  // The leaving command returns without touching the pause.
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  game->set_pause(0, 0);
+  {
+    ui::Dispatch_Guard guard;
+    screen()->handle_user_command(VorskTechHelpScreen::LEAVE_COMMAND, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_EQ(game->is_paused(1), 0);
+}
+
+TEST_F(Tech_Tree_Screen, ScrollingStaysWithinTheContent) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  const int range = std::max(0, s->layout.width - s->view_width);
+  ASSERT_GT(range, 0) << "the default tree is wider than 800 pixels";
+  EXPECT_EQ(s->scroll_by(40), 0) << "already at the left end";
+  click(s->scroll_right);
+  EXPECT_EQ(s->scroll_x, -std::min(range, VorskTechHelpScreen::BUTTON_SCROLL));
+  EXPECT_EQ(s->scroll_by(-100000), range + s->scroll_x);
+  EXPECT_EQ(s->scroll_x, -range);
+  // The labels move with the content.
+  EXPECT_EQ(s->civ_list->get_x() - s->get_x(), 55 + s->scroll_x);
+  click(s->scroll_left);
+  EXPECT_EQ(s->scroll_x, std::min(0, -range + VorskTechHelpScreen::BUTTON_SCROLL));
+}
+
+TEST_F(Tech_Tree_Screen, ThePopUpSitsBesideThePictureWithinTheView) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  const Layout& l = s->layout;
+  const Node* barracks = l.node(l.find_node(12, KIND_BUILDING));
+  ASSERT_NE(barracks, nullptr);
+  // Left of the picture and below it, the cost on a line of its own.
+  ASSERT_TRUE(s->show_popup(s->to_screen_x(barracks->x) + 10, s->to_screen_y(barracks->y) + 10));
+  EXPECT_TRUE(s->popup_shown);
+  EXPECT_TRUE(s->highlight);
+  const int px = s->popup->get_x(), py = s->popup->get_y();
+  EXPECT_EQ(px, std::max(s->get_x(), s->to_screen_x(barracks->x) - VorskTechHelpScreen::POPUP_WIDTH - 2));
+  EXPECT_EQ(py, s->to_screen_y(barracks->y) + TILE + 2);
+  ASSERT_GT(s->popup->text->get_line_count(), 1);
+  EXPECT_EQ(std::string(s->popup->text->get_line_text(0)).find("Cost"), std::string::npos)
+      << "the cost starts its own line";
+  s->draw();
+  // The last store at the right end, the view scrolled there: the pop-up stays in the view.
+  s->scroll_by(-100000);
+  const Node* store = l.node(l.find_node(68, KIND_BUILDING));
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(s->show_popup(s->to_screen_x(store->x) + 5, s->to_screen_y(store->y) + 5));
+  EXPECT_LE(s->popup->get_x() + s->popup->get_width(), s->get_x() + s->view_width);
+  EXPECT_GE(s->popup->get_x(), s->get_x());
+  // Nothing under the pointer: nothing shown.
+  s->hide_popup();
+  EXPECT_FALSE(s->show_popup(s->get_x() + 2, s->get_y() + 2));
+  EXPECT_FALSE(s->popup_shown);
+}
+
+}  // namespace
