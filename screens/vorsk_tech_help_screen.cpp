@@ -196,7 +196,6 @@ void VorskPopUpHelp::draw() {
     ui::area_fill(render_area, {x, y, x + width - 1, y + height - 1}, colour);
     ui::area_unlock(render_area);
   }
-  if (text) text->draw();
   if (slots_used > 0) {
     ui::Text_Context tc(render_area, "VorskPopUpHelp::draw_node");
     if (tc.ok()) {
@@ -664,11 +663,8 @@ void VorskTechHelpScreen::draw() {
   for (pnl_txt* l : tagged) show(l);
   show(description);
   show(civ_label);
+  // The list, the buttons and the pop-up are children the panels paint after this.
   ui::area_reset_clip(render_area);
-  if (civ_list) civ_list->draw();
-  for (pnl_btn* b : {close_button, scroll_left, scroll_right})
-    if (b) b->draw();
-  if (popup && popup_shown) popup->draw();
 }
 
 // ---- scrolling ------------------------------------------------------------------------------
