@@ -10,6 +10,7 @@
 #include "media/kvo_stream_manager.h"
 #include "platform/input.h"
 #include "screens/command_area_data.h"
+#include "screens/tpnl_tml.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -209,18 +210,7 @@ void VorskPopUpHelp::draw() {
     }
   }
   if (!ui::area_lock(render_area, "VorskPopUpHelp::draw_border")) return;
-  const ui::Rect r{x, y, x + width - 1, y + height - 1};
-  const auto& c = bevel;
-  switch (border_type) {
-    case 1: ui::area_draw_rect(render_area, r, outline); break;
-    case 2: ui::area_draw_bevel1(render_area, r, c[5], c[0]); break;
-    case 5: ui::area_draw_bevel1(render_area, r, c[0], c[5]); break;
-    case 3: ui::area_draw_bevel2(render_area, r, c[5], c[4], c[1], c[0]); break;
-    case 6: ui::area_draw_bevel2(render_area, r, c[0], c[1], c[4], c[5]); break;
-    case 4: ui::area_draw_bevel3(render_area, r, c[5], c[4], c[3], c[2], c[1], c[0]); break;
-    case 7: ui::area_draw_bevel3(render_area, r, c[0], c[1], c[2], c[3], c[4], c[5]); break;
-    default: break;
-  }
+  draw_border_style(render_area, {x, y, x + width - 1, y + height - 1}, border_type, bevel, outline);
   ui::area_unlock(render_area);
 }
 

@@ -195,26 +195,7 @@ class Achievements_Screen : public Front_Door {
     if (!was_manual) platform::use_real_clock();
   }
   // A three-player random-map game on a small land map, on the manual clock.
-  bool start_game() {
-    if (!start()) return false;
-    if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
-    game->set_single_player(1);
-    game->set_multiplayer(0);
-    game->set_game_type(0);
-    game->set_map_type(14);
-    game->set_map_dimensions(64, 64, 8);
-    game->set_number_players(3);
-    game->random_map_seed = 5;
-    Game_Start_Services& s = game_start_services();
-    s.set_player_state(1, game_start::SLOT_HUMAN);
-    s.set_player_state(2, game_start::SLOT_COMPUTER);
-    s.set_player_state(3, game_start::SLOT_COMPUTER);
-    for (int p = 4; p <= 8; ++p) s.set_player_state(p, 0);
-    for (int i = 0; i < 3; ++i) game->settings().set_slot_color(i, i + 1);
-    if (s.start_game(*game) != Game_Start_Services::STARTED) return false;
-    ui::flush_deferred_destroys();
-    return the_panel_system.find_panel("Game Screen") != nullptr;
-  }
+  bool start_game() { return start_land_game(3, 5); }
   scr_ach* screen() { return dynamic_cast<scr_ach*>(the_panel_system.find_panel("Achievements Screen")); }
   void click(pnl_btn* b) {
     ui::Dispatch_Guard guard;

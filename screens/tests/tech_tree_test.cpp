@@ -58,21 +58,7 @@ class Tech_Tree_Screen : public Front_Door {
   }
   // A game alone against one computer player on a small land map.
   bool start_game() {
-    if (!start()) return false;
-    if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
-    game->set_single_player(1);
-    game->set_multiplayer(0);
-    game->set_game_type(0);
-    game->set_map_type(14);
-    game->set_map_dimensions(64, 64, 8);
-    game->set_number_players(2);
-    game->random_map_seed = 3;
-    Game_Start_Services& s = game_start_services();
-    s.set_player_state(1, game_start::SLOT_HUMAN);
-    s.set_player_state(2, game_start::SLOT_COMPUTER);
-    for (int p = 3; p <= 8; ++p) s.set_player_state(p, 0);
-    if (s.start_game(*game) != Game_Start_Services::STARTED) return false;
-    ui::flush_deferred_destroys();
+    if (!start_land_game(2, 3)) return false;
     game_screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
     return game_screen != nullptr;
   }
