@@ -182,6 +182,13 @@ bool Layout::chain_fits(bool unit, int row, int band, int column, int item) {
 
 void Layout::place_chain(bool unit, int pred_band, int pred_row, int pred_id, int row, int first, int last, int target,
                          int band, int item) {
+  // A chain that leads back to itself through items left out must still end.
+  struct Depth {
+    int& d;
+    explicit Depth(int& v) : d(++v) {}
+    ~Depth() { --d; }
+  } depth(chain_depth_);
+  if (chain_depth_ > MAX_PLACED) return;
   if (!in_rows(row) || band < 0 || first < 0 || last >= int(columns.size()) || first > last) return;
   if (item_building(unit, item) != columns[size_t(first)].building || placed(unit, item)) return;
   int column = -1;

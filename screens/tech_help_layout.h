@@ -154,6 +154,7 @@ class Layout {
   Source* source_ = nullptr;
   Metrics metrics_;
   std::vector<int> placed_units_, placed_researches_;
+  int chain_depth_ = 0;
 };
 
 }  // namespace tech_help

@@ -43,6 +43,156 @@ TEST(Tech_Help_Layout, KeyAndEdgeStepsGrowWithTimeUpToTheCap) {
   for (const auto& [ms, px] : cases) EXPECT_EQ(VorskTechHelpScreen::scroll_step(ms), px) << ms;
 }
 
+// ---- the layout on small trees of the test's own ---------------------------------------------
+
+// Every item found, named after its id; the units listed in `misfits` fit no style.
+struct Fake_Source : Source {
+  std::vector<int> misfits;
+  Item item(int id) {
+    Item i;
+    i.found = true;
+    i.picture = id % 60;
+    i.name = "item " + std::to_string(id);
+    return i;
+  }
+  Item building(int id) override { return item(id); }
+  Item unit(int id) override { return item(id); }
+  Item research(int id) override { return item(id); }
+  bool unit_fits(int id) override { return std::find(misfits.begin(), misfits.end(), id) == misfits.end(); }
+  std::string text(int) override { return {}; }
+};
+
+struct Small_Tree {
+  VORSK_Tech_Tree tree;
+  explicit Small_Tree(std::initializer_list<int> ages) {
+    for (int a : ages) {
+      Tech_Age_Node n;
+      n.id = a;
+      tree.ages.push_back(n);
+    }
+  }
+  Tech_Building_Node& building(int id, int age, int width, int level = 1) {
+    Tech_Building_Node b;
+    b.id = id, b.depth = uint8_t(level), b.display_kind = 5;
+    b.age_widths[0] = uint8_t(width);
+    b.links.add(age, TECH_LINK_AGE);
+    tree.buildings.push_back(b);
+    return tree.buildings.back();
+  }
+  // A unit made in `building`; `after`: the unit it upgrades (-1 none).
+  void unit(int id, int building, int age, int level = 1, int after = -1) {
+    Tech_Unit_Node u;
+    u.id = id, u.building = building, u.depth = level, u.display_kind = 2;
+    u.links.add(age, TECH_LINK_AGE);
+    if (after >= 0) u.links.add(after, TECH_LINK_UNIT);
+    tree.units.push_back(u);
+    tree.find_building(building)->units.push_back(id);
+    if (after >= 0) tree.find_unit(after)->successors.push_back(id);
+  }
+  void research(int id, int building, int age) {
+    Tech_Research_Node r;
+    r.id = id, r.building = building, r.depth = 1, r.display_kind = 4;
+    r.links.add(age, TECH_LINK_AGE);
+    tree.researches.push_back(r);
+    tree.find_building(building)->researches.push_back(id);
+  }
+};
+
+const Cell& cell(const Layout& l, int column, int band, int row) {
+  return l.columns[size_t(column)].cells[size_t(Column::cell_index(band, row))];
+}
+
+TEST(Tech_Help_Layout, ABuildingThreeWideHasItsPictureInTheMiddleAndNoRoomLeavesItemsOut) {
+  Small_Tree t({1});
+  t.building(109, 1, 3);
+  for (int u : {10, 11, 12, 13, 14}) t.unit(u, 109, 1);
+  Fake_Source source;
+  source.misfits = {11};   // another people's: never placed
+  Layout l;
+  ASSERT_TRUE(l.build(t.tree, source, Metrics{}));
+  ASSERT_EQ(l.columns.size(), 3u);
+  EXPECT_EQ(l.columns[1].main, 1);
+  EXPECT_EQ(l.columns[0].main, 2);
+  EXPECT_EQ(l.columns[1].node.x, l.columns[1].x) << "an odd width is not shifted";
+  EXPECT_EQ(cell(l, 0, 0, 0).id, 10);
+  EXPECT_EQ(cell(l, 1, 0, 0).id, 12);
+  EXPECT_EQ(cell(l, 2, 0, 0).id, 13);
+  EXPECT_FALSE(l.find_node(14, KIND_UNIT).valid()) << "no free column";
+  EXPECT_FALSE(l.find_node(11, KIND_UNIT).valid());
+  // Without age 1 or building 109 there is no layout.
+  Small_Tree no_centre({1});
+  no_centre.building(12, 1, 1);
+  EXPECT_FALSE(l.build(no_centre.tree, source, Metrics{}));
+  EXPECT_FALSE(l.valid);
+  Small_Tree no_first_age({2});
+  no_first_age.building(109, 2, 1);
+  EXPECT_FALSE(l.build(no_first_age.tree, source, Metrics{}));
+}
+
+TEST(Tech_Help_Layout, UpgradesHangBelowAndAcrossAges) {
+  Small_Tree t({1, 2, 3});
+  t.building(109, 1, 1);
+  t.unit(20, 109, 1);
+  t.unit(21, 109, 1, 2, 20);   // the same age: the next row
+  t.unit(22, 109, 3, 1, 21);   // two ages on: the band between is blocked
+  Fake_Source source;
+  Layout l;
+  ASSERT_TRUE(l.build(t.tree, source, Metrics{}));
+  EXPECT_EQ(cell(l, 0, 0, 0).id, 20);
+  EXPECT_EQ(cell(l, 0, 0, 0).chain.connected, 1);
+  EXPECT_EQ(cell(l, 0, 0, 0).chain.building_link, 1);
+  EXPECT_EQ(cell(l, 0, 0, 1).id, 21);
+  EXPECT_EQ(cell(l, 0, 0, 1).chain.predecessor, 20);
+  EXPECT_EQ(cell(l, 0, 2, 0).id, 22);
+  EXPECT_EQ(cell(l, 0, 2, 0).chain.predecessor, 21);
+  EXPECT_EQ(cell(l, 0, 2, 0).chain.predecessor_row, 1);
+  for (int r = 0; r < ROWS; ++r) EXPECT_EQ(cell(l, 0, 1, r).kind, KIND_BLOCKED) << r;
+  // Pictures one level apart: the centre, then its units below by their levels.
+  const Node* a = l.node(l.find_node(20, KIND_UNIT));
+  const Node* b = l.node(l.find_node(21, KIND_UNIT));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->y, 6 + STEP);
+  EXPECT_EQ(b->y, a->y + STEP);
+  // The blocked band holds nothing, so it is no taller than its gap.
+  EXPECT_EQ(l.band_top[2] - l.band_top[1], 7);
+}
+
+TEST(Tech_Help_Layout, StackedBuildingsShareOneColumnAndTheContentNarrows) {
+  Small_Tree t({1});
+  t.building(109, 1, 1);
+  for (int b : {598, 79, 235}) t.building(b, 1, 1);
+  Fake_Source source;
+  Metrics m;
+  m.left_art = 400, m.strip = 100;
+  Layout l;
+  ASSERT_TRUE(l.build(t.tree, source, m));
+  std::vector<int> order;
+  for (const Column& c : l.columns) order.push_back(c.building);
+  EXPECT_EQ(order, (std::vector<int>{598, 79, 235, 109}));
+  const int x0 = 400 + 20, x235 = 400 + 2 * PITCH + 60, x109 = 400 + 3 * PITCH + 80;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(l.columns[size_t(i)].node.x, x0) << i;
+  EXPECT_EQ(l.columns[3].node.x, x109 - (x235 - x0));
+  EXPECT_EQ(l.width, 4 * PITCH + 100 + 400 + 80 + 3 + 20 - (x235 - x0));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(l.columns[size_t(i)].subtree, 6) << "drawn without item lines";
+}
+
+TEST(Tech_Help_Layout, OpenStatesKeepWhatTheCivilisationNeverHasAndADeathMatchDropsResearch62) {
+  Small_Tree t({1});
+  t.building(109, 1, 1);
+  t.unit(30, 109, 1);
+  t.unit(31, 109, 1);
+  t.research(62, 109, 1);
+  t.tree.find_unit(31)->state = TECH_NOT_AVAILABLE;
+  VORSK_Tech_Tree copy = t.tree;
+  set_open_states(copy, false);
+  EXPECT_EQ(copy.find_unit(30)->state, TECH_HAD);
+  EXPECT_EQ(copy.find_unit(31)->state, TECH_NOT_AVAILABLE);
+  EXPECT_EQ(copy.find_research(62)->state, TECH_HAD);
+  EXPECT_EQ(copy.find_building(109)->state, TECH_HAD);
+  set_open_states(t.tree, true);
+  EXPECT_EQ(t.tree.find_research(62)->state, TECH_NOT_AVAILABLE);
+}
+
 class Tech_Tree_Screen : public Front_Door {
  protected:
   void SetUp() override {
