@@ -694,7 +694,8 @@ void VorskTechHelpScreen::key_scroll() {
   const uint32_t now = ui::host::now_ms();
   const uint32_t elapsed = now - last_key_step;
   if (key_scrolling && elapsed < uint32_t(SCROLL_STEP_MS)) return;
-  const int step = key_scrolling ? scroll_step(elapsed) : SCROLL_PIXELS;
+  // The first step after a pause covers the time since the last one, up to the cap.
+  const int step = scroll_step(elapsed);
   key_scrolling = true;
   last_key_step = now;
   if (scroll_by(left ? step : -step) > 0) after_scroll(false);
@@ -718,7 +719,7 @@ void VorskTechHelpScreen::edge_scroll() {
   const uint32_t now = ui::host::now_ms();
   const uint32_t elapsed = now - last_edge_step;
   if (edge_scrolling && elapsed <= uint32_t(SCROLL_STEP_MS - 1)) return;
-  const int step = edge_scrolling ? scroll_step(elapsed) : SCROLL_PIXELS;
+  const int step = scroll_step(elapsed);
   edge_scrolling = true;
   last_edge_step = now;
   if (scroll_by(dir * step) > 0) after_scroll(false);
