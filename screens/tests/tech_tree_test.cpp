@@ -11,6 +11,9 @@
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
 #include "screens/game_start_seam.h"
 #include "screens/tech_help_layout.h"
 #include "screens/tests/front_door_fixture.h"
@@ -439,6 +442,51 @@ TEST_F(Tech_Tree_Screen, ScrollingStaysWithinTheContent) {
   EXPECT_EQ(s->civ_list->get_x() - s->get_x(), 55 + s->scroll_x);
   click(s->scroll_left);
   EXPECT_EQ(s->scroll_x, std::min(0, -range + VorskTechHelpScreen::BUTTON_SCROLL));
+}
+
+// Keys held as the keyboard makes them: the state counts once the messages are taken.
+void take_input() {
+  platform::Message m;
+  for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+    platform::translate_message(m);
+    platform::dispatch_message(m);
+  }
+}
+
+TEST_F(Tech_Tree_Screen, HoldingAnArrowKeyScrollsByTheTimeHeld) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  platform::script_mouse_move(400, 300);   // away from the edges
+  take_input();
+  ASSERT_TRUE(s->has_focus());
+  // After a pause the first step covers the time since the last one, up to the cap.
+  platform::advance_manual_time(270);
+  platform::script_key(platform::VK_RIGHT, true);
+  take_input();
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP);
+  platform::advance_manual_time(27);
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP - 32);
+  platform::advance_manual_time(10);
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP - 32) << "not 27 ms yet";
+  platform::script_key(platform::VK_RIGHT, false);
+  take_input();
+  s->handle_idle();
+  EXPECT_FALSE(s->key_scrolling);
+  // The left arrow goes back, and wins when both are held.
+  platform::advance_manual_time(54);
+  platform::script_key(platform::VK_RIGHT, true);
+  platform::script_key(platform::VK_LEFT, true);
+  take_input();
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP - 32 + 64);
+  platform::script_key(platform::VK_LEFT, false);
+  platform::script_key(platform::VK_RIGHT, false);
+  take_input();
 }
 
 TEST_F(Tech_Tree_Screen, ThePopUpSitsBesideThePictureWithinTheView) {
