@@ -7,9 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 class KVO_Game_World;
 
@@ -84,7 +84,7 @@ class VORSK_Trigger_System {
   void begin_objectives();
   bool next_objective(std::string& text, bool& done, const std::function<std::string(int32_t)>& text_of);
 
-  std::vector<VORSK_Trigger> triggers;
+  std::deque<VORSK_Trigger> triggers;   // a trigger stays where it is while others are added
   uint8_t notified = 0;   // objectives changed since the player last read them
 
  private:

@@ -609,7 +609,8 @@ void VorskTechHelpScreen::draw_highlight() {
 }
 
 void VorskTechHelpScreen::draw() {
-  if (!layout.valid || !render_area || !active) return;
+  // A transparent label asks its parent for what lies behind it: that is drawn already.
+  if (!layout.valid || !render_area || !active || drawing_labels) return;
   ui::area_set_clip(render_area, {x, y, x + width - 1, y + height - 1});
   draw_background_art();
   const ui::Rect view{x, y, x + width - 1, y + height - 1};
@@ -642,6 +643,7 @@ void VorskTechHelpScreen::draw() {
   draw_lines();
   draw_highlight();
   // The labels are inactive and drawn only here, over the art.
+  drawing_labels = true;
   auto show = [](pnl_txt* t) {
     if (!t) return;
     t->set_active(1);
@@ -653,6 +655,7 @@ void VorskTechHelpScreen::draw() {
   for (pnl_txt* l : tagged) show(l);
   show(description);
   show(civ_label);
+  drawing_labels = false;
   // The list, the buttons and the pop-up are children the panels paint after this.
   ui::area_reset_clip(render_area);
 }

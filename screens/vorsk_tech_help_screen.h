@@ -169,6 +169,7 @@ class VorskTechHelpScreen : public screen_panel {
   int back_width = 150;
   std::array<uint8_t, 5> type_fill{}, band_fill{};
   uint8_t line_colour = 135, highlight_colour = 36;
+  bool drawing_labels = false;
 };
 
 // Opens the screen over the Game Screen for the current player, pausing a game alone

@@ -266,7 +266,9 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_TRUE(s->timeline->get_active());
   EXPECT_EQ(s->timeline->players, 4) << "Gaia and the three players";
   EXPECT_GT(s->timeline->column_count, 0);
-  s->draw();
+  // Painted as the window is: the screen, then its children.
+  s->set_redraw(2);
+  s->handle_paint();
   // The timeline panel plots every player's history in the player's colour.
   KVO_Draw_Area* area = game->main_render_area();
   for (int r = 0; r < 3; ++r) {

@@ -287,11 +287,17 @@ TEST_F(Tech_Tree_Screen, TheDefaultTreeInColumnsAndAgeBands) {
   EXPECT_EQ(l.columns[6].cells[0].chain.building_link, 1);
   // Bands: the barracks is built after the centre in the first age, so that age holds two
   // building levels and the soldier below them.
+  // Heights and places grow with the screen's layout scale.
+  const float k = s->metrics.scale;
+  EXPECT_FLOAT_EQ(k, layout_scale(s->view_height));
+  float top = 0;
+  const int band_heights[4] = {7 + 3 * STEP, 7 + STEP, 7 + STEP, 7};
   EXPECT_EQ(l.band_top[0], 0);
-  EXPECT_EQ(l.band_top[1], 7 + 3 * STEP);
-  EXPECT_EQ(l.band_top[2], l.band_top[1] + 7 + STEP);
-  EXPECT_EQ(l.band_top[3], l.band_top[2] + 7 + STEP);
-  EXPECT_EQ(l.height, l.band_top[3] + 7);
+  for (int b = 0; b < 4; ++b) {
+    top += float(band_heights[b]) * k;
+    EXPECT_EQ(l.band_top[size_t(b + 1)], int(top)) << b;
+  }
+  EXPECT_EQ(l.height, l.band_top[4]);
   // Columns 67 apart, 20 more at each new building; a picture of an even-width building
   // sits between its two middle columns.
   const int L = s->metrics.left_art;
@@ -300,10 +306,10 @@ TEST_F(Tech_Tree_Screen, TheDefaultTreeInColumnsAndAgeBands) {
   EXPECT_EQ(l.columns[12].x, L + 12 * PITCH + 140);
   EXPECT_EQ(seen.at({KIND_BUILDING, 12}).x, l.columns[1].x + 33);
   EXPECT_EQ(seen.at({KIND_BUILDING, 70}).x, l.columns[4].x);
-  EXPECT_EQ(seen.at({KIND_BUILDING, 109}).y, 6);
-  EXPECT_EQ(seen.at({KIND_BUILDING, 12}).y, 6 + STEP);
-  EXPECT_EQ(seen.at({KIND_UNIT, 74}).y, 6 + 2 * STEP) << "below the barracks' two levels";
-  EXPECT_EQ(seen.at({KIND_UNIT, 101}).y, l.band_top[1] + 6);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 109}).y, int(6 * k));
+  EXPECT_EQ(seen.at({KIND_BUILDING, 12}).y, int((6 + STEP) * k));
+  EXPECT_EQ(seen.at({KIND_UNIT, 74}).y, int((6 + 2 * STEP) * k)) << "below the barracks' two levels";
+  EXPECT_EQ(seen.at({KIND_UNIT, 101}).y, l.band_top[1] + int(6 * k));
   EXPECT_EQ(l.width, 13 * PITCH + s->metrics.strip + L + 140 + 3);
   // Labels split at their line break.
   const Node* centre = l.node(l.find_node(109, KIND_BUILDING));
@@ -341,7 +347,10 @@ TEST_F(Tech_Tree_Screen, EachPictureShowsThePlayersProgress) {
         {{KIND_RESEARCH, 1}, TECH_POSSIBLE},
         {{KIND_RESEARCH, 2}, TECH_POSSIBLE},
         {{KIND_UNIT, 75}, TECH_POSSIBLE}}},
-      {"the next age under way", [p] { ASSERT_TRUE(p->research_state->start(1, false, nullptr, -1)); },
+      {"the next age under way", [p] {
+         p->set_attribute(0, 5000.0f);
+         ASSERT_TRUE(p->research_state->start(1, true, nullptr, -1));
+       },
        {{{KIND_RESEARCH, 1}, TECH_RESEARCHING}, {{KIND_UNIT, other}, TECH_NOT_AVAILABLE}}},
       {"the next age reached, veterans trained", [p] {
          ASSERT_TRUE(p->research_state->complete(1));
@@ -434,12 +443,13 @@ TEST_F(Tech_Tree_Screen, ScrollingStaysWithinTheContent) {
   const int range = std::max(0, s->layout.width - s->view_width);
   ASSERT_GT(range, 0) << "the default tree is wider than 800 pixels";
   EXPECT_EQ(s->scroll_by(40), 0) << "already at the left end";
+  const int list_x = s->civ_list->get_x();
   click(s->scroll_right);
+  // The labels and the list move with the content.
+  EXPECT_EQ(s->civ_list->get_x(), list_x + s->scroll_x);
   EXPECT_EQ(s->scroll_x, -std::min(range, VorskTechHelpScreen::BUTTON_SCROLL));
   EXPECT_EQ(s->scroll_by(-100000), range + s->scroll_x);
   EXPECT_EQ(s->scroll_x, -range);
-  // The labels move with the content.
-  EXPECT_EQ(s->civ_list->get_x() - s->get_x(), 55 + s->scroll_x);
   click(s->scroll_left);
   EXPECT_EQ(s->scroll_x, std::min(0, -range + VorskTechHelpScreen::BUTTON_SCROLL));
 }
