@@ -15,6 +15,7 @@
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
+#include "ui/pnl_lst.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
 #include "world/kvo_civilization.h"
@@ -304,8 +305,12 @@ bool VorskTechHelpScreen::build() {
   civ_label->set_active(0);
   if (!create_drop_down(this, &civ_list, res.list_x, res.list_y, 230, 25, 150, 10)) return false;
   civ_list->set_text_color(ui::make_rgb(0, 0, 0), ui::make_rgb(0, 0, 0));
+  // The list's tile behind its text and its lines; without it the panel's own look.
   list_tile = ui::shape_load("tech_tile.slp", 50343);
-  if (list_tile) civ_list->set_control_shape(list_tile, -1, 0, -1, -1, -1);
+  if (list_tile) {
+    if (civ_list->text_panel) civ_list->text_panel->set_picture("tech_tile.slp", 50343);
+    if (civ_list->list) civ_list->list->set_picture("tech_tile.slp", 50343);
+  }
   if (VORSK_World* w = game_world()) {
     civ_list->set_sorted(1);
     for (int n = 1; n < int(w->civilizations.size()); ++n) {
@@ -611,9 +616,10 @@ void VorskTechHelpScreen::draw_highlight() {
 void VorskTechHelpScreen::draw() {
   // A transparent label asks its parent for what lies behind it: that is drawn already.
   if (!layout.valid || !render_area || !active || drawing_labels) return;
-  ui::area_set_clip(render_area, {x, y, x + width - 1, y + height - 1});
+  // Only the part asked for: a child that shows through redraws what lies behind it.
+  const ui::Rect view = clip_rect;
+  ui::area_set_clip(render_area, view);
   draw_background_art();
-  const ui::Rect view{x, y, x + width - 1, y + height - 1};
   auto visible = [&](const Node& n) {
     const int sx = to_screen_x(n.x), sy = to_screen_y(n.y);
     return n.x >= 0 && n.y >= 0 && sx + TILE >= view.left && sx <= view.right && sy + TILE >= view.top && sy <= view.bottom;

@@ -16,9 +16,11 @@ constexpr int STONE_FACE = 216, STONE_DIM = 211, STONE_DEEP = 209, STONE_PIT = 2
 constexpr int WATER = 181, WATER_DIM = 179, AMBER = 242, AMBER_DIM = 240;
 
 // A 64 x 64 tile: a bevelled face with a darker strip at the bottom for the white label.
+// A dim tile is grey, its kind's colour kept in a band along the top.
 Picture tile(int face, int strip, bool dim) {
   Picture p(64, 64);
-  p.rect(0, 0, 63, 63, face);
+  p.rect(0, 0, 63, 63, dim ? STONE_PIT + 2 : face);
+  if (dim) p.rect(2, 2, 61, 5, face);
   p.rect(2, 40, 61, 61, strip);
   p.frame(0, 0, 63, 63, OUTLINE, OUTLINE);
   p.frame(1, 1, 62, 62, dim ? STONE_DIM : LIGHT, dim ? STONE_PIT : DARK);
