@@ -448,7 +448,8 @@ TEST_F(Tech_Tree_Screen, ScrollingStaysWithinTheContent) {
   // The labels and the list move with the content.
   EXPECT_EQ(s->civ_list->get_x(), list_x + s->scroll_x);
   EXPECT_EQ(s->scroll_x, -std::min(range, VorskTechHelpScreen::BUTTON_SCROLL));
-  EXPECT_EQ(s->scroll_by(-100000), range + s->scroll_x);
+  const int left_to_go = range + s->scroll_x;
+  EXPECT_EQ(s->scroll_by(-100000), left_to_go);
   EXPECT_EQ(s->scroll_x, -range);
   click(s->scroll_left);
   EXPECT_EQ(s->scroll_x, std::min(0, -range + VorskTechHelpScreen::BUTTON_SCROLL));
