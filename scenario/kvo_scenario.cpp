@@ -64,3 +64,39 @@ VORSK_Trigger_System::VORSK_Trigger_System(int h) {
 }
 
 void VORSK_Trigger_System::write(int h) const { cs::write_i32(h, 0); }
+
+VORSK_Trigger& VORSK_Trigger_System::add_trigger() { return triggers.emplace_back(); }
+
+void VORSK_Trigger_System::set_state(VORSK_Trigger& t, int32_t state) {
+  if (t.state == state) return;
+  t.state = state;
+  if (t.objective && !notified) notified = 1;
+}
+
+void VORSK_Trigger_System::begin_objectives() {
+  objective_order_ = 0;
+  objective_position_ = 0;
+  objective_next_ = 999999;
+}
+
+bool VORSK_Trigger_System::next_objective(std::string& text, bool& done,
+                                          const std::function<std::string(int32_t)>& text_of) {
+  for (;;) {
+    for (; objective_position_ < triggers.size(); ++objective_position_) {
+      const VORSK_Trigger& t = triggers[objective_position_];
+      if (!t.objective || (t.state != 1 && t.state != 2)) continue;
+      if (t.objective_order == objective_order_) {
+        ++objective_position_;
+        done = t.state == 2;
+        text = t.description_id >= 0 && text_of ? text_of(t.description_id) : std::string();
+        if (text.empty()) text = t.description;
+        return true;
+      }
+      if (t.objective_order > objective_order_ && t.objective_order < objective_next_) objective_next_ = t.objective_order;
+    }
+    if (objective_next_ == 999999) return false;
+    objective_order_ = objective_next_;
+    objective_next_ = 999999;
+    objective_position_ = 0;
+  }
+}

@@ -14,6 +14,7 @@
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
 #include "world/kvo_game_world.h"
+#include "world/vorsk_world.h"
 
 namespace {
 
@@ -21,12 +22,35 @@ constexpr int TAB_TEXTS[3] = {10910, 10912, 10913};
 constexpr int TAB_X[3] = {58, 176, 294};
 constexpr ui::Rgb WHITE = 0xffffff;
 
-// The running game's scenario: its instructions; the other two texts and the objectives
-// come with scenario files and triggers.
+VORSK_Trigger_System* game_triggers() {
+  VORSK_Game* g = the_vorsk_game();
+  auto* w = g ? dynamic_cast<VORSK_World*>(g->world) : nullptr;
+  return w ? w->trigger_system : nullptr;
+}
+
+// The running game's scenario: its instructions and texts 1 and 5, and the objectives of
+// its triggers in their listing order.
 ObjectiveDialog::Texts game_texts() {
   ObjectiveDialog::Texts t;
   VORSK_Game* g = the_vorsk_game();
-  if (g && g->world && g->world->scenario_info) t.instructions = g->world->scenario_info->instructions;
+  if (g && g->world && g->world->scenario_info) {
+    const KVO_Scenario* s = g->world->scenario_info;
+    t.instructions = s->instructions;
+    t.second = s->get_message(1);
+    t.third = s->get_message(5);
+  }
+  if (VORSK_Trigger_System* triggers = game_triggers()) {
+    t.has_triggers = true;
+    triggers->begin_objectives();
+    std::string objective;
+    bool done = false;
+    auto text_of = [g](int32_t id) {
+      char buffer[2048] = {};
+      if (g) g->copy_string(int(id), buffer, sizeof buffer);
+      return std::string(buffer);
+    };
+    while (triggers->next_objective(objective, done, text_of)) t.objectives.emplace_back(objective, done);
+  }
   return t;
 }
 
@@ -107,6 +131,8 @@ void ObjectiveDialog::show_tab(int tab, int flag) {
   }
   bool any = false;
   if (texts.has_triggers && flag == 0) {
+    // The player has read them: the objectives button stops calling.
+    if (VORSK_Trigger_System* triggers = game_triggers()) triggers->notified = 0;
     // Each goes on top, so the last of the walk is read first; a done one is highlighted.
     for (const auto& [objective, done] : texts.objectives) {
       const int before = text->get_line_count();

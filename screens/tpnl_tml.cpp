@@ -407,20 +407,24 @@ void tpnl_tml::draw_background() {
   ui::area_unlock(render_area);
 }
 
+void draw_border_style(KVO_Draw_Area* area, const ui::Rect& r, int style, const std::array<uint8_t, 6>& c,
+                       uint8_t outline) {
+  switch (style) {
+    case 1: ui::area_draw_rect(area, r, outline); break;
+    case 2: ui::area_draw_bevel1(area, r, c[5], c[0]); break;
+    case 5: ui::area_draw_bevel1(area, r, c[0], c[5]); break;
+    case 3: ui::area_draw_bevel2(area, r, c[5], c[4], c[1], c[0]); break;
+    case 6: ui::area_draw_bevel2(area, r, c[0], c[1], c[4], c[5]); break;
+    case 4: ui::area_draw_bevel3(area, r, c[5], c[4], c[3], c[2], c[1], c[0]); break;
+    case 7: ui::area_draw_bevel3(area, r, c[0], c[1], c[2], c[3], c[4], c[5]); break;
+    default: break;
+  }
+}
+
 void tpnl_tml::draw_border() {
   if (border_style == 0 || !ui::area_lock(render_area, "tpnl_tml::draw_border")) return;
   const ui::Rect r{get_x(), get_y(), get_x() + get_width() - 1, get_y() + get_height() - 1};
-  const auto& c = bevel;   // colours 1 to 6 of the bevel
-  switch (border_style) {
-    case 1: ui::area_draw_rect(render_area, r, border_colour); break;
-    case 2: ui::area_draw_bevel1(render_area, r, c[5], c[0]); break;
-    case 5: ui::area_draw_bevel1(render_area, r, c[0], c[5]); break;
-    case 3: ui::area_draw_bevel2(render_area, r, c[5], c[4], c[1], c[0]); break;
-    case 6: ui::area_draw_bevel2(render_area, r, c[0], c[1], c[4], c[5]); break;
-    case 4: ui::area_draw_bevel3(render_area, r, c[5], c[4], c[3], c[2], c[1], c[0]); break;
-    case 7: ui::area_draw_bevel3(render_area, r, c[0], c[1], c[2], c[3], c[4], c[5]); break;
-    default: break;
-  }
+  draw_border_style(render_area, r, border_style, bevel, border_colour);
   ui::area_unlock(render_area);
 }
 

@@ -118,6 +118,11 @@ class tpnl_tml : public panel {
   KVO_Player* player_of(int n) const;
 };
 
+// A panel border of style 1 (an outline) or 2 to 7 (bevels one to three pixels wide, raised
+// or sunk) in the six bevel colours, outer to inner; any other style draws nothing.
+void draw_border_style(KVO_Draw_Area* area, const ui::Rect& r, int style, const std::array<uint8_t, 6>& bevel,
+                       uint8_t outline);
+
 // Makes, sets up and rebuilds a timeline over the owner's render area with the application
 // fonts of these ids (13 for any below 0). Null when it could not be set up.
 tpnl_tml* create_timeline_panel(panel* parent, int x, int y, int width, int height, const std::array<int, 4>& font_ids);

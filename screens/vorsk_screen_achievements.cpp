@@ -12,7 +12,7 @@
 #include "media/kvo_music_player.h"
 #include "media/kvo_stream_manager.h"
 #include "scenario/kvo_scenario.h"
-#include "screens/timeline_columns.h"
+#include "screens/tpnl_tml.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_host.h"
@@ -124,7 +124,6 @@ bool scr_ach::build() {
   // The marks and banners are optional: without them nothing of theirs is painted.
   marks_shape = ui::shape_load("AchDecal.slp", 50766);
   banners = ui::shape_load("PNBnr1.slp", 50762);
-  timeline_back = ui::shape_load("tml_bck.slp", 50763);
   click_sound = ui::host::get_sound(1);
   int h = 0;
   ui::host::get_font(29, &char_width, &h);
@@ -137,6 +136,13 @@ bool scr_ach::build() {
   if (!create_label_by_id(this, &title, 9936, 120, 4, 600, 35, 1, 1, 1, 0)) return false;
   if (!create_label_by_id(this, &tab_title, 9938, 120, 12, 150, 20, 4, 1, 1, 0)) return false;
   if (!create_label(this, &rollover, " ", 65, 487, 450, 55, 29, 0, 0, 1)) return false;
+  timeline = create_timeline_panel(this, scale_x(30), scale_y(35), scale_x(750), scale_y(451), {13, 13, 13, 13});
+  if (!timeline) return false;
+  timeline->set_border(3, {bevel_colours[0], bevel_colours[1], bevel_colours[2], bevel_colours[3], bevel_colours[4],
+                           bevel_colours[5]});
+  timeline->set_event_icons("AchDecal.slp", 50766);
+  timeline->set_background("tml_bck.slp", 50763);
+  timeline->set_active(0);
   if (!create_label(this, &timeline_area, "", 33, 38, 724, 449, 29, 0, 0, 0)) return false;
   timeline_area->set_help_string_ids(42391, -1);
   if (!create_button_by_id(this, &close_box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return false;
@@ -222,7 +228,8 @@ scr_ach::~scr_ach() {
   for (auto* t : help_areas) delete t;
   for (auto& row : cells)
     for (auto* t : row) delete t;
-  for (KVO_Shape* s : {marks_shape, banners, tab_faces, button_faces, team_signs, timeline_back}) ui::shape_free(s);
+  delete timeline;
+  for (KVO_Shape* s : {marks_shape, banners, tab_faces, button_faces, team_signs}) ui::shape_free(s);
 }
 
 void scr_ach::show_tab(int n) {
@@ -244,21 +251,23 @@ void scr_ach::show_tab(int n) {
     team_numbers[size_t(r)]->set_text(team);
     for (int c = 0; c < MAX_COLUMNS; ++c) cells[size_t(r)][size_t(c)]->set_text(shown.cells[size_t(r)][size_t(c)].c_str());
   }
-  const bool timeline = n == 6;
-  timeline_area->set_active(timeline);
-  tab_title->set_active(!timeline);
-  names_area->set_active(!timeline);
-  player_header->set_active(!timeline);
-  team_header->set_active(!timeline);
-  if (!timeline) tab_title->set_text_by_id(shown.title_id);
+  const bool on_timeline = n == 6;
+  timeline_area->set_active(on_timeline);
+  if (on_timeline) timeline->rebuild();
+  timeline->set_active(on_timeline);
+  tab_title->set_active(!on_timeline);
+  names_area->set_active(!on_timeline);
+  player_header->set_active(!on_timeline);
+  team_header->set_active(!on_timeline);
+  if (!on_timeline) tab_title->set_text_by_id(shown.title_id);
   for (int r = 0; r < MAX_ROWS; ++r) {
-    const bool row = !timeline && r < row_count;
+    const bool row = !on_timeline && r < row_count;
     names[size_t(r)]->set_active(row);
     team_numbers[size_t(r)]->set_active(row);
     for (int c = 0; c < MAX_COLUMNS; ++c) cells[size_t(r)][size_t(c)]->set_active(row && c < shown.columns);
   }
   for (int c = 0; c < MAX_COLUMNS; ++c) {
-    const bool on = !timeline && c < shown.columns;
+    const bool on = !on_timeline && c < shown.columns;
     headers[size_t(c)]->set_active(on);
     help_areas[size_t(c)]->set_active(on);
     if (on) {
@@ -310,55 +319,8 @@ void scr_ach::draw() {
         }
       }
     }
-  } else if (timeline_back) {
-    ui::shape_draw(render_area, timeline_back, 0, x + scale_x(30), y + scale_y(35));
   }
   ui::area_unlock(render_area);
-  if (tab == 6) draw_timeline();
-}
-
-// Each player's first history figure over the game, one column per kept sample, scaled to
-// the highest figure of any player, in the player's colour.
-void scr_ach::draw_timeline() {
-  VORSK_Game* g = the_vorsk_game();
-  KVO_Game_World* w = g ? g->world : nullptr;
-  if (!w || !render_area) return;
-  std::vector<const VORSK_Player_History*> histories;
-  std::vector<int> colour_of;
-  int samples = 0;
-  float highest = 1;
-  for (int r = 0; r < row_count; ++r) {
-    auto* p = dynamic_cast<VORSK_Player*>(w->get_player(r + 1));
-    if (!p || !p->history) continue;
-    histories.push_back(p->history.get());
-    colour_of.push_back(colours[size_t(r)]);
-    samples = std::max(samples, p->history->get_sample_count());
-    for (int i = 0; i < p->history->get_sample_count(); ++i) {
-      float a = 0, b = 0;
-      if (p->history->get_sample(0, i, a, b)) highest = std::max(highest, a);
-    }
-  }
-  const int left = x + scale_x(30) + timeline::LABEL_MARGIN / 2, right = x + scale_x(780) - timeline::LABEL_MARGIN / 2;
-  const int top = y + scale_y(35) + 12, bottom = y + scale_y(486) - 12;
-  if (samples <= 0 || right <= left || bottom <= top) return;
-  const timeline::Scale scale = timeline::make_scale(right - left + timeline::LABEL_MARGIN, samples);
-  const std::vector<int> kept = timeline::kept_samples(scale, samples, [&](int i) {
-    for (const VORSK_Player_History* h : histories)
-      if (h->find_event_at(i)) return true;
-    return false;
-  });
-  if (kept.empty()) return;
-  for (size_t n = 0; n < histories.size(); ++n) {
-    const int index = colour_of[n] >= 0 && colour_of[n] <= 7 ? colour_of[n] : 0;
-    const uint8_t colour = uint8_t(32 + 16 * index + 10);
-    for (size_t c = 0; c < kept.size(); ++c) {
-      float a = 0, b = 0;
-      if (!histories[n]->get_sample(0, kept[c], a, b)) continue;
-      const int px = left + int((right - left) * int64_t(c) / int64_t(std::max<size_t>(1, kept.size() - 1)));
-      const int py = bottom - int(float(bottom - top) * std::clamp(a, 0.0f, highest) / highest);
-      ui::area_fill(render_area, {px, py - 1, px + 1, py}, colour);
-    }
-  }
 }
 
 void scr_ach::set_rollover(const char* text) {

@@ -13,6 +13,7 @@ class KVO_Shape;
 class pnl_btn;
 class pnl_scbr;
 class pnl_txt;
+class tpnl_tml;
 class VORSK_Game;
 
 class scr_ach : public screen_panel {
@@ -57,6 +58,7 @@ class scr_ach : public screen_panel {
   pnl_txt* title = nullptr;
   pnl_txt* tab_title = nullptr;
   pnl_txt* rollover = nullptr;
+  tpnl_tml* timeline = nullptr;
   pnl_txt* timeline_area = nullptr;
   pnl_btn* close_box = nullptr;
   std::array<pnl_txt*, achievements::TABS> tabs{};
@@ -77,14 +79,12 @@ class scr_ach : public screen_panel {
   void back_to_game(bool resume);
   void set_rollover(const char* text);
   void mark_offsets(int row, int column, int* x, int* y) const;
-  void draw_timeline();
 
   KVO_Shape* marks_shape = nullptr;
   KVO_Shape* banners = nullptr;
   KVO_Shape* tab_faces = nullptr;
   KVO_Shape* button_faces = nullptr;
   KVO_Shape* team_signs = nullptr;
-  KVO_Shape* timeline_back = nullptr;
   ui::Sound_Ref click_sound = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
+#include "screens/vorsk_tech_help_screen.h"
 #include "ui/panel_host.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
@@ -452,10 +453,7 @@ void VORSK_Screen_Game::go_to_gather_point() {
   centre_view(p, float(int(x)), float(int(y)));
 }
 
-void VORSK_Screen_Game::open_tech_tree() {
-  // The technology tree belongs to the front end; until it is built nothing opens and the
-  // game is not left paused.
-}
+void VORSK_Screen_Game::open_tech_tree() { open_tech_tree_screen(this); }
 
 // ---- the shared operations ------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "screens/achievement_stats.h"
 #include "screens/game_start_seam.h"
 #include "screens/menu_dialog.h"
+#include "screens/tpnl_tml.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_achievements.h"
 #include "screens/vorsk_screen_game.h"
@@ -194,26 +195,7 @@ class Achievements_Screen : public Front_Door {
     if (!was_manual) platform::use_real_clock();
   }
   // A three-player random-map game on a small land map, on the manual clock.
-  bool start_game() {
-    if (!start()) return false;
-    if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
-    game->set_single_player(1);
-    game->set_multiplayer(0);
-    game->set_game_type(0);
-    game->set_map_type(14);
-    game->set_map_dimensions(64, 64, 8);
-    game->set_number_players(3);
-    game->random_map_seed = 5;
-    Game_Start_Services& s = game_start_services();
-    s.set_player_state(1, game_start::SLOT_HUMAN);
-    s.set_player_state(2, game_start::SLOT_COMPUTER);
-    s.set_player_state(3, game_start::SLOT_COMPUTER);
-    for (int p = 4; p <= 8; ++p) s.set_player_state(p, 0);
-    for (int i = 0; i < 3; ++i) game->settings().set_slot_color(i, i + 1);
-    if (s.start_game(*game) != Game_Start_Services::STARTED) return false;
-    ui::flush_deferred_destroys();
-    return the_panel_system.find_panel("Game Screen") != nullptr;
-  }
+  bool start_game() { return start_land_game(3, 5); }
   scr_ach* screen() { return dynamic_cast<scr_ach*>(the_panel_system.find_panel("Achievements Screen")); }
   void click(pnl_btn* b) {
     ui::Dispatch_Guard guard;
@@ -280,11 +262,17 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_FALSE(s->names[0]->get_active());
   EXPECT_FALSE(s->cells[0][0]->get_active());
   EXPECT_TRUE(s->timeline_area->get_active());
-  s->draw();
-  // It plots every player's history in the player's colour.
+  ASSERT_NE(s->timeline, nullptr);
+  EXPECT_TRUE(s->timeline->get_active());
+  EXPECT_EQ(s->timeline->players, 4) << "Gaia and the three players";
+  EXPECT_GT(s->timeline->column_count, 0);
+  // Painted as the window is: the screen, then its children.
+  s->set_redraw(2);
+  s->handle_paint();
+  // The timeline panel plots every player's history in the player's colour.
   KVO_Draw_Area* area = game->main_render_area();
   for (int r = 0; r < 3; ++r) {
-    const uint8_t colour = uint8_t(32 + 16 * std::clamp(s->colours[size_t(r)], 0, 7) + 10);
+    const uint8_t colour = s->timeline->get_player_color(r + 1, 0);
     int plotted = 0;
     ASSERT_TRUE(area->lock("test"));
     for (int y = 0; y < area->height; ++y)
@@ -296,6 +284,7 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   pnl_txt* tab3 = s->tabs[2];
   s->handle_mouse_down(1, tab3->get_x() + 5, tab3->get_y() + 5, 0, 0);
   EXPECT_EQ(s->tab, 3);
+  EXPECT_FALSE(s->timeline->get_active()) << "the timeline shows on its own tab only";
   // Continue: the menus, the world emptied.
   click(s->continue_button);
   ui::flush_deferred_destroys();

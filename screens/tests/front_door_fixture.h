@@ -9,16 +9,20 @@
 #include <memory>
 
 #include "app/core/program_info.h"
+#include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "platform/clock.h"
 #include "platform/desktop_open.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
+#include "screens/game_start_seam.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
+#include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "ui/screen_panel.h"
 
@@ -56,6 +60,26 @@ class Front_Door : public ::testing::Test {
   void click_main(int value) {
     panel* b = menu()->main_buttons[size_t(value)];
     platform::script_click(1, b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2);
+  }
+  // A game alone on a small random land map, the player against computer players, on the
+  // manual clock; true when the Game Screen shows it.
+  bool start_land_game(int players, int seed) {
+    if (!start()) return false;
+    if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
+    game->set_single_player(1);
+    game->set_multiplayer(0);
+    game->set_game_type(0);
+    game->set_map_type(14);
+    game->set_map_dimensions(64, 64, 8);
+    game->set_number_players(players);
+    game->random_map_seed = seed;
+    Game_Start_Services& s = game_start_services();
+    for (int p = 1; p <= 8; ++p)
+      s.set_player_state(p, p == 1 ? game_start::SLOT_HUMAN : p <= players ? game_start::SLOT_COMPUTER : 0);
+    for (int i = 0; i < players; ++i) game->settings().set_slot_color(i, i + 1);
+    if (s.start_game(*game) != Game_Start_Services::STARTED) return false;
+    ui::flush_deferred_destroys();
+    return the_panel_system.find_panel("Game Screen") != nullptr;
   }
   uint64_t screen_hash(int* w, int* h) {
     platform::update_window(game->main_window);

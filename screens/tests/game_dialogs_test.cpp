@@ -78,6 +78,46 @@ TEST_F(Game_Dialogs_Test, TheObjectivesButtonOpensThePausedDialogAndOkResumes) {
   EXPECT_EQ(game->is_paused(1), 1);
 }
 
+TEST_F(Game_Dialogs_Test, TheGamesScenarioGivesTheTabsAndItsTriggersTheObjectives) {
+  ObjectiveDialog::texts_source() = saved_source;
+  KVO_Scenario* scenario = world->new_scenario_info();
+  scenario->instructions = "Hold the ford.";
+  scenario->messages[1] = "Hints: archers shoot far.";
+  scenario->messages[5] = "History: the ford was lost.";
+  world->trigger_system = new VORSK_Trigger_System();
+  VORSK_Trigger_System& triggers = *world->trigger_system;
+  auto add = [&](const char* text, int32_t state, int32_t order) {
+    VORSK_Trigger& t = triggers.add_trigger();
+    t.description = text, t.state = state, t.objective = 1, t.objective_order = order;
+    return &t;
+  };
+  VORSK_Trigger* later = add("Then build a tower.", 1, 2);
+  add("Never listed: off.", 0, 0);
+  add("First take the hill.", 1, 0);
+  triggers.set_state(*later, 2);
+  ASSERT_EQ(triggers.notified, 1);
+  ObjectiveDialog* d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  // The walk lists by order; each goes on top, so the last is read first, marked done.
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Then build a tower.", " ", "First take the hill."}));
+  EXPECT_EQ(d->text->get_line_data(1), 1);
+  EXPECT_EQ(d->text->get_line_data(3), 0);
+  EXPECT_EQ(triggers.notified, 0) << "the objectives were read";
+  EXPECT_TRUE(d->tabs[1]->get_active() && d->tabs[2]->get_active());
+  d->action(d->tabs[1], 1, 0, 0);
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Hints: archers shoot far."}));
+  d->action(d->tabs[2], 1, 0, 0);
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "History: the ford was lost."}));
+  close_objectives();
+  // Without an objective on or done, tab 0 shows the instructions.
+  for (VORSK_Trigger& t : triggers.triggers) t.state = 0;
+  triggers.notified = 1;
+  d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Hold the ford."}));
+  close_objectives();
+}
+
 TEST_F(Game_Dialogs_Test, TabsWithoutTextsAreHidden) {
   struct Case {
     const char *second, *third;

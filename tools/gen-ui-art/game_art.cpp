@@ -234,6 +234,13 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     for (int base : {50704, 50733, 50689}) {
       v.clear();
       for (int i = 0; i < 64; ++i) v.push_back(icon(base == 50704 ? i + 10 : base == 50733 ? i + 9 : i + 7, tints[n - 1], 36));
+      if (base == 50689) {   // frame 146 crosses out a technology the civilisation never has
+        while (v.size() < 146) v.push_back(Picture(1, 1));
+        Picture cross(36, 36);
+        for (int k = 3; k < 33; ++k)
+          for (int w = -1; w <= 1; ++w) cross.set(k + w, k, 14), cross.set(35 - k + w, k, 14);
+        v.push_back(cross);
+      }
       out.shape(base + n, v);
     }
   }
@@ -396,6 +403,7 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     v.push_back(p);
   }
   out.shape(50769, v);
+  write_tech_art([&out](int id, const std::vector<Picture>& frames) { out.shape(id, frames); });
   if (!write_minimap_masks(stage)) out.ok = false;
   if (std::fclose(out.list) != 0 || !out.ok) {
     std::fprintf(stderr, "gen-ui-art: cannot write the Game Screen's pictures into %s\n", dir.c_str());

@@ -1,0 +1,535 @@
+// The technology tree screen on the default world: the columns and cells of the default
+// tree, what each picture shows for a player's progress and without a player, scrolling,
+// the pop-up help, and opening and leaving it over a real game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/game_start_rules.h"
+#include "app/vorsk_game.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
+#include "screens/game_start_seam.h"
+#include "screens/tech_help_layout.h"
+#include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_game.h"
+#include "screens/vorsk_tech_help_screen.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_system.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_txt.h"
+#include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_tech_tree.h"
+#include "world/vorsk_world.h"
+
+namespace {
+
+using namespace tech_help;
+
+TEST(Tech_Help_Layout, ScaleByScreenHeight) {
+  const std::pair<int, float> cases[] = {{480, 1.0f}, {600, 1.0f},        {601, 1.28f}, {768, 1.28f},
+                                         {769, 1.7066667f}, {1024, 1.7066667f}, {1200, 2.0f}, {1600, 2.0f},
+                                         {1601, 1.0f}};
+  for (const auto& [h, s] : cases) EXPECT_FLOAT_EQ(layout_scale(h), s) << h;
+}
+
+TEST(Tech_Help_Layout, KeyAndEdgeStepsGrowWithTimeUpToTheCap) {
+  const std::pair<uint32_t, int> cases[] = {{0, 0}, {26, 0}, {27, 32}, {53, 32}, {54, 64}, {108, 128}, {270, 128}};
+  for (const auto& [ms, px] : cases) EXPECT_EQ(VorskTechHelpScreen::scroll_step(ms), px) << ms;
+}
+
+// ---- the layout on small trees of the test's own ---------------------------------------------
+
+// Every item found, named after its id; the units listed in `misfits` fit no style.
+struct Fake_Source : Source {
+  std::vector<int> misfits;
+  Item item(int id) {
+    Item i;
+    i.found = true;
+    i.picture = id % 60;
+    i.name = "item " + std::to_string(id);
+    return i;
+  }
+  Item building(int id) override { return item(id); }
+  Item unit(int id) override { return item(id); }
+  Item research(int id) override { return item(id); }
+  bool unit_fits(int id) override { return std::find(misfits.begin(), misfits.end(), id) == misfits.end(); }
+  std::string text(int) override { return {}; }
+};
+
+struct Small_Tree {
+  VORSK_Tech_Tree tree;
+  explicit Small_Tree(std::initializer_list<int> ages) {
+    for (int a : ages) {
+      Tech_Age_Node n;
+      n.id = a;
+      tree.ages.push_back(n);
+    }
+  }
+  Tech_Building_Node& building(int id, int age, int width, int level = 1) {
+    Tech_Building_Node b;
+    b.id = id, b.depth = uint8_t(level), b.display_kind = 5;
+    b.age_widths[0] = uint8_t(width);
+    b.links.add(age, TECH_LINK_AGE);
+    tree.buildings.push_back(b);
+    return tree.buildings.back();
+  }
+  // A unit made in `building`; `after`: the unit it upgrades (-1 none).
+  void unit(int id, int building, int age, int level = 1, int after = -1) {
+    Tech_Unit_Node u;
+    u.id = id, u.building = building, u.depth = level, u.display_kind = 2;
+    u.links.add(age, TECH_LINK_AGE);
+    if (after >= 0) u.links.add(after, TECH_LINK_UNIT);
+    tree.units.push_back(u);
+    tree.find_building(building)->units.push_back(id);
+    if (after >= 0) tree.find_unit(after)->successors.push_back(id);
+  }
+  void research(int id, int building, int age) {
+    Tech_Research_Node r;
+    r.id = id, r.building = building, r.depth = 1, r.display_kind = 4;
+    r.links.add(age, TECH_LINK_AGE);
+    tree.researches.push_back(r);
+    tree.find_building(building)->researches.push_back(id);
+  }
+};
+
+const Cell& cell(const Layout& l, int column, int band, int row) {
+  return l.columns[size_t(column)].cells[size_t(Column::cell_index(band, row))];
+}
+
+TEST(Tech_Help_Layout, ABuildingThreeWideHasItsPictureInTheMiddleAndNoRoomLeavesItemsOut) {
+  Small_Tree t({1});
+  t.building(109, 1, 3);
+  for (int u : {10, 11, 12, 13, 14}) t.unit(u, 109, 1);
+  Fake_Source source;
+  source.misfits = {11};   // another people's: never placed
+  Layout l;
+  ASSERT_TRUE(l.build(t.tree, source, Metrics{}));
+  ASSERT_EQ(l.columns.size(), 3u);
+  EXPECT_EQ(l.columns[1].main, 1);
+  EXPECT_EQ(l.columns[0].main, 2);
+  EXPECT_EQ(l.columns[1].node.x, l.columns[1].x) << "an odd width is not shifted";
+  EXPECT_EQ(cell(l, 0, 0, 0).id, 10);
+  EXPECT_EQ(cell(l, 1, 0, 0).id, 12);
+  EXPECT_EQ(cell(l, 2, 0, 0).id, 13);
+  EXPECT_FALSE(l.find_node(14, KIND_UNIT).valid()) << "no free column";
+  EXPECT_FALSE(l.find_node(11, KIND_UNIT).valid());
+  // Without age 1 or building 109 there is no layout.
+  Small_Tree no_centre({1});
+  no_centre.building(12, 1, 1);
+  EXPECT_FALSE(l.build(no_centre.tree, source, Metrics{}));
+  EXPECT_FALSE(l.valid);
+  Small_Tree no_first_age({2});
+  no_first_age.building(109, 2, 1);
+  EXPECT_FALSE(l.build(no_first_age.tree, source, Metrics{}));
+}
+
+TEST(Tech_Help_Layout, UpgradesHangBelowAndAcrossAges) {
+  Small_Tree t({1, 2, 3});
+  t.building(109, 1, 1);
+  t.unit(20, 109, 1);
+  t.unit(21, 109, 1, 2, 20);   // the same age: the next row
+  t.unit(22, 109, 3, 1, 21);   // two ages on: the band between is blocked
+  Fake_Source source;
+  Layout l;
+  ASSERT_TRUE(l.build(t.tree, source, Metrics{}));
+  EXPECT_EQ(cell(l, 0, 0, 0).id, 20);
+  EXPECT_EQ(cell(l, 0, 0, 0).chain.connected, 1);
+  EXPECT_EQ(cell(l, 0, 0, 0).chain.building_link, 1);
+  EXPECT_EQ(cell(l, 0, 0, 1).id, 21);
+  EXPECT_EQ(cell(l, 0, 0, 1).chain.predecessor, 20);
+  EXPECT_EQ(cell(l, 0, 2, 0).id, 22);
+  EXPECT_EQ(cell(l, 0, 2, 0).chain.predecessor, 21);
+  EXPECT_EQ(cell(l, 0, 2, 0).chain.predecessor_row, 1);
+  for (int r = 0; r < ROWS; ++r) EXPECT_EQ(cell(l, 0, 1, r).kind, KIND_BLOCKED) << r;
+  // Pictures one level apart: the centre, then its units below by their levels.
+  const Node* a = l.node(l.find_node(20, KIND_UNIT));
+  const Node* b = l.node(l.find_node(21, KIND_UNIT));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->y, 6 + STEP);
+  EXPECT_EQ(b->y, a->y + STEP);
+  // The blocked band holds nothing, so it is no taller than its gap.
+  EXPECT_EQ(l.band_top[2] - l.band_top[1], 7);
+}
+
+TEST(Tech_Help_Layout, StackedBuildingsShareOneColumnAndTheContentNarrows) {
+  Small_Tree t({1});
+  t.building(109, 1, 1);
+  for (int b : {598, 79, 235}) t.building(b, 1, 1);
+  Fake_Source source;
+  Metrics m;
+  m.left_art = 400, m.strip = 100;
+  Layout l;
+  ASSERT_TRUE(l.build(t.tree, source, m));
+  std::vector<int> order;
+  for (const Column& c : l.columns) order.push_back(c.building);
+  EXPECT_EQ(order, (std::vector<int>{598, 79, 235, 109}));
+  const int x0 = 400 + 20, x235 = 400 + 2 * PITCH + 60, x109 = 400 + 3 * PITCH + 80;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(l.columns[size_t(i)].node.x, x0) << i;
+  EXPECT_EQ(l.columns[3].node.x, x109 - (x235 - x0));
+  EXPECT_EQ(l.width, 4 * PITCH + 100 + 400 + 80 + 3 + 20 - (x235 - x0));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(l.columns[size_t(i)].subtree, 6) << "drawn without item lines";
+}
+
+TEST(Tech_Help_Layout, OpenStatesKeepWhatTheCivilisationNeverHasAndADeathMatchDropsResearch62) {
+  Small_Tree t({1});
+  t.building(109, 1, 1);
+  t.unit(30, 109, 1);
+  t.unit(31, 109, 1);
+  t.research(62, 109, 1);
+  t.tree.find_unit(31)->state = TECH_NOT_AVAILABLE;
+  VORSK_Tech_Tree copy = t.tree;
+  set_open_states(copy, false);
+  EXPECT_EQ(copy.find_unit(30)->state, TECH_HAD);
+  EXPECT_EQ(copy.find_unit(31)->state, TECH_NOT_AVAILABLE);
+  EXPECT_EQ(copy.find_research(62)->state, TECH_HAD);
+  EXPECT_EQ(copy.find_building(109)->state, TECH_HAD);
+  set_open_states(t.tree, true);
+  EXPECT_EQ(t.tree.find_research(62)->state, TECH_NOT_AVAILABLE);
+}
+
+class Tech_Tree_Screen : public Front_Door {
+ protected:
+  void SetUp() override {
+    Front_Door::SetUp();
+    if (IsSkipped()) return;
+    was_manual = platform::manual_clock_active();
+  }
+  void TearDown() override {
+    ui::destroy_panel(VorskTechHelpScreen::NAME);
+    ui::flush_deferred_destroys();
+    Front_Door::TearDown();
+    if (!was_manual) platform::use_real_clock();
+  }
+  // A game alone against one computer player on a small land map.
+  bool start_game() {
+    if (!start_land_game(2, 3)) return false;
+    game_screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    return game_screen != nullptr;
+  }
+  VORSK_World* world() { return dynamic_cast<VORSK_World*>(game->world); }
+  VORSK_Player* me() { return dynamic_cast<VORSK_Player*>(game->world->get_player(game->world->local_player)); }
+  VorskTechHelpScreen* screen() {
+    return dynamic_cast<VorskTechHelpScreen*>(the_panel_system.find_panel(VorskTechHelpScreen::NAME));
+  }
+  // Each picture of the layout by (kind, id): its state and place.
+  struct Seen {
+    int state, column, band, row, x, y;
+  };
+  static std::map<std::pair<int, int>, Seen> pictures(const Layout& l) {
+    std::map<std::pair<int, int>, Seen> out;
+    for (const Column& c : l.columns) {
+      if (c.main == 1) out[{KIND_BUILDING, c.building}] = {c.node.state, c.index, -1, -1, c.node.x, c.node.y};
+      for (int i = 0; i < CELLS; ++i) {
+        const Cell& cell = c.cells[size_t(i)];
+        if (cell.kind == KIND_UNIT || cell.kind == KIND_RESEARCH)
+          out[{cell.kind, cell.id}] = {cell.node.state, c.index, i / ROWS, i % ROWS, cell.node.x, cell.node.y};
+      }
+    }
+    return out;
+  }
+  void click(pnl_btn* b) {
+    ui::Dispatch_Guard guard;
+    b->get_parent()->action(b, 1, 0, 0);
+  }
+  VORSK_Screen_Game* game_screen = nullptr;
+  bool was_manual = true;
+};
+
+TEST_F(Tech_Tree_Screen, TheDefaultTreeInColumnsAndAgeBands) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  const Layout& l = s->layout;
+  ASSERT_TRUE(l.valid);
+  // The barracks and the command centre hold four item columns each; the house and the
+  // four stores one; in the screen's order of buildings.
+  std::vector<int> order;
+  for (const Column& c : l.columns) order.push_back(c.building);
+  EXPECT_EQ(order, (std::vector<int>{12, 12, 12, 12, 70, 109, 109, 109, 109, 584, 323, 562, 68}));
+  EXPECT_EQ(l.age_ids, (std::vector<int>{1, 2, 3, 4}));
+  const auto seen = pictures(l);
+  struct Place {
+    int kind, id, column, band, row;
+  } const places[] = {
+      {KIND_BUILDING, 12, 1, -1, -1},  {KIND_BUILDING, 109, 6, -1, -1},  {KIND_BUILDING, 70, 4, -1, -1},
+      {KIND_UNIT, 74, 0, 0, 0},        {KIND_UNIT, 75, 0, 2, 0},         // the soldier's upgrade two ages on
+      {KIND_UNIT, 100, 1, 0, 0},       {KIND_UNIT, 101, 1, 1, 0},        {KIND_UNIT, 4, 2, 1, 0},
+      {KIND_RESEARCH, 5, 3, 1, 0},     {KIND_UNIT, 83, 5, 0, 0},         {KIND_RESEARCH, 1, 6, 0, 0},
+      {KIND_RESEARCH, 2, 6, 1, 0},     // the next age below the first, in its column
+      {KIND_UNIT, 13, 7, 0, 0},        {KIND_RESEARCH, 4, 8, 0, 0},
+  };
+  for (const Place& p : places) {
+    auto it = seen.find({p.kind, p.id});
+    ASSERT_NE(it, seen.end()) << p.kind << "/" << p.id;
+    EXPECT_EQ(it->second.column, p.column) << p.id;
+    EXPECT_EQ(it->second.band, p.band) << p.id;
+    EXPECT_EQ(it->second.row, p.row) << p.id;
+  }
+  EXPECT_EQ(seen.size(), std::size(places) + 4) << "the four stores besides";
+  // The soldier's chain crosses the age between: that cell is blocked, and the veteran
+  // hangs on the soldier.
+  EXPECT_EQ(l.columns[0].cells[size_t(Column::cell_index(1, 0))].kind, KIND_BLOCKED);
+  const Cell& veteran = l.columns[0].cells[size_t(Column::cell_index(2, 0))];
+  EXPECT_EQ(veteran.chain.predecessor, 74);
+  EXPECT_EQ(veteran.chain.connected, 1);
+  const Cell& iron_age = l.columns[6].cells[size_t(Column::cell_index(1, 0))];
+  EXPECT_EQ(iron_age.chain.predecessor, 1);
+  EXPECT_EQ(l.columns[6].cells[0].chain.building_link, 1);
+  // Bands: the barracks is built after the centre in the first age, so that age holds two
+  // building levels and the soldier below them.
+  // Heights and places grow with the screen's layout scale.
+  const float k = s->metrics.scale;
+  EXPECT_FLOAT_EQ(k, layout_scale(s->view_height));
+  float top = 0;
+  const int band_heights[4] = {7 + 3 * STEP, 7 + STEP, 7 + STEP, 7};
+  EXPECT_EQ(l.band_top[0], 0);
+  for (int b = 0; b < 4; ++b) {
+    top += float(band_heights[b]) * k;
+    EXPECT_EQ(l.band_top[size_t(b + 1)], int(top)) << b;
+  }
+  EXPECT_EQ(l.height, l.band_top[4]);
+  // Columns 67 apart, 20 more at each new building; a picture of an even-width building
+  // sits between its two middle columns.
+  const int L = s->metrics.left_art;
+  EXPECT_EQ(l.columns[0].x, L + 20);
+  EXPECT_EQ(l.columns[4].x, L + 4 * PITCH + 40);
+  EXPECT_EQ(l.columns[12].x, L + 12 * PITCH + 140);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 12}).x, l.columns[1].x + 33);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 70}).x, l.columns[4].x);
+  EXPECT_EQ(seen.at({KIND_BUILDING, 109}).y, int(6 * k));
+  EXPECT_EQ(seen.at({KIND_BUILDING, 12}).y, int((6 + STEP) * k));
+  EXPECT_EQ(seen.at({KIND_UNIT, 74}).y, int((6 + 2 * STEP) * k)) << "below the barracks' two levels";
+  EXPECT_EQ(seen.at({KIND_UNIT, 101}).y, l.band_top[1] + int(6 * k));
+  EXPECT_EQ(l.width, 13 * PITCH + s->metrics.strip + L + 140 + 3);
+  // Labels split at their line break.
+  const Node* centre = l.node(l.find_node(109, KIND_BUILDING));
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->line1, "Command");
+  EXPECT_EQ(centre->line2, "Centre");
+  // Every picture is found where it is drawn, bounds inclusive.
+  for (const auto& [key, p] : seen) {
+    const Node_Ref at = l.find_node_at(p.x + TILE, p.y + TILE);
+    const Node* n = l.node(at);
+    ASSERT_NE(n, nullptr) << key.second;
+    EXPECT_EQ(n->id, key.second);
+  }
+  EXPECT_FALSE(l.node(l.find_node_at(0, 0))) << "the left art holds no picture";
+}
+
+TEST_F(Tech_Tree_Screen, EachPictureShowsThePlayersProgress) {
+  ASSERT_TRUE(start_game());
+  VORSK_Player* p = me();
+  ASSERT_NE(p, nullptr);
+  const int civ = static_cast<KVO_Player*>(p)->civilization;
+  ASSERT_TRUE(civ == 1 || civ == 2);
+  // The other people's own fighter is never this people's.
+  const int own = civ == 1 ? 100 : 101, other = civ == 1 ? 101 : 100;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::map<std::pair<int, int>, int> states;
+  };
+  const Step steps[] = {
+      {"at the start", [] {},
+       {{{KIND_BUILDING, 109}, TECH_HAD},
+        {{KIND_UNIT, 83}, TECH_HAD},
+        {{KIND_UNIT, other}, TECH_NOT_AVAILABLE},
+        {{KIND_RESEARCH, 1}, TECH_POSSIBLE},
+        {{KIND_RESEARCH, 2}, TECH_POSSIBLE},
+        {{KIND_UNIT, 75}, TECH_POSSIBLE}}},
+      {"the next age under way", [p] {
+         p->set_attribute(0, 5000.0f);
+         ASSERT_TRUE(p->research_state->start(1, true, nullptr, -1));
+       },
+       {{{KIND_RESEARCH, 1}, TECH_RESEARCHING}, {{KIND_UNIT, other}, TECH_NOT_AVAILABLE}}},
+      {"the next age reached, veterans trained", [p] {
+         ASSERT_TRUE(p->research_state->complete(1));
+         ASSERT_TRUE(p->research_state->complete(5));
+       },
+       {{{KIND_RESEARCH, 1}, TECH_HAD}, {{KIND_UNIT, 75}, TECH_HAD}, {{KIND_RESEARCH, 5}, TECH_HAD}}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    ASSERT_TRUE(open_tech_tree_screen(game_screen)) << step.what;
+    VorskTechHelpScreen* s = screen();
+    ASSERT_NE(s, nullptr);
+    const auto seen = pictures(s->layout);
+    for (const auto& [key, state] : step.states) {
+      auto it = seen.find(key);
+      ASSERT_NE(it, seen.end()) << step.what << ": " << key.second;
+      EXPECT_EQ(it->second.state, state) << step.what << ": " << key.second;
+    }
+    EXPECT_NE(seen.at({KIND_UNIT, own}).state, TECH_NOT_AVAILABLE) << step.what;
+    EXPECT_EQ(s->current_age, int(p->attribute(6))) << step.what;
+    s->leave(true);
+    ui::flush_deferred_destroys();
+  }
+  // Shown for the other people from the list: everything it can have is bright, its own
+  // exclusion crossed out.
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  const int them = civ == 1 ? 2 : 1;
+  ASSERT_GE(s->civ_list->find_line_by_id(them), 0);
+  ASSERT_TRUE(s->select_civilization(them));
+  EXPECT_EQ(s->civilization, them);
+  const auto open = pictures(s->layout);
+  for (const auto& [key, seen] : open) {
+    if (key == std::pair<int, int>(KIND_UNIT, own)) EXPECT_EQ(seen.state, TECH_NOT_AVAILABLE);
+    else EXPECT_EQ(seen.state, TECH_HAD) << key.second;
+  }
+  EXPECT_EQ(s->current_age, -1) << "not the player's own people";
+  // Back to its own people: the player's progress again.
+  ASSERT_TRUE(s->select_civilization(civ));
+  EXPECT_EQ(pictures(s->layout).at({KIND_RESEARCH, 1}).state, TECH_HAD);
+}
+
+TEST_F(Tech_Tree_Screen, OpenedFromTheGameScreenPausedAndLeftTheWayItWas) {
+  ASSERT_TRUE(start_game());
+  ASSERT_EQ(game->is_paused(1), 0);
+  // The technology button of the Game Screen.
+  game_screen->handle_command_button(149, 0, 0);
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), s);
+  EXPECT_EQ(game->is_paused(1), 1);
+  // Drawn on the screen: the art, then bright and dim tiles.
+  s->draw();
+  click(s->close_button);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), game_screen);
+  EXPECT_EQ(game->is_paused(1), 0);
+  // A game paused before stays paused after Escape.
+  game->set_pause(1, 0);
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  s = screen();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->was_paused);
+  {
+    ui::Dispatch_Guard guard;
+    s->key_down_action(ui::VK_ESCAPE, 0, 0, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_EQ(game->is_paused(1), 1);
+  game->set_pause(0, 0);
+  // The leaving command returns without touching the pause.
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  game->set_pause(0, 0);
+  {
+    ui::Dispatch_Guard guard;
+    screen()->handle_user_command(VorskTechHelpScreen::LEAVE_COMMAND, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(screen(), nullptr);
+  EXPECT_EQ(game->is_paused(1), 0);
+}
+
+TEST_F(Tech_Tree_Screen, ScrollingStaysWithinTheContent) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  const int range = std::max(0, s->layout.width - s->view_width);
+  ASSERT_GT(range, 0) << "the default tree is wider than 800 pixels";
+  EXPECT_EQ(s->scroll_by(40), 0) << "already at the left end";
+  const int list_x = s->civ_list->get_x();
+  click(s->scroll_right);
+  // The labels and the list move with the content.
+  EXPECT_EQ(s->civ_list->get_x(), list_x + s->scroll_x);
+  EXPECT_EQ(s->scroll_x, -std::min(range, VorskTechHelpScreen::BUTTON_SCROLL));
+  const int left_to_go = range + s->scroll_x;
+  EXPECT_EQ(s->scroll_by(-100000), left_to_go);
+  EXPECT_EQ(s->scroll_x, -range);
+  click(s->scroll_left);
+  EXPECT_EQ(s->scroll_x, std::min(0, -range + VorskTechHelpScreen::BUTTON_SCROLL));
+}
+
+// Keys held as the keyboard makes them: the state counts once the messages are taken.
+void take_input() {
+  platform::Message m;
+  for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+    platform::translate_message(m);
+    platform::dispatch_message(m);
+  }
+}
+
+TEST_F(Tech_Tree_Screen, HoldingAnArrowKeyScrollsByTheTimeHeld) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  platform::script_mouse_move(400, 300);   // away from the edges
+  take_input();
+  ASSERT_TRUE(s->has_focus());
+  // After a pause the first step covers the time since the last one, up to the cap.
+  platform::advance_manual_time(270);
+  platform::script_key(platform::VK_RIGHT, true);
+  take_input();
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP);
+  platform::advance_manual_time(27);
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP - 32);
+  platform::advance_manual_time(10);
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP - 32) << "not 27 ms yet";
+  platform::script_key(platform::VK_RIGHT, false);
+  take_input();
+  s->handle_idle();
+  EXPECT_FALSE(s->key_scrolling);
+  // The left arrow goes back, and wins when both are held.
+  platform::advance_manual_time(54);
+  platform::script_key(platform::VK_RIGHT, true);
+  platform::script_key(platform::VK_LEFT, true);
+  take_input();
+  s->handle_idle();
+  EXPECT_EQ(s->scroll_x, -VorskTechHelpScreen::SCROLL_CAP - 32 + 64);
+  platform::script_key(platform::VK_LEFT, false);
+  platform::script_key(platform::VK_RIGHT, false);
+  take_input();
+}
+
+TEST_F(Tech_Tree_Screen, ThePopUpSitsBesideThePictureWithinTheView) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  const Layout& l = s->layout;
+  const Node* barracks = l.node(l.find_node(12, KIND_BUILDING));
+  ASSERT_NE(barracks, nullptr);
+  // Left of the picture and below it, the cost on a line of its own.
+  ASSERT_TRUE(s->show_popup(s->to_screen_x(barracks->x) + 10, s->to_screen_y(barracks->y) + 10));
+  EXPECT_TRUE(s->popup_shown);
+  EXPECT_TRUE(s->highlight);
+  const int px = s->popup->get_x(), py = s->popup->get_y();
+  EXPECT_EQ(px, std::max(s->get_x(), s->to_screen_x(barracks->x) - VorskTechHelpScreen::POPUP_WIDTH - 2));
+  EXPECT_EQ(py, s->to_screen_y(barracks->y) + TILE + 2);
+  ASSERT_GT(s->popup->text->get_line_count(), 1);
+  EXPECT_EQ(std::string(s->popup->text->get_line_text(0)).find("Cost"), std::string::npos)
+      << "the cost starts its own line";
+  s->draw();
+  // The last store at the right end, the view scrolled there: the pop-up stays in the view.
+  s->scroll_by(-100000);
+  const Node* store = l.node(l.find_node(68, KIND_BUILDING));
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(s->show_popup(s->to_screen_x(store->x) + 5, s->to_screen_y(store->y) + 5));
+  EXPECT_LE(s->popup->get_x() + s->popup->get_width(), s->get_x() + s->view_width);
+  EXPECT_GE(s->popup->get_x(), s->get_x());
+  // Nothing under the pointer: nothing shown.
+  s->hide_popup();
+  EXPECT_FALSE(s->show_popup(s->get_x() + 2, s->get_y() + 2));
+  EXPECT_FALSE(s->popup_shown);
+}
+
+}  // namespace
