@@ -24,6 +24,7 @@
 #include "comm/kvo_lobby_link.h"
 #include "comm/kvo_mp_saved_games.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
@@ -407,13 +408,14 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
 
 }  // namespace
 
-// For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Screen@x,y..." clicks the left
-// button at (x, y) of the window, as a player's mouse does, once the named screen is the
-// current one and the clicks before it were taken; each click is reported.
+// For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Dialog=text;..." plays a player's
+// input in order: "@x,y" clicks the left button at (x, y) of the window, "=text" types the
+// text and presses Enter. Each step waits until its screen (or dialog) is the one on top and
+// the steps before it were taken; each is reported.
 void VORSK_Game::test_click_step() {
   struct Step {
-    std::string screen;
-    int x = 0, y = 0;
+    std::string screen, text;
+    int x = -1, y = -1;
   };
   static const std::vector<Step> steps = [] {
     std::vector<Step> out;
@@ -423,23 +425,36 @@ void VORSK_Game::test_click_step() {
       std::size_t end = all.find(';', at);
       if (end == std::string::npos) end = all.size();
       const std::string part = all.substr(at, end - at);
-      const std::size_t mark = part.rfind('@');
-      Step st;
-      if (mark != std::string::npos && std::sscanf(part.c_str() + mark + 1, "%d,%d", &st.x, &st.y) == 2) {
-        st.screen = part.substr(0, mark);
-        out.push_back(st);
-      }
       at = end + 1;
+      Step st;
+      const std::size_t click = part.rfind('@'), typed = part.find('=');
+      if (typed != std::string::npos) {
+        st.screen = part.substr(0, typed);
+        st.text = part.substr(typed + 1);
+      } else if (click != std::string::npos && std::sscanf(part.c_str() + click + 1, "%d,%d", &st.x, &st.y) == 2) {
+        st.screen = part.substr(0, click);
+      } else {
+        continue;
+      }
+      out.push_back(st);
     }
     return out;
   }();
   static std::size_t next = 0;
   if (next >= steps.size() || platform::scripted_events_pending()) return;
-  panel* current = the_panel_system.get_current_panel();
-  const char* name = current ? current->get_name() : nullptr;
-  if (!name || steps[next].screen != name) return;
-  platform::script_click(1, steps[next].x, steps[next].y);
-  std::printf("clicked %s at %d %d\n", name, steps[next].x, steps[next].y);
+  panel* top = the_panel_system.get_modal_panel();
+  if (!top) top = the_panel_system.get_current_panel();
+  const char* name = top ? top->get_name() : nullptr;
+  const Step& st = steps[next];
+  if (!name || st.screen != name) return;
+  if (st.x >= 0) {
+    platform::script_click(1, st.x, st.y);
+    std::printf("clicked %s at %d %d\n", name, st.x, st.y);
+  } else {
+    platform::script_type(st.text);
+    platform::script_key_press(platform::VK_RETURN);
+    std::printf("typed into %s\n", name);
+  }
   std::fflush(stdout);
   ++next;
 }

@@ -14,8 +14,8 @@
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
 # vote and hold the game, the client refuses a second later, and both play on.
 # Case "restore": the game is saved as in "save" and both quit; the host's program starts at
-# the Main Menu and is played by clicks (SKARN_TEST_CLICKS): Multiplayer, Restore, the saved
-# game's OK; the client joins by address with its own save of that game. Both sit in their
+# the Main Menu and is played by clicks and typing (SKARN_TEST_CLICKS): Multiplayer, a
+# player name, Restore, the saved game's OK; the client joins by address with its own save of that game. Both sit in their
 # saved slots, start, and play on in step from the saved world (its clock, read from the
 # save here, is behind every synchronisation record of the restored game).
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
@@ -182,8 +182,9 @@ if [ "$case_name" = restore ]; then
       SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
       SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
   }
-  # The Main Menu's Multiplayer button, the page's Restore button, then OK on the load screen.
-  clicks="Main Menu@305,430;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
+  # The Main Menu's Multiplayer button (a first player gives a name first), the page's
+  # Restore button, then OK on the load screen.
+  clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
   again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
   host_pid=$!
   again client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
@@ -202,11 +203,13 @@ if [ "$case_name" = restore ]; then
   grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
   grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
   # The world clock: after the 3,656-byte header the world is raw DEFLATE (inflated here by
-  # zlib): the 8-byte tag, the version, the real time, then the clock.
+  # zlib): the 8-byte tag, the version, a zero word, this machine's real time, the clock.
   world_time() {
     "$py" -c 'import struct, sys, zlib
 d = open(sys.argv[1], "rb").read()
-print(struct.unpack_from("<I", zlib.decompressobj(-15).decompress(d[3656:]), 16)[0])' "$1"
+tag, version, zero, real, clock = struct.unpack_from("<8sfiiI", zlib.decompressobj(-15).decompress(d[3656:]))
+assert tag == b"KPW 9.4\0" and version == 1.0 and zero == 0, (tag, version, zero)
+print(clock)' "$1"
   }
   saved_time=$(world_time "${saves[0]}")
   [ "$(world_time "${saves[1]}")" = "$saved_time" ] || fail "the two saves hold other worlds"
