@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/kvo_game_info.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
 #include "comm/kvo_mp_saved_games.h"
@@ -80,7 +81,7 @@ class MP_Setup_Restore : public Stored_Screens {
   }
   bool start_with(const MP_Save_Header& h) {
     if (!testing_support::write_file_bytes(folder / "mpsave" / h.file_name, h.bytes())) return false;
-    if (!start()) return false;
+    if (!start() || !game->game_info->add_profile("Ana")) return false;
     std::strcpy(game->prog_info->folders[program_info::SAVEGAME_MULTI_FOLDER], "mpsave\\");
     game->comm_handler->attach_saved_games("mpsave\\");
     return true;
@@ -89,11 +90,15 @@ class MP_Setup_Restore : public Stored_Screens {
     return dynamic_cast<VORSK_Screen_MP_Setup_Restore*>(the_panel_system.find_panel("MP Setup Screen"));
   }
   // The Main Menu's multiplayer page, its Restore button, then OK on the saved game.
+  // The page is chosen anew: the menu may have opened on it before the save folder was set
+  // (a player profile exists, so no name is asked first).
+  void show_multiplayer_page() {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(1);
+    menu()->select_page(2);
+  }
   void restore_from_menu() {
-    {
-      ui::Dispatch_Guard guard;
-      menu()->select_page(2);
-    }
+    show_multiplayer_page();
     ASSERT_TRUE(menu()->sub_buttons[3]->get_active()) << "a saved game offers Restore";
     {
       ui::Dispatch_Guard guard;
@@ -105,13 +110,7 @@ class MP_Setup_Restore : public Stored_Screens {
     act(load, load->ok_button, 1);
     ui::flush_deferred_destroys();
   }
-  static ui::Rgb colour_of(pnl_txt* label) {
-    const char* t = nullptr;
-    const text_tag_list* tags = nullptr;
-    ui::Rgb c = 0, shadow = 0;
-    label->get_line_info(0, &t, &tags, &c, &shadow, false);
-    return c;
-  }
+  static ui::Rgb colour_of(pnl_txt* label) { return label->text_colour; }
   static std::string text_of(pnl_txt* label) {
     const char* t = label->get_line_text(0);
     return t ? t : "";
@@ -207,10 +206,7 @@ TEST_F(MP_Setup_Restore, AMenuWithoutSavedGamesOffersNoRestore) {
   MP_Save_Header unsaved = evening();
   unsaved.named = 0;
   ASSERT_TRUE(start_with(unsaved));
-  {
-    ui::Dispatch_Guard guard;
-    menu()->select_page(2);
-  }
+  show_multiplayer_page();
   EXPECT_FALSE(menu()->sub_buttons[3]->get_active());
   EXPECT_EQ(menu()->sub_buttons[2]->get_width(), menu()->sub_buttons[1]->get_width()) << "host takes its place";
 }
