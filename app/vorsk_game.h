@@ -18,6 +18,7 @@ class KVO_Draw_Area;
 struct KVO_Personal_Settings;
 
 struct MP_Save_Header;
+class KVO_Comm_Session_List;
 
 class VORSK_Game : public basegame {
  public:
@@ -98,10 +99,22 @@ class VORSK_Game : public basegame {
   // The launch time-outs, at the start of each idle pass.
   void launch_idle_step();
   int show_mp_setup_after_launch();
+  // A restored game: the restore form of the setup screen for the save `file`, made
+  // current; 0 when it cannot be built from that save.
+  int show_restore_setup(const std::string& file);
+  // A joiner's claim on restore session i of the list: this machine's save of that game
+  // becomes the restore header, its saved name the player's, and its saved slot is
+  // claimed. 0 when this machine has no readable save of the game.
+  int claim_restore_session(const KVO_Comm_Session_List& sessions, int i);
+  // Once the host has seated this player in a restored game: the restore form with this
+  // machine's save of the game; 0 when it has none.
+  int show_restore_setup_after_join();
   // "Multiplayer Wait Screen" with text 1108 made current; 0 when it cannot be built.
   int open_wait_screen();
   // Test switch SKARN_TEST_END_TURN (vorsk_game_comm.cpp), from the game's idle.
   void test_end_turn_step();
+  // Test switch SKARN_TEST_CLICKS (vorsk_game_comm.cpp), from the game's idle.
+  void test_click_step();
   bool test_end_reported = false, test_seen_paused = false, test_pause_asked = false, test_resume_asked = false;
   std::uint32_t test_pause_change = 0;
   int launch_failed(int text_id);
@@ -121,6 +134,9 @@ class VORSK_Game : public basegame {
   int start_play();
   // kind 0: a single-player saved game; nonzero: a recorded game.
   int load_saved_game(const char* file, int kind);
+  // The multiplayer saved game `file` (a plain name in the multiplayer save folder) goes on
+  // in the session: each session player takes the world player of his saved slot.
+  int start_saved_game(const char* file);
   int save_game(const char* file, int flag);
   // The session's handler with this game's multiplayer saves: their folder and the game's
   // part of each save header.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/comm_events.h"
 #include "app/core/chat_log.h"
@@ -23,6 +24,8 @@
 #include "comm/kvo_lobby_link.h"
 #include "comm/kvo_mp_saved_games.h"
 #include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/scripted_input.h"
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
@@ -32,6 +35,7 @@
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_screen_mp_setup_restore.h"
 #include "screens/vorsk_screen_status.h"
 #include "screens/vote_dialog.h"
 #include "ui/panel_ez.h"
@@ -70,6 +74,51 @@ int VORSK_Game::show_mp_setup_after_launch() {
   }
   set_arrow_cursor();
   return 1;
+}
+
+int VORSK_Game::show_restore_setup(const std::string& file) {
+  set_restoring_mp_save(1);
+  ui::destroy_panel("MP Setup Screen");
+  auto* screen = new VORSK_Screen_MP_Setup_Restore(file.c_str());
+  if (screen->error) {
+    delete screen;
+    return 0;
+  }
+  the_panel_system.set_current_panel("MP Setup Screen", 0);
+  ui::destroy_panel("Status Screen");
+  set_arrow_cursor();
+  return 1;
+}
+
+int VORSK_Game::claim_restore_session(const KVO_Comm_Session_List& sessions, int i) {
+  KVO_Comm_Handler* h = comm_handler;
+  KVO_MP_Saved_Games* saves = h ? h->saved_game_list() : nullptr;
+  const char* guid_text = sessions.get_session_guid_text(i);
+  if (!saves || !guid_text) return 0;
+  saves->rebuild_list();
+  std::string found;
+  MP_Save_Header header;
+  const int number = sessions.get_player_number(i);
+  if (!saves->find_by_guid_text(guid_text, number, found) || !saves->read_header(header, found) || !header.valid ||
+      !h->load_restore_header(found))
+    return 0;
+  const int me = header.local_player;
+  const std::string& saved_name = me >= 1 && me < 10 ? header.players[std::size_t(me)].name : header.local_name;
+  h->set_my_player_name(saved_name.empty() ? header.local_name : saved_name);
+  set_restoring_mp_save(1);
+  // A save older than the session's asks the host for the session's file.
+  h->set_restore_slot_claim(!(header.named && number == header.save_checksum));
+  return 1;
+}
+
+int VORSK_Game::show_restore_setup_after_join() {
+  KVO_Comm_Handler* h = comm_handler;
+  KVO_MP_Saved_Games* saves = h ? h->saved_game_list() : nullptr;
+  std::string found;
+  if (!saves || !h->session_header.valid) return 0;
+  saves->rebuild_list();
+  if (!saves->find_by_header(h->session_header, h->session_header.local_player, found)) return 0;
+  return h->load_restore_header(found) && show_restore_setup(found);
 }
 
 int VORSK_Game::open_wait_screen() {
@@ -129,10 +178,10 @@ int VORSK_Game::launch_by_address(int hosting) {
       continue;
     }
     if (sessions.is_restore_session(0)) {
-      // The multiplayer saved games are not read here yet: a restore session cannot be claimed.
-      return launch_failed(2410);
+      if (!claim_restore_session(sessions, 0)) return launch_failed(2410);
+    } else {
+      set_restoring_mp_save(0);
     }
-    set_restoring_mp_save(0);
     joined = h->join_session(*sessions.get_instance_guid(0));
     if (joined != 0 && joined != 2) return launch_failed(2410);  // refused, or no player made
     if (joined == 2 && platform::manual_clock_active()) platform::sleep_ms(100);
@@ -247,7 +296,7 @@ void VORSK_Game::join_launch_event(int code, int) {
     case KVO_WM_COMM_PLAYER_NUMBER_SET:
       launch_state = LAUNCH_NONE;
       if (comm_handler && comm_handler->restore) {
-        launch_failed(2410);  // no saved game of this session can be read yet
+        if (!show_restore_setup_after_join()) launch_failed(2410);
         break;
       }
       set_restoring_mp_save(0);
@@ -358,6 +407,57 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
 }
 
 }  // namespace
+
+// For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Dialog=text;..." plays a player's
+// input in order: "@x,y" clicks the left button at (x, y) of the window, "=text" types the
+// text and presses Enter. Each step waits until its screen (or dialog) is the one on top and
+// the steps before it were taken; each is reported.
+void VORSK_Game::test_click_step() {
+  struct Step {
+    std::string screen, text;
+    int x = -1, y = -1;
+  };
+  static const std::vector<Step> steps = [] {
+    std::vector<Step> out;
+    const char* e = std::getenv("SKARN_TEST_CLICKS");
+    std::string all = e ? e : "";
+    for (std::size_t at = 0; at < all.size();) {
+      std::size_t end = all.find(';', at);
+      if (end == std::string::npos) end = all.size();
+      const std::string part = all.substr(at, end - at);
+      at = end + 1;
+      Step st;
+      const std::size_t click = part.rfind('@'), typed = part.find('=');
+      if (typed != std::string::npos) {
+        st.screen = part.substr(0, typed);
+        st.text = part.substr(typed + 1);
+      } else if (click != std::string::npos && std::sscanf(part.c_str() + click + 1, "%d,%d", &st.x, &st.y) == 2) {
+        st.screen = part.substr(0, click);
+      } else {
+        continue;
+      }
+      out.push_back(st);
+    }
+    return out;
+  }();
+  static std::size_t next = 0;
+  if (next >= steps.size() || platform::scripted_events_pending()) return;
+  panel* top = the_panel_system.get_modal_panel();
+  if (!top) top = the_panel_system.get_current_panel();
+  const char* name = top ? top->get_name() : nullptr;
+  const Step& st = steps[next];
+  if (!name || st.screen != name) return;
+  if (st.x >= 0) {
+    platform::script_click(1, st.x, st.y);
+    std::printf("clicked %s at %d %d\n", name, st.x, st.y);
+  } else {
+    platform::script_type(st.text);
+    platform::script_key_press(platform::VK_RETURN);
+    std::printf("typed into %s\n", name);
+  }
+  std::fflush(stdout);
+  ++next;
+}
 
 // For automated runs only: SKARN_TEST_END_TURN=k ends a session's game at turn k. The
 // program prints what each machine must agree on (its settings and its synchronisation

@@ -34,6 +34,7 @@ void VORSK_Game::report_out_of_sync(std::uint32_t turn) {
 
 int VORSK_Game::handle_idle() {
   launch_idle_step();
+  test_click_step();
   const int result = basegame::handle_idle();
   if (!result) return 0;
   if (idle_busy) return 0;

@@ -427,6 +427,59 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
   return 1;
 }
 
+int VORSK_Game::start_saved_game(const char* file) {
+  KVO_Comm_Handler* h = comm_handler;
+  if (!h || !file || !stored_games::is_plain_name(file)) return 0;
+  if (stream_manager) stream_manager->close_all();
+  idle_busy = 0;
+  out_of_sync_pending = out_of_sync_shown = out_of_sync_stop = 0;
+  ai_setup_request = leave_request = 0;
+  reset_game_events();
+  set_wait_cursor();
+  const std::string previous = current_screen_name();
+  auto fail = [&] {
+    if (world) world->reset();
+    set_arrow_cursor();
+    if (previous.empty() || !the_panel_system.set_current_panel(previous.c_str(), 0))
+      the_panel_system.set_current_panel("Blank Screen", 0);
+    ui::destroy_panel("Status Screen");
+    return 0;
+  };
+  show_status_screen(1101, 0, 0, 1, 0);
+  if (!load_world_data()) return fail();
+  show_status_screen(1106, 0, 0, 1, 0);
+  for (int i = 0; i < SLOTS; ++i) clear_player_countdown(i);
+  if (the_comm_recorder) the_comm_recorder->close();
+  if (!world->load_game(file, 5)) return fail();
+  // Session player b plays the world player of his saved slot.
+  const MP_Save_Header& header = h->session_header;
+  for (int i = 0; i < SLOTS; ++i) set_slot_player(i, 0);
+  for (int b = 1; b <= 8; ++b) {
+    const int c = h->map_restore_player(b);
+    if (c >= 10 || !header.players[std::size_t(c)].used) continue;
+    const int k = header.players[std::size_t(c)].game_player;
+    if (k > 0 && std::size_t(k) < world->players.size()) set_slot_player(b, k);
+  }
+  const int mine = get_slot_player(h->get_my_player_number());
+  if (mine <= 0) return fail();
+  world->local_player = std::int16_t(mine);
+  for (int slot = 1; slot <= 8; ++slot) {
+    const int k = get_slot_player(slot);
+    KVO_Player* p = k > 0 ? world->get_player(k) : nullptr;
+    slot_states[slot] = !p ? 0 : p->is_computer_player() ? game_start::SLOT_COMPUTER : game_start::SLOT_HUMAN;
+  }
+  set_loaded_from_save(1);
+  set_path_budget();
+  std::memset(warning_counts, 0, sizeof warning_counts);
+  std::memset(warning_times, 0, sizeof warning_times);
+  const std::string stem = game_start::without_extension(file);
+  std::snprintf(saved_game_name, sizeof saved_game_name, "%s", stem.c_str());
+  restart_name[0] = 0;
+  destroy_dialogs(0);
+  if (!start_play()) return fail();
+  return 1;
+}
+
 int VORSK_Game::save_game(const char* file, int flag) {
   if (game_mode < 4 || game_mode > 7 || !world) return 0;
   // The name becomes a file of the saved-game folder: nothing else may be written.

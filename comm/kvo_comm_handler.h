@@ -356,6 +356,9 @@ class KVO_Comm_Handler {
   // The slot a joiner's claim takes in a restored game (0: refused) and whether it wants the
   // file; the claim names a human entry of the saved game.
   int restore_claim_slot(const std::string& claim, bool* wants_file) const;
+  // The saved slot (0..9) of session player n in a restored game, 14 for none: session
+  // player 1 and the host's saved slot swap, the others keep their numbers.
+  int map_restore_player(int n) const;
   // A received saved game was installed as `target` (empty: it could not be): its header
   // becomes this machine's copy of the game's header.
   void received_save_installed(const std::string& target, std::int32_t check, const MP_Save_Header& received);

@@ -157,10 +157,19 @@ int KVO_Comm_Handler::restore_claim_slot(const std::string& claim, bool* wants_f
   if (n < 1 || n > player_count || n >= SLOTS || !session_header.valid) return 0;
   const MP_Save_Player& entry = session_header.players[std::size_t(n)];
   if (!entry.used || entry.kind != 1) return 0;
-  const int slot = map_restore_player(session_header, session_header.local_player, n);
+  const int slot = ::map_restore_player(session_header, session_header.local_player, n);
   if (!valid(slot) || comm_state[std::size_t(slot)] != 0) return 0;
   if (wants_file) *wants_file = claim[digits] == 'Y';
   return slot;
+}
+
+int KVO_Comm_Handler::map_restore_player(int n) const {
+  if (!session_header.valid || n < 1 || n > 8) return 14;
+  // The host knows its saved slot from the header; the others from its shared data.
+  int s = host ? session_header.local_player : saved_position[1];
+  if (s < 1 || s > 8) s = 1;
+  const int c = ::map_restore_player(session_header, s, n);
+  return c >= 0 && c < 10 ? c : 14;
 }
 
 void KVO_Comm_Handler::received_save_installed(const std::string& target, std::int32_t check,

@@ -4,14 +4,20 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_mp_saved_games.h"
+#include "screens/vorsk_screen_main_menu.h"
+#include "ui/panel_system.h"
 
 namespace {
 Mp_Screen_Services default_services;
 Mp_Screen_Services* installed = nullptr;
 }  // namespace
 
-// Seam: the restored session and the game over are built elsewhere.
-int Mp_Screen_Services::host_restored_game(VORSK_Game&, const char*) { return NOT_AVAILABLE; }
+// The Main Menu beneath the load screen hosts the restored game.
+int Mp_Screen_Services::host_restored_game(VORSK_Game&, const char* file) {
+  auto* menu = dynamic_cast<VORSK_Screen_Main_Menu*>(the_panel_system.find_panel("Main Menu"));
+  if (!menu || !file) return NOT_AVAILABLE;
+  return menu->host_restored_game(file) ? DONE : FAILED;
+}
 int Mp_Screen_Services::send_save_command(VORSK_Game& game, const char* file, int leave) {
   // Leaving after the save asks every player first (the vote dialog).
   if (!game.comm_handler || !file) return NOT_AVAILABLE;

@@ -340,6 +340,15 @@ int check_script_names(const std::vector<std::string>& parts) {
   return 0;
 }
 
+int check_restore_teams(const std::vector<int>& absent, const std::vector<int>& present) {
+  auto differs = [](const std::vector<int>& teams) {
+    for (int t : teams)
+      if (t == 1 || t != teams.front()) return true;
+    return false;
+  };
+  return differs(absent) && !differs(present) ? 9789 : 0;
+}
+
 // ---- countdown and chat -------------------------------------------------------------------------
 
 std::vector<Countdown_Line> countdown_lines(int value) {

@@ -121,6 +121,10 @@ int count_sides(const std::vector<Slot>& slots);
 int check_sides(const std::vector<Slot>& slots);
 // 13500 when a computer slot's script part is longer than 30 characters, else 0.
 int check_script_names(const std::vector<std::string>& script_parts);
+// A restored game's teams: 9789 when the saved humans who are absent are not all of one
+// team and the present ones are, else 0. A group is not of one team when two of its teams
+// differ or one of them is 1 (no team).
+int check_restore_teams(const std::vector<int>& absent_teams, const std::vector<int>& present_teams);
 
 // ---- countdown and chat -------------------------------------------------------------------
 // The chat lines of a countdown value: text ids, with the value where the text is a format.

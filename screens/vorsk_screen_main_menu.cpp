@@ -13,6 +13,7 @@
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_mp_saved_games.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
@@ -335,15 +336,29 @@ void VORSK_Screen_Main_Menu::show_single_player_page() {
 }
 
 void VORSK_Screen_Main_Menu::show_multiplayer_page() {
-  // Join and host over TCP/IP; restoring a multiplayer saved game is not offered while no
-  // such game can be read, so its button gives its place to the host button.
+  // Join and host over TCP/IP, and restore when a multiplayer saved game can be read; else
+  // the restore button gives its place to the host button.
   page_title->set_text_by_id(9501);
   page_title->set_active(1);
   mp_caption->set_active(1);
   for (int i = 0; i < 4; ++i) place_sub_button(i, SUB_TABLE[4 + i]);
-  sub_buttons[3]->set_active(0);
-  position_scaled(sub_buttons[2], SUB_TABLE[6].x, SUB_TABLE[6].y, 324, SUB_TABLE[6].h);
+  if (!has_mp_saved_games()) {
+    sub_buttons[3]->set_active(0);
+    position_scaled(sub_buttons[2], SUB_TABLE[6].x, SUB_TABLE[6].y, 324, SUB_TABLE[6].h);
+  }
   set_focused_child(nullptr);
+}
+
+bool VORSK_Screen_Main_Menu::has_mp_saved_games() const {
+  VORSK_Game* g = game();
+  KVO_MP_Saved_Games* saves = g && g->comm_handler ? g->comm_handler->saved_game_list() : nullptr;
+  if (!saves) return false;
+  saves->rebuild_list();
+  for (int i = saves->count() - 1; i >= 0; --i) {
+    MP_Save_Header h;
+    if (saves->read_header(h, saves->get_file_name(i)) && h.valid && h.named) return true;
+  }
+  return false;
 }
 
 void VORSK_Screen_Main_Menu::show_settings_controls(int flag) {
@@ -656,8 +671,15 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
     case 9:
       host_new_game();
       break;
+    case 10: {
+      // The saved game is chosen on its own screen; the Main Menu stays beneath it.
+      stop_menu_music();
+      panel* screen = front_seam::build_screen(*g, "Load Multiplayer Saved Game Screen");
+      if (screen) the_panel_system.set_current_panel("Load Multiplayer Saved Game Screen", 0);
+      break;
+    }
     default:
-      break;   // 5 and restoring a multiplayer saved game: nothing
+      break;   // 5: nothing
   }
 }
 

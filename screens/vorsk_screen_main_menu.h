@@ -51,6 +51,13 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   // once joined, kept in the recent games.
   void join_by_address(const std::string& address);
   void join_session_at(const std::string* address);
+  // A session that continues the multiplayer saved game `file` (a plain name in the
+  // multiplayer save folder), hosted over TCP/IP; the Load Multiplayer Saved Game Screen
+  // calls it. 1 when the restore form of the setup screen took over.
+  int host_restored_game(const std::string& file);
+  int host_restored_session(const std::string& file);
+  // A multiplayer saved game whose header reads, is valid and is marked saved exists.
+  bool has_mp_saved_games() const;
   std::string typed_address;
   int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
   bool join_pending = false;

@@ -188,8 +188,9 @@ void VORSK_Screen_Load_MP_Saved_Game::host_selected() {
   if (!g || !file) return;
   const std::string chosen = *file;   // this screen goes once the Main Menu hosts
   const int r = mp_screen_services().host_restored_game(*g, chosen.c_str());
-  // A game that cannot be hosted (or while hosting a restored game is not built) stays listed.
-  if (r <= 0) popup_ok_dialog_by_id(2401, nullptr, 450, 100, 1);
+  // Without a Main Menu to host it the game stays listed; otherwise the Main Menu has
+  // taken over, with the restored session or its refusal.
+  if (r == Mp_Screen_Services::NOT_AVAILABLE) popup_ok_dialog_by_id(2401, nullptr, 450, 100, 1);
   else ui::destroy_panel("Load Multiplayer Saved Game Screen");
 }
 

@@ -756,6 +756,23 @@ int VORSK_Screen_MP_Setup::check_launch(int lock) {
   return launch_game();
 }
 
+void VORSK_Screen_MP_Setup::resolve_start_slots(std::vector<Slot>& s, bool resolve_map) {
+  VORSK_Game* g = game();
+  if (!g) return;
+  const Random rand = [] { return skarn_rand(); };
+  resolve_random_teams(s, rand);
+  const int civs = g->civilization_count_minus_one;
+  bool computer = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    g->set_team(int(i), s[i].team);
+    computer |= s[i].state == STATE_COMPUTER;
+    const bool taking_part = s[i].state == STATE_HUMAN || s[i].state == STATE_COMPUTER;
+    if (taking_part && s[i].civilization == RANDOM_CIVILIZATION && civs >= 1)
+      g->settings().set_slot_civilization(int(i), 1 + skarn_rand() % civs);
+  }
+  if (resolve_map) g->set_map_type(resolve_random_map_type(g->get_map_type(), computer, rand));
+}
+
 int VORSK_Screen_MP_Setup::launch_game() {
   VORSK_Game* g = game();
   if (!g) return 0;
@@ -767,17 +784,7 @@ int VORSK_Screen_MP_Setup::launch_game() {
   for (int i = 0; i < ROWS; ++i) teams_before[size_t(i)] = g->get_team(i);
 
   std::vector<Slot> s = slots();
-  const Random rand = [] { return skarn_rand(); };
-  resolve_random_teams(s, rand);
-  const int civs = g->civilization_count_minus_one;
-  bool computer = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    g->set_team(int(i), s[i].team);
-    computer |= s[i].state == STATE_COMPUTER;
-    if (s[i].civilization == RANDOM_CIVILIZATION && civs >= 1)
-      g->settings().set_slot_civilization(int(i), 1 + skarn_rand() % civs);
-  }
-  if (!g->is_scenario_game()) g->set_map_type(resolve_random_map_type(g->get_map_type(), computer, rand));
+  resolve_start_slots(s, !g->is_scenario_game());
   Game_Start_Services& services = game_start_services();
   for (int p = int(s.size()) + 1; p <= 8; ++p) services.set_player_state(p, STATE_OPEN);
   ui::destroy_panel("Status Screen");

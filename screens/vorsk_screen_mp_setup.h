@@ -76,6 +76,9 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void play_civ_theme();
   void stop_civ_theme();
   void start_pressed();
+  // The start's random teams and civilizations of the slots taking part, and, when asked,
+  // the random map type.
+  void resolve_start_slots(std::vector<mp_setup::Slot>& s, bool resolve_map);
 
   // ---- the session form (vorsk_screen_mp_setup_session.cpp) ----
   // A pregame choice of another machine: 6096 colour, 6097 civilization, 6098 team.

@@ -473,18 +473,7 @@ int VORSK_Screen_MP_Setup::session_launch() {
   KVO_Comm_Handler* h = comm();
   if (!g || !h) return 0;
   std::vector<Slot> s = slots();
-  const Random rand = [] { return skarn_rand(); };
-  resolve_random_teams(s, rand);
-  const int civs = g->civilization_count_minus_one;
-  bool computer = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    g->set_team(int(i), s[i].team);
-    computer |= s[i].state == STATE_COMPUTER;
-    const bool taking_part = s[i].state == STATE_HUMAN || s[i].state == STATE_COMPUTER;
-    if (taking_part && s[i].civilization == RANDOM_CIVILIZATION && civs >= 1)
-      g->settings().set_slot_civilization(int(i), 1 + skarn_rand() % civs);
-  }
-  g->set_map_type(resolve_random_map_type(g->get_map_type(), computer, rand));
+  resolve_start_slots(s, true);
   // The host's marks for shared colours go, and the players move to the front, as the
   // session's own slots do when it starts.
   std::vector<int> colours, civilizations, teams;

@@ -13,9 +13,15 @@
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
 # vote and hold the game, the client refuses a second later, and both play on.
+# Case "restore": the game is saved as in "save" and both quit; the host's program starts at
+# the Main Menu and is played by clicks and typing (SKARN_TEST_CLICKS): Multiplayer, a
+# player name, Restore, the saved game's OK; the client joins by address with its own save
+# of that game. Both sit in their saved slots, start, and play on in step from the saved
+# world (its clock, read from the save here, is behind every synchronisation record of the
+# restored game).
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
 # with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|vote|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
 # The sanitizer build on a busy machine can leave a program silent for longer than the
@@ -141,6 +147,7 @@ client_env=()
 [ "$case_name" = pause ] && client_env=(SKARN_TEST_PAUSE_TURN=8)
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
 [ "$case_name" = save ] && client_env=(SKARN_TEST_SAVE_TURN=8)
+[ "$case_name" = restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 start client env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
@@ -218,5 +225,64 @@ if [ "$case_name" = vote ]; then
   [ -n "$answered" ] && [ "$shown" = "$answered" ] || fail "the client's game went on during the vote ($shown, $answered)"
   grep -q '^chat log .*I refuse to save and leave\.' "$work/host.out" || fail "the host did not hear the refusal"
   grep -q '^chat log .*I ask to save the game and leave\.' "$work/client.out" || fail "the client did not hear the request"
+fi
+if [ "$case_name" = restore ]; then
+  saves=()
+  for who in host client; do
+    found=$(find "$work/$who" -name Session.msx | head -1)
+    [ -n "$found" ] || fail "the $who saved no game to restore"
+    saves+=("$found")
+  done
+  # Both programs again in their own folders, settings and saves.
+  again() {  # name, launch words...
+    local name=$1; shift
+    (cd "$work/$name" &&
+      SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
+      SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
+      SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
+  }
+  # The Main Menu's Multiplayer button (a first player gives a name first), the page's
+  # Restore button, then OK on the load screen.
+  clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
+  again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
+  host_pid=$!
+  # The client looks for the session for a minute: it starts once the host has chosen the
+  # saved game (a slow sanitizer build may take long to get there).
+  for _ in $(seq 1 1200); do
+    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  again client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  client_pid=$!
+  wait "$host_pid" || fail "the restoring host ended with $?"
+  wait "$client_pid" || fail "the restoring client ended with $?"
+  host=$(cat "$work/host-again.out")
+  client=$(cat "$work/client-again.out")
+  echo "host, restored:"; echo "$host"
+  echo "client, restored:"; echo "$client"
+  grep -q '^clicked Load Multiplayer Saved Game Screen at ' <<<"$host" || fail "the host never reached the load screen"
+  grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the restored host did not play as player 1 of 2"
+  grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the restored client did not play as player 2 of 2"
+  [ "$(grep -c "^sync " <<<"$host")" -ge 1 ] || fail "no synchronisation record in the restored game"
+  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the restored game's records differ"
+  grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
+  grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
+  # The world clock: after the 3,656-byte header the world is raw DEFLATE (inflated here by
+  # zlib): the 8-byte tag, the version, a zero word, this machine's real time, the clock.
+  world_time() {
+    "$py" -c 'import struct, sys, zlib
+d = open(sys.argv[1], "rb").read()
+tag, version, zero, real, clock = struct.unpack_from("<8sfiiI", zlib.decompressobj(-15).decompress(d[3656:]))
+assert tag == b"KPW 9.4\0" and version == 1.0 and zero == 0, (tag, version, zero)
+print(clock)' "$1"
+  }
+  saved_time=$(world_time "${saves[0]}")
+  [ "$(world_time "${saves[1]}")" = "$saved_time" ] || fail "the two saves hold other worlds"
+  [ "$saved_time" -gt 0 ] || fail "the saved world's clock is 0"
+  first=$(grep '^sync ' <<<"$host" | awk '{print $5}' | sort -n | head -1)
+  [ "$first" -gt "$saved_time" ] || fail "the restored game did not go on from the saved world ($first, $saved_time)"
+  echo "both machines restored the saved game (world time $saved_time) and played on in step"
+  exit 0
 fi
 echo "both machines played one game to turn 12 in step"

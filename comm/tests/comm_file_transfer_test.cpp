@@ -5,8 +5,6 @@
 #include "comm_fixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "comm/kvo_mp_saved_games.h"
@@ -17,13 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-void write_all(const fs::path& p, const Bytes& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
+using testing_support::read_file_bytes;
+using testing_support::write_file_bytes;
 
 class Comm_Files : public Comm_Fixture {
  protected:
@@ -82,14 +75,14 @@ TEST_F(Comm_Files, ASavedGameReachesEveryJoinerAndIsInstalled) {
     open_session(c.players);
     attach(c.players);
     const Bytes save = saved_game(c.world);
-    write_all(sides[0].root / "multi" / "evening.mgs", save);
+    write_file_bytes(sides[0].root / "multi" / "evening.mgs", save);
     for (int slot = 2; slot <= c.players; ++slot) h(0).host_record.announce_file(slot, "evening.mgs", 2);
     ASSERT_TRUE(sending());
     for (int r = 0; r < 4000 && sending(); ++r) poll();
     EXPECT_FALSE(sending()) << c.faults;
     for (int i = 1; i < c.players; ++i) {
       const Side& s = sides[std::size_t(i)];
-      const Bytes got = read_all(s.root / "multi" / "evening.mgs");
+      const Bytes got = read_file_bytes(s.root / "multi" / "evening.mgs");
       ASSERT_EQ(got.size(), save.size()) << c.faults << " joiner " << i;
       EXPECT_TRUE(std::equal(got.begin() + 3656, got.end(), save.begin() + 3656)) << c.faults;
       MP_Save_Header reset;
@@ -110,8 +103,8 @@ TEST_F(Comm_Files, ASavedGameReachesEveryJoinerAndIsInstalled) {
 TEST_F(Comm_Files, OnlyTheHostsAnnouncesToAnAcceptingJoinerWriteFiles) {
   open_session(3);
   attach(3);
-  write_all(sides[0].root / "random" / "Lands.rms", Bytes(3000, 'x'));
-  write_all(sides[1].root / "random" / "Isles.rms", Bytes(3000, 'y'));
+  write_file_bytes(sides[0].root / "random" / "Lands.rms", Bytes(3000, 'x'));
+  write_file_bytes(sides[1].root / "random" / "Isles.rms", Bytes(3000, 'y'));
   // Joiner 2 does not accept files yet; joiner 1 announces to joiner 2 as if it were a host.
   h(2).set_accept_files(false);
   h(0).host_record.announce_file(3, "Lands.rms", 4);
@@ -124,7 +117,7 @@ TEST_F(Comm_Files, OnlyTheHostsAnnouncesToAnAcceptingJoinerWriteFiles) {
   h(0).file_transfer()->stop_sending();
   h(0).host_record.announce_file(3, "Lands.rms", 4);
   for (int r = 0; r < 400 && sending(); ++r) poll();
-  EXPECT_EQ(read_all(sides[2].root / "random" / "Lands.rms"), Bytes(3000, 'x'));
+  EXPECT_EQ(read_file_bytes(sides[2].root / "random" / "Lands.rms"), Bytes(3000, 'x'));
   EXPECT_FALSE(fs::exists(sides[2].root / "random" / "Isles.rms"));
   EXPECT_EQ(sides[2].receiving, "*");
 }

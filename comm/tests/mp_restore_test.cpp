@@ -5,8 +5,6 @@
 #include "comm_fixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_lists.h"
@@ -19,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::read_file_bytes;
 
 // The small world's state after the save header, field by field.
 Bytes world_bytes(const Lockstep_World& w) {
@@ -99,9 +94,7 @@ class MP_Session_Restore : public Comm_Fixture {
         Bytes b = KVO_MP_Saved_Games::clear_header();
         const Bytes w = world_bytes(p->world);
         b.insert(b.end(), w.begin(), w.end());
-        std::ofstream(multi(f) / base, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                               std::streamsize(b.size()));
-        return true;
+        return testing_support::write_file_bytes(multi(f) / base, b);
       });
       m.save_turn = h(i).turn;
       ++m.saves;
@@ -146,7 +139,7 @@ TEST_F(MP_Session_Restore, ThreePlayersSaveQuitRestoreAndGoOnInStep) {
   ASSERT_TRUE(run_to_turn(60));
   expect_equal_records();
 
-  const Bytes host_file = read_all(multi(0) / "Evening.msx");
+  const Bytes host_file = read_file_bytes(multi(0) / "Evening.msx");
   ASSERT_GT(host_file.size(), MP_Save_Header::SIZE);
   const Bytes saved_world(host_file.begin() + MP_Save_Header::SIZE, host_file.end());
   MP_Save_Header saved[3];
@@ -154,7 +147,7 @@ TEST_F(MP_Session_Restore, ThreePlayersSaveQuitRestoreAndGoOnInStep) {
     SCOPED_TRACE(i);
     EXPECT_EQ(machines[std::size_t(i)].saves, 1);
     EXPECT_EQ(machines[std::size_t(i)].save_turn, machines[0].save_turn) << "one turn on every machine";
-    const Bytes file = read_all(multi(i) / "Evening.msx");
+    const Bytes file = read_file_bytes(multi(i) / "Evening.msx");
     EXPECT_EQ(Bytes(file.begin() + MP_Save_Header::SIZE, file.end()), saved_world) << "one world on every machine";
     saved[i] = header_of(i, "Evening.msx");
     EXPECT_EQ(saved[i].valid, 1);
@@ -217,7 +210,7 @@ TEST_F(MP_Session_Restore, ThreePlayersSaveQuitRestoreAndGoOnInStep) {
   EXPECT_FALSE(h(1).get_restore_slot_flag()) << "a received save ends the claim";
 
   // The received save is the host's, with the third player's header written into it.
-  const Bytes received = read_all(multi(2) / "Evening.msx");
+  const Bytes received = read_file_bytes(multi(2) / "Evening.msx");
   ASSERT_EQ(received.size(), host_file.size());
   EXPECT_EQ(Bytes(received.begin() + MP_Save_Header::SIZE, received.end()), saved_world);
   const MP_Save_Header installed = header_of(1, "Evening.msx");
@@ -230,7 +223,7 @@ TEST_F(MP_Session_Restore, ThreePlayersSaveQuitRestoreAndGoOnInStep) {
   // ---- the restored game: every world from its own file, the slots kept ----
   const int folder_of[3] = {0, 2, 1};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(load_world(read_all(multi(folder_of[i]) / "Evening.msx"), &peers[std::size_t(i)]->world)) << i;
+    ASSERT_TRUE(load_world(read_file_bytes(multi(folder_of[i]) / "Evening.msx"), &peers[std::size_t(i)]->world)) << i;
     EXPECT_EQ(world_bytes(peers[std::size_t(i)]->world), saved_world) << i;
   }
   h(0).start_game();

@@ -164,8 +164,13 @@ TEST_F(Mp_Screens, LoadListsSavedHeadersOnlyAndDeletingTheLastEmptiesIt) {
   ASSERT_EQ(screen->details->get_line_count(), 7);
   EXPECT_EQ(std::string(screen->details->get_line_text(6)), text(9812) + "Bjorn, Kari");
 
-  // Without the restored session OK says so and keeps the screen and the file.
+  // With nothing to host the game OK says so and keeps the screen and the file.
+  struct Nobody_Hosts : Mp_Screen_Services {
+    int host_restored_game(VORSK_Game&, const char*) override { return NOT_AVAILABLE; }
+  } nobody;
+  install_mp_screen_services(&nobody);
   act(screen, screen->ok_button, 1);
+  install_mp_screen_services(nullptr);
   EXPECT_EQ(ok_text(), text(2401));
   answer(screen, "OKDialog", 0);
   EXPECT_EQ(the_panel_system.find_panel("Load Multiplayer Saved Game Screen"), screen);

@@ -149,6 +149,26 @@ TEST(MP_Setup_Rules, SidesAndScriptNames) {
   EXPECT_EQ(check_script_names({"", std::string(31, 'a')}), 13500);
 }
 
+TEST(MP_Setup_Rules, RestoredTeams) {
+  // The saved humans who are absent, then those present: refused only when the absent ones
+  // are not of one team while the present ones are.
+  const struct {
+    std::vector<int> absent, present;
+    int refusal;
+  } cases[] = {
+      {{2, 3}, {4, 4}, 9789},   // absent teams differ
+      {{1}, {2}, 9789},         // no team counts as differing
+      {{2, 2}, {2, 2}, 0},
+      {{2, 3}, {2, 3}, 0},      // both differ
+      {{2, 3}, {1}, 0},
+      {{}, {2}, 0},             // nobody absent
+      {{3}, {}, 0},
+      {{}, {}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(check_restore_teams(c.absent, c.present), c.refusal) << c.absent.size() << " " << c.present.size();
+}
+
 TEST(MP_Setup_Rules, CountdownLinesAndChat) {
   auto ids = [](int v) {
     std::vector<int> out;

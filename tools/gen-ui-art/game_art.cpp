@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -293,6 +294,18 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     halo.frame(0, 0, 37, 37, GOLD, BROWN);
     halo.frame(1, 1, 36, 36, OUTLINE, OUTLINE);
     out.shape(53003, {halo});
+    // The hourglass of a setup row that waits for a saved player: two wooden ends and the
+    // glass between, its sand run half down.
+    Picture glass(20, 20);
+    glass.rect(3, 0, 16, 1, BROWN);
+    glass.rect(3, 18, 16, 19, BROWN);
+    for (int y = 2; y <= 17; ++y) {
+      const int half = std::abs(y - 10) * 6 / 8 + 1;
+      glass.set(10 - half - 1, y, OUTLINE);
+      glass.set(10 + half, y, OUTLINE);
+      for (int x = 10 - half; x < 10 + half; ++x) glass.set(x, y, (y >= 5 && y < 9) || y >= 13 ? GOLD : WHITE);
+    }
+    out.shape(53001, {glass});
     Picture health(40, 4);
     health.rect(0, 0, 39, 3, GREEN);
     out.shape(50745, {health});

@@ -1,0 +1,214 @@
+// Restoring a multiplayer saved game on the headless backend: from the Main Menu's
+// multiplayer page through the Load Multiplayer Saved Game Screen to the restore form of the
+// setup screen, hosted on loopback; the rows and settings shown are the save's and cannot be
+// changed, and the start is refused while the saved humans are not here. Two machines
+// restoring and playing on are tested with real processes (app/tests/session_program.sh).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/core/kvo_game_info.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lists.h"
+#include "comm/kvo_mp_saved_games.h"
+#include "screens/mp_setup_rules.h"
+#include "screens/tests/stored_screens_fixture.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
+#include "screens/vorsk_screen_mp_setup_restore.h"
+#include "testing/temp_dir.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_pic.h"
+#include "ui/pnl_txt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace mp_setup;
+
+constexpr ui::Rgb GREEN = 0x00FF00, RED = 0x0000FF, YELLOW = 0x00FFFF;
+
+// Ana saved as player 1 beside Bo and the computer Cyd.
+MP_Save_Header evening() {
+  MP_Save_Header h;
+  h.clear();
+  h.valid = h.named = 1;
+  h.guid = {7, 1, 0, 0, 2, 0, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11};
+  h.file_name = "Evening.msx";
+  h.game_name = "Evening";
+  h.local_name = "Ana";
+  h.local_player = 1;
+  h.local_game_player = 1;
+  h.save_checksum = 3;
+  struct Entry {
+    const char* name;
+    int kind, colour, civilization, team;
+  } entries[3] = {{"Ana", 1, 3, 2, 2}, {"Bo", 1, 5, 1, 3}, {"Cyd", 3, 7, 2, 1}};
+  for (int i = 0; i < 3; ++i) {
+    MP_Save_Player& p = h.players[size_t(i + 1)];
+    p.used = 1;
+    p.kind = entries[i].kind;
+    p.slot = i + 1;
+    p.game_player = i + 1;
+    p.name = entries[i].name;
+    p.color = entries[i].colour;
+    p.civilization = entries[i].civilization;
+    p.team = entries[i].team;
+  }
+  h.settings[2] = 1;    // a random map
+  h.settings[3] = 2;    // its size
+  h.settings[4] = 9;    // its type
+  h.settings[8] = 1;    // resources
+  h.settings[18] = 1;   // teams locked
+  return h;
+}
+
+class MP_Setup_Restore : public Stored_Screens {
+ protected:
+  void SetUp() override {
+    ::setenv("SKARN_NET_PORT", "0", 1);
+    Stored_Screens::SetUp();
+    if (IsSkipped()) return;
+    fs::create_directories(folder / "mpsave");
+  }
+  void TearDown() override {
+    Stored_Screens::TearDown();
+    ::unsetenv("SKARN_NET_PORT");
+  }
+  bool start_with(const MP_Save_Header& h) {
+    if (!testing_support::write_file_bytes(folder / "mpsave" / h.file_name, h.bytes())) return false;
+    if (!start() || !game->game_info->add_profile("Ana")) return false;
+    std::strcpy(game->prog_info->folders[program_info::SAVEGAME_MULTI_FOLDER], "mpsave\\");
+    game->comm_handler->attach_saved_games("mpsave\\");
+    return true;
+  }
+  VORSK_Screen_MP_Setup_Restore* restore_screen() {
+    return dynamic_cast<VORSK_Screen_MP_Setup_Restore*>(the_panel_system.find_panel("MP Setup Screen"));
+  }
+  // The Main Menu's multiplayer page, its Restore button, then OK on the saved game.
+  // The page is chosen anew: the menu may have opened on it before the save folder was set
+  // (a player profile exists, so no name is asked first).
+  void show_multiplayer_page() {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(1);
+    menu()->select_page(2);
+  }
+  void restore_from_menu() {
+    show_multiplayer_page();
+    ASSERT_TRUE(menu()->sub_buttons[3]->get_active()) << "a saved game offers Restore";
+    {
+      ui::Dispatch_Guard guard;
+      menu()->do_menu_action(10);
+    }
+    auto* load = dynamic_cast<VORSK_Screen_Load_MP_Saved_Game*>(the_panel_system.get_current_panel());
+    ASSERT_NE(load, nullptr);
+    ASSERT_EQ(load->list->get_line_count(), 1);
+    act(load, load->ok_button, 1);
+    ui::flush_deferred_destroys();
+  }
+  static ui::Rgb colour_of(pnl_txt* label) { return label->text_colour; }
+  static std::string text_of(pnl_txt* label) {
+    const char* t = label->get_line_text(0);
+    return t ? t : "";
+  }
+};
+
+TEST_F(MP_Setup_Restore, TheHostsRestoreFormShowsTheSavedGameLocked) {
+  const MP_Save_Header saved = evening();
+  ASSERT_TRUE(start_with(saved));
+  restore_from_menu();
+  auto* s = restore_screen();
+  ASSERT_NE(s, nullptr) << "the restore form took over";
+  EXPECT_EQ(the_panel_system.get_current_panel(), s);
+  EXPECT_EQ(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.find_panel("Load Multiplayer Saved Game Screen"), nullptr);
+
+  // The session is hosted in the restore form: the save's GUID text, checksum and name.
+  KVO_Comm_Handler* h = game->comm_handler;
+  EXPECT_TRUE(h->host);
+  EXPECT_TRUE(h->get_restore_game());
+  std::string guid_text, display;
+  int number = 0;
+  ASSERT_TRUE(decode_restore_session_name(h->session_name, &guid_text, &number, &display));
+  EXPECT_EQ(guid_text, saved.guid_text());
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(display, "Evening");
+  EXPECT_EQ(h->get_my_player_number(), 1);
+  EXPECT_EQ(h->name[1], "Ana");
+
+  // The rows: every value a label; Ana here but not ready, Bo awaited, Cyd the computer.
+  const struct {
+    const char* name;
+    ui::Rgb colour;
+    bool hourglass;
+    const char* team;
+    int civilization;
+    bool labels;
+  } rows[3] = {{"Ana", RED, false, "1", 2, true}, {"Bo", YELLOW, true, "2", 1, false}, {"Cyd", GREEN, false, "-", 2, true}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto& r = s->rows[size_t(i)];
+    EXPECT_EQ(text_of(r.name_label), rows[i].name);
+    EXPECT_EQ(colour_of(r.name_label), rows[i].colour);
+    EXPECT_EQ(s->hourglasses[size_t(i)]->get_active() != 0, rows[i].hourglass);
+    EXPECT_FALSE(r.name_list->get_active() || r.civ_list->get_active() || r.colour_button->get_active() ||
+                 r.team_button->get_active())
+        << "nothing of a restored row is chosen";
+    EXPECT_EQ(r.civ_label->get_active() != 0, rows[i].labels);
+    if (!rows[i].labels) continue;
+    EXPECT_EQ(text_of(r.team_label), rows[i].team);
+    EXPECT_EQ(text_of(r.civ_label), text(10230 + rows[i].civilization));
+    EXPECT_EQ(text_of(r.colour_label), std::to_string(saved.players[size_t(i + 1)].color));
+  }
+  EXPECT_FALSE(s->rows[3].name_label->get_active()) << "the save had three players";
+  EXPECT_EQ(h->get_player_state(3), STATE_COMPUTER);
+  EXPECT_EQ(h->get_player_state(4), STATE_CLOSED);
+  EXPECT_EQ(h->get_player_state(2), STATE_OPEN) << "Bo's slot waits for his claim";
+
+  // The settings are the save's, and locked.
+  EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::MAP_SIZE].list->get_current_line_id(), 2);
+  EXPECT_EQ(game->settings().get_map_size(), 2);
+  EXPECT_EQ(game->get_teams_locked(), 1);
+  EXPECT_TRUE(s->settings_controls[VORSK_Screen_MP_Setup::TEAMS_LOCKED].box->get_state());
+  EXPECT_TRUE(s->settings_controls[VORSK_Screen_MP_Setup::TEAMS_LOCKED].box->get_disabled());
+  EXPECT_TRUE(s->reset_button->get_disabled());
+
+  // Ready, Ana's name turns green; with Bo not back the start is refused.
+  s->ready_box->set_state(1);
+  act(s, s->ready_box, 1);
+  EXPECT_EQ(colour_of(s->rows[0].name_label), GREEN);
+  EXPECT_TRUE(s->settings_controls[VORSK_Screen_MP_Setup::TEAMS_LOCKED].box->get_disabled()) << "still locked";
+  act(s, s->start_button, 1);
+  EXPECT_EQ(ok_text(), text(9670));
+  EXPECT_EQ(s->countdown_start, 0u);
+  EXPECT_EQ(the_panel_system.find_panel("MP Setup Screen"), s);
+}
+
+TEST_F(MP_Setup_Restore, TeamsOfTheAbsentHumansMustAgree) {
+  // Bo (absent) has no team while Ana (present) has one: the start is refused with 9789.
+  MP_Save_Header saved = evening();
+  saved.players[2].team = 1;
+  ASSERT_TRUE(start_with(saved));
+  restore_from_menu();
+  auto* s = restore_screen();
+  ASSERT_NE(s, nullptr);
+  s->ready_box->set_state(1);
+  act(s, s->ready_box, 1);
+  act(s, s->start_button, 1);
+  EXPECT_EQ(ok_text(), text(9789));
+}
+
+TEST_F(MP_Setup_Restore, AMenuWithoutSavedGamesOffersNoRestore) {
+  MP_Save_Header unsaved = evening();
+  unsaved.named = 0;
+  ASSERT_TRUE(start_with(unsaved));
+  show_multiplayer_page();
+  EXPECT_FALSE(menu()->sub_buttons[3]->get_active());
+  EXPECT_EQ(menu()->sub_buttons[2]->get_width(), menu()->sub_buttons[1]->get_width()) << "host takes its place";
+}
+
+}  // namespace
