@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
+#include "app/basegame.h"
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_handler.h"
 #include "platform/clock.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
 
 using namespace platform;
 
@@ -207,14 +211,59 @@ bool KVO_Comm_Handler::all_players_caught_up() const {
   return true;
 }
 
+bool KVO_Comm_Handler::local_player_playing() const {
+  const KVO_Player* me = game ? game->get_player() : nullptr;
+  return me && me->game_status == STATUS_PLAYING;
+}
+
+void KVO_Comm_Handler::show_save_notice(int player) {
+  if (host_record.show_saving) host_record.show_saving(player);
+  save_notice_turn = std::max<std::uint32_t>(turn, 1);
+}
+
 void KVO_Comm_Handler::SetSaveChecksums(const std::string& name, std::int32_t checksum) {
   for (int p = 1; p <= player_count; ++p)
     if (vote_status[std::size_t(p)] == 5) vote_status[std::size_t(p)] = 4;
   if (vote_dialog_open() && host_record.close_vote_dialog) host_record.close_vote_dialog();
   if (!multiplayer || host) set_timing_flag(0);
-  const int saved = host_record.save_after_vote ? host_record.save_after_vote(name, checksum) : -1;
-  // Without a save the players are not sent away from a game nobody kept.
-  if (saved >= 0) post_window_message(KVO_WM_COMM_GAME_SAVED);
+  // Without a world to save the players are not sent away from a game nobody kept.
+  if (!host_record.save_world) return;
+  if (local_player_playing()) show_save_notice(get_my_player_number());
+  // A failed world save still leaves this game's header in a temporary save (and says so);
+  // the game is left either way, as every other machine leaves it.
+  execute_save_command(name, checksum, host_record.save_world);
+  post_window_message(KVO_WM_COMM_GAME_SAVED);
+}
+
+int KVO_Comm_Handler::save_after_desync() {
+  if (local_player_playing() && host_record.show_status_text) host_record.show_status_text(9801);
+  const int me = get_my_player_number();
+  std::int32_t add = sync->count_agreement(me, turn);
+  if (game && game->world) {
+    int a = 0, b = 0, c = 0;
+    game->sum_player_counts(&a, &b, &c);
+    add += std::int32_t(game->world->world_time()) + a + b + c;
+  }
+  save_number += add;
+  if (!host_record.save_world) return 0;
+  return execute_save_command(make_save_name(host_record.text ? host_record.text(9955) : "", true), save_number,
+                              host_record.save_world);
+}
+
+std::string KVO_Comm_Handler::make_save_name(const std::string& name, bool with_extension) const {
+  return dated_save_name(name.empty() && host_record.text ? host_record.text(9953) : name, with_extension);
+}
+
+std::string dated_save_name(const std::string& name, bool with_extension) {
+  static const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char when[64] = {};
+  if (t)
+    std::snprintf(when, sizeof when, "%02d-%s-%04d %02d`%02d`%02d", t->tm_mday, MONTHS[t->tm_mon % 12],
+                  t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec);
+  return name + " -  " + when + (with_extension ? ".msx" : "");
 }
 
 int KVO_Comm_Handler::open_vote_dialog(const std::string& save_name, int save_number, int player) {

@@ -192,7 +192,11 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       request("world.apply_cheat", -1, -1, 0, 0, 0, n, r.u8(4));
       if (auto* w = dynamic_cast<VORSK_World*>(world); w && game && game->get_cheats_enabled()) w->run_cheat(n, r.i16(4));
       return;
-    case VORSK_SET_OUT_OF_SYNC_END: request("game.out_of_sync_end", -1, -1, 0, 0, 0, r.i32(12)); return;
+    case VORSK_SET_OUT_OF_SYNC_END:
+      request("game.out_of_sync_end", -1, -1, 0, 0, 0, r.i32(12));
+      // Every machine keeps the game it had when the game went out of step (a replay saves nothing).
+      if (handler && !handler->is_replaying()) handler->save_after_desync();
+      return;
     case VORSK_SET_PLAYER_FLAG:
       if (p) p->player_flag = r.u8(4);
       return;

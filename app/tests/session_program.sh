@@ -13,9 +13,12 @@
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
 # vote and hold the game, the client refuses a second later, and both play on.
+# Case "vote_save": at turn 8 the host asks to save the game and leave and the client
+# agrees; both machines save it at one turn under the vote's dated name, with the same game
+# after their own headers, and both leave the game with the notice that it was saved.
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
 # with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|vote|lobby LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|vote|vote_save|lobby LOBBY_PROGRAM]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
 # The sanitizer build on a busy machine can leave a program silent for longer than the
@@ -75,7 +78,7 @@ start() {  # name, launch words...
     SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name.out" 2>"$work/$name.err") &
 }
 host_env=()
-[ "$case_name" = vote ] && host_env=(SKARN_TEST_VOTE_TURN=8)
+[ "$case_name" = vote ] || [ "$case_name" = vote_save ] && host_env=(SKARN_TEST_VOTE_TURN=8)
 start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
 host_pid=$!
 sleep 1
@@ -84,6 +87,7 @@ client_env=()
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
 [ "$case_name" = save ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
+[ "$case_name" = vote_save ] && client_env=(SKARN_TEST_VOTE=2)
 start client env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
 wait "$host_pid" || fail "the host ended with $?"
@@ -93,6 +97,41 @@ host=$(cat "$work/host.out")
 client=$(cat "$work/client.out")
 echo "host:"; echo "$host"
 echo "client:"; echo "$client"
+if [ "$case_name" = vote_save ]; then
+  for who in host client; do
+    out=$(cat "$work/$who.out")
+    grep -q '^vote shown at turn [0-9]* mode 0$' <<<"$out" || fail "the $who did not show the save-and-leave vote"
+    grep -q '^vote ended at turn' <<<"$out" || fail "the $who's vote did not end"
+    grep -q '^left the game with the notice "The game was saved\.' <<<"$out" || fail "the $who did not leave the saved game"
+    ! grep -q '^game screen ' <<<"$out" || fail "the $who played on after the vote"
+  done
+  "$py" - "$work/host" "$work/client" <<'PY' || fail "the saves are not one game"
+import glob, os, struct, sys
+def save(folder):
+    found = [f for f in glob.glob(folder + "/**/*.msx", recursive=True) if "tempsave" not in f]
+    assert len(found) == 1, (folder, found)
+    data = open(found[0], "rb").read()
+    assert len(data) > 3656, len(data)
+    version, valid, named = struct.unpack_from("<3i", data, 16)
+    file = data[28:288].split(b"\0")[0].decode()
+    checksum, local = struct.unpack_from("<2i", data, 1420)
+    settings = data[3076:3656]
+    return dict(name=os.path.basename(found[0]), guid=data[:16], version=version, valid=valid, named=named,
+                file=file, checksum=checksum, local=local, players=data[1476:3076], settings=settings,
+                world=data[3656:])
+host, client = save(sys.argv[1]), save(sys.argv[2])
+for s, me in ((host, 1), (client, 2)):
+    assert s["name"].startswith("Vote save - ") and s["file"] == s["name"], s["name"]
+    assert (s["version"], s["valid"], s["named"], s["local"]) == (17, 1, 1, me), s
+assert host["guid"] == client["guid"] and host["guid"] != bytes(16), "one game"
+assert host["checksum"] == client["checksum"] and host["checksum"] > 0, (host["checksum"], client["checksum"])
+assert host["players"] == client["players"] and host["settings"] == client["settings"], "the same players and settings"
+assert host["world"] == client["world"], "the same world saved at the same turn"
+print("both machines saved the game as", host["name"], "and", client["name"])
+PY
+  echo "both machines voted to save, saved one game and left it"
+  exit 0
+fi
 grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the host did not play as player 1 of 2 on the Game Screen"
 grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the client did not play as player 2 of 2 on the Game Screen"
 # The same settings on both machines.
