@@ -556,15 +556,19 @@ int VORSK_Game::setup_comm() {
   host.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
   // The save at the end of a vote and after an out-of-step end, as the save command saves.
   host.save_world = [this](const std::string& name) { return world && world->save_game(name.c_str(), 2) != 0; };
-  // The Game Screen's status message: a player saves the game, or another text.
+  // A machine that starts a save shows its player's name, unless a save screen is up.
   host.show_saving = [this](int player) {
     auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
-    if (!screen || !comm_handler) return;
-    screen->show_status_message(1, comm_handler->valid(player) ? comm_handler->name[std::size_t(player)].c_str() : nullptr, 0);
-    screen->set_redraw(1);
+    if (!screen || !comm_handler || the_panel_system.find_panel("Multiplayer Save Game Screen")) return;
+    const std::string who = comm_handler->valid(player) ? comm_handler->name[std::size_t(player)] : "";
+    screen->show_status_message(1, who.c_str(), 0);
   };
   host.hide_saving = [this] {
     if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_status_message(0, nullptr, 0);
+  };
+  host.local_player_playing = [this] {
+    const KVO_Player* p = world ? world->get_player(world->local_player) : nullptr;
+    return p && p->game_status == STATUS_PLAYING;
   };
   host.lobby_score_report = [this] {
     if (auto* w = dynamic_cast<VORSK_World*>(world)) w->send_lobby_score_info();

@@ -64,6 +64,7 @@ struct KVO_Comm_Host {
   // The Game Screen's status message that a player saves the game, and hiding it again.
   std::function<void(int player)> show_saving;
   std::function<void()> hide_saving;
+  std::function<bool()> local_player_playing;  // the local player's game status is 0
   std::function<bool()> leaving_game;
   // The Vote System Dialog of a stalled game: opening it over the Game Screen.
   std::function<void()> open_vote;
@@ -299,13 +300,9 @@ class KVO_Comm_Handler {
   // local agreement count and the world's values added to the save number. 1 when the
   // world was saved.
   int save_after_desync();
-  // "name - dd-Mon-yyyy HH`mm`ss" (text 9953 without a name), with ".msx" when asked.
-  std::string make_save_name(const std::string& name, bool with_extension) const;
   // The saving notice of a player, shown until two turns have passed.
   void show_save_notice(int player);
   std::uint32_t save_notice_turn = 0;  // 0: none shown
-  // The local player is in the game and has neither won nor lost.
-  bool local_player_playing() const;
   std::string format_ready_line() const;
   std::string LastComm(int n);
 
@@ -345,6 +342,11 @@ class KVO_Comm_Handler {
   // Every machine saves the game as `name` at one turn (flag 1: the save-and-leave vote
   // first). 1 when sent.
   int send_save_command(const std::string& name, int flag);
+  // "<name> -  <date> <time>[.msx]": a save name no other save of this player has; text 9953
+  // stands in for a missing name.
+  std::string make_save_name(const char* name, bool with_extension) const;
+  // "[n] name - state" for the waiting lists.
+  std::string get_player_label(int player) const;
   // What every machine does with a save command: the save number, the world saved under the
   // name by `save_world`, then the header; a failed world save leaves a temporary header.
   // 1 when the world was saved.
@@ -482,10 +484,6 @@ class KVO_Comm_Handler {
 
   std::array<std::uint8_t, RECEIVE_LIMIT + 1> receive_buffer{};
 };
-
-// "name - dd-Mon-yyyy HH`mm`ss" on the local clock, with ".msx" when asked: the day and
-// the time carry nothing a path or a drive could take, since the text becomes a file name.
-std::string dated_save_name(const std::string& name, bool with_extension);
 
 // The shared block as a client unpacks it from the host's record.
 struct KVO_Comm_Handler::Shared_Image {

@@ -4,14 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "app/basegame.h"
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_handler.h"
 #include "platform/clock.h"
 #include "world/kvo_game_world.h"
-#include "world/kvo_player.h"
 
 using namespace platform;
 
@@ -211,11 +209,6 @@ bool KVO_Comm_Handler::all_players_caught_up() const {
   return true;
 }
 
-bool KVO_Comm_Handler::local_player_playing() const {
-  const KVO_Player* me = game ? game->get_player() : nullptr;
-  return me && me->game_status == STATUS_PLAYING;
-}
-
 void KVO_Comm_Handler::show_save_notice(int player) {
   if (host_record.show_saving) host_record.show_saving(player);
   save_notice_turn = std::max<std::uint32_t>(turn, 1);
@@ -228,7 +221,7 @@ void KVO_Comm_Handler::SetSaveChecksums(const std::string& name, std::int32_t ch
   if (!multiplayer || host) set_timing_flag(0);
   // Without a world to save the players are not sent away from a game nobody kept.
   if (!host_record.save_world) return;
-  if (local_player_playing()) show_save_notice(get_my_player_number());
+  if (host_record.local_player_playing && host_record.local_player_playing()) show_save_notice(get_my_player_number());
   // A failed world save still leaves this game's header in a temporary save (and says so);
   // the game is left either way, as every other machine leaves it.
   execute_save_command(name, checksum, host_record.save_world);
@@ -236,7 +229,8 @@ void KVO_Comm_Handler::SetSaveChecksums(const std::string& name, std::int32_t ch
 }
 
 int KVO_Comm_Handler::save_after_desync() {
-  if (local_player_playing() && host_record.show_status_text) host_record.show_status_text(9801);
+  if (host_record.local_player_playing && host_record.local_player_playing() && host_record.show_status_text)
+    host_record.show_status_text(9801);
   const int me = get_my_player_number();
   std::int32_t add = sync->count_agreement(me, turn);
   if (game && game->world) {
@@ -246,24 +240,8 @@ int KVO_Comm_Handler::save_after_desync() {
   }
   save_number += add;
   if (!host_record.save_world) return 0;
-  return execute_save_command(make_save_name(host_record.text ? host_record.text(9955) : "", true), save_number,
-                              host_record.save_world);
-}
-
-std::string KVO_Comm_Handler::make_save_name(const std::string& name, bool with_extension) const {
-  return dated_save_name(name.empty() && host_record.text ? host_record.text(9953) : name, with_extension);
-}
-
-std::string dated_save_name(const std::string& name, bool with_extension) {
-  static const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  char when[64] = {};
-  if (t)
-    std::snprintf(when, sizeof when, "%02d-%s-%04d %02d`%02d`%02d", t->tm_mday, MONTHS[t->tm_mon % 12],
-                  t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec);
-  return name + " -  " + when + (with_extension ? ".msx" : "");
+  const std::string own = host_record.text ? host_record.text(9955) : "";
+  return execute_save_command(make_save_name(own.c_str(), true), save_number, host_record.save_world);
 }
 
 int KVO_Comm_Handler::open_vote_dialog(const std::string& save_name, int save_number, int player) {
@@ -312,6 +290,21 @@ std::string KVO_Comm_Handler::format_ready_line() const {
     s += c;
   }
   return s;
+}
+
+std::string KVO_Comm_Handler::get_player_label(int n) const {
+  int state_text = 1202;  // empty or unknown
+  if (valid(n) && comm_state[std::size_t(n)] == 4) {
+    state_text = 1201;
+  } else if (is_player_present(n)) {
+    const std::uint32_t reported = reported_turn[std::size_t(n)];
+    state_text = reported <= 3 ? 1203 : reported < turn ? 1204 : 1200;
+  }
+  const std::string who = valid(n) ? name[std::size_t(n)] : "";
+  const std::string what = host_record.text ? host_record.text(state_text) : "";
+  char b[600];
+  std::snprintf(b, sizeof b, "[%d] %.255s - %.255s", n, who.c_str(), what.c_str());
+  return b;
 }
 
 std::string KVO_Comm_Handler::LastComm(int n) {

@@ -90,6 +90,11 @@ int KVO_Comm_Handler::send_save_command(const std::string& file, int flag) {
   return NewCmnd(r.data(), int(r.size())) ? 1 : 0;
 }
 
+std::string KVO_Comm_Handler::make_save_name(const char* name, bool with_extension) const {
+  std::string base = name && *name ? name : host_record.text ? host_record.text(9953) : "";
+  return format_save_name(base, with_extension);
+}
+
 int KVO_Comm_Handler::execute_save_command(const std::string& file, std::int32_t number,
                                            const std::function<bool(const std::string&)>& save_world) {
   set_save_number(number);

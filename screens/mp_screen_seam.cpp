@@ -4,6 +4,7 @@
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_mp_saved_games.h"
 
 namespace {
 Mp_Screen_Services default_services;
@@ -28,7 +29,7 @@ std::string Mp_Screen_Services::make_save_name(VORSK_Game& game, const char* nam
     game.copy_string(9953, fallback, sizeof fallback);
     name = fallback;
   }
-  return dated_save_name(name, with_extension);
+  return format_save_name(name, with_extension);
 }
 
 Mp_Screen_Services& mp_screen_services() { return installed ? *installed : default_services; }
