@@ -397,12 +397,14 @@ void VORSK_Game::test_end_turn_step() {
     const char* e = std::getenv("SKARN_TEST_END_TURN");
     return e && *e ? std::atoi(e) : 0;
   }();
-  // SKARN_TEST_PAUSE_TURN=k: this machine asks for a pause at turn k and, a second after
-  // the pause came, for the game to go on. Every machine reports what its Game Screen shows.
+  // SKARN_TEST_PAUSE_TURN=k: this machine asks for a pause at turn k and, a second (or
+  // SKARN_TEST_PAUSE_MS) after the pause came, for the game to go on. Every machine reports
+  // what its Game Screen shows.
   static const int pause_turn = [] {
     const char* e = std::getenv("SKARN_TEST_PAUSE_TURN");
     return e && *e ? std::atoi(e) : 0;
   }();
+  static const int pause_ms = test_env_number("SKARN_TEST_PAUSE_MS", 1000);
   KVO_Comm_Handler* h = comm_handler;
   if (end_turn <= 0 || !h || !h->multiplayer) return;
   if (!test_end_reported) test_vote_step(world, *h, false);
@@ -437,7 +439,7 @@ void VORSK_Game::test_end_turn_step() {
     test_pause_asked = true;
     toggle_pause();
   } else if (test_pause_asked && phase >= 2 && paused && !test_resume_asked &&
-             platform::time_diff(now, test_pause_change) > 1000) {
+             platform::time_diff(now, test_pause_change) > pause_ms) {
     test_resume_asked = true;
     toggle_pause();
   }

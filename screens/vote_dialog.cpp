@@ -134,6 +134,7 @@ bool VoteDialog::build(panel* parent) {
   chat_text->set_bevel_type(3, 0);
   // What was said so far, oldest first: after a wrap the ring's oldest follow its newest.
   if (the_chat_log) {
+    chat_text->clear_lines();
     const int newest = the_chat_log->get_position();
     auto append = [this](int i) {
       if (const char* line = the_chat_log->get_line(i)) chat_text->append_line(mp_setup::shown_chat_line(line).c_str());

@@ -106,7 +106,7 @@ if [ "$case_name" = vote_save ]; then
     ! grep -q '^game screen ' <<<"$out" || fail "the $who played on after the vote"
   done
   "$py" - "$work/host" "$work/client" <<'PY' || fail "the saves are not one game"
-import glob, os, struct, sys
+import glob, os, struct, sys, zlib
 def save(folder):
     found = [f for f in glob.glob(folder + "/**/*.msx", recursive=True) if "tempsave" not in f]
     assert len(found) == 1, (folder, found)
@@ -118,7 +118,7 @@ def save(folder):
     settings = data[3076:3656]
     return dict(name=os.path.basename(found[0]), guid=data[:16], version=version, valid=valid, named=named,
                 file=file, checksum=checksum, local=local, players=data[1476:3076], settings=settings,
-                world=data[3656:])
+                world=zlib.decompressobj(-15).decompress(data[3656:]))
 host, client = save(sys.argv[1]), save(sys.argv[2])
 for s, me in ((host, 1), (client, 2)):
     assert s["name"].startswith("Vote save - ") and s["file"] == s["name"], s["name"]
@@ -126,7 +126,14 @@ for s, me in ((host, 1), (client, 2)):
 assert host["guid"] == client["guid"] and host["guid"] != bytes(16), "one game"
 assert host["checksum"] == client["checksum"] and host["checksum"] > 0, (host["checksum"], client["checksum"])
 assert host["players"] == client["players"] and host["settings"] == client["settings"], "the same players and settings"
-assert host["world"] == client["world"], "the same world saved at the same turn"
+# The same world at the same turn. What each machine keeps of its own differs: its clock
+# (at 16 and after the map), its local player (at 61) and each player's view of the map.
+a, b = host["world"], client["world"]
+assert len(a) == len(b), (len(a), len(b))
+assert a[20:61] == b[20:61], "the world time, step, speed, object ids and random values"
+assert struct.unpack_from("<h", a, 61)[0] == 1 and struct.unpack_from("<h", b, 61)[0] == 2, "each its own player"
+differing = [i for i in range(len(a)) if a[i] != b[i] and not 16 <= i < 20 and not 61 <= i < 63]
+assert len(differing) <= 24, ("more than the machines' own clocks and views differ", len(differing), differing[:40])
 print("both machines saved the game as", host["name"], "and", client["name"])
 PY
   echo "both machines voted to save, saved one game and left it"

@@ -251,7 +251,7 @@ TEST_F(Vote_Dialog, ChatHistoryStartsWithTheChatLogsLines) {
     for (int i = 0; i < d->chat_text->get_line_count(); ++i) shown.push_back(d->chat_text->get_line_text(i));
     ASSERT_FALSE(shown.empty()) << total;
     const int kept = std::min(total, chat_log::LINES);  // a wrapped ring keeps its newest lines
-    ASSERT_EQ(int(shown.size()), kept) << total;
+    ASSERT_EQ(int(shown.size()), kept) << total << ": no empty line before them";
     for (int i = 0; i < kept; ++i) EXPECT_NE(shown[size_t(i)].find("line " + std::to_string(total - kept + i)), std::string::npos) << total << ": " << shown[size_t(i)];
     ui::destroy_panel("Vote System Dialog");
   }
