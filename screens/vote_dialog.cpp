@@ -155,7 +155,7 @@ VoteDialog::~VoteDialog() {
   KVO_Comm_Handler* h = comm();
   // Those still voting when the dialog goes are all allies who win together: the game
   // cannot go on past its end for them.
-  clear_continue_flag_when_allied([this](int s) { return s != NO_VOTE && s != GONE && s != NOT_RESPONDING; });
+  clear_continue_flag_when_allied([](int s) { return s != NO_VOTE && s != GONE && s != NOT_RESPONDING; });
   if (h) {
     h->reset_vote_statuses();
     h->clear_vote_dialog();
