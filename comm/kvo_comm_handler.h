@@ -252,7 +252,9 @@ class KVO_Comm_Handler {
   int pump_pregame();
   int set_game_options_data(const std::uint8_t* block, int length);
   const std::uint8_t* get_game_options_data(int* length) const;
-  void set_session_name(const std::string& name) { session_name = name; }
+  // As given, the name is the session's; otherwise it becomes the save header's game name
+  // with the local time, and the session's name is "<name> [<local short name>]".
+  void set_session_name(const std::string& name, bool as_given = true);
   void set_my_player_name(const std::string& name) { local_short_name = name; }
   int get_my_player_number() const { return multiplayer ? local_player : 1; }
   int get_host_player_number() const { return host_player; }

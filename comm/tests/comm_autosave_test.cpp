@@ -1,10 +1,13 @@
 // The host's automatic save: every five minutes past turn 7, only on the host, only with the
 // command-line word and while its player is still playing, every machine saves at one turn
-// under one name that the host makes; and the player labels of the waiting lists.
+// under one name that the host makes; the player labels of the waiting lists; the host's
+// session name; the debug ping.
 #include "comm_fixture.h"
 
+#include <algorithm>
 #include <span>
 
+#include "app/core/field_bytes.h"
 #include "comm/kvo_command_records.h"
 
 namespace {
@@ -14,6 +17,8 @@ struct Saw {
   std::vector<std::string> names;
   std::vector<int> saving_shown;  // whose name the status message showed
 };
+
+class Comm_Fixture_Debug : public Comm_Fixture {};
 
 class Comm_Autosave : public Comm_Fixture {
  protected:
@@ -86,6 +91,24 @@ TEST_F(Comm_Autosave, OnlyTheHostWithTheWordAndAPlayingPlayerSavesEveryFiveMinut
   }
 }
 
+// A debug ping is answered with the sender's clock, and both ends log a line.
+TEST_F(Comm_Fixture_Debug, ADebugPingIsAnsweredAndBothEndsLogIt) {
+  start(2);
+  std::array<std::vector<std::string>, 2> logged;
+  for (int i = 0; i < 2; ++i) h(i).host_record.log_line = [&logged, i](const std::string& l) {
+    logged[std::size_t(i)].push_back(l);
+  };
+  std::uint8_t ping[8] = {KVO_MSG_DEBUG_PING};
+  store_le32(ping + 4, std::uint32_t(platform::time_ms()));
+  ASSERT_EQ(h(0).FastTX(h(0).dpid[2], ping, 8), platform::DP_OK);
+  poll(4);
+  auto has = [](const std::vector<std::string>& lines, const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  };
+  EXPECT_TRUE(has(logged[1], "DEBUG: ping from player 1"));
+  EXPECT_TRUE(has(logged[0], "DEBUG: player 2 answered in "));
+}
+
 TEST(Comm_Labels, APlayerLabelNamesTheNumberTheNameAndTheState) {
   KVO_Comm_Host host;
   host.text = [](int id) { return "t" + std::to_string(id); };
@@ -112,6 +135,28 @@ TEST(Comm_Labels, APlayerLabelNamesTheNumberTheNameAndTheState) {
   }
   EXPECT_EQ(h.get_player_label(0), "[0]  - t1202");
   EXPECT_EQ(h.get_player_label(12), "[12]  - t1202");
+}
+
+TEST(Comm_Session_Name, AHostsNameGoesIntoTheSaveHeaderWithTheTimeAsGivenItIsTheSessionsOwn) {
+  KVO_Comm_Handler h(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  h.set_my_player_name("Ana");
+  h.set_session_name("Ana's game", false);
+  EXPECT_EQ(h.session_name, "Ana's game [Ana]");
+  EXPECT_EQ(h.session_header.game_name, "Ana's game");
+  // The local time as asctime writes it: "Www Mmm dd hh:mm:ss yyyy", no newline.
+  const std::string& t = h.session_header.name_time;
+  ASSERT_EQ(t.size(), 24u) << t;
+  EXPECT_EQ(t[3], ' ');
+  EXPECT_EQ(t[13], ':');
+  EXPECT_EQ(t[16], ':');
+  h.set_session_name("Ana's game", true);
+  EXPECT_EQ(h.session_name, "Ana's game");
+  EXPECT_EQ(h.session_header.game_name, "Ana's game");
+  // A joiner takes the name it found as it is and keeps no game name of its own.
+  KVO_Comm_Handler joiner(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  joiner.set_session_name("Ana's game");
+  EXPECT_EQ(joiner.session_name, "Ana's game");
+  EXPECT_TRUE(joiner.session_header.game_name.empty());
 }
 
 }  // namespace
