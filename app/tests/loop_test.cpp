@@ -161,14 +161,14 @@ TEST_F(Loop, APausedSessionIsStillLookedAtOnTheTimer) {
   ASSERT_EQ(game.get_error_code(), 0);
   game.set_game_mode(4);
   game.set_multiplayer(1);
-  auto* h = new KVO_Comm_Handler(8, &game);
+  KVO_Comm_Handler* h = game.comm_handler;  // the one the set-up made
+  ASSERT_NE(h, nullptr);
   h->multiplayer = true;
   h->session_state = 4;  // paused
   h->local_dpid = 1;
   auto service = std::make_unique<Counting_Session>();
   Counting_Session* seen = service.get();
   h->dp = std::move(service);
-  game.comm_handler = h;
   const Millis start = time_ms();
   game.on_idle = [](Loop_Game& g) {
     if (time_diff(time_ms(), g.idle_times.front()) >= 10000 && g.messages.empty())

@@ -352,7 +352,13 @@ TEST_F(Game_Dialogs_Test, AVoteOfAlliesWhoWinTogetherEndsTheGameAtItsEnd) {
     world->players.push_back(std::make_unique<VORSK_Player>(world.get(), world->civilizations[0].get(), int16_t(n),
                                                             name.c_str(), 1, false, true));
   }
+  // The dialog asks the game's handler: the captured one for this test, the game's own back after.
   KVO_Comm_Handler* h = handler.get();
+  struct Lent {
+    VORSK_Game& g;
+    KVO_Comm_Handler* own;
+    ~Lent() { g.comm_handler = own; }
+  } lent{*game, game->comm_handler};
   game->comm_handler = h;
   h->multiplayer = true;
   h->local_player = h->host_player = 1;
@@ -389,7 +395,6 @@ TEST_F(Game_Dialogs_Test, AVoteOfAlliesWhoWinTogetherEndsTheGameAtItsEnd) {
     ui::destroy_panel("Vote System Dialog");
     EXPECT_EQ(screen->multiplayer_continue, c.continues) << c.what << ", after the dialog";
   }
-  game->comm_handler = nullptr;
 }
 
 }  // namespace
