@@ -115,6 +115,7 @@ class VORSK_Game : public basegame {
   void test_end_turn_step();
   // Test switch SKARN_TEST_CLICKS (vorsk_game_comm.cpp), from the game's idle.
   void test_click_step();
+  void test_left_game_step();  // and after a vote's save left the game
   bool test_end_reported = false, test_seen_paused = false, test_pause_asked = false, test_resume_asked = false;
   std::uint32_t test_pause_change = 0;
   int launch_failed(int text_id);

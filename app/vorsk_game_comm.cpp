@@ -38,6 +38,7 @@
 #include "screens/vorsk_screen_mp_setup_restore.h"
 #include "screens/vorsk_screen_status.h"
 #include "screens/vote_dialog.h"
+#include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_txt.h"
@@ -373,13 +374,27 @@ int test_env_number(const char* name, int absent) {
 // SKARN_TEST_VOTE=b: a second after a Vote System Dialog appears, this machine presses its
 // vote button b (0 wait, 1 go on or refuse, 2 save and leave). Every machine reports the
 // vote as its screen shows it, and at the end the chat lines the vote sent.
+struct Test_Vote {
+  int vote_turn = test_env_number("SKARN_TEST_VOTE_TURN", 0);
+  int answer = test_env_number("SKARN_TEST_VOTE", -1);
+  bool asked = false;
+  int phase = 0;  // 0 none yet, 1 shown, 2 answered, 3 ended, 4 left the game
+  std::uint32_t shown_at = 0;
+  bool active() const { return vote_turn > 0 || answer >= 0; }
+};
+
+Test_Vote& test_vote() {
+  static Test_Vote v;
+  return v;
+}
+
 void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
-  static const int vote_turn = test_env_number("SKARN_TEST_VOTE_TURN", 0);
-  static const int answer = test_env_number("SKARN_TEST_VOTE", -1);
-  static bool asked = false;
-  static int phase = 0;  // 0 none yet, 1 shown, 2 answered, 3 ended
-  static std::uint32_t shown_at = 0;
-  if (vote_turn <= 0 && answer < 0) return;
+  Test_Vote& v = test_vote();
+  const int vote_turn = v.vote_turn, answer = v.answer;
+  bool& asked = v.asked;
+  int& phase = v.phase;
+  std::uint32_t& shown_at = v.shown_at;
+  if (!v.active()) return;
   if (ending) {
     for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
       if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
@@ -459,6 +474,21 @@ void VORSK_Game::test_click_step() {
   ++next;
 }
 
+// A vote that saved the game leaves it: once the game is left and its notice shows, the
+// program says so and closes its window as a player would.
+void VORSK_Game::test_left_game_step() {
+  Test_Vote& v = test_vote();
+  if (!v.active() || v.phase != 3 || (game_mode >= 4 && game_mode <= 6) || game_screen) return;
+  auto* ok = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
+  if (!ok) return;
+  v.phase = 4;
+  char notice[512] = {};
+  ok->get_text(notice, sizeof notice);
+  std::printf("left the game with the notice \"%s\"\n", notice);
+  std::fflush(stdout);
+  if (main_window) platform::post_message(main_window, platform::WM_CLOSE, 0, 0);
+}
+
 // For automated runs only: SKARN_TEST_END_TURN=k ends a session's game at turn k. The
 // program prints what each machine must agree on (its settings and its synchronisation
 // records) and closes its window as a player would.
@@ -467,12 +497,14 @@ void VORSK_Game::test_end_turn_step() {
     const char* e = std::getenv("SKARN_TEST_END_TURN");
     return e && *e ? std::atoi(e) : 0;
   }();
-  // SKARN_TEST_PAUSE_TURN=k: this machine asks for a pause at turn k and, a second after
-  // the pause came, for the game to go on. Every machine reports what its Game Screen shows.
+  // SKARN_TEST_PAUSE_TURN=k: this machine asks for a pause at turn k and, a second (or
+  // SKARN_TEST_PAUSE_MS) after the pause came, for the game to go on. Every machine reports
+  // what its Game Screen shows.
   static const int pause_turn = [] {
     const char* e = std::getenv("SKARN_TEST_PAUSE_TURN");
     return e && *e ? std::atoi(e) : 0;
   }();
+  static const int pause_ms = test_env_number("SKARN_TEST_PAUSE_MS", 1000);
   KVO_Comm_Handler* h = comm_handler;
   if (end_turn <= 0 || !h || !h->multiplayer) return;
   if (!test_end_reported) test_vote_step(world, *h, false);
@@ -507,7 +539,7 @@ void VORSK_Game::test_end_turn_step() {
     test_pause_asked = true;
     toggle_pause();
   } else if (test_pause_asked && phase >= 2 && paused && !test_resume_asked &&
-             platform::time_diff(now, test_pause_change) > 1000) {
+             platform::time_diff(now, test_pause_change) > pause_ms) {
     test_resume_asked = true;
     toggle_pause();
   }
@@ -634,17 +666,33 @@ int VORSK_Game::setup_comm() {
   const int r = basegame::setup_comm();
   if (!r || !made || !comm_handler) return r;
   comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
-  comm_handler->host_record.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  KVO_Comm_Host& host = comm_handler->host_record;
+  host.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  // The save at the end of a vote and after an out-of-step end, as the save command saves.
+  host.save_world = [this](const std::string& name) { return world && world->save_game(name.c_str(), 2) != 0; };
   // A machine that starts a save shows its player's name, unless a save screen is up.
-  comm_handler->host_record.show_saving = [this](int player) {
+  host.show_saving = [this](int player) {
     auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
     if (!screen || !comm_handler || the_panel_system.find_panel("Multiplayer Save Game Screen")) return;
     const std::string who = comm_handler->valid(player) ? comm_handler->name[std::size_t(player)] : "";
     screen->show_status_message(1, who.c_str(), 0);
   };
-  comm_handler->host_record.local_player_playing = [this] {
+  host.hide_saving = [this] {
+    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_status_message(0, nullptr, 0);
+  };
+  host.local_player_playing = [this] {
     const KVO_Player* p = world ? world->get_player(world->local_player) : nullptr;
     return p && p->game_status == STATUS_PLAYING;
+  };
+  host.lobby_score_report = [this] {
+    if (auto* w = dynamic_cast<VORSK_World*>(world)) w->send_lobby_score_info();
+  };
+  host.show_status_text = [this](int id) {
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+    if (!screen || !screen->status_message) return;
+    screen->status_message->set_text(get_string(id));
+    screen->status_message->set_active(1);
+    screen->set_redraw(1);
   };
   return r;
 }

@@ -39,6 +39,7 @@ int VORSK_Game::handle_idle() {
   if (!result) return 0;
   if (idle_busy) return 0;
   idle_busy = 1;
+  test_left_game_step();
   const std::uint32_t now = platform::time_ms();
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
   if (game_mode == 3) {

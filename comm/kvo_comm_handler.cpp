@@ -56,6 +56,7 @@ void KVO_Comm_Handler::reset() {
   save_counter = 0;
   turn7_seen = false;
   next_autosave = 0;
+  save_notice_turn = 0;
   last_advance = 0;
   std::uint32_t now = time_ms();
   last_heard.fill(now);
@@ -123,6 +124,7 @@ void KVO_Comm_Handler::poll_messages() {
 
 void KVO_Comm_Handler::poll_for_exit() {
   shutting_down = true;
+  if (turn > 7 && host_record.lobby_score_report) host_record.lobby_score_report();
   poll_messages();
 }
 
@@ -263,6 +265,11 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
       send_save_command(name, 0);
     }
     next_autosave = now + 300000;
+  }
+  if (save_notice_turn && turn >= save_notice_turn + 2) {
+    save_notice_turn = 0;
+    if (host_record.hide_saving) host_record.hide_saving();
+    if (host) set_timing_flag(1);
   }
   CheckPlayerStopTurn(turn);
   // The host starts one turn below the clients (turn buffer + 1); its advance into the

@@ -61,8 +61,10 @@ struct KVO_Comm_Host {
   std::function<void(std::int32_t world_time, std::array<std::int32_t, 5>* out)> sync_values;
   std::function<void(const std::string& line)> log_line;  // the game's text log
   std::function<void(int sender, const std::string& text)> chat_line;
-  std::function<void(int player)> show_saving;  // the Game Screen's status message
-  std::function<bool()> local_player_playing;   // the local player's game status is 0
+  // The Game Screen's status message that a player saves the game, and hiding it again.
+  std::function<void(int player)> show_saving;
+  std::function<void()> hide_saving;
+  std::function<bool()> local_player_playing;  // the local player's game status is 0
   std::function<bool()> leaving_game;
   // The Vote System Dialog of a stalled game: opening it over the Game Screen.
   std::function<void()> open_vote;
@@ -81,10 +83,16 @@ struct KVO_Comm_Host {
   std::function<bool(std::string* name, int* value)> vote_can_save_and_exit;
   std::function<bool(int player)> vote_drop_player;
   std::function<void()> close_vote_dialog;
-  // The save every machine makes when the vote ends in saving and leaving: 1 saved, 0 the
-  // save failed (the game is left all the same), -1 no save can be made here (the game
-  // goes on). Empty: -1.
-  std::function<int(const std::string& name, std::int32_t checksum)> save_after_vote;
+  // The world saved as the multiplayer save `name` (a plain file name; the handler writes
+  // its header after it): false when it failed. Empty: no world can be saved here, and a
+  // vote to save and leave lets the game go on rather than send the players away unsaved.
+  std::function<bool(const std::string& name)> save_world;
+  // The Game Screen's status message with a text of the string library (shown while the
+  // local player still plays).
+  std::function<void(int text_id)> show_status_text;
+  // The world's score report to the lobby (the world sends it once per game, and only to a
+  // lobby that launched the game).
+  std::function<void()> lobby_score_report;
   std::function<std::string(int id)> text;  // a text of the string library
   // The setup screen's comm events 6096-6098 (slot, value).
   std::function<void(int code, int slot, std::int32_t value)> setup_event;
@@ -287,8 +295,16 @@ class KVO_Comm_Handler {
   bool all_players_caught_up() const;
   bool vote_dialog_open() const { return host_record.vote_dialog_exists && host_record.vote_dialog_exists(); }
   // The end of a vote to save and leave: the votes not cast count as "saved", the dialog
-  // closes and every machine saves under the name (then the game is left).
+  // closes, every machine saves under the name with the checksum as its save number, and
+  // the game is left (KVO_WM_COMM_GAME_SAVED).
   void SetSaveChecksums(const std::string& name, std::int32_t checksum);
+  // The save when the game ends out of step: under a dated name of text 9955, with the
+  // local agreement count and the world's values added to the save number. 1 when the
+  // world was saved.
+  int save_after_desync();
+  // The saving notice of a player, shown until two turns have passed.
+  void show_save_notice(int player);
+  std::uint32_t save_notice_turn = 0;  // 0: none shown
   std::string format_ready_line() const;
   std::string LastComm(int n);
 

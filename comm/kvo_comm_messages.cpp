@@ -374,7 +374,7 @@ void KVO_Comm_Handler::EvaluatePlayerMessage(int, int sender, std::uint32_t exec
       return;
     }
     case KVO_MSG_SAVING_NOTICE:
-      if (body[0] == '0' && host_record.show_saving) host_record.show_saving(sender);
+      if (body[0] == '0') show_save_notice(sender);
       return;
     default:
       return;  // 'N' and unknown kinds

@@ -83,6 +83,7 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
         if (p == local_player) {
           post_window_message(COMM_PLAYER_DROPPED);
           local_dropped.fill(true);
+          if ((session_state != 3 || turn > 7) && host_record.lobby_score_report) host_record.lobby_score_report();
         } else {
           post_other_dropped(p);
         }

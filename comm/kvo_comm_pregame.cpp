@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/basegame.h"
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_handler.h"
 #include "platform/clock.h"
+#include "world/kvo_game_world.h"
 
 using namespace platform;
 
@@ -207,14 +209,39 @@ bool KVO_Comm_Handler::all_players_caught_up() const {
   return true;
 }
 
+void KVO_Comm_Handler::show_save_notice(int player) {
+  if (host_record.show_saving) host_record.show_saving(player);
+  save_notice_turn = std::max<std::uint32_t>(turn, 1);
+}
+
 void KVO_Comm_Handler::SetSaveChecksums(const std::string& name, std::int32_t checksum) {
   for (int p = 1; p <= player_count; ++p)
     if (vote_status[std::size_t(p)] == 5) vote_status[std::size_t(p)] = 4;
   if (vote_dialog_open() && host_record.close_vote_dialog) host_record.close_vote_dialog();
   if (!multiplayer || host) set_timing_flag(0);
-  const int saved = host_record.save_after_vote ? host_record.save_after_vote(name, checksum) : -1;
-  // Without a save the players are not sent away from a game nobody kept.
-  if (saved >= 0) post_window_message(KVO_WM_COMM_GAME_SAVED);
+  // Without a world to save the players are not sent away from a game nobody kept.
+  if (!host_record.save_world) return;
+  if (host_record.local_player_playing && host_record.local_player_playing()) show_save_notice(get_my_player_number());
+  // A failed world save still leaves this game's header in a temporary save (and says so);
+  // the game is left either way, as every other machine leaves it.
+  execute_save_command(name, checksum, host_record.save_world);
+  post_window_message(KVO_WM_COMM_GAME_SAVED);
+}
+
+int KVO_Comm_Handler::save_after_desync() {
+  if (host_record.local_player_playing && host_record.local_player_playing() && host_record.show_status_text)
+    host_record.show_status_text(9801);
+  const int me = get_my_player_number();
+  std::int32_t add = sync->count_agreement(me, turn);
+  if (game && game->world) {
+    int a = 0, b = 0, c = 0;
+    game->sum_player_counts(&a, &b, &c);
+    add += std::int32_t(game->world->world_time()) + a + b + c;
+  }
+  save_number += add;
+  if (!host_record.save_world) return 0;
+  const std::string own = host_record.text ? host_record.text(9955) : "";
+  return execute_save_command(make_save_name(own.c_str(), true), save_number, host_record.save_world);
 }
 
 int KVO_Comm_Handler::open_vote_dialog(const std::string& save_name, int save_number, int player) {

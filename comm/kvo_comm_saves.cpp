@@ -75,7 +75,7 @@ int KVO_Comm_Handler::send_save_command(const std::string& file, int flag) {
   if (base.empty() || base.size() > std::size_t(KVO_CMD_SAVE_NAME)) return 0;
   if (host_record.leaving_game && host_record.leaving_game()) return 1;
   if (flag == 0) {
-    if (host_record.show_saving) host_record.show_saving(get_my_player_number());
+    show_save_notice(get_my_player_number());
     if (multiplayer) {
       const std::uint8_t notice[1] = {'0'};
       transmit(KVO_MSG_SAVING_NOTICE, notice, 1);

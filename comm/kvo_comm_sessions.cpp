@@ -46,6 +46,7 @@ void KVO_Comm_Handler::unlink_step(int level) {
   if (level >= 2 && level <= 14) shutting_down = false;
   switch (level) {
     case 14:
+      if (turn > 7 && host_record.lobby_score_report) host_record.lobby_score_report();
       queue->mark_all_taken();
       game_started = false;
       break;

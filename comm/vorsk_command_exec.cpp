@@ -73,6 +73,8 @@ void end_out_of_sync(KVO_Command& c, uint32_t turn) {
   if (c.handler && c.handler->sync)
     for (int slot = 1; slot <= 8; ++slot)
       if (c.handler->count_sync_agreement(slot, turn) != 0) ++counted, last = slot;
+  // Every machine keeps the game it had when the game went out of step (a replay saves nothing).
+  if (c.handler && !c.handler->is_replaying()) c.handler->save_after_desync();
   if (KVO_Player* p = c.world->get_player(c.world->local_player)) p->declare_lost();
   if (g) handle_game_over(*g);
   for (const char* name : {"Temp Screen", "Multiplayer Wait Screen", "Status Screen"}) ui::destroy_panel(name);

@@ -3,6 +3,8 @@
 
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
+#include "platform/text_compare.h"
 #include "screens/config_dialog.h"
 #include "screens/small_dialogs.h"
 #include "screens/vorsk_screen_achievements.h"
@@ -16,7 +18,16 @@ bool open_save_game_screen(bool multiplayer, bool was_paused, bool leave) {
   VORSK_Game* g = the_vorsk_game();
   if (!g) return false;
   if (multiplayer) {
-    auto* save = new VORSK_Screen_MP_Save_Game(nullptr, leave ? 1 : 0);
+    // A game saved before (or restored) proposes its own name again. The header keeps the
+    // file name; the screen adds the extension itself, so it is not proposed twice.
+    std::string proposed;
+    if (g->comm_handler && g->comm_handler->session_header.valid) {
+      proposed = g->comm_handler->session_header.file_name;
+      if (proposed.size() > 4 && (platform::equal_no_case(proposed.substr(proposed.size() - 4), ".msx") ||
+                                  platform::equal_no_case(proposed.substr(proposed.size() - 4), ".mgs")))
+        proposed.resize(proposed.size() - 4);
+    }
+    auto* save = new VORSK_Screen_MP_Save_Game(proposed.empty() ? nullptr : proposed.c_str(), leave ? 1 : 0);
     if (save->error) {
       delete save;
       return false;

@@ -2,6 +2,7 @@
 #include "screens/mp_screen_seam.h"
 
 #include "app/vorsk_game.h"
+#include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_mp_saved_games.h"
 #include "screens/vorsk_screen_main_menu.h"
@@ -23,7 +24,10 @@ int Mp_Screen_Services::send_save_command(VORSK_Game& game, const char* file, in
   if (!game.comm_handler || !file) return NOT_AVAILABLE;
   return game.comm_handler->send_save_command(file, leave ? 1 : 0) ? DONE : FAILED;
 }
-int Mp_Screen_Services::end_game_for_local_player(VORSK_Game&) { return NOT_AVAILABLE; }
+int Mp_Screen_Services::end_game_for_local_player(VORSK_Game& game) {
+  handle_game_over(game);
+  return DONE;
+}
 
 std::string Mp_Screen_Services::make_save_name(VORSK_Game& game, const char* name, bool with_extension) {
   char fallback[512] = {};

@@ -1,8 +1,8 @@
 // Where the multiplayer screens meet communications work: hosting a restored game from the
 // Main Menu, the save command every machine carries out, and the default save name. The
-// defaults: the Main Menu beneath hosts (without one, "not available"), leaving reports
-// "not available" (the screens say so and keep every file), the save command goes to the
-// game's handler, and the name is made from the date and time as the handler makes it.
+// defaults: the Main Menu beneath hosts (without one, "not available"), the save command
+// goes to the game's handler, the vote's exit ends the game for the local player, and the
+// name is made from the date and time as the handler makes it.
 #pragma once
 
 #include <string>

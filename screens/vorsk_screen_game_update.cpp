@@ -24,6 +24,7 @@
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_world.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ void VORSK_Screen_Game::handle_game_update() {
             player->clear_selection();
             map_view->set_redraw(1);
           }
+          if (g->is_multiplayer())
+            if (auto* w = dynamic_cast<VORSK_World*>(g->world)) w->send_lobby_score_info();
         }
       }
       last_update = ui::host::now_ms();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/chat_log.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_speed.h"
@@ -131,6 +132,18 @@ bool VoteDialog::build(panel* parent) {
   if (!create_text(this, &chat_text, "", 10, 357, 500, 96, fonts, 0, 0, 0, 0, 0)) return false;
   if (!attach_scroll_bar(this, &chat_scroll, chat_text, 20)) return false;
   chat_text->set_bevel_type(3, 0);
+  // What was said so far, oldest first: after a wrap the ring's oldest follow its newest.
+  if (the_chat_log) {
+    chat_text->clear_lines();
+    const int newest = the_chat_log->get_position();
+    auto append = [this](int i) {
+      if (const char* line = the_chat_log->get_line(i)) chat_text->append_line(mp_setup::shown_chat_line(line).c_str());
+    };
+    if (the_chat_log->has_wrapped())
+      for (int i = newest + 1; i < chat_log::LINES; ++i) append(i);
+    for (int i = 0; i <= newest && i < chat_log::LINES; ++i) append(i);
+    chat_text->scroll(7, 0, 1);
+  }
   if (!create_label_by_id(this, &chat_heading, 9832, 0, 457, 75, 30, 4, 1, 1, 0)) return false;
   if (!create_edit(this, &chat_entry, "", 65, 0, 66, 462, 443, 23, 11, 0, 0, 0)) return false;
   add_rollover(chat_entry, 30800, -1);
@@ -140,6 +153,9 @@ bool VoteDialog::build(panel* parent) {
 
 VoteDialog::~VoteDialog() {
   KVO_Comm_Handler* h = comm();
+  // Those still voting when the dialog goes are all allies who win together: the game
+  // cannot go on past its end for them.
+  clear_continue_flag_when_allied([](int s) { return s != NO_VOTE && s != GONE && s != NOT_RESPONDING; });
   if (h) {
     h->reset_vote_statuses();
     h->clear_vote_dialog();
@@ -243,10 +259,30 @@ bool VoteDialog::getGameCanContinue() const {
     any_go_on = any_go_on || s == GO_ON;
     blocked = blocked || s == WAIT || s == SAVE_AND_LEAVE || s == NOT_RESPONDING;
   }
-  if (mode == 1 && all_wait) return true;
-  if (mode == 0 && any_go_on) return true;
-  // The continue flag of the Game Screen for allied survivors is not kept by the Game Screen yet.
-  return !blocked;
+  if (!(mode == 1 && all_wait) && !(mode == 0 && any_go_on) && blocked) return false;
+  // Those who go on are all allies who win together: the game cannot go on past its end.
+  clear_continue_flag_when_allied([](int s) { return s == GO_ON; });
+  return true;
+}
+
+void VoteDialog::clear_continue_flag_when_allied(const std::function<bool(int status)>& counts) const {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g || !g->world) return;
+  std::vector<const KVO_Player*> players;
+  for (int p = 1; p <= 8; ++p) {
+    if (!counts(status[std::size_t(p)])) continue;
+    const int gp = g->get_slot_player(p);
+    players.push_back(gp > 0 ? g->world->get_player(gp) : nullptr);
+  }
+  for (const KVO_Player* a : players)
+    for (const KVO_Player* b : players) {
+      if (a == b) continue;
+      if (!a || !b || !a->is_ally(b->player_number) || !b->is_ally(a->player_number) || !a->get_allied_victory() ||
+          !b->get_allied_victory())
+        return;
+    }
+  if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen")))
+    screen->set_game_over_option(0);
 }
 
 bool VoteDialog::getGameCanSaveAndExit(std::string* name, int* value) const {
@@ -349,7 +385,10 @@ intptr_t VoteDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (from && from == exit_button && code == 1) {
     KVO_Comm_Handler* h = comm();
     if (h) h->set_player_vote(h->get_my_player_number(), 2);
-    if (VORSK_Game* g = the_vorsk_game()) mp_screen_services().end_game_for_local_player(*g);
+    VORSK_Game* g = the_vorsk_game();
+    // The game ends for this player alone; the dialog does not outlive it.
+    close_vote_dialog();
+    if (g) mp_screen_services().end_game_for_local_player(*g);
     return 1;
   }
   return dialog_panel::action(from, code, v1, v2);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class VoteDialog : public dialog_panel {
   bool build(panel* parent);
   void send_chat();
   void vote(int value);
+  // The Game Screen's continue flag is cleared when every two players whose status counts
+  // are allies of each other with allied victory on both.
+  void clear_continue_flag_when_allied(const std::function<bool(int status)>& counts) const;
 };
 
 // The open Vote System Dialog, or null.

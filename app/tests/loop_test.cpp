@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/basegame.h"
+#include "comm/kvo_comm_handler.h"
 #include "platform/clock.h"
+#include "platform/session.h"
 #include "platform/window.h"
 #include "testing/app_sandbox.h"
 
@@ -116,6 +118,70 @@ TEST_F(Loop, PollingRunsIdleWithoutWaitingAndStopsAtQuit) {
   // each idle pass counts one millisecond).
   ASSERT_EQ(game.idle_times.size(), 5u);
   EXPECT_LT(game.idle_times.back() - start, 50u);
+}
+
+// A session service that only counts how often the handler looks at it.
+class Counting_Session final : public Session_Service {
+ public:
+  int looks = 0;
+  std::vector<Millis> look_times;
+  Dp_Result initialize_connection(const std::string&) override { return DP_OK; }
+  Dp_Result enum_sessions(const Dp_Guid&, std::uint32_t, std::vector<Dp_Session_Desc>*) override { return DP_OK; }
+  Dp_Result open(Dp_Session_Desc&, std::uint32_t) override { return DP_OK; }
+  Dp_Result close() override { return DP_OK; }
+  Dp_Result get_session_desc(Dp_Session_Desc*) override { return DP_OK; }
+  Dp_Result enable_new_players(bool) override { return DP_OK; }
+  Dp_Result get_caps(Dp_Caps*, std::uint32_t) override { return DP_OK; }
+  Dp_Result get_player_caps(Dpid, Dp_Caps*, std::uint32_t) override { return DP_OK; }
+  Dp_Result create_player(Dpid*, const Dp_Name&, const Dp_Name&) override { return DP_OK; }
+  Dp_Result destroy_player(Dpid) override { return DP_OK; }
+  Dp_Result get_player_name(Dpid, Dp_Name*, Dp_Name*) override { return DP_OK; }
+  Dp_Result set_player_name(Dpid, const Dp_Name&, const Dp_Name&) override { return DP_OK; }
+  Dpid host_id() const override { return 1; }
+  std::vector<Dpid> players() override { return {1}; }
+  Dp_Result send(Dpid, Dpid, std::uint32_t, const std::uint8_t*, std::uint32_t) override { return DP_OK; }
+  Dp_Result get_message_count(Dpid, std::uint32_t* count) override {
+    ++looks;
+    look_times.push_back(time_ms());
+    *count = 0;
+    return DP_OK;
+  }
+  Dp_Result receive(Dpid*, Dpid*, std::uint32_t, std::uint8_t*, std::uint32_t*) override { return DPERR_NOMESSAGES; }
+  Dp_Result cancel_all_messages() override { return DP_OK; }
+  void pump() override {}
+  std::uint16_t local_port() const override { return 0; }
+  Fault_Counts fault_counts() const override { return {}; }
+};
+
+// A paused session's game waits for messages instead of polling, and its 50 ms timer still
+// has the session looked at (which takes in what the peers sent and keeps the link alive),
+// so a pause longer than the peers' silence limit loses nobody.
+TEST_F(Loop, APausedSessionIsStillLookedAtOnTheTimer) {
+  Loop_Game game(&info, box.library());
+  ASSERT_EQ(game.get_error_code(), 0);
+  game.set_game_mode(4);
+  game.set_multiplayer(1);
+  KVO_Comm_Handler* h = game.comm_handler;  // the one the set-up made
+  ASSERT_NE(h, nullptr);
+  h->multiplayer = true;
+  h->session_state = 4;  // paused
+  h->local_dpid = 1;
+  auto service = std::make_unique<Counting_Session>();
+  Counting_Session* seen = service.get();
+  h->dp = std::move(service);
+  const Millis start = time_ms();
+  game.on_idle = [](Loop_Game& g) {
+    if (time_diff(time_ms(), g.idle_times.front()) >= 10000 && g.messages.empty())
+      post_message(g.main_window, WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(game.run(), 0);
+  ASSERT_GE(seen->looks, 200) << "10 s of pause, looked at on every 50 ms timer";
+  Millis last = start;
+  for (Millis t : seen->look_times) {
+    EXPECT_LE(time_diff(t, last), 50) << "a gap in the pause";
+    last = t;
+  }
+  EXPECT_EQ(game.idle_times[1] - game.idle_times[0], 50u) << "waiting on the timer, not polling";
 }
 
 TEST_F(Loop, WindowProcedureRules) {

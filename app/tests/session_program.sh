@@ -19,9 +19,12 @@
 # of that game. Both sit in their saved slots, start, and play on in step from the saved
 # world (its clock, read from the save here, is behind every synchronisation record of the
 # restored game).
+# Case "vote_save": at turn 8 the host asks to save the game and leave and the client
+# agrees; both machines save it at one turn under the vote's dated name, with the same game
+# after their own headers, and both leave the game with the notice that it was saved.
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
 # with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
 # The sanitizer build on a busy machine can leave a program silent for longer than the
@@ -139,7 +142,7 @@ if [ "${case_name#four}" != "$case_name" ]; then
 fi
 
 host_env=()
-[ "$case_name" = vote ] && host_env=(SKARN_TEST_VOTE_TURN=8)
+[ "$case_name" = vote ] || [ "$case_name" = vote_save ] && host_env=(SKARN_TEST_VOTE_TURN=8)
 start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
 host_pid=$!
 sleep 1
@@ -149,6 +152,7 @@ client_env=()
 [ "$case_name" = save ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
+[ "$case_name" = vote_save ] && client_env=(SKARN_TEST_VOTE=2)
 start client env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
 wait "$host_pid" || fail "the host ended with $?"
@@ -158,6 +162,48 @@ host=$(cat "$work/host.out")
 client=$(cat "$work/client.out")
 echo "host:"; echo "$host"
 echo "client:"; echo "$client"
+if [ "$case_name" = vote_save ]; then
+  for who in host client; do
+    out=$(cat "$work/$who.out")
+    grep -q '^vote shown at turn [0-9]* mode 0$' <<<"$out" || fail "the $who did not show the save-and-leave vote"
+    grep -q '^vote ended at turn' <<<"$out" || fail "the $who's vote did not end"
+    grep -q '^left the game with the notice "The game was saved\.' <<<"$out" || fail "the $who did not leave the saved game"
+    ! grep -q '^game screen ' <<<"$out" || fail "the $who played on after the vote"
+  done
+  "$py" - "$work/host" "$work/client" <<'PY' || fail "the saves are not one game"
+import glob, os, struct, sys, zlib
+def save(folder):
+    found = [f for f in glob.glob(folder + "/**/*.msx", recursive=True) if "tempsave" not in f]
+    assert len(found) == 1, (folder, found)
+    data = open(found[0], "rb").read()
+    assert len(data) > 3656, len(data)
+    version, valid, named = struct.unpack_from("<3i", data, 16)
+    file = data[28:288].split(b"\0")[0].decode()
+    checksum, local = struct.unpack_from("<2i", data, 1420)
+    settings = data[3076:3656]
+    return dict(name=os.path.basename(found[0]), guid=data[:16], version=version, valid=valid, named=named,
+                file=file, checksum=checksum, local=local, players=data[1476:3076], settings=settings,
+                world=zlib.decompressobj(-15).decompress(data[3656:]))
+host, client = save(sys.argv[1]), save(sys.argv[2])
+for s, me in ((host, 1), (client, 2)):
+    assert s["name"].startswith("Vote save - ") and s["file"] == s["name"], s["name"]
+    assert (s["version"], s["valid"], s["named"], s["local"]) == (17, 1, 1, me), s
+assert host["guid"] == client["guid"] and host["guid"] != bytes(16), "one game"
+assert host["checksum"] == client["checksum"] and host["checksum"] > 0, (host["checksum"], client["checksum"])
+assert host["players"] == client["players"] and host["settings"] == client["settings"], "the same players and settings"
+# The same world at the same turn. What each machine keeps of its own differs: its clock
+# (at 16 and after the map), its local player (at 61) and each player's view of the map.
+a, b = host["world"], client["world"]
+assert len(a) == len(b), (len(a), len(b))
+assert a[20:61] == b[20:61], "the world time, step, speed, object ids and random values"
+assert struct.unpack_from("<h", a, 61)[0] == 1 and struct.unpack_from("<h", b, 61)[0] == 2, "each its own player"
+differing = [i for i in range(len(a)) if a[i] != b[i] and not 16 <= i < 20 and not 61 <= i < 63]
+assert len(differing) <= 24, ("more than the machines' own clocks and views differ", len(differing), differing[:40])
+print("both machines saved the game as", host["name"], "and", client["name"])
+PY
+  echo "both machines voted to save, saved one game and left it"
+  exit 0
+fi
 grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the host did not play as player 1 of 2 on the Game Screen"
 grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the client did not play as player 2 of 2 on the Game Screen"
 # The same settings on both machines.

@@ -3,10 +3,15 @@
 #include "comm_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_lists.h"
 #include "comm/kvo_comm_version.h"
+#include "comm/kvo_mp_saved_games.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -375,6 +380,7 @@ struct Fake_Vote_Dialog {
   };
   std::vector<Save> saves;
   int save_result = 1;
+  std::filesystem::path folder;  // where a saved world goes (none: nowhere)
   void attach(KVO_Comm_Handler& h) {
     KVO_Comm_Host& r = h.host_record;
     r.vote_dialog_exists = [this] { return open; };
@@ -395,9 +401,18 @@ struct Fake_Vote_Dialog {
       ++closed;
       h.reset_vote_statuses();
     };
-    r.save_after_vote = [this, &h](const std::string& name, std::int32_t checksum) {
-      saves.push_back({name, checksum, h.turn});
-      return save_result;
+    // A saved world is written as the game's world save writes it: a cleared header, then
+    // the world.
+    r.save_world = [this, &h](const std::string& name) {
+      saves.push_back({name, h.save_number, h.turn});
+      if (save_result != 1) return false;
+      if (!folder.empty()) {
+        std::vector<std::uint8_t> bytes = KVO_MP_Saved_Games::clear_header();
+        bytes.insert(bytes.end(), {'w', 'o', 'r', 'l', 'd'});
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      }
+      return true;
     };
   }
 };
@@ -498,28 +513,97 @@ TEST_F(Comm_Vote_Session, VotesOfAnOlderRoundOrOutsideTheTableCountForNothing) {
 }
 
 TEST_F(Comm_Vote_Session, SavingAndLeavingSavesUnderTheNameAndTheRequestsNumber) {
-  for (int i = 0; i < 3; ++i) {
-    h(i).ask_for_vote();
-    dialogs[std::size_t(i)].save_name = "ours.msx";
-    dialogs[std::size_t(i)].can_save = true;
-    dialogs[std::size_t(i)].save_value = i == 2 ? 0 : 9;  // 0: the dialog keeps no number
-  }
-  dialogs[1].save_result = 0;   // a save that fails still ends the game there
-  dialogs[2].save_result = -1;  // none can be made: the game goes on
-  h(0).vote_status[2] = 3;
-  ASSERT_TRUE(run_to_turn(h(0).turn + 3));
+  testing_support::Temp_Dir temp;
   for (int i = 0; i < 3; ++i) {
     auto& d = dialogs[std::size_t(i)];
-    ASSERT_EQ(d.saves.size(), 1u) << i;
-    EXPECT_EQ(d.saves[0].name, "ours.msx");
-    const std::int32_t want = i == 2 ? std::int32_t(d.saves[0].turn) + h(i).save_counter : 9;
-    EXPECT_EQ(d.saves[0].checksum, want) << i;
+    d.folder = temp.path() / std::to_string(i);
+    std::filesystem::create_directories(d.folder);
+    h(i).attach_saved_games(d.folder.string() + "/");
+    h(i).ask_for_vote();
+    d.save_name = "ours.msx";
+    d.can_save = true;
+    d.save_value = i == 1 ? 0 : 9;  // 0: the dialog keeps no number
+  }
+  dialogs[1].save_result = 0;   // a save that fails still ends the game there
+  h(2).host_record.save_world = nullptr;  // no world to save: the game goes on
+  h(0).vote_status[2] = 3;
+  const std::uint32_t decided = h(0).turn;
+  ASSERT_TRUE(run_to_turn(decided + 3));
+  for (int i = 0; i < 3; ++i) {
+    auto& d = dialogs[std::size_t(i)];
     EXPECT_FALSE(d.open) << i;
     EXPECT_EQ(peers[std::size_t(i)]->count(KVO_WM_COMM_GAME_SAVED), i == 2 ? 0 : 1) << i;
+    if (i == 2) {
+      EXPECT_TRUE(d.saves.empty());
+      EXPECT_TRUE(std::filesystem::is_empty(d.folder)) << "nothing saved where no world is";
+      continue;
+    }
+    ASSERT_EQ(d.saves.size(), 1u) << i;
+    EXPECT_EQ(d.saves[0].name, "ours.msx");
+    const std::int32_t want = i == 1 ? std::int32_t(d.saves[0].turn) + h(i).save_counter : 9;
+    EXPECT_EQ(d.saves[0].checksum, want) << "the save number as the world is saved, " << i;
   }
+  EXPECT_EQ(dialogs[0].saves[0].turn, dialogs[1].saves[0].turn) << "one turn on every machine";
+  // The saved world got this machine's header, named, with the request's number.
+  MP_Save_Header header;
+  h(0).saved_game_list()->rebuild_list();
+  ASSERT_EQ(h(0).saved_game_list()->read_header(header, "ours.msx"), 1);
+  EXPECT_EQ(std::make_tuple(header.valid, header.named, header.save_checksum, header.local_player, header.file_name),
+            std::make_tuple(1, 1, 9, 1, std::string("ours.msx")));
+  // A failed world save keeps only an unnamed header in a temporary save.
+  EXPECT_FALSE(std::filesystem::exists(dialogs[1].folder / "ours.msx"));
+  h(1).saved_game_list()->rebuild_list();
+  ASSERT_EQ(h(1).saved_game_list()->read_header(header, "tempsave0.msx"), 1);
+  EXPECT_EQ(std::make_tuple(header.valid, header.named, header.local_player), std::make_tuple(1, 0, 2));
   // Votes not cast count as saving; a cast one stays.
   EXPECT_EQ(h(0).get_player_vote(1), 4);
   EXPECT_EQ(h(0).get_player_vote(2), 3);
+}
+
+// The save when the game went out of step: a dated name of its own text, the save number
+// raised by the local agreement count, this machine's header; a failed world save keeps
+// the header in a temporary save and says so in the chat.
+TEST(Comm_Desync_Save, SavesUnderItsOwnNameWithTheAgreementInItsNumber) {
+  testing_support::Temp_Dir temp;
+  for (bool world_saved : {true, false}) {
+    std::vector<std::string> chat, saved;
+    KVO_Comm_Host host;
+    host.text = [](int id) { return id == 9955 ? std::string("Out of step") : "text " + std::to_string(id); };
+    host.chat_line = [&](int, const std::string& line) { chat.push_back(line); };
+    const std::filesystem::path folder = temp.path() / (world_saved ? "saved" : "failed");
+    std::filesystem::create_directories(folder);
+    host.save_world = [&](const std::string& name) {
+      saved.push_back(name);
+      if (!world_saved) return false;
+      const std::vector<std::uint8_t> bytes = KVO_MP_Saved_Games::clear_header();
+      std::ofstream(folder / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      return true;
+    };
+    KVO_Comm_Handler h(host, 8, {1, 2, 3, 4});
+    h.attach_saved_games(folder.string() + "/");
+    h.multiplayer = true;
+    h.local_player = 1;
+    h.turn = 40;
+    h.save_number = 5;
+    // This machine's record of turn 40 agrees with two of the three others.
+    const std::array<std::int32_t, 8> mine{100, 40, 7, 8, 9, 10, 0, 3}, other{100, 40, 7, 8, 9, 11, 0, 3};
+    h.sync->add_record(1, mine);
+    h.sync->add_record(2, mine);
+    h.sync->add_record(3, mine);
+    h.sync->add_record(4, other);
+    EXPECT_EQ(h.save_after_desync(), world_saved ? 1 : 0);
+    EXPECT_EQ(h.save_number, 7) << "5 and two agreeing machines";
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].rfind("Out of step -  ", 0), 0u) << saved[0];
+    EXPECT_EQ(saved[0].substr(saved[0].size() - 4), ".msx");
+    MP_Save_Header header;
+    h.saved_game_list()->rebuild_list();
+    ASSERT_EQ(h.saved_game_list()->read_header(header, world_saved ? saved[0] : "tempsave0.msx"), 1) << world_saved;
+    EXPECT_EQ(header.named, world_saved ? 1 : 0);
+    EXPECT_EQ(header.save_checksum, world_saved ? 7 : 0);
+    EXPECT_EQ(chat, world_saved ? std::vector<std::string>{} : std::vector<std::string>{"text 9009"});
+  }
 }
 
 TEST(Comm_Statistics, ReadyLineAndLastComm) {

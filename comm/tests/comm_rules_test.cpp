@@ -204,6 +204,48 @@ TEST(Comm_Rules, LinkLadder) {
   EXPECT_EQ(h.turn, 4u);
 }
 
+// Leaving a game that got past its first turns tells the lobby its score from each way out:
+// the leave poll, the unlink from a running game and the loss of the local player.
+TEST(Comm_Rules, TheLobbyHearsTheScoreFromEachWayOutOfAStartedGame) {
+  struct Case {
+    const char* way;
+    std::uint32_t turn;
+    int state;
+    int reports;
+  } const cases[] = {
+      {"poll for exit", 8, 5, 1}, {"poll for exit", 7, 5, 0},   {"unlink", 8, 5, 1},
+      {"unlink", 7, 5, 0},        {"local dropped", 5, 5, 1},   {"local dropped", 8, 3, 1},
+      {"local dropped", 6, 3, 0}, {"other dropped", 9, 5, 0},
+  };
+  for (const Case& c : cases) {
+    Solo s;
+    auto& h = s.h;
+    int reports = 0;
+    h.host_record.lobby_score_report = [&] { ++reports; };
+    h.multiplayer = true;
+    h.session_state = c.state;
+    h.turn = c.turn;
+    h.local_player = 2;
+    for (int p : {1, 2}) {
+      h.comm_state[std::size_t(p)] = 2;
+      h.dpid[std::size_t(p)] = Dpid(100 + p);
+    }
+    h.recompute_player_range();
+    const std::string way = c.way;
+    if (way == "poll for exit") {
+      h.poll_for_exit();
+    } else if (way == "unlink") {
+      h.unlink_to_level(5);
+    } else {
+      std::uint8_t m[12] = {};
+      store_le32(m, DPSYS_DESTROYPLAYERORGROUP);
+      store_le32(m + 8, way == "local dropped" ? 102u : 101u);
+      h.handle_system_message(m, 12);
+    }
+    EXPECT_EQ(reports, c.reports) << c.way << " at turn " << c.turn << " in state " << c.state;
+  }
+}
+
 TEST(Comm_Rules, StartGameCompactsSlots) {
   Solo s;
   auto& h = s.h;

@@ -11,6 +11,7 @@
 
 #include "app/map_print.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "comm/tests/command_test_world.h"
 #include "objects/kvo_static_object.h"
@@ -24,6 +25,7 @@
 #include "screens/tests/game_dialogs_fixture.h"
 #include "screens/tests/game_screen_fixture.h"
 #include "screens/vorsk_screen_game.h"
+#include "screens/vote_dialog.h"
 #include "ui/object_list_dialog.h"
 #include "ui/panel_host.h"
 #include "ui/pnl_btn.h"
@@ -375,6 +377,64 @@ TEST_F(Game_Dialogs_Test, TheSaveKeyPausesAndOpensTheSaveScreen) {
   EXPECT_TRUE(screen->run_hotkey(62));
   EXPECT_NE(the_panel_system.find_panel("Save Game Screen"), nullptr);
   EXPECT_EQ(game->is_paused(1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Players who vote to go on without the others and who are all allies with allied victory
+// win together at the game's end: the Game Screen then leaves the game instead of letting
+// them watch on.
+TEST_F(Game_Dialogs_Test, AVoteOfAlliesWhoWinTogetherEndsTheGameAtItsEnd) {
+  for (int n = 2; n <= 3; ++n) {
+    const std::string name = "player " + std::to_string(n);
+    world->players.push_back(std::make_unique<VORSK_Player>(world.get(), world->civilizations[0].get(), int16_t(n),
+                                                            name.c_str(), 1, false, true));
+  }
+  // The dialog asks the game's handler: the captured one for this test, the game's own back after.
+  KVO_Comm_Handler* h = handler.get();
+  struct Lent {
+    VORSK_Game& g;
+    KVO_Comm_Handler* own;
+    ~Lent() { g.comm_handler = own; }
+  } lent{*game, game->comm_handler};
+  game->comm_handler = h;
+  h->multiplayer = true;
+  h->local_player = h->host_player = 1;
+  h->host = true;
+  for (int p = 1; p <= 3; ++p) {
+    h->comm_state[size_t(p)] = 2;
+    h->name[size_t(p)] = "player " + std::to_string(p);
+    h->last_heard[size_t(p)] = platform::time_ms();
+    game->set_slot_player(p, p);
+  }
+  const struct {
+    const char* what;
+    int not_allied_from, not_allied_to;  // 0: all allied both ways
+    int without_allied_victory;          // 0: every one has it
+    int continues;
+  } cases[] = {{"allies who win together", 0, 0, 0, 0},
+               {"one alliance one way only", 3, 1, 0, 1},
+               {"one without allied victory", 0, 0, 2, 1}};
+  for (const auto& c : cases) {
+    for (int a = 1; a <= 3; ++a) {
+      KVO_Player& p = *world->players[size_t(a)];
+      p.stances.assign(9, 1);
+      for (int b = 1; b <= 3; ++b)
+        if (a != b && !(a == c.not_allied_from && b == c.not_allied_to)) p.stances[size_t(b)] = 0;
+      p.set_allied_victory(a == c.without_allied_victory ? 0 : 1);
+    }
+    screen->set_game_over_option(1);
+    auto* d = new VoteDialog(screen, 1, nullptr, 0);
+    ASSERT_FALSE(d->error) << c.what;
+    ASSERT_EQ(d->rows.size(), 3u);
+    for (int p = 1; p <= 3; ++p) d->UpdateStatus(p, VoteDialog::GO_ON);
+    EXPECT_TRUE(d->getGameCanContinue()) << c.what;
+    EXPECT_EQ(screen->multiplayer_continue, c.continues) << c.what;
+    ui::destroy_panel("Vote System Dialog");
+    EXPECT_EQ(screen->multiplayer_continue, c.continues) << c.what << ", after the dialog";
+  }
 }
 
 }  // namespace

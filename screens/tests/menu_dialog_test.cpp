@@ -2,6 +2,7 @@
 // Dialog it opens (sliders at once, the rest by OK, Cancel puts back).
 #include <gtest/gtest.h>
 
+#include "comm/kvo_comm_handler.h"
 #include "media/kvo_sound_driver.h"
 #include "screens/config_dialog.h"
 #include "screens/menu_dialog.h"
@@ -9,6 +10,7 @@
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_edit.h"
 #include "ui/pnl_scbr.h"
 
 namespace {
@@ -103,6 +105,46 @@ TEST_F(Menu_Dialog_Screen, SaveAndLeaveInASessionOpensTheMultiplayerSaveToLeave)
     ASSERT_NE(save, nullptr) << value;
     EXPECT_EQ(the_panel_system.get_current_panel(), save) << value;
     EXPECT_EQ(save->leave, leave) << value;
+    ui::destroy_panel("Multiplayer Save Game Screen");
+  }
+  game->set_multiplayer(0);
+}
+
+// The save screen proposes the name the game was saved (or restored) under, without its
+// extension; a game never saved proposes the dated default name.
+TEST_F(Menu_Dialog_Screen, TheMultiplayerSaveProposesTheGamesSavedName) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->setup_comm());
+  game->set_multiplayer(1);
+  MP_Save_Header& header = game->comm_handler->session_header;
+  char fallback[512] = {};
+  game->copy_string(9953, fallback, sizeof fallback);
+  const struct {
+    int valid;
+    const char* file;
+    std::string proposed;  // empty: the dated default
+  } cases[] = {{1, "Evening.msx", "Evening"}, {1, "Old game.mgs", "Old game"}, {0, "Evening.msx", ""}, {1, "", ""}};
+  for (const auto& c : cases) {
+    header.valid = c.valid;
+    header.file_name = c.file;
+    auto* menu_dialog = new MenuDialog(menu());
+    pnl_btn* pressed = nullptr;
+    for (pnl_btn* b : menu_dialog->buttons)
+      if (b && b->get_state_value() == 1) pressed = b;
+    ASSERT_NE(pressed, nullptr);
+    {
+      ui::Dispatch_Guard guard;
+      menu_dialog->action(pressed, 1, 1, 0);
+    }
+    ui::flush_deferred_destroys();
+    auto* save = dynamic_cast<VORSK_Screen_MP_Save_Game*>(the_panel_system.find_panel("Multiplayer Save Game Screen"));
+    ASSERT_NE(save, nullptr) << c.file;
+    char shown[300] = {};
+    save->name_box->get_text_trimmed(shown, sizeof shown);
+    if (c.proposed.empty())
+      EXPECT_EQ(std::string(shown).rfind(std::string(fallback) + " -  ", 0), 0u) << c.valid << c.file << ": " << shown;
+    else
+      EXPECT_EQ(std::string(shown), c.proposed) << c.file;
     ui::destroy_panel("Multiplayer Save Game Screen");
   }
   game->set_multiplayer(0);

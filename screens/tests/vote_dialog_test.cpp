@@ -3,9 +3,11 @@
 // stand-in host's order and the speed colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_speed.h"
 #include "platform/clock.h"
@@ -233,6 +235,49 @@ TEST_F(Vote_Dialog, SpeedColoursAndTheLocalRow) {
   platform::advance_manual_time(100);
   d->update();
   EXPECT_EQ(label(d->row_of(2)->speed), "900");
+}
+
+// The chat history shows what was said before the dialog opened, oldest first and without
+// the markup of marked lines, also after the chat log's ring wrapped.
+TEST_F(Vote_Dialog, ChatHistoryStartsWithTheChatLogsLines) {
+  ASSERT_TRUE(start());
+  ASSERT_NE(the_chat_log, nullptr);
+  session({0, 2, 2, 0, 0, 0, 0, 0, 0}, 1, 1);
+  for (int total : {3, chat_log::LINES + 4}) {
+    the_chat_log->clear();
+    for (int i = 0; i < total; ++i) the_chat_log->add_message(nullptr, ("line " + std::to_string(i)).c_str(), -1, 1, true);
+    VoteDialog* d = open(1);
+    std::vector<std::string> shown;
+    for (int i = 0; i < d->chat_text->get_line_count(); ++i) shown.push_back(d->chat_text->get_line_text(i));
+    ASSERT_FALSE(shown.empty()) << total;
+    const int kept = std::min(total, chat_log::LINES);  // a wrapped ring keeps its newest lines
+    ASSERT_EQ(int(shown.size()), kept) << total << ": no empty line before them";
+    for (int i = 0; i < kept; ++i) EXPECT_NE(shown[size_t(i)].find("line " + std::to_string(total - kept + i)), std::string::npos) << total << ": " << shown[size_t(i)];
+    ui::destroy_panel("Vote System Dialog");
+  }
+}
+
+// The exit button of a stalled game: the local player's vote counts as "go on without me",
+// the dialog closes and the game ends for this player alone.
+TEST_F(Vote_Dialog, TheExitButtonEndsTheGameForTheLocalPlayer) {
+  ASSERT_TRUE(start());
+  struct Counting : Mp_Screen_Services {
+    int ended = 0;
+    int end_game_for_local_player(VORSK_Game&) override { return ++ended, DONE; }
+  } services;
+  install_mp_screen_services(&services);
+  KVO_Comm_Handler* h = session({0, 2, 2, 0, 0, 0, 0, 0, 0}, 2, 1);
+  h->vote_status.fill(5);
+  attach_vote_dialog(*h);
+  VoteDialog* d = open(1);
+  ASSERT_NE(d->exit_button, nullptr);
+  act(d, d->exit_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(services.ended, 1);
+  EXPECT_EQ(find_vote_dialog(), nullptr);
+  EXPECT_FALSE(h->vote_dialog_open());
+  EXPECT_EQ(h->get_player_vote(2), 2);
+  EXPECT_EQ(h->get_player_vote(1), 5) << "only the local player's vote";
 }
 
 TEST_F(Vote_Dialog, StallClosesWhenEveryoneIsBackAndCaughtUp) {
