@@ -523,6 +523,17 @@ int VORSK_Game::setup_comm() {
   if (!r || !made || !comm_handler) return r;
   comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
   comm_handler->host_record.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  // A machine that starts a save shows its player's name, unless a save screen is up.
+  comm_handler->host_record.show_saving = [this](int player) {
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+    if (!screen || !comm_handler || the_panel_system.find_panel("Multiplayer Save Game Screen")) return;
+    const std::string who = comm_handler->valid(player) ? comm_handler->name[std::size_t(player)] : "";
+    screen->show_status_message(1, who.c_str(), 0);
+  };
+  comm_handler->host_record.local_player_playing = [this] {
+    const KVO_Player* p = world ? world->get_player(world->local_player) : nullptr;
+    return p && p->game_status == STATUS_PLAYING;
+  };
   return r;
 }
 
