@@ -278,6 +278,10 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   fs::remove(folder / "scenario");
   fs::create_directories(folder / "scenario");
   ASSERT_TRUE(w->save_scenario("duel.scx"));
+  // Back to the menus, as a player who starts a scenario is.
+  game->leave_game();
+  ui::flush_deferred_destroys();
+  ASSERT_EQ(game_screen(), nullptr);
 
   // Whatever the setup held before, the scenario decides.
   game->set_number_players(7);
