@@ -412,6 +412,18 @@ void VORSK_Game::test_end_turn_step() {
     toggle_pause();
   }
   test_save_step();
+  // SKARN_TEST_REPORT_TURN=k: this machine says when it reaches turn k (a test may then stop
+  // it the hard way).
+  static const int report_turn = [] {
+    const char* e = std::getenv("SKARN_TEST_REPORT_TURN");
+    return e && *e ? std::atoi(e) : 0;
+  }();
+  static bool turn_reported = false;
+  if (report_turn > 0 && !turn_reported && h->turn >= std::uint32_t(report_turn)) {
+    turn_reported = true;
+    std::printf("reached turn %u\n", unsigned(h->turn));
+    std::fflush(stdout);
+  }
   if (h->turn < std::uint32_t(end_turn)) return;
   test_end_reported = true;
   // The settings as the options message carries them from the host.
