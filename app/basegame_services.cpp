@@ -1,6 +1,7 @@
 // Services of the application object: players and communication slots, countdowns, pause,
 // window sizes, and the per-player tile mask tests.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/core/tile_masks.h"
 #include "app/setup_seams.h"
 #include "platform/input.h"
+#include "scenario/kvo_scenario.h"
 
 // ---- Players and slots ------------------------------------------------------------------------
 
@@ -308,6 +310,13 @@ KVO_Scenario* basegame::load_scenario(const char* file_name, int from_campaign) 
   KVO_Scenario* scenario = read_scenario(h);
   compressed_stream::close(h);
   return scenario;
+}
+
+KVO_Scenario* basegame::read_scenario(int stream) {
+  stream_read_failed = 0;
+  auto scenario = std::make_unique<KVO_Scenario>(stream, nullptr);
+  // A damaged record gives no scenario rather than one with half its players.
+  return stream_read_failed ? nullptr : scenario.release();
 }
 
 void basegame::write_scenario_header(int stream) {

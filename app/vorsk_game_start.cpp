@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/core/debug_log.h"
@@ -24,6 +25,7 @@
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "scenario/kvo_scenario.h"
 #include "screens/game_start_seam.h"
 #include "screens/objective_dialog.h"
 #include "screens/send_message_dialog.h"
@@ -163,8 +165,10 @@ int VORSK_Game::start_game(int direct) {
   saved_game_name[0] = 0;
   restart_name[0] = 0;
   if (direct) return start_play() ? 1 : fail();
-  // The start video's end starts play; the scenario's video names come with its reader.
-  if (play_video(*this, VIDEO_START, nullptr)) return 1;
+  // The start video's end starts play.
+  const KVO_Scenario* info = world ? world->scenario_info : nullptr;
+  const std::string video = info ? info->get_media_name(KVO_Scenario::START_VIDEO) : std::string();
+  if (play_video(*this, VIDEO_START, video.c_str())) return 1;
   return game_mode == 4 ? 1 : fail();
 }
 
@@ -198,10 +202,16 @@ int VORSK_Game::setup_new_game() {
   KVO_New_Game_Settings s;
   const bool scenario = is_scenario_game();
   if (is_campaign_game()) s.campaign = 1;
+  // The scenario's players give their names; the world reads the file again for the game.
+  std::unique_ptr<KVO_Scenario> info;
   if (scenario && !is_campaign_game()) {
     const char* folder = prog_info ? prog_info->folder(program_info::SCENARIO_FOLDER) : "";
-    const std::string base = std::string(folder) + get_scenario_name();
-    s.scenario_name = platform::file_exists((base + ".scx").c_str()) ? base + ".scx" : base + ".scn";
+    const std::string name = get_scenario_name();
+    const bool scx = platform::file_exists((std::string(folder) + name + ".scx").c_str());
+    // The world looks in the scenario folder itself: it is given the file's own name.
+    s.scenario_name = name + (scx ? ".scx" : ".scn");
+    info.reset(load_scenario(s.scenario_name.c_str(), 0));
+    if (!info) return 0;
   }
   s.map_width = std::int16_t(get_map_width());
   s.map_height = std::int16_t(get_map_height());
@@ -252,12 +262,17 @@ int VORSK_Game::setup_new_game() {
       civ = game_start::draw_civilization(held, civ_count, [] { return skarn_rand(); });
       civ_of[size_t(p)] = civ;
     }
+    // A scenario's player plays the scenario slot its setup slot names.
+    const int scenario_slot = game_settings.get_slot_player_index(slot - 1);
+    if (info && scenario_slot >= 0 && scenario_slot < KVO_Scenario::SLOTS - 1) s.scenario_slot[size_t(k)] = scenario_slot + 1;
     std::string name;
     if (!computer && session) {
       name = comm_handler->name[size_t(slot)];
     } else if (!computer) {
       if (KVO_Player_Profile* profile = get_current_profile(); profile && !scenario) name = profile->name;
-    } else {
+    }
+    if (name.empty() && info) name = info->get_player_name(scenario_slot);
+    if (name.empty() && computer) {
       name = slot_names[slot - 1];
       const int choice = game_settings.get_slot_name_choice(slot - 1);
       if (name.empty() && choice > 0) name = get_string(4381 + 20 * civ + choice - 1);
@@ -277,6 +292,7 @@ int VORSK_Game::setup_new_game() {
     s.color[size_t(k)] = std::int16_t(p - 1);
     s.names[size_t(k)] = name;
   }
+  info.reset();
   if (table.players == 0) return 0;
   for (int k = table.players + 1; k <= 8; ++k) s.presence[size_t(k)] = -1;
   s.player_count = std::int16_t(table.players);
@@ -360,9 +376,43 @@ int VORSK_Game::start_scenario(const char* name, int direct) {
   game_settings.set_starting_tech_level(0);
   game_settings.set_game_type(3);
   game_settings.set_population_cap(75);
+  // A test run from the editor keeps the editor's difficulty.
+  if (!editor_return_name[0]) {
+    KVO_Player_Profile* profile = get_current_profile();
+    set_difficulty(profile ? profile->sp.difficulty : 3);
+  }
   if (the_comm_recorder) the_comm_recorder->close();
-  // The scenario's own players come with the scenario reader; until it reports them, the
-  // player takes slot 1 against the computers the setup chose.
+  // The scenario's players: each active slot in order, the first human's in front, so the
+  // player plays the first setup slot and the computers the others.
+  const std::string stem = name ? name : "";
+  std::unique_ptr<KVO_Scenario> info(load_scenario((stem + ".scx").c_str(), 0));
+  if (!info) info.reset(load_scenario((stem + ".scn").c_str(), 0));
+  auto fail = [&] {
+    set_arrow_cursor();
+    return 0;
+  };
+  if (!info) return fail();
+  std::vector<int> order;
+  for (int j = 0; j < KVO_Scenario::SLOTS && int(order.size()) < 8; ++j)
+    if (info->get_player_active(j)) order.push_back(j);
+  if (order.empty()) return fail();
+  for (size_t i = 0; i < order.size(); ++i)
+    if (info->get_player_is_human(order[i])) {
+      std::swap(order[0], order[i]);
+      break;
+    }
+  for (int k = 0; k < 8; ++k) {
+    const int j = k < int(order.size()) ? order[size_t(k)] : k;
+    game_settings.set_slot_player_index(k, j);
+    game_settings.set_slot_civilization(k, info->get_player_civilization(j));
+    game_settings.set_slot_color(k, j + 1);
+    game_settings.set_slot_name_choice(k, 0);
+    set_team(k, 1);
+    slot_names[k][0] = 0;
+  }
+  set_number_players(int(order.size()));
+  for (int s = 1; s <= 8; ++s)
+    slot_states[s] = s > int(order.size()) ? 0 : s == 1 ? game_start::SLOT_HUMAN : game_start::SLOT_COMPUTER;
   return start_game(direct);
 }
 

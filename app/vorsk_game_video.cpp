@@ -3,6 +3,7 @@
 #include "app/vorsk_game_video.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/core/program_info.h"
 #include "app/core/registry_key.h"
@@ -10,6 +11,7 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_music_player.h"
 #include "platform/files.h"
+#include "scenario/kvo_scenario.h"
 #include "screens/vorsk_screen_achievements.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
@@ -98,8 +100,13 @@ void handle_game_over(VORSK_Game& g) {
   g.world->stop_sounds();
   the_panel_system.set_current_panel("Blank Screen", 0);
   g.set_menu_window_size();
-  // Scenarios carry no victory or defeat video here: the end step runs at once.
-  play_video(g, VIDEO_END, nullptr);
+  // The scenario's victory video when the player won, its defeat video otherwise.
+  const KVO_Player* p = g.world->get_player(g.world->local_player);
+  const bool won = p && p->game_status == STATUS_WON;
+  const KVO_Scenario* info = g.world->scenario_info;
+  const std::string video =
+      info ? info->get_media_name(won ? KVO_Scenario::VICTORY_VIDEO : KVO_Scenario::DEFEAT_VIDEO) : std::string();
+  play_video(g, VIDEO_END, video.c_str());
 }
 
 int video_key(VORSK_Game& g, int key) {

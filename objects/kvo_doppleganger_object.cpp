@@ -76,6 +76,14 @@ void KVO_Static_Object::ghost_watch_on_death() {
   if (KVO_Doppleganger_Visibility_List* list = watch_list_of(owner)) list->add(this, cell);
 }
 
+void watch_again_after_load(KVO_Static_Object* o) {
+  if (!o || o->id < 0 || !o->owner || !o->master || o->master->ghost_mode != 2) return;
+  if (o->state <= KVO_Static_Object::STATE_ALIVE || o->state >= KVO_Static_Object::STATE_DEAD) return;
+  const uint8_t mode = kvo_object_host().visibility_mode;
+  if (mode != 0 && mode != 3) return;
+  if (KVO_Doppleganger_Visibility_List* list = watch_list_of(o->owner)) list->add(o, o->tile ? cell_at(o->x, o->y) : nullptr);
+}
+
 // ---- the ghost -----------------------------------------------------------------------------------
 
 void KVO_Doppleganger_Object::clear_ghost_fields() {

@@ -80,6 +80,10 @@ class KVO_Doppleganger_Visibility_List {
   std::vector<Entry> entries;
 };
 
+// A loaded object that stopped living with ghost mode 2 takes its watch entry again: the
+// lists are not saved, and without the entry its ghosts would never be made.
+void watch_again_after_load(KVO_Static_Object* object);
+
 // The watch list of a player (made on first use) and the players' visibility bits, until the
 // players keep them: player n's own bit is bit n of each half of a cell.
 KVO_Doppleganger_Visibility_List* watch_list_of(KVO_Player* p);

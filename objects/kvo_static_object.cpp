@@ -809,4 +809,5 @@ void KVO_Static_Object::rebuild_after_load() {
   // A carried object would be placed only to be taken off the map again at once; skipping
   // that keeps its saved screen offsets, so a game saved again writes the same bytes.
   if (!c || !enter_object(c, 1)) set_position(x, y, z);
+  watch_again_after_load(this);
 }

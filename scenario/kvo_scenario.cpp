@@ -38,6 +38,21 @@ KVO_Scenario::KVO_Scenario(int h, KVO_Game_World* w) : world(w) {
   victory_kind = cs::read_i32(h);
   score_value = cs::read_i32(h);
   time_value = cs::read_i32(h);
+  for (int32_t i = 0; i < SLOTS; ++i) {
+    set_player_name(i, read_text(h));
+    player_active[size_t(i)] = cs::read_i32(h);
+    player_is_human[size_t(i)] = cs::read_i32(h);
+    civilization[size_t(i)] = cs::read_i32(h);
+    const int32_t type = cs::read_i32(h);
+    if (i + 1 < SLOTS) ai_type[size_t(i + 1)] = type;
+  }
+  for (int32_t k = 0; k < 3; ++k) set_media_name(k, read_text(h));
+}
+
+int32_t KVO_Scenario::count_active_players() const {
+  int32_t n = 0;
+  for (int32_t v : player_active) n += v != 0;
+  return n;
 }
 
 void KVO_Scenario::write(int h) const {
@@ -51,6 +66,14 @@ void KVO_Scenario::write(int h) const {
   cs::write_i32(h, victory_kind);
   cs::write_i32(h, score_value);
   cs::write_i32(h, time_value);
+  for (int32_t i = 0; i < SLOTS; ++i) {
+    write_text(h, player_names[size_t(i)]);
+    cs::write_i32(h, player_active[size_t(i)]);
+    cs::write_i32(h, player_is_human[size_t(i)]);
+    cs::write_i32(h, civilization[size_t(i)]);
+    cs::write_i32(h, i + 1 < SLOTS ? ai_type[size_t(i + 1)] : 0);
+  }
+  for (const std::string& m : media_names) write_text(h, m);
 }
 
 void KVO_Scenario::clear_victory_settings(uint8_t flag) {

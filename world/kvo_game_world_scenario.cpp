@@ -105,7 +105,17 @@ int KVO_Game_World::write_scenario(int h, const char*) {
     if (cs::write_raw(h, &none, sizeof none) != int(sizeof none)) stream_write_failed = 1;
   }
   cs::write_i32(h, id_cursor);
+  const int32_t count = int32_t(players.size());
   if (scenario_info) {
+    // The scenario's players are the world's: slot i is player i + 1, in the file's order.
+    for (int32_t slot = 0; slot < KVO_Scenario::SLOTS - 1; ++slot) {
+      KVO_Player* p = slot + 1 < count ? players[size_t(slot + 1)].get() : nullptr;
+      scenario_info->set_player_active(slot, p ? 1 : 0);
+      if (!p) continue;
+      scenario_info->set_player_is_human(slot, p->is_computer_player() ? 0 : 1);
+      scenario_info->set_player_civilization(slot, p->civilization);
+      scenario_info->set_player_name(slot, p->name);
+    }
     scenario_info->write(h);
   } else {
     KVO_Scenario empty(this);
@@ -113,7 +123,6 @@ int KVO_Game_World::write_scenario(int h, const char*) {
   }
   KVO_Stream_Writer out(h);
   if (map) map->write_scenario_tiles(out);
-  const int32_t count = int32_t(players.size());
   cs::write_i32(h, count);
   for (int32_t i = 1; i < count; ++i) {
     players[size_t(i)]->write_old(h);

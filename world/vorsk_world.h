@@ -18,6 +18,7 @@
 
 class VORSK_Player;
 class KVO_Rule_Reader;
+class KVO_Rule_Script_State;
 class VORSK_Trigger_System;
 class KVO_Object_Linked_List;
 
@@ -130,8 +131,11 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   static const char* rule_file_name(int32_t i);
   // A name a scenario may give an embedded rule file: 1 to 64 of [A-Za-z0-9_-].
   static bool is_plain_rule_name(std::string_view name);
+  // The rule engine with its rule-script state; both go together.
   void create_rule_system();
   void delete_rule_system();
+  // The game's settings into the rule-script state, before rule files are read.
+  void define_rule_symbols();
   // Writes the built-in files to the rule folder; the number written.
   int32_t extract_rule_files();
   void reload_rule_files();
@@ -167,7 +171,8 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   // ---- members, in the order of the design ----
   std::unique_ptr<VORSK_Research_List> research;
   KVO_Rule_Reader* rule_system = nullptr;   // owned; only on the machine that runs the AIs
-  void* rule_context = nullptr;
+  // Owned with the rule engine: what the rule facts and actions read of the game.
+  KVO_Rule_Script_State* rule_context = nullptr;
   std::int32_t victory_kind = 0;
   std::int32_t lumicore_count = 0;
   std::int32_t ruin_count = 0;

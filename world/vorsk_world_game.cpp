@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "ai/kvo_rule_reader.h"
+#include "ai/kvo_rule_script_state.h"
 #include "app/core/chat_log.h"
 #include "app/core/compressed_stream.h"
 #include "app/core/random.h"
@@ -523,8 +525,13 @@ int VORSK_World::prepare_new_map(const KVO_New_Game_Settings& settings, int32_t 
 int VORSK_World::write_state(int h, int flag) {
   VORSK_Game* g = vgame(game_object);
   const VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
-  // The computer players' rule engine keeps no state of its own yet: none is saved.
-  cs::write_i32(h, 0);
+  // The computer players' rule engine and its rule-script state, on the machine that has them.
+  const bool rules = rule_system && rule_context;
+  cs::write_i32(h, rules ? 1 : 0);
+  if (rules) {
+    rule_system->save(h);
+    save_ai_rule_system(*rule_context, h);
+  }
   if (!KVO_Game_World::write_state(h, flag)) return 0;
   cs::write_i32(h, victory_kind);
   cs::write_i32(h, lumicore_count);
@@ -590,8 +597,15 @@ int VORSK_World::read_state(int h, int flag) {
   VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
   if (g)
     for (int slot = 0; slot < 9; ++slot) g->clear_player_countdown(slot);
-  // A saved rule engine cannot be read back until the rule engine keeps a state.
-  if (cs::read_i32(h) != 0) return 0;
+  const int32_t rules = cs::read_i32(h);
+  if (stream_read_failed || (rules != 0 && rules != 1)) return 0;
+  delete_rule_system();
+  if (rules) {
+    rule_system = new KVO_Rule_Reader(h);
+    if (!rule_system->ok) return 0;
+    rule_context = load_ai_rule_system(h, this, rule_system);
+    if (!rule_context) return 0;
+  }
   if (!KVO_Game_World::read_state(h, flag)) return 0;
   victory_kind = cs::read_i32(h);
   lumicore_count = cs::read_i32(h);
@@ -648,6 +662,8 @@ int VORSK_World::read_state(int h, int flag) {
     if (the_chat_log) the_chat_log->add_message(nullptr, text.c_str(), -1, 2, true);
   }
   if (stream_read_failed) return 0;
+  // The rules keep what they were compiled with; only the game's settings are taken again.
+  define_rule_symbols();
   register_gaia_passability();
   return 1;
 }

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ai/kvo_rule_reader.h"
+#include "ai/kvo_rule_script_state.h"
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/basegame.h"
 #include "app/core/chat_log.h"
@@ -89,12 +91,19 @@ bool VORSK_World::is_plain_rule_name(std::string_view name) {
 void VORSK_World::create_rule_system() {
   delete_rule_system();
   rule_system = new KVO_Rule_Reader(2500, 120, 100, 8);
+  rule_context = create_ai_rule_system(this, rule_system);
 }
 
 void VORSK_World::delete_rule_system() {
+  // The state points at the engine: it goes first.
+  delete_ai_rule_system(rule_context);
+  rule_context = nullptr;
   delete rule_system;
   rule_system = nullptr;
-  rule_context = nullptr;
+}
+
+void VORSK_World::define_rule_symbols() {
+  if (rule_context && game_object) rule_context->copy_game_settings(*game_object);
 }
 
 int32_t VORSK_World::extract_rule_files() {
@@ -128,6 +137,7 @@ void load_rule_scripts(VORSK_World& w) {
 }  // namespace
 
 void VORSK_World::reload_rule_files() {
+  define_rule_symbols();
   extract_rule_files();
   load_rule_scripts(*this);
 }
@@ -135,6 +145,7 @@ void VORSK_World::reload_rule_files() {
 void VORSK_World::take_rule_files() {
   const bool computers = has_computer_player(*this);
   if (rule_system) {
+    define_rule_symbols();
     extract_rule_files();
     load_rule_scripts(*this);
   } else if (computers) {
@@ -167,6 +178,9 @@ void VORSK_World::write_embedded_rule_files(int h) {
   rule_error_flag = 0;
   // A rule engine of its own reads each player's rules, so the files they take are known.
   KVO_Rule_Reader reader(2500, 120, 100, 8);
+  const std::unique_ptr<KVO_Rule_Script_State, void (*)(KVO_Rule_Script_State*)> context(
+      create_ai_rule_system(this, &reader), delete_ai_rule_system);
+  if (game_object) context->copy_game_settings(*game_object);
   const KVO_Scenario* info = scenario_info;
   for (int32_t c = 1; info && c < int32_t(players.size()) && c < 9; ++c) {
     const std::string& file = info->ai_files[size_t(c)][2];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_notices.h"
 #include "app/core/chat_log.h"
+#include "scenario/kvo_scenario.h"
 #include "screens/command_area_data.h"
 #include "screens/game_start_seam.h"
 #include "screens/menu_dialog.h"
@@ -246,6 +248,79 @@ TEST_F(Game_Alone, ANewHostTakesOverTheComputerPlayers) {
   size_t written = 0;
   for (const auto& e : fs::directory_iterator(folder / "data" / "load")) written += e.path().extension() == ".per";
   EXPECT_EQ(written, 54u);
+}
+
+// A scenario game takes its players from the scenario: one per active slot, the first human
+// slot played by the player, each with the slot's civilisation, name and objects; and the
+// start video it names (none can be played here, so its end leads straight into play).
+TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
+  ASSERT_TRUE(start_alone());
+  auto* w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->players.size(), 4u);
+  // The scenario is written from this game, with its first player a computer and its second
+  // the human, so the human is not in the first slot.
+  w->players[1]->computer_player = 1;
+  w->players[2]->computer_player = 0;
+  const std::string names[] = {"", "Ostrava", "Tilde", "Brann"};
+  std::array<std::vector<int32_t>, 4> ids;
+  std::array<int16_t, 4> civs{};
+  for (int k = 1; k <= 3; ++k) {
+    w->players[size_t(k)]->name = names[k];
+    civs[size_t(k)] = w->players[size_t(k)]->civilization;
+    for (KVO_Static_Object* o : w->players[size_t(k)]->objects->listed()) ids[size_t(k)].push_back(o->id);
+    std::sort(ids[size_t(k)].begin(), ids[size_t(k)].end());
+  }
+  ASSERT_NE(w->scenario_info, nullptr);
+  w->scenario_info->set_media_name(KVO_Scenario::START_VIDEO, "opening");
+  w->scenario_info->set_media_name(KVO_Scenario::VICTORY_VIDEO, "triumph");
+  // The scenario folder is this test's own, not the build's.
+  fs::remove(folder / "scenario");
+  fs::create_directories(folder / "scenario");
+  ASSERT_TRUE(w->save_scenario("duel.scx"));
+  // Back to the menus, as a player who starts a scenario is.
+  game->leave_game();
+  ui::flush_deferred_destroys();
+  ASSERT_EQ(game_screen(), nullptr);
+
+  // Whatever the setup held before, the scenario decides.
+  game->set_number_players(7);
+  for (int i = 0; i < 8; ++i) game->settings().set_slot_civilization(i, 1);
+  ASSERT_EQ(game->start_scenario("duel", 0), 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(game->game_mode, 4) << "the start video could not play: play started";
+  EXPECT_NE(game_screen(), nullptr);
+  w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(game->is_scenario_game());
+  EXPECT_EQ(game->get_number_players(), 3);
+  ASSERT_EQ(w->players.size(), 4u) << "Gaia and the three active slots";
+  // The human of slot 2 plays as world player 1, the computers follow in slot order.
+  const int from[] = {0, 2, 1, 3};
+  for (int k = 1; k <= 3; ++k) {
+    KVO_Player* p = w->players[size_t(k)].get();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->name, names[from[k]]) << "player " << k;
+    EXPECT_EQ(p->civilization, civs[size_t(from[k])]) << "player " << k;
+    EXPECT_EQ(p->is_computer_player(), k != 1) << "player " << k;
+    std::vector<int32_t> got;
+    for (KVO_Static_Object* o : p->objects->listed()) got.push_back(o->id);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, ids[size_t(from[k])]) << "player " << k << " has the objects of slot " << from[k] - 1;
+  }
+  EXPECT_EQ(w->local_player, 1);
+  EXPECT_EQ(game->slot_states[1], SLOT_HUMAN);
+  EXPECT_EQ(game->slot_states[2], SLOT_COMPUTER);
+  EXPECT_EQ(game->slot_states[4], 0);
+  ASSERT_NE(w->scenario_info, nullptr);
+  EXPECT_EQ(w->scenario_info->get_media_name(KVO_Scenario::START_VIDEO), "opening");
+  EXPECT_EQ(w->scenario_info->get_media_name(KVO_Scenario::VICTORY_VIDEO), "triumph");
+
+  // A scenario that is missing, outside the scenario folder or no scenario starts nothing.
+  EXPECT_EQ(game->start_scenario("missing", 1), 0);
+  EXPECT_EQ(game->start_scenario("../duel", 1), 0) << "only the scenario folder's files";
+  std::ofstream(folder / "scenario" / "empty.scx", std::ios::binary).close();
+  EXPECT_EQ(game->start_scenario("empty", 1), 0);
 }
 
 TEST_F(Game_Alone, RandomCivilisationsOfTeamMatesDiffer) {

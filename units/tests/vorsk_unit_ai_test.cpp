@@ -786,7 +786,14 @@ TEST_F(Game_Minds, AWorkersNextSourceHoldsTheKindItGathered) {
   EXPECT_EQ(ai->find_target_nearby(kind, -1, -1, &d), bush->id) << "the nearest that holds food";
   EXPECT_FLOAT_EQ(d, 3.0f);
   EXPECT_EQ(ai->find_target_nearby(kind, far_bush->id, -1, nullptr), far_bush->id) << "nearest to the near object";
-  EXPECT_EQ(ai->find_target_nearby(1, -1, -1, nullptr), tree->id);
+  // Kind 1 is forage (class 27), which holds food: never the tree, whose carbon is resource 1.
+  EXPECT_EQ(ai->find_target_nearby(1, -1, -1, nullptr), -1);
+  KVO_Combat_Object* forage = w.unit(0, 27, 9.5f, 9.5f);
+  forage->resource_type = 0;
+  forage->resource_amount = 100;
+  refresh_sight(w);
+  EXPECT_EQ(ai->find_target_nearby(1, -1, -1, nullptr), forage->id);
+  EXPECT_EQ(ai->find_target_nearby(kind, -1, -1, nullptr), bush->id) << "forage is not of the hunted kind";
   bush->hold_count = far_bush->hold_count = 2;
   EXPECT_EQ(ai->find_target_nearby(kind, -1, 2, nullptr), -1) << "all held";
   EXPECT_EQ(ai->find_target_nearby(-1, -1, -1, nullptr), -1);

@@ -499,8 +499,9 @@ int32_t UnitAIModule::find_target(int32_t object_class, int32_t relation, int32_
 
 int32_t UnitAIModule::find_target_nearby(int32_t kind, int32_t near_id, int32_t hold_limit, float* out_distance) {
   // The players' resource location lists come with the discovered-object lists; until then
-  // the seen objects that hold the kind stand for them: the nearest to the near object (or to
-  // the unit) that the unit can reach, within at most 30 path checks.
+  // the seen objects of the kind stand for them: the nearest to the near object (or to the
+  // unit) that the unit can reach, within at most 30 path checks. An object is of the kind
+  // its class gives (forage of class 27 is kind 1 whatever resource it holds).
   if (out_distance) *out_distance = 0;
   if (!owner || kind < 0) return -1;
   scan_for_enemies(owner->x, owner->y, 1);
@@ -515,7 +516,8 @@ int32_t UnitAIModule::find_target_nearby(int32_t kind, int32_t near_id, int32_t 
   for (int32_t l = 0; l < Unit_Sight_Lists::LIST_COUNT; ++l)
     for (int32_t i = 0; i < sl.counts[size_t(l)]; ++i) {
       KVO_Static_Object* o = get_object(sl.lists[size_t(l)][size_t(i)].id);
-      if (!o || o == owner || o->resource_type != kind || !(o->resource_amount > 0) || o->state > 6) continue;
+      if (!o || o == owner || get_gather_kind(class_of(o)) != kind || !(o->resource_amount > 0) || o->state > 6)
+        continue;
       if (class_of(o) == 1 && o->container) continue;
       if (hold_limit != -1 && o->hold_count >= hold_limit) continue;
       const float dx = o->x - cx, dy = o->y - cy;

@@ -334,7 +334,8 @@ int32_t VORSK_UnitAI_Class14::find_target_nearby(int32_t kind, int32_t near_id, 
     for (int32_t l = 0; l < Unit_Sight_Lists::LIST_COUNT; ++l)
       for (int32_t i = 0; i < sl.counts[size_t(l)]; ++i) {
         KVO_Static_Object* o = get_object(sl.lists[size_t(l)][size_t(i)].id);
-        if (!o || o == owner || o->resource_type != kind || !(o->resource_amount > 0) || o->state > 6) continue;
+        if (!o || o == owner || get_gather_kind(class_of(o)) != kind || !(o->resource_amount > 0) || o->state > 6)
+          continue;
         if (class_of(o) == 1 && o->container) continue;
         if (ph.limited && o->hold_count >= hold_limit) continue;
         found.push_back({std::hypot(o->x - ph.centre->x, o->y - ph.centre->y), o->id});

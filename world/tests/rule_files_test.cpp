@@ -3,10 +3,14 @@
 // checksum taken only in a multiplayer game with computer players; names a scenario may give.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
 #include "ai/kvo_rule_reader.h"
+#include "ai/kvo_rule_script_state.h"
+#include "ai/vorsk_main_decision_ai.h"
+#include "world/vorsk_player.h"
 #include "world/kvo_player.h"
 #include "world/tests/services_game.h"
 
@@ -67,6 +71,73 @@ TEST_F(Rule_Files, ASinglePlayerGameWithComputersReadsAndDeletesThemWithoutCheck
   EXPECT_TRUE(read);
   EXPECT_TRUE(rule_folder_files(dir.path()).empty()) << "every file is deleted again";
   EXPECT_EQ(g->world().rule_file_checksum, 0);
+}
+
+// The rule engine comes with the rule-script state of the game: it knows the world and the
+// engine, starts with every timer off and unbound wildcards, and holds the game's settings
+// as the rule facts compare them (starting resources 0 read as 1, a starting era 0 as 2).
+TEST_F(Rule_Files, TheRuleEngineComesWithTheGamesRuleScriptState) {
+  struct Case {
+    int game_type, map_size, resources, era, cheats, difficulty;
+    std::array<int32_t, 8> expected;
+  };
+  const Case cases[] = {
+      {0, 2, 0, 0, 1, 3, {0, 0, 2, 14, 1, 2, 1, 3}},
+      {2, 4, 2, 3, 0, 0, {1, 0, 4, 14, 2, 3, 0, 0}},
+      {1, 0, 1, 1, 1, 4, {0, 1, 0, 14, 1, 1, 1, 4}},
+  };
+  for (const Case& c : cases) {
+    VORSK_Game& game = *g->recorder;
+    game.game_settings.set_game_type(c.game_type);
+    game.game_settings.map_size = c.map_size;
+    game.game_settings.set_starting_resources(c.resources);
+    game.game_settings.set_starting_tech_level(c.era);
+    game.set_cheats_enabled(c.cheats);
+    game.set_difficulty(c.difficulty);
+    KVO_New_Game_Settings s = g->game->settings(3);
+    s.computer[2] = 1;
+    s.computer[3] = 1;
+    ASSERT_TRUE(g->world().new_game(s, 1));
+    const KVO_Rule_Script_State* state = g->world().rule_context;
+    ASSERT_NE(state, nullptr) << "game type " << c.game_type;
+    EXPECT_EQ(state->world, &g->world());
+    EXPECT_EQ(state->reader, g->world().rule_system);
+    EXPECT_EQ(state->feature_version, 0.29f);
+    EXPECT_EQ(state->save_version, 0.14f);
+    EXPECT_EQ(state->game_settings, c.expected) << "game type " << c.game_type;
+    for (int32_t p = 1; p <= 8; ++p)
+      for (int32_t t = 1; t <= 20; ++t) ASSERT_EQ(state->timers->deadline(p, t), -1);
+    EXPECT_EQ(state->shared_goals[0], -1);
+    EXPECT_EQ(state->current_player, nullptr) << "no player's rules ran yet";
+    g->world().reset();
+    EXPECT_EQ(g->world().rule_context, nullptr) << "the state goes with the engine";
+    EXPECT_EQ(g->world().rule_system, nullptr);
+  }
+}
+
+// Pointing the state at a computer player reaches that player's AI and unbinds every
+// wildcard that an earlier player's rules bound.
+TEST_F(Rule_Files, TheRuleContextFollowsThePlayerWhoseRulesRun) {
+  KVO_New_Game_Settings s = g->game->settings(3);
+  s.computer[3] = 1;
+  ASSERT_TRUE(g->world().new_game(s, 1));
+  KVO_Rule_Script_State* state = g->world().rule_context;
+  ASSERT_NE(state, nullptr);
+  auto* computer = dynamic_cast<VORSK_Player*>(g->world().players[3].get());
+  ASSERT_NE(computer, nullptr);
+  ASSERT_NE(computer->ai, nullptr);
+  state->wildcards[4] = {2, 17};
+  state->set_rule_context(computer);
+  EXPECT_EQ(state->current_player, computer);
+  EXPECT_EQ(state->current_ai, computer->ai.get());
+  for (const auto& w : state->wildcards) {
+    EXPECT_EQ(w.player, -1);
+    EXPECT_EQ(w.rule, -1);
+  }
+  // A player without an AI has no modules to reach.
+  state->set_rule_context(g->world().players[1].get());
+  EXPECT_EQ(state->current_player, g->world().players[1].get());
+  EXPECT_EQ(state->current_ai, nullptr);
 }
 
 TEST_F(Rule_Files, AGameWithoutComputersExtractsNothingButDeletesStrayFiles) {

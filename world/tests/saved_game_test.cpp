@@ -4,11 +4,14 @@
 // out of bounds. A failed save keeps the file it would have replaced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "ai/kvo_rule_reader.h"
+#include "ai/kvo_rule_script_state.h"
 #include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
@@ -18,6 +21,9 @@
 #include "units/movement/kvo_passability_tree.h"
 #include "units/movement/kvo_path.h"
 #include "objects/kvo_doppleganger_object.h"
+#include "objects/kvo_object_list.h"
+#include "world/kvo_civilization.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
@@ -131,6 +137,112 @@ TEST_F(Saved_Game, LoadedBuildingsWatchTheirCellsForGhosts) {
   auto r = reader();
   ASSERT_TRUE(r->world.load_game("watch.gax", 0));
   EXPECT_EQ(ghost_watch(r->world), before);
+}
+
+// A unit whose prototype keeps ghosts of its remains (ghost mode 2) watches its cell from its
+// death on. A game saved while it lies dying loads with that watch: without it, a player who
+// loses sight of the remains would never keep their ghost.
+TEST_F(Saved_Game, ADyingUnitWithGhostsOfItsRemainsStillWatchesAfterALoad) {
+  KVO_Static_Object* worker = nullptr;
+  for (KVO_Static_Object* o : g->world.players[1]->objects->listed())
+    if (o->master && o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) worker = o;
+  ASSERT_NE(worker, nullptr);
+  const int32_t id = worker->id;
+  // The data asks for it: a player's saved prototype takes the mode from its civilisation's.
+  const int16_t prototype = worker->master->id;
+  auto ask_for_ghosts = [prototype](VORSK_World& w) {
+    for (auto& c : w.civilizations)
+      if (c && size_t(prototype) < c->prototypes.size() && c->prototypes[size_t(prototype)])
+        c->prototypes[size_t(prototype)]->ghost_mode = 2;
+    for (auto& p : w.players)
+      if (KVO_Master_Static_Object* m = p ? p->get_master(prototype) : nullptr) m->ghost_mode = 2;
+  };
+  ask_for_ghosts(g->world);
+  worker->hit_points = 0;
+  g->steps(1);
+  ASSERT_EQ(g->world.get_object(id), worker);
+  ASSERT_GT(worker->state, KVO_Static_Object::STATE_ALIVE);
+  ASSERT_LT(worker->state, KVO_Static_Object::STATE_DEAD) << "still lying there when saved";
+  const auto before = ghost_watch(g->world);
+  ASSERT_TRUE(before.count(id)) << "the dying unit joined its owner's watch list";
+  EXPECT_TRUE(before.at(id).second);
+  ASSERT_TRUE(g->world.save_game("dying.gax", 0));
+  auto r = reader();
+  ask_for_ghosts(r->world);
+  ASSERT_TRUE(r->world.load_game("dying.gax", 0));
+  EXPECT_EQ(ghost_watch(r->world), before);
+  // A living unit of that prototype watches nothing: only its death adds it.
+  for (const auto& [watched, e] : ghost_watch(r->world)) {
+    const KVO_Static_Object* o = r->world.get_object(watched);
+    ASSERT_NE(o, nullptr);
+    if (o->master->type_code == 70) {
+      EXPECT_GT(o->state, KVO_Static_Object::STATE_ALIVE) << watched;
+    }
+  }
+}
+
+// A game with a computer player keeps its rule engine and rule-script state: a loaded game
+// has the engine's capacities and rule sets and the state's timers, goals, signals, events and
+// taunts, and saves again to the same bytes. A game without one saves and builds none.
+TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
+  KVO_New_Game_Settings s = g->settings(2);
+  s.computer[2] = 1;
+  ASSERT_TRUE(g->world.new_game(s, 1));
+  g->steps(10);
+  ASSERT_NE(g->world.rule_system, nullptr);
+  KVO_Rule_Script_State& state = *g->world.rule_context;
+  ASSERT_EQ(g->world.rule_system->add_rule_set(1000), 0);
+  state.timers->enable_timer(2, 3, 60);
+  state.shared_goals[4] = 12;
+  state.signals[7] = 1;
+  state.set_event(9);
+  state.record_taunt(1, 2, 31);
+  state.feature_version = 0.27f;
+  ASSERT_TRUE(g->world.save_game("rules.gax", 0));
+  const std::vector<uint8_t> saved = inflated("rules.gax");
+  ASSERT_GT(saved.size(), 16u);
+  EXPECT_EQ(i32_at(saved, 12), 1) << "the rule engine flag";
+  EXPECT_EQ(int16_t(saved[16] | saved[17] << 8), 2500) << "the engine's record follows it";
+
+  auto r = reader();
+  platform::set_manual_time(g->world.last_real_time);
+  ASSERT_TRUE(r->world.load_game("rules.gax", 0));
+  ASSERT_NE(r->world.rule_system, nullptr);
+  ASSERT_NE(r->world.rule_context, nullptr);
+  const KVO_Rule_Reader& engine = *r->world.rule_system;
+  EXPECT_EQ(engine.rules, 2500);
+  EXPECT_EQ(engine.facts, 120);
+  EXPECT_EQ(engine.actions, 100);
+  EXPECT_EQ(engine.players, 8);
+  EXPECT_EQ(engine.rule_sets, std::vector<int32_t>{1000});
+  const KVO_Rule_Script_State& loaded = *r->world.rule_context;
+  EXPECT_EQ(loaded.world, &r->world);
+  EXPECT_EQ(loaded.reader, r->world.rule_system);
+  EXPECT_EQ(loaded.feature_version, 0.27f);
+  EXPECT_EQ(loaded.timers->deadlines, state.timers->deadlines);
+  EXPECT_EQ(loaded.shared_goals, state.shared_goals);
+  EXPECT_EQ(loaded.signals, state.signals);
+  EXPECT_EQ(loaded.events, state.events);
+  EXPECT_EQ(loaded.taunts, state.taunts);
+  EXPECT_EQ(loaded.game_settings, state.game_settings);
+  ASSERT_TRUE(g->world.save_game("rules-b.gax", 0));
+  ASSERT_TRUE(r->world.save_game("rules-c.gax", 0));
+  // The engine's part (flag, engine record, state) saves again to the same bytes. The rest of
+  // a game with a computer player does not yet: a load draws the generator once more.
+  const size_t engine_part = 4 + 14 + 8 * 16 + 8 * 8 + 5800;
+  const std::vector<uint8_t> b = inflated("rules-b.gax"), c = inflated("rules-c.gax");
+  ASSERT_GT(b.size(), 12 + engine_part);
+  ASSERT_GT(c.size(), 12 + engine_part);
+  EXPECT_TRUE(std::equal(b.begin() + 12, b.begin() + 12 + engine_part, c.begin() + 12));
+
+  // Without computer players: flag 0, and a loaded game has no engine.
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  ASSERT_EQ(g->world.rule_system, nullptr);
+  ASSERT_TRUE(g->world.save_game("none.gax", 0));
+  EXPECT_EQ(i32_at(inflated("none.gax"), 12), 0);
+  ASSERT_TRUE(r->world.load_game("none.gax", 0));
+  EXPECT_EQ(r->world.rule_system, nullptr);
+  EXPECT_EQ(r->world.rule_context, nullptr);
 }
 
 // A started game and a loaded one have the land and water trees of Gaia's worker and boat
@@ -247,6 +359,12 @@ TEST_F(Saved_Game, DamagedFilesAreRefused) {
   std::vector<uint8_t> count = s;
   count[PLAYER_COUNT_AT] = 200;
   expect_refused(testing_support::zlib_deflate_raw(count));
+  // A rule engine flag that is neither 0 nor 1, and a flag 1 with no engine after it.
+  for (uint8_t flag : {2, 1}) {
+    std::vector<uint8_t> rules = s;
+    rules[12] = flag;
+    expect_refused(testing_support::zlib_deflate_raw(rules));
+  }
   // The stream as written reads back.
   auto r = reader();
   EXPECT_TRUE(r->world.load_game("good.gax", 0));

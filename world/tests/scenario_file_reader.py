@@ -38,11 +38,27 @@ def main():
         n = take("i")[0]
         at += n
     take("B i B 5i B i i i".replace(" ", ""))
+    slots = []
+    for _ in range(9):  # name, active, human, civilisation, AI type
+        n = take("i")[0]
+        name = s[at:at + n].decode("latin-1")
+        at += n
+        slots.append((name,) + take("4i"))
+    for _ in range(3):  # the start, victory and defeat videos
+        n = take("i")[0]
+        at += n
     w, h = take("ii")
     check("map size", (w, h), (width, height))
     at += w * h * 3
     count = take("i")[0]
     check("player count", count, len(expected_ids))
+    # The scenario's players are the game's: one active slot per player, each named.
+    check("active slots", [v[1] for v in slots[:8]], [1 if i < count - 1 else 0 for i in range(8)])
+    for i in range(count - 1):
+        if not slots[i][0]:
+            check.errors.append(f"slot {i} has no name")
+        if slots[i][3] < 0:
+            check.errors.append(f"slot {i} civilisation {slots[i][3]}")
     for i in range(1, count):
         take("6f")
         check(f"first record index {i}", take("i")[0], i)
