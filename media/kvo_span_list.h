@@ -48,6 +48,9 @@ class KVO_Span_List {
   int32_t leftmost(int32_t row) const { return leftmost_[row]; }
   int32_t rightmost(int32_t row) const { return rightmost_[row]; }
   int32_t span_count(int32_t row) const { return count_[row]; }
+  // No row outside touched_first_row() .. touched_last_row() holds a span (empty: first > last).
+  int32_t touched_first_row() const { return touched_first_; }
+  int32_t touched_last_row() const { return touched_last_; }
 
   int32_t rows() const { return rows_; }
   int32_t width() const { return width_; }
@@ -87,6 +90,8 @@ class KVO_Span_List {
 
   int32_t rows_ = 0;
   int32_t width_ = 0;
+  // The rows that held a node since the last reset.
+  int32_t touched_first_ = 0, touched_last_ = -1;
   int32_t bx0_ = 0, bx1_ = 0, by0_ = 0, by1_ = 0;
 };
 

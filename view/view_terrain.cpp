@@ -240,7 +240,8 @@ void match_bucket(KVO_Draw_Record* current, KVO_Draw_Record* previous, Take take
 
 // Whether any span of the list meets the rectangle of w x h pixels at (x, y).
 bool touches_spans(const KVO_Span_List& spans, int32_t x, int32_t y, int32_t w, int32_t h) {
-  const int32_t y0 = std::max(y, 0), y1 = std::min(y + h - 1, spans.rows() - 1), x1 = x + w - 1;
+  const int32_t y0 = std::max(y, spans.touched_first_row()), y1 = std::min(y + h - 1, spans.touched_last_row());
+  const int32_t x1 = x + w - 1;
   for (int32_t row = y0; row <= y1; ++row) {
     if (spans.span_count(row) == 0 || spans.leftmost(row) > x1 || spans.rightmost(row) < x) continue;
     for (const KVO_Span_Node* n = spans.first_node(row); n && n->start <= x1; n = n->next)
