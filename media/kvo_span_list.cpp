@@ -288,20 +288,9 @@ void KVO_Span_List::remove_span(int32_t x0, int32_t x1, int32_t row) {
 
 void KVO_Span_List::add_shape_frame(const uint8_t* shape_data, const uint8_t* frame_header,
                                     int32_t x, int32_t y, bool mirrored) {
-  const uint8_t* outline = shape_data + static_cast<uint32_t>(load_le_i32(frame_header + 4));
-  const int32_t width = load_le_i32(frame_header + 16);
-  const int32_t height = load_le_i32(frame_header + 20);
-  for (int32_t i = 0; i < height; ++i) {
-    const int32_t row = y + i;
-    if (row < by0_ || row > by1_) continue;
-    const int32_t left = load_le_i16(outline + 4 * i);
-    const int32_t right = load_le_i16(outline + 4 * i + 2);
-    if (left < 0) continue;
-    if (mirrored)
-      add_widened(x + right, x + width - 1 - left, row);
-    else
-      add_widened(x + left, x + width - 1 - right, row);
-  }
+  shape_frame_row_spans(shape_data, frame_header, x, y, mirrored, [this](int32_t a, int32_t b, int32_t row) {
+    if (row >= by0_ && row <= by1_) add_widened(a, b, row);
+  });
 }
 
 void KVO_Span_List::add_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

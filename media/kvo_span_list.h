@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/field_bytes.h"
+
 // One span of one row: next and previous in the row, start and end x (inclusive).
 struct KVO_Span_Node {
   KVO_Span_Node* next;
@@ -141,5 +143,25 @@ void span_line_walk(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Run&& run) {
       }
     }
     run(run_start, x1, y);
+  }
+}
+
+// The covered columns of each row of a shape frame drawn with its top-left corner at (x, y):
+// calls run(first, last, row) from the frame's outline table (its offset counts from
+// shape_data), skipping rows without pixels.
+template <class Run>
+void shape_frame_row_spans(const uint8_t* shape_data, const uint8_t* frame_header, int32_t x, int32_t y,
+                           bool mirrored, Run&& run) {
+  const uint8_t* outline = shape_data + static_cast<uint32_t>(load_le_i32(frame_header + 4));
+  const int32_t width = load_le_i32(frame_header + 16);
+  const int32_t height = load_le_i32(frame_header + 20);
+  for (int32_t i = 0; i < height; ++i) {
+    const int32_t left = load_le_i16(outline + 4 * i);
+    const int32_t right = load_le_i16(outline + 4 * i + 2);
+    if (left < 0) continue;
+    if (mirrored)
+      run(x + right, x + width - 1 - left, y + i);
+    else
+      run(x + left, x + width - 1 - right, y + i);
   }
 }

@@ -500,17 +500,20 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
   if (everything) {
     for (int32_t r = 0; r < h; ++r) dirty.add_span(0, w - 1, r);
   } else {
+    View_Dirty_Groups& groups = dirty_groups_;
+    groups.reset(w, h);
     for (const Rect& r : dirty_rects)
-      for (int32_t y = r.y0; y <= r.y1; ++y) dirty.add_span(r.x0 & ~3, r.x1 | 3, y);
+      for (int32_t y = r.y0; y <= r.y1; ++y) groups.add_span(r.x0, r.x1, y);
     // Records above the ground: what has no equal in the other frame adds its spans.
     auto above = [](const KVO_Draw_Record& r) { return r.layer > 5; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
       match_bucket(current_list->row_head(row), previous_list->row_head(row), above);
       for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
-        if (above(*r) && !r->spare_match) KVO_Draw_List::add_record_spans(*r, dirty);
+        if (above(*r) && !r->spare_match) KVO_Draw_List::add_record_spans(*r, groups);
       for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, dirty);
+        if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, groups);
     }
+    groups.to_spans(dirty);
   }
   // The terrain buffer to the screen through the dirty spans, then what stands above it.
   KVO_Draw_Area* area = target_area_;
