@@ -250,6 +250,30 @@ bool touches_spans(const KVO_Span_List& spans, int32_t x, int32_t y, int32_t w, 
   return false;
 }
 
+// Drops empty rectangles and puts two together wherever their bounding box holds no more
+// pixels than the two do: a tile is then drawn once for both, and a moved object's old and
+// new boxes become one. Inside any rectangle the terrain is drawn whole, so a larger one
+// still gives what a full redraw gives.
+void merge_rects(std::vector<view::Rect>& rects) {
+  auto area = [](const view::Rect& r) { return int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1); };
+  std::erase_if(rects, [](const view::Rect& r) { return r.x0 > r.x1 || r.y0 > r.y1; });
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const view::Rect& a = rects[i];
+        const view::Rect& b = rects[j];
+        const view::Rect u{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+        if (area(u) > area(a) + area(b)) continue;
+        rects[i] = u;
+        rects[j] = rects.back();
+        rects.pop_back();
+        merged = true;
+        --j;
+      }
+  }
+}
+
 void draw_frame(const uint8_t* data, const uint8_t* h, int32_t x, int32_t y, uint32_t flags) {
   const Frame_Fields f = frame_fields(h);
   span_draw_shape_frame(data, x, y, f.width, f.height, f.commands, f.outline, flags);
@@ -441,10 +465,9 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     dirty_rects.assign(1, Rect{0, 0, w - 1, h - 1});
     terrain_buffer.clear(0, 0, w - 1, h - 1);
   } else {
-    for (Rect& r : dirty_rects) {
-      r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, w - 1), std::min(r.y1, h - 1)};
-      terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
-    }
+    for (Rect& r : dirty_rects) r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, w - 1), std::min(r.y1, h - 1)};
+    merge_rects(dirty_rects);
+    for (const Rect& r : dirty_rects) terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
   }
 
   // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches.
