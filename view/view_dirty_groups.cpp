@@ -18,40 +18,29 @@ void View_Dirty_Groups::reset(int32_t width, int32_t rows) {
   last_ = -1;
 }
 
-void View_Dirty_Groups::add_span(int32_t a, int32_t b, int32_t row) {
-  if (row < 0 || row >= rows_) return;
-  if (a > b) std::swap(a, b);
-  // Widened first: a group that starts inside the region counts even from a pixel past it.
-  a = std::max(a & ~3, 0);
-  b = std::min(b | 3, width_ - 1);
-  if (a > b) return;
-  const int32_t g0 = a >> 2, g1 = b >> 2;
-  uint64_t* w = bits_.data() + size_t(row) * size_t(words_);
-  const int32_t k0 = g0 >> 6, k1 = g1 >> 6;
-  const uint64_t low = ~0ull << (g0 & 63), high = ~0ull >> (63 - (g1 & 63));
-  if (k0 == k1) {
-    w[k0] |= low & high;
-  } else {
-    w[k0] |= low;
-    for (int32_t k = k0 + 1; k < k1; ++k) w[k] = ~0ull;
-    w[k1] |= high;
-  }
-  first_ = std::min(first_, row);
-  last_ = std::max(last_, row);
-}
-
 bool View_Dirty_Groups::marked(int32_t x, int32_t row) const {
   if (row < 0 || row >= rows_ || x < 0 || x >= width_) return false;
   const int32_t g = x >> 2;
   return (bits_[size_t(row) * size_t(words_) + size_t(g >> 6)] >> (g & 63)) & 1;
 }
 
-void View_Dirty_Groups::to_spans(KVO_Span_List& out) const {
+void View_Dirty_Groups::to_spans(KVO_Span_List& out, int32_t closed_gap) const {
+  const int32_t gap_groups = std::max(closed_gap, 0) / 4;
   for (int32_t row = first_; row <= last_; ++row) {
     const uint64_t* w = bits_.data() + size_t(row) * size_t(words_);
     // Runs of set groups, found word by word; a run may go on into the next word.
     int32_t start = -1;
-    auto emit = [&](int32_t g0, int32_t g1) { out.add_span(g0 * 4, std::min(g1 * 4 + 3, width_ - 1), row); };
+    // A run is held back until the next one shows whether the gap between them closes.
+    int32_t held0 = -1, held1 = -1;
+    auto put = [&](int32_t g0, int32_t g1) { out.add_span(g0 * 4, std::min(g1 * 4 + 3, width_ - 1), row); };
+    auto emit = [&](int32_t g0, int32_t g1) {
+      if (held0 >= 0 && g0 - held1 - 1 <= gap_groups) {
+        held1 = g1;
+        return;
+      }
+      if (held0 >= 0) put(held0, held1);
+      held0 = g0, held1 = g1;
+    };
     for (int32_t k = 0; k < words_; ++k) {
       const uint64_t x = w[k];
       int32_t at = 0;
@@ -71,5 +60,6 @@ void View_Dirty_Groups::to_spans(KVO_Span_List& out) const {
       }
     }
     if (start >= 0) emit(start, words_ * 64 - 1);
+    if (held0 >= 0) put(held0, held1);
   }
 }

@@ -536,7 +536,9 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
       for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
         if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, groups);
     }
-    groups.to_spans(dirty);
+    // Walking many short spans in every row of every record drawn costs more than copying
+    // and drawing over the narrow gaps between them.
+    groups.to_spans(dirty, 128);
   }
   // The terrain buffer to the screen through the dirty spans, then what stands above it.
   KVO_Draw_Area* area = target_area_;

@@ -1,5 +1,6 @@
 // The dirty region's group bitmap against a span list given the same widened spans: the
-// list it gives must be node for node the one adding them all would have built.
+// list it gives must be node for node the one adding them all would have built, with the
+// gaps it is asked to close filled in.
 #include "view/view_dirty_groups.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,14 @@ using Spans = std::vector<std::pair<int, int>>;
 Spans row_spans(const KVO_Span_List& list, int row) {
   Spans out;
   for (const KVO_Span_Node* n = list.first_node(row); n; n = n->next) out.push_back({n->start, n->end});
+  return out;
+}
+
+Spans close_gaps(const Spans& spans, int gap) {
+  Spans out;
+  for (auto s : spans)
+    if (!out.empty() && s.first - out.back().second - 1 <= gap) out.back().second = s.second;
+    else out.push_back(s);
   return out;
 }
 
@@ -42,9 +51,11 @@ TEST(View_Dirty_Groups, give_the_list_that_adding_the_widened_spans_builds) {
         }
         if (round == 5)   // a whole row, as a full redraw gives
           for (int row = 0; row < rows; ++row) groups.add_span(0, width - 1, row), want.add_span(0, width - 1, row);
-        groups.to_spans(got);
+        const int gap = round % 2 ? 0 : 128;
+        groups.to_spans(got, gap);
         for (int row = 0; row < rows; ++row) {
-          ASSERT_EQ(row_spans(got, row), row_spans(want, row)) << width << " wide, round " << round << ", row " << row;
+          ASSERT_EQ(row_spans(got, row), close_gaps(row_spans(want, row), gap))
+              << width << " wide, round " << round << ", row " << row;
           for (int x = 0; x < width; x += 3) {
             bool in = false;
             for (auto [s, e] : row_spans(want, row)) in = in || (x >= s && x <= e);
