@@ -108,6 +108,7 @@ void KVO_Draw_Area::create_surface(std::int32_t w, std::int32_t h, std::uint32_t
   own_spans = std::make_unique<KVO_Span_List>(width, height);
   for (std::int32_t y = 0; y < height; ++y) own_spans->add_span(0, width - 1, y);
   active_spans = own_spans.get();
+  spans_built_ = false;
 }
 
 void KVO_Draw_Area::build_row_table(std::uint8_t* base) {
@@ -186,8 +187,16 @@ void KVO_Draw_Area::set_clip_bounds(std::int32_t x0, std::int32_t y0, std::int32
   clip_y0 = y0;
   clip_x1 = x1;
   clip_y1 = y1;
-  if (!own_spans || own_spans->rows() != std::max(16, height) || own_spans->width() != std::max(16, width))
+  if (!own_spans || own_spans->rows() != std::max(16, height) || own_spans->width() != std::max(16, width)) {
     own_spans = std::make_unique<KVO_Span_List>(width, height);
+    spans_built_ = false;
+  }
+  // Panels set the same clip at the start and end of every frame: the list already holds it.
+  if (spans_built_ && active_spans == own_spans.get() && spans_rect_[0] == x0 && spans_rect_[1] == y0 &&
+      spans_rect_[2] == x1 && spans_rect_[3] == y1)
+    return;
+  spans_built_ = true;
+  spans_rect_[0] = x0, spans_rect_[1] = y0, spans_rect_[2] = x1, spans_rect_[3] = y1;
   own_spans->reset();
   own_spans->set_bounds(x0, y0, x1, y1);
   for (std::int32_t y = y0; y <= y1; ++y) own_spans->add_span(x0, x1, y);

@@ -138,6 +138,9 @@ class KVO_Draw_Area {
   int surface_rows() const { return height + (extra_rows ? EXTRA_ROWS : 0); }
   bool fill_blit(const platform::Display_Rect* rect, std::uint8_t color);
 
+  // The clip rectangle own_spans was last filled with.
+  bool spans_built_ = false;
+  std::int32_t spans_rect_[4] = {};
   platform::Display_Surface* surface = nullptr;  // owned unless shares_primary
   std::unique_ptr<platform::Display_Surface> owned_surface;
   bool linked = false;

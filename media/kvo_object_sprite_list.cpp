@@ -39,7 +39,7 @@ void KVO_Attachment_Node::draw(int32_t facet, int32_t rx, int32_t ry, int32_t gx
   if (owner_only && !(owner && world && owner->get_player_number() == world->viewing_player())) return;
   if (sprite) sprite->draw(facet, frame, rx + x_offset, ry + y_offset, gx, gy, table, area, 0, top_only);
   if (shape_draw_flags == 0) after_draw(facet, owner);
-  else if (auto* t = dynamic_cast<KVO_Animated_Sprite_Node*>(this)) t->changed = 0;
+  else after_flagged_draw();
 }
 
 void KVO_Attachment_Node::draw_top_layer(int32_t facet, int32_t x, int32_t y, KVO_Color_Table* table,

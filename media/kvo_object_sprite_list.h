@@ -43,6 +43,8 @@ class KVO_Attachment_Node {
 
  protected:
   virtual void after_draw(int32_t, KVO_Sprite_Owner*) {}
+  // After a draw with drawing flags set (in fog): the frame change counts as seen.
+  virtual void after_flagged_draw() {}
 };
 
 class KVO_Sprite_Node : public KVO_Attachment_Node {
@@ -93,6 +95,7 @@ class KVO_Animated_Sprite_Node : public KVO_Attachment_Node {
 
  protected:
   void after_draw(int32_t facet, KVO_Sprite_Owner* owner) override;
+  void after_flagged_draw() override { changed = 0; }
 };
 
 struct KVO_Sprite_List_Node {

@@ -73,11 +73,17 @@ void KVO_Span_List::reset() {
   current_block_ = blocks_.empty() ? -1 : 0;
   next_in_block_ = 0;
   free_nodes_ = total_nodes_;
-  std::fill(first_.begin(), first_.end(), nullptr);
-  std::fill(last_.begin(), last_.end(), nullptr);
-  std::fill(leftmost_.begin(), leftmost_.end(), 0);
-  std::fill(rightmost_.begin(), rightmost_.end(), 0);
-  std::fill(count_.begin(), count_.end(), 0);
+  // Rows outside the range that ever held a node are empty already.
+  if (touched_first_ <= touched_last_) {
+    const size_t a = size_t(touched_first_), n = size_t(touched_last_ - touched_first_ + 1);
+    std::fill_n(first_.begin() + a, n, nullptr);
+    std::fill_n(last_.begin() + a, n, nullptr);
+    std::fill_n(leftmost_.begin() + a, n, 0);
+    std::fill_n(rightmost_.begin() + a, n, 0);
+    std::fill_n(count_.begin() + a, n, 0);
+  }
+  touched_first_ = rows_;
+  touched_last_ = -1;
 }
 
 void KVO_Span_List::set_bounds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -143,6 +149,8 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
   };
 
   if (!first) {  // empty row
+    touched_first_ = std::min(touched_first_, row);
+    touched_last_ = std::max(touched_last_, row);
     KVO_Span_Node* n = allocate_node();
     n->start = a;
     n->end = b;
@@ -280,20 +288,9 @@ void KVO_Span_List::remove_span(int32_t x0, int32_t x1, int32_t row) {
 
 void KVO_Span_List::add_shape_frame(const uint8_t* shape_data, const uint8_t* frame_header,
                                     int32_t x, int32_t y, bool mirrored) {
-  const uint8_t* outline = shape_data + static_cast<uint32_t>(load_le_i32(frame_header + 4));
-  const int32_t width = load_le_i32(frame_header + 16);
-  const int32_t height = load_le_i32(frame_header + 20);
-  for (int32_t i = 0; i < height; ++i) {
-    const int32_t row = y + i;
-    if (row < by0_ || row > by1_) continue;
-    const int32_t left = load_le_i16(outline + 4 * i);
-    const int32_t right = load_le_i16(outline + 4 * i + 2);
-    if (left < 0) continue;
-    if (mirrored)
-      add_widened(x + right, x + width - 1 - left, row);
-    else
-      add_widened(x + left, x + width - 1 - right, row);
-  }
+  shape_frame_row_spans(shape_data, frame_header, x, y, mirrored, [this](int32_t a, int32_t b, int32_t row) {
+    if (row >= by0_ && row <= by1_) add_widened(a, b, row);
+  });
 }
 
 void KVO_Span_List::add_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

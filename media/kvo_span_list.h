@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/field_bytes.h"
+
 // One span of one row: next and previous in the row, start and end x (inclusive).
 struct KVO_Span_Node {
   KVO_Span_Node* next;
@@ -48,6 +50,9 @@ class KVO_Span_List {
   int32_t leftmost(int32_t row) const { return leftmost_[row]; }
   int32_t rightmost(int32_t row) const { return rightmost_[row]; }
   int32_t span_count(int32_t row) const { return count_[row]; }
+  // No row outside touched_first_row() .. touched_last_row() holds a span (empty: first > last).
+  int32_t touched_first_row() const { return touched_first_; }
+  int32_t touched_last_row() const { return touched_last_; }
 
   int32_t rows() const { return rows_; }
   int32_t width() const { return width_; }
@@ -87,6 +92,8 @@ class KVO_Span_List {
 
   int32_t rows_ = 0;
   int32_t width_ = 0;
+  // The rows that held a node since the last reset.
+  int32_t touched_first_ = 0, touched_last_ = -1;
   int32_t bx0_ = 0, bx1_ = 0, by0_ = 0, by1_ = 0;
 };
 
@@ -136,5 +143,25 @@ void span_line_walk(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Run&& run) {
       }
     }
     run(run_start, x1, y);
+  }
+}
+
+// The covered columns of each row of a shape frame drawn with its top-left corner at (x, y):
+// calls run(first, last, row) from the frame's outline table (its offset counts from
+// shape_data), skipping rows without pixels.
+template <class Run>
+void shape_frame_row_spans(const uint8_t* shape_data, const uint8_t* frame_header, int32_t x, int32_t y,
+                           bool mirrored, Run&& run) {
+  const uint8_t* outline = shape_data + static_cast<uint32_t>(load_le_i32(frame_header + 4));
+  const int32_t width = load_le_i32(frame_header + 16);
+  const int32_t height = load_le_i32(frame_header + 20);
+  for (int32_t i = 0; i < height; ++i) {
+    const int32_t left = load_le_i16(outline + 4 * i);
+    const int32_t right = load_le_i16(outline + 4 * i + 2);
+    if (left < 0) continue;
+    if (mirrored)
+      run(x + right, x + width - 1 - left, y + i);
+    else
+      run(x + left, x + width - 1 - right, y + i);
   }
 }

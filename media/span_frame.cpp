@@ -205,12 +205,13 @@ void draw_row(Row_Pen& pen, const uint8_t* src, int32_t first, int32_t last, Nod
   }
 }
 
-// The unpatterned frame loop: with every colour a single byte in all four lanes, each
-// command is decoded and drawn in place by the inline plain routines.
+// The single-colour frame loop: with every colour a single byte in all four lanes, each
+// command is decoded and drawn in place by the inline routines, patterned or not.
 // The state a row needs, copied out once per frame: the pixel stores may alias anything
 // they could reach, so reading span_state inside the row would reload it after each run.
 struct Plain_Pen {
   uint8_t* row;
+  const span_routines::inline_runs::Lanes* lanes;  // the row's pattern when patterned
   uint64_t color;  // current player colour byte, in all eight bytes
   uint64_t color1, color2;
   const uint8_t* table;
@@ -246,46 +247,52 @@ template <bool Mirror, bool Clip, class Put>
 }
 
 // The run drawers capture by value, so the row's position and source pointer stay in
-// registers rather than being reloaded after every pixel store.
-template <bool Mirror>
+// registers rather than being reloaded after every pixel store. Patterned (Pat), they take
+// the row's pattern by lane.
+namespace IR = span_routines::inline_runs;
+template <bool Mirror, bool Pat>
 struct Put_Copy {
   uint8_t* row;
   const uint8_t* s;
   uint64_t bits;
+  const IR::Lanes* lanes;
   void operator()(int32_t col, int32_t n, int32_t cut) const {
-    Mirror ? span_routines::unpatterned::copy_mirrored(row + col, s + cut, n, bits)
-           : span_routines::unpatterned::copy_forward(row + col, s + cut, n, bits);
+    Mirror ? IR::copy_mirrored<Pat>(row + col, s + cut, n, bits, lanes)
+           : IR::copy_forward<Pat>(row + col, s + cut, n, bits, lanes);
   }
 };
-template <bool Mirror>
+template <bool Mirror, bool Pat>
 struct Put_Fill {
   uint8_t* row;
   uint8_t v;
+  const IR::Lanes* lanes;
   void operator()(int32_t col, int32_t n, int32_t) const {
-    span_routines::unpatterned::fill(row + (Mirror ? col - n + 1 : col), n, v);
+    IR::fill<Pat>(row + (Mirror ? col - n + 1 : col), n, v, lanes);
   }
 };
-template <bool Mirror>
+template <bool Mirror, bool Pat>
 struct Put_Shadow {
   uint8_t* row;
   const uint8_t* table;
+  const IR::Lanes* lanes;
   void operator()(int32_t col, int32_t n, int32_t) const {
-    span_routines::unpatterned::shadow(row + (Mirror ? col - n + 1 : col), n, table);
+    IR::shadow<Pat>(row + (Mirror ? col - n + 1 : col), n, table, lanes);
   }
 };
 
-template <bool Mirror, bool Clip>
+template <bool Mirror, bool Clip, bool Pat>
 [[gnu::always_inline]] inline void plain_row(Plain_Pen& pen, const uint8_t* src, int32_t first,
                                              int32_t last, Node_Cursor cur) {
   constexpr int32_t dir = Mirror ? -1 : 1;
   int32_t p = Mirror ? last : first;
   uint8_t* const row = pen.row;
+  const IR::Lanes* const lanes = pen.lanes;
   uint64_t color = pen.color;
-  auto copy = [&cur, row](int32_t at, const uint8_t* s, int32_t count, uint64_t bits) {
-    return plain_run<Mirror, Clip>(cur, at, count, Put_Copy<Mirror>{row, s, bits});
+  auto copy = [&cur, row, lanes](int32_t at, const uint8_t* s, int32_t count, uint64_t bits) {
+    return plain_run<Mirror, Clip>(cur, at, count, Put_Copy<Mirror, Pat>{row, s, bits, lanes});
   };
-  auto fill = [&cur, row](int32_t at, uint8_t v, int32_t count) {
-    return plain_run<Mirror, Clip>(cur, at, count, Put_Fill<Mirror>{row, v});
+  auto fill = [&cur, row, lanes](int32_t at, uint8_t v, int32_t count) {
+    return plain_run<Mirror, Clip>(cur, at, count, Put_Fill<Mirror, Pat>{row, v, lanes});
   };
   for (;;) {
     const uint32_t b = *src++;
@@ -328,7 +335,7 @@ template <bool Mirror, bool Clip>
         break;
       case 11:
         if (n == 0) n = *src++;
-        more = plain_run<Mirror, Clip>(cur, p, n, Put_Shadow<Mirror>{row, pen.table});
+        more = plain_run<Mirror, Clip>(cur, p, n, Put_Shadow<Mirror, Pat>{row, pen.table, lanes});
         break;
       case 14:
         switch (b >> 4) {
@@ -410,13 +417,19 @@ bool frame_rows(int32_t left_x, int32_t top_y, int32_t width, int32_t height, Fr
 
 inline bool single_byte(uint32_t w) { return w == (w & 0xFF) * 0x01010101u; }
 
-// The frame rows of an unpatterned draw; leaves the state as the general loop does.
-template <bool Mirror>
+// The frame rows of a single-colour draw; leaves the state as the general loop does.
+template <bool Mirror, bool Pat>
 void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, const Frame_Rows& fr,
                       const uint8_t* commands, const uint8_t* outline) {
   Span_State& st = span_state;
   const uint64_t color1 = color_bits(st.player_color1);
+  // The pattern of each row phase, by lane.
+  IR::Lanes lanes[Pat ? 4 : 1];
+  if constexpr (Pat)
+    for (int k = 0; k < 4; ++k) IR::make_lanes(lanes[k], st.and_masks[k], st.or_values[k]);
+  uint32_t last_mask = 0xFFFFFFFFu, last_value = 0;
   Plain_Pen pen{nullptr,
+                lanes,
                 color1,
                 color1,
                 color_bits(st.player_color2),
@@ -431,6 +444,11 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
     const KVO_Span_Node* node = nodes[r];
     if (!node) continue;
     pen.color = color1;
+    if constexpr (Pat) {
+      pen.lanes = &lanes[r & 3];
+      last_mask = st.and_masks[r & 3];
+      last_value = st.or_values[r & 3];
+    }
     const uint32_t margins = load_le32(outline);  // left margin in the low half, right in the high
     if (margins & 0x8000) continue;
     const int32_t left_margin = static_cast<int32_t>(margins & 0xFFFF);
@@ -442,7 +460,7 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
     // Most rows lie inside the row's first span (last, mirrored): no span walk then. The row's
     // commands stay between first and last, so this is the node the walk would find.
     if (node->start <= first && last <= node->end) {
-      plain_row<Mirror, false>(pen, src, first, last, Node_Cursor{node});
+      plain_row<Mirror, false, Pat>(pen, src, first, last, Node_Cursor{node});
       continue;
     }
     if constexpr (!Mirror) {
@@ -453,15 +471,15 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
       if (!node || node->end < first) continue;
     }
     if (node->start <= first && last <= node->end)
-      plain_row<Mirror, false>(pen, src, first, last, Node_Cursor{node});
+      plain_row<Mirror, false, Pat>(pen, src, first, last, Node_Cursor{node});
     else
-      plain_row<Mirror, true>(pen, src, first, last, Node_Cursor{node});
+      plain_row<Mirror, true, Pat>(pen, src, first, last, Node_Cursor{node});
   }
   const uint32_t color = static_cast<uint32_t>(pen.color);
   st.current_color = color;
-  st.row_mask = 0xFFFFFFFFu;
-  st.row_value = 0;
-  st.patterned_color = color;
+  st.row_mask = last_mask;
+  st.row_value = last_value;
+  st.patterned_color = (color & last_mask) | last_value;
 }
 
 }  // namespace
@@ -477,10 +495,14 @@ void span_draw_shape_frame(const uint8_t* shape_data, int32_t left_x, int32_t to
   st.pattern_flag = patterned ? 128 : 0;
   const uint8_t* commands = shape_data + command_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
   const uint8_t* outline = shape_data + outline_table_offset + 4u * static_cast<uint32_t>(fr.first_row);
-  if (!patterned && single_byte(st.player_color1) && single_byte(st.player_color2) &&
-      single_byte(st.outline_color1) && single_byte(st.outline_color2)) {
-    mirrored ? draw_plain_frame<true>(shape_data, left_x, width, fr, commands, outline)
-             : draw_plain_frame<false>(shape_data, left_x, width, fr, commands, outline);
+  if (single_byte(st.player_color1) && single_byte(st.player_color2) && single_byte(st.outline_color1) &&
+      single_byte(st.outline_color2)) {
+    if (patterned)
+      mirrored ? draw_plain_frame<true, true>(shape_data, left_x, width, fr, commands, outline)
+               : draw_plain_frame<false, true>(shape_data, left_x, width, fr, commands, outline);
+    else
+      mirrored ? draw_plain_frame<true, false>(shape_data, left_x, width, fr, commands, outline)
+               : draw_plain_frame<false, false>(shape_data, left_x, width, fr, commands, outline);
     return;
   }
   Row_Pen pen{nullptr, 0xFFFFFFFFu, 0, st.player_color1, st.player_color1};

@@ -4,13 +4,16 @@
 // changed; the records of the last drawn frame also answer picking.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "media/kvo_span_list.h"
+
 class KVO_Shape;
-class KVO_Span_List;
 
 struct KVO_Draw_Record {
   KVO_Draw_Record* next_in_row = nullptr;
@@ -101,8 +104,10 @@ class KVO_Draw_List {
   uint32_t reset_count() const { return resets_; }
 
   // The screen spans a record covers (shapes: frame rows widened to 4-pixel groups;
-  // primitives by kind); matched records (kind 255) add none.
-  static void add_record_spans(const KVO_Draw_Record& r, KVO_Span_List& spans);
+  // primitives by kind); matched records (kind 255) add none. Spans is a span list or
+  // anything with its add_span and add_shape_frame.
+  template <class Spans>
+  static void add_record_spans(const KVO_Draw_Record& r, Spans& spans);
 
  private:
   KVO_Draw_Record* new_record();
@@ -123,3 +128,56 @@ class KVO_Draw_List {
   std::vector<KVO_Draw_Record*> layer_heads_, layer_tails_;
   std::vector<KVO_Draw_Record*> occludable_;
 };
+
+template <class Spans>
+void KVO_Draw_List::add_record_spans(const KVO_Draw_Record& r, Spans& s) {
+  auto rows = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    for (int32_t y = y0; y <= y1; ++y) s.add_span(x0 & ~3, x1 | 3, y);
+  };
+  auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    span_line_walk(x0, y0, x1, y1, [&](int32_t a, int32_t b, int32_t y) { s.add_span(a & ~3, b | 3, y); });
+  };
+  const auto& p = r.p;
+  switch (r.kind) {
+    case 0:
+      if (r.frame && r.shape_data) s.add_shape_frame(r.shape_data, r.frame, r.x, r.y, (r.flags & 2) != 0);
+      break;
+    case 1:
+      for (int i = 0; i < 4; ++i)
+        line(p[size_t(2 * i)], p[size_t(2 * i + 1)], p[size_t((2 * i + 2) % 8)], p[size_t((2 * i + 3) % 8)]);
+      break;
+    case 2:
+    case 3:
+    case 9:
+      rows(p[0], p[1], p[2], p[3]);
+      break;
+    case 4:
+      rows(p[0], p[1], p[2], p[1]);
+      rows(p[0], p[3], p[2], p[3]);
+      rows(p[0], p[1], p[0], p[3]);
+      rows(p[2], p[1], p[2], p[3]);
+      break;
+    case 5:
+      line(p[0], p[1], p[2], p[3]);
+      break;
+    case 6: {
+      std::array<int16_t, 16> pts{};
+      std::copy(p.begin(), p.end(), pts.begin());
+      std::copy(r.more.begin(), r.more.end(), pts.begin() + 8);
+      for (int i = 0; i < 8; ++i)
+        line(pts[size_t(2 * i)], pts[size_t(2 * i + 1)], pts[size_t((2 * i + 2) % 16)], pts[size_t((2 * i + 3) % 16)]);
+      break;
+    }
+    case 7:
+    case 8: {
+      const int n = std::min<int>(r.point_count, 7);
+      for (int i = 0; i < n; ++i) line(p[size_t(i)], r.more[size_t(i)], p[size_t(i + 1)], r.more[size_t(i + 1)]);
+      if (r.kind == 8) line(p[size_t(n)], r.more[size_t(n)], p[0], r.more[0]);
+      break;
+    }
+    default:
+      break;
+  }
+}

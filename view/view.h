@@ -18,6 +18,7 @@
 
 #include "ui/panel.h"
 #include "view/kvo_draw_list.h"
+#include "view/view_dirty_groups.h"
 #include "view/view_terrain_tables.h"
 #include "world/kvo_tile_lists.h"
 
@@ -292,6 +293,7 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void record_overlays();
 
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
+  View_Dirty_Groups dirty_groups_;     // the frame's changed spans, gathered before the list
 
   KVO_Draw_Area* full_map_area_ = nullptr;
   std::unique_ptr<KVO_Draw_Area> full_map_owned_;

@@ -240,13 +240,38 @@ void match_bucket(KVO_Draw_Record* current, KVO_Draw_Record* previous, Take take
 
 // Whether any span of the list meets the rectangle of w x h pixels at (x, y).
 bool touches_spans(const KVO_Span_List& spans, int32_t x, int32_t y, int32_t w, int32_t h) {
-  const int32_t y0 = std::max(y, 0), y1 = std::min(y + h - 1, spans.rows() - 1), x1 = x + w - 1;
+  const int32_t y0 = std::max(y, spans.touched_first_row()), y1 = std::min(y + h - 1, spans.touched_last_row());
+  const int32_t x1 = x + w - 1;
   for (int32_t row = y0; row <= y1; ++row) {
     if (spans.span_count(row) == 0 || spans.leftmost(row) > x1 || spans.rightmost(row) < x) continue;
     for (const KVO_Span_Node* n = spans.first_node(row); n && n->start <= x1; n = n->next)
       if (n->end >= x) return true;
   }
   return false;
+}
+
+// Drops empty rectangles and puts two together wherever their bounding box holds no more
+// pixels than the two do: a tile is then drawn once for both, and a moved object's old and
+// new boxes become one. Inside any rectangle the terrain is drawn whole, so a larger one
+// still gives what a full redraw gives.
+void merge_rects(std::vector<view::Rect>& rects) {
+  auto area = [](const view::Rect& r) { return int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1); };
+  std::erase_if(rects, [](const view::Rect& r) { return r.x0 > r.x1 || r.y0 > r.y1; });
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const view::Rect& a = rects[i];
+        const view::Rect& b = rects[j];
+        const view::Rect u{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+        if (area(u) > area(a) + area(b)) continue;
+        rects[i] = u;
+        rects[j] = rects.back();
+        rects.pop_back();
+        merged = true;
+        --j;
+      }
+  }
 }
 
 void draw_frame(const uint8_t* data, const uint8_t* h, int32_t x, int32_t y, uint32_t flags) {
@@ -441,10 +466,9 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     dirty_rects.assign(1, Rect{0, 0, w - 1, h - 1});
     terrain_buffer.clear(0, 0, w - 1, h - 1);
   } else {
-    for (Rect& r : dirty_rects) {
-      r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, w - 1), std::min(r.y1, h - 1)};
-      terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
-    }
+    for (Rect& r : dirty_rects) r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, w - 1), std::min(r.y1, h - 1)};
+    merge_rects(dirty_rects);
+    for (const Rect& r : dirty_rects) terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
   }
 
   // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches.
@@ -500,17 +524,22 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
   if (everything) {
     for (int32_t r = 0; r < h; ++r) dirty.add_span(0, w - 1, r);
   } else {
+    View_Dirty_Groups& groups = dirty_groups_;
+    groups.reset(w, h);
     for (const Rect& r : dirty_rects)
-      for (int32_t y = r.y0; y <= r.y1; ++y) dirty.add_span(r.x0 & ~3, r.x1 | 3, y);
+      for (int32_t y = r.y0; y <= r.y1; ++y) groups.add_span(r.x0, r.x1, y);
     // Records above the ground: what has no equal in the other frame adds its spans.
     auto above = [](const KVO_Draw_Record& r) { return r.layer > 5; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
       match_bucket(current_list->row_head(row), previous_list->row_head(row), above);
       for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
-        if (above(*r) && !r->spare_match) KVO_Draw_List::add_record_spans(*r, dirty);
+        if (above(*r) && !r->spare_match) KVO_Draw_List::add_record_spans(*r, groups);
       for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, dirty);
+        if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, groups);
     }
+    // Walking many short spans in every row of every record drawn costs more than copying
+    // and drawing over the narrow gaps between them.
+    groups.to_spans(dirty, 128);
   }
   // The terrain buffer to the screen through the dirty spans, then what stands above it.
   KVO_Draw_Area* area = target_area_;

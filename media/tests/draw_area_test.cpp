@@ -1,6 +1,7 @@
 // Draw areas: locking, clipping, fills, copies, restoring, drawing operations, snapshots.
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "draw_fixture.h"
 #include "media/kvo_color_table.h"
@@ -59,6 +60,35 @@ TEST_F(Area_Test, ClipRectIsClampedAndOrdered) {
   ASSERT_NE(a->own_spans->first_node(20), nullptr);
   EXPECT_EQ(a->own_spans->first_node(20)->start, 10);
   EXPECT_EQ(a->own_spans->first_node(20)->end, 639);
+}
+
+// The clip's span list is kept while the same clip is set again; a different clip, or a
+// list put in its place, makes it filled anew.
+TEST_F(Area_Test, ClipSpansFollowEveryChange) {
+  auto a = area("a", 64, 48);
+  auto row = [&](int y) {
+    const KVO_Span_Node* n = a->active_spans->first_node(y);
+    return n ? std::pair<int, int>{n->start, n->end} : std::pair<int, int>{-1, -1};
+  };
+  const Draw_Rect inner{8, 4, 20, 10}, other{30, 20, 40, 30};
+  a->set_clip_rect(&inner);
+  a->set_clip_rect(&inner);
+  EXPECT_EQ(row(4), (std::pair<int, int>{8, 20}));
+  EXPECT_EQ(row(11), (std::pair<int, int>{-1, -1}));
+  a->set_clip_rect(&other);
+  EXPECT_EQ(row(4), (std::pair<int, int>{-1, -1}));
+  EXPECT_EQ(row(25), (std::pair<int, int>{30, 40}));
+  a->set_clip_rect(&inner);
+  EXPECT_EQ(row(25), (std::pair<int, int>{-1, -1}));
+  EXPECT_EQ(row(10), (std::pair<int, int>{8, 20}));
+  KVO_Span_List borrowed(64, 48);
+  a->active_spans = &borrowed;
+  a->set_clip_rect(&inner);
+  ASSERT_EQ(a->active_spans, a->own_spans.get());
+  EXPECT_EQ(row(10), (std::pair<int, int>{8, 20}));
+  a->set_clip_rect(nullptr);
+  EXPECT_EQ(row(0), (std::pair<int, int>{0, 63}));
+  EXPECT_EQ(row(47), (std::pair<int, int>{0, 63}));
 }
 
 TEST_F(Area_Test, MemoryClearCases) {

@@ -38,6 +38,10 @@ void check_invariants(const KVO_Span_List& list) {
     }
     ASSERT_EQ(list.last_node(row), prev) << "row " << row;
     ASSERT_EQ(list.span_count(row), count) << "row " << row;
+    // A reset clears only the touched rows.
+    if (row < list.touched_first_row() || row > list.touched_last_row()) {
+      ASSERT_EQ(count, 0) << "row " << row << " holds spans outside the touched rows";
+    }
     if (prev) {
       ASSERT_EQ(list.leftmost(row), list.first_node(row)->start);
       ASSERT_EQ(list.rightmost(row), prev->end);

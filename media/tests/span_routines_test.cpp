@@ -113,10 +113,11 @@ TEST(Span_Routines, edge_cases) {
   }
 }
 
-// The inline unpatterned runs write exactly their n pixels, whatever the length and the
-// alignment of either side (their wide moves overlap inside the run only).
-TEST(Span_Routines, unpatterned_runs_every_length_and_alignment) {
-  namespace U = R::unpatterned;
+// The inline runs write exactly their n pixels, whatever the length, the alignment of
+// either side and the pattern (their wide moves overlap inside the run only), each pixel
+// patterned by its own address's lane.
+TEST(Span_Routines, inline_runs_every_length_alignment_and_pattern) {
+  namespace U = R::inline_runs;
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 7 + 3);
   std::vector<uint8_t> src(4200);
@@ -124,40 +125,50 @@ TEST(Span_Routines, unpatterned_runs_every_length_and_alignment) {
   std::vector<int> lengths;
   for (int n = 0; n <= 72; ++n) lengths.push_back(n);
   for (int n : {255, 256, 257, 4095}) lengths.push_back(n);
+  // No pattern, the fog's checkerboard, and one with four different lanes.
+  const uint32_t patterns[][2] = {{0, 0}, {0x00FF00FF, 0}, {0x0F3CF0C3, 0x40102080}};
   enum class Op { copy, copy_or, copy_mirrored, copy_or_mirrored, fill, shadow };
-  for (Op op : {Op::copy, Op::copy_or, Op::copy_mirrored, Op::copy_or_mirrored, Op::fill, Op::shadow})
-    for (int n : lengths)
-      for (int align = 0; align < 8; ++align)
-        for (int src_off : {0, 3}) {
-          Buffer got, want;
-          uint8_t* d = got.base + align;
-          uint8_t* w = want.base + align;
-          const uint8_t* s = src.data() + src_off;
-          const uint8_t bits = (op == Op::copy_or || op == Op::copy_or_mirrored) ? 0x40 : 0;
-          const uint64_t bits8 = bits * 0x0101010101010101ull;
-          switch (op) {
-            case Op::copy:
-            case Op::copy_or:
-              U::copy_forward(d, s, n, bits8);
-              for (int i = 0; i < n; ++i) w[i] = s[i] | bits;
-              break;
-            case Op::copy_mirrored:
-            case Op::copy_or_mirrored:
-              U::copy_mirrored(d, s, n, bits8);
-              for (int i = 0; i < n; ++i) w[-i] = s[i] | bits;
-              break;
-            case Op::fill:
-              U::fill(d, n, 0xA5);
-              for (int i = 0; i < n; ++i) w[i] = 0xA5;
-              break;
-            case Op::shadow:
-              U::shadow(d, n, table);
-              for (int i = 0; i < n; ++i) w[i] = table[w[i]];
-              break;
+  for (const auto& pattern : patterns)
+    for (Op op : {Op::copy, Op::copy_or, Op::copy_mirrored, Op::copy_or_mirrored, Op::fill, Op::shadow})
+      for (int n : lengths)
+        for (int align = 0; align < 8; ++align)
+          for (int src_off : {0, 3}) {
+            const bool pat = pattern[0] != 0;
+            U::Lanes lanes;
+            U::make_lanes(lanes, pattern[0], pattern[1]);
+            Buffer got, want;
+            uint8_t* d = got.base + align;
+            uint8_t* w = want.base + align;
+            const uint8_t* s = src.data() + src_off;
+            const uint8_t bits = (op == Op::copy_or || op == Op::copy_or_mirrored) ? 0x40 : 0;
+            const uint64_t bits8 = bits * 0x0101010101010101ull;
+            auto put = [&](uint8_t* a, uint8_t v) {
+              *a = pat ? static_cast<uint8_t>((v & lane_byte(pattern[0], a)) | lane_byte(pattern[1], a)) : v;
+            };
+            switch (op) {
+              case Op::copy:
+              case Op::copy_or:
+                pat ? U::copy_forward<true>(d, s, n, bits8, &lanes) : U::copy_forward(d, s, n, bits8);
+                for (int i = 0; i < n; ++i) put(w + i, s[i] | bits);
+                break;
+              case Op::copy_mirrored:
+              case Op::copy_or_mirrored:
+                pat ? U::copy_mirrored<true>(d, s, n, bits8, &lanes) : U::copy_mirrored(d, s, n, bits8);
+                for (int i = 0; i < n; ++i) put(w - i, s[i] | bits);
+                break;
+              case Op::fill:
+                pat ? U::fill<true>(d, n, 0xA5, &lanes) : U::fill(d, n, 0xA5);
+                for (int i = 0; i < n; ++i) put(w + i, 0xA5);
+                break;
+              case Op::shadow:
+                pat ? U::shadow<true>(d, n, table, &lanes) : U::shadow(d, n, table);
+                for (int i = 0; i < n; ++i) put(w + i, table[w[i]]);
+                break;
+            }
+            ASSERT_EQ(got.mem, want.mem) << "op " << static_cast<int>(op) << " n " << n << " align " << align
+                                         << " source offset " << src_off << " pattern " << std::hex
+                                         << pattern[0];
           }
-          ASSERT_EQ(got.mem, want.mem) << "op " << static_cast<int>(op) << " n " << n << " align " << align
-                                       << " source offset " << src_off;
-        }
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// The dirty region's group bitmap against a span list given the same widened spans: the
+// list it gives must be node for node the one adding them all would have built, with the
+// gaps it is asked to close filled in.
+#include "view/view_dirty_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Spans = std::vector<std::pair<int, int>>;
+
+Spans row_spans(const KVO_Span_List& list, int row) {
+  Spans out;
+  for (const KVO_Span_Node* n = list.first_node(row); n; n = n->next) out.push_back({n->start, n->end});
+  return out;
+}
+
+Spans close_gaps(const Spans& spans, int gap) {
+  Spans out;
+  for (auto s : spans)
+    if (!out.empty() && s.first - out.back().second - 1 <= gap) out.back().second = s.second;
+    else out.push_back(s);
+  return out;
+}
+
+TEST(View_Dirty_Groups, give_the_list_that_adding_the_widened_spans_builds) {
+  std::mt19937 rng(77);
+  // Widths across the 256-pixel words, one not a multiple of 4; reused with fewer rows to
+  // check that a reset empties what was marked.
+  for (int width : {1024, 801, 300, 256, 1280})
+    for (int rows : {40, 23}) {
+      View_Dirty_Groups groups;
+      KVO_Span_List want(width, rows), got(width, rows);
+      for (int round = 0; round < 6; ++round) {
+        groups.reset(width, rows);
+        want.reset();
+        want.set_bounds(0, 0, width - 1, rows - 1);
+        got.reset();
+        got.set_bounds(0, 0, width - 1, rows - 1);
+        const int spans = round == 0 ? 0 : int(rng() % 400);
+        for (int i = 0; i < spans; ++i) {
+          const int row = int(rng() % unsigned(rows + 4)) - 2;
+          const int a = int(rng() % unsigned(width + 80)) - 40;
+          const int b = a + (rng() % 4 == 0 ? int(rng() % unsigned(width)) : int(rng() % 20));
+          groups.add_span(i % 2 ? a : b, i % 2 ? b : a, row);
+          want.add_span(a & ~3, b | 3, row);
+        }
+        if (round == 5)   // a whole row, as a full redraw gives
+          for (int row = 0; row < rows; ++row) groups.add_span(0, width - 1, row), want.add_span(0, width - 1, row);
+        const int gap = round % 2 ? 0 : 128;
+        groups.to_spans(got, gap);
+        for (int row = 0; row < rows; ++row) {
+          ASSERT_EQ(row_spans(got, row), close_gaps(row_spans(want, row), gap))
+              << width << " wide, round " << round << ", row " << row;
+          for (int x = 0; x < width; x += 3) {
+            bool in = false;
+            for (auto [s, e] : row_spans(want, row)) in = in || (x >= s && x <= e);
+            ASSERT_EQ(groups.marked(x, row), in) << x << ", " << row;
+          }
+        }
+      }
+    }
+}
+
+}  // namespace
