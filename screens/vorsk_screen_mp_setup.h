@@ -62,6 +62,8 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   virtual void reset_setup();
   virtual int check_launch(int lock);
   virtual int launch_game();
+  // A checked start: at once without the start lock, else the countdown begins.
+  int launch_or_count_down(int lock);
   virtual void update_settings_controls(int lock);
   void updateSummary();
   int cancelScreen(int flag);

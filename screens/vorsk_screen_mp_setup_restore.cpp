@@ -238,13 +238,7 @@ int VORSK_Screen_MP_Setup_Restore::check_launch(int lock) {
     return 0;
   }
   ui::destroy_panel("Status Screen");
-  if (lock == 0) return launch_game();
-  start_button->set_disabled(1);
-  update_settings_controls(1);
-  countdown_start = platform::time_ms();
-  if (countdown_start == 0) countdown_start = 1;
-  last_second = 0;
-  return 1;
+  return launch_or_count_down(lock);
 }
 
 int VORSK_Screen_MP_Setup_Restore::start_saved_game() {

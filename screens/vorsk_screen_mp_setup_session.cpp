@@ -459,6 +459,10 @@ int VORSK_Screen_MP_Setup::session_check_launch(int lock) {
   std::vector<std::string> parts;
   for (size_t i = 0; i < s.size(); ++i) parts.push_back(s[i].state == STATE_COMPUTER ? script_part(int(i)) : "");
   if (const int id = check_script_names(parts)) return refuse(id);
+  return launch_or_count_down(lock);
+}
+
+int VORSK_Screen_MP_Setup::launch_or_count_down(int lock) {
   if (lock == 0) return launch_game();
   start_button->set_disabled(1);
   update_settings_controls(1);
