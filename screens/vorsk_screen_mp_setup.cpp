@@ -279,6 +279,11 @@ bool VORSK_Screen_MP_Setup::build_settings() {
   if (!make_setting(TEAMS_LOCKED, 13523, 389, 30276, 638, 99, 740, true, 387)) return false;
   if (!make_setting(NO_CIV_BONUSES, 13524, 418, 30263, 490, 120, 613, true, 416)) return false;
   if (!make_setting(RECORD_GAME, 13542, multi ? 447 : 418, 30278, 638, 99, 740, true, multi ? 445 : 416)) return false;
+  if (multi) {
+    if (!make_setting(SPEED, 13517, t + 58, 30275)) return false;
+    if (!make_setting(SPEED_LOCKED, 13525, 418, 30277, 638, 99, 740, true, 416)) return false;
+    if (!make_setting(CHEATS, 13526, 447, 30264, 490, 120, 613, true, 445)) return false;
+  }
   show_setting(TIME, false);
   show_setting(SCORE, false);
   pnl_drop* style = settings_controls[MAP_STYLE].list;
@@ -360,6 +365,11 @@ void VORSK_Screen_MP_Setup::fill_settings_controls() {
   fill_list(settings_controls[TIME].list, time_lines(), c.time);
   fill_list(settings_controls[SCORE].list, score_lines(), c.score);
   if (!g->is_multiplayer()) g->unlock_speed();
+  if (Setting& speed = settings_controls[SPEED]; speed.list) {
+    fill_list(speed.list, speed_lines(), c.speed_line);
+    settings_controls[SPEED_LOCKED].box->set_state(c.speed_locked ? 1 : 0);
+    settings_controls[CHEATS].box->set_state(c.cheats ? 1 : 0);
+  }
   settings_controls[ALLIES].box->set_state(c.allies_together ? 1 : 0);
   settings_controls[TEAMS_LOCKED].box->set_state(c.teams_locked ? 1 : 0);
   settings_controls[NO_CIV_BONUSES].box->set_state(c.no_civ_bonuses ? 1 : 0);
@@ -387,6 +397,11 @@ Settings_Choice VORSK_Screen_MP_Setup::read_choice() {
   c.allies_together = settings_controls[ALLIES].box->get_state() != 0;
   c.teams_locked = settings_controls[TEAMS_LOCKED].box->get_state() != 0;
   c.no_civ_bonuses = settings_controls[NO_CIV_BONUSES].box->get_state() != 0;
+  if (settings_controls[SPEED].list) {
+    c.speed_line = id(SPEED);
+    c.speed_locked = settings_controls[SPEED_LOCKED].box->get_state() != 0;
+    c.cheats = settings_controls[CHEATS].box->get_state() != 0;
+  }
   return c;
 }
 
@@ -1065,7 +1080,7 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
       store_settings();
       return 1;
     }
-    for (int i : {MAP, MAP_SIZE, DIFFICULTY, RESOURCES, POPULATION, AGE, TIME, SCORE})
+    for (int i : {MAP, MAP_SIZE, DIFFICULTY, RESOURCES, POPULATION, SPEED, AGE, TIME, SCORE})
       if (is(i)) {
         store_settings();
         return 1;
@@ -1076,8 +1091,8 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
       g->set_record_game(settings_controls[RECORD_GAME].box->get_state());
       return 1;
     }
-    for (int i : {ALLIES, NO_CIV_BONUSES, TEAMS_LOCKED})
-      if (from == settings_controls[size_t(i)].box) {
+    for (int i : {ALLIES, NO_CIV_BONUSES, TEAMS_LOCKED, SPEED_LOCKED, CHEATS})
+      if (from && from == settings_controls[size_t(i)].box) {
         store_settings();
         return 1;
       }
