@@ -12,6 +12,7 @@
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lobby.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
@@ -445,7 +446,7 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
     if (!multiplayer()) take_scenario_positions();
     fillPlayers();
   }
-  reset_button->set_active(is_host());
+  update_reset_button();
   if (multiplayer()) {
     // A client sees the host's settings; the host changes them until it is ready.
     const bool locked = lock || !is_host() || ready;
@@ -457,7 +458,95 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
     reset_button->set_disabled(ready ? 1 : 0);
     show_setting(OPPONENTS, false);
   }
+  apply_setting_locks();
   set_redraw(1);
+}
+
+bool VORSK_Screen_MP_Setup::lobby_preset(QrnPresetData* out) const {
+  KVO_Comm_Handler* h = comm();
+  if (!h || !multiplayer() || !h->is_lobby_launch()) return false;
+  KVO_Comm_Lobby* lobby = h->get_lobby();
+  return lobby && lobby->get_preset_data(out);
+}
+
+void VORSK_Screen_MP_Setup::update_reset_button() {
+  QrnPresetData preset;
+  const bool fixed = lobby_preset(&preset) && preset_locks(preset).any();
+  reset_button->set_active(is_host() && !fixed);
+}
+
+void VORSK_Screen_MP_Setup::apply_setting_locks() {
+  VORSK_Game* g = game();
+  QrnPresetData preset;
+  if (!g || !lobby_preset(&preset)) return;
+  const Preset_Locks l = preset_locks(preset);
+  auto lock_list = [&](int index, int id) {
+    pnl_drop* list = settings_controls[size_t(index)].list;
+    if (!list || id < 0) return;
+    const int at = list->find_line_by_id(id);
+    list->set_current_line(at >= 0 ? at : 0);
+    list->set_locked(1);
+  };
+  auto lock_box = [&](int index, int state) {
+    pnl_btn* box = settings_controls[size_t(index)].box;
+    if (!box || state < 0) return;
+    box->set_state(state);
+    box->set_disabled(1);
+  };
+  if (!l.maps.empty()) {
+    pnl_drop* list = settings_controls[MAP].list;
+    const int previous = list->get_current_line_id();
+    const char* previous_text = list->get_current_text();
+    const std::string kept = previous_text ? previous_text : "";
+    list->clear_lines();
+    for (const Line& m : l.maps) list->append_line(line_text(g, m).c_str(), m.id);
+    const int at = previous == 52 ? list->find_line_by_text(kept.c_str()) : list->find_line_by_id(previous);
+    list->set_current_line(at >= 0 ? at : 0);
+    if (l.map_list_locked) list->set_locked(1);
+    lock_list(MAP_STYLE, map_style_of_type(list->get_current_line_id()));
+  }
+  lock_list(MAP_SIZE, l.map_size);
+  lock_list(DIFFICULTY, l.difficulty);
+  lock_list(RESOURCES, l.resources);
+  lock_list(SPEED, l.speed_line);
+  lock_list(AGE, l.age);
+  lock_list(VISIBILITY, l.visibility);
+  if (l.victory >= 0) {
+    lock_list(VICTORY, l.victory);
+    show_setting(TIME, l.victory == 7);
+    show_setting(SCORE, l.victory == 8);
+  }
+  lock_list(TIME, l.time);
+  lock_list(SCORE, l.score);
+  lock_box(ALLIES, l.allies);
+  lock_box(TEAMS_LOCKED, l.teams_locked);
+  lock_box(SPEED_LOCKED, l.speed_locked);
+  lock_box(RECORD_GAME, l.record_game);
+  lock_box(CHEATS, l.cheats);
+  const int me = local_row();
+  if (me >= 0 && l.colour >= 0) {
+    Row& r = rows[size_t(me)];
+    if (r.colour_button->get_state_value() != l.colour || g->settings().get_slot_color(me) != l.colour) {
+      r.colour_button->set_state_by_value(l.colour);
+      session_choice(me, 1);
+    }
+    r.colour_button->set_disabled(1);
+  }
+  if (me >= 0 && l.team >= 0) {
+    Row& r = rows[size_t(me)];
+    if (r.team_button->get_state() + 1 != l.team || g->get_team(me) != l.team) {
+      r.team_button->set_state(l.team - 1);
+      session_choice(me, 2);
+    }
+    r.team_button->set_disabled(1);
+  }
+  if (l.no_team_bonuses) g->settings().set_no_team_bonuses(1);
+  if (l.seed) g->random_map_seed = l.seed;
+  // The host's settings are what the locked controls show.
+  if (is_host()) {
+    if (l.record_game >= 0) g->set_record_game(l.record_game);
+    if (l.any()) store_settings();
+  }
 }
 
 void VORSK_Screen_MP_Setup::reset_settings() {

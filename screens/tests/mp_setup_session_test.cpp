@@ -9,6 +9,7 @@
 
 #include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lobby.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_setup.h"
@@ -339,6 +340,66 @@ TEST_F(MP_Setup_Session, AGameAloneHasNoSpeedOrCheatsControls) {
     EXPECT_EQ(s->settings_controls[size_t(i)].box, nullptr) << i;
   }
   EXPECT_EQ(game->get_cheats_enabled(), 1);
+}
+
+// A lobby's launch fixes some settings: they take the preset's values, stay locked also
+// when the host's own readiness unlocks the rest, and the reset button goes.
+TEST_F(MP_Setup_Session, TheLobbysPresetLocksItsSettings) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  using S = VORSK_Screen_MP_Setup;
+  EXPECT_TRUE(s->reset_button->get_active());
+  KVO_Comm_Lobby* lobby = game->comm_handler->get_lobby();
+  ASSERT_NE(lobby, nullptr);
+  lobby->launched = true;
+  QrnPresetData& p = lobby->preset;
+  for (int i = 283; i < 326; ++i) p.bytes[size_t(i)] = 0;
+  p.bytes[283 + 7] = 1;   // one map offered: map 16
+  p.bytes[326] = 1;
+  p.bytes[327] = 4, p.bytes[328] = 1;   // map size 4
+  p.bytes[341] = 2, p.bytes[342] = 1;   // very fast
+  p.bytes[365] = 1, p.bytes[366] = 1;   // cheats allowed
+  p.bytes[369] = 6, p.bytes[370] = 1;   // the local player's colour
+  // Until the preset has arrived nothing is fixed.
+  s->update_settings_controls(0);
+  EXPECT_TRUE(s->reset_button->get_active());
+  EXPECT_EQ(s->settings_controls[S::MAP].list->locked, 0);
+  lobby->preset_received = true;
+  s->update_settings_controls(0);
+  auto check = [&](const char* when) {
+    pnl_drop* map = s->settings_controls[S::MAP].list;
+    ASSERT_EQ(map->get_line_count(), 1) << when;
+    EXPECT_EQ(map->get_current_line_id(), 16) << when;
+    EXPECT_EQ(map->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::MAP_STYLE].list->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::MAP_SIZE].list->get_current_line_id(), 4) << when;
+    EXPECT_EQ(s->settings_controls[S::MAP_SIZE].list->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::SPEED].list->get_current_line_id(), 2) << when;
+    EXPECT_EQ(s->settings_controls[S::SPEED].list->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::CHEATS].box->get_state(), 1) << when;
+    EXPECT_TRUE(s->settings_controls[S::CHEATS].box->get_disabled()) << when;
+    EXPECT_EQ(s->rows[0].colour_button->get_state_value(), 6) << when;
+    EXPECT_TRUE(s->rows[0].colour_button->get_disabled()) << when;
+    EXPECT_FALSE(s->reset_button->get_active()) << when;
+    // The host's settings, and what it sends, are the preset's.
+    EXPECT_EQ(game->get_map_type(), 16) << when;
+    EXPECT_EQ(game->get_map_size(), 4) << when;
+    EXPECT_EQ(game->get_mp_game_speed(), 2.0f) << when;
+    EXPECT_EQ(game->get_cheats_enabled(), 1) << when;
+    EXPECT_EQ(game->settings().get_slot_color(0), 6) << when;
+    EXPECT_EQ(sent_options().mp_game_speed, 2.0f) << when;
+  };
+  check("at once");
+  // What the preset leaves free stays the host's.
+  EXPECT_EQ(s->settings_controls[S::DIFFICULTY].list->locked, 0);
+  choose(s->settings_controls[S::DIFFICULTY].list, 1);
+  EXPECT_EQ(game->get_difficulty(), 1);
+  tick_ready();
+  s->ready_box->set_state(0);
+  press(s->ready_box);
+  EXPECT_EQ(s->settings_controls[S::DIFFICULTY].list->locked, 0);
+  check("after the host's readiness came and went");
+  lobby->launched = false;
 }
 
 }  // namespace
