@@ -14,6 +14,7 @@
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "ui/message_dialog.h"
+#include "world/kvo_game_world.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
@@ -400,6 +401,20 @@ TEST_F(MP_Setup_Session, TheLobbysPresetLocksItsSettings) {
   EXPECT_EQ(s->settings_controls[S::DIFFICULTY].list->locked, 0);
   check("after the host's readiness came and went");
   lobby->launched = false;
+}
+
+// The session's game starts at the host's speed, with cheats as the host allowed them.
+TEST_F(MP_Setup_Session, TheGameStartsWithTheHostsSpeedAndCheats) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  using S = VORSK_Screen_MP_Setup;
+  game->comm_handler->set_player_state(2, STATE_COMPUTER);
+  choose(s->settings_controls[S::SPEED].list, 2);
+  tick(s->settings_controls[S::CHEATS].box, 1);
+  ASSERT_EQ(s->launch_game(), 1);
+  ASSERT_NE(game->world, nullptr);
+  EXPECT_EQ(game->world->game_speed, 2.0f);
+  EXPECT_EQ(game->get_cheats_enabled(), 1);
 }
 
 }  // namespace
