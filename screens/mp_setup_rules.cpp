@@ -6,6 +6,7 @@
 #include "app/core/field_bytes.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_lobby.h"
+#include "screens/vorsk_screen_load_game.h"
 
 namespace mp_setup {
 
@@ -458,10 +459,14 @@ Preset_Locks preset_locks(const QrnPresetData& preset) {
   auto locked = [&](int at) { return b[std::size_t(at + 1)] != 0; };
   auto value = [&](int at) { return int(b[std::size_t(at)]); };
   if (b[326]) {
+    // The script entry names a file of the random-map folder: a name that is empty or could
+    // reach elsewhere is not offered.
+    const std::string script = preset.game_filename();
+    const bool script_ok = !script.empty() && stored_games::is_plain_name(script);
     for (int i = 0; i < 43; ++i)
-      if (b[std::size_t(283 + i)]) {
+      if (b[std::size_t(283 + i)] && (i != 39 || script_ok)) {
         int style = 0;
-        l.maps.push_back(preset_map_entry(i, preset.game_filename(), &style));
+        l.maps.push_back(preset_map_entry(i, script, &style));
       }
     l.map_list_locked = l.maps.size() == 1;
   }

@@ -3,6 +3,8 @@
 // single-player screen itself on the headless backend, reached from the Main Menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -320,6 +322,18 @@ TEST(MP_Setup_Rules, PresetMaps) {
   l = preset_locks(p);
   ASSERT_EQ(l.maps.size(), 1u);
   EXPECT_TRUE(l.map_list_locked);
+  // The script entry only with a plain file name.
+  p.bytes[283 + 39] = 1;
+  for (const char* name : {"", "../up", "a\\b", "c:x", "x\x01y"}) {
+    std::fill(p.bytes.begin() + 23, p.bytes.begin() + 283, std::uint8_t(0));
+    std::memcpy(p.bytes.data() + 23, name, std::strlen(name));
+    EXPECT_EQ(preset_locks(p).maps.size(), 1u) << name;
+  }
+  std::memcpy(p.bytes.data() + 23, "arena", 6);
+  l = preset_locks(p);
+  ASSERT_EQ(l.maps.size(), 2u);
+  EXPECT_EQ(l.maps[1].id, 52);
+  EXPECT_EQ(l.maps[1].text, "arena");
 }
 
 // ---- settings on the game object --------------------------------------------------------------
