@@ -267,6 +267,14 @@ TEST_F(MP_Setup_Session, TheHostsSpeedLockAndCheatsAndAJoinersForm) {
   }
   EXPECT_EQ(cheats->get_state(), 0);
   EXPECT_EQ(game->get_cheats_enabled(), 0);
+  // The list shows the speed the session starts with, and the host's readiness, which
+  // stores the settings, keeps it.
+  const float at_start = game->get_mp_game_speed();
+  EXPECT_EQ(speed->get_current_line_id(), speed_line_of(at_start));
+  tick_ready();
+  EXPECT_EQ(game->get_mp_game_speed(), at_start);
+  s->ready_box->set_state(0);
+  press(s->ready_box);
 
   struct Choice {
     int line;
