@@ -81,7 +81,15 @@ TEST_F(Default_World_Data, every_terrain_shape_holds_its_frames_at_the_tile_size
       }
     }
   }
-  EXPECT_GE(loaded, 5);
+  EXPECT_GE(loaded, 6);
+  // The forest floor, one of the terrains the computer players count as forest, is furnished
+  // with trees.
+  const KVO_Terrain_Entry& forest = map.terrains[10];
+  ASSERT_TRUE(forest.loaded);
+  bool trees = false;
+  for (int i = 0; i < forest.object_count; ++i)
+    trees = trees || (forest.object_ids[size_t(i)] == 349 && forest.object_densities[size_t(i)] >= 300);
+  EXPECT_TRUE(trees);
 }
 
 TEST_F(Default_World_Data, every_sound_variant_is_a_sound_wave) {
