@@ -67,7 +67,8 @@ void KVO_Static_Object::draw_as(KVO_Draw_Area* area, int32_t sx, int32_t sy, int
   if (attached_sprites)
     attached_sprites->draw(facet, sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area);
   else if (sprite)
-    sprite->draw(facet, 0, sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area, 0, 0);
+    // The frame byte picks the picture of an object that shows one of several (a cliff piece).
+    sprite->draw(facet, frame, sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area, 0, 0);
   if (frame) draw_frame_front(area, sx, sy);
   ds = KVO_Object_Draw_State{};
 }
@@ -76,7 +77,7 @@ void KVO_Static_Object::draw_lower_layers(KVO_Draw_Area* area, int32_t sx, int32
   if (!area || !tile || state >= STATE_DEAD) return;
   KVO_Color_Table* t = owner_table(*this);
   if (attached_sprites) attached_sprites->draw_lower_layers(facet, sx + ground_x, sy + ground_y, t, area, excluded);
-  else if (sprite) sprite->draw_lower_layers(facet, 0, sx + ground_x, sy + ground_y, t, area, excluded);
+  else if (sprite) sprite->draw_lower_layers(facet, frame, sx + ground_x, sy + ground_y, t, area, excluded);
 }
 
 void KVO_Static_Object::draw_top_layer(KVO_Draw_Area* area, int32_t sx, int32_t sy) {
@@ -85,7 +86,7 @@ void KVO_Static_Object::draw_top_layer(KVO_Draw_Area* area, int32_t sx, int32_t 
   if (frame) draw_frame_back(area, sx, sy);
   KVO_Color_Table* t = owner_table(*this);
   if (attached_sprites) attached_sprites->draw_top_layer(facet, sx + draw_x, sy + draw_y, t, area);
-  else if (sprite) sprite->draw_top_layer(facet, 0, sx + draw_x, sy + draw_y, t, area);
+  else if (sprite) sprite->draw_top_layer(facet, frame, sx + draw_x, sy + draw_y, t, area);
   if (frame) draw_frame_front(area, sx, sy);
 }
 

@@ -2,6 +2,7 @@
 // resources by setting and game type, allied game types, and the seeded start.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -9,13 +10,16 @@
 
 #include "app/setup_seams.h"
 #include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
 #include "objects/vorsk_combat_object.h"
 #include "scenario/kvo_scenario.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
+#include "world/kvo_civilization.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_map.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -141,6 +145,47 @@ TEST_F(New_Game, LandMapForestsAreOfTheForestFloor) {
     }
   EXPECT_GT(forest, 100);
   EXPECT_EQ(old_forest, 0);
+}
+
+// A land map's cliff walks leave real cliff pieces: Gaia's prototypes 264-273 showing the
+// frame of their rule, each found again by its cell with the sides it was placed for; the
+// units' corpses have ids of their own.
+TEST_F(New_Game, LandMapsGetCliffPieces) {
+  const Master_Table& gaia_table = g->world.civilizations.at(0)->prototypes;
+  for (int id = VORSK_Map::FIRST_CLIFF; id <= VORSK_Map::LAST_CLIFF; ++id) {
+    ASSERT_TRUE(size_t(id) < gaia_table.size() && gaia_table[size_t(id)]) << id;
+    EXPECT_GT(gaia_table[size_t(id)]->x_radius, 0.0f) << "a cliff blocks its cell";
+  }
+  for (const auto& civ : g->world.civilizations)
+    for (size_t i = 0; civ && i < civ->prototypes.size(); ++i) {
+      const KVO_Master_Static_Object* m = civ->prototypes[i].get();
+      if (!m || m->dead_id < 0) continue;
+      EXPECT_FALSE(m->dead_id >= VORSK_Map::FIRST_CLIFF && m->dead_id <= VORSK_Map::LAST_CLIFF)
+          << m->id << " leaves a cliff piece as its corpse";
+    }
+  int pieces = 0;
+  for (int seed = 1; seed <= 4 && pieces == 0; ++seed) {
+    ASSERT_TRUE(g->world.new_game(g->settings(2, 120, seed), 1));
+    auto* map = dynamic_cast<VORSK_Map*>(g->world.map.get());
+    ASSERT_NE(map, nullptr);
+    for (int32_t y = 0; y < map->height; ++y)
+      for (int32_t x = 0; x < map->width; ++x) {
+        KVO_Tile* t = map->get_tile(x, y);
+        for (int i = 0; i < t->object_count; ++i) {
+          KVO_Static_Object* o = t->objects[i];
+          if (!o || !o->master) continue;
+          if (o->master->id < VORSK_Map::FIRST_CLIFF || o->master->id > VORSK_Map::LAST_CLIFF) continue;
+          ++pieces;
+          EXPECT_EQ(o->owner, g->world.players[0].get()) << "pieces are Gaia's";
+          ASSERT_NE(o->sprite, nullptr);
+          EXPECT_LT(int(o->frame), o->sprite->frames_per_facet) << "the piece's picture is in its sprite";
+          std::array<int32_t, 4> sides;
+          EXPECT_EQ(map->find_cliff_object(int32_t(o->x) / 3, int32_t(o->y) / 3, sides), o);
+          EXPECT_NE(sides, (std::array<int32_t, 4>{0, 0, 0, 0})) << "frame " << int(o->frame) << " has a rule";
+        }
+      }
+  }
+  EXPECT_GT(pieces, 0) << "no cliff on four land maps";
 }
 
 }  // namespace
