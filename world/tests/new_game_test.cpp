@@ -17,7 +17,6 @@
 #include "testing/temp_dir.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
-#include "world/kvo_civilization.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_map.h"
 #include "world/vorsk_player.h"
