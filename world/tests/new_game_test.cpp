@@ -197,6 +197,33 @@ TEST_F(New_Game, AGameIsTheSameWhetherOrNotTheTerrainPicturesLoaded) {
   EXPECT_GT(trees * 10, forest * 2) << trees << " trees on " << forest << " forest tiles";
 }
 
+// Nothing the map places stands inside a cliff piece: the pieces block their cells.
+TEST_F(New_Game, NothingStandsInsideACliffPiece) {
+  int pieces = 0;
+  for (int seed = 1; seed <= 6; ++seed) {
+    ASSERT_TRUE(g->world.new_game(g->settings(2, 120, seed), 1));
+    std::vector<KVO_Static_Object*> cliffs, others;
+    for (auto& p : g->world.players)
+      for (KVO_Object_List* l : {p->objects.get(), p->sleeping_objects.get()})
+        for (KVO_Static_Object* o : l->listed()) {
+          if (!o->master || !o->tile || o->state > KVO_Static_Object::STATE_ALIVE) continue;
+          const bool cliff = o->master->id >= VORSK_Map::FIRST_CLIFF && o->master->id <= VORSK_Map::LAST_CLIFF;
+          (cliff ? cliffs : others).push_back(o);
+        }
+    pieces += int(cliffs.size());
+    for (KVO_Static_Object* c : cliffs)
+      for (KVO_Static_Object* o : others) {
+        const KVO_Master_Static_Object& m = *o->master;
+        if (m.x_radius <= 0 || m.y_radius <= 0 || m.height <= 0 || m.movement_layer == 1) continue;
+        EXPECT_FALSE(std::fabs(o->x - c->x) < c->master->x_radius + m.x_radius &&
+                     std::fabs(o->y - c->y) < c->master->y_radius + m.y_radius)
+            << "seed " << seed << ": " << m.id << " at " << o->x << "," << o->y << " in the cliff at " << c->x << ","
+            << c->y;
+      }
+  }
+  EXPECT_GT(pieces, 0);
+}
+
 // A land map's cliff walks leave real cliff pieces: Gaia's prototypes 264-273 showing the
 // frame of their rule, each found again by its cell with the sides it was placed for; the
 // units' corpses have ids of their own.
