@@ -412,6 +412,18 @@ void VORSK_Game::test_end_turn_step() {
     toggle_pause();
   }
   test_save_step();
+  // SKARN_TEST_REPORT_TURN=k: this machine says when it reaches turn k (a test may then stop
+  // it the hard way).
+  static const int report_turn = [] {
+    const char* e = std::getenv("SKARN_TEST_REPORT_TURN");
+    return e && *e ? std::atoi(e) : 0;
+  }();
+  static bool turn_reported = false;
+  if (report_turn > 0 && !turn_reported && h->turn >= std::uint32_t(report_turn)) {
+    turn_reported = true;
+    std::printf("reached turn %u\n", unsigned(h->turn));
+    std::fflush(stdout);
+  }
   if (h->turn < std::uint32_t(end_turn)) return;
   test_end_reported = true;
   // The settings as the options message carries them from the host.
@@ -523,6 +535,17 @@ int VORSK_Game::setup_comm() {
   if (!r || !made || !comm_handler) return r;
   comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
   comm_handler->host_record.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  // A machine that starts a save shows its player's name, unless a save screen is up.
+  comm_handler->host_record.show_saving = [this](int player) {
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+    if (!screen || !comm_handler || the_panel_system.find_panel("Multiplayer Save Game Screen")) return;
+    const std::string who = comm_handler->valid(player) ? comm_handler->name[std::size_t(player)] : "";
+    screen->show_status_message(1, who.c_str(), 0);
+  };
+  comm_handler->host_record.local_player_playing = [this] {
+    const KVO_Player* p = world ? world->get_player(world->local_player) : nullptr;
+    return p && p->game_status == STATUS_PLAYING;
+  };
   return r;
 }
 

@@ -254,7 +254,14 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
   readiness_clock_running = false;
 
   if (turn > 7 && (next_autosave == 0 || time_reached(now, next_autosave))) {
-    // Automatic saves need the saved-game writer; only the timer runs until it exists.
+    // The first pass only sets the timer: no save in the first five minutes past turn 7.
+    if (next_autosave != 0 && host && host_record.has_option && host_record.has_option("AUTOMPSAVE") &&
+        host_record.local_player_playing && host_record.local_player_playing()) {
+      ++save_counter;
+      const std::string name =
+          restore && !session_header.file_name.empty() ? session_header.file_name : make_save_name(nullptr, true);
+      send_save_command(name, 0);
+    }
     next_autosave = now + 300000;
   }
   CheckPlayerStopTurn(turn);

@@ -62,6 +62,7 @@ struct KVO_Comm_Host {
   std::function<void(const std::string& line)> log_line;  // the game's text log
   std::function<void(int sender, const std::string& text)> chat_line;
   std::function<void(int player)> show_saving;  // the Game Screen's status message
+  std::function<bool()> local_player_playing;   // the local player's game status is 0
   std::function<bool()> leaving_game;
   // The Vote System Dialog of a stalled game: opening it over the Game Screen.
   std::function<void()> open_vote;
@@ -243,7 +244,9 @@ class KVO_Comm_Handler {
   int pump_pregame();
   int set_game_options_data(const std::uint8_t* block, int length);
   const std::uint8_t* get_game_options_data(int* length) const;
-  void set_session_name(const std::string& name) { session_name = name; }
+  // As given, the name is the session's; otherwise it becomes the save header's game name
+  // with the local time, and the session's name is "<name> [<local short name>]".
+  void set_session_name(const std::string& name, bool as_given = true);
   void set_my_player_name(const std::string& name) { local_short_name = name; }
   int get_my_player_number() const { return multiplayer ? local_player : 1; }
   int get_host_player_number() const { return host_player; }
@@ -325,6 +328,11 @@ class KVO_Comm_Handler {
   // Every machine saves the game as `name` at one turn (flag 1: the save-and-leave vote
   // first). 1 when sent.
   int send_save_command(const std::string& name, int flag);
+  // "<name> -  <date> <time>[.msx]": a save name no other save of this player has; text 9953
+  // stands in for a missing name.
+  std::string make_save_name(const char* name, bool with_extension) const;
+  // "[n] name - state" for the waiting lists.
+  std::string get_player_label(int player) const;
   // What every machine does with a save command: the save number, the world saved under the
   // name by `save_world`, then the header; a failed world save leaves a temporary header.
   // 1 when the world was saved.

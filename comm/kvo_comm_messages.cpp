@@ -233,9 +233,13 @@ void KVO_Comm_Handler::pre_dispatch(const std::uint8_t* m, int length, Dpid from
       std::uint8_t pong[8]{KVO_MSG_DEBUG_PONG};
       std::memcpy(pong + 4, m + 4, 4);
       FastTX(from, pong, 8);
+      if (host_record.log_line) host_record.log_line("DEBUG: ping from player " + std::to_string(sender));
       return;
     }
     case KVO_MSG_DEBUG_PONG:
+      if (host_record.log_line)
+        host_record.log_line("DEBUG: player " + std::to_string(sender) + " answered in " +
+                             std::to_string(std::int32_t(time_ms() - load_le32(m + 4))) + " ms");
       return;
     case MSGTYPE_MISSING_PLAYER: {
       if (!host) return;

@@ -265,6 +265,21 @@ std::string KVO_Comm_Handler::format_ready_line() const {
   return s;
 }
 
+std::string KVO_Comm_Handler::get_player_label(int n) const {
+  int state_text = 1202;  // empty or unknown
+  if (valid(n) && comm_state[std::size_t(n)] == 4) {
+    state_text = 1201;
+  } else if (is_player_present(n)) {
+    const std::uint32_t reported = reported_turn[std::size_t(n)];
+    state_text = reported <= 3 ? 1203 : reported < turn ? 1204 : 1200;
+  }
+  const std::string who = valid(n) ? name[std::size_t(n)] : "";
+  const std::string what = host_record.text ? host_record.text(state_text) : "";
+  char b[600];
+  std::snprintf(b, sizeof b, "[%d] %.255s - %.255s", n, who.c_str(), what.c_str());
+  return b;
+}
+
 std::string KVO_Comm_Handler::LastComm(int n) {
   std::array<std::string, 8> lines;  // 1-based
   lines.fill(" ");

@@ -4,6 +4,7 @@
 // save received from the host.
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_handler.h"
@@ -90,6 +91,11 @@ int KVO_Comm_Handler::send_save_command(const std::string& file, int flag) {
   return NewCmnd(r.data(), int(r.size())) ? 1 : 0;
 }
 
+std::string KVO_Comm_Handler::make_save_name(const char* name, bool with_extension) const {
+  std::string base = name && *name ? name : host_record.text ? host_record.text(9953) : "";
+  return format_save_name(base, with_extension);
+}
+
 int KVO_Comm_Handler::execute_save_command(const std::string& file, std::int32_t number,
                                            const std::function<bool(const std::string&)>& save_world) {
   set_save_number(number);
@@ -122,6 +128,20 @@ void KVO_Comm_Handler::set_restore_slot_claim(bool wants_file) {
   const int number = session_header.valid ? session_header.local_player : restore_player_number;
   if (number >= 1 && number < SLOTS) local_long_name = std::to_string(number) + (wants_file ? "Y" : "N");
   restore_claim = wants_file;
+}
+
+void KVO_Comm_Handler::set_session_name(const std::string& name, bool as_given) {
+  if (as_given) {
+    session_name = name;
+    return;
+  }
+  session_header.game_name = name;
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char when[64] = {};
+  if (t) std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", t);  // asctime's form
+  session_header.name_time = when;
+  session_name = name + " [" + local_short_name + "]";
 }
 
 void KVO_Comm_Handler::set_restore_session_name(const std::string& display, int number) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "app/core/file_handles.h"
 #include "platform/files.h"
@@ -262,6 +263,20 @@ std::string mp_save_file_name(const std::string& name) {
   const std::string ext = ".msx";
   if (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) return name;
   return name + ext;
+}
+
+std::string format_save_name(const std::string& name, bool with_extension) {
+  // Day, month name and year, and the time with '`' between its fields: nothing a path or a
+  // drive could take, since the name becomes a file name.
+  static const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char when[64] = {};
+  if (t)
+    std::snprintf(when, sizeof when, "%02d-%s-%04d %02d`%02d`%02d", t->tm_mday, MONTHS[t->tm_mon % 12],
+                  t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec);
+  return name + " -  " + when + (with_extension ? ".msx" : "");
 }
 
 int map_restore_player(const MP_Save_Header& header, int32_t s, int n) {

@@ -101,6 +101,9 @@ class KVO_MP_Saved_Games {
 // The file name a save command's name gives: a plain name (no folder, drive, ".." or control
 // character) with ".msx"; empty for any other.
 std::string mp_save_file_name(const std::string& name);
+// "<name> -  <local date> <local time>" (and ".msx"): the date and time keep to characters a
+// file name takes.
+std::string format_save_name(const std::string& name, bool with_extension);
 
 // Restore's player mapping: slot 1 and the host's saved position s swap, others stay.
 int map_restore_player(const MP_Save_Header& header, int32_t saved_position_of_slot1, int n);

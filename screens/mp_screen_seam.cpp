@@ -1,11 +1,9 @@
 // The default multiplayer screen services (see the header).
 #include "screens/mp_screen_seam.h"
 
-#include <cstdio>
-#include <ctime>
-
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_mp_saved_games.h"
 
 namespace {
 Mp_Screen_Services default_services;
@@ -27,19 +25,7 @@ std::string Mp_Screen_Services::make_save_name(VORSK_Game& game, const char* nam
     game.copy_string(9953, fallback, sizeof fallback);
     name = fallback;
   }
-  // Day, month name and year, and the time with '`' between its fields: nothing a path or
-  // a drive could take, since the name becomes a file name.
-  static const char* const MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  char when[64] = {};
-  if (t)
-    std::snprintf(when, sizeof when, "%02d-%s-%04d %02d`%02d`%02d", t->tm_mday, MONTHS[t->tm_mon % 12],
-                  t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec);
-  char out[700] = {};
-  std::snprintf(out, sizeof out, "%s - %s %s%s", name, "", when, with_extension ? ".msx" : "");
-  return out;
+  return format_save_name(name, with_extension);
 }
 
 Mp_Screen_Services& mp_screen_services() { return installed ? *installed : default_services; }

@@ -49,7 +49,9 @@ void VORSK_Screen_Main_Menu::host_new_game() {
   h->restore = false;
   const std::string me = profile_name(g);
   h->set_my_player_name(me);
-  h->set_session_name(format_text(text_of(g, 9237), me.c_str()));
+  const std::string session = format_text(text_of(g, 9237), me.c_str());
+  h->set_session_name(session, false);  // the save header's game name
+  h->set_session_name(session, true);
   g->show_status_screen(1219, 0, 0, 0, 0);
   if (h->open_connection(true, nullptr) != platform::DP_OK ||
       h->host_session(comm_new_guid(), 0, false) != platform::DP_OK) {

@@ -15,7 +15,7 @@
 # vote and hold the game, the client refuses a second later, and both play on.
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
 # with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|vote|lobby LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|vote|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM]
 # Headless (null backend) on the real clock: the two programs' sockets answer in real time.
 set -euo pipefail
 # The sanitizer build on a busy machine can leave a program silent for longer than the
@@ -65,15 +65,71 @@ EOF
   exit 0
 fi
 
+players=2
+end_turn=12
 start() {  # name, launch words...
   local name=$1; shift
   cp -r "$game_dir" "$work/$name"
   mkdir -p "$work/$name-config" "$work/$name-data"
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
-    SKARN_TEST_INSTANCE="session-$$-$name" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
+    SKARN_TEST_INSTANCE="session-$$-$name" SKARN_TEST_START_PLAYERS=$players SKARN_TEST_END_TURN=$end_turn \
     SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name.out" 2>"$work/$name.err") &
 }
+
+# Cases "four", "four_faults", "four_drop" and "four_host_drop": a host and three clients
+# play one game to turn 52 (checks at turns 10 and 50), on a clean network, under simulated
+# loss, duplication, reordering and delay, or with the third client (or the host) killed
+# (kill -9) at turn 14 while the others play on.
+if [ "${case_name#four}" != "$case_name" ]; then
+  players=4
+  end_turn=52
+  net=()
+  [ "$case_name" = four_faults ] && net=(SKARN_NET_FAULTS=drop=0.05,dup=0.01,reorder=0.02,delay=20-80,seed=5)
+  # A killed machine is taken as gone after 10 s of silence, not the others' 30 s, and the
+  # players who stay vote to go on without it.
+  [ "${case_name%drop}" != "$case_name" ] && net=(SKARN_NET_TIMEOUT=10000 SKARN_TEST_VOTE=1)
+  start host env SKARN_NET_PORT="$port" SKARN_TEST_REPORT_TURN=14 "${net[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  pids=($!)
+  sleep 1
+  names=(host c2 c3 c4)
+  for n in 2 3 4; do
+    start "c$n" env SKARN_NET_PORT=0 SKARN_TEST_REPORT_TURN=14 "${net[@]}" ./skarnhold CLIENT_IP_LAUNCH "\"P$n\"" \
+      ADDR= "\"127.0.0.1:$port\"" NOSOUND
+    pids+=($!)
+    sleep 0.5
+  done
+  gone=
+  [ "$case_name" = four_drop ] && gone=3
+  [ "$case_name" = four_host_drop ] && gone=0
+  if [ -n "$gone" ]; then
+    who=${names[$gone]}
+    for _ in $(seq 1 1800); do grep -q '^reached turn' "$work/$who.out" 2>/dev/null && break; sleep 0.1; done
+    grep -q '^reached turn' "$work/$who.out" || fail "$who never reached turn 14"
+    for p in $(pgrep -f IP_LAUNCH); do
+      [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$work/$who" ] && kill -9 "$p"
+    done
+    wait "${pids[$gone]}" 2>/dev/null || true
+    unset "names[$gone]" "pids[$gone]"
+    names=("${names[@]}")
+    pids=("${pids[@]}")
+  fi
+  for i in "${!names[@]}"; do wait "${pids[$i]}" || fail "${names[$i]} ended with $?"; done
+  for who in "${names[@]}"; do
+    out=$(cat "$work/$who.out")
+    grep -q '^game screen 1 player [1-4] of 4 ' <<<"$out" || fail "$who did not play on the Game Screen as one of 4"
+    grep -q '^in step 1' <<<"$out" || fail "$who is out of step"
+    [ "$(grep -c '^sync ' <<<"$out")" -ge 2 ] || fail "$who did not write the checks of turns 10 and 50"
+    [ "$(grep '^sync ' <<<"$out")" = "$(grep '^sync ' "$work/${names[0]}.out")" ] ||
+      fail "$who's records differ from ${names[0]}'s"
+  done
+  hosts=0
+  for who in "${names[@]}"; do grep -q '^game screen 1 .* host 1 ' "$work/$who.out" && hosts=$((hosts + 1)); done
+  [ "$hosts" = 1 ] || fail "$hosts machines were host at the end"
+  echo "the ${#names[@]} machines that stayed played one game to turn $end_turn in step"
+  exit 0
+fi
+
 host_env=()
 [ "$case_name" = vote ] && host_env=(SKARN_TEST_VOTE_TURN=8)
 start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND

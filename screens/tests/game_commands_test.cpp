@@ -34,7 +34,7 @@
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
 #include "screens/score_lines.h"
-#include "screens/tests/game_screen_fixture.h"
+#include "screens/tests/command_screen_fixture.h"
 #include "screens/timeline_columns.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
@@ -115,18 +115,12 @@ std::unique_ptr<KVO_Civilization> make_civilization() {
   return civ;
 }
 
-class Game_Commands_Test : public Game_Screen_Fixture {
+class Game_Commands_Test : public Command_Screen_Fixture {
  protected:
   void SetUp() override {
     set_up(1024, 768);
     if (IsSkipped()) return;
     ASSERT_TRUE(start());
-  }
-  void release_world() override {
-    if (world) world->command = nullptr;
-    command.reset();
-    world.reset();
-    handler.reset();
   }
   bool start() {
     if (!make_game(800, 600)) return false;
@@ -148,14 +142,7 @@ class Game_Commands_Test : public Game_Screen_Fixture {
       world->players.push_back(std::make_unique<VORSK_Player>(world.get(), world->civilizations[1].get(), n,
                                                               ("player " + std::to_string(n)).c_str(), 1, false, true));
     for (int n = 1; n <= 2; ++n) player(n).research_state->update_states();
-    world->local_player = 1;
-    handler = std::make_unique<command_test::Capture_Handler>(8, nullptr);
-    command = std::make_unique<VORSK_Command>(world.get(), game.get(), handler.get());
-    world->command = command.get();
-    game->world = world.get();
-    game->set_single_player(1);
-    screen = open_screen();
-    return screen != nullptr;
+    return attach_and_open();
   }
   VORSK_Player& player(int n = 1) { return *static_cast<VORSK_Player*>(world->players[size_t(n)].get()); }
   KVO_Static_Object* make(int16_t id, float x = 10, float y = 10, int n = 1) {
@@ -183,20 +170,10 @@ class Game_Commands_Test : public Game_Screen_Fixture {
   void centre_view_at(float x, float y) {
     player().view_x = x, player().view_y = y;
   }
-  static std::string text(int id) {
-    char buffer[512] = {};
-    ui::host::copy_string(id, buffer, sizeof buffer);
-    return buffer;
-  }
   std::string hint() {
     pnl_msg* m = screen->notifications[0];
     return m && m->get_text() ? m->get_text() : "";
   }
-
-  std::unique_ptr<VORSK_World> world;
-  std::unique_ptr<command_test::Capture_Handler> handler;
-  std::unique_ptr<VORSK_Command> command;
-  VORSK_Screen_Game* screen = nullptr;
 };
 
 // ---- the command area -----------------------------------------------------------------------

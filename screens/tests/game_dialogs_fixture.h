@@ -14,7 +14,7 @@
 #include "comm/kvo_command.h"
 #include "comm/tests/command_test_world.h"
 #include "screens/objective_dialog.h"
-#include "screens/tests/game_screen_fixture.h"
+#include "screens/tests/command_screen_fixture.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/object_list_dialog.h"
 #include "ui/help_tag_source.h"
@@ -27,7 +27,7 @@
 #include "world/vorsk_research.h"
 #include "world/vorsk_world.h"
 
-class Game_Dialogs_Test : public Game_Screen_Fixture {
+class Game_Dialogs_Test : public Command_Screen_Fixture {
  protected:
   void SetUp() override {
     set_up(1024, 768);
@@ -40,12 +40,6 @@ class Game_Dialogs_Test : public Game_Screen_Fixture {
     ObjectiveDialog::texts_source() = saved_source;
     object_list_sources() = object_list_source{};
     ui::set_help_tag_provider(nullptr);
-  }
-  void release_world() override {
-    if (world) world->command = nullptr;
-    command.reset();
-    world.reset();
-    handler.reset();
   }
   bool start() {
     if (!make_game(800, 600)) return false;
@@ -66,16 +60,9 @@ class Game_Dialogs_Test : public Game_Screen_Fixture {
     world->players.push_back(
         std::make_unique<VORSK_Player>(world.get(), world->civilizations[0].get(), 1, "player 1", 1, false, true));
     static_cast<VORSK_Player*>(world->players[1].get())->research_state->update_states();
-    world->local_player = 1;
-    handler = std::make_unique<command_test::Capture_Handler>(8, nullptr);
-    command = std::make_unique<VORSK_Command>(world.get(), game.get(), handler.get());
-    world->command = command.get();
-    game->world = world.get();
-    install_player_services(*game);
-    game->set_single_player(1);
-    screen = open_screen();
-    return screen != nullptr;
+    return attach_and_open();
   }
+  void before_open() override { install_player_services(*game); }
   ObjectiveDialog* objectives() {
     return dynamic_cast<ObjectiveDialog*>(the_panel_system.find_panel("Objective Dialog"));
   }
@@ -93,16 +80,7 @@ class Game_Dialogs_Test : public Game_Screen_Fixture {
     for (int i = 0; i < t->get_line_count(); ++i) out.push_back(t->get_line_text(i));
     return out;
   }
-  static std::string text(int id) {
-    char buffer[512] = {};
-    ui::host::copy_string(id, buffer, sizeof buffer);
-    return buffer;
-  }
 
   std::function<ObjectiveDialog::Texts()> saved_source = ObjectiveDialog::texts_source();
   ObjectiveDialog::Texts texts;
-  std::unique_ptr<VORSK_World> world;
-  std::unique_ptr<command_test::Capture_Handler> handler;
-  std::unique_ptr<VORSK_Command> command;
-  VORSK_Screen_Game* screen = nullptr;
 };
