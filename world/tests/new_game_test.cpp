@@ -240,6 +240,12 @@ TEST_F(New_Game, LandMapsGetCliffPieces) {
       EXPECT_FALSE(m->dead_id >= VORSK_Map::FIRST_CLIFF && m->dead_id <= VORSK_Map::LAST_CLIFF)
           << m->id << " leaves a cliff piece as its corpse";
     }
+  struct Piece {
+    int32_t id;
+    uint8_t frame;
+    std::array<int32_t, 4> sides;
+  };
+  std::vector<Piece> placed;
   int pieces = 0;
   for (int seed = 1; seed <= 4 && pieces == 0; ++seed) {
     ASSERT_TRUE(g->world.new_game(g->settings(2, 120, seed), 1));
@@ -259,10 +265,27 @@ TEST_F(New_Game, LandMapsGetCliffPieces) {
           std::array<int32_t, 4> sides;
           EXPECT_EQ(map->find_cliff_object(int32_t(o->x) / 3, int32_t(o->y) / 3, sides), o);
           EXPECT_NE(sides, (std::array<int32_t, 4>{0, 0, 0, 0})) << "frame " << int(o->reserved) << " has a rule";
+          placed.push_back({o->id, o->reserved, sides});
         }
       }
   }
   EXPECT_GT(pieces, 0) << "no cliff on four land maps";
+
+  // A saved game keeps each piece's picture, and with it the sides its cell joins.
+  ASSERT_TRUE(g->world.save_game("cliffs.gax", 0));
+  testing_support::Default_Game other(SKARN_GAME_DIR, dir.path().string());
+  ASSERT_TRUE(other.loaded);
+  ASSERT_TRUE(other.world.load_game("cliffs.gax", 0));
+  auto* map = dynamic_cast<VORSK_Map*>(other.world.map.get());
+  ASSERT_NE(map, nullptr);
+  for (const Piece& p : placed) {
+    KVO_Static_Object* o = other.world.get_object(p.id);
+    ASSERT_NE(o, nullptr) << p.id;
+    EXPECT_EQ(o->reserved, p.frame) << p.id;
+    std::array<int32_t, 4> sides;
+    EXPECT_EQ(map->find_cliff_object(int32_t(o->x) / 3, int32_t(o->y) / 3, sides), o);
+    EXPECT_EQ(sides, p.sides) << p.id;
+  }
 }
 
 }  // namespace
