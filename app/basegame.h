@@ -204,6 +204,8 @@ struct Session_State {
   int random_map_seed = -1;
   int last_random_map_seed = -1;
   std::uint8_t game_byte = 2;
+  // The value the game-value setting gave (only while cheats are allowed); nothing reads it.
+  std::int32_t game_value_setting = 0;
   // Pause state.
   int auto_pause = 0;
   int auto_paused_state = 0;

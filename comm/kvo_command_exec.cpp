@@ -188,8 +188,10 @@ KVO_Command::Grouping KVO_Command::form_groups(const std::vector<int32_t>& ids, 
     request("formation.command_serial", f->id, -1, 0, 0, 0, command_serial);
     step(*this, *f, context);
   }
+  // The formations one command made or moved are siblings: the world's merge step joins
+  // those that meet.
   for (int32_t id : touched)
-    if (world->get_formation(id)) request("formation.set_unit_ids", id, -1, 0, 0, 0, int32_t(touched.size()));
+    if (KVO_Formation* f = world->get_formation(id)) f->set_merge_list(touched.data(), int32_t(touched.size()));
   ++command_serial;
   return g;
 }

@@ -3,8 +3,12 @@
 // the game's units and holders.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app/basegame.h"
+#include "app/vorsk_game.h"
+#include "app/vorsk_game_video.h"
 #include "app/vorsk_unit_pairs.h"
 #include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
@@ -14,6 +18,9 @@
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
 #include "objects/vorsk_notices.h"
+#include "screens/vorsk_screen_status.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_system.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
 #include "units/groups/kvo_formation.h"
@@ -50,6 +57,41 @@ VORSK_Combat_Object* game_unit(KVO_Static_Object* o) { return dynamic_cast<VORSK
 bool busy(KVO_Static_Object* o) {
   const int32_t t = o ? o->get_action_type() : -1;
   return t == 102 || t == 103 || t == 123 || t == 124 || t == 125;
+}
+// A game gone out of step ends on every machine: the local player has lost, and the player
+// of the one slot that agreed at the turn (or nobody) is named in the notice.
+void end_out_of_sync(KVO_Command& c, uint32_t turn) {
+  auto* g = dynamic_cast<VORSK_Game*>(c.game);
+  if (g) g->out_of_sync_stop = 1;
+  if (!the_panel_system.find_panel("Temp Screen")) {
+    auto* s = new VORSK_Screen_Status("Temp Screen", "", "scr2", 50052, 1, 0);
+    if (s->error) delete s;
+  }
+  if (the_panel_system.find_panel("Temp Screen")) the_panel_system.set_current_panel("Temp Screen", 0);
+  if (g) g->destroy_dialogs(1);
+  int counted = 0, last = -1;
+  if (c.handler && c.handler->sync)
+    for (int slot = 1; slot <= 8; ++slot)
+      if (c.handler->count_sync_agreement(slot, turn) != 0) ++counted, last = slot;
+  if (KVO_Player* p = c.world->get_player(c.world->local_player)) p->declare_lost();
+  if (g) handle_game_over(*g);
+  for (const char* name : {"Temp Screen", "Multiplayer Wait Screen", "Status Screen"}) ui::destroy_panel(name);
+  auto* current = dynamic_cast<panel_ez*>(the_panel_system.get_current_panel());
+  if (!current || !c.game) return;
+  if (counted == 1 && c.handler) {
+    char text[512] = {};
+    const char* format = c.game->get_string(2413);
+    const std::string& who = c.handler->name[size_t(last)];
+    // The text is a format with one string; anything else is shown as it is.
+    const std::string f = format ? format : "";
+    if (f.find("%s") != std::string::npos && f.find('%') == f.find("%s") && f.find('%', f.find("%s") + 2) == std::string::npos)
+      std::snprintf(text, sizeof text, f.c_str(), who.c_str());
+    else
+      std::snprintf(text, sizeof text, "%s", f.c_str());
+    current->popup_ok_dialog(text, nullptr, 450, 100, 1);
+  } else {
+    current->popup_ok_dialog_by_id(9800, nullptr, 450, 100, 1);
+  }
 }
 }  // namespace
 
@@ -107,7 +149,7 @@ void VORSK_Command::execute_command(const uint8_t* rec, int32_t length) {
     }
     case VORSK_CMD_STOP_ACTION:
       if (KVO_Static_Object* o = get_object(r.i32(4)); o && o->owner)
-        request("player.set_object_action_value", r.i32(4), -1, 0, 0, 0, r.i32(8), 131);
+        if (VORSK_Player* p = vorsk(world, o->owner->player_number)) p->set_object_action_value(r.i32(8), o);
       break;
     case VORSK_CMD_ACTION_134: do_action_134(r); break;
     case VORSK_CMD_TRANSFORM_OBJECT: do_transform_object(r); break;
@@ -178,7 +220,7 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       if (p) p->add_attribute(r.i16(4), r.f32(8), 0);
       return;
     case VORSK_SET_GAME_VALUE:
-      if (game && game->get_cheats_enabled()) request("game.set_game_value", -1, -1, 0, 0, 0, r.i16(2));
+      if (game && game->get_cheats_enabled()) game->game_value_setting = r.i16(2);
       return;
     case VORSK_SET_ALLIED_VICTORY:
       if (over || !p) return;
@@ -192,7 +234,7 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       request("world.apply_cheat", -1, -1, 0, 0, 0, n, r.u8(4));
       if (auto* w = dynamic_cast<VORSK_World*>(world); w && game && game->get_cheats_enabled()) w->run_cheat(n, r.i16(4));
       return;
-    case VORSK_SET_OUT_OF_SYNC_END: request("game.out_of_sync_end", -1, -1, 0, 0, 0, r.i32(12)); return;
+    case VORSK_SET_OUT_OF_SYNC_END: end_out_of_sync(*this, uint32_t(r.i32(12))); return;
     case VORSK_SET_PLAYER_FLAG:
       if (p) p->player_flag = r.u8(4);
       return;
@@ -202,8 +244,17 @@ void VORSK_Command::do_player_setting(const Command_Record_Reader& r) {
       p->reveal_enemies();
       return;
     case VORSK_SET_AI_OPTION:
-      if (p && r.i16(4) >= 1 && r.i16(4) <= 5)
-        request("player.set_ai_option", -1, -1, 0, 0, 0, r.i16(4), r.u8(12));
+      // Options 1 and 2 are the unit AI's; 3 to 5 the engine's computer-player options
+      // (its two percentages and its flag).
+      if (!p) return;
+      switch (r.i16(4)) {
+        case 1: p->ai_option_1 = r.u8(12); break;
+        case 2: p->ai_option_2 = r.u8(12); break;
+        case 3: p->ai_percentages[0] = r.u8(12); break;
+        case 4: p->ai_percentages[1] = r.u8(12); break;
+        case 5: p->ai_flag = r.u8(12); break;
+        default: break;
+      }
       return;
     case VORSK_SET_BUY_REBUILDS:
       if (p) p->buy_prepaid_rebuilds(r.i16(4));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "media/kvo_sprite.h"
 #include "world/kvo_map_host.h"
@@ -230,8 +232,15 @@ int32_t KVO_Object_Location_Lists::remove(int32_t id, int32_t category) {
 
 void KVO_Object_Location_Lists::add_from_tiles(const KVO_Tile_List& tiles) {
   if (!host) return;
-  for (int32_t i = 0; i < tiles.get_count(); ++i)
-    host->listed_objects_on_tile(tiles[i].x, tiles[i].y, [&](int32_t id, int32_t kind) { add(id, kind); });
+  // A tile holds its objects in the order they came to it, which a loaded game does not
+  // keep: the objects of one tile enter by id, so that a game and its reload list alike.
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (int32_t i = 0; i < tiles.get_count(); ++i) {
+    found.clear();
+    host->listed_objects_on_tile(tiles[i].x, tiles[i].y, [&](int32_t id, int32_t kind) { found.emplace_back(id, kind); });
+    std::sort(found.begin(), found.end());
+    for (const auto& [id, kind] : found) add(id, kind);
+  }
 }
 
 KVO_Location_Entry* KVO_Object_Location_Lists::find_nearest(int32_t x, int32_t y, int32_t, int32_t category,

@@ -223,6 +223,9 @@ class VORSK_Player : public KVO_Player, public Research_Player, public Tech_Tree
   void ungarrison_all(int32_t object_id);
   void eject_all(KVO_Static_Object* building);
   void reveal_enemies();
+  // The object's expedition (action type 131; started from its prototype's task of that
+  // type when it has none) takes the value as its route; false when the object has none.
+  bool set_object_action_value(int32_t value, KVO_Static_Object* object);
 
   // ---- the per-second step and the scenario data ----
   void process_alerts();

@@ -7,8 +7,12 @@
 #include "app/core/app_time.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
+#include "objects/kvo_action_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "units/actions/kvo_action_list.h"
+#include "units/actions/vorsk_action.h"
+#include "units/actions/vorsk_action_expedition.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
@@ -487,5 +491,17 @@ bool VORSK_Player::open_gate(int32_t id) {
   KVO_Static_Object* gate = id >= 0 && world ? world->get_object(id) : nullptr;
   if (!gate || gate->gate_lock == 1) return false;
   if (gate_value(gate->master) >= 1) switch_gate(gate);
+  return true;
+}
+
+bool VORSK_Player::set_object_action_value(int32_t value, KVO_Static_Object* object) {
+  auto* unit = dynamic_cast<KVO_Action_Object*>(object);
+  KVO_Action_List* stack = unit ? unit->get_actions() : nullptr;
+  if (!stack) return false;
+  auto expedition = [&] { return dynamic_cast<VORSK_Action_Expedition*>(stack->find_action_of_type(VORSK_ACTION_EXPEDITION)); };
+  VORSK_Action_Expedition* a = expedition();
+  if (!a && unit->do_task_of_type(VORSK_ACTION_EXPEDITION)) a = expedition();
+  if (!a) return false;
+  a->set_fixed_route(value);
   return true;
 }

@@ -27,6 +27,8 @@ work=$2
 case_name=${3:-plain}
 rm -rf "$work"
 mkdir -p "$work"
+# Each program's copy of the game folder is large: a run that passes keeps only the output.
+trap 'rc=$?; [ "$rc" = 0 ] && find "$work" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +; exit "$rc"' EXIT
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out "$work"/*.err; do echo "== $f"; tail -20 "$f"; done >&2; exit 1; }

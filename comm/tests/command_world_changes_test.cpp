@@ -9,18 +9,22 @@
 #include <vector>
 
 #include "comm/kvo_command.h"
+#include "ui/panel_system.h"
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
+#include "units/actions/vorsk_action_expedition.h"
 #include "units/actions/vorsk_action_produce.h"
+#include "units/actions/vorsk_action_trade.h"
 #include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"
 #include "units/tests/game_world.h"
 #include "units/unit_ai/unit_ai_module.h"
+#include "world/kvo_task_list.h"
 
 namespace {
 
@@ -347,6 +351,214 @@ TEST_F(World_Changes, AFormationMovesTakesItsStanceAndStopsAsOne) {
   stop.ids(2, ids, 2);
   run(stop);
   EXPECT_EQ(f->order, KVO_Formation::NO_ORDER);
+}
+
+// ---- trade -------------------------------------------------------------------------------------------
+
+constexpr int16_t MARKET = 84, TRADE_CART = 931;
+
+Command_Record_Writer order_record(int player, const std::vector<int32_t>& ids, const KVO_Static_Object* target) {
+  Command_Record_Writer w(20 + 4 * ids.size(), KVO_CMD_ORDER_UNITS);
+  w.u8(1, uint8_t(player));
+  w.i32(4, target->id);
+  w.u8(8, uint8_t(ids.size()));
+  w.f32(12, target->x);
+  w.f32(16, target->y);
+  w.ids(20, ids.data(), int(ids.size()));
+  return w;
+}
+
+TEST_F(World_Changes, TheMarketTrainsATradeCartThatTradesWithMarkets) {
+  VORSK_Building_Object* market = building(1, MARKET, 10, 24);
+  ASSERT_NE(market, nullptr);
+  for (int16_t r = 0; r < 4; ++r) gw->player(1).set_attribute(r, 1000.0f);
+  gw->player(1).set_attribute(int16_t(4), 50.0f);
+  auto* cart = gw->master(1, TRADE_CART);
+  ASSERT_NE(cart, nullptr) << "every civilisation has the trade cart";
+  for (int civ = 0; civ < 3; ++civ)
+    EXPECT_NE(gw->world->civilizations[size_t(civ)]->prototypes.at(TRADE_CART), nullptr) << "civilisation " << civ;
+  EXPECT_EQ(cart->maker, MARKET);
+  EXPECT_EQ(cart->drop_site_1, MARKET) << "its home is its own market";
+  ASSERT_NE(cart->task_list, nullptr);
+  bool trades = false;
+  for (const auto& t : cart->task_list->tasks) trades = trades || (t->action_type == 111 && t->target_master == MARKET);
+  EXPECT_TRUE(trades) << "it has the trade task toward markets";
+  std::vector<VORSK_Cost_Entry> made;
+  gw->player(1).list_masters_made_by(MARKET, made);
+  ASSERT_EQ(made.size(), 1u) << "the market offers the cart";
+  EXPECT_EQ(made[0].index, TRADE_CART);
+
+  Command_Record_Writer train(16, VORSK_CMD_TRAIN);
+  train.i32(4, market->id);
+  train.u8(8, 1);
+  train.i16(10, TRADE_CART);
+  train.i32(12, -1);
+  run(train);
+  KVO_Static_Object* trained = nullptr;
+  for (int i = 0; i < 1000 && !trained; ++i) {
+    gw->step();
+    for (KVO_Static_Object* o : gw->player(1).objects->listed())
+      if (o->master && o->master->id == TRADE_CART) trained = o;
+  }
+  ASSERT_NE(trained, nullptr) << "the market made a cart";
+
+  // Ordered onto another player's market, it trades with it.
+  VORSK_Building_Object* partner = building(2, MARKET, 40, 24);
+  ASSERT_NE(partner, nullptr);
+  auto order = order_record(1, {trained->id}, partner);
+  run(order);
+  ASSERT_EQ(top_type(trained), VORSK_ACTION_TRADE);
+  EXPECT_EQ(top(trained)->target, partner);
+}
+
+TEST_F(World_Changes, ACartBringsTheGainOfTheDistanceBetweenTheTwoMarkets) {
+  VORSK_Building_Object* home = building(1, MARKET, 6, 24);
+  VORSK_Building_Object* partner = building(2, MARKET, 40, 24);
+  VORSK_Combat_Object* cart = unit(1, TRADE_CART, 9.5f, 24.5f);
+  ASSERT_TRUE(home && partner && cart);
+  // The default data's cart and market, as the figures below assume them.
+  const auto* m = gw->master(1, TRADE_CART);
+  ASSERT_FLOAT_EQ(m->work_rate, 1.0f);
+  ASSERT_FLOAT_EQ(m->speed, 1.2f);
+  ASSERT_FLOAT_EQ(m->x_radius, 0.4f);
+  ASSERT_FLOAT_EQ(gw->player(1).get_master(MARKET)->x_radius, 1.0f);
+  auto order = order_record(1, {cart->id}, partner);
+  run(order);
+  ASSERT_EQ(top_type(cart), VORSK_ACTION_TRADE);
+  const float gold = gw->player(1).attribute(3);
+  for (int i = 0; i < 2000 && gw->player(1).attribute(101) == 0; ++i) gw->step();
+  // 34 tiles between the centres, less both markets' and the cart's footprints: 31.2 tiles;
+  // on the 48-tile map at work rate 1 and speed 1.2 that pays
+  // 31.2 x (31.2 / 48 + 0.3) x 2 / 1.2.
+  const float gain = 31.2f * (31.2f / 48 + 0.3f) * 2 / 1.2f;
+  EXPECT_NEAR(gw->player(1).attribute(101), gain, 0.01f) << "the trade income";
+  EXPECT_NEAR(gw->player(1).attribute(3), gold + gain, 0.01f) << "paid in Nova";
+  EXPECT_EQ(gw->player(2).attribute(101), 0.0f) << "the partner earns nothing";
+  EXPECT_LE(cart->resource_amount, 0.0f) << "the goods were delivered";
+  gw->step();
+  EXPECT_EQ(top(cart)->state, KVO_Action::STATE_GOTO) << "and it goes back for more";
+  EXPECT_EQ(top(cart)->target, partner);
+}
+
+// ---- an object's route (124) --------------------------------------------------------------------------
+
+Command_Record_Writer route_record(int32_t object, int32_t route) {
+  Command_Record_Writer w(12, VORSK_CMD_STOP_ACTION);
+  w.i32(4, object);
+  w.i32(8, route);
+  return w;
+}
+
+TEST_F(World_Changes, ARouteGoesToTheObjectsExpeditionMadeFromItsTaskWhenMissing) {
+  VORSK_Combat_Object* cart = unit(1, TRADE_CART, 9.5f, 24.5f);
+  VORSK_Combat_Object* worker = unit(1, WORKER, 12.5f, 24.5f);
+  ASSERT_TRUE(cart && worker);
+  // Without an expedition task nothing is made.
+  auto none = route_record(worker->id, 4);
+  run(none);
+  EXPECT_NE(top_type(worker), VORSK_ACTION_EXPEDITION);
+
+  KVO_Task* t = gw->master(1, TRADE_CART)->task_list->create_task(1, 7);
+  t->action_type = VORSK_ACTION_EXPEDITION;
+  auto first = route_record(cart->id, 13);
+  run(first);
+  auto* a = dynamic_cast<VORSK_Action_Expedition*>(top(cart));
+  ASSERT_NE(a, nullptr) << "made from the prototype's task";
+  EXPECT_EQ(a->fixed_route, 13);
+  auto again = route_record(cart->id, 5);
+  run(again);
+  EXPECT_EQ(top(cart), a) << "the one it has takes the new route";
+  EXPECT_EQ(a->fixed_route, 5);
+  auto missing = route_record(999999, 5);
+  run(missing);   // an object that is not there: nothing, and no fault
+}
+
+// ---- player settings: computer-player options and the game value (103) ---------------------------------
+
+Command_Record_Writer setting_record(uint8_t sub, int16_t player, int16_t second, int32_t fourth) {
+  Command_Record_Writer w(16, VORSK_CMD_PLAYER_SETTING);
+  w.u8(1, sub);
+  w.i16(2, player);
+  w.i16(4, second);
+  w.i32(12, fourth);
+  return w;
+}
+
+TEST_F(World_Changes, AiOptionsSetTheirFieldAndOthersNothing) {
+  VORSK_Player& p = gw->player(2);
+  struct Case {
+    int16_t option;
+    int32_t value;
+    int expected[5];   // options 1 to 5 afterwards
+  } const cases[] = {
+      {1, 40, {40, 100, 100, 100, 1}},
+      {2, 0x1234, {40, 0x34, 100, 100, 1}},   // the low byte
+      {3, 75, {40, 0x34, 75, 100, 1}},
+      {4, 60, {40, 0x34, 75, 60, 1}},
+      {5, 0, {40, 0x34, 75, 60, 0}},
+      {6, 9, {40, 0x34, 75, 60, 0}},
+      {0, 9, {40, 0x34, 75, 60, 0}},
+  };
+  for (const Case& c : cases) {
+    auto w = setting_record(VORSK_SET_AI_OPTION, 2, c.option, c.value);
+    run(w);
+    const int now[5] = {p.ai_option_1, p.ai_option_2, p.ai_percentages[0], p.ai_percentages[1], p.ai_flag};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(now[i], c.expected[i]) << "option " << c.option << ", field " << i + 1;
+  }
+  EXPECT_EQ(gw->player(1).ai_option_1, 100) << "another player's options stay";
+}
+
+TEST_F(World_Changes, TheGameValueIsSetOnlyWhileCheatsAreAllowed) {
+  auto w = setting_record(VORSK_SET_GAME_VALUE, -7, 0, 0);
+  gw->game->set_cheats_enabled(0);
+  run(w);
+  EXPECT_EQ(gw->game->game_value_setting, 0);
+  gw->game->set_cheats_enabled(1);
+  run(w);
+  EXPECT_EQ(gw->game->game_value_setting, -7) << "sign-extended";
+}
+
+TEST_F(World_Changes, AnOutOfSyncEndLosesTheGameForTheLocalPlayerOnly) {
+  gw->world->local_player = 1;
+  auto w = setting_record(VORSK_SET_OUT_OF_SYNC_END, 0, 0, 120);
+  run(w);
+  EXPECT_EQ(gw->player(1).game_status, STATUS_LOST);
+  EXPECT_EQ(gw->player(2).game_status, STATUS_PLAYING);
+  EXPECT_EQ(gw->game->out_of_sync_stop, 1) << "the game's own work stops";
+  EXPECT_EQ(the_panel_system.find_panel("Temp Screen"), nullptr) << "the passing screen is gone again";
+}
+
+// ---- formations one command touches are siblings ------------------------------------------------------
+
+TEST_F(World_Changes, FormationsMovedByOneCommandAreSiblings) {
+  gw->master(1, SOLDIER)->unit_class = 32;   // a class that walks in formations
+  std::vector<VORSK_Combat_Object*> soldiers;
+  for (float x : {10.5f, 11.5f, 13.5f, 14.5f}) soldiers.push_back(unit(1, SOLDIER, x, 10.5f));
+  std::vector<KVO_Formation*> fs;
+  for (int k = 0; k < 2; ++k) {
+    KVO_Formation* f = gw->world->new_formation(1);
+    ASSERT_NE(f, nullptr);
+    f->player = 1;
+    for (VORSK_Combat_Object* o : {soldiers[size_t(2 * k)], soldiers[size_t(2 * k + 1)]}) {
+      f->add_member(o->id, -1);
+      o->formation_id = f->id;
+    }
+    f->update_from_members(0);
+    fs.push_back(f);
+  }
+  std::vector<int32_t> ids;
+  for (auto* o : soldiers) ids.push_back(o->id);
+  Command_Record_Writer move(20 + 4 * ids.size(), KVO_CMD_MOVE);
+  move.u8(1, 1);
+  move.u8(8, uint8_t(ids.size()));
+  move.i32(4, -1);
+  move.f32(12, 30.5f);
+  move.f32(16, 24.5f);
+  move.ids(20, ids.data(), int(ids.size()));
+  run(move);
+  const std::vector<int32_t> both = {fs[0]->id, fs[1]->id};
+  EXPECT_EQ(fs[0]->merge_list, both);
+  EXPECT_EQ(fs[1]->merge_list, both);
 }
 
 }  // namespace

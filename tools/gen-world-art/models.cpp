@@ -417,6 +417,72 @@ void rider(const std::string& role, const Placement& at, int frame, int frames, 
   tool(scene, j.right_hand + aim * thrust, aim, 38, 0.35, Tool::spear, 1.0);
 }
 
+// A two-wheeled trade cart drawn by an ox, its boards in the player's colour; loaded, a
+// canopy in the player's colour covers sacks and a crate. The wheels turn as it goes.
+void wheel(Scene& scene, const Placement& wagon, Vec hub, double radius, double turn, double side, bool muted) {
+  const Vec axle = wagon.r * side;
+  const Vec spin_f = wagon.f * std::cos(turn) + wagon.u * std::sin(turn);
+  const Vec spin_u = wagon.u * std::cos(turn) - wagon.f * std::sin(turn);
+  Placement disc;
+  disc.origin = wagon.point(hub) - axle * 0.9;
+  disc.f = spin_f;
+  disc.r = spin_u;
+  disc.u = axle;
+  scene.prism(disc, 10, radius, radius, 1.8, muted ? mat::cloth() : mat::dark_wood());
+  const Vec face = wagon.point(hub) + axle * 1.2;
+  for (int k = 0; k < 4; ++k) {  // the spokes, on the outer face
+    const double a = turn + k * PI / 4;
+    const Vec d = wagon.f * std::cos(a) + wagon.u * std::sin(a);
+    scene.capsule(face - d * (radius * 0.85), face + d * (radius * 0.85), 0.7, mat::wood());
+  }
+  scene.sphere(face, 1.6, mat::metal());
+}
+
+void cart(const std::string& role, const Placement& at, int frame, int frames, Scene& scene) {
+  const double p = static_cast<double>(frame) / std::max(1, frames);
+  const bool moving = role == "walk" || role == "carry_goods";
+  const bool loaded = role == "carry_goods";
+  const bool muted = role == "corpse";
+  double fall = 0;
+  if (role == "die" || role == "corpse") fall = role == "die" ? ease(span(p, 0, 0.8)) : 1.0;
+  // The cart behind, the ox before it along forward.
+  Placement body = at.moved({-9, 0, 0});
+  Placement wagon = body.rolled(1.25 * fall, {0, 10, 0});
+  const double radius = 8.5;
+  const double turn = moving ? p * PI / 2 : 0.2;  // a quarter turn over the walk
+  for (double side : {-1.0, 1.0}) wheel(scene, wagon, {0, side * 10, radius}, radius, turn, side, muted);
+  // The bed with low side boards, the front board and the shafts to the ox.
+  const Placement bed = wagon.moved({0, 0, radius + 2.5});
+  scene.box(bed, {13, 8.5, 1.2}, mat::planks());
+  for (double side : {-1.0, 1.0})
+    scene.box(bed.moved({0, side * 8.2, 3.2}), {13, 0.8, 2.4}, muted ? mat::cloth() : mat::player());
+  scene.box(bed.moved({-12.5, 0, 3}), {0.8, 8, 2.2}, mat::wood());
+  scene.box(bed.moved({12.5, 0, 3}), {0.8, 8, 2.2}, mat::wood());
+  if (loaded) {  // the goods: a crate and two sacks under the canopy
+    scene.box(bed.moved({-6, 2, 4.5}), {4.5, 4, 3.5}, mat::planks());
+    scene.ellipsoid(bed.point({2, -3.5, 4.5}), {4.5, 3.5, 3.6}, bed, mat::cloth());
+    scene.ellipsoid(bed.point({6.5, 3.2, 4}), {3.8, 3.2, 3.2}, bed, mat::cloth());
+  }
+  if (loaded) scene.gable(bed.moved({-1, 0, 4}), 11, 8.6, 9, mat::player());
+  if (fall > 0.5) return;  // the ox has broken free of an overturned cart
+  const Placement ox = at.moved({16, 0, 0}).tipped(0.4 * fall, {});
+  for (double side : {-1.0, 1.0})
+    scene.capsule(bed.point({12, side * 4.5, 0.5}), ox.point({2, side * 4.5, 14}), 0.8, mat::wood());
+  const Material hide{pal::EARTH + 1, 9, 0.05, 0};
+  const double lift = moving ? 0.8 * std::fabs(wave(p)) : 0.0;
+  const double hip_z = 12 + lift;
+  scene.ellipsoid(ox.point({0, 0, hip_z + 5}), {10.5, 5.2, 5.8}, ox, hide);
+  const Vec neck{8, 0, hip_z + 7}, head{13, 0, hip_z + 6};
+  scene.capsule(ox.point(neck), ox.point(head), 3.6, hide);
+  Placement skull = ox.moved(head).tipped(1.0, {});
+  scene.ellipsoid(skull.point({2.5, 0, 0}), {4.2, 2.8, 2.8}, skull, hide);
+  for (double side : {-1.0, 1.0})
+    scene.capsule(ox.point(head + Vec{0, side * 2, 2.5}), ox.point(head + Vec{1.5, side * 5.5, 5}), 0.7,
+                  mat::flat(pal::LIGHT_GREY + 3));
+  scene.box(ox.moved({7, 0, hip_z + 10.5}), {1.2, 6, 1.0}, mat::wood());  // the yoke
+  legs(scene, ox, 12, hip_z, 7, 3, p, moving ? 0.45 : 0.0, hide, 1.4);
+}
+
 }  // namespace
 
 std::vector<int> stored_facets(int facets, bool mirrored) {
@@ -431,12 +497,13 @@ std::vector<int> stored_facets(int facets, bool mirrored) {
 }
 
 std::vector<std::string> unit_subjects() {
-  return {"worker", "worker_f", "soldier", "archer", "guard", "raider", "boat", "deer"};
+  return {"worker", "worker_f", "soldier", "archer", "guard", "raider", "boat", "deer", "cart"};
 }
 
 std::vector<std::string> unit_roles(const std::string& subject) {
   if (subject == "boat") return {"stand", "move", "sink", "wreck"};
   if (subject == "deer") return {"stand", "walk", "die", "corpse", "carcass"};
+  if (subject == "cart") return {"stand", "walk", "die", "corpse", "carry_goods"};
   std::vector<std::string> roles{"stand", "walk", "attack", "die", "corpse"};
   if (subject == "worker" || subject == "worker_f")
     for (const char* r : {"build", "repair", "hunt", "chop", "mine", "forage", "carry_carbon", "carry_ore",
@@ -487,6 +554,7 @@ void build_frame(const Shape_Request& r, int facet, int frame, Scene& scene, Sce
     if (is_person(r.subject)) person(r.subject, r.role, at, frame, r.frames, scene);
     else if (r.subject == "deer") deer(r.role, at, frame, r.frames, scene);
     else if (r.subject == "boat") boat(r.role, at, frame, r.frames, scene);
+    else if (r.subject == "cart") cart(r.role, at, frame, r.frames, scene);
     else rider(r.role, at, frame, r.frames, scene);
   } else if (cls == "building") {
     building(r.subject, r.role, frame, r.frames, scene);

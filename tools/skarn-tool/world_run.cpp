@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -51,7 +52,8 @@ const char* const run_usage =
     "  A loaded game goes on from the step it was saved after. --report writes what each\n"
     "  player had over the run: the most objects of each prototype at once (and of foundations\n"
     "  still being built), the units lost,\n"
-    "  the resources, the amounts gathered and the states of researches 0 to 5.\n"
+    "  the resources, the amounts gathered, the trade income and the states of researches\n"
+    "  0 to 5.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them\n"
@@ -59,17 +61,21 @@ const char* const run_usage =
     "                           or the first free place on rings round it\n"
     "    train ID COUNT         the player's building that makes ID trains COUNT of them\n"
     "    research N             the home building researches N\n"
-    "    attack                 every unit but the workers attacks the enemy object nearest\n"
-    "                           to it\n"
+    "    attack                 every unit but the workers and the trade carts attacks the\n"
+    "                           enemy object nearest to it (not a trade cart)\n"
+    "    trade FIRST COUNT      trade carts FIRST.. trade with the other player's market\n"
+    "                           nearest to them\n"
     "  Without --orders the default script plays an opening: gathering the four resources,\n"
-    "  a house and a barracks, workers, a research and soldiers, then attacks.\n"
+    "  a house, a barracks and a market, workers, a research, soldiers and trade carts that\n"
+    "  trade with the other player's market, then attacks.\n"
     "  --record records the game from its start into the recorded game FILE; --replay plays\n"
     "  the recorded game FILE back (its orders come from the recording) and prints the same\n"
     "  lines, until the recording ends or a checkpoint differs (then 'replay ended T').\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
-// a research, soldiers and a third worker, then attacks on the nearest enemy; player 2
-// sets out later, so the armies do not only meet halfway and both sides lose units.
+// a market, a research, soldiers, a third worker and a trade cart that trades with the
+// other's market, then attacks on the nearest enemy; player 2 sets out later, so the
+// armies do not only meet halfway and both sides lose units.
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
 2 1 build 12 -6 5 1 1
@@ -79,22 +85,30 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 2 build 12 -6 5 1 1
 2 2 build 70 4 -4 2 1
 2 2 train 83 2
-300 1 gather 3 3 1
-300 2 gather 3 3 1
+250 1 build 84 -5 -5 0 1
+250 2 build 84 -5 -5 0 1
+300 1 gather 1 3 1
+300 2 gather 1 3 1
 400 1 gather 2 2 1
 400 2 gather 2 2 1
-560 1 gather 1 4 1
-560 2 gather 1 4 1
+560 1 gather 3 4 1
+560 2 gather 3 4 1
 560 1 research 4
 560 2 research 4
 700 1 gather 1 1 1
 700 2 gather 1 1 1
 700 1 train 74 3
 700 2 train 74 3
+850 1 gather 0 0 1
+850 2 gather 0 0 1
 900 1 train 83 1
 900 2 train 83 1
+900 1 train 931 1
+900 2 train 931 1
 1200 1 gather 0 5 1
 1200 2 gather 0 5 1
+1320 1 trade 0 1
+1320 2 trade 0 1
 1500 1 attack
 1800 2 attack
 2000 1 attack
@@ -140,7 +154,7 @@ bool parse_orders(const std::string& text, std::vector<Order>& out, std::string&
     if (w.empty()) continue;
     Order o;
     static const std::map<std::string, size_t> arity = {{"gather", 3}, {"build", 5}, {"train", 2}, {"research", 1},
-                                                        {"attack", 0}};
+                                                        {"attack", 0},   {"trade", 2}};
     bool good = w.size() >= 3 && parse_int(w[0], o.step) && parse_int(w[1], o.player) && o.player >= 1 &&
                 o.player <= 2 && arity.count(w[2]) && w.size() == 3 + arity.at(w[2]);
     o.kind = good ? w[2] : "";
@@ -158,7 +172,7 @@ bool parse_orders(const std::string& text, std::vector<Order>& out, std::string&
   return true;
 }
 
-constexpr int16_t WORKER_CLASS = 58;
+constexpr int16_t WORKER_CLASS = 58, TRADE_CART = 931, MARKET = 84;
 
 bool alive(const KVO_Static_Object* o) { return o && o->master && o->state == KVO_Static_Object::STATE_ALIVE; }
 
@@ -173,13 +187,19 @@ std::vector<KVO_Static_Object*> objects_of(KVO_Player* p) {
   return out;
 }
 
-std::vector<KVO_Static_Object*> workers_of(KVO_Player* p, int32_t first, int32_t count) {
+// Units FIRST.. (COUNT of them) among the player's units of the prototypes.
+std::vector<KVO_Static_Object*> units_of(KVO_Player* p, std::initializer_list<int16_t> prototypes, int32_t first,
+                                         int32_t count) {
   std::vector<KVO_Static_Object*> all;
   for (KVO_Static_Object* o : objects_of(p))
-    if (o->master->id == 83 || o->master->id == 293 || o->master->id == 118 || o->master->id == 212) all.push_back(o);
+    if (std::find(prototypes.begin(), prototypes.end(), o->master->id) != prototypes.end()) all.push_back(o);
   std::vector<KVO_Static_Object*> out;
   for (int32_t i = first; i < first + count && i >= 0 && i < int32_t(all.size()); ++i) out.push_back(all[size_t(i)]);
   return out;
+}
+
+std::vector<KVO_Static_Object*> workers_of(KVO_Player* p, int32_t first, int32_t count) {
+  return units_of(p, {83, 293, 118, 212}, first, count);
 }
 
 KVO_Static_Object* nearest(const std::vector<KVO_Static_Object*>& among, float x, float y) {
@@ -255,14 +275,26 @@ void give_order(VORSK_World& w, const Order& o) {
     std::vector<KVO_Static_Object*> enemies;
     for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
       if (q != o.player && p->is_enemy(q))
-        for (KVO_Static_Object* e : objects_of(w.get_player(q))) enemies.push_back(e);
+        for (KVO_Static_Object* e : objects_of(w.get_player(q)))
+          if (e->master->id != TRADE_CART) enemies.push_back(e);   // the army and the town, not the traders
     for (KVO_Static_Object* u : objects_of(p)) {
-      if (u->master->type_code != 70 || u->master->unit_class == WORKER_CLASS) continue;
+      if (u->master->type_code != 70 || u->master->unit_class == WORKER_CLASS || u->master->id == TRADE_CART) continue;
       if (KVO_Static_Object* t = nearest(enemies, u->x, u->y)) {
         const int32_t id = u->id;
         cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
       }
     }
+  } else if (o.kind == "trade") {
+    std::vector<KVO_Static_Object*> markets;
+    for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
+      if (q != o.player)
+        for (KVO_Static_Object* m : objects_of(w.get_player(q)))
+          if (m->master->id == MARKET) markets.push_back(m);
+    for (KVO_Static_Object* u : units_of(p, {TRADE_CART}, o.args[0], o.args[1]))
+      if (KVO_Static_Object* t = nearest(markets, u->x, u->y)) {
+        const int32_t id = u->id;
+        cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
+      }
   }
 }
 
@@ -309,6 +341,7 @@ struct Report {
       for (int r = 0; r < 4; ++r) out += "  resource " + std::to_string(r) + " " + std::to_string(int(p->attribute(r))) + "\n";
       for (int r = 0; r < 4; ++r)
         out += "  gathered " + std::to_string(r) + " " + std::to_string(int(gathered[n][size_t(r)])) + "\n";
+      out += "  trade income " + std::to_string(int(p->attribute(101))) + "\n";
       for (int32_t research = 0; research < 6; ++research)
         out += "  research " + std::to_string(research) + " state " + std::to_string(p->research_state_of(research)) + "\n";
     }

@@ -7,7 +7,7 @@ skarn-tool world run:
 - save, load, save: B's save right after the load is the bytes of A's second save in a row;
 - two processes with one seed print the same lines, another seed prints other lines;
 - what run A shows of the game (its report): both players build, gather the four
-  resources, train, research and lose units to each other.
+  resources, train, research, earn Nova by trade and lose units to each other.
 When two runs differ, the message names the first step and the part of the state."""
 import os
 import subprocess
@@ -53,6 +53,8 @@ def report(path):
             current["research"][int(w[1])] = int(w[3])
         elif w[0] == "gathered":
             current["gathered"][int(w[1])] = int(w[2])
+        elif w[0] == "trade":
+            current["trade"] = int(w[2])
         elif w[0] == "units":
             current["lost"], current["units"] = int(w[2]), int(w[4])
     return players
@@ -87,8 +89,8 @@ def main():
         players = report(f("a.txt"))
         # What run A must show of a whole game: every player has its home building, its
         # workers and the starting age, builds a house and a barracks, gathers all four
-        # resources, trains workers and soldiers, finishes a research, and loses units to the
-        # other.
+        # resources, trains workers and soldiers, finishes a research, trains a trade cart at
+        # its market that brings Nova from the other's market, and loses units to the other.
         for p in (1, 2):
             r = players.get(p)
             if not r:
@@ -114,6 +116,12 @@ def main():
             missing = [n for n in range(4) if r["gathered"].get(n, 0) <= 0]
             if missing:
                 errors.append(f"player {p} gathered none of resources {missing}")
+            if r["most"].get(84, 0) < 1:
+                errors.append(f"player {p} never finished a market")
+            if r["most"].get(931, 0) < 1:
+                errors.append(f"player {p} trained no trade cart")
+            if r.get("trade", 0) <= 0:
+                errors.append(f"player {p} earned nothing by trade")
             if r.get("lost", 0) <= 0:
                 errors.append(f"player {p} lost no unit")
     for e in errors:

@@ -82,6 +82,31 @@ TEST(World_Map_Host, ZonesAndLocationsReadTheWorld) {
   f.remove_object(&deer);
 }
 
+// A tile keeps its objects in the order they came to it, and a loaded game brings them back
+// in another: the objects of a newly explored tile enter the location lists by id either way.
+TEST(World_Map_Host, ObjectsOfOneTileEnterTheLocationListsByIdWhateverTheirOrderOnTheTile) {
+  std::vector<std::vector<int32_t>> listed;
+  for (bool reversed : {false, true}) {
+    World_Fixture f;
+    Test_Index_Object tree(6, 15.5f, 4.5f, 0.3f, 0.3f, 5, 2, 0), stump(207, 15.5f, 4.5f, 0.3f, 0.3f, 5, 2, 0);
+    for (Test_Index_Object* o : {&tree, &stump}) {
+      o->prototype->visible_list_flag = 1;
+      o->prototype->visible_list_kind = 2;
+    }
+    for (Test_Index_Object* o : reversed ? std::vector{&stump, &tree} : std::vector{&tree, &stump}) f.add_object(o);
+    KVO_Object_Location_Lists lists(&f, 1, 5);
+    KVO_Tile_List tiles;
+    tiles.add(15, 4);
+    lists.add_from_tiles(tiles);
+    listed.emplace_back();
+    for (const auto& e : lists.get_entries(2)) listed.back().push_back(e.id);
+    f.remove_object(&stump);
+    f.remove_object(&tree);
+  }
+  EXPECT_EQ(listed[0], (std::vector<int32_t>{6, 207}));
+  EXPECT_EQ(listed[1], listed[0]);
+}
+
 }  // namespace
 
 namespace {
