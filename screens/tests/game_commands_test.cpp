@@ -610,6 +610,47 @@ TEST_F(Game_Commands_Test, TheBuildingsOwnGatherPointAndCallInFlagAreShown) {
   EXPECT_NE(off, 61);
 }
 
+// An executed record that changes the selected object shows on the Game Screen at the end of
+// the command step that ran it, before any screen update: the call-in button turns with the
+// centre's flag. A record for a building not selected leaves the buttons as they are.
+TEST_F(Game_Commands_Test, AnExecutedToggleOfTheSelectedBuildingShowsOnItsButtons) {
+  KVO_Static_Object* centre = make(109, 20, 20);
+  KVO_Static_Object* other = make(109, 40, 40);
+  select({centre});
+  auto frame = [&] { return slot(14)->state_frames[0]; };
+  const int off = frame();
+  ASSERT_NE(off, 61);
+  ASSERT_TRUE(command->send_toggle_object(other->id));
+  command->do_commands();
+  EXPECT_EQ(other->garrison_flag, 1);
+  EXPECT_EQ(frame(), off);
+  ASSERT_TRUE(command->send_toggle_object(centre->id));
+  EXPECT_EQ(frame(), off) << "sent, not yet executed";
+  command->do_commands();
+  EXPECT_EQ(centre->garrison_flag, 1);
+  EXPECT_EQ(frame(), 61);
+  later();
+  ASSERT_TRUE(command->send_toggle_object(centre->id));
+  command->do_commands();
+  EXPECT_EQ(frame(), off);
+}
+
+// A recording marker while the game is recorded shows the status line with the marking
+// player's name (text 9018 for the marker); without a recording it shows nothing.
+TEST_F(Game_Commands_Test, ARecordingMarkerShowsTheStatusLine) {
+  screen->show_status_message(0, nullptr, 0);
+  Command_Record_Writer w(2, KVO_CMD_RECORDING_MARKER);
+  w.u8(1, 1);
+  command->execute(w.bytes().data(), 2);
+  EXPECT_FALSE(screen->status_message->get_active()) << "not recording";
+  EXPECT_EQ(command->marker_pending, 1);
+  handler->recording = true;
+  command->execute(w.bytes().data(), 2);
+  handler->recording = false;
+  EXPECT_TRUE(screen->status_message->get_active());
+  EXPECT_EQ(std::string(screen->status_message->get_line_text(0)), text(9018));
+}
+
 TEST_F(Game_Commands_Test, NextIdleWorkerWithNoneIsRefused) {
   make(74, 10, 10);
   select({});
