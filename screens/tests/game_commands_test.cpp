@@ -635,6 +635,38 @@ TEST_F(Game_Commands_Test, AnExecutedToggleOfTheSelectedBuildingShowsOnItsButton
   EXPECT_EQ(frame(), off);
 }
 
+// A replay that follows the recorded orders: an order onto a target selects the ordering
+// unit and flashes the target in the map view (blinking it: its highlight bits come and go);
+// without following nothing is shown.
+TEST_F(Game_Commands_Test, AFollowedReplayFlashesTheTargetOfAnOrder) {
+  KVO_Static_Object* soldier = make(74, 12, 12);
+  KVO_Static_Object* enemy = make(74, 16, 16, 2);
+  auto order = [&] {
+    Command_Record_Writer w(24, KVO_CMD_ORDER);
+    w.u8(1, 1);
+    w.i32(4, enemy->id);
+    w.u8(8, 1);
+    w.f32(12, enemy->x);
+    w.f32(16, enemy->y);
+    w.ids(20, &soldier->id, 1);
+    command->execute(w.bytes().data(), int32_t(w.bytes().size()));
+  };
+  auto* view = screen->map_view;
+  ASSERT_NE(view, nullptr);
+  const int32_t before = view->active_flashes;
+  handler->replaying = true;
+  order();
+  EXPECT_EQ(view->active_flashes, before) << "not following";
+  handler->follow_view = true;
+  later();
+  order();
+  handler->replaying = handler->follow_view = false;
+  EXPECT_EQ(view->active_flashes, before + 1);
+  EXPECT_EQ(game_seam::primary_selection(&player()), soldier) << "the ordering unit is selected";
+  view->update_flashes();
+  EXPECT_NE(enemy->marks & 2, 0);
+}
+
 // A recording marker while the game is recorded shows the status line with the marking
 // player's name (text 9018 for the marker); without a recording it shows nothing.
 TEST_F(Game_Commands_Test, ARecordingMarkerShowsTheStatusLine) {
