@@ -2,9 +2,11 @@
 // the error screen, and leaving a game. Every switch that cannot build the screen it
 // needs falls back to the Main Menu; when that cannot be built either, the program closes.
 #include <cstring>
+#include <string>
 
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
 #include "objects/kvo_static_object.h"
@@ -165,6 +167,21 @@ void vorsk_game_notice_receivers() {
   vorsk_notice_receivers().flash_object = [](int32_t id, int32_t duration, int32_t mode, int32_t colour) {
     if (VORSK_Game* g = the_vorsk_game())
       if (KVO_Main_View* v = g->get_main_view()) v->flash_object(id, duration, mode, colour);
+  };
+  vorsk_notice_receivers().refresh_selection = [] {
+    VORSK_Game* g = the_vorsk_game();
+    if (auto* screen = g ? dynamic_cast<VORSK_Screen_Game*>(g->game_screen) : nullptr) screen->update_selected_object();
+  };
+  vorsk_notice_receivers().marker_status = [](int32_t player) {
+    VORSK_Game* g = the_vorsk_game();
+    auto* screen = g ? dynamic_cast<VORSK_Screen_Game*>(g->game_screen) : nullptr;
+    if (!screen) return;
+    // The name the session knows the player by, else the world's.
+    std::string who;
+    if (g->comm_handler && g->comm_handler->valid(player)) who = g->comm_handler->name[size_t(player)];
+    if (who.empty() && g->world)
+      if (KVO_Player* p = g->world->get_player(player)) who = p->name;
+    screen->show_status_message(1, who.c_str(), 1);
   };
   vorsk_notice_receivers().redraw_views = [](int32_t with_mini_map) {
     VORSK_Game* g = the_vorsk_game();

@@ -12,6 +12,8 @@
 #include "comm/kvo_comm_handler.h"
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
+#include "view/kvo_main_view.h"
+#include "view/view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
@@ -474,6 +476,10 @@ int KVO_Command::do_commands() {
     ++executed;
     ++n;
   }
+  if (selected_object_refresh) {
+    selected_object_refresh = false;
+    deliver_selected_object_refresh();
+  }
   return n;
 }
 
@@ -514,8 +520,11 @@ void KVO_Command::follow_replay_view(int32_t object_id, int32_t target_id, float
   if (!o || !local || o->owner != local) return;
   local->clear_selection();
   local->select_object_and_group(o, changed);
-  if (x >= 0 && y >= 0) request("view.place_destination_marker", id, -1, x, y);
-  else if (target_id >= 0) request("view.flash_object", target_id, -1, 0, 0, 0, 1500, 2);
+  if (KVO_Main_View* v = game ? game->get_main_view() : nullptr) {
+    // As the player's own orders show them: the move marker, or the target's flash.
+    if (x >= 0 && y >= 0) v->place_destination_marker(view_game_state().move_marker_sprite, x, y, 0, 0, 1);
+    else if (target_id >= 0) v->flash_object(target_id, 1500, 2, 2);
+  }
   if (world->local_player == handler->followed_player) return;
   float px = o->x, py = o->y;
   if (x >= 0 && y >= 0) px = x, py = y;

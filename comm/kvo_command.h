@@ -122,6 +122,14 @@ class KVO_Command {
   KVO_Static_Object* get_object(int32_t id) const;
   int32_t local_player_number() const;
 
+  // ---- what the executors ask of the local player's screen ----
+  // The Game Screen shows its selected object again once, after the command step in which
+  // an executor asked for it, however many of the step's records asked.
+  void refresh_selected_object() { selected_object_refresh = true; }
+  bool selected_object_refresh_pending() const { return selected_object_refresh; }
+  // The Game Screen's status message that the player marked a moment of the recorded game.
+  virtual void show_marker_status(int32_t player) { (void)player; }
+
   // ---- replay view ----
   void follow_replay_view(int32_t object_id, int32_t target_id, float x, float y);
   void follow_first_unit(const int32_t* ids, int32_t count, int32_t target_id, float x, float y);
@@ -201,6 +209,10 @@ class KVO_Command {
   std::string last_save_path;
 
  protected:
+  // Where the asked refresh goes at the end of the step: the game layer hands it to its Game
+  // Screen; the engine alone has none.
+  virtual void deliver_selected_object_refresh() {}
+  bool selected_object_refresh = false;
   // The ids of a record's unit list, unpacked for codes 0, 3 and 16.
   std::vector<int32_t> list_ids(const Command_Record_Reader& r);
   template <class F>
@@ -267,6 +279,7 @@ class VORSK_Command : public KVO_Command {
   bool send_garrison_all(KVO_Static_Object* object, int32_t flag);
 
   bool submit_order(const KVO_Command_Order& order) override;
+  void show_marker_status(int32_t player) override;
 
   // ---- the game's executors ----
   void do_place_object(const Command_Record_Reader& r) override;
@@ -315,6 +328,8 @@ class VORSK_Command : public KVO_Command {
   bool can_extend_line(Line& line, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t& n);
   bool place_line_extension(Line& line, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t n, bool front);
   bool tile_has_class(int32_t x, int32_t y, int32_t unit_class);
+
+  void deliver_selected_object_refresh() override;
 
  private:
   template <class F>

@@ -11,6 +11,8 @@
 #include "objects/kvo_static_object.h"
 #include "units/groups/kvo_formation.h"
 #include "units/unit_ai/unit_ai_module.h"
+#include "view/kvo_diamond_map_view.h"
+#include "view/kvo_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -71,7 +73,7 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
     case KVO_CMD_FORMATION: do_formation(r); break;
     case KVO_CMD_DELETE_FORMATION:
       world->delete_formation(r.i32(4));
-      if (r.u8(1) == world->local_player) request("game_screen.update_selected_object", -1);
+      if (r.u8(1) == world->local_player) refresh_selected_object();
       break;
     case KVO_CMD_WHEEL:
     case KVO_CMD_ABOUT_FACE:
@@ -96,7 +98,7 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
       for (size_t i = 0; i < 4; ++i) p->player_values[i] = r.i32(4 + 4 * i);
       p->player_value_6 = r.f32(20);
       p->player_value_7 = r.u8(24);
-      if (r.u8(1) == world->local_player) request("game_screen.update_selected_object", -1);
+      if (r.u8(1) == world->local_player) refresh_selected_object();
       break;
     }
     case KVO_CMD_SET_FORMATION_TYPE: {
@@ -109,7 +111,7 @@ void KVO_Command::execute(const uint8_t* rec, int32_t length) {
     }
     case KVO_CMD_AI_WAYPOINTS: do_ai_waypoints(r); break;
     case KVO_CMD_RECORDING_MARKER:
-      if (handler && handler->is_recording()) request("game_screen.show_status_message", r.u8(1));
+      if (handler && handler->is_recording()) show_marker_status(r.u8(1));
       marker_pending = 1;
       break;
     default: break;   // 8, 9, 13, 14, 15 and above 32: no effect
@@ -412,7 +414,7 @@ void KVO_Command::do_stance(const Command_Record_Reader& r) {
     }
     local_selected = local_selected || (o->selected && owner_number(o) == world->local_player);
   }
-  if (local_selected) request("game_screen.update_selected_object", -1);
+  if (local_selected) refresh_selected_object();
 }
 
 void KVO_Command::do_order_701_712(const Command_Record_Reader& r, int32_t order) {
@@ -502,7 +504,7 @@ void KVO_Command::do_formation(const Command_Record_Reader& r) {
                 f.command_formation_type(*static_cast<const int32_t*>(p));
               },
               &type);
-  if (r.u8(2) == world->local_player) request("game_screen.update_selected_object", -1);
+  if (r.u8(2) == world->local_player) refresh_selected_object();
 }
 
 // ---- unit-AI orders ---------------------------------------------------------------------------------
@@ -572,6 +574,11 @@ void KVO_Command::do_resign(const Command_Record_Reader& r) {
   if (handler && handler->multiplayer && s == handler->local_player) {
     world->set_map_visible(1);
     world->set_map_fog(0);
+    // The whole map shows now: both map views draw it all again.
+    if (game) {
+      if (KVO_Main_View* v = game->get_main_view()) v->set_redraw(2);
+      if (KVO_Diamond_Map_View* d = game->get_diamond_map()) d->set_redraw(2);
+    }
   }
   int controlling = 0, resigned = 0;
   for (int slot = 1; slot <= 8; ++slot) {
@@ -601,7 +608,6 @@ void KVO_Command::do_save_game(const Command_Record_Reader& r) {
   const KVO_Player* current = game ? game->get_player() : nullptr;
   if ((handler && handler->is_replaying()) || (current && current->game_status != STATUS_PLAYING)) return;
   if (flag == 1) {
-    request("comm.open_vote_dialog", r.u8(2), -1, 0, 0, 0, r.i32(264));
     // Every machine asks its players whether to save and leave (the dialog checks the name).
     if (handler) handler->open_vote_dialog(r.text(3, KVO_CMD_SAVE_NAME), r.i32(264), r.u8(2));
     return;

@@ -77,7 +77,9 @@ bool VORSK_Command::submit_order(const KVO_Command_Order& o) {
     }
     case VORSK_CMD_RESEARCH: return send_research(o.player, first, int16_t(ivalue(o, 0)), -1);
     case VORSK_CMD_BUILD:
-      return send_build_ids(o.player, o.units.data(), n, int16_t(ivalue(o, 0)), value(o, 1), value(o, 2), -1);
+      // The players name their builders as objects: the object-making value goes out as -1 and
+      // the fourth value (the variant the player placed) is the byte the new building keeps.
+      return send_build(u, n, int16_t(ivalue(o, 0)), value(o, 1), value(o, 2), uint8_t(ivalue(o, 3)));
     case VORSK_CMD_BUILD_LINE:
       return send_build_line_ids(o.player, o.units.data(), n, int16_t(ivalue(o, 0)), ivalue(o, 1), ivalue(o, 2),
                                  ivalue(o, 3), ivalue(o, 4), -1);

@@ -166,6 +166,16 @@ void VORSK_Command::execute_command(const uint8_t* rec, int32_t length) {
 
 // ---- players ------------------------------------------------------------------------------------------
 
+// ---- the Game Screen ---------------------------------------------------------------------------------
+
+void VORSK_Command::deliver_selected_object_refresh() { vorsk_refresh_selection(); }
+
+void VORSK_Command::show_marker_status(int32_t player) {
+  vorsk_marker_status(player);
+  // At once: the player sees the mark while the game runs on.
+  if (game) game->update_window();
+}
+
 void VORSK_Command::do_place_object(const Command_Record_Reader& r) {
   if (KVO_Player* p = world->get_player(r.u8(4))) p->make_object(r.i16(2), r.f32(8), r.f32(12), r.f32(16), 1);
 }
@@ -281,7 +291,7 @@ void VORSK_Command::do_toggle_object(const Command_Record_Reader& r) {
   int32_t pan = 0, volume = -10000;
   if (game && o->get_sound_pan_volume(pan, volume) && volume >= -2999) game->play_sound(o->garrison_flag ? 43 : 44, pan, volume);
   if (o->selected && o->owner && o->owner->player_number == world->local_player)
-    request("game_screen.update_selected_object", o->id);
+    refresh_selected_object();
 }
 
 void VORSK_Command::do_signal(const Command_Record_Reader& r) {
@@ -294,7 +304,6 @@ void VORSK_Command::do_signal(const Command_Record_Reader& r) {
     if (!p) continue;
     KVO_Static_Object* flare = p->make_object(274, o ? o->x : r.f32(20), o ? o->y : r.f32(24), 0, 0);
     if (flare && i == world->local_player) {
-      request("mini_map.signal_object", flare->id, -1, 0, 0, 0, r.u8(29));
       // A signaller whose signals the player blocked shows nothing.
       if (!the_chat_log || !the_chat_log->get_taunt_block(r.u8(29))) {
         if (game) game->play_sound(17, 0, 0);
@@ -439,6 +448,8 @@ void VORSK_Command::do_build(const Command_Record_Reader& r) {
   }
   KVO_Static_Object* building = p->make_object(m, x, y, 0, 0);
   if (!building) return;
+  // The variant the player placed: the finished building shows it.
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(building)) b->placement_variant = r.u8(20);
   follow_first_unit(builders.data(), n, building->id, -1, -1);
   for (int i = 0; i < n; ++i)
     if (KVO_Static_Object* b = get_object(builders[size_t(i)]); b && !b->is_in_formation()) {
@@ -652,7 +663,7 @@ void VORSK_Command::do_ungarrison(const Command_Record_Reader& r) {
       }
     }
   }
-  if (refresh) request("game_screen.update_selected_object", -1);
+  if (refresh) refresh_selected_object();
 }
 
 void VORSK_Command::unload_one(KVO_Static_Object* holder, KVO_Static_Object* unit) {
@@ -750,14 +761,14 @@ void VORSK_Command::do_group_order(const Command_Record_Reader& r) {
         request("object.transform_action", id, -1, 0, 0, 0, r.i32(20));
         if (o->master->id == 109) release_for_transform(o);
         start_only_action(o, VORSK_ACTION_TRANSFORM, nullptr, -1, -1, r.i32(20));
-        if (o->selected) request("game_screen.update_selected_object", o->id);
+        if (o->selected) refresh_selected_object();
         break;
       case 2: {
         if (busy(o)) continue;
         request("object.action_125", id, t ? t->id : -1, r.f32(12), r.f32(16), 0, r.i32(20));
         const bool aimed = (r.f32(12) > 0 && r.f32(16) > 0) || t;
         start_only_action(o, VORSK_ACTION_DEPLOY, t, aimed ? r.f32(12) : o->x, aimed ? r.f32(16) : o->y, r.i32(20));
-        if (o->selected) request("game_screen.update_selected_object", o->id);
+        if (o->selected) refresh_selected_object();
         break;
       }
       case 3:
@@ -820,5 +831,5 @@ void VORSK_Command::do_garrison_all(const Command_Record_Reader& r) {
   if (!owner) return;
   if (r.u8(8)) owner->garrison_all(o->id);
   else owner->ungarrison_all(o->id);
-  if (o->selected) request("game_screen.update_selected_object", o->id);
+  if (o->selected) refresh_selected_object();
 }

@@ -54,6 +54,16 @@ void vorsk_redraw_views(int32_t with_mini_map) {
   if (auto receive = vorsk_notice_receivers().redraw_views) receive(with_mini_map);
 }
 
+void vorsk_refresh_selection() {
+  vorsk_notices().add({VORSK_Notice::REFRESH_SELECTION, 0, -1, 0, 0, 0});
+  if (auto receive = vorsk_notice_receivers().refresh_selection) receive();
+}
+
+void vorsk_marker_status(int32_t player) {
+  vorsk_notices().add({VORSK_Notice::MARKER_STATUS, 0, player, 0, 0, 0});
+  if (auto receive = vorsk_notice_receivers().marker_status) receive(player);
+}
+
 void vorsk_signal_object(KVO_Static_Object* object, int32_t flag) {
   if (!object) return;
   vorsk_notices().add({VORSK_Notice::SIGNAL_OBJECT, 0, object->get_player_number(), object->id, flag, 0});

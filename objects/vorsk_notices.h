@@ -22,7 +22,9 @@ struct VORSK_Notice {
     INFORMATION_OBJECT,  // a computer player saw an object: player, object id
     PLAN_FINISHED,       // player, building id, plan id
     PLAN_LOST,           // notice 6: player, x, y (whole tiles), plan id
-  REDRAW_VIEWS,        // the whole map view, and the mini-map too when a is 1
+    REDRAW_VIEWS,        // the whole map view, and the mini-map too when a is 1
+    REFRESH_SELECTION,   // the Game Screen shows the local player's selected object again
+    MARKER_STATUS,       // the Game Screen's status line: player marked the recorded game
   };
   Kind kind = GAME_EVENT;
   int32_t event = 0;   // the game event number (GAME_EVENT only)
@@ -52,6 +54,8 @@ struct VORSK_Notice_Receivers {
   void (*signal_object)(KVO_Static_Object* object, int32_t flag) = nullptr;
   void (*flash_object)(int32_t object_id, int32_t duration_ms, int32_t mode, int32_t colour) = nullptr;
   void (*redraw_views)(int32_t with_mini_map) = nullptr;
+  void (*refresh_selection)() = nullptr;
+  void (*marker_status)(int32_t player) = nullptr;
 };
 VORSK_Notice_Receivers& vorsk_notice_receivers();
 
@@ -62,6 +66,10 @@ void vorsk_flash_object(int32_t object_id, int32_t duration_ms, int32_t mode, in
 void vorsk_signal_object(KVO_Static_Object* object, int32_t flag);
 // What the player sees changed as a whole (the map shown or fogged): the views redraw all.
 void vorsk_redraw_views(int32_t with_mini_map);
+// What the command executors ask of the Game Screen: the selected object shown again (once
+// per command step), and the status message that a player marked the recorded game.
+void vorsk_refresh_selection();
+void vorsk_marker_status(int32_t player);
 void vorsk_information_add_object(KVO_Player* player, KVO_Static_Object* object);
 void vorsk_plan_finished(KVO_Player* player, int32_t building_id, int32_t plan_id);
 void vorsk_plan_lost(KVO_Player* player, float x, float y, int32_t plan_id);

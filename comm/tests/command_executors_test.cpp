@@ -14,6 +14,8 @@
 #include "comm/kvo_mp_saved_games.h"
 #include "comm/tests/command_test_world.h"
 #include "app/core/program_info.h"
+#include "objects/vorsk_notices.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "units/groups/kvo_formation.h"
 #include "world/kvo_master_animated_object.h"
@@ -159,6 +161,48 @@ TEST_F(Executors, StancesAndUnitAiOrdersGoToTheirUnits) {
   step();
   EXPECT_EQ(ops("unit_ai.order").size(), 2u);
   EXPECT_EQ(count(), before + 1) << "a master the player lacks makes nothing";
+}
+
+// What the executors ask of the local player's Game Screen: its selected object is shown
+// again once after a step in which any record asked, and not at all after a step in which
+// none did (others' units and records, units not selected).
+TEST_F(Executors, TheSelectedObjectIsShownAgainOncePerStepThatAsked) {
+  KVO_Static_Object* mine = unit(1, 5, 5);
+  KVO_Static_Object* other = unit(1, 7, 5);
+  KVO_Static_Object* house = make(1, 109, 20, 20);
+  KVO_Static_Object* second = make(1, 109, 30, 20);
+  player(1).select_object(mine, 0);
+  player(1).select_object(house, 0);
+  const struct {
+    const char* what;
+    std::function<void()> send;
+    int refreshes;
+  } cases[] = {
+      {"the stance of a selected unit", [&] { cmd().send_stance(&mine, 1, 1); }, 1},
+      {"the stance of a unit not selected", [&] { cmd().send_stance(&other, 1, 1); }, 0},
+      {"the local player's values", [&] { cmd().send_player_values(1, 1, 2, 3, 4, 5, 6); }, 1},
+      {"another player's values", [&] { cmd().send_player_values(2, 1, 2, 3, 4, 5, 6); }, 0},
+      {"the selected building's flag", [&] { cmd().send_toggle_object(house->id); }, 1},
+      {"another building's flag", [&] { cmd().send_toggle_object(second->id); }, 0},
+      {"the selected building's garrison", [&] { cmd().send_garrison_all(house, 0); }, 1},
+      {"four records that ask, in one step",
+       [&] {
+         cmd().send_stance(&mine, 1, 2);
+         cmd().send_toggle_object(house->id);
+         cmd().send_player_values(1, 1, 2, 3, 4, 5, 6);
+         cmd().send_garrison_all(house, 0);
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    const int32_t before = vorsk_notices().count(VORSK_Notice::REFRESH_SELECTION);
+    c.send();
+    EXPECT_FALSE(cmd().selected_object_refresh_pending()) << c.what << ": nothing before the step";
+    step();
+    EXPECT_EQ(vorsk_notices().count(VORSK_Notice::REFRESH_SELECTION) - before, c.refreshes) << c.what;
+    EXPECT_FALSE(cmd().selected_object_refresh_pending()) << c.what;
+    platform::advance_manual_time(600);
+  }
 }
 
 // ---- the game layer's executors ---------------------------------------------------------------------

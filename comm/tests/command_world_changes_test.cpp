@@ -4,10 +4,13 @@
 // executor said it would do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/core/random.h"
 #include "comm/kvo_command.h"
 #include "ui/panel_system.h"
 #include "objects/kvo_object_list.h"
@@ -458,8 +461,10 @@ TEST_F(World_Changes, ARouteGoesToTheObjectsExpeditionMadeFromItsTaskWhenMissing
   run(none);
   EXPECT_NE(top_type(worker), VORSK_ACTION_EXPEDITION);
 
-  KVO_Task* t = gw->master(1, TRADE_CART)->task_list->create_task(1, 7);
-  t->action_type = VORSK_ACTION_EXPEDITION;
+  // The default cart's second task is the expedition.
+  bool has = false;
+  for (const auto& t : gw->master(1, TRADE_CART)->task_list->tasks) has = has || t->action_type == VORSK_ACTION_EXPEDITION;
+  ASSERT_TRUE(has);
   auto first = route_record(cart->id, 13);
   run(first);
   auto* a = dynamic_cast<VORSK_Action_Expedition*>(top(cart));
@@ -471,6 +476,119 @@ TEST_F(World_Changes, ARouteGoesToTheObjectsExpeditionMadeFromItsTaskWhenMissing
   EXPECT_EQ(a->fixed_route, 5);
   auto missing = route_record(999999, 5);
   run(missing);   // an object that is not there: nothing, and no fault
+}
+
+// ---- the expedition ------------------------------------------------------------------------------------
+
+// The default data's cart on the expedition, in one-second steps so that whole trips run.
+struct Expedition : ::testing::Test {
+  std::unique_ptr<game_test::Game_World> gw;
+  std::unique_ptr<VORSK_Command> cmd;
+  VORSK_Building_Object* home = nullptr;
+  VORSK_Combat_Object* cart = nullptr;
+  void SetUp() override {
+    gw = std::make_unique<game_test::Game_World>(2, false, 48, 1.0f);
+    if (!gw->loaded) GTEST_SKIP() << "the default world data is not built";
+    cmd = std::make_unique<VORSK_Command>(gw->world.get(), gw->game.get());
+    home = dynamic_cast<VORSK_Building_Object*>(gw->make(1, MARKET, 8, 24));
+    ASSERT_NE(home, nullptr);
+    home->add_construction_progress(1e6f);
+    cart = dynamic_cast<VORSK_Combat_Object*>(gw->make(1, TRADE_CART, 11.5f, 24.5f));
+    ASSERT_NE(cart, nullptr);
+    skarn_srand(4242);
+  }
+  void TearDown() override {
+    cmd.reset();
+    gw.reset();
+  }
+  VORSK_Action_Expedition* expedition() {
+    auto* a = dynamic_cast<KVO_Action_Object*>(cart);
+    return a && a->actions ? dynamic_cast<VORSK_Action_Expedition*>(a->actions->get_current_action()) : nullptr;
+  }
+  // Steps until the test holds; false after the limit.
+  bool until(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      gw->step();
+    }
+    return done();
+  }
+  float nova() { return gw->player(1).attribute(3); }
+};
+
+// Given a route (124) and sent to the map's edge, the cart first fetches trade goods from its
+// market, then walks to the edge, leaves the map for the route's trip time (route 9: 243 s
+// and up to 54 s more) and comes back where it left; home again it is paid the route's price
+// for its goods (280 a load), or nothing when the trip lost them, and sets out once more.
+TEST_F(Expedition, ACartOnAFixedRouteTripsFromTheEdgeAndBringsItsGoodsWorthHome) {
+  Command_Record_Writer route = route_record(cart->id, 9);
+  cmd->execute_command(route.bytes().data(), int32_t(route.bytes().size()));
+  VORSK_Action_Expedition* a = expedition();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->fixed_route, 9);
+  cart->move_to(nullptr, 1.5f, 24.5f, 0);
+  EXPECT_EQ(a->state, KVO_Action::STATE_RETURN) << "no goods yet: home first";
+  ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_GOTO; }, 200));
+  const float load = float(std::max<int16_t>(1, cart->master->carry_capacity));
+  EXPECT_EQ(cart->resource_type, VORSK_Action_Expedition::CARGO);
+  EXPECT_FLOAT_EQ(cart->resource_amount, load);
+  int paid = 0;
+  for (int trip = 0; trip < 6; ++trip) {
+    SCOPED_TRACE(trip);
+    ASSERT_TRUE(until([&] { return cart->tile == nullptr; }, 200)) << "it leaves the map";
+    const float left_x = a->target_x, left_y = a->target_y;
+    EXPECT_LT(left_x, 2.6f) << "from the edge";
+    EXPECT_NEAR(left_y, 24.5f, 1.0f);
+    if (trip == 0) a->stop();   // the trip goes on: nothing reaches a unit away
+    int away = 0;
+    if (trip == 1) {
+      // A loaded game puts every object on the map, this cart too: it is away again at once.
+      gw->step(), ++away;
+      cart->set_position(20.5f, 20.5f, 0);
+      ASSERT_NE(cart->tile, nullptr);
+      gw->step(), ++away;
+      EXPECT_EQ(cart->tile, nullptr);
+    }
+    while (cart->tile == nullptr && away < 400) gw->step(), ++away;
+    EXPECT_GE(away, 243);
+    EXPECT_LE(away, 298);
+    EXPECT_FLOAT_EQ(cart->x, left_x) << "back where it left";
+    EXPECT_FLOAT_EQ(cart->y, left_y);
+    const float before = nova();
+    ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_GOTO; }, 200)) << "home and out again";
+    const float gain = nova() - before;
+    EXPECT_TRUE(gain == 0 || gain == 280 * load) << gain;
+    paid += gain > 0;
+    EXPECT_FLOAT_EQ(cart->resource_amount, load) << "a new load";
+  }
+  EXPECT_GT(paid, 0);
+}
+
+// Without a route of its own the cart draws one of its half's free routes (a cart is not of
+// class 17: routes 10 to 19); the trip marks it taken and returned and brings nothing. With
+// every route taken it stays at the edge, looking for work.
+TEST_F(Expedition, DrawnRoutesAreTakenOnceAndBringNothing) {
+  auto& player = gw->player(1);
+  for (int r = 10; r < 20; ++r) player.expedition_taken[size_t(r)] = r != 13;
+  ASSERT_TRUE(dynamic_cast<KVO_Action_Object*>(cart)->do_task_of_type(VORSK_ACTION_EXPEDITION));
+  VORSK_Action_Expedition* a = expedition();
+  ASSERT_NE(a, nullptr);
+  cart->move_to(nullptr, 1.5f, 24.5f, 0);
+  ASSERT_EQ(a->state, KVO_Action::STATE_GOTO);
+  const float before = nova();
+  ASSERT_TRUE(until([&] { return cart->tile == nullptr; }, 200));
+  EXPECT_EQ(a->picked_route, 13);
+  EXPECT_EQ(player.expedition_taken[13], 1);
+  int away = 0;
+  while (cart->tile == nullptr && away < 600) gw->step(), ++away;
+  // Route 3 of its ten: 373 s and up to 82 s more, drawn trips up to a tenth longer.
+  EXPECT_GE(away, 373);
+  EXPECT_LE(away, 501);
+  EXPECT_EQ(player.expedition_returned[13], 1);
+  ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_SEARCH; }, 300));
+  EXPECT_EQ(nova(), before) << "a drawn trip brings nothing";
+  EXPECT_NE(cart->tile, nullptr) << "no free route: it stays on the map";
+  EXPECT_LT(cart->x, 2.6f);
 }
 
 // ---- player settings: computer-player options and the game value (103) ---------------------------------

@@ -610,6 +610,79 @@ TEST_F(Game_Commands_Test, TheBuildingsOwnGatherPointAndCallInFlagAreShown) {
   EXPECT_NE(off, 61);
 }
 
+// An executed record that changes the selected object shows on the Game Screen at the end of
+// the command step that ran it, before any screen update: the call-in button turns with the
+// centre's flag. A record for a building not selected leaves the buttons as they are.
+TEST_F(Game_Commands_Test, AnExecutedToggleOfTheSelectedBuildingShowsOnItsButtons) {
+  KVO_Static_Object* centre = make(109, 20, 20);
+  KVO_Static_Object* other = make(109, 40, 40);
+  select({centre});
+  auto frame = [&] { return slot(14)->state_frames[0]; };
+  const int off = frame();
+  ASSERT_NE(off, 61);
+  ASSERT_TRUE(command->send_toggle_object(other->id));
+  command->do_commands();
+  EXPECT_EQ(other->garrison_flag, 1);
+  EXPECT_EQ(frame(), off);
+  ASSERT_TRUE(command->send_toggle_object(centre->id));
+  EXPECT_EQ(frame(), off) << "sent, not yet executed";
+  command->do_commands();
+  EXPECT_EQ(centre->garrison_flag, 1);
+  EXPECT_EQ(frame(), 61);
+  later();
+  ASSERT_TRUE(command->send_toggle_object(centre->id));
+  command->do_commands();
+  EXPECT_EQ(frame(), off);
+}
+
+// A replay that follows the recorded orders: an order onto a target selects the ordering
+// unit and flashes the target in the map view (blinking it: its highlight bits come and go);
+// without following nothing is shown.
+TEST_F(Game_Commands_Test, AFollowedReplayFlashesTheTargetOfAnOrder) {
+  KVO_Static_Object* soldier = make(74, 12, 12);
+  KVO_Static_Object* enemy = make(74, 16, 16, 2);
+  auto order = [&] {
+    Command_Record_Writer w(24, KVO_CMD_ORDER);
+    w.u8(1, 1);
+    w.i32(4, enemy->id);
+    w.u8(8, 1);
+    w.f32(12, enemy->x);
+    w.f32(16, enemy->y);
+    w.ids(20, &soldier->id, 1);
+    command->execute(w.bytes().data(), int32_t(w.bytes().size()));
+  };
+  auto* view = screen->map_view;
+  ASSERT_NE(view, nullptr);
+  const int32_t before = view->active_flashes;
+  handler->replaying = true;
+  order();
+  EXPECT_EQ(view->active_flashes, before) << "not following";
+  handler->follow_view = true;
+  later();
+  order();
+  handler->replaying = handler->follow_view = false;
+  EXPECT_EQ(view->active_flashes, before + 1);
+  EXPECT_EQ(game_seam::primary_selection(&player()), soldier) << "the ordering unit is selected";
+  view->update_flashes();
+  EXPECT_NE(enemy->marks & 2, 0);
+}
+
+// A recording marker while the game is recorded shows the status line with the marking
+// player's name (text 9018 for the marker); without a recording it shows nothing.
+TEST_F(Game_Commands_Test, ARecordingMarkerShowsTheStatusLine) {
+  screen->show_status_message(0, nullptr, 0);
+  Command_Record_Writer w(2, KVO_CMD_RECORDING_MARKER);
+  w.u8(1, 1);
+  command->execute(w.bytes().data(), 2);
+  EXPECT_FALSE(screen->status_message->get_active()) << "not recording";
+  EXPECT_EQ(command->marker_pending, 1);
+  handler->recording = true;
+  command->execute(w.bytes().data(), 2);
+  handler->recording = false;
+  EXPECT_TRUE(screen->status_message->get_active());
+  EXPECT_EQ(std::string(screen->status_message->get_line_text(0)), text(9018));
+}
+
 TEST_F(Game_Commands_Test, NextIdleWorkerWithNoneIsRefused) {
   make(74, 10, 10);
   select({});

@@ -1,6 +1,7 @@
 // The expedition's entry steps and operations over the player's route table.
 #include "units/actions/vorsk_action_expedition.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/random.h"
@@ -57,12 +58,15 @@ void VORSK_Action_Expedition::first_in_stack(int fresh) {
   else set_state(target2 ? STATE_RETURN : STATE_WAIT);
 }
 
+bool VORSK_Action_Expedition::away() const { return state == STATE_WORK && owner && !owner->tile; }
+
 int VORSK_Action_Expedition::stop() {
-  set_state(STATE_WAIT);
+  if (!away()) set_state(STATE_WAIT);
   return 1;
 }
 
 int VORSK_Action_Expedition::move_to(KVO_Static_Object* o, float x, float y, float z) {
+  if (away()) return 1;
   if (is_home_kind(o)) {
     if (!(o == target2 && state == STATE_RETURN)) {
       set_target2(o);
@@ -81,6 +85,7 @@ int VORSK_Action_Expedition::move_to(KVO_Static_Object* o, float x, float y, flo
 }
 
 int VORSK_Action_Expedition::work(KVO_Static_Object* o, float x, float y, float z) {
+  if (away()) return 1;
   if (!o) {
     target_x = x;
     target_y = y;
@@ -172,5 +177,60 @@ void VORSK_Action_Expedition::set_state(uint8_t s) {
       owner->resource_type = CARGO;
       break;
     default: break;
+  }
+}
+
+// A full load of trade goods for the next trip: the prototype's carrying capacity, at least one.
+void VORSK_Action_Expedition::take_on_cargo() {
+  const int16_t capacity = owner->master ? owner->master->carry_capacity : 0;
+  owner->set_resource(CARGO, float(std::max<int16_t>(1, capacity)));
+}
+
+uint8_t VORSK_Action_Expedition::walk(uint8_t arrived, uint8_t again) {
+  if (timer < 0) {
+    timer += action_step_seconds(*this);
+    if (timer > 0) {
+      timer = 0;
+      set_state(again);
+    }
+    return ACTION_RUNNING;
+  }
+  const uint8_t r = walk_result(*this);
+  if (r == ACTION_DONE) set_state(arrived);
+  else if (r >= ACTION_FAILED) timer = -0.5f;
+  return ACTION_RUNNING;
+}
+
+uint8_t VORSK_Action_Expedition::update() {
+  if (!owner) return ACTION_FAILED;
+  // A loaded game puts every unit on the map, this one too while its trip lasts: away again.
+  if (state == STATE_WORK && owner->tile && timer > 0) owner->remove_from_map();
+  if (away()) {
+    // The trip: its seconds count down while the unit is off the map.
+    timer -= action_step_seconds(*this);
+    if (timer <= 0) {
+      timer = 0;
+      set_state(STATE_BACK);
+    }
+    return ACTION_RUNNING;
+  }
+  action_prologue(*this);
+  switch (state) {
+    case STATE_DONE: return ACTION_DONE;
+    case STATE_GOTO: return walk(STATE_WORK, STATE_GOTO);
+    case STATE_RETURN: return walk(target2 ? uint8_t(STATE_UNLOAD) : uint8_t(STATE_RETURN), STATE_RETURN);
+    case STATE_MOVE: return walk(STATE_WAIT, STATE_MOVE);
+    case STATE_FAILED:
+      notify_owner(505, ACTIVITY_TRADE, 0, 0);
+      set_state(STATE_WAIT);
+      return ACTION_FAILED;
+    case STATE_UNLOAD: {
+      take_on_cargo();
+      // Back to the edge it left from; without one it waits at home.
+      const bool edge = target_x >= 0 && target_y >= 0;
+      set_state(edge ? STATE_GOTO : STATE_WAIT);
+      return ACTION_RUNNING;
+    }
+    default: return ACTION_RUNNING;
   }
 }

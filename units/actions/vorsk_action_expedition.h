@@ -1,7 +1,8 @@
 // The off-map expedition (type 131): a unit walks to the map's edge, leaves the map for a trip
 // on one of its player's twenty routes and comes back with goods (kind 3) or nothing. Its
-// entry steps and operations are here; it has no update of its own: nothing advances its walks
-// or its trip, so it stays where its entry steps put it until it is ordered anew.
+// update drives it round: the walk to the edge, the trip away (its timer counts the trip's
+// seconds down), the walk home, the unloading, where it takes on a full load of trade goods
+// (kind 9), and back to the edge it left from.
 //
 // Saved record, after the base record: fixed route (4, -1 none), picked route (4).
 #pragma once
@@ -19,7 +20,7 @@ class VORSK_Action_Expedition : public KVO_Action {
 
   void save(KVO_Byte_Writer& out) override;
   void first_in_stack(int fresh) override;
-  uint8_t update() override { return ACTION_RUNNING; }
+  uint8_t update() override;
   int stop() override;
   int move_to(KVO_Static_Object* object, float x, float y, float z) override;
   int work(KVO_Static_Object* object, float x, float y, float z) override;
@@ -31,6 +32,11 @@ class VORSK_Action_Expedition : public KVO_Action {
 
  private:
   bool is_home_kind(KVO_Static_Object* object) const;
+  // Off the map on its trip: orders wait until it is back.
+  bool away() const;
+  // A walk's step; a failed or lost walk is tried again after half a second, entering again.
+  uint8_t walk(uint8_t arrived, uint8_t again);
+  void take_on_cargo();
   KVO_Sprite* shown_graphic(bool walking) const;
   void leave_map();
 };

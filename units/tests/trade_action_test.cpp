@@ -1,5 +1,5 @@
 // Trade: income by distance with its floor and its zero divisors, a round between partner
-// and home, the load dropped with the action, and the expedition's entry steps.
+// and home, the load dropped with the action, and the expedition's entry steps and its move.
 #include <gtest/gtest.h>
 
 #include "game_action_world.h"
@@ -99,7 +99,7 @@ TEST(TradeAction, APartnerThatTurnsOwnEndsTheTrade) {
   partner->owner = &tw.w.player(2);
 }
 
-TEST(ExpeditionAction, EntryStepsAndNoDrive) {
+TEST(ExpeditionAction, EntryStepsAndAPlainMove) {
   Trade_World tw;
   tw.w.unit(62, 19, [](VORSK_Master_Combat_Object& m) { m.drop_site_1 = MARKET; });
   KVO_Task* t = tw.w.task(62, VORSK_ACTION_EXPEDITION);
@@ -112,11 +112,11 @@ TEST(ExpeditionAction, EntryStepsAndNoDrive) {
   EXPECT_EQ(a->state, KVO_Action::STATE_GOTO);
   a->move_to(nullptr, 20.5f, 20.5f, 0);
   EXPECT_EQ(a->state, KVO_Action::STATE_MOVE);
-  // Nothing drives it: its update leaves it where its entry steps put it.
-  const float x = unit->x;
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(a->update(), ACTION_RUNNING);
-  EXPECT_EQ(a->state, KVO_Action::STATE_MOVE);
-  EXPECT_FLOAT_EQ(unit->x, x);
+  // An inland point is walked to, and there the unit waits.
+  for (int i = 0; i < 400 && a->state == KVO_Action::STATE_MOVE; ++i) tw.w.step();
+  EXPECT_EQ(a->state, KVO_Action::STATE_WAIT);
+  EXPECT_NEAR(unit->x, 20.5f, 1.0f);
+  EXPECT_NEAR(unit->y, 20.5f, 1.0f);
   // Unloading credits goods brought back.
   unit->set_resource(VORSK_Action_Expedition::GOODS, 250.0f);
   a->set_state(VORSK_Action_Expedition::STATE_UNLOAD);

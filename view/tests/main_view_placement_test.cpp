@@ -233,6 +233,52 @@ TEST_F(Building_Placement, shift_placement_draws_new_variants_and_leaves_the_wor
   }
 }
 
+// The variant the preview shows goes out in the build record (the byte at 20; the
+// object-making value at 16 stays -1), and the building the record makes keeps it: once
+// finished it shows that frame.
+TEST_F(Building_Placement, the_variant_the_preview_shows_is_the_variant_of_the_building_placed) {
+  KVO_Master_Static_Object* m = player().get_master(house);
+  m->flags |= 4;
+  m->standing_sprite = frames8;
+  m->x_radius = m->y_radius = m->clearance_x = m->clearance_y = 0.5f;
+  View_Game_State& g = view_game_state();
+  g.held_master = house;
+  int x = 200;
+  for (const int16_t variant : {5, 0, 7, 2}) {
+    SCOPED_TRACE(variant);
+    g.interface_mode = 7, g.held_variant = variant;
+    x += 110;
+    v->handle_mouse_move(x, 330, 0, 0);
+    const std::vector<Ghost> shown = ghosts();
+    ASSERT_FALSE(shown.empty());
+    int32_t frame = -1;
+    frames8->get_frame_index(0, variant, frame);
+    for (const Ghost& gh : shown) EXPECT_EQ(gh.frame, frame);
+    const size_t before = sent().size();
+    platform::advance_manual_time(1000);
+    click(1, x, 330);
+    ASSERT_EQ(sent().size(), before + 1);
+    const std::vector<uint8_t> rec = sent().back();
+    ASSERT_EQ(rec.size(), 28u);
+    EXPECT_EQ(rec[0], 102);
+    EXPECT_EQ(i32(rec, 16), -1);
+    EXPECT_EQ(rec[20], variant);
+    EXPECT_EQ((std::vector<uint8_t>{rec[21], rec[22], rec[23]}), (std::vector<uint8_t>(3, 0)));
+    EXPECT_EQ(i32(rec, 24), worker->id);
+    // The record as every machine executes it.
+    const size_t made = player().objects->listed().size();
+    command->execute(rec.data(), int32_t(rec.size()));
+    ASSERT_EQ(player().objects->listed().size(), made + 1);
+    auto* b = dynamic_cast<VORSK_Building_Object*>(player().objects->listed().back());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->master->id, house);
+    EXPECT_EQ(b->placement_variant, variant);
+    b->add_construction_progress(1.0e6f);   // finished
+    ASSERT_EQ(b->state, KVO_Static_Object::STATE_ALIVE);
+    EXPECT_EQ(b->get_sprite_frame(), variant);
+  }
+}
+
 // Objects made by hand in the editor (mode 8) take the held variant, a building as its stored
 // variant, anything else as its facing, and the next one is drawn.
 TEST_F(Building_Placement, objects_made_by_hand_take_the_held_variant_and_draw_the_next) {
