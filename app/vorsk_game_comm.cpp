@@ -55,6 +55,13 @@ std::string text_of(VORSK_Game& g, int id) {
   return b;
 }
 
+// The name a restoring machine plays under: its saved entry's, else the header's own.
+std::string saved_local_name(const MP_Save_Header& header) {
+  const int me = header.local_player;
+  const std::string& saved = me >= 1 && me < 10 ? header.players[std::size_t(me)].name : header.local_name;
+  return saved.empty() ? header.local_name : saved;
+}
+
 void popup_on_current(VORSK_Game& g, int id) {
   if (auto* ez = dynamic_cast<panel_ez*>(the_panel_system.get_current_panel())) ez->popup_ok_dialog_by_id(id, nullptr, 450, 100, 1);
   (void)g;
@@ -104,9 +111,7 @@ int VORSK_Game::claim_restore_session(const KVO_Comm_Session_List& sessions, int
   if (!saves->find_by_guid_text(guid_text, number, found) || !saves->read_header(header, found) || !header.valid ||
       !h->load_restore_header(found))
     return 0;
-  const int me = header.local_player;
-  const std::string& saved_name = me >= 1 && me < 10 ? header.players[std::size_t(me)].name : header.local_name;
-  h->set_my_player_name(saved_name.empty() ? header.local_name : saved_name);
+  h->set_my_player_name(saved_local_name(header));
   set_restoring_mp_save(1);
   // A save older than the session's asks the host for the session's file.
   h->set_restore_slot_claim(!(header.named && number == header.save_checksum));
@@ -285,9 +290,7 @@ void VORSK_Game::complete_lobby_restore() {
     close_window();
     return;
   }
-  const int me = header.local_player;
-  const std::string& saved_name = me >= 1 && me < 10 ? header.players[std::size_t(me)].name : header.local_name;
-  const std::string name = saved_name.empty() ? header.local_name : saved_name;
+  const std::string name = saved_local_name(header);
   if (!name.empty()) {
     if (game_info && game_info->get_profile()) game_info->rename_profile(name);
     h->set_my_player_name(name);
