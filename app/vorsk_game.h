@@ -95,6 +95,7 @@ class VORSK_Game : public basegame {
   int launch_by_address(int hosting);
   int launch_from_lobby();
   void complete_lobby_launch(bool restore);
+  void complete_lobby_restore();
   void join_launch_event(int code, int value);
   // The launch time-outs, at the start of each idle pass.
   void launch_idle_step();

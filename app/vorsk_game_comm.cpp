@@ -14,6 +14,7 @@
 #include "app/core/command_line.h"
 #include "app/core/program_info.h"
 #include "app/core/game_options_block.h"
+#include "app/core/kvo_game_info.h"
 #include "app/core/vorsk_game_settings.h"
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
@@ -52,6 +53,13 @@ std::string text_of(VORSK_Game& g, int id) {
   char b[512] = {};
   g.copy_string(id, b, sizeof b);
   return b;
+}
+
+// The name a restoring machine plays under: its saved entry's, else the header's own.
+std::string saved_local_name(const MP_Save_Header& header) {
+  const int me = header.local_player;
+  const std::string& saved = me >= 1 && me < 10 ? header.players[std::size_t(me)].name : header.local_name;
+  return saved.empty() ? header.local_name : saved;
 }
 
 void popup_on_current(VORSK_Game& g, int id) {
@@ -103,9 +111,7 @@ int VORSK_Game::claim_restore_session(const KVO_Comm_Session_List& sessions, int
   if (!saves->find_by_guid_text(guid_text, number, found) || !saves->read_header(header, found) || !header.valid ||
       !h->load_restore_header(found))
     return 0;
-  const int me = header.local_player;
-  const std::string& saved_name = me >= 1 && me < 10 ? header.players[std::size_t(me)].name : header.local_name;
-  h->set_my_player_name(saved_name.empty() ? header.local_name : saved_name);
+  h->set_my_player_name(saved_local_name(header));
   set_restoring_mp_save(1);
   // A save older than the session's asks the host for the session's file.
   h->set_restore_slot_claim(!(header.named && number == header.save_checksum));
@@ -243,8 +249,15 @@ int VORSK_Game::launch_from_lobby() {
   h->restore = !lobby_new_game;
   set_restoring_mp_save(lobby_new_game ? 0 : 1);
   set_multiplayer(1);
-  // The setup screen is built now and shown when the launch completes.
-  if (lobby_new_game && !the_panel_system.find_panel("MP Setup Screen")) front_seam::build_screen(*this, "MP Setup Screen");
+  // The setup screen is built now and shown when the launch completes; a restored game's
+  // form learns its saved game from the lobby's presets then.
+  if (!the_panel_system.find_panel("MP Setup Screen")) {
+    if (lobby_new_game) {
+      front_seam::build_screen(*this, "MP Setup Screen");
+    } else if (auto* screen = new VORSK_Screen_MP_Setup_Restore(nullptr); screen->error) {
+      delete screen;
+    }
+  }
   return 1;
 }
 
@@ -252,14 +265,50 @@ void VORSK_Game::complete_lobby_launch(bool restore) {
   if (launch_state != LAUNCH_LOBBY) return;
   launch_state = LAUNCH_NONE;
   if (restore) {
-    // Restoring a multiplayer saved game from a lobby needs the saved-game headers.
-    show_main_error(13112);
-    ui::destroy_panel("Status Screen");
+    complete_lobby_restore();
     return;
   }
   set_restoring_mp_save(0);
   set_multiplayer(1);
   if (!show_mp_setup_after_launch()) show_main_error(13112);
+}
+
+void VORSK_Game::complete_lobby_restore() {
+  KVO_Comm_Handler* h = comm_handler;
+  // A lobby that set up a new game asks for a restore all the same: the program closes, and
+  // the launch still goes as far as it can.
+  if (lobby_new_game) close_window();
+  QrnPresetData preset;
+  if (h && h->get_lobby()) h->get_lobby()->get_preset_data(&preset);
+  // The presets name the saved game; only a plain name of the multiplayer save folder.
+  const std::string file = preset.game_filename();
+  KVO_MP_Saved_Games* saves = h ? h->saved_game_list() : nullptr;
+  MP_Save_Header header;
+  if (saves) saves->rebuild_list();
+  if (!saves || file.empty() || file.find_first_of("/\\:") != std::string::npos || file.find("..") != std::string::npos ||
+      !saves->read_header(header, file) || !header.valid || !h->load_restore_header(file)) {
+    close_window();
+    return;
+  }
+  const std::string name = saved_local_name(header);
+  if (!name.empty()) {
+    if (game_info && game_info->get_profile()) game_info->rename_profile(name);
+    h->set_my_player_name(name);
+  }
+  h->set_restore_slot_claim(!header.named);
+  h->restore = true;
+  set_restoring_mp_save(1);
+  set_multiplayer(1);
+  auto* screen = dynamic_cast<VORSK_Screen_MP_Setup_Restore*>(the_panel_system.find_panel("MP Setup Screen"));
+  if (!screen) {
+    if (!show_restore_setup(file)) show_main_error(2401);
+    return;
+  }
+  screen->update_settings_controls(0);
+  screen->updateSummary();
+  the_panel_system.set_current_panel("MP Setup Screen", 0);
+  ui::destroy_panel("Status Screen");
+  if (!screen->load_save_header(file)) show_main_error(2401);
 }
 
 void VORSK_Game::launch_idle_step() {

@@ -68,7 +68,7 @@ bool decode_restore_session_name(const std::string& name, std::string* guid_text
       if (c != std::string::npos) display = name.substr(c + 1);
     }
   }
-  *guid_text = cut(guid, 39);
+  *guid_text = cut(guid, KVO_Comm_Session_List::GUID_TEXT_MAX);
   *number = int(std::strtol(cut(num, 11).c_str(), nullptr, 10));
   *display_name = cut(display, 254);
   return true;

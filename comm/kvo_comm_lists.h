@@ -44,13 +44,16 @@ class KVO_Comm_Service_List {
 class KVO_Comm_Session_List {
  public:
   static constexpr int CAPACITY = 501;
+  // The longest text a GUID prints (10 + 5 + 5 + 8 x 3 digits): a shorter field would cut
+  // the identifier, and a joiner would then never find its save of the game.
+  static constexpr std::size_t GUID_TEXT_MAX = 44;
   struct Entry {
     std::string name;         // as shown (a restore session's display name); at most 254 bytes
     std::string second_text;  // the session's password text (our service has none)
     int restore = 0;          // the name had the restore form
     int number = 0;           // the number a restore name carries
     platform::Dp_Guid application, instance;
-    std::string guid_text;  // the saved game's identifier a restore name carries (at most 39)
+    std::string guid_text;  // the saved game's identifier a restore name carries (GUID_TEXT_MAX)
     int current_players = 0, max_players = 0;
   };
   explicit KVO_Comm_Session_List(KVO_Comm_Handler* handler);

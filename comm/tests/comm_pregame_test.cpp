@@ -63,12 +63,18 @@ TEST(Comm_Lists, ServiceProviders) {
 TEST(Comm_Lists, SessionsAndTheRestoreName) {
   KVO_Comm_Session_List list(nullptr);
   EXPECT_NE(list.enumerate(true, true), DP_OK);  // no service to ask
+  // A game whose GUID prints the longest text (44 digits): a joiner looks its save up by the
+  // whole of it.
+  MP_Save_Header longest;
+  longest.guid.fill(0xFF);
+  ASSERT_EQ(longest.guid_text().size(), 44u);
   struct Case {
     std::string name;
     std::string shown, guid;
     int restore, number;
   } table[] = {
       {std::string("\x03\x02,{AB-12},3,Friday game"), "Friday game", "{AB-12}", 1, 3},
+      {std::string("\x03\x02,") + longest.guid_text() + ",1,Evening", "Evening", longest.guid_text(), 1, 1},
       {std::string("\x03\x02,g,12,name, with comma"), "name, with comma", "g", 1, 12},
       {std::string("\x03\x02,g"), "", "g", 1, 0},  // cut short: the rest stays empty
       {"Plain game", "Plain game", "", 0, 0},

@@ -13,6 +13,7 @@
 #include "app/core/kvo_game_info.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
+#include "comm/kvo_comm_lobby.h"
 #include "comm/kvo_mp_saved_games.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/stored_screens_fixture.h"
@@ -209,6 +210,69 @@ TEST_F(MP_Setup_Restore, AMenuWithoutSavedGamesOffersNoRestore) {
   show_multiplayer_page();
   EXPECT_FALSE(menu()->sub_buttons[3]->get_active());
   EXPECT_EQ(menu()->sub_buttons[2]->get_width(), menu()->sub_buttons[1]->get_width()) << "host takes its place";
+}
+
+// A lobby launch of a restored game: the lobby's presets name the saved game, and the form
+// built at the launch takes it when the launch completes. Names that are not a readable save
+// of the multiplayer folder restore nothing.
+TEST_F(MP_Setup_Restore, ALobbyLaunchRestoresTheSaveThePresetsName) {
+  MP_Save_Header temporary = evening();
+  temporary.named = 0;
+  temporary.file_name = "tempsave0.msx";
+  ASSERT_TRUE(testing_support::write_file_bytes(folder / "mpsave" / temporary.file_name, temporary.bytes()));
+  const struct {
+    const char* file;
+    bool restores;
+    const char* claim;
+  } table[] = {
+      {"Evening.msx", true, "1N"},
+      {"tempsave0.msx", true, "1Y"},  // not the named save: the host's file is wanted
+      {"Missing.msx", false, ""},
+      {"..\\mpsave\\Evening.msx", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(start_with(evening()));
+    KVO_Comm_Handler* h = game->comm_handler;
+    h->local_long_name.clear();
+    h->set_my_player_name("Lobby name");
+    KVO_Comm_Lobby* lobby = h->get_lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->preset.bytes[21] = 7;
+    std::memset(lobby->preset.bytes.data() + 23, 0, 260);
+    std::memcpy(lobby->preset.bytes.data() + 23, c.file, std::strlen(c.file));
+    lobby->preset_received = true;
+    // As the launch leaves it: connected, the form built but not shown, behind the Status
+    // Screen.
+    h->set_service_guid(platform::DPSPGUID_TCPIP);
+    ASSERT_EQ(h->open_connection(false, nullptr), platform::DP_OK);
+    ASSERT_EQ(h->host_session(platform::Dp_Guid{{5, 6, 7, 8}}, 0, false), platform::DP_OK);
+    game->launch_state = 1;
+    game->lobby_new_game = false;
+    game->set_multiplayer(1);
+    auto* form = new VORSK_Screen_MP_Setup_Restore(nullptr);
+    ASSERT_FALSE(form->error);
+    game->show_status_screen(1215, 0, 0, 0, 0);
+    game->complete_lobby_launch(true);
+    EXPECT_EQ(game->launch_state, 0);
+    EXPECT_EQ(h->restore, c.restores);
+    EXPECT_EQ(h->local_long_name, c.claim);
+    if (c.restores) {
+      EXPECT_EQ(the_panel_system.get_current_panel(), form);
+      EXPECT_EQ(the_panel_system.find_panel("Status Screen"), nullptr);
+      EXPECT_TRUE(form->header_loaded);
+      EXPECT_EQ(h->local_short_name, "Ana");
+      EXPECT_EQ(text_of(form->rows[1].name_label), "Bo");
+      EXPECT_TRUE(form->hourglasses[1]->get_active()) << "Bo is awaited";
+      EXPECT_EQ(h->session_header.save_checksum, 3);
+    } else {
+      EXPECT_FALSE(form->header_loaded);
+      EXPECT_EQ(h->local_short_name, "Lobby name");
+      EXPECT_EQ(the_panel_system.find_panel("Main Error Screen"), nullptr) << "the program closes instead";
+    }
+    game.reset();
+  }
 }
 
 }  // namespace
