@@ -4,6 +4,7 @@
 // the read game gives the bytes the first one wrote.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -165,6 +166,28 @@ TEST_F(Trigger_Game, ASavedGameFiresTheSameTriggersAtTheSameSteps) {
     ASSERT_EQ(loaded.size(), unsaved.size());
     for (size_t i = 0; i < unsaved.size(); ++i) ASSERT_EQ(loaded[i], unsaved[i]) << "step " << i;
   }
+}
+
+// A trigger without conditions that makes player 1 win fires in the first second: the game
+// is over then. Its saved game (the program test's way to a game that ends at once) is
+// written where SKARN_TRIGGER_WIN_SAVE says.
+TEST_F(Trigger_Game, AWinTriggerEndsTheGameInItsFirstSecond) {
+  auto g = game();
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  VORSK_Trigger& win = g->world.trigger_system->add_trigger();
+  effect(win, 13, {{7, 1}});
+  const char* out = std::getenv("SKARN_TRIGGER_WIN_SAVE");
+  if (out && *out) {
+    ASSERT_TRUE(g->world.save_game("win.gax", 0));
+    fs::copy_file(dir.path() / "win.gax", out, fs::copy_options::overwrite_existing);
+  }
+  g->steps(10);
+  EXPECT_FALSE(g->world.is_game_over()) << "1.0 s is not more than a second";
+  g->steps(1);
+  EXPECT_EQ(win.state, VORSK_Trigger::DONE);
+  EXPECT_EQ(g->world.get_player(1)->game_status, 1);
+  g->steps(20);
+  EXPECT_TRUE(g->world.is_game_over());
 }
 
 }  // namespace
