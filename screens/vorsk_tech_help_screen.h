@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "media/kvo_draw_area.h"
 #include "screens/tech_help_layout.h"
 #include "ui/screen_panel.h"
 
-class KVO_Draw_Area;
 class KVO_Player;
 class KVO_Shape;
 class pnl_btn;
