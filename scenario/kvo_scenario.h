@@ -1,6 +1,6 @@
-// The scenario information of a game and the game's triggers, as the world keeps them until
-// scenario files and triggers are built: the least a new game, a saved game and the step
-// need. This is the one place that stands in for them; the scenario subsystem replaces it.
+// The scenario information of a game, as the world keeps it until scenario files are built:
+// the least a new game, a saved game and the step need. This is the one place that stands in
+// for it; the scenario subsystem replaces it. The game's triggers are in the trigger system.
 //
 // Per-game state: made by each new game and load, deleted by the world's reset.
 #pragma once
@@ -8,8 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
+
+#include "scenario/vorsk_trigger_system.h"
 
 class KVO_Game_World;
 
@@ -92,41 +93,4 @@ class KVO_Scenario {
 
  private:
   static bool valid(int32_t slot) { return slot >= 0 && slot < SLOTS; }
-};
-
-// A trigger as the objectives read it: its state (0 off, 1 on, 2 done, 3 invalid), whether
-// it is listed as an objective and where, and its text (the string of the id when that is
-// not empty, else its own description).
-struct VORSK_Trigger {
-  int32_t state = 1;
-  uint8_t objective = 0;
-  int32_t objective_order = 0;
-  int32_t description_id = -1;
-  std::string description;
-};
-
-class VORSK_Trigger_System {
- public:
-  VORSK_Trigger_System() = default;
-  // From a saved game or a scenario: a count of triggers, which must be 0 here.
-  explicit VORSK_Trigger_System(int handle);
-  void update(float) {}
-  void write(int handle) const;
-
-  // Triggers are kept in memory only until scenario files carry them.
-  VORSK_Trigger& add_trigger();
-  // A state change of an objective tells the player once, until the objectives are read.
-  void set_state(VORSK_Trigger& t, int32_t state);
-  // The objectives by ascending objective order (ties in trigger order; a negative order is
-  // never listed), only those on or done. `text_of` gives a string by id.
-  void begin_objectives();
-  bool next_objective(std::string& text, bool& done, const std::function<std::string(int32_t)>& text_of);
-
-  std::deque<VORSK_Trigger> triggers;   // a trigger stays where it is while others are added
-  uint8_t notified = 0;   // objectives changed since the player last read them
-
- private:
-  int32_t objective_order_ = 0;
-  size_t objective_position_ = 0;
-  int32_t objective_next_ = 999999;
 };

@@ -13,6 +13,7 @@
 #include "media/kvo_wave_buffer.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
+#include "scenario/vorsk_trigger_system.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
@@ -568,9 +569,24 @@ void VORSK_Screen_Game::update_selected_object() {
 }
 
 void VORSK_Screen_Game::update_blink() {
-  // The objectives come with the scenario triggers; until then nothing changes them.
-  if (warning_line && warning_line->get_active()) warning_line->set_active(0);
-  if (tpnl_btn* b = game_button(15)) b->set_state_picture(0, game_pictures_2x, 0);
+  // While the objectives changed unread, the objectives button and the warning line blink.
+  auto* w = app() ? dynamic_cast<VORSK_World*>(app()->world) : nullptr;
+  tpnl_btn* b = game_button(168);
+  if (!w || !w->trigger_system || !w->trigger_system->notified) {
+    if (objectives_on && b) b->set_state_picture(0, game_pictures_2x, 8);
+    objectives_on = 0;
+    if (warning_line && warning_line->get_active()) warning_line->set_active(0);
+    return;
+  }
+  const uint32_t now = ui::host::now_ms();
+  if (last_objectives != 0 && now - last_objectives < objectives_interval) return;
+  last_objectives = now;
+  objectives_on = !objectives_on;
+  if (b) b->set_state_picture(0, game_pictures_2x, objectives_on ? 10 : 8);
+  if (!warning_line) return;
+  warning_line->set_text_by_id(3117);
+  warning_line->set_text_color(objectives_on ? 0xffffff : 0x6464ff, 0);
+  warning_line->set_active(1);
 }
 
 void VORSK_Screen_Game::set_diplomacy_blink(int flag) {

@@ -309,6 +309,7 @@ class VORSK_Screen_Game : public screen_panel {
   uint32_t diplomacy_interval = 1000, last_diplomacy = 0;
   int diplomacy_on = 0;
   uint32_t objectives_interval = 1000, last_objectives = 0;
+  int objectives_on = 0;   // the objectives button shows its lit frame
   uint32_t ambient_interval = 20000, last_ambient = 0;
   int ambient_playing = 0;
   uint32_t ambient_start = 0;

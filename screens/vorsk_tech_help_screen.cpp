@@ -7,6 +7,7 @@
 
 #include "app/core/vorsk_hotkey_table.h"
 #include "app/vorsk_game.h"
+#include "media/kvo_draw_area.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/input.h"
 #include "screens/command_area_data.h"
@@ -616,8 +617,19 @@ void VorskTechHelpScreen::draw_highlight() {
 void VorskTechHelpScreen::draw() {
   // A transparent label asks its parent for what lies behind it: that is drawn already.
   if (!layout.valid || !render_area || !active || drawing_labels) return;
-  // Only the part asked for: a child that shows through redraws what lies behind it.
-  const ui::Rect view = clip_rect;
+  // Only the part asked for: a child that shows through redraws what lies behind it. The
+  // screen's own paint covers the whole panel, or after a step only the strip it uncovered.
+  const bool own_paint = clip_rect == ui::Rect{x, y, x + width - 1, y + height - 1};
+  ui::Rect view = clip_rect;
+  if (own_paint && redraw_mode == 1 && step_distance > 0 && step_distance < width) {
+    restore_under_buttons();
+    shift_picture(step_distance, step_direction);
+    const ui::Rect strip = step_direction == 2 ? ui::Rect{x + width - step_distance, y, x + width - 1, y + height - 1}
+                                               : ui::Rect{x, y, x + step_distance - 1, y + height - 1};
+    view = {std::max(view.left, strip.left), std::max(view.top, strip.top), std::min(view.right, strip.right),
+            std::min(view.bottom, strip.bottom)};
+  }
+  if (own_paint) last_drawn = view;
   ui::area_set_clip(render_area, view);
   draw_background_art();
   auto visible = [&](const Node& n) {
@@ -648,10 +660,12 @@ void VorskTechHelpScreen::draw() {
   }
   draw_lines();
   draw_highlight();
-  // The labels are inactive and drawn only here, over the art.
+  // The labels are inactive and drawn only here, over the art. Switching one on to draw it
+  // and off again asks for no new redraw of the screen.
+  const int level = redraw_level;
   drawing_labels = true;
-  auto show = [](pnl_txt* t) {
-    if (!t) return;
+  auto show = [&view](pnl_txt* t) {
+    if (!t || !ui::rects_touch(t->get_clip_rect(), view)) return;
     t->set_active(1);
     t->draw();
     t->set_active(0);
@@ -662,8 +676,15 @@ void VorskTechHelpScreen::draw() {
   show(description);
   show(civ_label);
   drawing_labels = false;
-  // The list, the buttons and the pop-up are children the panels paint after this.
+  redraw_level = level;
+  // The list, the buttons and the pop-up are children the panels paint after this: what
+  // lies under the buttons is kept for the next step first.
   ui::area_reset_clip(render_area);
+  if (own_paint) {
+    save_under_buttons();
+    redraw_mode = step_distance = step_direction = 0;
+    redraw_level = 0;
+  }
 }
 
 // ---- scrolling ------------------------------------------------------------------------------
@@ -681,11 +702,82 @@ int VorskTechHelpScreen::scroll_step(uint32_t elapsed) {
   return int(std::min<uint32_t>(elapsed / SCROLL_STEP_MS * SCROLL_PIXELS, SCROLL_CAP));
 }
 
-void VorskTechHelpScreen::after_scroll(bool) {
+void VorskTechHelpScreen::after_scroll(bool full, int moved, int direction) {
   hover_state = 0;
-  if (popup_shown) hide_popup();
+  if (popup_shown) {
+    hide_popup();
+    full = true;
+  }
+  // Steps not drawn yet add up while they go the same way; a whole redraw still to come
+  // stays one. The labels moving with the content ask for no more than the step.
+  const bool pending_step = redraw_mode == 1 && step_direction == direction;
+  const bool whole_pending = redraw_mode == 0 && redraw_level != 0;
   place_controls();
+  if (!full && (redraw_mode == 0 ? !whole_pending : pending_step)) {
+    redraw_mode = 1;
+    step_direction = direction;
+    step_distance += moved;
+    if (step_distance >= width) full = true;
+  } else {
+    full = true;
+  }
+  if (full) {
+    redraw_mode = 0;
+    step_distance = step_direction = 0;
+  }
   set_redraw(2);
+}
+
+void VorskTechHelpScreen::save_under_buttons() {
+  pnl_btn* buttons[3] = {close_button, scroll_left, scroll_right};
+  under_saved = false;
+  if (!render_area || !render_area->system) return;
+  for (size_t i = 0; i < 3; ++i) {
+    if (!buttons[i]) return;
+    const int bw = buttons[i]->get_width(), bh = buttons[i]->get_height();
+    if (bw <= 0 || bh <= 0) return;
+    if (!under[i] || under[i]->width != bw || under[i]->height != bh) {
+      under[i] = std::make_unique<KVO_Draw_Area>(UNDER_NAMES[i], 1);
+      if (!under[i]->init(render_area->system, bw, bh, 0, 0)) {
+        under[i].reset();
+        return;
+      }
+    }
+    under_rect[i] = {buttons[i]->get_x(), buttons[i]->get_y(), buttons[i]->get_x() + bw - 1,
+                     buttons[i]->get_y() + bh - 1};
+    ui::area_copy_from(under[i].get(), render_area, under_rect[i], 0, 0, -1);
+  }
+  under_saved = true;
+}
+
+void VorskTechHelpScreen::restore_under_buttons() {
+  if (!under_saved || !render_area) return;
+  for (size_t i = 0; i < 3; ++i) {
+    const ui::Rect& r = under_rect[i];
+    ui::area_copy_from(render_area, under[i].get(), {0, 0, r.right - r.left, r.bottom - r.top}, r.left, r.top, -1);
+  }
+}
+
+void VorskTechHelpScreen::shift_picture(int d, int direction) {
+  if (!render_area || d <= 0 || d >= width) return;
+  uint8_t* pixels = render_area->lock("VorskTechHelpScreen::shift_picture");
+  if (!pixels) return;
+  const int top = std::max(0, y), bottom = std::min(render_area->height, y + height);
+  const int left = std::max(0, x), right = std::min(render_area->width, x + width);
+  uint8_t* const* rows = render_area->row_pointers();
+  // In pieces of the step's width, so no piece overwrites what a later one reads.
+  for (int row = top; row < bottom && rows; ++row) {
+    uint8_t* line = rows[row];
+    if (direction == 2) {
+      for (int a = left; a < right - d; a += d) std::memcpy(line + a, line + a + d, size_t(std::min(d, right - d - a)));
+    } else {
+      for (int b = right; b > left + d; b -= d) {
+        const int a = std::max(left + d, b - d);
+        std::memcpy(line + a, line + a - d, size_t(b - a));
+      }
+    }
+  }
+  render_area->unlock("VorskTechHelpScreen::shift_picture");
 }
 
 bool VorskTechHelpScreen::game_window_in_front() const { return ui::host::application_active(); }
@@ -707,7 +799,7 @@ void VorskTechHelpScreen::key_scroll() {
   const int step = scroll_step(elapsed);
   key_scrolling = true;
   last_key_step = now;
-  if (scroll_by(left ? step : -step) > 0) after_scroll(false);
+  if (const int moved = scroll_by(left ? step : -step)) after_scroll(false, moved, left ? 1 : 2);
 }
 
 void VorskTechHelpScreen::edge_scroll() {
@@ -731,7 +823,7 @@ void VorskTechHelpScreen::edge_scroll() {
   const int step = scroll_step(elapsed);
   edge_scrolling = true;
   last_edge_step = now;
-  if (scroll_by(dir * step) > 0) after_scroll(false);
+  if (const int moved = scroll_by(dir * step)) after_scroll(false, moved, dir > 0 ? 1 : 2);
 }
 
 // ---- hover and the pop-up ----------------------------------------------------------------------
@@ -874,7 +966,8 @@ intptr_t VorskTechHelpScreen::action(panel* from, int code, intptr_t v1, intptr_
     return 1;
   }
   if (code == 1 && (from == scroll_left || from == scroll_right)) {
-    if (scroll_by(from == scroll_left ? BUTTON_SCROLL : -BUTTON_SCROLL) > 0) after_scroll(true);
+    if (const int moved = scroll_by(from == scroll_left ? BUTTON_SCROLL : -BUTTON_SCROLL))
+      after_scroll(true, moved, from == scroll_left ? 1 : 2);
     else set_redraw(2);
     return 1;
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "media/kvo_draw_area.h"
 #include "screens/tech_help_layout.h"
 #include "ui/screen_panel.h"
 
@@ -122,6 +123,19 @@ class VorskTechHelpScreen : public screen_panel {
   bool popup_shown = false, highlight = false;
   tech_help::Node_Ref highlighted, popup_node;
 
+  // The next draw: 0 the whole panel, 1 a step (the picture moved by the step distance
+  // towards the right, direction 1, or the left, direction 2, and only the strip it
+  // uncovered drawn). The area the screen's own last paint drew.
+  int redraw_mode = 0, step_distance = 0, step_direction = 0;
+  ui::Rect last_drawn{};
+  // What lies under the close and scroll buttons, saved before they are drawn over it, so a
+  // step moves the picture without them.
+  static constexpr const char* UNDER_NAMES[3] = {"Close Button Main", "Scroll Left Button Main",
+                                                 "Scroll Right Button Main"};
+  std::array<std::unique_ptr<KVO_Draw_Area>, 3> under{};
+  std::array<ui::Rect, 3> under_rect{};
+  bool under_saved = false;
+
   pnl_btn* close_button = nullptr;
   pnl_btn* scroll_left = nullptr;
   pnl_btn* scroll_right = nullptr;
@@ -142,7 +156,12 @@ class VorskTechHelpScreen : public screen_panel {
   void draw_highlight();
   void frame_node(const tech_help::Node& n);
   void connect(const tech_help::Node& upper, const tech_help::Node& lower);
-  void after_scroll(bool full);
+  // After a scroll that moved by `moved` in the direction (1 or 2): a full redraw, or, for a
+  // key or edge step without the pop-up, a step.
+  void after_scroll(bool full, int moved, int direction);
+  void save_under_buttons();
+  void restore_under_buttons();
+  void shift_picture(int distance, int direction);
   void key_scroll();
   void edge_scroll();
   void hover();

@@ -188,7 +188,7 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   std::array<std::uint8_t, 2> time_limit_warnings{};
   std::array<std::uint8_t, 2> ruin_warnings{};
   float ruin_time_left = 5500.0f;
-  VORSK_Trigger_System* trigger_system = nullptr;   // until triggers are built, always none
+  VORSK_Trigger_System* trigger_system = nullptr;   // made by each new game and load
   std::unique_ptr<VORSK_Tech_Tree> tech_tree;
   // The prototype-276 buildings, which enter it when made and leave it when they go; the
   // world owns the list, not the buildings.

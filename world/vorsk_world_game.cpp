@@ -207,7 +207,7 @@ uint8_t VORSK_World::update() {
   step_seconds = 0;
   const uint8_t state = KVO_Game_World::update();
   if (state == 4) return state;
-  if (step_seconds > 0 && trigger_system) trigger_system->update(float(time) / 1000.0f);
+  if (step_seconds > 0 && trigger_system) trigger_system->update(step_seconds);
   if (command && command->marker_pending) {
     command->marker_pending = 0;
     KVO_Comm_Recorder* rec = the_comm_recorder;
@@ -445,7 +445,7 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     p->record_start_sample();
   }
   take_rule_files();
-  if (!trigger_system) trigger_system = new VORSK_Trigger_System();
+  if (!trigger_system) trigger_system = new VORSK_Trigger_System(this);
   refresh_indexes();
   register_gaia_passability();
   return 1;
@@ -516,7 +516,7 @@ int VORSK_World::prepare_new_map(const KVO_New_Game_Settings& settings, int32_t 
     for (int r = 0; r < 4; ++r) p->set_attribute(int16_t(r), start[r]);
     if (p->attribute(32) < 25) p->set_attribute(32, float(cap));
   }
-  if (!trigger_system) trigger_system = new VORSK_Trigger_System();
+  if (!trigger_system) trigger_system = new VORSK_Trigger_System(this);
   return ok;
 }
 
@@ -559,7 +559,7 @@ int VORSK_World::write_state(int h, int flag) {
     cs::write_u8(h, v);
   cs::write_f32(h, ruin_time_left);
   if (trigger_system) trigger_system->write(h);
-  else VORSK_Trigger_System().write(h);
+  else VORSK_Trigger_System(this).write(h);
   for (uint8_t t : teams) cs::write_u8(h, t);
   cs::write_i32(h, gs ? gs->get_reveal_map() : 0);
   cs::write_i32(h, game_object ? game_object->get_fog_of_war() : 0);
@@ -634,7 +634,8 @@ int VORSK_World::read_state(int h, int flag) {
     *v = cs::read_u8(h);
   ruin_time_left = cs::read_f32(h);
   delete trigger_system;
-  trigger_system = new VORSK_Trigger_System(h);
+  trigger_system = new VORSK_Trigger_System(h, this);
+  trigger_system->resume_at(time);
   for (uint8_t& t : teams) t = cs::read_u8(h);
   const int32_t reveal = cs::read_i32(h), fog = cs::read_i32(h), size = cs::read_i32(h), cap = cs::read_i32(h);
   const uint8_t type = cs::read_u8(h), locked = cs::read_u8(h);

@@ -48,7 +48,7 @@ int VORSK_World::load_campaign_scenario(const KVO_New_Game_Settings& settings) {
 int VORSK_World::write_scenario(int h, const char* name) {
   if (!KVO_Game_World::write_scenario(h, name)) return 0;
   if (trigger_system) trigger_system->write(h);
-  else VORSK_Trigger_System().write(h);
+  else VORSK_Trigger_System(this).write(h);
   write_embedded_rule_files(h);
   return stream_write_failed ? 0 : 1;
 }
@@ -57,7 +57,7 @@ int VORSK_World::read_scenario(int h, const KVO_New_Game_Settings& settings, con
   int ok = KVO_Game_World::read_scenario(h, settings, version, flag);
   if (ok && !flag) {
     delete trigger_system;
-    trigger_system = new VORSK_Trigger_System(h);
+    trigger_system = new VORSK_Trigger_System(h, this);
     const std::string v = version ? version : "";
     const bool old = v == "1.14" || v == "1.15" || v == "1.16" || v == "1.17";
     if (stream_read_failed || (!old && !read_embedded_rule_files(h))) ok = 0;

@@ -22,6 +22,7 @@
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/objective_dialog.h"
+#include "screens/tpnl_btn.h"
 #include "screens/tests/game_dialogs_fixture.h"
 #include "screens/tests/game_screen_fixture.h"
 #include "screens/vorsk_screen_game.h"
@@ -118,6 +119,54 @@ TEST_F(Game_Dialogs_Test, TheGamesScenarioGivesTheTabsAndItsTriggersTheObjective
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(lines(d->text), (std::vector<std::string>{" ", "Hold the ford."}));
   close_objectives();
+}
+
+// Changed objectives make the objectives button and the warning line blink once a second
+// until the objectives are read.
+TEST_F(Game_Dialogs_Test, ChangedObjectivesBlinkTheButtonUntilRead) {
+  ObjectiveDialog::texts_source() = saved_source;
+  delete world->trigger_system;
+  world->trigger_system = new VORSK_Trigger_System(world.get());
+  VORSK_Trigger& goal = world->trigger_system->add_trigger();
+  goal.objective = 1;
+  goal.description = "Take the hill.";
+  tpnl_btn* button = screen->game_button(168);
+  ASSERT_NE(button, nullptr);
+  pnl_txt* warning = screen->warning_line;
+  ASSERT_NE(warning, nullptr);
+  auto frame = [&] { return button->state_frames[0]; };
+  screen->update_blink();
+  EXPECT_EQ(frame(), 8);
+  EXPECT_FALSE(warning->get_active());
+
+  goal.set_state(VORSK_Trigger::DONE);
+  ASSERT_EQ(world->trigger_system->notified, 1);
+  struct Step {
+    uint32_t after_ms;
+    int16_t frame;
+    ui::Rgb colour;
+  };
+  // The first blink comes at once; then at most one change per 1000 ms.
+  const Step steps[] = {{0, 10, 0xffffff}, {999, 10, 0xffffff}, {1, 8, 0x6464ff}, {400, 8, 0x6464ff}, {600, 10, 0xffffff}};
+  for (const Step& st : steps) {
+    platform::advance_manual_time(st.after_ms);
+    screen->update_blink();
+    EXPECT_EQ(frame(), st.frame) << "after " << st.after_ms << " ms";
+    EXPECT_EQ(button->state_pictures[0], screen->game_pictures_2x);
+    EXPECT_TRUE(warning->get_active());
+    EXPECT_EQ(std::string(warning->get_line_text(0)), text(3117));
+    EXPECT_EQ(warning->text_colour, st.colour);
+  }
+  // Reading the objectives clears the flag: the button and the line go back.
+  ObjectiveDialog* d = open_objectives();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(world->trigger_system->notified, 0);
+  close_objectives();
+  platform::advance_manual_time(1000);
+  screen->update_blink();
+  EXPECT_EQ(frame(), 8);
+  EXPECT_FALSE(warning->get_active());
+  EXPECT_EQ(screen->game_button(15)->state_frames[0], 0) << "the menu button keeps its picture";
 }
 
 TEST_F(Game_Dialogs_Test, TabsWithoutTextsAreHidden) {

@@ -10,6 +10,7 @@
 
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
+#include "media/kvo_draw_area.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/scripted_input.h"
@@ -530,6 +531,116 @@ TEST_F(Tech_Tree_Screen, ThePopUpSitsBesideThePictureWithinTheView) {
   s->hide_popup();
   EXPECT_FALSE(s->show_popup(s->get_x() + 2, s->get_y() + 2));
   EXPECT_FALSE(s->popup_shown);
+}
+
+// The pixels of a rectangle of a draw area, row by row.
+std::vector<uint8_t> grab(KVO_Draw_Area* a, const ui::Rect& r) {
+  std::vector<uint8_t> out;
+  if (!a->lock("test grab")) return out;
+  for (int row = r.top; row <= r.bottom; ++row)
+    out.insert(out.end(), a->row_pointers()[row] + r.left, a->row_pointers()[row] + r.right + 1);
+  a->unlock("test grab");
+  return out;
+}
+void paint(KVO_Draw_Area* a, const ui::Rect& r, uint8_t colour) {
+  if (!a->lock("test paint")) return;
+  for (int row = r.top; row <= r.bottom; ++row) std::fill(a->row_pointers()[row] + r.left, a->row_pointers()[row] + r.right + 1, colour);
+  a->unlock("test paint");
+}
+
+// A key step moves what is drawn and draws only the strip it uncovered: a mark made on the
+// picture moves with it, and all else is what a whole redraw at the new place gives, the
+// buttons drawn over the picture included (what lies under them is put back before the
+// picture moves). The screen is painted as the window asks, steps made by the game's idle
+// work, as when it is shown.
+TEST_F(Tech_Tree_Screen, AKeyStepMovesThePictureAndDrawsOnlyTheUncoveredStrip) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  ASSERT_GT(s->layout.width - s->view_width, VorskTechHelpScreen::SCROLL_CAP);
+  KVO_Draw_Area* area = s->render_area;
+  ASSERT_NE(area, nullptr);
+  const int X = s->get_x(), Y = s->get_y(), W = s->get_width(), H = s->get_height();
+  const ui::Rect whole{X, Y, X + W - 1, Y + H - 1};
+  platform::script_mouse_move(X + 400, Y + 300);
+  take_input();
+  s->set_redraw(2);
+  s->handle_idle();
+  ASSERT_EQ(s->last_drawn, whole);
+  const ui::Rect mark{X + 700, Y + 300, X + 709, Y + 309};
+  take_input();
+  paint(area, mark, 3);
+  platform::advance_manual_time(270);
+  platform::script_key(platform::VK_RIGHT, true);
+  take_input();
+  const int d = VorskTechHelpScreen::SCROLL_CAP;
+  ASSERT_EQ(s->scroll_x, -d);
+  EXPECT_EQ(s->last_drawn, (ui::Rect{X + W - d, Y, X + W - 1, Y + H - 1})) << "only the uncovered strip";
+  EXPECT_EQ(s->redraw_mode, 0);
+  const ui::Rect moved{mark.left - d, mark.top, mark.right - d, mark.bottom};
+  for (uint8_t v : grab(area, moved)) ASSERT_EQ(v, 3) << "the mark moved with the picture";
+  const std::vector<uint8_t> stepped = grab(area, whole);
+  platform::script_key(platform::VK_RIGHT, false);
+  take_input();
+  s->set_redraw(2);
+  take_input();
+  ASSERT_EQ(s->scroll_x, -d);
+  EXPECT_EQ(s->last_drawn, whole);
+  const std::vector<uint8_t> redrawn = grab(area, whole);
+  ASSERT_EQ(stepped.size(), redrawn.size());
+  int differing = 0, outside_mark = 0;
+  for (int row = 0; row < H; ++row)
+    for (int col = 0; col < W; ++col) {
+      const size_t i = size_t(row) * size_t(W) + size_t(col);
+      if (stepped[i] == redrawn[i]) continue;
+      ++differing;
+      const int px = X + col, py = Y + row;
+      if (px < moved.left || px > moved.right || py < moved.top || py > moved.bottom) ++outside_mark;
+    }
+  EXPECT_GT(differing, 0) << "the mark is no part of the picture";
+  EXPECT_EQ(outside_mark, 0) << "a step gives the picture a whole redraw gives";
+}
+
+// A step with the pop-up shown hides it and redraws the whole screen, as does a step while a
+// whole redraw is still to come.
+TEST_F(Tech_Tree_Screen, AStepWithThePopUpOrAPendingRedrawIsAWholeRedraw) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  const ui::Rect whole{s->get_x(), s->get_y(), s->get_x() + s->get_width() - 1, s->get_y() + s->get_height() - 1};
+  platform::script_mouse_move(s->get_x() + 400, s->get_y() + 300);
+  take_input();
+  const Node* barracks = s->layout.node(s->layout.find_node(12, KIND_BUILDING));
+  ASSERT_NE(barracks, nullptr);
+  ASSERT_TRUE(s->show_popup(s->to_screen_x(barracks->x) + 10, s->to_screen_y(barracks->y) + 10));
+  take_input();
+  ASSERT_TRUE(s->popup_shown);
+  // Steps come from the idle work, paints as the window asks.
+  auto step = [&] {
+    s->handle_idle();
+    take_input();
+  };
+  platform::advance_manual_time(100);
+  platform::script_key(platform::VK_RIGHT, true);
+  take_input();
+  step();
+  EXPECT_FALSE(s->popup_shown);
+  EXPECT_EQ(s->scroll_x, -96);
+  EXPECT_EQ(s->last_drawn, whole);
+
+  platform::advance_manual_time(27);
+  step();
+  EXPECT_EQ(s->scroll_x, -128);
+  EXPECT_EQ(s->last_drawn, (ui::Rect{whole.right - 31, whole.top, whole.right, whole.bottom})) << "a plain step";
+  s->set_redraw(2);
+  platform::advance_manual_time(27);
+  step();
+  EXPECT_EQ(s->scroll_x, -160);
+  EXPECT_EQ(s->last_drawn, whole) << "a whole redraw was still to come";
+  platform::script_key(platform::VK_RIGHT, false);
+  take_input();
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+// Triggers in a real game of the default world: they fire at the expected seconds and act on
+// the world, and a game saved and read back fires the same triggers at the same steps as the
+// game that went on unsaved, at a save inside a second and at one on a whole second. Saving
+// the read game gives the bytes the first one wrote.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/core/chat_log.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "scenario/vorsk_trigger_system.h"
+#include "testing/default_game.h"
+#include "testing/temp_dir.h"
+#include "testing/zlib_oracle.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> inflated(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  const std::vector<uint8_t> b(std::istreambuf_iterator<char>(in), {});
+  return testing_support::zlib_inflate_raw(b.data(), b.size());
+}
+
+// What a step shows of the triggers and of what they did.
+struct Snapshot {
+  std::vector<std::pair<int32_t, int32_t>> triggers;   // state, seconds on
+  uint8_t notified;
+  int32_t target_alive;
+  uint32_t time, random;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(VORSK_World& w, int32_t target) {
+  Snapshot s{};
+  for (const VORSK_Trigger& t : w.trigger_system->triggers) s.triggers.emplace_back(t.state, t.seconds_on);
+  s.notified = w.trigger_system->notified;
+  KVO_Static_Object* o = w.get_object(target);
+  s.target_alive = o && o->state == 2;
+  s.time = w.time;
+  s.random = uint32_t(w.random_value);
+  return s;
+}
+
+void effect(VORSK_Trigger& t, int32_t type, std::initializer_list<std::pair<int32_t, int32_t>> fields) {
+  VORSK_Trigger_Effect& e = t.add_effect();
+  e.set_type(type);
+  for (auto [f, v] : fields) EXPECT_TRUE(e.set_field(f, v)) << "effect " << type << " field " << f;
+}
+void condition(VORSK_Trigger& t, int32_t type, std::initializer_list<std::pair<int32_t, int32_t>> fields) {
+  VORSK_Trigger_Condition& c = t.add_condition();
+  c.set_type(type);
+  for (auto [f, v] : fields) EXPECT_TRUE(c.set_field(f, v)) << "condition " << type << " field " << f;
+}
+
+class Trigger_Game : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+  }
+  std::unique_ptr<testing_support::Default_Game> game() {
+    // The game objects own the chat log: the first to go deletes it.
+    if (!the_chat_log) the_chat_log = new chat_log(platform::Window{});
+    auto g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    EXPECT_TRUE(g->loaded);
+    return g;
+  }
+  // 0: after 3 s, switches 2 on. 1: looping, every 2 s switches 3 on. 2 (off, an objective):
+  // 4 s after it is on, kills player 2's objects of the target's prototype. 3 (off): fires
+  // as soon as it is on. 4: once the target is gone, switches 1 off.
+  void add_triggers(VORSK_World& w) {
+    KVO_Player* p2 = w.get_player(2);
+    ASSERT_TRUE(p2 && p2->objects && p2->objects->get_count() > 0);
+    KVO_Static_Object* victim = p2->objects->at(0);
+    target = victim->id;
+    VORSK_Trigger_System& s = *w.trigger_system;
+    VORSK_Trigger& t0 = s.add_trigger();
+    condition(t0, 10, {{7, 3}});
+    effect(t0, 8, {{13, 2}});
+    VORSK_Trigger& t1 = s.add_trigger();
+    t1.looping = 1;
+    condition(t1, 10, {{7, 2}});
+    effect(t1, 8, {{13, 3}});
+    VORSK_Trigger& t2 = s.add_trigger();
+    t2.state = VORSK_Trigger::OFF;
+    t2.objective = 1;
+    t2.description = "Clear the field";
+    condition(t2, 10, {{7, 4}});
+    effect(t2, 15, {{6, victim->master->id}, {7, 2}});
+    VORSK_Trigger& t3 = s.add_trigger();
+    t3.state = VORSK_Trigger::OFF;
+    effect(t3, 2, {{7, 1}, {9, 4}});
+    VORSK_Trigger& t4 = s.add_trigger();
+    condition(t4, 6, {{2, target}});
+    effect(t4, 9, {{13, 1}});
+  }
+  std::vector<Snapshot> play(testing_support::Default_Game& g, int n) {
+    std::vector<Snapshot> out;
+    for (int i = 0; i < n; ++i) {
+      g.steps(1);
+      out.push_back(snapshot(g.world, target));
+    }
+    return out;
+  }
+  testing_support::Temp_Dir dir;
+  int32_t target = -1;
+};
+
+TEST_F(Trigger_Game, TriggersFireOnTheirSecondsAndActOnTheWorld) {
+  auto g = game();
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  ASSERT_NE(g->world.trigger_system, nullptr);
+  add_triggers(g->world);
+  const uint32_t start = g->world.time;
+  const std::vector<Snapshot> run = play(*g, 120);
+  // Seconds are handed over once more than one has gathered: at 1.1 s, 2.1 s and so on.
+  auto first_step = [&](auto&& pred) {
+    for (size_t i = 0; i < run.size(); ++i)
+      if (pred(run[i])) return int64_t(run[i].time - start);
+    return int64_t(-1);
+  };
+  EXPECT_EQ(first_step([](const Snapshot& s) { return s.triggers[0].first == VORSK_Trigger::DONE; }), 3100);
+  EXPECT_EQ(first_step([](const Snapshot& s) { return s.triggers[2].first == VORSK_Trigger::ON; }), 3100);
+  EXPECT_EQ(first_step([](const Snapshot& s) { return s.triggers[3].first == VORSK_Trigger::DONE; }), 2100);
+  // Switched on at 3.1 s by an earlier trigger, it is handed that same second: on for 4 s at
+  // 6.1 s, when the target's kind dies.
+  EXPECT_EQ(first_step([](const Snapshot& s) { return s.target_alive == 0; }), 6100);
+  EXPECT_EQ(first_step([](const Snapshot& s) { return s.triggers[2].first == VORSK_Trigger::DONE; }), 6100);
+  EXPECT_EQ(first_step([](const Snapshot& s) { return s.notified == 1; }), 3100) << "the objective went on";
+  KVO_Player* p1 = g->world.get_player(1);
+  auto* v1 = dynamic_cast<VORSK_Player*>(p1);
+  ASSERT_NE(v1, nullptr);
+  EXPECT_EQ(v1->research_state_of(4), 3) << "trigger 3 completed research 4";
+  // Trigger 4 stops the loop once the target is removed from the world; until then trigger 1
+  // switched trigger 3 on every 2 s.
+  EXPECT_EQ(run.back().triggers[1].first, VORSK_Trigger::OFF);
+}
+
+TEST_F(Trigger_Game, ASavedGameFiresTheSameTriggersAtTheSameSteps) {
+  for (int save_at : {13, 20, 31}) {
+    SCOPED_TRACE("saved after " + std::to_string(save_at) + " steps");
+    auto g = game();
+    ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+    add_triggers(g->world);
+    g->steps(save_at);
+    ASSERT_TRUE(g->world.save_game("a.gax", 0));
+    // A second save in a row draws the next value of the generator the first one seeded.
+    ASSERT_TRUE(g->world.save_game("b.gax", 0));
+    auto r = game();
+    platform::set_manual_time(g->world.last_real_time);
+    ASSERT_TRUE(r->world.load_game("a.gax", 0));
+    ASSERT_NE(r->world.trigger_system, nullptr);
+    EXPECT_EQ(r->world.trigger_system->get_trigger_count(), 5);
+    ASSERT_TRUE(r->world.save_game("c.gax", 0));
+    EXPECT_EQ(inflated(dir.path() / "c.gax"), inflated(dir.path() / "b.gax"));
+    const std::vector<Snapshot> unsaved = play(*g, 90);
+    const std::vector<Snapshot> loaded = play(*r, 90);
+    ASSERT_EQ(loaded.size(), unsaved.size());
+    for (size_t i = 0; i < unsaved.size(); ++i) ASSERT_EQ(loaded[i], unsaved[i]) << "step " << i;
+  }
+}
+
+// A trigger without conditions that makes player 1 win fires in the first second: the game
+// is over then. Its saved game (the program test's way to a game that ends at once) is
+// written where SKARN_TRIGGER_WIN_SAVE says.
+TEST_F(Trigger_Game, AWinTriggerEndsTheGameInItsFirstSecond) {
+  auto g = game();
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  VORSK_Trigger& win = g->world.trigger_system->add_trigger();
+  effect(win, 13, {{7, 1}});
+  const char* out = std::getenv("SKARN_TRIGGER_WIN_SAVE");
+  if (out && *out) {
+    ASSERT_TRUE(g->world.save_game("win.gax", 0));
+    fs::copy_file(dir.path() / "win.gax", out, fs::copy_options::overwrite_existing);
+  }
+  g->steps(10);
+  EXPECT_FALSE(g->world.is_game_over()) << "1.0 s is not more than a second";
+  g->steps(1);
+  EXPECT_EQ(win.state, VORSK_Trigger::DONE);
+  EXPECT_EQ(g->world.get_player(1)->game_status, 1);
+  g->steps(20);
+  EXPECT_TRUE(g->world.is_game_over());
+}
+
+}  // namespace

@@ -1,0 +1,783 @@
+// The trigger system (see the header): the field-use tables, the records' file form by
+// version, the once-a-second update, and what the conditions test and the effects do.
+#include "scenario/vorsk_trigger_system.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <initializer_list>
+
+#include "app/basegame.h"
+#include "app/core/chat_log.h"
+#include "app/core/compressed_stream.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_research.h"
+
+using cs = compressed_stream;
+
+namespace {
+
+// ---- the field-use tables -----------------------------------------------------------------------
+
+struct Uses {
+  int32_t type;
+  std::initializer_list<int32_t> required, optional;
+};
+
+template <int32_t Types, int32_t Fields>
+struct Use_Table {
+  std::array<std::array<uint8_t, Fields>, Types> rows{};
+  Use_Table(std::initializer_list<Uses> list) {
+    for (const Uses& u : list) {
+      for (int32_t f : u.required) rows[size_t(u.type)][size_t(f)] = FIELD_REQUIRED;
+      for (int32_t f : u.optional) rows[size_t(u.type)][size_t(f)] = FIELD_OPTIONAL;
+    }
+  }
+  uint8_t at(int32_t type, int32_t field) const {
+    if (type < 0 || type >= Types || field < 0 || field >= Fields) return FIELD_UNUSED;
+    return rows[size_t(type)][size_t(field)];
+  }
+};
+
+const Use_Table<VORSK_Trigger_Condition::TYPES, VORSK_Trigger_Condition::FIELDS>& condition_uses() {
+  static const Use_Table<VORSK_Trigger_Condition::TYPES, VORSK_Trigger_Condition::FIELDS> table{
+      {1, {2, 9, 10, 11, 12}, {}},       {2, {2, 3}, {}},
+      {3, {0, 5}, {4, 13, 14}},          {4, {0, 5}, {4, 13, 14}},
+      {5, {0, 5, 9, 10, 11, 12}, {4, 13, 14}},
+      {6, {2}, {}},                      {7, {2, 5}, {}},
+      {8, {0, 1, 5}, {}},                {9, {5, 6}, {}},
+      {10, {7}, {}},                     {11, {2}, {}},
+      {12, {15}, {}},                    {13, {5}, {}},
+      {14, {2}, {3, 4, 13, 14}},         {15, {2}, {}},
+      {16, {2}, {}},                     {17, {5, 6}, {}},
+      {18, {0, 2}, {}},                  {19, {0}, {}},
+      {20, {0, 5}, {4, 13, 14}},         {21, {0, 5, 9, 10, 11, 12}, {4, 13}},
+      {22, {0, 5, 9, 10, 11, 12}, {4, 13, 14}},
+      {23, {5}, {}},
+  };
+  return table;
+}
+
+const Use_Table<VORSK_Trigger_Effect::TYPES, VORSK_Trigger_Effect::FIELDS>& effect_uses() {
+  // The object filters: the list, the prototype, the source player and the area with class
+  // and kind byte.
+#define FILTERS 4, 6, 7, 16, 17, 18, 19, 20, 21
+  static const Use_Table<VORSK_Trigger_Effect::TYPES, VORSK_Trigger_Effect::FIELDS> table{
+      {1, {3, 7, 8}, {}},
+      {2, {7, 9}, {}},
+      {3, {7}, {10, 11}},
+      {4, {7, 11}, {}},
+      {5, {1, 2, 7, 8}, {}},
+      {6, {4}, {}},
+      {7, {4}, {}},
+      {8, {13}, {}},
+      {9, {13}, {}},
+      {10, {0, 7}, {}},
+      {11, {6, 7, 14, 15}, {}},
+      {12, {}, {4, 5, 6, 7, 14, 15, 16, 17, 18, 19, 20, 21}},
+      {13, {7}, {}},
+      {14, {}, {FILTERS}},
+      {15, {}, {FILTERS}},
+      {16, {7, 14, 15}, {}},
+      {17, {14, 15}, {FILTERS}},
+      {18, {8}, {FILTERS}},
+      {19, {}, {4, 14, 15}},
+      {20, {12}, {10, 11, 22}},
+      {21, {}, {22}},
+      {22, {}, {FILTERS}},
+      {24, {}, {1, FILTERS}},
+      {25, {6, 7, 14, 15}, {}},
+      {26, {4, 10}, {}},
+      {27, {1}, {FILTERS}},
+      {28, {1}, {FILTERS}},
+      {29, {}, {FILTERS}},
+      {30, {7, 14, 15}, {}},
+      {32, {7, 9}, {}},
+      {33, {7, 9}, {}},
+      {34, {6, 7}, {}},
+      {35, {6, 7}, {}},
+      {36, {7}, {4, 6, 16, 17, 18, 19, 20, 21}},
+  };
+#undef FILTERS
+  return table;
+}
+
+// ---- the file form --------------------------------------------------------------------------------
+
+constexpr int32_t MAX_TRIGGERS = 1 << 16, MAX_RECORDS = 1 << 16, MAX_FIELDS = 1024, MAX_TEXT = 1 << 16,
+                  MAX_OBJECTS = 1 << 16;
+
+void fail() { stream_read_failed = 1; }
+
+double read_f64(int h) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= uint64_t(cs::read_u8(h)) << (8 * i);
+  return std::bit_cast<double>(bits);
+}
+void write_f64(int h, double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  for (int i = 0; i < 8; ++i) cs::write_u8(h, uint8_t(bits >> (8 * i)));
+}
+
+// A count read from the stream, refused outside 0..limit.
+int32_t read_count(int h, int32_t limit) {
+  const int32_t n = cs::read_i32(h);
+  if (n < 0 || n > limit || stream_read_failed) {
+    fail();
+    return 0;
+  }
+  return n;
+}
+
+// A text: its length including the terminating zero (0 for none), then the bytes.
+std::string read_text(int h) {
+  const int32_t n = read_count(h, MAX_TEXT);
+  if (n == 0) return {};
+  std::string s(size_t(n), '\0');
+  cs::read(h, s.data(), uint32_t(n));
+  s.resize(std::min(s.find('\0'), s.size()));
+  return s;
+}
+void write_text(int h, const std::string& s) {
+  if (s.empty()) {
+    cs::write_i32(h, 0);
+    return;
+  }
+  const std::string cut = s.substr(0, MAX_TEXT - 1);
+  cs::write_i32(h, int32_t(cut.size() + 1));
+  cs::write(h, cut.c_str(), uint32_t(cut.size() + 1));
+}
+
+// A display order: count entries, each an index below count, every index once; before the
+// version that stores it, the identity.
+std::vector<int32_t> read_order(int h, size_t count, bool stored) {
+  std::vector<int32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = stored ? cs::read_i32(h) : int32_t(i);
+  std::vector<uint8_t> seen(count, 0);
+  for (int32_t v : order) {
+    if (v < 0 || size_t(v) >= count || seen[size_t(v)]) {
+      fail();
+      return std::vector<int32_t>(count, 0);
+    }
+    seen[size_t(v)] = 1;
+  }
+  return order;
+}
+void write_order(int h, const std::vector<int32_t>& order) {
+  for (int32_t v : order) cs::write_i32(h, v);
+}
+
+// n stored fields; the first `into.size()` kept, later ones -1.
+template <size_t N>
+void read_fields(int h, std::array<int32_t, N>& into, int32_t n) {
+  into.fill(-1);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t v = cs::read_i32(h);
+    if (size_t(i) < N) into[size_t(i)] = v;
+  }
+}
+
+void read_condition(int h, double version, VORSK_Trigger_Condition& c) {
+  c.type = cs::read_i32(h);
+  const int32_t n = version > 1.0 ? read_count(h, MAX_FIELDS) : 13;
+  read_fields(h, c.fields, n);
+}
+
+void read_effect(int h, double version, VORSK_Trigger_Effect& e, KVO_Game_World* world) {
+  e.type = cs::read_i32(h);
+  const int32_t n = version > 1.0 ? read_count(h, MAX_FIELDS) : 16;
+  read_fields(h, e.fields, n);
+  e.message = read_text(h);
+  e.sound = read_text(h);
+  if (version > 1.1) {
+    if (e.fields[4] > MAX_OBJECTS) return fail();
+    for (int32_t i = 0; i < e.fields[4] && !stream_read_failed; ++i) e.objects.push_back(cs::read_i32(h));
+  } else {
+    // Field 4 held one object id, which becomes the only entry of the list.
+    const int32_t id = e.fields[4];
+    e.fields[4] = -1;
+    if (id >= 0) e.add_object(id, world);
+  }
+}
+
+void read_trigger(int h, double version, VORSK_Trigger& t, KVO_Game_World* world) {
+  t.state = cs::read_i32(h);
+  t.looping = cs::read_u8(h);
+  t.description_id = cs::read_i32(h);
+  t.objective = cs::read_u8(h);
+  t.objective_order = cs::read_i32(h);
+  if (version >= 1.6) t.seconds_on = cs::read_i32(h);
+  t.description = read_text(h);
+  t.name = read_text(h);
+  const int32_t effects = read_count(h, MAX_RECORDS);
+  for (int32_t i = 0; i < effects && !stream_read_failed; ++i) {
+    VORSK_Trigger_Effect& e = t.effects.emplace_back();
+    e.index = i;
+    read_effect(h, version, e, world);
+  }
+  if (stream_read_failed) return;
+  t.effect_order = read_order(h, t.effects.size(), version >= 1.3);
+  const int32_t conditions = read_count(h, MAX_RECORDS);
+  for (int32_t i = 0; i < conditions && !stream_read_failed; ++i) {
+    VORSK_Trigger_Condition& c = t.conditions.emplace_back();
+    c.index = i;
+    read_condition(h, version, c);
+  }
+  if (stream_read_failed) return;
+  t.condition_order = read_order(h, t.conditions.size(), version >= 1.3);
+}
+
+// ---- helpers of the conditions and effects -----------------------------------------------------
+
+bool in_area(const KVO_Static_Object& o, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const KVO_Static_Object& at = o.container ? *o.container : o;
+  const int32_t x = int32_t(at.x), y = int32_t(at.y);
+  return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+}
+
+// The player's objects in both of its lists matching the prototype, else the class, else the
+// kind byte, in the state, inside the area when x0 is set.
+std::vector<KVO_Static_Object*> matching(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind,
+                                         int32_t state, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                         int test = 0) {
+  std::vector<KVO_Static_Object*> out;
+  for (const KVO_Object_List* list : {p.objects.get(), p.sleeping_objects.get()}) {
+    if (!list) continue;
+    std::vector<KVO_Static_Object*> found(size_t(list->get_count()));
+    const int32_t n =
+        list->find_objects(prototype, cls, state, x0, y0, x1, y1, kind, found.data(), test);
+    out.insert(out.end(), found.begin(), found.begin() + n);
+  }
+  return out;
+}
+
+VORSK_Player* research_player(KVO_Player* p) {
+  auto* v = dynamic_cast<VORSK_Player*>(p);
+  return v && v->research_state ? v : nullptr;
+}
+
+std::string string_of(KVO_Game_World* w, int32_t id) {
+  if (!w || !w->game_object || id < 0) return {};
+  const char* s = w->game_object->get_string(int(id));
+  return s ? std::string(s) : std::string();
+}
+
+bool is_local(KVO_Game_World* w, const KVO_Player* p) {
+  return w && w->game_object && p && w->game_object->get_player() == p;
+}
+
+}  // namespace
+
+// ---- conditions ---------------------------------------------------------------------------------
+
+uint8_t VORSK_Trigger_Condition::use(int32_t type, int32_t field) { return condition_uses().at(type, field); }
+
+void VORSK_Trigger_Condition::reset() {
+  type = 0;
+  fields.fill(-1);
+}
+
+void VORSK_Trigger_Condition::set_type(int32_t t) { type = t; }
+
+bool VORSK_Trigger_Condition::set_field(int32_t field, int32_t value) {
+  if (!use(type, field)) return false;
+  fields[size_t(field)] = value;
+  return true;
+}
+
+bool VORSK_Trigger_Condition::get_field(int32_t field, int32_t& value) const {
+  if (!use(type, field)) return false;
+  value = fields[size_t(field)];
+  return true;
+}
+
+bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& object, KVO_Static_Object*& second,
+                                       KVO_Player*& player) {
+  object = second = nullptr;
+  player = nullptr;
+  if (type <= 0 || type >= TYPES) return false;
+  for (int32_t f = 0; f < FIELDS; ++f) {
+    int32_t& v = fields[size_t(f)];
+    const uint8_t u = use(type, f);
+    if (!u) v = -1;
+    if (v == -1) {
+      if (u == FIELD_REQUIRED) return false;
+      continue;
+    }
+    if (!w) continue;
+    switch (f) {
+      case 2:
+      case 3: {
+        KVO_Static_Object* o = w->get_object(v);
+        if (!o && !(type == 6 && f == 2)) return false;
+        (f == 2 ? object : second) = o;
+        break;
+      }
+      case 5:
+        if (v < 0 || v >= int32_t(w->players.size())) return false;
+        player = w->get_player(v);
+        if (!player) return false;
+        break;
+      case 9:
+      case 11:
+        if (v >= w->map_width()) return false;
+        break;
+      case 10:
+      case 12:
+        if (v >= w->map_height()) return false;
+        break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w) {
+  KVO_Static_Object *object = nullptr, *second = nullptr;
+  KVO_Player* player = nullptr;
+  if (!validate(w, object, second, player)) return INVALID;
+  const int32_t amount = fields[0];
+  const auto count = [&](int32_t state, bool area, int test = 0) {
+    if (!player) return int32_t(0);
+    return int32_t(matching(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
+                            fields[11], fields[12], test)
+                       .size());
+  };
+  const auto at_least = [&](int32_t n) {
+    if (amount < 0) return false;
+    return amount == 0 ? n == 0 : n >= amount;
+  };
+  bool result = false;
+  switch (type) {
+    case 1: result = object && in_area(*object, fields[9], fields[10], fields[11], fields[12]); break;
+    case 2:
+      if (object && second && object->master && second->master) {
+        const int32_t r = int32_t(object->master->x_radius + second->master->x_radius) + 2;
+        const int32_t dx = int32_t(object->x - second->x), dy = int32_t(object->y - second->y);
+        result = std::abs(dx) <= r && std::abs(dy) <= r;
+      }
+      break;
+    case 3: result = at_least(count(2, false)); break;
+    case 4: result = amount >= 0 && count(2, false) <= amount; break;
+    case 5: result = at_least(count(2, true)); break;
+    case 6: result = object == nullptr; break;
+    case 7: result = object && player && object->owner == player; break;
+    case 8: result = player && player->attribute(fields[1]) >= float(amount); break;
+    case 9:
+    case 17: {
+      const VORSK_Player* p = research_player(player);
+      result = p && p->research_state_of(fields[6]) == (type == 9 ? 3 : 2);
+      break;
+    }
+    case 10: result = seconds_on >= fields[7]; break;
+    case 13: result = player && player->game_status == 2; break;
+    case 18: result = object && object->get_contained_count() >= amount; break;
+    case 19: result = w && w->game_object && w->game_object->get_difficulty() >= amount; break;
+    case 20: result = amount >= 0 && count(0, false) <= amount; break;
+    case 22: result = at_least(count(2, true, 1)); break;
+    // Selections, rule-script signals, action targets, the main view and the in-game panel
+    // are not reached from here yet: those conditions never hold.
+    default: result = false; break;
+  }
+  return result ? TRUE : FALSE;
+}
+
+// ---- effects ------------------------------------------------------------------------------------
+
+uint8_t VORSK_Trigger_Effect::use(int32_t type, int32_t field) { return effect_uses().at(type, field); }
+
+void VORSK_Trigger_Effect::reset() {
+  type = 0;
+  fields.fill(-1);
+  objects.clear();
+  message.clear();
+  sound.clear();
+}
+
+void VORSK_Trigger_Effect::set_type(int32_t t) { type = t; }
+
+bool VORSK_Trigger_Effect::set_field(int32_t field, int32_t value) {
+  if (!use(type, field)) return false;
+  if (field == 4 || field == 10 || field == 11 || (field >= 14 && field <= 19)) return false;
+  fields[size_t(field)] = value;
+  return true;
+}
+
+bool VORSK_Trigger_Effect::get_field(int32_t field, int32_t& value) const {
+  if (!use(type, field)) return false;
+  value = fields[size_t(field)];
+  return true;
+}
+
+bool VORSK_Trigger_Effect::set_location(int32_t x, int32_t y) {
+  if (!use(type, 14)) return false;
+  fields[14] = x;
+  fields[15] = y;
+  return true;
+}
+
+bool VORSK_Trigger_Effect::set_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!use(type, 16)) return false;
+  fields[16] = x1;
+  fields[17] = y1;
+  fields[18] = x2;
+  fields[19] = y2;
+  return true;
+}
+
+bool VORSK_Trigger_Effect::set_message(const std::string& text, int32_t id) {
+  if (!use(type, 10)) return false;
+  message = text;
+  fields[10] = id;
+  return true;
+}
+
+bool VORSK_Trigger_Effect::set_sound(const std::string& name, int32_t id) {
+  if (!use(type, 11)) return false;
+  sound = name;
+  fields[11] = id;
+  return true;
+}
+
+bool VORSK_Trigger_Effect::add_object(int32_t id, KVO_Game_World* w) {
+  if (!use(type, 4) || !w || !w->get_object(id)) return false;
+  objects.push_back(id);
+  fields[4] = int32_t(objects.size());
+  return true;
+}
+
+void VORSK_Trigger_Effect::clear_objects() {
+  objects.clear();
+  fields[4] = -1;
+}
+
+bool VORSK_Trigger_Effect::validate(KVO_Game_World* w, std::vector<KVO_Static_Object*>& out, KVO_Static_Object*& object,
+                                    KVO_Player*& source, KVO_Player*& target) {
+  out.clear();
+  object = nullptr;
+  source = target = nullptr;
+  if (type <= 0 || type >= TYPES) return false;
+  for (int32_t f = 0; f < FIELDS; ++f) {
+    int32_t& v = fields[size_t(f)];
+    const uint8_t u = use(type, f);
+    if (!u) {
+      v = -1;
+      if (f == 4) objects.clear();
+      if (f == 10) message.clear();
+      if (f == 11) sound.clear();
+    }
+    const bool set = v != -1 || (f == 10 && !message.empty()) || (f == 11 && !sound.empty());
+    if (!set) {
+      if (u == FIELD_REQUIRED) return false;
+      continue;
+    }
+    if (!w) continue;
+    switch (f) {
+      case 4: {
+        KVO_Static_Object* last = nullptr;
+        for (int32_t id : objects) {
+          last = w->get_object(id);
+          if (last) out.push_back(last);
+        }
+        // The effect fails when the last listed object is gone; the others still count.
+        if (!last) return false;
+        break;
+      }
+      case 5:
+        object = w->get_object(v);
+        if (!object) return false;
+        break;
+      case 7:
+      case 8: {
+        KVO_Player* p = v >= 0 && v < int32_t(w->players.size()) ? w->get_player(v) : nullptr;
+        if (!p) return false;
+        (f == 7 ? source : target) = p;
+        break;
+      }
+      case 14:
+        if (v >= w->map_width()) return false;
+        break;
+      case 15:
+        if (v >= w->map_height()) return false;
+        break;
+      default: break;
+    }
+  }
+  if (use(type, 4) && out.empty() && source) {
+    const bool area = fields[16] != -1;
+    out = matching(*source, fields[6], fields[20], fields[21], 2, area ? fields[16] : -1, fields[17], fields[18],
+                   fields[19]);
+  }
+  return true;
+}
+
+void VORSK_Trigger_Effect::execute(KVO_Game_World* w, VORSK_Trigger_System& system) {
+  std::vector<KVO_Static_Object*> list;
+  KVO_Static_Object* object = nullptr;
+  KVO_Player *source = nullptr, *target = nullptr;
+  if (!validate(w, list, object, source, target)) return;
+  const auto other_trigger = [&]() { return system.get_trigger(fields[13]); };
+  switch (type) {
+    case 2:
+      if (VORSK_Player* p = research_player(source)) p->research_state->complete(fields[9]);
+      break;
+    case 3:
+      // Scenario texts are outside input: the chat log bounds and reads their colour tags.
+      if (is_local(w, source) && the_chat_log) {
+        const std::string text = fields[10] >= 0 ? string_of(w, fields[10]) : message;
+        if (!text.empty()) the_chat_log->add_message(nullptr, text.c_str(), -1, 1, false);
+      }
+      break;
+    case 5:
+      if (auto* p = dynamic_cast<VORSK_Player*>(source); p && target) p->give_tribute(target->player_number, fields[2], float(fields[1]));
+      break;
+    case 8:
+      if (VORSK_Trigger* t = other_trigger(); t && t->state != VORSK_Trigger::ON) t->set_state(VORSK_Trigger::ON);
+      break;
+    case 9:
+      if (VORSK_Trigger* t = other_trigger(); t && t->state != VORSK_Trigger::OFF) t->set_state(VORSK_Trigger::OFF);
+      break;
+    case 13:
+      if (source) source->declare_won();
+      break;
+    case 14:
+      for (KVO_Static_Object* o : list) o->clear_hit_points();
+      break;
+    case 15:
+      for (KVO_Static_Object* o : list) o->kill();
+      break;
+    case 16:
+      if (source) source->set_view_tile(int16_t(fields[14]), int16_t(fields[15]));
+      break;
+    case 32:
+      if (VORSK_Player* p = research_player(source); p && p->research_state->get_state(fields[9]) == -1)
+        p->research_state->enable(fields[9]);
+      break;
+    case 33:
+      if (VORSK_Player* p = research_player(source); p && p->research_state->get_state(fields[9]) != -1)
+        p->research_state->disable(fields[9]);
+      break;
+    // The other effects reach objects, views and panels not yet open to the triggers: they
+    // do nothing.
+    default: break;
+  }
+}
+
+// ---- triggers -----------------------------------------------------------------------------------
+
+namespace {
+template <class Record>
+Record* record_at(std::deque<Record>& records, int32_t i) {
+  return i >= 0 && size_t(i) < records.size() ? &records[size_t(i)] : nullptr;
+}
+
+// Removes entry i and the order's naming of it; those above move down one.
+template <class Record>
+bool remove_at(std::deque<Record>& records, std::vector<int32_t>& order, int32_t i) {
+  if (i < 0 || size_t(i) >= records.size()) return false;
+  records.erase(records.begin() + i);
+  order.erase(std::remove(order.begin(), order.end(), i), order.end());
+  for (int32_t& v : order)
+    if (v > i) --v;
+  return true;
+}
+
+bool move_in(std::vector<int32_t>& order, int32_t from, int32_t to) {
+  const int32_t n = int32_t(order.size());
+  if (from < 0 || from >= n || to < 0 || to >= n || from == to) return false;
+  const int32_t v = order[size_t(from)];
+  order.erase(order.begin() + from);
+  order.insert(order.begin() + to, v);
+  return true;
+}
+}  // namespace
+
+VORSK_Trigger_Condition& VORSK_Trigger::add_condition() {
+  VORSK_Trigger_Condition& c = conditions.emplace_back();
+  c.index = int32_t(conditions.size()) - 1;
+  condition_order.push_back(c.index);
+  return c;
+}
+
+VORSK_Trigger_Effect& VORSK_Trigger::add_effect() {
+  VORSK_Trigger_Effect& e = effects.emplace_back();
+  e.index = int32_t(effects.size()) - 1;
+  effect_order.push_back(e.index);
+  return e;
+}
+
+VORSK_Trigger_Condition* VORSK_Trigger::get_condition(int32_t i) { return record_at(conditions, i); }
+VORSK_Trigger_Effect* VORSK_Trigger::get_effect(int32_t i) { return record_at(effects, i); }
+bool VORSK_Trigger::remove_condition(int32_t i) { return remove_at(conditions, condition_order, i); }
+bool VORSK_Trigger::remove_effect(int32_t i) { return remove_at(effects, effect_order, i); }
+bool VORSK_Trigger::move_condition_order(int32_t from, int32_t to) { return move_in(condition_order, from, to); }
+bool VORSK_Trigger::move_effect_order(int32_t from, int32_t to) { return move_in(effect_order, from, to); }
+
+void VORSK_Trigger::set_state(int32_t s) {
+  if (state == s) return;
+  state = s;
+  if (system) system->notice_objective(*this);
+}
+
+bool VORSK_Trigger::is_valid(KVO_Game_World* w) {
+  if (conditions.empty() && effects.empty()) return false;
+  std::vector<KVO_Static_Object*> list;
+  KVO_Static_Object *a = nullptr, *b = nullptr;
+  KVO_Player *p = nullptr, *q = nullptr;
+  for (VORSK_Trigger_Effect& e : effects)
+    if (!e.validate(w, list, a, p, q)) return false;
+  for (VORSK_Trigger_Condition& c : conditions)
+    if (!c.validate(w, a, b, p)) return false;
+  return true;
+}
+
+void VORSK_Trigger::update(int32_t seconds) {
+  if (state != ON || !system) return;
+  seconds_on += seconds;
+  for (VORSK_Trigger_Condition& c : conditions) {
+    const int32_t r = c.evaluate(seconds_on, system->world);
+    if (r == VORSK_Trigger_Condition::FALSE) return;
+    if (r == VORSK_Trigger_Condition::INVALID) {
+      set_state(INVALID);
+      return;
+    }
+  }
+  // Effects may add triggers but never remove this one while it runs.
+  for (size_t i = 0; i < effects.size(); ++i) effects[i].execute(system->world, *system);
+  seconds_on = 0;
+  if (!looping) set_state(DONE);
+}
+
+// ---- the system ---------------------------------------------------------------------------------
+
+VORSK_Trigger_System::VORSK_Trigger_System(KVO_Game_World* w) : world(w) {}
+
+VORSK_Trigger_System::VORSK_Trigger_System(int h, KVO_Game_World* w) : world(w) {
+  const double version = read_f64(h);
+  if (!(version >= 1.0 && version <= VERSION + 1e-9)) {
+    fail();
+    return;
+  }
+  if (version >= 1.5) notified = cs::read_u8(h);
+  const int32_t n = read_count(h, MAX_TRIGGERS);
+  for (int32_t i = 0; i < n && !stream_read_failed; ++i) {
+    VORSK_Trigger& t = triggers.emplace_back();
+    t.system = this;
+    read_trigger(h, version, t, w);
+  }
+  if (stream_read_failed) return;
+  trigger_order = read_order(h, triggers.size(), version >= 1.4);
+}
+
+void VORSK_Trigger_System::write(int h) const {
+  write_f64(h, VERSION);
+  cs::write_u8(h, notified);
+  cs::write_i32(h, int32_t(triggers.size()));
+  for (const VORSK_Trigger& t : triggers) {
+    cs::write_i32(h, t.state);
+    cs::write_u8(h, t.looping);
+    cs::write_i32(h, t.description_id);
+    cs::write_u8(h, t.objective);
+    cs::write_i32(h, t.objective_order);
+    cs::write_i32(h, t.seconds_on);
+    write_text(h, t.description);
+    write_text(h, t.name);
+    cs::write_i32(h, int32_t(t.effects.size()));
+    for (const VORSK_Trigger_Effect& e : t.effects) {
+      cs::write_i32(h, e.type);
+      cs::write_i32(h, VORSK_Trigger_Effect::FIELDS);
+      // The list's count is what field 4 says; the list itself is what is written.
+      for (int32_t f = 0; f < VORSK_Trigger_Effect::FIELDS; ++f)
+        cs::write_i32(h, f == 4 && !e.objects.empty() ? int32_t(e.objects.size()) : e.fields[size_t(f)]);
+      write_text(h, e.message);
+      write_text(h, e.sound);
+      for (int32_t id : e.objects) cs::write_i32(h, id);
+    }
+    write_order(h, t.effect_order);
+    cs::write_i32(h, int32_t(t.conditions.size()));
+    for (const VORSK_Trigger_Condition& c : t.conditions) {
+      cs::write_i32(h, c.type);
+      cs::write_i32(h, VORSK_Trigger_Condition::FIELDS);
+      for (int32_t v : c.fields) cs::write_i32(h, v);
+    }
+    write_order(h, t.condition_order);
+  }
+  write_order(h, trigger_order);
+}
+
+void VORSK_Trigger_System::update(float step_seconds) {
+  if (!(step_seconds > 0)) return;
+  pending_ms_ += uint32_t(std::lround(double(step_seconds) * 1000.0));
+  if (pending_ms_ <= 1000) return;
+  const int32_t whole = int32_t(pending_ms_ / 1000);
+  pending_ms_ %= 1000;
+  // Effects may add triggers as they run; those wait for the next second.
+  const size_t n = triggers.size();
+  for (size_t i = 0; i < n && i < triggers.size(); ++i) triggers[i].update(whole);
+}
+
+void VORSK_Trigger_System::resume_at(uint32_t world_ms) {
+  pending_ms_ = world_ms % 1000;
+  if (pending_ms_ == 0 && world_ms > 0) pending_ms_ = 1000;
+}
+
+VORSK_Trigger& VORSK_Trigger_System::add_trigger() {
+  VORSK_Trigger& t = triggers.emplace_back();
+  t.system = this;
+  trigger_order.push_back(int32_t(triggers.size()) - 1);
+  return t;
+}
+
+VORSK_Trigger* VORSK_Trigger_System::get_trigger(int32_t i) { return record_at(triggers, i); }
+
+void VORSK_Trigger_System::remove_trigger(int32_t i) {
+  if (!remove_at(triggers, trigger_order, i)) return;
+  for (VORSK_Trigger& t : triggers)
+    for (VORSK_Trigger_Effect& e : t.effects) {
+      if (e.type != 8 && e.type != 9) continue;
+      int32_t& named = e.fields[13];
+      if (named == i) named = -1;
+      else if (named > i) --named;
+    }
+}
+
+bool VORSK_Trigger_System::move_trigger_order(int32_t from, int32_t to) { return move_in(trigger_order, from, to); }
+
+void VORSK_Trigger_System::notice_objective(const VORSK_Trigger& t) {
+  if (!t.objective || notified) return;
+  if (world && world->game_object) world->game_object->notify(138, -1, 0, 0, 0);
+  notified = 1;
+}
+
+void VORSK_Trigger_System::begin_objectives() {
+  objective_order_ = 0;
+  objective_position_ = 0;
+  objective_next_ = 999999;
+}
+
+bool VORSK_Trigger_System::next_objective(std::string& text, bool& done,
+                                          const std::function<std::string(int32_t)>& text_of) {
+  for (;;) {
+    for (; objective_position_ < triggers.size(); ++objective_position_) {
+      const VORSK_Trigger& t = triggers[objective_position_];
+      if (!t.objective || (t.state != VORSK_Trigger::ON && t.state != VORSK_Trigger::DONE)) continue;
+      if (t.objective_order == objective_order_) {
+        ++objective_position_;
+        done = t.state == VORSK_Trigger::DONE;
+        text = t.description_id >= 0 && text_of ? text_of(t.description_id) : std::string();
+        if (text.empty()) text = t.description;
+        return true;
+      }
+      if (t.objective_order > objective_order_ && t.objective_order < objective_next_) objective_next_ = t.objective_order;
+    }
+    if (objective_next_ == 999999) return false;
+    objective_order_ = objective_next_;
+    objective_next_ = 999999;
+    objective_position_ = 0;
+  }
+}
