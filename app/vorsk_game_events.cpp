@@ -2,7 +2,6 @@
 // carries an event's effect out on the Game Screen, the sound table and the players.
 #include "app/vorsk_game_events.h"
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -387,15 +386,26 @@ game_events::Context context_of(VORSK_Game& g) {
 
 void reset_game_events() { event_state.reset(); }
 
+namespace {
+
+// Every object of a player's active and resting lists.
+template <class F>
+void each_object(KVO_Player& p, F f) {
+  for (KVO_Object_List* list : {p.objects.get(), p.sleeping_objects.get()})
+    if (list)
+      for (KVO_Static_Object* o : list->listed()) f(o);
+}
+
+}  // namespace
+
 void recount_game_indicators(VORSK_Game& g) {
   KVO_Game_World* w = g.world;
   KVO_Player* p = w ? w->get_player(w->local_player) : nullptr;
   std::vector<int> reasons;
   if (p)
-    for (KVO_Object_List* list : {p->objects.get(), p->sleeping_objects.get()})
-      if (list)
-        for (KVO_Static_Object* o : list->listed())
-          if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) reasons.push_back(b->block_reason);
+    each_object(*p, [&](KVO_Static_Object* o) {
+      if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) reasons.push_back(b->block_reason);
+    });
   event_state.indicator_count = game_events::count_indicators(reasons);
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(g.game_screen);
   if (!screen || !screen->resources) return;
@@ -412,16 +422,15 @@ void mark_lumicore_holders(KVO_Game_World& w, bool mark) {
     KVO_Player* p = owned.get();
     if (!p) continue;
     std::vector<KVO_Static_Object*> found;
-    for (KVO_Object_List* list : {p->objects.get(), p->sleeping_objects.get()})
-      for (KVO_Static_Object* o : list ? list->listed() : std::span<KVO_Static_Object* const>{}) {
-        if (!o->master || o->state >= KVO_Static_Object::STATE_DEAD) continue;
-        if (mark) {
-          auto* b = dynamic_cast<VORSK_Building_Object*>(o);
-          if (b && o->master->id == LUMICORE_HOLDER_MASTER && b->held_class28_count > 0) found.push_back(o);
-        } else if (o->master->id == HOLDER_MARK_MASTER) {
-          found.push_back(o);
-        }
+    each_object(*p, [&](KVO_Static_Object* o) {
+      if (!o->master || o->state >= KVO_Static_Object::STATE_DEAD) return;
+      if (mark) {
+        auto* b = dynamic_cast<VORSK_Building_Object*>(o);
+        if (b && o->master->id == LUMICORE_HOLDER_MASTER && b->held_class28_count > 0) found.push_back(o);
+      } else if (o->master->id == HOLDER_MARK_MASTER) {
+        found.push_back(o);
       }
+    });
     // Marks are made and taken after the walk: the list changes under either.
     for (KVO_Static_Object* o : found) {
       if (mark) p->make_object(int16_t(HOLDER_MARK_MASTER), o->x, o->y, o->z);
