@@ -44,6 +44,16 @@ class VORSK_Game : public basegame {
   char* get_error_text(int category, int code, int extra, char* buffer, int size) override;
   char* get_error_message(int category, int code, char* buffer, int size) override;
   int take_screenshot() override;
+  // The statistics lines of the game layer: the timing buckets as per-frame averages, or as
+  // maxima while frame_stats_maximum is set (the Game Screen's Alt+F5 steps through them),
+  // and the view's average time; shown on the Game Screen.
+  void format_frame_stats() override;
+  void show_frame_stats() override;
+  // The stance-colour option; every player's colours follow it at once. The previous state.
+  int set_stance_colors(int flag);
+  // The engine's interface mode, then the Game Screen hears of the change: the one path by
+  // which a mode is set.
+  void set_interface_mode(int mode, int sub_value) override;
   // A change of the world's current player that the Game Screen's views and panels follow.
   void set_player(int n) override;
   // The Game Screen follows a new window size also while another screen is current.
@@ -55,6 +65,8 @@ class VORSK_Game : public basegame {
   // In front of the engine's: the cursor again when the window takes the focus, and while a
   // video plays (game mode 1) no pointer, and a click ends the video (0, not passed on).
   bg_lresult wnd_proc(bg_window window, unsigned message, bg_wparam wparam, bg_lparam lparam) override;
+  // While a video plays, Enter, Space and Escape end it (0: handled); other keys are passed on.
+  int key_hook(int key, int repeat, int control, int alt, int shift) override;
   // Game events (vorsk_game_events.cpp).
   void notify(int event, int player, int kind, int value, int amount) override;
   void show_player_message(int string_id, int player) override;
@@ -175,7 +187,6 @@ class VORSK_Game : public basegame {
   void set_map_type(int type);
   const char* get_map_script_name() const { return game_settings.map_script_name.data(); }
   void set_setup_value_g(int v) { setup_value_g = v; }
-  void set_stance_colors(int flag) { stance_colours = flag; }
   int get_stance_colors() const { return stance_colours; }
   void set_campaign_kind(int k) { campaign_kind = k; }
   int get_campaign_kind() const { return campaign_kind; }
@@ -224,6 +235,9 @@ class VORSK_Game : public basegame {
   std::int32_t advanced_buttons = 0;
   std::int32_t one_click_garrisoning = 0;
   std::int32_t stance_colours = 0;
+  std::int32_t frame_stats_maximum = 0;
+  char frame_stats_text[256] = {};
+  std::uint32_t last_frame_stats = 0;
   // Set by the Game Screen: under-attack alerts also write a chat line.
   std::int32_t message_switch = 0;
   std::int32_t video_codec_present = 0;

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "app/vorsk_game.h"
+#include "app/vorsk_game_events.h"
+#include "app/core/app_time.h"
+#include "view/view.h"
+#include "world/kvo_player.h"
 #include "platform/clock.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
@@ -157,6 +161,7 @@ void VORSK_Game::set_player(int n) {
   if (!world || n < 0 || n >= int(world->players.size())) return;
   const int old = world->local_player;
   basegame::set_player(n);
+  recount_game_indicators(*this);
   if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->set_player_interface(world->local_player, old);
 }
 
@@ -167,4 +172,62 @@ void VORSK_Game::resize_window(int width, int height) {
   // The current screen has had its size handler already.
   if (game_screen && the_panel_system.get_current_panel() != game_screen)
     game_screen->handle_size(prog_info->screen_width, prog_info->screen_height);
+}
+
+// ---- frame statistics -------------------------------------------------------------------------
+
+namespace {
+
+// The buckets of the timing line after the elapsed time and the rate, in the line's order:
+// the drawing of the map view, the mini-map and the rest, presenting, the game update, the
+// session poll, shape loading, sound, the sound driver, the stream manager, the rest of the
+// work, time not accounted for and the game pointer.
+constexpr int STATS_BUCKETS[13] = {6, 7, 9, 3, 1, 14, 11, 10, 15, 16, 13, 4, 8};
+
+}  // namespace
+
+void VORSK_Game::format_frame_stats() {
+  const std::uint32_t now = app_time_ms();
+  const std::uint32_t elapsed = now - last_frame_stats;
+  last_frame_stats = now;
+  const std::uint32_t f = frame_counters[0] ? frame_counters[0] : 1;
+  unsigned long v[13];
+  for (int i = 0; i < 13; ++i) {
+    const timing_bucket& b = timing[STATS_BUCKETS[i]];
+    v[i] = frame_stats_maximum ? b.previous_maximum : b.previous_total / f;
+  }
+  const char* format = frame_stats_maximum
+                           ? "t%lu,f%lu,max,r(v%lu,m%lu,o%lu),s%lu,u%lu,c%lu,lg%lu,sp%lu,ss%lu,sm%lu,m%lu,o%lu,p%lu"
+                           : "t%lu,fps:%lu,avg,r(v%lu,m%lu,o%lu),s%lu,u%lu,c%lu,lg%lu,sp%lu,ss%lu,sm%lu,m%lu,o%lu,p%lu";
+  std::snprintf(status_text, sizeof status_text, format, (unsigned long)elapsed, (unsigned long)frame_counters[6],
+                v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
+  std::snprintf(frame_stats_text, sizeof frame_stats_text, "avg view time=%lu, count=%lu",
+                (unsigned long)(timing[6].previous_total / f), (unsigned long)f);
+}
+
+void VORSK_Game::show_frame_stats() {
+  if (game_mode == 0) return;
+  if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_frame_stats(status_text, frame_stats_text);
+}
+
+// ---- stance colours and the interface mode -----------------------------------------------------
+
+int VORSK_Game::set_stance_colors(int flag) {
+  const int before = stance_colours;
+  stance_colours = flag;
+  if (world)
+    for (size_t i = 1; i < world->players.size(); ++i)
+      if (KVO_Player* p = world->players[i].get()) p->refresh_colors();
+  return before;
+}
+
+void VORSK_Game::set_interface_mode(int mode, int sub_value) {
+  const int old = interface_mode;
+  basegame::set_interface_mode(mode, sub_value);
+  // The views read the mode from their own state.
+  view_game_state().interface_mode = mode;
+  view_game_state().interface_sub_value = sub_value;
+  // The screen hears of changes only: a second placement in the same mode keeps its page.
+  if (old == mode) return;
+  if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->on_interface_mode_changed(old, mode);
 }

@@ -3,10 +3,13 @@
 #include "app/vorsk_game_events.h"
 
 #include <string>
+#include <vector>
 
 #include "app/core/chat_log.h"
 #include "app/vorsk_game.h"
+#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
 #include "platform/clock.h"
 #include "screens/text_format.h"
@@ -64,6 +67,13 @@ int player_message_of(int event, int value) {
 
 }  // namespace
 
+std::array<int, INDICATORS> count_indicators(const std::vector<int>& block_reasons) {
+  std::array<int, INDICATORS> counts{};
+  for (int reason : block_reasons)
+    if (const int i = indicator_of(reason); i >= 0) ++counts[size_t(i)];
+  return counts;
+}
+
 Effect decide(int event, int player, int kind, int value, int amount, const Context& c, State& s, std::uint32_t now) {
   Effect e;
   const bool gs = c.game_screen;
@@ -81,6 +91,8 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
     case 114: case 116: e.notify_all = true; break;
     default: break;
   }
+  if (event == 114) e.mark_holders = !c.alternative_texts;
+  if (event == 115) e.unmark_holders = !c.alternative_texts;
   switch (event) {
     case 4: {
       // A player dropped: said once per slot and once per player.
@@ -117,6 +129,7 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       break;
     case 8:
       if (kind == c.current && gs) {
+        e.refresh_screen = true;
         const int id = value == 0 ? 3026 : value == 1 ? 3025 : 3027;
         e.message = format_text(text_of(c, id), name_of(c, player).c_str());
       } else if (player == c.current && gs && c.replaying) {
@@ -140,6 +153,7 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
         if (!lost(c, player)) {
           const std::string research = c.research_name ? c.research_name(kind) : std::string();
           e.chat_notice = format_text(text_of(c, 168229), research.c_str());
+          e.event_object = value;
         }
         e.refresh_selection = true;
       }
@@ -161,6 +175,7 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
           e.chat_notice = format_text(text_of(c, 168230), o.name.c_str());
         }
       }
+      e.event_object = value;
       e.refresh_selection = true;
       break;
     }
@@ -170,6 +185,7 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       e.sound = 3;
       // The error texts of category 103 for codes 1000 and 110.
       e.status = text_of(c, event == 104 ? 3010 : 3094);
+      e.event_object = value;
       break;
     case 126:
       if (player != c.current || !gs) break;
@@ -185,6 +201,7 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       if (!gs) break;
       e.sound = 8;
       e.message = player == c.current ? text_of(c, 3058) : format_text(text_of(c, 3019), name_of(c, player).c_str());
+      e.event_object = value;
       break;
     case 109:
       if (!gs) break;
@@ -194,8 +211,9 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       } else if (player == c.current) {
         e.status = format_number(text_of(c, 3020), d);
       } else {
-        const int id = c.allied && c.allied(c.current, player) ? 3022 : 3021;
-        e.status = format_text_number(text_of(c, id), name_of(c, player).c_str(), d);
+        const bool ally = c.allied && c.allied(c.current, player);
+        e.status = format_text_number(text_of(c, ally ? 3022 : 3021), name_of(c, player).c_str(), d);
+        if (ally) e.flash_player = player;
       }
       if (!lost(c, player)) e.signal_object = value;
       break;
@@ -223,6 +241,13 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
       if (!gs || c.alternative_texts) break;
       e.sound = 12;
       e.message = text_of(c, 3035);
+      e.refresh_screen = true;
+      break;
+    case 128:
+      // The kind names the panel; 3 (a change that every panel shows) refreshes all three.
+      if (!gs) break;
+      if (kind == 3) e.refresh_panels = {1, 0, 2};
+      else if (kind >= 0 && kind <= 2) e.refresh_panels = {kind};
       break;
     case 124:
     case 125: {
@@ -361,6 +386,61 @@ game_events::Context context_of(VORSK_Game& g) {
 
 void reset_game_events() { event_state.reset(); }
 
+namespace {
+
+// Every object of a player's active and resting lists.
+template <class F>
+void each_object(KVO_Player& p, F f) {
+  for (KVO_Object_List* list : {p.objects.get(), p.sleeping_objects.get()})
+    if (list)
+      for (KVO_Static_Object* o : list->listed()) f(o);
+}
+
+}  // namespace
+
+void recount_game_indicators(VORSK_Game& g) {
+  KVO_Game_World* w = g.world;
+  KVO_Player* p = w ? w->get_player(w->local_player) : nullptr;
+  std::vector<int> reasons;
+  if (p)
+    each_object(*p, [&](KVO_Static_Object* o) {
+      if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) reasons.push_back(b->block_reason);
+    });
+  event_state.indicator_count = game_events::count_indicators(reasons);
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(g.game_screen);
+  if (!screen || !screen->resources) return;
+  for (int i = 0; i < game_events::INDICATORS; ++i)
+    screen->resources->set_indicator(i, event_state.indicator_count[size_t(i)] > 0 ? 1 : 0);
+}
+
+namespace {
+
+// While a team holds every lumicore each player marks its holders that hold any; the marks go
+// when the hold is broken. Both change the world, so they follow the world alone.
+void mark_lumicore_holders(KVO_Game_World& w, bool mark) {
+  for (const auto& owned : w.players) {
+    KVO_Player* p = owned.get();
+    if (!p) continue;
+    std::vector<KVO_Static_Object*> found;
+    each_object(*p, [&](KVO_Static_Object* o) {
+      if (!o->master || o->state >= KVO_Static_Object::STATE_DEAD) return;
+      if (mark) {
+        auto* b = dynamic_cast<VORSK_Building_Object*>(o);
+        if (b && o->master->id == LUMICORE_HOLDER_MASTER && b->held_class28_count > 0) found.push_back(o);
+      } else if (o->master->id == HOLDER_MARK_MASTER) {
+        found.push_back(o);
+      }
+    });
+    // Marks are made and taken after the walk: the list changes under either.
+    for (KVO_Static_Object* o : found) {
+      if (mark) p->make_object(int16_t(HOLDER_MARK_MASTER), o->x, o->y, o->z);
+      else o->set_state(KVO_Static_Object::STATE_GONE);
+    }
+  }
+}
+
+}  // namespace
+
 void VORSK_Game::notify(int event, int player, int kind, int value, int amount) {
   const game_events::Effect e = game_events::decide(event, player, kind, value, amount, context_of(*this), event_state,
                                                     platform::time_ms());
@@ -378,8 +458,15 @@ void VORSK_Game::notify(int event, int player, int kind, int value, int amount) 
     if (e.indicator_lit >= 0) screen->resources->set_indicator(e.indicator_lit, 1);
     if (e.indicator_out >= 0) screen->resources->set_indicator(e.indicator_out, 0);
   }
-  if (screen && e.refresh_selection) screen->update_selected_object();
+  if (screen) {
+    if (e.refresh_screen) screen->set_redraw(2);
+    for (int panel : e.refresh_panels) screen->refresh_panel(panel);
+    if (e.flash_player >= 0) screen->flash_player_colour(e.flash_player);
+    if (e.refresh_selection) screen->update_selected_object();
+  }
   if (!world) return;
+  if (screen && e.event_object >= 0) screen->set_event_object(world->get_object(e.event_object), 1);
+  if (e.mark_holders || e.unmark_holders) mark_lumicore_holders(*world, e.mark_holders);
   if (e.signal_object >= 0) vorsk_signal_object(world->get_object(e.signal_object), 0);
   // The players hear of the event as of a notice from their objects: the computer players'
   // AI reads it. Every machine of a game shows the Game Screen, so each tells its players alike.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace game_events {
 
@@ -59,10 +60,20 @@ struct Effect {
   std::string chat_notice;     // a notice line of the chat log (no sender)
   bool refresh_selection = false;   // the Game Screen shows the selection again
   int notify_owner = -1;       // this object's owner is told of the event
+  int event_object = -1;       // the object that becomes the Game Screen's event object
+  int flash_player = -1;       // an ally whose colour the status line flashes
+  bool refresh_screen = false; // the Game Screen redraws whole
+  std::vector<int> refresh_panels;   // the Game Screen's panels to refresh, in order
+  // Every player marks its lumicore holders with object 201, or takes those marks away.
+  bool mark_holders = false, unmark_holders = false;
 };
 
 // The indicator of a report kind (4, 32, 0, 1, 2, 3 give 0..5), -1 for others.
 int indicator_of(int kind);
+
+// The counts of the indicators from the block reasons of a player's buildings (-1 for a
+// building that waits for nothing).
+std::array<int, INDICATORS> count_indicators(const std::vector<int>& block_reasons);
 
 Effect decide(int event, int player, int kind, int value, int amount, const Context& c, State& s, std::uint32_t now);
 
@@ -70,3 +81,10 @@ Effect decide(int event, int player, int kind, int value, int amount, const Cont
 
 // The application's once-only flags and indicators, cleared by every game start and load.
 void reset_game_events();
+// The indicators recounted from the buildings of the world's current player, and shown on the
+// Game Screen's resources panel.
+class VORSK_Game;
+void recount_game_indicators(VORSK_Game& game);
+// The master of the marks that stand on lumicore holders while a team holds every lumicore,
+// and the holders' master.
+constexpr int HOLDER_MARK_MASTER = 201, LUMICORE_HOLDER_MASTER = 104;

@@ -141,6 +141,11 @@ bg_lresult VORSK_Game::wnd_proc(bg_window window, unsigned message, bg_wparam wp
   return basegame::wnd_proc(window, message, wparam, lparam);
 }
 
+int VORSK_Game::key_hook(int key, int repeat, int control, int alt, int shift) {
+  if (game_mode == 1) return video_key(*this, key);
+  return basegame::key_hook(key, repeat, control, alt, shift);
+}
+
 int VORSK_Game::check_cheat(int player, const char* text) {
   if (!text || !world || player < 0 || player >= int(world->players.size())) return 0;
   if (!get_cheats_enabled()) return 0;

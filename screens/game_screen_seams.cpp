@@ -74,7 +74,8 @@ void sync_view_state() {
   if (g->interface_mode != last_mode || g->interface_sub_value != last_sub_value) {
     v.interface_mode = g->interface_mode, v.interface_sub_value = g->interface_sub_value;
   } else if (v.interface_mode != last_mode || v.interface_sub_value != last_sub_value) {
-    g->interface_mode = v.interface_mode, g->interface_sub_value = v.interface_sub_value;
+    // Through the application, so that the Game Screen hears of it.
+    g->set_interface_mode(v.interface_mode, v.interface_sub_value);
   }
   last_mode = g->interface_mode, last_sub_value = g->interface_sub_value;
   v.game_mode = g->game_mode;

@@ -198,6 +198,23 @@ class VORSK_Screen_Game : public screen_panel {
   // Hides the lines from that one (counted from the bottom) upward.
   void clear_score_lines(int from_bottom);
 
+  // ---- what the game's events and the application ask of the screen
+  //      (vorsk_screen_game_events.cpp) ----
+  // Panel 0 the resources panel, 1 the object panel, 2 the command buttons.
+  void refresh_panel(int index);
+  // The object of the latest event that concerned the viewed player; kept by id, so an object
+  // that is gone since reads as none.
+  void set_event_object(KVO_Static_Object* object, int flag);
+  KVO_Static_Object* get_event_object() const;
+  // The status line flashes the player's colour for a while (the idle pass blinks it).
+  void flash_player_colour(int player);
+  void update_player_flash();
+  static constexpr uint32_t PLAYER_FLASH_MS = 3000, PLAYER_FLASH_PHASE_MS = 500;
+  // Whether the flashed colour shows at that time into the flash (the other phases show white).
+  static bool player_flash_on(uint32_t elapsed);
+  // The application's two frame statistics lines, in the resources panel's place.
+  void show_frame_stats(const char* timing, const char* view_time);
+
   // ---- keys (vorsk_screen_game_keys.cpp) ----
   int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
   int handle_mouse_wheel(unsigned message, uintptr_t wparam, intptr_t lparam) override;
@@ -220,7 +237,6 @@ class VORSK_Screen_Game : public screen_panel {
   std::string typed_codes;
   int last_group_digit = -1;
   uint32_t last_group_time = 0;
-  int statistics_maximum = 0;
   int last_pseudo_key = 0;
   uint32_t last_speed_change = 0;
   int speed_changed_once = 0;
@@ -296,6 +312,14 @@ class VORSK_Screen_Game : public screen_panel {
   uint8_t diplomacy_blink = 0;
   int diplomacy_counter = 0;
   int comm_counts[3] = {};
+  // The interface-mode changes this screen has heard of (the application tells it of each once).
+  int mode_changes_heard = 0;
+  int32_t event_object_id = -1;
+  int event_object_flag = 0;
+  int flash_player = -1;
+  uint32_t flash_start = 0;
+  int flash_phase_on = 0;
+  std::string flash_text;
   // Why the set-up failed (empty when it did not).
   std::string failure_reason;
 

@@ -120,11 +120,14 @@ void VORSK_Screen_Game::refuse(const char* text) {
   show_hint(text, 36);
 }
 
-// The pending command mode, set in the application and in what the main view reads.
+// The pending command mode. The application sets it and tells this screen; without one the
+// views' own state takes it.
 void VORSK_Screen_Game::set_mode(int mode, int sub_value) {
-  VORSK_Game* g = app();
-  const int old = g ? g->interface_mode : view_game_state().interface_mode;
-  if (g) g->set_interface_mode(mode, sub_value);
+  if (VORSK_Game* g = app()) {
+    g->set_interface_mode(mode, sub_value);
+    return;
+  }
+  const int old = view_game_state().interface_mode;
   view_game_state().interface_mode = mode;
   view_game_state().interface_sub_value = sub_value;
   if (old != mode) on_interface_mode_changed(old, mode);

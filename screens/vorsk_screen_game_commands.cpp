@@ -676,6 +676,7 @@ void VORSK_Screen_Game::refresh_command_buttons() {
 }
 
 void VORSK_Screen_Game::on_interface_mode_changed(int old_mode, int new_mode) {
+  ++mode_changes_heard;
   reset_rollover();
   if (new_mode == 0 && notifications[0]) notifications[0]->show_message(1, "", 243, 0, nullptr, 0, 0, -1, nullptr, -1);
   if (debug_panel) debug_panel->select_tool_button(old_mode, new_mode);

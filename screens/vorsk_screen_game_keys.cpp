@@ -137,12 +137,12 @@ int VORSK_Screen_Game::key_down_action(int key, intptr_t lparam, int alt, int ct
     // Off, then average values, then maximum values, then off again.
     if (!g->show_frame_stats_flag) {
       g->show_frame_stats_flag = 1;
-      statistics_maximum = 0;
-    } else if (!statistics_maximum) {
-      statistics_maximum = 1;
+      g->frame_stats_maximum = 0;
+    } else if (!g->frame_stats_maximum) {
+      g->frame_stats_maximum = 1;
     } else {
       g->show_frame_stats_flag = 0;
-      statistics_maximum = 0;
+      g->frame_stats_maximum = 0;
     }
     const bool on = g->show_frame_stats_flag != 0;
     if (statistics_text) statistics_text->set_active(on);

@@ -236,6 +236,7 @@ int VORSK_Screen_Game::handle_idle() {
   }
   if (g->game_mode == 4 || g->game_mode == 6) update_ambient_sound();
   update_blink();
+  update_player_flash();
   // A full-map print goes on one step per pass while the screen and the window show; a game
   // alone pauses for it unless it was paused already.
   Map_Print& print = the_map_print();

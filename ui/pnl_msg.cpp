@@ -102,6 +102,15 @@ void pnl_msg::show_message(int k, const char* t, uint8_t c, uint8_t o, Font_Ref 
   start_voice(vname);
 }
 
+void pnl_msg::set_colour(uint8_t c) {
+  if (colour == c && text_message) return;
+  colour = c;
+  text_message = 1;
+  if (buffer) render_to_image_buffer();
+  set_redraw(1);
+  if (parent) parent->set_redraw(1);
+}
+
 void pnl_msg::show_picture_message(int k, const char* t, Rgb trgb, Rgb orgb, Font_Ref f, int fw, int fh,
                                    KVO_Shape* p1, int f1, KVO_Shape* p2, int f2) {
   std::string new_text = t ? t : "";

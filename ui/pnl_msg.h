@@ -44,6 +44,8 @@ class pnl_msg : public panel {
                             int font_width, int font_height, KVO_Shape* picture1, int frame1, KVO_Shape* picture2,
                             int frame2);
   int clear_message();
+  // The shown text in another palette colour (its display time runs on).
+  void set_colour(uint8_t colour);
   void show_next_queued();
   void set_text_layout(int horizontal, int vertical, int wrap) {
     horizontal_alignment = horizontal;

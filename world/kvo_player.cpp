@@ -545,10 +545,10 @@ void KVO_Player::set_color(int32_t index) {
   // A colour id from a file names no table past the world's: such a player takes table 0.
   own_color = world ? table_entry(world->color_tables, index & 0xff) : nullptr;
   if (!own_color && world) own_color = table_entry(world->color_tables, 0);
-  refresh_display_color();
+  refresh_colors();
 }
 
-void KVO_Player::refresh_display_color() {
+void KVO_Player::refresh_colors() {
   display_color = own_color;
   VORSK_Game* game = world ? dynamic_cast<VORSK_Game*>(world->game_object) : nullptr;
   KVO_Player* local = world ? world->get_player(world->local_player) : nullptr;

@@ -199,7 +199,7 @@ class KVO_Player {
 
   // ---- colour ----
   void set_color(int32_t index);
-  void refresh_display_color();
+  void refresh_colors();
   int32_t get_color_id() const;
 
   // ---- stored forms ----

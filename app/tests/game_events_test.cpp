@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/vorsk_game_events.h"
 
@@ -196,4 +197,76 @@ TEST(Game_Events, NoticesSignalsAndWhoIsTold) {
     EXPECT_EQ(e.notify_owner, k.notify_owner) << k.what;
     EXPECT_EQ(e.signal_object, k.signal) << k.what;
   }
+}
+
+// What an event asks of the Game Screen and of the world beyond its texts: the event object,
+// the flash of an ally's colour, a whole redraw, the panels refreshed, and the marks on the
+// lumicore holders (world changes, so they come with or without a Game Screen).
+TEST(Game_Events, EventObjectsFlashesRefreshesAndMarks) {
+  struct Case {
+    const char* what;
+    int event, player, kind, value;
+    bool game_screen, alternative_texts;
+    int event_object, flash;
+    bool redraw;
+    std::vector<int> panels;
+    bool mark, unmark;
+  };
+  const Case cases[] = {
+      {"a research done", 100, 1, 7, 42, true, false, 42, -1, false, {}, false, false},
+      {"a research of another player", 100, 2, 2, 42, true, false, -1, -1, false, {}, false, false},
+      {"a unit trained", 102, 1, 0, 42, true, false, 42, -1, false, {}, false, false},
+      {"a unit trained, no Game Screen", 102, 1, 0, 42, false, false, -1, -1, false, {}, false, false},
+      {"no room to train", 104, 1, 5, 42, true, false, 42, -1, false, {}, false, false},
+      {"a wonder shown", 108, 2, 300, 42, true, false, 42, -1, false, {}, false, false},
+      {"an ally's wonder stands", 109, 2, 300, 42, true, false, -1, 2, false, {}, false, false},
+      {"an enemy's wonder stands", 109, 3, 300, 42, true, false, -1, -1, false, {}, false, false},
+      {"the own wonder stands", 109, 1, 300, 42, true, false, -1, -1, false, {}, false, false},
+      {"an ally's wonder with the other texts", 109, 2, 300, 42, true, true, -1, -1, false, {}, false, false},
+      {"the last ruin lost", 117, 2, 0, 0, true, false, -1, -1, true, {}, false, false},
+      {"the last ruin lost with the other texts", 117, 2, 0, 0, true, true, -1, -1, false, {}, false, false},
+      {"a tribute received", 8, 2, 1, 0, true, false, -1, -1, true, {}, false, false},
+      {"a tribute another player received", 8, 2, 3, 0, true, false, -1, -1, false, {}, false, false},
+      {"food crossed 100", 128, 1, 0, 0, true, false, -1, -1, false, {0}, false, false},
+      {"stone crossed 100", 128, 1, 2, 0, true, false, -1, -1, false, {2}, false, false},
+      {"nova changed", 128, 1, 3, 0, true, false, -1, -1, false, {1, 0, 2}, false, false},
+      {"a market price changed", 128, -1, 1, 0, true, false, -1, -1, false, {1}, false, false},
+      {"nova changed, no Game Screen", 128, 1, 3, 0, false, false, -1, -1, false, {}, false, false},
+      {"every lumicore held", 114, 2, 2000, 0, true, false, -1, -1, false, {}, true, false},
+      {"every lumicore held, no Game Screen", 114, 2, 2000, 0, false, false, -1, -1, false, {}, true, false},
+      {"every lumicore held with the other texts", 114, 2, 2000, 0, true, true, -1, -1, false, {}, false, false},
+      {"the hold broken", 115, 2, 0, 0, false, false, -1, -1, false, {}, false, true},
+      {"the hold broken with the other texts", 115, 2, 0, 0, true, true, -1, -1, false, {}, false, false},
+  };
+  for (const Case& k : cases) {
+    Context c = three_players();
+    c.players = 4;
+    c.game_screen = k.game_screen;
+    c.alternative_texts = k.alternative_texts;
+    c.object = [](int id) {
+      game_events::Object_Info o;
+      o.exists = id == 42;
+      o.object_class = 80;
+      o.master = 12;
+      o.name = "Barracks";
+      return o;
+    };
+    State s;
+    const Effect e = game_events::decide(k.event, k.player, k.kind, k.value, 0, c, s, 0);
+    EXPECT_EQ(e.event_object, k.event_object) << k.what;
+    EXPECT_EQ(e.flash_player, k.flash) << k.what;
+    EXPECT_EQ(e.refresh_screen, k.redraw) << k.what;
+    EXPECT_EQ(e.refresh_panels, k.panels) << k.what;
+    EXPECT_EQ(e.mark_holders, k.mark) << k.what;
+    EXPECT_EQ(e.unmark_holders, k.unmark) << k.what;
+  }
+}
+
+TEST(Game_Events, IndicatorsAreCountedFromBlockReasons) {
+  // Kinds 4, 32, 0, 1, 2, 3 are categories 0 to 5; a building that waits for nothing (-1)
+  // or for another reason counts nowhere.
+  const auto counts = game_events::count_indicators({0, 0, 32, -1, 3, 7, 4, 0});
+  const std::array<int, game_events::INDICATORS> expected = {1, 1, 3, 0, 0, 1, 0};
+  EXPECT_EQ(counts, expected);
+  EXPECT_EQ(game_events::count_indicators({}), (std::array<int, game_events::INDICATORS>{}));
 }

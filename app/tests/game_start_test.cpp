@@ -22,10 +22,12 @@
 #include "comm/kvo_comm_recorder.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
 #include "app/core/chat_log.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/command_area_data.h"
+#include "screens/game_screen_seams.h"
 #include "screens/game_start_seam.h"
 #include "screens/menu_dialog.h"
 #include "screens/tests/front_door_fixture.h"
@@ -33,6 +35,7 @@
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
+#include "view/view.h"
 #include "view/vorsk_main_view.h"
 #include "platform/scripted_input.h"
 #include "platform/clock.h"
@@ -40,6 +43,8 @@
 #include "units/movement/kvo_path_finder.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_msg.h"
+#include "ui/pnl_txt.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_map.h"
@@ -631,6 +636,190 @@ TEST_F(Game_Alone, GameEventsReachTheChatLogTheIndicatorsAndTheMiniMap) {
   const VORSK_Notice* blip = vorsk_notices().last(VORSK_Notice::SIGNAL_OBJECT);
   ASSERT_NE(blip, nullptr);
   EXPECT_EQ(blip->a, centre->id);
+}
+
+// What events ask of the Game Screen: the event object, a panel refresh, an ally's colour
+// flashed in the status line (and back to the status colour afterwards), and the indicators
+// counted again from the buildings of the player the screen now shows.
+TEST_F(Game_Alone, GameEventsReachTheScreensPanelsAndTheViewedPlayersIndicators) {
+  ASSERT_TRUE(start_alone());
+  VORSK_Screen_Game* screen = game_screen();
+  ASSERT_TRUE(screen && screen->resources && screen->notifications[0]);
+  KVO_Game_World* w = game->world;
+  auto building_of = [&](int player) -> VORSK_Building_Object* {
+    for (KVO_Static_Object* o : w->players[size_t(player)]->objects->listed())
+      if (auto* b = dynamic_cast<VORSK_Building_Object*>(o); b && o->master && o->master->unit_class != 6) return b;
+    return nullptr;
+  };
+  VORSK_Building_Object* centre = building_of(1);
+  VORSK_Building_Object* theirs = building_of(2);
+  ASSERT_TRUE(centre && theirs);
+
+  EXPECT_EQ(screen->get_event_object(), nullptr);
+  game->notify(105, 1, centre->master->id, centre->id, 0);
+  EXPECT_EQ(screen->get_event_object(), centre);
+
+  screen->resources->set_redraw(0);
+  game->notify(128, 1, 0, 0, 0);
+  EXPECT_GT(screen->resources->get_redraw_level(), 0);
+
+  // An ally's wonder: the status line blinks the ally's colour for three seconds.
+  w->players[1]->set_diplomacy(2, STANCE_ALLY);
+  const uint8_t ally_colour = uint8_t(w->players[2]->own_color->colors[4]);
+  ASSERT_NE(ally_colour, 255);
+  game->notify(109, 2, 300, theirs->id, 0);
+  pnl_msg* line = screen->notifications[0];
+  const std::string text = line->get_text();
+  EXPECT_NE(text.find(w->players[2]->name), std::string::npos) << text;
+  EXPECT_EQ(line->colour, ally_colour);
+  const std::pair<uint32_t, uint8_t> blinks[] = {{600, 255}, {500, ally_colour}, {2000, 255}};
+  for (auto [step, colour] : blinks) {
+    platform::advance_manual_time(step);
+    screen->update_player_flash();
+    EXPECT_EQ(line->colour, colour) << step;
+    EXPECT_EQ(line->get_text(), text);
+  }
+  // An enemy's wonder does not flash.
+  w->players[1]->set_diplomacy(2, STANCE_ENEMY);
+  game->notify(109, 2, 300, theirs->id, 0);
+  EXPECT_EQ(line->colour, 255);
+
+  // The indicators: one lit by a report, then recounted from each viewed player's buildings.
+  game->notify(124, 1, 0, 0, 0);
+  ASSERT_EQ(screen->resources->indicators[2], 1);
+  const int16_t kept = theirs->block_reason;
+  theirs->block_reason = 32;
+  game->set_player(2);
+  EXPECT_EQ(screen->resources->indicators[2], 0);
+  EXPECT_EQ(screen->resources->indicators[1], 1);
+  game->set_player(1);
+  EXPECT_EQ(screen->resources->indicators[1], 0);
+  theirs->block_reason = kept;
+}
+
+// While a team holds every lumicore, each player marks its holders that hold any with object
+// 201; the marks go when the hold is broken. Our default data has neither prototype: the test
+// gives every player its own.
+TEST_F(Game_Alone, LumicoreHoldersAreMarkedWhileEveryLumicoreIsHeld) {
+  ASSERT_TRUE(start_alone());
+  KVO_Game_World* w = game->world;
+  int16_t house = -1, plain = -1;
+  for (auto& m : w->players[1]->masters) {
+    if (m && m->type_code == 80 && m->standing_sprite && house < 0) house = m->id;
+    if (m && m->type_code <= 20 && m->standing_sprite && plain < 0) plain = m->id;
+  }
+  ASSERT_TRUE(house >= 0 && plain >= 0);
+  for (size_t i = 0; i < w->players.size(); ++i) {
+    auto& table = w->players[i]->masters;
+    if (table.size() <= 201) table.resize(202);
+    table[104].reset(table[size_t(house)]->clone());
+    table[104]->id = 104;
+    table[201].reset(table[size_t(plain)]->clone());
+    table[201]->id = 201;
+  }
+  auto* holding = dynamic_cast<VORSK_Building_Object*>(w->players[1]->make_object(104, 20.5f, 20.5f, 0));
+  auto* empty = dynamic_cast<VORSK_Building_Object*>(w->players[2]->make_object(104, 40.5f, 40.5f, 0));
+  ASSERT_TRUE(holding && empty);
+  holding->held_class28_count = 2;
+  auto marks = [&](int player) {
+    std::vector<KVO_Static_Object*> out;
+    KVO_Player* p = w->players[size_t(player)].get();
+    for (KVO_Object_List* list : {p->objects.get(), p->sleeping_objects.get()})
+      for (KVO_Static_Object* o : list->listed())
+        if (o->master && o->master->id == 201 && o->state < KVO_Static_Object::STATE_DEAD) out.push_back(o);
+    return out;
+  };
+  game->notify(114, 1, 2000, 0, 0);
+  const auto made = marks(1);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_FLOAT_EQ(made[0]->x, holding->x);
+  EXPECT_FLOAT_EQ(made[0]->y, holding->y);
+  EXPECT_TRUE(marks(2).empty()) << "a holder that holds none";
+  game->notify(115, 1, 0, 0, 0);
+  EXPECT_TRUE(marks(1).empty());
+}
+
+// The interface mode has one path: whoever sets it (a button through the screen, the debug
+// tools or a cheat through the application, a view that carried its mode out), the Game
+// Screen hears of each change once, and of no non-change.
+TEST_F(Game_Alone, TheGameScreenHearsOfEachInterfaceModeChangeOnce) {
+  ASSERT_TRUE(start_alone());
+  VORSK_Screen_Game* screen = game_screen();
+  ASSERT_NE(screen, nullptr);
+  game->set_interface_mode(0, 0);
+  const int before = screen->mode_changes_heard;
+  screen->set_mode(7, 12);
+  EXPECT_EQ(screen->mode_changes_heard, before + 1);
+  EXPECT_EQ(game->interface_mode, 7);
+  EXPECT_EQ(view_game_state().interface_mode, 7);
+  EXPECT_EQ(view_game_state().interface_sub_value, 12);
+  screen->set_mode(7, 13);
+  EXPECT_EQ(screen->mode_changes_heard, before + 1) << "the same mode";
+  game->set_interface_mode(21, 0);
+  EXPECT_EQ(screen->mode_changes_heard, before + 2);
+  // A view ends its mode itself; the next pass brings that to the application and the screen.
+  game_seam::sync_view_state();
+  view_game_state().interface_mode = 0;
+  view_game_state().interface_sub_value = 0;
+  game_seam::sync_view_state();
+  EXPECT_EQ(game->interface_mode, 0);
+  EXPECT_EQ(screen->mode_changes_heard, before + 3);
+}
+
+// The game layer's frame statistics: the per-frame averages of the timing buckets, or their
+// maxima, with the time since the last line and the rate; the view's average time; both lines
+// in the Game Screen's statistics text.
+TEST_F(Game_Alone, FrameStatisticsGiveAveragesOrMaximaOnTheGameScreen) {
+  ASSERT_TRUE(start_alone());
+  VORSK_Screen_Game* screen = game_screen();
+  ASSERT_TRUE(screen && screen->statistics_text);
+  game->reset_timing();
+  for (int i = 0; i < basegame::TIMING_BUCKETS; ++i) {
+    game->timing[i].previous_total = uint32_t(i + 1) * 40;
+    game->timing[i].previous_maximum = uint32_t(i) + 100;
+  }
+  game->frame_counters[0] = 4;   // frames painted in the period
+  game->frame_counters[6] = 30;  // frames per second
+  game->frame_stats_maximum = 0;
+  game->format_frame_stats();
+  platform::advance_manual_time(1000);
+  game->format_frame_stats();
+  EXPECT_STREQ(game->status_text, "t1000,fps:30,avg,r(v70,m80,o100),s40,u20,c150,lg120,sp110,ss160,sm170,m140,o50,p90");
+  EXPECT_STREQ(game->frame_stats_text, "avg view time=70, count=4");
+  game->frame_stats_maximum = 1;
+  game->frame_counters[0] = 0;   // no frame: counted as one
+  platform::advance_manual_time(500);
+  game->format_frame_stats();
+  EXPECT_STREQ(game->status_text, "t500,f30,max,r(v106,m107,o109),s103,u101,c114,lg111,sp110,ss115,sm116,m113,o104,p108");
+  EXPECT_STREQ(game->frame_stats_text, "avg view time=280, count=1");
+  game->show_frame_stats();
+  const char* shown = screen->statistics_text->get_line_text(0);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::string(shown), std::string(game->status_text) + "  " + game->frame_stats_text);
+}
+
+// While a video plays, Enter, Space and Escape end it and are handled; another key is not.
+TEST_F(Game_Alone, KeysThatEndAVideo) {
+  ASSERT_TRUE(start());
+  ASSERT_EQ(game->world, nullptr);
+  struct Case {
+    unsigned key;
+    bool ends;
+  } const cases[] = {{platform::VK_RETURN, true}, {platform::VK_SPACE, true}, {platform::VK_ESCAPE, true},
+                     {'A', false}, {platform::VK_F1, false}};
+  for (const Case& c : cases) {
+    game->set_game_mode(1);
+    game->video_kind = VIDEO_END;
+    EXPECT_EQ(game->key_hook(int(c.key), 1, 0, 0, 0), c.ends ? 0 : 1) << c.key;
+    EXPECT_EQ(game->video_kind, c.ends ? VIDEO_NONE : VIDEO_END) << c.key;
+    EXPECT_EQ(game->game_mode, c.ends ? 2 : 1) << c.key;
+  }
+  // Outside a video the keys are the engine's.
+  game->set_game_mode(2);
+  game->video_kind = VIDEO_END;
+  EXPECT_EQ(game->key_hook(platform::VK_RETURN, 1, 0, 0, 0), 1);
+  EXPECT_EQ(game->video_kind, VIDEO_END);
+  game->video_kind = VIDEO_NONE;
 }
 
 // The game layer's window procedure: the focus brings back the cursor the program is in

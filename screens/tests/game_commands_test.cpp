@@ -738,7 +738,7 @@ TEST_F(Game_Commands_Test, AltF5StepsAverageMaximumOff) {
   for (auto [on, maximum] : steps) {
     EXPECT_EQ(screen->key_down_action(platform::VK_F5, 0, 1, 0, 0), 1);
     EXPECT_EQ(game->show_frame_stats_flag, on);
-    EXPECT_EQ(screen->statistics_maximum, maximum);
+    EXPECT_EQ(game->frame_stats_maximum, maximum);
     EXPECT_EQ(screen->statistics_text->get_active(), on);
   }
 }

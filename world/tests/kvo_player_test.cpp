@@ -143,7 +143,7 @@ TEST_F(World, StanceColoursFollowTheLocalPlayer) {
   EXPECT_EQ(player(2).get_color_id(), 5);
   EXPECT_EQ(player(2).display_color->id, 1) << "enemy of the local player";
   player(1).set_diplomacy(2, STANCE_ALLY);
-  player(2).refresh_display_color();
+  player(2).refresh_colors();
   EXPECT_EQ(player(2).display_color->id, 3);
   player(1).set_color(4);
   EXPECT_EQ(player(1).display_color->id, 0);
@@ -151,6 +151,26 @@ TEST_F(World, StanceColoursFollowTheLocalPlayer) {
   EXPECT_EQ(player(1).get_color_id(), 5) << "the low byte names the table";
   player(1).set_color(200);
   EXPECT_EQ(player(1).get_color_id(), 0) << "a table that does not exist falls back to table 0";
+}
+
+// The option recolours every player at once, and off gives each its own colours back.
+TEST_F(World, TheStanceColourOptionRecoloursEveryPlayerAtOnce) {
+  make_players(3);
+  world->local_player = 1;
+  player(1).set_color(4);
+  player(2).set_color(5);
+  player(3).set_color(2);
+  player(1).set_diplomacy(3, STANCE_ALLY);
+  game->world = world.get();
+  EXPECT_EQ(game->set_stance_colors(1), 0);
+  EXPECT_EQ(player(1).display_color->id, 0);
+  EXPECT_EQ(player(2).display_color->id, 1) << "an enemy";
+  EXPECT_EQ(player(3).display_color->id, 3) << "an ally";
+  EXPECT_EQ(game->set_stance_colors(0), 1);
+  EXPECT_EQ(player(1).display_color->id, 4);
+  EXPECT_EQ(player(2).display_color->id, 5);
+  EXPECT_EQ(player(3).display_color->id, 2);
+  game->world = nullptr;
 }
 
 TEST_F(World, CheckVictoryWithAlliedVictory) {
