@@ -255,9 +255,6 @@ class view : public panel, public KVO_Tile_Picture_Source {
   int32_t full_map_mode = 0;
   View_Terrain_Tables tables;
   View_Terrain_Buffer terrain_buffer;
-  // The tiles alone, in the same ring: where only a ground record changed, the terrain under
-  // it is copied back from here instead of its tiles being drawn again.
-  View_Terrain_Buffer bare_terrain;
   std::unique_ptr<KVO_Span_List> visible_spans, fogged_spans, dirty_spans;
   std::unique_ptr<KVO_Draw_List> previous_list, current_list;
   // Dirty rectangles of the terrain this frame (view pixels, inclusive): the scroll strips
@@ -296,7 +293,6 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void record_overlays();
 
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
-  std::vector<Rect> ground_rects_;     // the frame's rectangles that need no tiles drawn
   View_Dirty_Groups dirty_groups_;     // the frame's changed spans, gathered before the list
 
   KVO_Draw_Area* full_map_area_ = nullptr;

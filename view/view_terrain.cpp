@@ -450,9 +450,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   record_overlays();
   current_list->make_layer_lists();
 
-  // Ground records that changed dirty the terrain under them; the tiles there stay as they
-  // were, so the rectangles before these are the only ones whose tiles are drawn again.
-  const size_t tile_rect_count = dirty_rects.size();
+  // Ground records that changed dirty the terrain under them.
   if (was_valid && previous_list) {
     auto ground = [](const KVO_Draw_Record& r) { return r.layer <= 5; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
@@ -464,19 +462,13 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     }
   }
   const bool full = !was_valid || changed > 96 || dirty_rects.size() > 160;
-  size_t tile_rects = 1;
   if (full) {
     dirty_rects.assign(1, Rect{0, 0, w - 1, h - 1});
-    bare_terrain.clear(0, 0, w - 1, h - 1);
+    terrain_buffer.clear(0, 0, w - 1, h - 1);
   } else {
     for (Rect& r : dirty_rects) r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, w - 1), std::min(r.y1, h - 1)};
-    ground_rects_.assign(dirty_rects.begin() + std::ptrdiff_t(tile_rect_count), dirty_rects.end());
-    dirty_rects.resize(tile_rect_count);
     merge_rects(dirty_rects);
-    merge_rects(ground_rects_);
-    tile_rects = dirty_rects.size();
-    for (const Rect& r : dirty_rects) bare_terrain.clear(r.x0, r.y0, r.x1, r.y1);
-    dirty_rects.insert(dirty_rects.end(), ground_rects_.begin(), ground_rects_.end());
+    for (const Rect& r : dirty_rects) terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
   }
 
   // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches.
@@ -490,8 +482,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       const uint8_t* fogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 1) : tables.fog_region(s, 0, 0);
       const uint8_t* black = e.black_edge >= 1 ? tables.black_region(s, e.black_edge) : nullptr;
       const int drawn = map->terrain_through_replacement(t->terrain);
-      for (size_t k = 0; k < dirty_rects.size(); ++k) {
-        const Rect& r = dirty_rects[k];
+      for (const Rect& r : dirty_rects) {
         if (e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
         visible_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         fogged_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
@@ -501,9 +492,6 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
           visible_spans->remove_span_table(black, e.x, e.y);
           fogged_spans->remove_span_table(black, e.x, e.y);
         }
-        // The spans are built everywhere the ground records are drawn again; the tiles only
-        // where they changed.
-        if (k >= tile_rects) continue;
         span_state.clip_x0 = r.x0, span_state.clip_y0 = r.y0, span_state.clip_x1 = r.x1, span_state.clip_y1 = r.y1;
         current_clip_ = r;
         if (draw_terrain_tile(t, drawn, e.x, e.y, e.column, e.row, e.state, unfogged != nullptr, fogged != nullptr))
@@ -519,10 +507,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   fogged_spans->set_bounds(0, 0, w - 1, h - 1);
   g.walking = false;
 
-  // The tiles into the terrain buffer and the ground records over them, in every rectangle.
-  for (const Rect& r : dirty_rects)
-    for (int32_t y = r.y0; y <= r.y1; ++y)
-      std::memcpy(terrain_buffer.rows()[y] + r.x0, bare_terrain.rows()[y] + r.x0, size_t(r.x1 - r.x0 + 1));
+  // Ground records into the terrain buffer, where the terrain was redrawn.
   draw_records(0, 5, terrain_buffer.rows(), *visible_spans, 0);
   draw_records(0, 5, terrain_buffer.rows(), *fogged_spans, SPAN_FLAG_PATTERN);
   compose_frame(screen_x, screen_y, full || !was_valid);
@@ -700,7 +685,7 @@ void view::draw_tile_frame(int x, int y, KVO_Shape* shape, int frame, int state,
   const Frame_Fields f = frame_fields(h);
   const Rect& r = current_clip_;
   auto through = [&](const KVO_Span_List& spans, uint32_t mode, int32_t px, int32_t py) {
-    span_set_target(bare_terrain.rows(), spans.first_nodes(), spans.last_nodes(), r.x0, r.y0, r.x1, r.y1);
+    span_set_target(terrain_buffer.rows(), spans.first_nodes(), spans.last_nodes(), r.x0, r.y0, r.x1, r.y1);
     draw_frame(shape->data(), h, px, py, mode);
   };
   if (flags & 16) {

@@ -34,9 +34,9 @@ class Review {
     for (int y = 0; y < review->height; ++y) out.insert(out.end(), review->area->rows[y], review->area->rows[y] + review->width);
     return out;
   }
-  // The terrain buffer (or the tiles alone) row by row from its ring origin.
-  std::vector<uint8_t> terrain(bool bare = false) const {
-    const View_Terrain_Buffer& b = bare ? review->map_view->bare_terrain : review->map_view->terrain_buffer;
+  // The terrain buffer row by row from its ring origin.
+  std::vector<uint8_t> terrain() const {
+    const View_Terrain_Buffer& b = review->map_view->terrain_buffer;
     std::vector<uint8_t> out;
     for (int y = 0; y < b.height(); ++y) out.insert(out.end(), b.rows()[y], b.rows()[y] + b.width());
     return out;

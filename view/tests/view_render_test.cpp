@@ -141,15 +141,13 @@ TEST(View_Render, incremental_frames_equal_full_redraws) {
         crossings += std::abs(ring_after - ring_before) > s.width / 2;
         if (step % 3 != 2) continue;
         // The screen, and the kept terrain that later frames copy from.
-        const auto incremental = r.pixels(), kept = r.terrain(), kept_bare = r.terrain(true);
+        const auto incremental = r.pixels(), kept = r.terrain();
         const auto full = r.full_redraw();
         ASSERT_EQ(incremental, full) << s.width << " wide, sight " << sight << ", step " << step
                                      << ", first difference at " << first_difference(incremental, full, s.width);
         const auto redrawn = r.terrain();
         ASSERT_EQ(kept, redrawn) << "terrain buffer, " << s.width << " wide, sight " << sight << ", step " << step
                                  << ", first difference at " << first_difference(kept, redrawn, s.width);
-        ASSERT_EQ(kept_bare, r.terrain(true)) << "bare terrain, " << s.width << " wide, sight " << sight << ", step "
-                                              << step;
       }
       EXPECT_GT(crossings, 0) << "the ring's origin never wrapped";
     }
@@ -192,38 +190,6 @@ TEST(View_Render, objects_move_and_frames_still_equal_full_redraws) {
 
 // The units and buildings of the default world, drawn from their decoded runs, look as
 // their frames' commands draw them: both orientations, fogged or not, through split spans.
-// A moved building dirties the terrain under its old and new places: there the tiles are
-// copied back from the bare terrain instead of drawn again, and the frame, the kept terrain
-// and the bare terrain still equal a full redraw, in sight and in the fog.
-TEST(View_Render, a_moved_building_restores_the_terrain_without_drawing_tiles) {
-  Review r(1024, 768, 1, 64);
-  ASSERT_TRUE(r.ok());
-  auto objects = r.review->place_objects(150, 32, 32, 12, 3);
-  r.review->draw();
-  std::vector<KVO_Static_Object*> buildings;
-  for (KVO_Static_Object* o : objects) {
-    const KVO_Draw_Record* rec = r.v().previous_list->find_record(o->id, 0, 5, 0);
-    if (rec) buildings.push_back(o);
-  }
-  ASSERT_GE(buildings.size(), 3u) << "no building drawn on the ground layers";
-  int fogged = 0;
-  for (int step = 0; step < 8; ++step) {
-    for (KVO_Static_Object* o : buildings) {
-      const float d = (step % 2 ? 0.3f : -0.2f);
-      o->set_position(o->x + d, o->y - d / 2, 0);
-      fogged += r.v().tile_state(int(o->x), int(o->y)) == 128;
-    }
-    r.review->draw();
-    EXPECT_EQ(view_drawn_tiles, 0u) << "step " << step;
-    const auto incremental = r.pixels(), kept = r.terrain(), kept_bare = r.terrain(true);
-    const auto full = r.full_redraw();
-    ASSERT_EQ(incremental, full) << "step " << step << ", first difference at " << first_difference(incremental, full, 1024);
-    ASSERT_EQ(kept, r.terrain()) << "step " << step;
-    ASSERT_EQ(kept_bare, r.terrain(true)) << "step " << step;
-  }
-  EXPECT_GT(fogged, 0) << "no building stood in the fog";
-}
-
 TEST(View_Render, sprites_drawn_from_runs_match_their_commands) {
   Review r(1024, 768, 1, 64);
   ASSERT_TRUE(r.ok());
