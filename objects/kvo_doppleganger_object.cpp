@@ -166,7 +166,8 @@ void KVO_Doppleganger_Object::copy_from_source(KVO_Static_Object* s) {
   }
   sprite = look;
   facet = s->facet;
-  set_sprite_frame(s->get_sprite_frame());
+  // A source without attached sprites shows the picture it draws (a cliff piece, a tree).
+  set_sprite_frame(s->attached_sprites ? s->get_sprite_frame() : s->drawn_frame());
   source_owner = s->owner;
   minimap_mode = s->master ? s->master->minimap_mode : 0;
   minimap_colour = (s->master && minimap_mode == 3) ? s->master->minimap_colour : 0;

@@ -512,6 +512,15 @@ void KVO_Static_Object::set_sprite_frame(int32_t f) {
   if (sprite && attached_sprites) attached_sprites->set_frame(sprite, f);
 }
 
+int32_t KVO_Static_Object::drawn_frame() const {
+  const int32_t frames = sprite ? sprite->frames_per_facet : 0;
+  if (frames <= 1) return 0;
+  // A sprite of pictures to pick from (the trees) shows one chosen by the object's id: the
+  // look draws nothing from the game's generator and stays the same after a load.
+  if (sprite->flags & KVO_Sprite::FLAG_RANDOM_FRAME) return int32_t((uint32_t(id) * 2654435761u >> 16) % uint32_t(frames));
+  return reserved < frames ? reserved : 0;
+}
+
 void KVO_Static_Object::invalidate_map_area() {
   KVO_Map* map = map_of(*this);
   if (!map || !master) return;

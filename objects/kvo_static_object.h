@@ -306,6 +306,8 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   KVO_Sprite* get_sprite_by_index(int16_t index);
   int get_sprite_box(int16_t& left, int16_t& top, int16_t& right, int16_t& bottom);
   int32_t get_sprite_frame();
+  // The frame of `sprite` drawn when the object has no attached sprites.
+  int32_t drawn_frame() const;
   void set_sprite_frame(int32_t frame);
   void set_position_fields(float nx, float ny, float nz) {
     x = nx;
@@ -359,7 +361,6 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // 1 when the unit was put outside (sent on to x, y when given), 0 when it stays inside.
   virtual int place_object_outside(KVO_Static_Object*, float = -1.0f, float = -1.0f) { return 0; }
   bool is_formation_member() const { return formation_id >= 0; }
-  uint8_t frame = 0;   // the frame byte: the picture of a cliff piece
   // Selection byte (bit 0 selected, bit 3 a second selection state) and selection groups.
   uint8_t selected = 0;
   uint16_t group_word = 0;
@@ -405,6 +406,8 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   std::unique_ptr<int32_t[]> command_group_ids;
   int32_t command_group_count = 0;
   int32_t command_group_capacity = 0;
+  // The frame byte, saved with the object: the picture of a cliff piece; buildings count
+  // down their seconds under attack in it.
   uint8_t reserved = 0;
   UnitAIModule* unit_ai = nullptr;   // owned; made by the game's combat objects
   int32_t zone_map_index = -1;

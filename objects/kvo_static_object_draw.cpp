@@ -62,13 +62,14 @@ void KVO_Static_Object::draw_as(KVO_Draw_Area* area, int32_t sx, int32_t sy, int
   ds.colour_remap = (f & 1) || ((f & 4) && state < 2);
   ds.colour_table = ds.colour_remap ? owner_table(*this) : nullptr;
   ds.second_effect = (f & 2) ? 1 : 0;
-  const bool frame = is_selected_frame_due(*this);
-  if (frame) draw_frame_back(area, sx, sy);
+  const bool framed = is_selected_frame_due(*this);
+  if (framed) draw_frame_back(area, sx, sy);
   if (attached_sprites)
     attached_sprites->draw(facet, sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area);
   else if (sprite)
-    sprite->draw(facet, 0, sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area, 0, 0);
-  if (frame) draw_frame_front(area, sx, sy);
+    sprite->draw(facet, drawn_frame(), sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area,
+                 0, 0);
+  if (framed) draw_frame_front(area, sx, sy);
   ds = KVO_Object_Draw_State{};
 }
 
@@ -76,17 +77,17 @@ void KVO_Static_Object::draw_lower_layers(KVO_Draw_Area* area, int32_t sx, int32
   if (!area || !tile || state >= STATE_DEAD) return;
   KVO_Color_Table* t = owner_table(*this);
   if (attached_sprites) attached_sprites->draw_lower_layers(facet, sx + ground_x, sy + ground_y, t, area, excluded);
-  else if (sprite) sprite->draw_lower_layers(facet, 0, sx + ground_x, sy + ground_y, t, area, excluded);
+  else if (sprite) sprite->draw_lower_layers(facet, drawn_frame(), sx + ground_x, sy + ground_y, t, area, excluded);
 }
 
 void KVO_Static_Object::draw_top_layer(KVO_Draw_Area* area, int32_t sx, int32_t sy) {
   if (!area || !tile || state >= STATE_DEAD) return;
-  const bool frame = (marks & 1) || kvo_object_host().frame_style == 3;
-  if (frame) draw_frame_back(area, sx, sy);
+  const bool framed = (marks & 1) || kvo_object_host().frame_style == 3;
+  if (framed) draw_frame_back(area, sx, sy);
   KVO_Color_Table* t = owner_table(*this);
   if (attached_sprites) attached_sprites->draw_top_layer(facet, sx + draw_x, sy + draw_y, t, area);
-  else if (sprite) sprite->draw_top_layer(facet, 0, sx + draw_x, sy + draw_y, t, area);
-  if (frame) draw_frame_front(area, sx, sy);
+  else if (sprite) sprite->draw_top_layer(facet, drawn_frame(), sx + draw_x, sy + draw_y, t, area);
+  if (framed) draw_frame_front(area, sx, sy);
 }
 
 namespace {

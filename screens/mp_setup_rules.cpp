@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "app/core/field_bytes.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_lobby.h"
+#include "screens/vorsk_screen_load_game.h"
 
 namespace mp_setup {
 
@@ -421,6 +424,81 @@ bool pregame_value_valid(int message, int value, int civilization_count, bool fr
 
 bool countdown_value_valid(int value, bool from_host) {
   return from_host && ((value >= 1 && value <= 10) || value == 666 || value == 667);
+}
+
+// ---- the lobby's preset --------------------------------------------------------------------
+
+Line preset_map_entry(int index, const std::string& file_name, int* style) {
+  // Entries 6..26 of style 0: text id and map id.
+  static constexpr int NAMED[21][2] = {{10902, 15}, {10881, 16}, {10882, 17}, {10883, 18}, {10884, 19}, {10885, 20},
+                                       {10903, 21}, {10886, 22}, {10887, 23}, {10904, 24}, {10888, 25}, {10889, 26},
+                                       {10905, 27}, {10891, 29}, {10892, 30}, {10894, 31}, {10893, 32}, {10895, 33},
+                                       {10897, 35}, {10898, 36}, {10901, 37}};
+  *style = 0;
+  if (index >= 1 && index <= 5) return {10875 + index, 9 + index, {}};
+  if (index >= 6 && index <= 26) return {NAMED[index - 6][0], NAMED[index - 6][1], {}};
+  if (index >= 27 && index <= 38) return *style = 1, Line{13544 + index - 27, 38 + index - 27, {}};
+  if (index == 39) return *style = 2, Line{-1, 52, file_name};
+  if (index == 40) return {10899, 53, {}};
+  if (index == 41) return {10890, 28, {}};
+  if (index == 42) return *style = 1, Line{10890, 55, {}};
+  return {10875, 9, {}};
+}
+
+bool Preset_Locks::any() const {
+  for (int v : {map_size, difficulty, resources, speed_line, age, victory, time, score, visibility, allies, teams_locked,
+                speed_locked, record_game, cheats, colour, team})
+    if (v >= 0) return true;
+  return !maps.empty() || no_team_bonuses;
+}
+
+Preset_Locks preset_locks(const QrnPresetData& preset) {
+  const auto& b = preset.bytes;
+  Preset_Locks l;
+  // Each setting byte is followed by its lock byte.
+  auto locked = [&](int at) { return b[std::size_t(at + 1)] != 0; };
+  auto value = [&](int at) { return int(b[std::size_t(at)]); };
+  if (b[326]) {
+    // The script entry names a file of the random-map folder: a name that is empty or could
+    // reach elsewhere is not offered.
+    const std::string script = preset.game_filename();
+    const bool script_ok = !script.empty() && stored_games::is_plain_name(script);
+    for (int i = 0; i < 43; ++i)
+      if (b[std::size_t(283 + i)] && (i != 39 || script_ok)) {
+        int style = 0;
+        l.maps.push_back(preset_map_entry(i, script, &style));
+      }
+    l.map_list_locked = l.maps.size() == 1;
+  }
+  if (locked(327)) {
+    const int v = value(327);
+    l.map_size = v == 0 || v == 1 || v == 3 || v == 4 || v == 5 ? v : 2;
+  }
+  if (locked(329)) {
+    const int v = value(329);
+    l.difficulty = v >= 1 && v <= 4 ? 4 - v : 4;
+  }
+  if (locked(331)) l.resources = value(331) >= 1 && value(331) <= 3 ? value(331) : 0;
+  if (locked(341)) l.speed_line = value(341) == 0 || value(341) == 2 ? value(341) : 1;
+  if (locked(343)) l.age = value(343) >= 1 && value(343) <= 5 ? value(343) + 1 : 0;
+  if (locked(345)) {
+    static constexpr int KIND[5] = {9, 1, 7, 8, 11};
+    l.victory = value(345) >= 1 && value(345) <= 4 ? KIND[value(345)] : 9;
+    const std::int32_t amount = load_le_i32(b.data() + 348);
+    if (b[352] && l.victory == 7) l.time = amount;
+    if (b[352] && l.victory == 8) l.score = amount;
+  }
+  if (locked(353)) l.allies = value(353) ? 1 : 0;
+  if (locked(355)) l.teams_locked = value(355) ? 1 : 0;
+  if (locked(357)) l.speed_locked = value(357) ? 1 : 0;
+  if (locked(359)) l.record_game = value(359) ? 1 : 0;
+  if (locked(361)) l.visibility = value(361) >= 1 && value(361) <= 3 ? value(361) : 0;
+  if (locked(365)) l.cheats = value(365) ? 1 : 0;
+  if (locked(369) && value(369) >= 1 && value(369) <= 8) l.colour = value(369);
+  if (locked(371) && value(371) >= 1 && value(371) <= 6) l.team = value(371);
+  l.no_team_bonuses = locked(373) && value(373) == 0;
+  l.seed = load_le_i32(b.data() + 376);
+  return l;
 }
 
 }  // namespace mp_setup

@@ -11,6 +11,7 @@
 #include <vector>
 
 class VORSK_Game;
+struct QrnPresetData;
 
 namespace mp_setup {
 
@@ -173,5 +174,24 @@ Reaction reaction_of(unsigned code);
 // civilization, 6098 team) and a countdown value. `from_host`: the sender hosts.
 bool pregame_value_valid(int message, int value, int civilization_count, bool from_host);
 bool countdown_value_valid(int value, bool from_host);
+
+// ---- the lobby's preset --------------------------------------------------------------------
+// What a lobby's preset record fixes on the setup screen. A setting left at -1 is free; the
+// others are the line id (or box state, colour, team) the screen shows, locked.
+struct Preset_Locks {
+  std::vector<Line> maps;   // with the map lock: the maps offered, in entry order
+  bool map_list_locked = false;   // exactly one map offered
+  int map_size = -1, difficulty = -1, resources = -1, speed_line = -1, age = -1, victory = -1;
+  int time = -1, score = -1, visibility = -1;
+  int allies = -1, teams_locked = -1, speed_locked = -1, record_game = -1, cheats = -1;
+  int colour = -1, team = -1;
+  bool no_team_bonuses = false;
+  std::int32_t seed = 0;   // non-zero: the random map's seed
+  // Whether any setting of the panel is fixed (the reset button is then hidden).
+  bool any() const;
+};
+Preset_Locks preset_locks(const QrnPresetData& preset);
+// The map of an availability entry (0 and unknown indexes: the first map), style in *style.
+Line preset_map_entry(int index, const std::string& file_name, int* style);
 
 }  // namespace mp_setup

@@ -12,6 +12,7 @@
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lobby.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
@@ -279,6 +280,11 @@ bool VORSK_Screen_MP_Setup::build_settings() {
   if (!make_setting(TEAMS_LOCKED, 13523, 389, 30276, 638, 99, 740, true, 387)) return false;
   if (!make_setting(NO_CIV_BONUSES, 13524, 418, 30263, 490, 120, 613, true, 416)) return false;
   if (!make_setting(RECORD_GAME, 13542, multi ? 447 : 418, 30278, 638, 99, 740, true, multi ? 445 : 416)) return false;
+  if (multi) {
+    if (!make_setting(SPEED, 13517, t + 58, 30275)) return false;
+    if (!make_setting(SPEED_LOCKED, 13525, 418, 30277, 638, 99, 740, true, 416)) return false;
+    if (!make_setting(CHEATS, 13526, 447, 30264, 490, 120, 613, true, 445)) return false;
+  }
   show_setting(TIME, false);
   show_setting(SCORE, false);
   pnl_drop* style = settings_controls[MAP_STYLE].list;
@@ -360,6 +366,11 @@ void VORSK_Screen_MP_Setup::fill_settings_controls() {
   fill_list(settings_controls[TIME].list, time_lines(), c.time);
   fill_list(settings_controls[SCORE].list, score_lines(), c.score);
   if (!g->is_multiplayer()) g->unlock_speed();
+  if (Setting& speed = settings_controls[SPEED]; speed.list) {
+    fill_list(speed.list, speed_lines(), c.speed_line);
+    settings_controls[SPEED_LOCKED].box->set_state(c.speed_locked ? 1 : 0);
+    settings_controls[CHEATS].box->set_state(c.cheats ? 1 : 0);
+  }
   settings_controls[ALLIES].box->set_state(c.allies_together ? 1 : 0);
   settings_controls[TEAMS_LOCKED].box->set_state(c.teams_locked ? 1 : 0);
   settings_controls[NO_CIV_BONUSES].box->set_state(c.no_civ_bonuses ? 1 : 0);
@@ -387,6 +398,11 @@ Settings_Choice VORSK_Screen_MP_Setup::read_choice() {
   c.allies_together = settings_controls[ALLIES].box->get_state() != 0;
   c.teams_locked = settings_controls[TEAMS_LOCKED].box->get_state() != 0;
   c.no_civ_bonuses = settings_controls[NO_CIV_BONUSES].box->get_state() != 0;
+  if (settings_controls[SPEED].list) {
+    c.speed_line = id(SPEED);
+    c.speed_locked = settings_controls[SPEED_LOCKED].box->get_state() != 0;
+    c.cheats = settings_controls[CHEATS].box->get_state() != 0;
+  }
   return c;
 }
 
@@ -430,7 +446,7 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
     if (!multiplayer()) take_scenario_positions();
     fillPlayers();
   }
-  reset_button->set_active(is_host());
+  update_reset_button();
   if (multiplayer()) {
     // A client sees the host's settings; the host changes them until it is ready.
     const bool locked = lock || !is_host() || ready;
@@ -442,7 +458,95 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
     reset_button->set_disabled(ready ? 1 : 0);
     show_setting(OPPONENTS, false);
   }
+  apply_setting_locks();
   set_redraw(1);
+}
+
+bool VORSK_Screen_MP_Setup::lobby_preset(QrnPresetData* out) const {
+  KVO_Comm_Handler* h = comm();
+  if (!h || !multiplayer() || !h->is_lobby_launch()) return false;
+  KVO_Comm_Lobby* lobby = h->get_lobby();
+  return lobby && lobby->get_preset_data(out);
+}
+
+void VORSK_Screen_MP_Setup::update_reset_button() {
+  QrnPresetData preset;
+  const bool fixed = lobby_preset(&preset) && preset_locks(preset).any();
+  reset_button->set_active(is_host() && !fixed);
+}
+
+void VORSK_Screen_MP_Setup::apply_setting_locks() {
+  VORSK_Game* g = game();
+  QrnPresetData preset;
+  if (!g || !lobby_preset(&preset)) return;
+  const Preset_Locks l = preset_locks(preset);
+  auto lock_list = [&](int index, int id) {
+    pnl_drop* list = settings_controls[size_t(index)].list;
+    if (!list || id < 0) return;
+    const int at = list->find_line_by_id(id);
+    list->set_current_line(at >= 0 ? at : 0);
+    list->set_locked(1);
+  };
+  auto lock_box = [&](int index, int state) {
+    pnl_btn* box = settings_controls[size_t(index)].box;
+    if (!box || state < 0) return;
+    box->set_state(state);
+    box->set_disabled(1);
+  };
+  if (!l.maps.empty()) {
+    pnl_drop* list = settings_controls[MAP].list;
+    const int previous = list->get_current_line_id();
+    const char* previous_text = list->get_current_text();
+    const std::string kept = previous_text ? previous_text : "";
+    list->clear_lines();
+    for (const Line& m : l.maps) list->append_line(line_text(g, m).c_str(), m.id);
+    const int at = previous == 52 ? list->find_line_by_text(kept.c_str()) : list->find_line_by_id(previous);
+    list->set_current_line(at >= 0 ? at : 0);
+    if (l.map_list_locked) list->set_locked(1);
+    lock_list(MAP_STYLE, map_style_of_type(list->get_current_line_id()));
+  }
+  lock_list(MAP_SIZE, l.map_size);
+  lock_list(DIFFICULTY, l.difficulty);
+  lock_list(RESOURCES, l.resources);
+  lock_list(SPEED, l.speed_line);
+  lock_list(AGE, l.age);
+  lock_list(VISIBILITY, l.visibility);
+  if (l.victory >= 0) {
+    lock_list(VICTORY, l.victory);
+    show_setting(TIME, l.victory == 7);
+    show_setting(SCORE, l.victory == 8);
+  }
+  lock_list(TIME, l.time);
+  lock_list(SCORE, l.score);
+  lock_box(ALLIES, l.allies);
+  lock_box(TEAMS_LOCKED, l.teams_locked);
+  lock_box(SPEED_LOCKED, l.speed_locked);
+  lock_box(RECORD_GAME, l.record_game);
+  lock_box(CHEATS, l.cheats);
+  const int me = local_row();
+  if (me >= 0 && l.colour >= 0) {
+    Row& r = rows[size_t(me)];
+    if (r.colour_button->get_state_value() != l.colour || g->settings().get_slot_color(me) != l.colour) {
+      r.colour_button->set_state_by_value(l.colour);
+      session_choice(me, 1);
+    }
+    r.colour_button->set_disabled(1);
+  }
+  if (me >= 0 && l.team >= 0) {
+    Row& r = rows[size_t(me)];
+    if (r.team_button->get_state() + 1 != l.team || g->get_team(me) != l.team) {
+      r.team_button->set_state(l.team - 1);
+      session_choice(me, 2);
+    }
+    r.team_button->set_disabled(1);
+  }
+  if (l.no_team_bonuses) g->settings().set_no_team_bonuses(1);
+  if (l.seed) g->random_map_seed = l.seed;
+  // The host's settings are what the locked controls show.
+  if (is_host()) {
+    if (l.record_game >= 0) g->set_record_game(l.record_game);
+    if (l.any()) store_settings();
+  }
 }
 
 void VORSK_Screen_MP_Setup::reset_settings() {
@@ -1065,7 +1169,7 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
       store_settings();
       return 1;
     }
-    for (int i : {MAP, MAP_SIZE, DIFFICULTY, RESOURCES, POPULATION, AGE, TIME, SCORE})
+    for (int i : {MAP, MAP_SIZE, DIFFICULTY, RESOURCES, POPULATION, SPEED, AGE, TIME, SCORE})
       if (is(i)) {
         store_settings();
         return 1;
@@ -1076,8 +1180,8 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
       g->set_record_game(settings_controls[RECORD_GAME].box->get_state());
       return 1;
     }
-    for (int i : {ALLIES, NO_CIV_BONUSES, TEAMS_LOCKED})
-      if (from == settings_controls[size_t(i)].box) {
+    for (int i : {ALLIES, NO_CIV_BONUSES, TEAMS_LOCKED, SPEED_LOCKED, CHEATS})
+      if (from && from == settings_controls[size_t(i)].box) {
         store_settings();
         return 1;
       }

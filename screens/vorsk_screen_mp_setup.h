@@ -15,6 +15,7 @@
 #include "ui/screen_panel.h"
 
 class KVO_Comm_Handler;
+struct QrnPresetData;
 class pnl_btn;
 class pnl_drop;
 class pnl_edit;
@@ -45,7 +46,9 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   };
   enum Setting_Index {
     GAME_TYPE, MAP_STYLE, MAP, MAP_SIZE, DIFFICULTY, OPPONENTS, RESOURCES, POPULATION, VISIBILITY, AGE,
-    VICTORY, TIME, SCORE, ALLIES, TEAMS_LOCKED, NO_CIV_BONUSES, RECORD_GAME, SETTING_COUNT
+    VICTORY, TIME, SCORE, ALLIES, TEAMS_LOCKED, NO_CIV_BONUSES, RECORD_GAME,
+    SPEED, SPEED_LOCKED, CHEATS,   // a session only: alone these have no controls
+    SETTING_COUNT
   };
 
   VORSK_Screen_MP_Setup();
@@ -71,6 +74,10 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void fill_settings_controls();
   void store_settings();
   void reset_settings();
+  // The lobby's preset: the settings it fixes take their values and are locked.
+  virtual void apply_setting_locks();
+  // The reset button: the host's, unless the lobby's preset fixes any setting.
+  void update_reset_button();
   void show_row_colour(int row);
   void show_row_team(int row);
   void show_row_civ(int row);
@@ -170,4 +177,6 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void host_update_players();
   void client_update_params();
   VORSK_Game* game() const;
+  // The preset of the lobby that launched this session; false without one.
+  bool lobby_preset(QrnPresetData* out) const;
 };

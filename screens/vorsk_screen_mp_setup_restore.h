@@ -21,7 +21,7 @@ class VORSK_Screen_MP_Setup_Restore : public VORSK_Screen_MP_Setup {
 
   // 1 when the save's header was read and the rows and settings now show it.
   int load_save_header(const std::string& file);
-  void apply_setting_locks();
+  void apply_setting_locks() override;
 
   void fillPlayers() override;
   void update_settings_controls(int lock) override;

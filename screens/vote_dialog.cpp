@@ -8,6 +8,8 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_speed.h"
+#include "media/kvo_color_table.h"
+#include "media/span_renderer.h"
 #include "platform/clock.h"
 #include "platform/text_compare.h"
 #include "screens/mp_screen_seam.h"
@@ -20,6 +22,7 @@
 #include "ui/pnl_edit.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
+#include "ui/render_area.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
@@ -100,6 +103,8 @@ bool VoteDialog::build(panel* parent) {
   const char* info = over && *over->get_popup_info_name() ? over->get_popup_info_name() : "dlg_men";
   const int info_id = over && *over->get_popup_info_name() ? over->get_popup_info_id() : 50015;
   if (!setup(parent ? parent->get_render_area() : nullptr, parent, 520, 530, info, info_id, 1)) return false;
+  // Without the picture the rows are shown without their frames.
+  row_frame = ui::shape_load("dlg_plbn.shp", 50746);
   if (!create_label_by_id(this, &title, mode ? 9157 : 9159, 10, 3, 500, 40, 1, 1, 1, 1)) return false;
   const int heading_ids[3] = {13117, 13118, 13119}, heading_x[3] = {50, 240, 320};
   for (int i = 0; i < 3; ++i)
@@ -170,6 +175,7 @@ VoteDialog::~VoteDialog() {
   delete vote_heading;
   for (pnl_btn* b : vote_buttons) delete b;
   delete exit_button;
+  ui::shape_free(row_frame);
   delete chat_scroll;
   delete chat_text;
   delete chat_heading;
@@ -195,6 +201,30 @@ void VoteDialog::UpdateStatus(int p, int s) {
     vote_buttons[s == GO_ON ? 1 : s == SAVE_AND_LEAVE ? 2 : 0]->select_in_group();
     if (s == GO_ON && mode == 0) h->send_chat_to_all(text_of(13122));
   }
+}
+
+int VoteDialog::row_colour_base(const Row& r) const {
+  VORSK_Game* g = the_vorsk_game();
+  const KVO_Player* p = g && g->world ? g->world->get_player(r.game_player) : nullptr;
+  const KVO_Color_Table* t = p ? (p->display_color ? p->display_color : p->own_color) : nullptr;
+  if (t) return t->colors[0];
+  // Before the world has its players: the slot's colour, 1 to 8, over Gaia's range.
+  const int colour = g ? g->settings().get_slot_color(r.player - 1) : 0;
+  return 16 + 16 * (colour >= 1 && colour <= 8 ? colour : 1);
+}
+
+void VoteDialog::draw() {
+  dialog_panel::draw();
+  if (!row_frame || !render_area || rows.empty()) return;
+  if (!ui::area_lock(render_area, "VoteDialog::draw")) return;
+  ui::area_set_clip(render_area, clip_rect);
+  const int before = span_get_player_color1();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    span_set_player_color(row_colour_base(rows[k]));
+    ui::shape_draw(render_area, row_frame, 0, x + 50, y + 67 + 30 * int(k));
+  }
+  span_set_player_color(before);
+  ui::area_unlock(render_area);
 }
 
 void VoteDialog::update() {

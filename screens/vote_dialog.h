@@ -14,6 +14,7 @@
 #include "ui/dialog_panel.h"
 
 class KVO_Comm_Handler;
+class KVO_Shape;
 class pnl_btn;
 class pnl_edit;
 class pnl_scbr;
@@ -41,6 +42,7 @@ class VoteDialog : public dialog_panel {
   void close_vote_dialog();
 
   int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
+  void draw() override;
   intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
 
   // The dialog's state, per session player 1..8 (index 0 unused).
@@ -69,6 +71,10 @@ class VoteDialog : public dialog_panel {
   pnl_scbr* chat_scroll = nullptr;
   pnl_txt* chat_heading = nullptr;
   pnl_edit* chat_entry = nullptr;
+  KVO_Shape* row_frame = nullptr;   // drawn behind each row in its player's colour
+
+  // The first palette entry of the player colour a row's frame is drawn in.
+  int row_colour_base(const Row& row) const;
 
   // The row of a session player, or null.
   Row* row_of(int player);

@@ -69,7 +69,8 @@ void KVO_Map::mark_changed_tile(int32_t x, int32_t y) {
 int32_t KVO_Map::terrain_through_replacement(int32_t t) const {
   if (t < 0 || t >= KVO_Terrain_Entry::TABLE_SIZE) return 0;
   const KVO_Terrain_Entry& e = terrains[size_t(t)];
-  if (!e.loaded && e.replacement >= 0 && e.replacement < KVO_Terrain_Entry::TABLE_SIZE) return e.replacement;
+  if ((!e.loaded || !e.shape) && e.replacement >= 0 && e.replacement < KVO_Terrain_Entry::TABLE_SIZE)
+    return e.replacement;
   return t;
 }
 

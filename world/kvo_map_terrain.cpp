@@ -415,7 +415,10 @@ void KVO_Map::load_terrain_shapes(const Sound_Table& sounds) {
   for (KVO_Terrain_Entry& t : terrains) {
     delete t.shape;
     t.shape = nullptr;
-    if (t.loaded && !terrain_shape_loader()(t.shape_name + ".shp", t.shape_resource, t.shape)) t.loaded = 0;
+    // A picture that does not load leaves the terrain in the game (its tiles draw through
+    // its replacement): the map, and the objects painting it places, stay the same where no
+    // terrain art is opened (the tools, headless games).
+    if (t.loaded) terrain_shape_loader()(t.shape_name + ".shp", t.shape_resource, t.shape);
     t.sound = table_entry(sounds, t.sound_index);
   }
 }

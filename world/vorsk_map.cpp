@@ -251,7 +251,7 @@ KVO_Static_Object* VORSK_Map::find_cliff_object(int32_t cx, int32_t cy, std::arr
   if (!piece) return nullptr;
   for (const VORSK_Cliff_Piece& p : cliff_table) {
     if (p.prototype < 0) continue;
-    const int32_t id = piece->master->id, frame = piece->frame;
+    const int32_t id = piece->master->id, frame = piece->reserved;
     if ((p.prototype == id && p.frame == frame) || (p.second_prototype == id && p.second_frame == frame)) {
       sides = p.sides;
       break;
@@ -284,7 +284,7 @@ KVO_Static_Object* VORSK_Map::place_cliff_piece(int32_t cx, int32_t cy, const st
   KVO_Static_Object* o = gaia ? gaia->make_object(int16_t(prototype), px, py, 0) : nullptr;
   for (int32_t y = int32_t(py) - 1; y <= int32_t(py) + 1; ++y)
     for (int32_t x = int32_t(px) - 1; x <= int32_t(px) + 1; ++x) mark_changed_tile(x, y);
-  if (o) o->frame = uint8_t(frame);
+  if (o) o->reserved = uint8_t(frame);
   // The game world clears the objects around a new piece once it has its own world class.
   return o;
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "app/core/field_bytes.h"
+#include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_lists.h"
 #include "comm/kvo_comm_version.h"
 #include "comm/kvo_mp_saved_games.h"
@@ -217,6 +218,73 @@ TEST_F(Comm_Pregame, AfterTheStartOnlyLastHeardIsRefreshed) {
   EXPECT_EQ(h(0).last_heard[2], time_ms());
   EXPECT_EQ(h(0).get_file_progress(2), -1);
   EXPECT_TRUE(peers[0]->notices.empty());
+}
+
+// The host's game speed, its lock and the cheats travel in the session's options message;
+// a joiner's own settings go nowhere, and one pretending to be the host is not listened to.
+TEST_F(Comm_Pregame, TheHostsSpeedAndCheatsReachEveryJoinerAndOnlyTheHostSetsThem) {
+  open_session(3);
+  VORSK_Game_Settings settings;
+  VORSK_Options_Message_Engine hosts;
+  hosts.mp_game_speed = 2.0f;
+  hosts.speed_locked = true;
+  hosts.cheats_allowed = true;
+  const std::vector<std::uint8_t> sent = pack_game_options_message(hosts, settings);
+  // Byte 0 holds cheats (bit 0) and the speed lock (bit 2), byte 1's low bits the speed (3: 2.0).
+  ASSERT_EQ(sent[0] & 5, 5);
+  ASSERT_EQ(sent[1] & 3, 3);
+  ASSERT_EQ(h(0).set_game_options_data(sent.data(), int(sent.size())), 1);
+  h(0).SendSharedData(true, true);
+  poll(4);
+  auto received = [&](int i) {
+    int length = 0;
+    const std::uint8_t* d = h(i).get_game_options_data(&length);
+    return d ? std::vector<std::uint8_t>(d, d + length) : std::vector<std::uint8_t>{};
+  };
+  for (int i : {1, 2}) {
+    ASSERT_EQ(received(i), sent) << "joiner " << i;
+    VORSK_Options_Message_Engine e;
+    VORSK_Game_Settings s;
+    ASSERT_TRUE(unpack_game_options_message(received(i), e, s));
+    EXPECT_EQ(e.mp_game_speed, 2.0f);
+    EXPECT_TRUE(e.speed_locked);
+    EXPECT_TRUE(e.cheats_allowed);
+  }
+  // Joiner 1 wants normal speed without cheats: its own copy changes, nobody else's.
+  VORSK_Options_Message_Engine wanted;
+  const std::vector<std::uint8_t> other = pack_game_options_message(wanted, settings);
+  ASSERT_NE(other, sent);
+  ASSERT_EQ(h(1).set_game_options_data(other.data(), int(other.size())), 1);
+  h(1).SendSharedData(true, true);
+  // Nor does it help to send the host's message kind itself.
+  std::vector<std::uint8_t> forged(128 + other.size(), 0);
+  forged[0] = KVO_MSG_SHARED_DATA;
+  store_le32(forged.data() + 4, std::uint32_t(116 + other.size()));
+  const auto record = h(0).pack_shared_data();
+  std::memcpy(forged.data() + 12, record.data(), record.size());
+  std::memcpy(forged.data() + 128, other.data(), other.size());
+  const auto dropped_host = h(0).dropped_messages, dropped_other = h(2).dropped_messages;
+  ASSERT_EQ(h(1).FastTX(DPID_ALLPLAYERS, forged.data(), int(forged.size())), DP_OK);
+  poll(4);
+  EXPECT_EQ(received(0), sent);
+  EXPECT_EQ(received(2), sent);
+  EXPECT_GT(h(0).dropped_messages, dropped_host);
+  EXPECT_GT(h(2).dropped_messages, dropped_other);
+  // The host's next word is taken again, by the joiner that tried too.
+  hosts.mp_game_speed = 1.5f;
+  hosts.cheats_allowed = false;
+  const std::vector<std::uint8_t> next = pack_game_options_message(hosts, settings);
+  ASSERT_EQ(h(0).set_game_options_data(next.data(), int(next.size())), 1);
+  h(0).SendSharedData(true, true);
+  poll(4);
+  for (int i : {1, 2}) {
+    VORSK_Options_Message_Engine e;
+    VORSK_Game_Settings s;
+    ASSERT_TRUE(unpack_game_options_message(received(i), e, s)) << i;
+    EXPECT_EQ(e.mp_game_speed, 1.5f) << i;
+    EXPECT_FALSE(e.cheats_allowed) << i;
+    EXPECT_TRUE(e.speed_locked) << i;
+  }
 }
 
 TEST_F(Comm_Pregame, TheWaitStepBroadcastsProgressAndDropsTheSilent) {

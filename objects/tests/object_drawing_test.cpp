@@ -1,6 +1,9 @@
 // Drawing into a headless draw area: what is drawn in which state, the hit-point and shield
 // bars of the selection frame, hidden ghosts; and the sound position.
+#include <set>
+
 #include "media/kvo_draw_area.h"
+#include "media/kvo_sprite.h"
 #include "objects/kvo_doppleganger_object.h"
 #include "object_world.h"
 #include "testing/draw_session.h"
@@ -60,6 +63,47 @@ TEST_F(Object_Drawing, TheSelectedFrameShowsTheHitPointsBar) {
   kvo_object_host().frame_style = 0;
   h->hit_points = 100;
   EXPECT_EQ(draw_and_count(h, 2), 0) << "the simple frame needs a sprite box";
+}
+
+// An object without attached sprites draws one frame of its sprite: the frame byte (a cliff
+// piece's picture), or, for a sprite of pictures to pick from (trees), one its id picks.
+TEST_F(Object_Drawing, AnObjectWithoutAttachedSpritesDrawsTheFrameItsKindPicks) {
+  KVO_Sprite& pictures = *world->sprites[1];
+  master(0, TREE).standing_sprite = &pictures;
+  pictures.frames_per_facet = 4;
+  struct Case {
+    const char* what;
+    uint8_t flags;
+    int16_t frames;
+    uint8_t frame_byte;
+    int32_t drawn;
+  };
+  const Case cases[] = {
+      {"the frame byte", 0, 24, 17, 17},
+      {"a frame byte past the sprite's frames", 0, 4, 9, 0},
+      {"a sprite of one frame", 0, 1, 3, 0},
+  };
+  KVO_Static_Object* piece = make(0, TREE, 2.5f, 2.5f);
+  ASSERT_EQ(piece->sprite, &pictures);
+  for (const Case& c : cases) {
+    pictures.flags = c.flags;
+    pictures.frames_per_facet = c.frames;
+    piece->reserved = c.frame_byte;
+    EXPECT_EQ(piece->drawn_frame(), c.drawn) << c.what;
+  }
+  // Trees: every picture shows up among a few dozen, and each tree keeps its own.
+  pictures.flags = KVO_Sprite::FLAG_RANDOM_FRAME;
+  pictures.frames_per_facet = 4;
+  std::set<int32_t> seen;
+  for (int i = 0; i < 32; ++i) {
+    KVO_Static_Object* t = make(0, TREE, 1.5f + float(i % 12), 8.5f + float(i / 12));
+    const int32_t f = t->drawn_frame();
+    EXPECT_GE(f, 0);
+    EXPECT_LT(f, 4);
+    EXPECT_EQ(t->drawn_frame(), f);
+    seen.insert(f);
+  }
+  EXPECT_EQ(seen.size(), 4u) << "trees alike";
 }
 
 TEST_F(Object_Drawing, DeadAndGoneObjectsDrawNothing) {

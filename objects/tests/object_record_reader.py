@@ -17,7 +17,7 @@ FIELDS = [
     ("ghost", "B"), ("asleep_pending", "B"), ("id", "i"), ("facet", "B"), ("x", "f"), ("y", "f"),
     ("z", "f"), ("draw_x", "h"), ("draw_y", "h"), ("ground_x", "h"), ("ground_y", "h"),
     ("resource_type", "h"), ("resource_amount", "f"), ("hold_count", "B"), ("damage_percent", "B"),
-    ("reserved", "B"), ("ai_mark", "B"), ("colour", "i"), ("group_count", "i"),
+    ("frame", "B"), ("ai_mark", "B"), ("colour", "i"), ("group_count", "i"),
 ]
 
 
@@ -49,7 +49,7 @@ def main():
         "id": object_id, "facet": 5, "x": 5.25, "y": 6.5, "z": z, "draw_x": math.trunc((fx + fy) * 32),
         "draw_y": math.trunc((fy + 1 - fx - z) * 16), "ground_x": math.trunc((fx + fy) * 32),
         "ground_y": math.trunc((fy + 1 - fx - z) * 16), "resource_type": 3, "resource_amount": 44.5,
-        "hold_count": 2, "damage_percent": 23, "reserved": 0, "ai_mark": 9, "colour": int(extra[6]), "group_count": 2,
+        "hold_count": 2, "damage_percent": 23, "frame": 201, "ai_mark": 9, "colour": int(extra[6]), "group_count": 2,
         "group_ids": [1001, -7], "formation_id": 31, "handed_over": 1, "has_sprites": 0,
     }
     errors = [f"{k}: {got[k]!r} != {v!r}" for k, v in want.items() if got[k] != v]

@@ -47,7 +47,8 @@ class Object_Records : public Object_World {};
 
 TEST_F(Object_Records, ListsOfEveryClassSaveLoadAndSaveTheSameBytes) {
   testing_support::Temp_Dir dir;
-  make(0, TREE, 2.5f, 2.5f);
+  KVO_Static_Object* piece = make(0, TREE, 2.5f, 2.5f);
+  piece->reserved = 21;   // the frame byte, as a cliff piece holds its picture
   KVO_Static_Object* house = make(1, HOUSE, 5.5f, 5.5f);
   house->shield = 7;
   house->add_command_group_id(42);
@@ -95,6 +96,8 @@ TEST_F(Object_Records, ListsOfEveryClassSaveLoadAndSaveTheSameBytes) {
   ASSERT_FALSE(stream_read_failed);
   compressed_stream::close(h);
 
+  ASSERT_NE(again->get_object(piece->id), nullptr);
+  EXPECT_EQ(again->get_object(piece->id)->reserved, 21) << "the frame byte comes back";
   KVO_Static_Object* loaded = again->get_object(house->id);
   ASSERT_NE(loaded, nullptr);
   EXPECT_FLOAT_EQ(loaded->shield, 7);
@@ -210,6 +213,7 @@ TEST_F(Object_Records, WriteRecordForPythonReader) {
   house->set_resource(3, 44.5f);
   house->hold_count = 2;
   house->damage_percent = 23;
+  house->reserved = 201;
   house->ai_mark = 9;
   house->add_command_group_id(1001);
   house->add_command_group_id(-7);

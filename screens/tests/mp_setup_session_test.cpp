@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lobby.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "ui/message_dialog.h"
+#include "world/kvo_game_world.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
@@ -58,6 +61,24 @@ class MP_Setup_Session : public Front_Door {
     std::string t = b;
     while (!t.empty() && t.back() == '\n') t.pop_back();   // the dialog ends its text with a line break
     return t;
+  }
+  void choose(pnl_drop* list, int id) {
+    ui::Dispatch_Guard guard;
+    list->set_current_line(list->find_line_by_id(id));
+    screen()->action(list, 0, 0, 0);
+  }
+  void tick(pnl_btn* b, int state) {
+    b->set_state(state);
+    press(b);
+  }
+  // What the options message this machine holds says.
+  VORSK_Options_Message_Engine sent_options() {
+    VORSK_Options_Message_Engine e;
+    VORSK_Game_Settings s;
+    int length = 0;
+    const std::uint8_t* d = game->comm_handler->get_game_options_data(&length);
+    EXPECT_TRUE(d && unpack_game_options_message({d, std::size_t(length)}, e, s));
+    return e;
   }
   void tick_ready() {
     screen()->ready_box->set_state(1);
@@ -213,6 +234,195 @@ TEST_F(MP_Setup_Session, TheHostLeavingEndsAClientsSetupAndAKickedClientLeaves) 
   EXPECT_EQ(dialog_text("SessionCancelledOKDialog"), text(9674));
   // Every later event is ignored.
   EXPECT_EQ(s->handle_user_command(COMM_UPDATE_PLAYERS, 0), 0);
+}
+
+// The game speed, its lock and the cheats: the host's controls, what they send, and a
+// joiner's form, which shows the host's choice and takes none of its own.
+TEST_F(MP_Setup_Session, TheHostsSpeedLockAndCheatsAndAJoinersForm) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  using S = VORSK_Screen_MP_Setup;
+  pnl_drop* speed = s->settings_controls[S::SPEED].list;
+  pnl_btn* lock = s->settings_controls[S::SPEED_LOCKED].box;
+  pnl_btn* cheats = s->settings_controls[S::CHEATS].box;
+  ASSERT_TRUE(speed && lock && cheats);
+  // Their places: the speed row under the population row, the boxes in the box rows.
+  struct Place {
+    panel* p;
+    int x, y;
+  } places[] = {{speed, 613, 258}, {lock, 740, 416}, {cheats, 613, 445}};
+  for (const Place& c : places) {
+    EXPECT_EQ(c.p->get_x(), s->scale_x(c.x)) << c.x << "," << c.y;
+    EXPECT_EQ(c.p->get_y(), s->scale_y(c.y)) << c.x << "," << c.y;
+    EXPECT_TRUE(c.p->get_active());
+  }
+  EXPECT_STREQ(s->settings_controls[S::SPEED].label->get_line_text(0), text(13517).c_str());
+  EXPECT_STREQ(s->settings_controls[S::SPEED_LOCKED].label->get_line_text(0), text(13525).c_str());
+  EXPECT_STREQ(s->settings_controls[S::CHEATS].label->get_line_text(0), text(13526).c_str());
+  // A session starts without cheats; its speed list has the three speeds.
+  ASSERT_EQ(speed->get_line_count(), 3);
+  for (int line = 0; line < 3; ++line) {
+    EXPECT_EQ(speed->get_line_id(line), line);
+    EXPECT_STREQ(speed->list->get_line_text(line), text(13101 + line).c_str());
+  }
+  EXPECT_EQ(cheats->get_state(), 0);
+  EXPECT_EQ(game->get_cheats_enabled(), 0);
+  // The list shows the speed the session starts with, and the host's readiness, which
+  // stores the settings, keeps it.
+  const float at_start = game->get_mp_game_speed();
+  EXPECT_EQ(speed->get_current_line_id(), speed_line_of(at_start));
+  tick_ready();
+  EXPECT_EQ(game->get_mp_game_speed(), at_start);
+  s->ready_box->set_state(0);
+  press(s->ready_box);
+
+  struct Choice {
+    int line;
+    float speed;
+    int locked, cheats;
+  } table[] = {{2, 2.0f, 1, 1}, {0, 1.0f, 0, 1}, {1, 1.5f, 1, 0}};
+  for (const Choice& c : table) {
+    choose(speed, c.line);
+    tick(lock, c.locked);
+    tick(cheats, c.cheats);
+    EXPECT_EQ(game->get_mp_game_speed(), c.speed) << c.line;
+    EXPECT_EQ(game->get_speed_locked(), c.locked) << c.line;
+    EXPECT_EQ(game->get_cheats_enabled(), c.cheats) << c.line;
+    const VORSK_Options_Message_Engine e = sent_options();
+    EXPECT_EQ(e.mp_game_speed, c.speed) << c.line;
+    EXPECT_EQ(e.speed_locked, c.locked != 0) << c.line;
+    EXPECT_EQ(e.cheats_allowed, c.cheats != 0) << c.line;
+  }
+  // Once the host is ready the three are locked too.
+  tick_ready();
+  EXPECT_EQ(speed->locked, 1);
+  EXPECT_TRUE(lock->get_disabled());
+  EXPECT_TRUE(cheats->get_disabled());
+  s->ready_box->set_state(0);
+  press(s->ready_box);
+  EXPECT_EQ(speed->locked, 0);
+  EXPECT_FALSE(cheats->get_disabled());
+
+  // The same screen as a joiner's: the host's message arrives with very fast, locked,
+  // cheats allowed.
+  VORSK_Options_Message_Engine hosts = sent_options();
+  hosts.mp_game_speed = 2.0f;
+  hosts.speed_locked = true;
+  hosts.cheats_allowed = true;
+  const std::vector<std::uint8_t> m = pack_game_options_message(hosts, game->settings());
+  game->comm_handler->host = false;
+  ASSERT_EQ(game->comm_handler->set_game_options_data(m.data(), int(m.size())), 1);
+  {
+    ui::Dispatch_Guard guard;
+    s->handle_user_command(COMM_UPDATE_PARAMS, 0);
+  }
+  EXPECT_EQ(speed->get_current_line_id(), 2);
+  EXPECT_EQ(lock->get_state(), 1);
+  EXPECT_EQ(cheats->get_state(), 1);
+  EXPECT_EQ(speed->locked, 1);
+  EXPECT_TRUE(lock->get_disabled());
+  EXPECT_TRUE(cheats->get_disabled());
+  // Whatever still reaches the screen from its controls is refused, not applied.
+  choose(speed, 0);
+  tick(cheats, 0);
+  tick(lock, 0);
+  EXPECT_EQ(game->get_mp_game_speed(), 2.0f);
+  EXPECT_EQ(game->get_cheats_enabled(), 1);
+  EXPECT_EQ(game->get_speed_locked(), 1);
+  EXPECT_EQ(sent_options().mp_game_speed, 2.0f);
+  game->comm_handler->host = true;
+}
+
+// Alone there is no speed, speed lock or cheats control: a game alone always allows cheats.
+TEST_F(MP_Setup_Session, AGameAloneHasNoSpeedOrCheatsControls) {
+  ASSERT_TRUE(start());
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(0);
+  }
+  auto* s = screen();
+  ASSERT_NE(s, nullptr);
+  using S = VORSK_Screen_MP_Setup;
+  for (int i : {S::SPEED, S::SPEED_LOCKED, S::CHEATS}) {
+    EXPECT_EQ(s->settings_controls[size_t(i)].label, nullptr) << i;
+    EXPECT_EQ(s->settings_controls[size_t(i)].list, nullptr) << i;
+    EXPECT_EQ(s->settings_controls[size_t(i)].box, nullptr) << i;
+  }
+  EXPECT_EQ(game->get_cheats_enabled(), 1);
+}
+
+// A lobby's launch fixes some settings: they take the preset's values, stay locked also
+// when the host's own readiness unlocks the rest, and the reset button goes.
+TEST_F(MP_Setup_Session, TheLobbysPresetLocksItsSettings) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  using S = VORSK_Screen_MP_Setup;
+  EXPECT_TRUE(s->reset_button->get_active());
+  KVO_Comm_Lobby* lobby = game->comm_handler->get_lobby();
+  ASSERT_NE(lobby, nullptr);
+  lobby->launched = true;
+  QrnPresetData& p = lobby->preset;
+  for (int i = 283; i < 326; ++i) p.bytes[size_t(i)] = 0;
+  p.bytes[283 + 7] = 1;   // one map offered: map 16
+  p.bytes[326] = 1;
+  p.bytes[327] = 4, p.bytes[328] = 1;   // map size 4
+  p.bytes[341] = 2, p.bytes[342] = 1;   // very fast
+  p.bytes[365] = 1, p.bytes[366] = 1;   // cheats allowed
+  p.bytes[369] = 6, p.bytes[370] = 1;   // the local player's colour
+  // Until the preset has arrived nothing is fixed.
+  s->update_settings_controls(0);
+  EXPECT_TRUE(s->reset_button->get_active());
+  EXPECT_EQ(s->settings_controls[S::MAP].list->locked, 0);
+  lobby->preset_received = true;
+  s->update_settings_controls(0);
+  auto check = [&](const char* when) {
+    pnl_drop* map = s->settings_controls[S::MAP].list;
+    ASSERT_EQ(map->get_line_count(), 1) << when;
+    EXPECT_EQ(map->get_current_line_id(), 16) << when;
+    EXPECT_EQ(map->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::MAP_STYLE].list->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::MAP_SIZE].list->get_current_line_id(), 4) << when;
+    EXPECT_EQ(s->settings_controls[S::MAP_SIZE].list->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::SPEED].list->get_current_line_id(), 2) << when;
+    EXPECT_EQ(s->settings_controls[S::SPEED].list->locked, 1) << when;
+    EXPECT_EQ(s->settings_controls[S::CHEATS].box->get_state(), 1) << when;
+    EXPECT_TRUE(s->settings_controls[S::CHEATS].box->get_disabled()) << when;
+    EXPECT_EQ(s->rows[0].colour_button->get_state_value(), 6) << when;
+    EXPECT_TRUE(s->rows[0].colour_button->get_disabled()) << when;
+    EXPECT_FALSE(s->reset_button->get_active()) << when;
+    // The host's settings, and what it sends, are the preset's.
+    EXPECT_EQ(game->get_map_type(), 16) << when;
+    EXPECT_EQ(game->get_map_size(), 4) << when;
+    EXPECT_EQ(game->get_mp_game_speed(), 2.0f) << when;
+    EXPECT_EQ(game->get_cheats_enabled(), 1) << when;
+    EXPECT_EQ(game->settings().get_slot_color(0), 6) << when;
+    EXPECT_EQ(sent_options().mp_game_speed, 2.0f) << when;
+  };
+  check("at once");
+  // What the preset leaves free stays the host's.
+  EXPECT_EQ(s->settings_controls[S::DIFFICULTY].list->locked, 0);
+  choose(s->settings_controls[S::DIFFICULTY].list, 1);
+  EXPECT_EQ(game->get_difficulty(), 1);
+  tick_ready();
+  s->ready_box->set_state(0);
+  press(s->ready_box);
+  EXPECT_EQ(s->settings_controls[S::DIFFICULTY].list->locked, 0);
+  check("after the host's readiness came and went");
+  lobby->launched = false;
+}
+
+// The session's game starts at the host's speed, with cheats as the host allowed them.
+TEST_F(MP_Setup_Session, TheGameStartsWithTheHostsSpeedAndCheats) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  using S = VORSK_Screen_MP_Setup;
+  game->comm_handler->set_player_state(2, STATE_COMPUTER);
+  choose(s->settings_controls[S::SPEED].list, 2);
+  tick(s->settings_controls[S::CHEATS].box, 1);
+  ASSERT_EQ(s->launch_game(), 1);
+  ASSERT_NE(game->world, nullptr);
+  EXPECT_EQ(game->world->game_speed, 2.0f);
+  EXPECT_EQ(game->get_cheats_enabled(), 1);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // single-player screen itself on the headless backend, reached from the Main Menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "app/core/kvo_game_info.h"
+#include "comm/kvo_comm_lobby.h"
 #include "platform/input.h"
 #include "screens/game_start_seam.h"
 #include "screens/mp_setup_rules.h"
@@ -223,6 +227,113 @@ TEST(MP_Setup_Rules, EventTableAndPeerValues) {
   EXPECT_FALSE(countdown_value_valid(11, true));
   EXPECT_FALSE(countdown_value_valid(0, true));
   EXPECT_FALSE(countdown_value_valid(5, false));
+}
+
+// The lobby's preset record: each setting byte and its lock byte, by offset.
+TEST(MP_Setup_Rules, PresetLocks) {
+  // The defaults lock nothing (team bonuses carry value 1 without a lock).
+  EXPECT_FALSE(preset_locks(QrnPresetData()).any());
+  struct Case {
+    int offset, value;
+    int Preset_Locks::*field;
+    int expected;
+  } table[] = {
+      {327, 3, &Preset_Locks::map_size, 3},      {327, 2, &Preset_Locks::map_size, 2},
+      {327, 9, &Preset_Locks::map_size, 2},      {329, 1, &Preset_Locks::difficulty, 3},
+      {329, 4, &Preset_Locks::difficulty, 0},    {329, 0, &Preset_Locks::difficulty, 4},
+      {331, 3, &Preset_Locks::resources, 3},     {331, 7, &Preset_Locks::resources, 0},
+      {341, 0, &Preset_Locks::speed_line, 0},    {341, 2, &Preset_Locks::speed_line, 2},
+      {341, 5, &Preset_Locks::speed_line, 1},    {343, 1, &Preset_Locks::age, 2},
+      {343, 5, &Preset_Locks::age, 6},           {343, 6, &Preset_Locks::age, 0},
+      {345, 1, &Preset_Locks::victory, 1},       {345, 2, &Preset_Locks::victory, 7},
+      {345, 3, &Preset_Locks::victory, 8},       {345, 4, &Preset_Locks::victory, 11},
+      {345, 0, &Preset_Locks::victory, 9},       {353, 1, &Preset_Locks::allies, 1},
+      {355, 0, &Preset_Locks::teams_locked, 0},  {357, 1, &Preset_Locks::speed_locked, 1},
+      {359, 1, &Preset_Locks::record_game, 1},   {361, 2, &Preset_Locks::visibility, 2},
+      {361, 4, &Preset_Locks::visibility, 0},    {365, 1, &Preset_Locks::cheats, 1},
+      {369, 6, &Preset_Locks::colour, 6},        {369, 9, &Preset_Locks::colour, -1},
+      {371, 4, &Preset_Locks::team, 4},          {371, 7, &Preset_Locks::team, -1},
+  };
+  for (const Case& c : table) {
+    QrnPresetData p;
+    p.bytes[size_t(c.offset)] = std::uint8_t(c.value);
+    EXPECT_EQ(preset_locks(p).*c.field, -1) << c.offset << " without its lock byte";
+    p.bytes[size_t(c.offset + 1)] = 1;
+    const Preset_Locks l = preset_locks(p);
+    EXPECT_EQ(l.*c.field, c.expected) << c.offset << " = " << c.value;
+    EXPECT_EQ(l.any(), c.expected >= 0) << c.offset;
+  }
+  // The victory amount is locked with the victory, in the list its kind shows.
+  QrnPresetData p;
+  p.bytes[345] = 2;
+  p.bytes[346] = 1;
+  store_le32(p.bytes.data() + 348, 9000);
+  EXPECT_EQ(preset_locks(p).time, -1);
+  p.bytes[352] = 1;
+  EXPECT_EQ(preset_locks(p).time, 9000);
+  EXPECT_EQ(preset_locks(p).score, -1);
+  p.bytes[345] = 3;
+  store_le32(p.bytes.data() + 348, 6000);
+  EXPECT_EQ(preset_locks(p).score, 6000);
+  // Team bonuses: only a lock with value 0 switches them off.
+  QrnPresetData t;
+  t.bytes[374] = 1;
+  EXPECT_FALSE(preset_locks(t).no_team_bonuses);
+  t.bytes[373] = 0;
+  EXPECT_TRUE(preset_locks(t).no_team_bonuses);
+  // The seed needs no lock.
+  QrnPresetData s;
+  store_le32(s.bytes.data() + 376, 4242);
+  EXPECT_EQ(preset_locks(s).seed, 4242);
+  EXPECT_FALSE(preset_locks(s).any());
+}
+
+TEST(MP_Setup_Rules, PresetMaps) {
+  struct Case {
+    int index, style, text_id, id;
+  } table[] = {{0, 0, 10875, 9},   {1, 0, 10876, 10},  {5, 0, 10880, 14},  {6, 0, 10902, 15},  {17, 0, 10889, 26},
+               {18, 0, 10905, 27}, {19, 0, 10891, 29}, {26, 0, 10901, 37}, {27, 1, 13544, 38}, {38, 1, 13555, 49},
+               {40, 0, 10899, 53}, {41, 0, 10890, 28}, {42, 1, 10890, 55}, {43, 0, 10875, 9},  {-1, 0, 10875, 9}};
+  for (const Case& c : table) {
+    int style = -1;
+    const Line l = preset_map_entry(c.index, "arena", &style);
+    EXPECT_EQ(style, c.style) << c.index;
+    EXPECT_EQ(l.text_id, c.text_id) << c.index;
+    EXPECT_EQ(l.id, c.id) << c.index;
+  }
+  int style = -1;
+  const Line script = preset_map_entry(39, "arena", &style);
+  EXPECT_EQ(style, 2);
+  EXPECT_EQ(script.id, 52);
+  EXPECT_EQ(script.text, "arena");
+  // Only the entries offered, and only with the lock at 326; one entry locks the list.
+  QrnPresetData p;
+  for (int i = 283; i < 326; ++i) p.bytes[size_t(i)] = 0;
+  p.bytes[283 + 7] = p.bytes[283 + 30] = 1;
+  EXPECT_TRUE(preset_locks(p).maps.empty());
+  p.bytes[326] = 1;
+  Preset_Locks l = preset_locks(p);
+  ASSERT_EQ(l.maps.size(), 2u);
+  EXPECT_EQ(l.maps[0].id, 16);
+  EXPECT_EQ(l.maps[1].id, 41);
+  EXPECT_FALSE(l.map_list_locked);
+  EXPECT_TRUE(l.any());
+  p.bytes[283 + 30] = 0;
+  l = preset_locks(p);
+  ASSERT_EQ(l.maps.size(), 1u);
+  EXPECT_TRUE(l.map_list_locked);
+  // The script entry only with a plain file name.
+  p.bytes[283 + 39] = 1;
+  for (const char* name : {"", "../up", "a\\b", "c:x", "x\x01y"}) {
+    std::fill(p.bytes.begin() + 23, p.bytes.begin() + 283, std::uint8_t(0));
+    std::memcpy(p.bytes.data() + 23, name, std::strlen(name));
+    EXPECT_EQ(preset_locks(p).maps.size(), 1u) << name;
+  }
+  std::memcpy(p.bytes.data() + 23, "arena", 6);
+  l = preset_locks(p);
+  ASSERT_EQ(l.maps.size(), 2u);
+  EXPECT_EQ(l.maps[1].id, 52);
+  EXPECT_EQ(l.maps[1].text, "arena");
 }
 
 // ---- settings on the game object --------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_speed.h"
+#include "media/kvo_draw_area.h"
+#include "media/span_renderer.h"
 #include "platform/clock.h"
 #include "screens/mp_screen_seam.h"
 #include "screens/tests/front_door_fixture.h"
@@ -17,6 +19,7 @@
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_txt.h"
+#include "ui/render_area.h"
 
 namespace {
 
@@ -344,6 +347,43 @@ TEST_F(Vote_Dialog, TheHandlerFeedsTheDialogAndEndsTheVote) {
   EXPECT_EQ(h->vote_value[3], 1);
   vote_message(3, round + 1, VoteDialog::SAVE_AND_LEAVE);
   EXPECT_EQ(h->vote_value[3], VoteDialog::SAVE_AND_LEAVE);
+}
+
+// Each row lies on a frame in its player's colour: every pixel of the frame's place is a
+// shade of that colour's range (or a gold stud), shaded, with its dark outline at the corner.
+TEST_F(Vote_Dialog, EachRowIsFramedInItsPlayersColour) {
+  ASSERT_TRUE(start());
+  session({0, 2, 2, 4, 2, 0, 0, 0, 0}, 1, 1);
+  const int colours[9] = {0, 3, 5, 2, 8, 0, 0, 0, 0};
+  for (int p = 1; p <= 8; ++p) game->settings().set_slot_color(p - 1, colours[p]);
+  VoteDialog* d = open(1);
+  ASSERT_NE(d->row_frame, nullptr) << "dlg_plbn.shp is in the default data";
+  ASSERT_EQ(d->rows.size(), 3u);
+  span_set_player_color(0x50);
+  d->draw();
+  EXPECT_EQ(span_get_player_color1(), 0x50);   // the colour of whoever draws next is left alone
+  span_set_player_color(0);
+  KVO_Draw_Area* area = d->get_render_area();
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(ui::area_lock(area, "test"));
+  constexpr int GOLD = 10, W = 186, H = 26;
+  for (std::size_t k = 0; k < d->rows.size(); ++k) {
+    const int base = 16 + 16 * colours[d->rows[k].player];
+    EXPECT_EQ(d->row_colour_base(d->rows[k]), base);
+    const int left = d->get_x() + 50, top = d->get_y() + 67 + 30 * int(k);
+    std::vector<int> shades(16, 0);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int v = area->rows[top + y][left + x];
+        if (v == GOLD) continue;
+        ASSERT_TRUE(v >= base && v < base + 16) << "row " << k << " at " << x << "," << y << ": " << v;
+        ++shades[size_t(v - base)];
+      }
+    EXPECT_EQ(area->rows[top][left], base) << "the outline is the range's darkest";
+    EXPECT_GT(int(area->rows[top + 1][left + 1]), int(area->rows[top + H - 2][left + W - 2])) << "lit from the top left";
+    EXPECT_GE(std::count_if(shades.begin(), shades.end(), [](int n) { return n > 0; }), 5) << "shaded, not one flat colour";
+  }
+  ui::area_unlock(area);
 }
 
 }  // namespace

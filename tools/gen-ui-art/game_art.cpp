@@ -178,8 +178,9 @@ struct Writer {
   std::FILE* list = nullptr;
   bool ok = true;
   // One shape: its frames with their hot spots.
-  void shape(int id, const std::vector<Picture>& frames, int hot_x = 0, int hot_y = 0) {
+  void shape(int id, const std::vector<Picture>& frames, int hot_x = 0, int hot_y = 0, const char* options = nullptr) {
     std::fprintf(list, "%s/slp_%d.slp", stage.c_str(), id);
+    if (options) std::fprintf(list, " %s", options);
     for (size_t i = 0; i < frames.size(); ++i) {
       char name[64];
       std::snprintf(name, sizeof name, "game_%d_%03zu.pgm", id, i);
@@ -416,6 +417,21 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     v.push_back(p);
   }
   out.shape(50769, v);
+  // The vote dialog's row frame: a bevelled plate in the shades of whichever player colour it
+  // is drawn in (its pixels 16-31 are stored as player-colour pixels), with gold corner studs.
+  {
+    Picture p(186, 26);
+    for (int y = 1; y < 25; ++y) {
+      const int shade = 16 + 8 - (y * 5) / 24;   // lighter at the top
+      for (int x = 1; x < 185; ++x) p.set(x, y, shade);
+    }
+    p.frame(0, 0, 185, 25, 16, 16);
+    p.frame(1, 1, 184, 24, 16 + 14, 16 + 2);
+    p.frame(2, 2, 183, 23, 16 + 11, 16 + 4);
+    for (int x : {4, 180})
+      for (int y : {4, 20}) p.rect(x, y, x + 1, y + 1, GOLD);
+    out.shape(50746, {p}, 0, 0, "--player 16-31");
+  }
   write_tech_art([&out](int id, const std::vector<Picture>& frames) { out.shape(id, frames); });
   if (!write_minimap_masks(stage)) out.ok = false;
   if (std::fclose(out.list) != 0 || !out.ok) {

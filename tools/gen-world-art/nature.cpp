@@ -1,5 +1,5 @@
 // Resources and loads: trees of several kinds and their stump, ore and nova that shrink in
-// stages, berry bushes, and what workers carry home.
+// stages, berry bushes, the cliff pieces, and what workers carry home.
 #include <algorithm>
 #include <cmath>
 
@@ -62,10 +62,50 @@ void poplar(Scene& scene, double scale) {
   scene.ellipsoid({0, 0, 58 * scale}, {11 * scale, 11 * scale, 34 * scale}, {}, {pal::LEAF + 2, 9, 0, 0});
 }
 
+// The sides a cliff piece's frame joins, as the map's cliff table gives them: toward +x,
+// +y, -x, -y (the map's columns and rows); +1 keeps the high ground on the side's left,
+// -1 on its right, 0 is open.
+constexpr int CLIFF_SIDES[24][4] = {
+    {-1, 1, 0, 0},  {0, 1, 0, 1},   {0, 1, 0, 1},   {1, 0, 0, 1},   {1, 0, 1, 0},   {1, 0, 1, 0},
+    {0, 0, 1, -1},  {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, -1, 0}, {-1, 0, -1, 0}, {-1, 0, -1, 0},
+    {1, -1, 0, 0},  {-1, 0, 0, -1}, {0, 0, -1, 1},  {0, 1, 1, 0},   {1, 0, 0, 0},   {0, 0, 1, 0},
+    {0, 1, 0, 0},   {0, 0, 0, 1},   {-1, 0, 0, 0},  {0, 0, -1, 0},  {0, -1, 0, 0},  {0, 0, 0, -1},
+};
+constexpr double CLIFF_TILE = 67.882250993908561;   // a tile's side in ground units
+
+// A broken rock wall from the piece's point to the edge of its 3 x 3 cell on every joined
+// side, stepped down toward the low ground; frames of one shape differ by their sides, and
+// the two frames of a straight piece by the scatter of their rocks.
+void cliff(Scene& scene, int frame) {
+  const Vec dirs[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+  const int* sides = CLIFF_SIDES[frame % 24];
+  for (int d = 0; d < 4; ++d) {
+    if (!sides[d]) continue;
+    const Vec along = dirs[d];
+    const Vec low = Vec{-along.y, along.x, 0} * double(sides[d]);   // toward the low ground
+    const int rocks = 7;
+    for (int k = 0; k < rocks; ++k) {
+      const double t = (k + 0.5) / rocks * 1.5 * CLIFF_TILE;
+      const int seed = 97 * frame + 13 * d + k;
+      const Vec at = along * t + low * ((hash_unit(seed, 1, 11) - 0.5) * 10);
+      const double h = 34 + 14 * hash_unit(seed, 2, 11);
+      Placement p = upright(at).turned(std::atan2(along.y, along.x) + (hash_unit(seed, 3, 11) - 0.5) * 0.5);
+      scene.box(p.moved({0, 0, h * 0.5}), {9 + 4 * hash_unit(seed, 4, 11), 11, h * 0.5}, mat::stone());
+      // The scree at the foot of the face.
+      rock(scene, at + low * 16 + Vec{0, 0, 3}, 6 + 3 * hash_unit(seed, 5, 11), seed, mat::stone());
+    }
+    // The top edge of the high ground behind the face.
+    scene.box(upright(along * (0.75 * CLIFF_TILE) - low * 14).turned(std::atan2(along.y, along.x)).moved({0, 0, 22}),
+              {0.78 * CLIFF_TILE, 10, 22}, mat::earth());
+  }
+  scene.sphere({0, 0, 30}, 14, mat::stone());   // the joint at the piece's point
+}
+
 }  // namespace
 
 bool is_resource_subject(const std::string& s) {
-  return s == "tree" || s == "stump" || s == "ore_mine" || s == "nova_crystal" || s == "berry_bush";
+  return s == "tree" || s == "stump" || s == "ore_mine" || s == "nova_crystal" || s == "berry_bush" ||
+         s == "cliff";
 }
 
 std::vector<std::string> resource_roles(const std::string&) { return {"stand"}; }
@@ -80,6 +120,8 @@ void resource(const std::string& subject, const std::string&, int frame, int fra
       case 2: birch(scene, frame, 1.0); break;
       default: poplar(scene, 1.0); break;
     }
+  } else if (subject == "cliff") {
+    cliff(scene, frame);
   } else if (subject == "stump") {
     scene.prism(upright({0, 0, 0}), 10, 4.8, 4.2, 5.5, mat::wood());
     for (int k = 0; k < 3; ++k) {

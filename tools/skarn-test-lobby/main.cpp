@@ -58,8 +58,16 @@ int main(int argc, char** argv) {
     g.settings.session.user[0] = 1;  // a standard launch
     // Joiners find the host's session on this machine (no address: broadcast and loopback).
     g.settings.player_short = "Player " + std::to_string(i + 1);
-    g.preset.assign(380, 1);  // every civilisation and map type offered; the rest as set below
+    // Every civilisation and map type offered; the map size and each player's own colour
+    // fixed, nothing else.
+    g.preset.assign(380, 0);
+    for (int c = 0; c < 20; ++c) g.preset[std::size_t(c)] = 1;
+    for (int m = 283; m < 326; ++m) g.preset[std::size_t(m)] = 1;
     g.preset[327] = std::uint8_t(map_size);
+    g.preset[328] = 1;
+    g.preset[369] = std::uint8_t(i + 1);
+    g.preset[370] = 1;
+    g.preset[373] = 1;  // team bonuses
     children.push_back(platform::start_process(program, env));
     if (!children.back().pid) {
       std::fprintf(stderr, "skarn-test-lobby: cannot start %s\n", program[0].c_str());

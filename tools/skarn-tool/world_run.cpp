@@ -56,13 +56,14 @@ const char* const run_usage =
     "  0 to 5.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
-    "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them\n"
+    "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them;\n"
+    "                           a worker building a foundation goes on building it\n"
     "    build ID DX DY FIRST COUNT  workers build prototype ID at the home building + DX, DY\n"
     "                           or the first free place on rings round it\n"
     "    train ID COUNT         the player's building that makes ID trains COUNT of them\n"
     "    research N             the home building researches N\n"
     "    attack                 every unit but the workers and the trade carts attacks the\n"
-    "                           enemy object nearest to it (not a trade cart)\n"
+    "                           enemy unit or building nearest to it (not a trade cart)\n"
     "    trade FIRST COUNT      trade carts FIRST.. trade with the other player's market\n"
     "                           nearest to them\n"
     "  Without --orders the default script plays an opening: gathering the four resources,\n"
@@ -73,9 +74,11 @@ const char* const run_usage =
     "  lines, until the recording ends or a checkpoint differs (then 'replay ended T').\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
-// a market, a research, soldiers, a third worker and a trade cart that trades with the
-// other's market, then attacks on the nearest enemy; player 2 sets out later, so the
-// armies do not only meet halfway and both sides lose units.
+// a market, a research, soldiers, a third worker and trade carts that trade with the
+// other's market (a second order trains one when the market was not standing yet at the
+// first, as on maps where its site lies far off), then attacks on the nearest enemy.
+// Player 1 attacks and player 2 defends its town until late, so the armies do not only
+// meet wherever the map lets them meet and both sides lose units.
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
 2 1 build 12 -6 5 1 1
@@ -105,14 +108,16 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 900 2 train 83 1
 900 1 train 931 1
 900 2 train 931 1
+1100 1 train 931 1
+1100 2 train 931 1
 1200 1 gather 0 5 1
 1200 2 gather 0 5 1
 1320 1 trade 0 1
 1320 2 trade 0 1
 1500 1 attack
-1800 2 attack
+1600 1 trade 0 2
+1600 2 trade 0 2
 2000 1 attack
-2000 2 attack
 2500 1 attack
 2500 2 attack
 )";
@@ -202,6 +207,13 @@ std::vector<KVO_Static_Object*> workers_of(KVO_Player* p, int32_t first, int32_t
   return units_of(p, {83, 293, 118, 212}, first, count);
 }
 
+// Whether the worker is building one of its player's foundations: how long a building takes
+// to reach depends on the map, so a later order must not call its builder away from it.
+bool is_building(KVO_Static_Object* worker) {
+  const KVO_Static_Object* site = worker->get_action_target();
+  return site && site->owner == worker->owner && site->state == KVO_Static_Object::STATE_BUILDING;
+}
+
 KVO_Static_Object* nearest(const std::vector<KVO_Static_Object*>& among, float x, float y) {
   KVO_Static_Object* best = nullptr;
   float best_d = 0;
@@ -237,7 +249,7 @@ void give_order(VORSK_World& w, const Order& o) {
           break;
         }
     for (KVO_Static_Object* u : workers_of(p, o.args[1], o.args[2]))
-      if (KVO_Static_Object* t = nearest(sources, u->x, u->y)) {
+      if (KVO_Static_Object* t = nearest(sources, u->x, u->y); t && !is_building(u)) {
         const int32_t id = u->id;
         cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
       }
@@ -255,7 +267,9 @@ void give_order(VORSK_World& w, const Order& o) {
           q.player = p;
           q.x = std::trunc(home->x) + float(o.args[1] + dx) + (building->x_radius != std::trunc(building->x_radius) ? 0.5f : 0.0f);
           q.y = std::trunc(home->y) + float(o.args[2] + dy) + (building->y_radius != std::trunc(building->y_radius) ? 0.5f : 0.0f);
-          q.check_elevation = 1, q.use_clearance = 1, q.check_flat_objects = 1, q.check_objects = 1;
+          // What the game asks of a site when the order comes in, explored tiles too.
+          q.must_be_explored = 1, q.check_elevation = 1, q.use_clearance = 1, q.check_flat_objects = 1,
+          q.check_objects = 1;
           if (building->check_placement(q) != PLACE_FREE) continue;
           cmd->send_build_ids(o.player, builders.data(), int16_t(builders.size()), int16_t(o.args[0]), q.x, q.y, 0);
           return;
@@ -276,7 +290,8 @@ void give_order(VORSK_World& w, const Order& o) {
     for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
       if (q != o.player && p->is_enemy(q))
         for (KVO_Static_Object* e : objects_of(w.get_player(q)))
-          if (e->master->id != TRADE_CART) enemies.push_back(e);   // the army and the town, not the traders
+          // The army and the town (units and buildings), not the traders nor the corpses.
+          if (e->master->id != TRADE_CART && e->master->type_code >= 70) enemies.push_back(e);
     for (KVO_Static_Object* u : objects_of(p)) {
       if (u->master->type_code != 70 || u->master->unit_class == WORKER_CLASS || u->master->id == TRADE_CART) continue;
       if (KVO_Static_Object* t = nearest(enemies, u->x, u->y)) {

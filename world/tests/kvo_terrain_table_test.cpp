@@ -196,9 +196,9 @@ TEST_F(Terrain_Fixture, DataRecordRoundTrip) {
   EXPECT_EQ(other.tile_width, 96);
   EXPECT_EQ(other.elevation_step, 24);
   EXPECT_EQ(other.terrain_count, 3);
-  EXPECT_EQ(other.terrains[7].loaded, 0) << "its shape did not load";
+  // Its shape did not load: the terrain stays in the game, and the record it writes back.
+  EXPECT_EQ(other.terrains[7].loaded, 1);
   EXPECT_EQ(other.terrains[54].other_terrain[1], 9);
-  other.terrains[7].loaded = 1;
   KVO_Memory_Writer second;
   other.write_data(second, sounds);
   EXPECT_EQ(second.bytes, first.bytes);

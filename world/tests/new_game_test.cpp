@@ -2,20 +2,28 @@
 // resources by setting and game type, allied game types, and the seeded start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/setup_seams.h"
 #include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
 #include "objects/vorsk_combat_object.h"
 #include "scenario/kvo_scenario.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
+#include "world/kvo_terrain_table.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_map.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -143,6 +151,143 @@ TEST_F(New_Game, LandMapForestsAreOfTheForestFloor) {
   EXPECT_EQ(old_forest, 0);
 }
 
+// The terrain pictures are art, which the tools and headless games do not open: a map and its
+// objects come out the same either way, and its forest floor holds its trees.
+TEST_F(New_Game, AGameIsTheSameWhetherOrNotTheTerrainPicturesLoaded) {
+  const Terrain_Shape_Loader saved = terrain_shape_loader();
+  terrain_shape_loader() = [](const std::string&, int32_t, KVO_Shape*& shape) {
+    shape = nullptr;   // "loaded", as the program's terrain art is
+    return true;
+  };
+  testing_support::Temp_Dir other_dir;
+  auto art = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, other_dir.path().string());
+  terrain_shape_loader() = saved;
+  ASSERT_TRUE(art->loaded);
+  struct Placed {
+    int32_t id, player, master;
+    float x, y;
+    bool operator==(const Placed&) const = default;
+  };
+  auto placed = [](KVO_Game_World& w) {
+    std::vector<Placed> all;
+    for (auto& p : w.players)
+      if (p && p->objects)
+        for (KVO_Object_List* l : {p->objects.get(), p->sleeping_objects.get()})
+          for (KVO_Static_Object* o : l->listed())
+            all.push_back({o->id, p->player_number, o->master ? o->master->id : -1, o->x, o->y});
+    std::sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) { return a.id < b.id; });
+    return all;
+  };
+  ASSERT_TRUE(g->world.new_game(g->settings(2, 120, 1), 1));
+  ASSERT_TRUE(art->world.new_game(art->settings(2, 120, 1), 1));
+  const std::vector<Placed> headless = placed(g->world), drawn = placed(art->world);
+  EXPECT_EQ(headless.size(), drawn.size());
+  EXPECT_TRUE(headless == drawn) << "the objects differ";
+  KVO_Map& map = *g->world.map;
+  int forest = 0, trees = 0;
+  for (int32_t y = 0; y < map.height; ++y)
+    for (int32_t x = 0; x < map.width; ++x) {
+      const KVO_Tile* t = map.get_tile(x, y);
+      if (t->terrain != 10) continue;
+      ++forest;
+      for (int i = 0; i < t->object_count; ++i) trees += t->objects[i] && t->objects[i]->master->id == 349;
+    }
+  ASSERT_GT(forest, 100);
+  // 400 trees to a thousand tiles of forest floor, less what the map clears after.
+  EXPECT_GT(trees * 10, forest * 2) << trees << " trees on " << forest << " forest tiles";
+}
+
+// Nothing the map places stands inside a cliff piece: the pieces block their cells.
+TEST_F(New_Game, NothingStandsInsideACliffPiece) {
+  int pieces = 0;
+  for (int seed = 1; seed <= 6; ++seed) {
+    ASSERT_TRUE(g->world.new_game(g->settings(2, 120, seed), 1));
+    std::vector<KVO_Static_Object*> cliffs, others;
+    for (auto& p : g->world.players)
+      for (KVO_Object_List* l : {p->objects.get(), p->sleeping_objects.get()})
+        for (KVO_Static_Object* o : l->listed()) {
+          if (!o->master || !o->tile || o->state > KVO_Static_Object::STATE_ALIVE) continue;
+          const bool cliff = o->master->id >= VORSK_Map::FIRST_CLIFF && o->master->id <= VORSK_Map::LAST_CLIFF;
+          (cliff ? cliffs : others).push_back(o);
+        }
+    pieces += int(cliffs.size());
+    for (KVO_Static_Object* c : cliffs)
+      for (KVO_Static_Object* o : others) {
+        const KVO_Master_Static_Object& m = *o->master;
+        if (m.x_radius <= 0 || m.y_radius <= 0 || m.height <= 0 || m.movement_layer == 1) continue;
+        EXPECT_FALSE(std::fabs(o->x - c->x) < c->master->x_radius + m.x_radius &&
+                     std::fabs(o->y - c->y) < c->master->y_radius + m.y_radius)
+            << "seed " << seed << ": " << m.id << " at " << o->x << "," << o->y << " in the cliff at " << c->x << ","
+            << c->y;
+      }
+  }
+  EXPECT_GT(pieces, 0);
+}
+
+// A land map's cliff walks leave real cliff pieces: Gaia's prototypes 264-273 showing the
+// frame of their rule, each found again by its cell with the sides it was placed for; the
+// units' corpses have ids of their own.
+TEST_F(New_Game, LandMapsGetCliffPieces) {
+  const Master_Table& gaia_table = g->world.civilizations.at(0)->prototypes;
+  for (int id = VORSK_Map::FIRST_CLIFF; id <= VORSK_Map::LAST_CLIFF; ++id) {
+    ASSERT_TRUE(size_t(id) < gaia_table.size() && gaia_table[size_t(id)]) << id;
+    EXPECT_GT(gaia_table[size_t(id)]->x_radius, 0.0f) << "a cliff blocks its cell";
+  }
+  for (const auto& civ : g->world.civilizations)
+    for (size_t i = 0; civ && i < civ->prototypes.size(); ++i) {
+      const KVO_Master_Static_Object* m = civ->prototypes[i].get();
+      if (!m || m->dead_id < 0) continue;
+      EXPECT_FALSE(m->dead_id >= VORSK_Map::FIRST_CLIFF && m->dead_id <= VORSK_Map::LAST_CLIFF)
+          << m->id << " leaves a cliff piece as its corpse";
+    }
+  struct Piece {
+    int32_t id;
+    uint8_t frame;
+    std::array<int32_t, 4> sides;
+  };
+  std::vector<Piece> placed;
+  int pieces = 0;
+  for (int seed = 1; seed <= 4 && pieces == 0; ++seed) {
+    ASSERT_TRUE(g->world.new_game(g->settings(2, 120, seed), 1));
+    auto* map = dynamic_cast<VORSK_Map*>(g->world.map.get());
+    ASSERT_NE(map, nullptr);
+    for (int32_t y = 0; y < map->height; ++y)
+      for (int32_t x = 0; x < map->width; ++x) {
+        KVO_Tile* t = map->get_tile(x, y);
+        for (int i = 0; i < t->object_count; ++i) {
+          KVO_Static_Object* o = t->objects[i];
+          if (!o || !o->master) continue;
+          if (o->master->id < VORSK_Map::FIRST_CLIFF || o->master->id > VORSK_Map::LAST_CLIFF) continue;
+          ++pieces;
+          EXPECT_EQ(o->owner, g->world.players[0].get()) << "pieces are Gaia's";
+          ASSERT_NE(o->sprite, nullptr);
+          EXPECT_LT(int(o->reserved), o->sprite->frames_per_facet) << "the piece's picture is in its sprite";
+          std::array<int32_t, 4> sides;
+          EXPECT_EQ(map->find_cliff_object(int32_t(o->x) / 3, int32_t(o->y) / 3, sides), o);
+          EXPECT_NE(sides, (std::array<int32_t, 4>{0, 0, 0, 0})) << "frame " << int(o->reserved) << " has a rule";
+          placed.push_back({o->id, o->reserved, sides});
+        }
+      }
+  }
+  EXPECT_GT(pieces, 0) << "no cliff on four land maps";
+
+  // A saved game keeps each piece's picture, and with it the sides its cell joins.
+  ASSERT_TRUE(g->world.save_game("cliffs.gax", 0));
+  testing_support::Default_Game other(SKARN_GAME_DIR, dir.path().string());
+  ASSERT_TRUE(other.loaded);
+  ASSERT_TRUE(other.world.load_game("cliffs.gax", 0));
+  auto* map = dynamic_cast<VORSK_Map*>(other.world.map.get());
+  ASSERT_NE(map, nullptr);
+  for (const Piece& p : placed) {
+    KVO_Static_Object* o = other.world.get_object(p.id);
+    ASSERT_NE(o, nullptr) << p.id;
+    EXPECT_EQ(o->reserved, p.frame) << p.id;
+    std::array<int32_t, 4> sides;
+    EXPECT_EQ(map->find_cliff_object(int32_t(o->x) / 3, int32_t(o->y) / 3, sides), o);
+    EXPECT_EQ(sides, p.sides) << p.id;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -256,6 +401,88 @@ TEST_F(Game_Types, TheDefendedMonumentGameGivesTheDefenderAndItsEnemiesTheirStar
       const int research = int(p->attribute(a));
       EXPECT_EQ(p->research_state_of(research), 3) << "age research " << research << " done";
     }
+  // The default world has no monument: the defender's home stays where it would stand.
+  EXPECT_EQ(centres[0]->state, KVO_Static_Object::STATE_ALIVE);
+  EXPECT_EQ(count(*defender, 276), 0);
+}
+
+// Every object the defended-monument start adds goes through the object placer round its
+// player's home, in the ring of tiles its entry names; the monument takes the home's place.
+TEST_F(Game_Types, TheDefendedMonumentPlacesEachEntryInItsRingRoundTheHome) {
+  // Prototypes the default world lacks, made from its own: a far building, a building near
+  // the enemies' homes, and the monument.
+  for (size_t c = 1; c <= 2; ++c) {
+    Master_Table& table = g->world.civilizations.at(c)->prototypes;
+    for (auto [id, from] : {std::pair<int16_t, int16_t>{117, 70}, {82, 68}, {276, 109}}) {
+      ASSERT_NE(table.at(size_t(from)), nullptr) << from;
+      std::unique_ptr<KVO_Master_Static_Object> m(table[size_t(from)]->clone());
+      m->id = m->base_id = m->enable_key = id;
+      table[size_t(id)] = std::move(m);
+    }
+  }
+  auto start = [&](int type) {
+    g->game->game_settings.set_game_type(type);
+    ASSERT_TRUE(g->world.new_game(g->settings(2, 96, 23), 1));
+  };
+  // The same seed without the special start: the objects the placer adds are the ones
+  // whose ids this game does not have.
+  start(0);
+  std::set<int32_t> before;
+  KVO_Static_Object* home[3] = {};
+  for (int n = 1; n <= 2; ++n)
+    for (KVO_Static_Object* o : g->world.players[size_t(n)]->objects->listed()) {
+      before.insert(o->id);
+      if (!home[n] && o->master->id == 109) home[n] = o;
+    }
+  ASSERT_TRUE(home[1] && home[2]);
+  const int32_t home_id[3] = {-1, home[1]->id, home[2]->id};
+  const float site_x = home[1]->x, site_y = home[1]->y;
+  int32_t anchor_x[3], anchor_y[3];
+  for (int n = 1; n <= 2; ++n) anchor_x[n] = int32_t(home[n]->x), anchor_y[n] = int32_t(home[n]->y);
+  start(7);
+
+  struct Ring {
+    int player;
+    int16_t id;
+    int count, near, far;
+  };
+  const Ring rings[] = {
+      {1, 117, 1, 20, 28}, {1, 109, 1, 6, 10}, {1, 83, 7, 3, 7},
+      {2, 117, 1, 15, 20}, {2, 82, 1, 3, 12},  {2, 83, 7, 3, 7},
+  };
+  int found[std::size(rings)] = {};
+  for (int n = 1; n <= 2; ++n)
+    for (KVO_Static_Object* o : g->world.players[size_t(n)]->objects->listed()) {
+      if (before.count(o->id) || o->master->id == 276) continue;
+      const int16_t id = o->master->id == 293 ? 83 : o->master->id;
+      size_t r = 0;
+      while (r < std::size(rings) && (rings[r].player != n || rings[r].id != id)) ++r;
+      ASSERT_LT(r, std::size(rings)) << "player " << n << " got an object of " << o->master->id;
+      ++found[r];
+      // Tiles in the square ring round the home's tile.
+      const int32_t d = std::max(std::abs(int32_t(std::floor(o->x)) - anchor_x[n]),
+                                 std::abs(int32_t(std::floor(o->y)) - anchor_y[n]));
+      EXPECT_GE(d, rings[r].near) << "player " << n << ", " << id << " at " << o->x << "," << o->y;
+      EXPECT_LE(d, rings[r].far) << "player " << n << ", " << id << " at " << o->x << "," << o->y;
+      EXPECT_NE(o->tile, nullptr);
+    }
+  for (size_t r = 0; r < std::size(rings); ++r)
+    EXPECT_EQ(found[r], rings[r].count) << "player " << rings[r].player << ", prototype " << rings[r].id;
+
+  // The monument stands where the defender's home stood, and nobody can build another.
+  KVO_Player& defender = *g->world.players[1];
+  KVO_Static_Object* site = g->world.get_object(home_id[1]);
+  EXPECT_TRUE(!site || site->state > KVO_Static_Object::STATE_ALIVE) << "the home is gone";
+  const std::vector<KVO_Static_Object*> monuments = of(defender, 276);
+  ASSERT_EQ(monuments.size(), 1u);
+  EXPECT_FLOAT_EQ(monuments[0]->x, site_x);
+  EXPECT_FLOAT_EQ(monuments[0]->y, site_y);
+  EXPECT_EQ(defender.get_master(276)->availability_lock, 1);
+  EXPECT_EQ(g->world.players[2]->get_master(276)->availability_lock, 1);
+  EXPECT_EQ(count(*g->world.players[2], 276), 0);
+  KVO_Static_Object* enemy_home = g->world.get_object(home_id[2]);
+  ASSERT_NE(enemy_home, nullptr);
+  EXPECT_EQ(enemy_home->state, KVO_Static_Object::STATE_ALIVE);
 }
 
 }  // namespace

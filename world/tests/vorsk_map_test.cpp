@@ -179,7 +179,7 @@ TEST(Cliffs, SecondPieceWhenTwiceTheDrawReachesTheTop) {
     skarn_srand(seed);
     KVO_Static_Object* o = w.map->place_cliff_piece(1, 1, {1, 0, 1, 0});
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->frame, 2 * r >= 32767 ? 5 : 4) << "draw " << r;
+    EXPECT_EQ(o->reserved, 2 * r >= 32767 ? 5 : 4) << "draw " << r;
     (2 * r >= 32767 ? saw_second : saw_first) = true;
     EXPECT_FLOAT_EQ(o->x, 4.5f);
     EXPECT_FLOAT_EQ(o->y, 4.5f);
