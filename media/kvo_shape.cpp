@@ -442,3 +442,21 @@ const KVO_Frame_Span_Table* KVO_Shape::get_frame_spans(int32_t frame) {
   if (!frame_spans_[frame]) build_frame_spans(frame);
   return frame_spans_[frame].get();
 }
+
+void KVO_Shape::drop_frame_runs() {
+  runs_allowed_ = false;
+  frame_runs_[0].clear();
+  frame_runs_[1].clear();
+}
+
+const Span_Frame_Runs* KVO_Shape::get_frame_runs(int32_t frame, bool mirrored) {
+  if (!runs_allowed_ || !valid_frame(frame)) return nullptr;
+  auto& cache = frame_runs_[mirrored ? 1 : 0];
+  if (cache.empty()) cache.resize(static_cast<size_t>(frame_count_));
+  auto& runs = cache[static_cast<size_t>(frame)];
+  if (!runs) {
+    runs = std::make_unique<Span_Frame_Runs>();
+    span_build_frame_runs(data_, frame_header(frame), mirrored, *runs);
+  }
+  return runs.get();
+}

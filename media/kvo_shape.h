@@ -90,7 +90,11 @@ class KVO_Shape {
   bool is_loaded() const { return loaded_; }
   int32_t frame_count() const { return frame_count_; }
   const uint8_t* data() const { return data_; }
-  uint8_t* data() { return data_; }
+  // Writing through the image drops the decoded runs, which would no longer match it.
+  uint8_t* data() {
+    if (runs_allowed_) drop_frame_runs();
+    return data_;
+  }
   uint32_t data_size() const { return data_size_; }
   const uint8_t* frame_header(int32_t frame) const { return frame_headers_ + 32 * frame; }
 
@@ -111,6 +115,9 @@ class KVO_Shape {
                      const uint8_t* translation_table);
 
   const KVO_Frame_Span_Table* get_frame_spans(int32_t frame);
+  // The frame decoded into runs (built on first use); null for a frame that does not exist
+  // or an image written through data().
+  const Span_Frame_Runs* get_frame_runs(int32_t frame, bool mirrored);
 
  private:
   bool valid_frame(int32_t frame) const { return loaded_ && frame >= 0 && frame < frame_count_; }
@@ -118,6 +125,9 @@ class KVO_Shape {
                   const uint8_t* translation_table, bool mirrored);
   void build_frame_spans(int32_t frame);
   void push_span(int32_t start, int32_t end);
+  void drop_frame_runs();
+  std::vector<std::unique_ptr<Span_Frame_Runs>> frame_runs_[2];
+  bool runs_allowed_ = true;
   void take_data(uint8_t* data, uint32_t size, int32_t ownership);
 
   int32_t ownership_ = -1;  // 1 owned, 0 inside a mapped archive, -1 none

@@ -3,6 +3,7 @@
 // decode and draw each command in place with inline runs; patterned ones draw each run by
 // one span routine.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "app/core/field_bytes.h"
@@ -637,4 +638,274 @@ void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, in
     mirrored ? outline_row<true>(src, first, last, st.rows[r], cur)
              : outline_row<false>(src, first, last, st.rows[r], cur);
   }
+}
+
+// ---- decoded runs ----------------------------------------------------------------------------
+
+namespace {
+
+// One row's pixels as the single-colour loop would draw them, in command order, with the
+// colour switches between them.
+struct Row_Decoder {
+  struct Pixel {
+    int32_t x;
+    uint8_t kind;
+    uint8_t value;
+  };
+  std::vector<Pixel> pixels;
+  std::vector<Span_Frame_Runs::Switch> switches;
+
+  // Mirrors plain_row: the same commands, the same columns, the same row ends.
+  void decode(const uint8_t* src, int32_t p, bool mirror) {
+    pixels.clear();
+    switches.clear();
+    const int32_t dir = mirror ? -1 : 1;
+    int32_t colour = 1;
+    // The extreme column of the last drawing command: a switch after it is taken only when
+    // the row's spans reach that far.
+    int32_t extreme = mirror ? INT32_MAX : INT32_MIN;
+    auto put = [&](int32_t at, int32_t n, uint8_t kind, const uint8_t* values, bool fill) {
+      if (n <= 0) return;
+      for (int32_t i = 0; i < n; ++i) pixels.push_back({at + dir * i, kind, values ? values[fill ? 0 : i] : uint8_t(0)});
+      extreme = at + dir * (n - 1);
+    };
+    for (;;) {
+      const uint32_t b = *src++;
+      if ((b & 3) == 0) {
+        const int32_t n = static_cast<int32_t>(b >> 2);
+        put(p, n, Span_Frame_Runs::LITERAL, src, false);
+        src += n;
+        p += dir * n;
+        continue;
+      }
+      if ((b & 3) == 1) {
+        p += dir * static_cast<int32_t>(b >> 2);
+        continue;
+      }
+      if (b == 0x0F) return;
+      int32_t n = static_cast<int32_t>(b >> 4);
+      const uint8_t player_kind = colour == 1 ? Span_Frame_Runs::PLAYER1 : Span_Frame_Runs::PLAYER2;
+      switch (b & 15) {
+        case 2:
+          n = n * 256 + *src++;
+          put(p, n, Span_Frame_Runs::LITERAL, src, false);
+          src += n;
+          break;
+        case 3:
+          n = n * 256 + *src++;
+          break;
+        case 6:
+          if (n == 0) n = *src++;
+          put(p, n, player_kind, src, false);
+          src += n;
+          break;
+        case 7:
+          if (n == 0) n = *src++;
+          put(p, n, Span_Frame_Runs::LITERAL, src++, true);
+          break;
+        case 10:
+          if (n == 0) n = *src++;
+          put(p, n, player_kind, src++, true);
+          break;
+        case 11:
+          if (n == 0) n = *src++;
+          put(p, n, Span_Frame_Runs::SHADOW, nullptr, false);
+          break;
+        case 14:
+          switch (b >> 4) {
+            case 0:
+            case 1:
+              n = 0;
+              if (mirror == ((b >> 4) == 0)) {
+                const Skipped k = skip_command(src);
+                if (!k.src) return;
+                src = k.src;
+                n = k.columns;
+              }
+              break;
+            case 2:
+            case 3:
+              colour = (b >> 4) == 2 ? 1 : 2;
+              switches.push_back({extreme, static_cast<uint8_t>(colour)});
+              n = 0;
+              break;
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+              // Outline pixels: left as they are while the outline is off.
+              n = (b & 0x10) ? *src++ : 1;
+              break;
+            case 8: {
+              const int32_t count = *src++;
+              if (count == 0) return;
+              for (int32_t j = 0; j < count; ++j) put(p + dir * 2 * j, 1, Span_Frame_Runs::LITERAL, src + j, false);
+              src += count;
+              n = 2 * count - 1;
+              break;
+            }
+            default:
+              return;
+          }
+          break;
+        default:
+          return;
+      }
+      p += dir * n;
+    }
+  }
+};
+
+}  // namespace
+
+void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* h, bool mirrored, Span_Frame_Runs& out) {
+  const int32_t width = load_le_i32(h + 16), height = std::max(load_le_i32(h + 20), 0);
+  const uint8_t* commands = shape_data + load_le32(h);
+  const uint8_t* outline = shape_data + load_le32(h + 4);
+  out = Span_Frame_Runs{};
+  out.width = width;
+  out.height = height;
+  out.mirrored = mirrored;
+  out.first.assign(size_t(height), 0);
+  out.last.assign(size_t(height), -1);
+  out.row_runs.assign(size_t(height) + 1, 0);
+  out.row_switches.assign(size_t(height) + 1, 0);
+  Row_Decoder d;
+  for (int32_t r = 0; r < height; ++r, commands += 4, outline += 4) {
+    out.row_runs[size_t(r)] = uint32_t(out.runs.size());
+    out.row_switches[size_t(r)] = uint32_t(out.switches.size());
+    const uint32_t margins = load_le32(outline);
+    if (margins & 0x8000) continue;
+    const int32_t left_margin = static_cast<int32_t>(margins & 0xFFFF);
+    const int32_t right_margin = static_cast<int32_t>(margins >> 16);
+    const int32_t first = mirrored ? right_margin : left_margin;
+    const int32_t last = width - 1 - (mirrored ? left_margin : right_margin);
+    out.first[size_t(r)] = first;
+    out.last[size_t(r)] = last;
+    d.decode(shape_data + load_le32(commands), mirrored ? last : first, mirrored);
+    out.switches.insert(out.switches.end(), d.switches.begin(), d.switches.end());
+    // Left to right on the screen: each column is drawn at most once, in command order.
+    if (mirrored) std::reverse(d.pixels.begin(), d.pixels.end());
+    for (size_t i = 0; i < d.pixels.size();) {
+      size_t j = i + 1;
+      while (j < d.pixels.size() && d.pixels[j].kind == d.pixels[i].kind &&
+             d.pixels[j].x == d.pixels[j - 1].x + 1)
+        ++j;
+      const Span_Frame_Runs::Run run{d.pixels[i].x, int32_t(j - i), uint32_t(out.pixels.size()), d.pixels[i].kind};
+      out.runs.push_back(run);
+      for (size_t k = i; k < j; ++k) out.pixels.push_back(d.pixels[k].value);
+      i = j;
+    }
+  }
+  out.row_runs[size_t(height)] = uint32_t(out.runs.size());
+  out.row_switches[size_t(height)] = uint32_t(out.switches.size());
+}
+
+namespace {
+
+template <bool Pat>
+void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const Frame_Rows& rows) {
+  Span_State& st = span_state;
+  const bool mirrored = fr.mirrored;
+  const uint64_t color1 = color_bits(st.player_color1), color2 = color_bits(st.player_color2);
+  IR::Lanes lanes[Pat ? 4 : 1];
+  if constexpr (Pat)
+    for (int k = 0; k < 4; ++k) IR::make_lanes(lanes[k], st.and_masks[k], st.or_values[k]);
+  uint32_t last_mask = 0xFFFFFFFFu, last_value = 0;
+  uint64_t color = color1;
+  const uint8_t* const table = st.translation_table;
+  for (int32_t r = rows.dest_first; r <= rows.dest_last; ++r) {
+    const KVO_Span_Node* node = mirrored ? st.last_nodes[r] : st.first_nodes[r];
+    if (!node) continue;
+    color = color1;
+    const IR::Lanes* row_lanes = nullptr;
+    if constexpr (Pat) {
+      row_lanes = &lanes[r & 3];
+      last_mask = st.and_masks[r & 3];
+      last_value = st.or_values[r & 3];
+    }
+    const size_t fr_row = size_t(r - top_y);
+    const int32_t first = left_x + fr.first[fr_row], last = left_x + fr.last[fr_row];
+    if (first > last) continue;
+    // The same test as the command loop: a row whose range meets no span draws nothing and
+    // takes no colour switch.
+    if (!mirrored) {
+      while (node && node->end < first) node = node->next;
+      if (!node || node->start > last) continue;
+    } else {
+      while (node && node->start > last) node = node->previous;
+      if (!node || node->end < first) continue;
+    }
+    // The colour at the row's end: the switches the command loop reaches before it stops at
+    // the first command past the row's last span.
+    const uint32_t s0 = fr.row_switches[fr_row], s1 = fr.row_switches[fr_row + 1];
+    if (s0 != s1) {
+      const int32_t reach = mirrored ? st.first_nodes[r]->start - left_x : st.last_nodes[r]->end - left_x;
+      for (uint32_t i = s0; i < s1; ++i) {
+        const Span_Frame_Runs::Switch& s = fr.switches[i];
+        if (mirrored ? s.threshold < reach : s.threshold > reach) break;
+        color = s.colour == 1 ? color1 : color2;
+      }
+    }
+    const uint32_t a = fr.row_runs[fr_row], b = fr.row_runs[fr_row + 1];
+    if (a == b) continue;
+    uint8_t* const row = st.rows[r];
+    const Span_Frame_Runs::Run* run = fr.runs.data() + a;
+    const Span_Frame_Runs::Run* const end = fr.runs.data() + b;
+    const uint8_t* const px = fr.pixels.data();
+    auto emit = [&](const Span_Frame_Runs::Run& u, int32_t col, int32_t n, int32_t cut) {
+      uint8_t* d = row + col;
+      switch (u.kind) {
+        case Span_Frame_Runs::LITERAL:
+          IR::copy_forward<Pat>(d, px + u.pixels + cut, n, 0, row_lanes);
+          break;
+        case Span_Frame_Runs::PLAYER1:
+          IR::copy_forward<Pat>(d, px + u.pixels + cut, n, color1, row_lanes);
+          break;
+        case Span_Frame_Runs::PLAYER2:
+          IR::copy_forward<Pat>(d, px + u.pixels + cut, n, color2, row_lanes);
+          break;
+        default:
+          IR::shadow<Pat>(d, n, table, row_lanes);
+          break;
+      }
+    };
+    const int32_t x0 = left_x + run->x, x1 = left_x + (end - 1)->x + (end - 1)->count - 1;
+    // Runs walk the spans left to right.
+    const KVO_Span_Node* n = st.first_nodes[r];
+    while (n && n->end < x0) n = n->next;
+    if (!n) continue;
+    if (n->start <= x0 && x1 <= n->end) {
+      for (; run < end; ++run) emit(*run, left_x + run->x, run->count, 0);
+      continue;
+    }
+    Node_Cursor cur{n};
+    for (; run < end; ++run) {
+      const Span_Frame_Runs::Run& u = *run;
+      if (!clip_run_forward(cur, left_x + u.x, u.count,
+                            [&](int32_t col, int32_t count, int32_t cut) { emit(u, col, count, cut); }))
+        break;
+    }
+  }
+  const uint32_t c = static_cast<uint32_t>(color);
+  st.current_color = c;
+  st.row_mask = last_mask;
+  st.row_value = last_value;
+  st.patterned_color = (c & last_mask) | last_value;
+}
+
+}  // namespace
+
+bool span_draw_frame_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, uint32_t flags) {
+  Span_State& st = span_state;
+  if (st.draw_mode != 0 || !single_byte(st.player_color1) || !single_byte(st.player_color2) ||
+      !single_byte(st.outline_color1) || !single_byte(st.outline_color2))
+    return false;
+  if (((flags & SPAN_FLAG_MIRRORED) != 0) != fr.mirrored) return false;
+  Frame_Rows rows;
+  if (!frame_rows(left_x, top_y, fr.width, fr.height, rows)) return true;
+  const bool patterned = (flags & SPAN_FLAG_PATTERN) != 0;
+  st.pattern_flag = patterned ? 128 : 0;
+  patterned ? draw_runs<true>(fr, left_x, top_y, rows) : draw_runs<false>(fr, left_x, top_y, rows);
+  return true;
 }

@@ -80,3 +80,40 @@ void span_set_second_area(const KVO_Frame_Span_Table* table, int32_t x, int32_t 
 void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, int32_t top_y,
                                    int32_t width, int32_t height, uint32_t command_table_offset,
                                    uint32_t outline_table_offset, uint32_t flags);
+
+// A shape frame decoded once for one orientation: per row, runs of pixels in left-to-right
+// screen order, each of one kind, holding the bytes the commands give (fills written out,
+// mirrored rows reversed). Drawing it decodes no commands, and neighbouring plain pixels of
+// different commands go as one copy. It draws exactly what span_draw_shape_frame draws with
+// one-byte colours and the outline pixels off, and leaves the same state behind.
+struct Span_Frame_Runs {
+  enum Kind : uint8_t { LITERAL, PLAYER1, PLAYER2, SHADOW };
+  struct Run {
+    int32_t x;        // first column, from the frame's left edge
+    int32_t count;
+    uint32_t pixels;  // where its bytes start in `pixels`
+    uint8_t kind;
+  };
+  // A colour switch, taken by a row drawn on if the row's spans reach the threshold (the
+  // extreme column of the drawing command before it; the row ends at the first command
+  // that runs past its last span).
+  struct Switch {
+    int32_t threshold;
+    uint8_t colour;   // 1 or 2
+  };
+  int32_t width = 0, height = 0;
+  bool mirrored = false;
+  std::vector<int32_t> first, last;  // per row, the margins' columns; first > last: no pixels
+  std::vector<uint32_t> row_runs;    // height + 1: row r's runs are [row_runs[r], row_runs[r + 1])
+  std::vector<uint32_t> row_switches;
+  std::vector<Run> runs;
+  std::vector<Switch> switches;
+  std::vector<uint8_t> pixels;
+};
+// Decodes a frame (of a checked image) into runs.
+void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* frame_header, bool mirrored,
+                           Span_Frame_Runs& out);
+// Draws decoded runs like span_draw_shape_frame with the same flags (their orientation must
+// be the runs'); false, drawing nothing, when the state asks for what runs do not hold
+// (colours of more than one byte, outline pixels): draw the commands then.
+bool span_draw_frame_runs(const Span_Frame_Runs& runs, int32_t left_x, int32_t top_y, uint32_t flags);

@@ -626,7 +626,14 @@ void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, c
       span_set_player_color(r->player_color);
       span_set_extra_colors(r->outline_color, r->flash_color);
       if (r->table) span_set_translation_table(r->table);
-      draw_frame(r->shape_data, r->frame, r->x, r->y, (r->flags & 3) | extra_flags);
+      // Sprites draw from their frames decoded once into runs.
+      const uint32_t flags = (r->flags & 3) | extra_flags;
+      KVO_Shape* shape = r->shape;
+      const Span_Frame_Runs* runs = shape && r->shape_frame >= 0 && r->shape_frame < shape->frame_count() &&
+                                            shape->frame_header(r->shape_frame) == r->frame
+                                        ? shape->get_frame_runs(r->shape_frame, (flags & SPAN_FLAG_MIRRORED) != 0)
+                                        : nullptr;
+      if (!runs || !span_draw_frame_runs(*runs, r->x, r->y, flags)) draw_frame(r->shape_data, r->frame, r->x, r->y, flags);
       if (restore) span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
       // Objects standing behind an occluder show through it as silhouettes.
       if (r->mask_shape && !list.occludables().empty()) {

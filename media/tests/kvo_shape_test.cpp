@@ -185,6 +185,32 @@ TEST(Shape, hit_test_is_false_on_shadow) {
   EXPECT_TRUE(s.hit_test(2, 0, 0, false, false, false));
 }
 
+// Decoded runs are kept per frame and orientation, and dropped for good once the image is
+// written through data(), since they would no longer match it.
+TEST(Shape, frame_runs_are_built_once_and_dropped_when_the_image_is_written) {
+  const auto b = shape_test::build_shape({simple_frame(4, {{0x47, 9, 0x0F}}), simple_frame(4, {{0x47, 8, 0x0F}})});
+  KVO_Shape s(b.data(), b.size());
+  ASSERT_TRUE(s.is_loaded());
+  const Span_Frame_Runs* plain = s.get_frame_runs(1, false);
+  const Span_Frame_Runs* mirrored = s.get_frame_runs(1, true);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(mirrored, nullptr);
+  EXPECT_NE(plain, mirrored);
+  EXPECT_EQ(plain, s.get_frame_runs(1, false));
+  EXPECT_FALSE(plain->mirrored);
+  EXPECT_TRUE(mirrored->mirrored);
+  ASSERT_EQ(plain->runs.size(), 1u);
+  EXPECT_EQ(plain->pixels[plain->runs[0].pixels], 8);
+  EXPECT_EQ(s.get_frame_runs(2, false), nullptr);
+  EXPECT_EQ(s.get_frame_runs(-1, false), nullptr);
+  const KVO_Shape& read_only = s;
+  EXPECT_NE(read_only.data(), nullptr);   // reading keeps them
+  EXPECT_EQ(plain, s.get_frame_runs(1, false));
+  s.data()[0] = s.data()[0];
+  EXPECT_EQ(s.get_frame_runs(1, false), nullptr);
+  EXPECT_EQ(s.get_frame_runs(0, true), nullptr);
+}
+
 TEST(Shape, frame_spans_match_the_reference_decoder) {
   std::mt19937 g(99);
   testing_support::Temp_Dir dir;

@@ -634,3 +634,128 @@ TEST(Span_Frame, colour_words_with_mixed_lanes_use_their_lanes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state a frame draw leaves behind, which later draws and deferred records read.
+struct Left_State {
+  uint32_t current, mask, value, patterned, flag;
+  bool operator==(const Left_State&) const = default;
+};
+Left_State left_state() {
+  return {span_state.current_color, span_state.row_mask, span_state.row_value, span_state.patterned_color,
+          span_state.pattern_flag};
+}
+void scramble_state() {
+  span_state.current_color = 0x77777777u;
+  span_state.row_mask = 0x12345678u;
+  span_state.row_value = 0x9ABCDEF0u;
+  span_state.patterned_color = 0x0F0F0F0Fu;
+  span_state.pattern_flag = 5;
+}
+
+// Frames decoded once into runs draw what their commands draw and leave the same state,
+// over random frames with every command, random spans and clips, mirroring and patterns.
+TEST(Span_Frame_Runs, runs_draw_what_the_commands_draw) {
+  std::mt19937 g(77);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>((i * 7 + 1) & 0xFF);
+  const Pattern patterns[] = {
+      {{0x00FF00FF, 0xFF00FF00, 0x00FF00FF, 0xFF00FF00}, {0, 0, 0, 0}},
+      {{0x0F0F0F0F, 0xF0F0F0F0, 0x3C3C3C3C, 0xFFFFFFFF}, {0x01020304, 0x40302010, 0, 0x80808080}},
+  };
+  int drawn = 0, colour_two = 0;
+  for (int trial = 0; trial < 800; ++trial) {
+    const int W = 40 + static_cast<int>(g() % 60), H = 20 + static_cast<int>(g() % 30);
+    const Frame f = shape_test::random_frame(g, trial % 5 == 0 ? 200 : 50, 30);
+    const auto data = shape_test::build_shape({f});
+    KVO_Span_List spans(W, H);
+    random_spans(g, spans, W, H);
+    Canvas by_commands(W, H), by_runs(W, H);
+    const int left = static_cast<int>(g() % (W + f.width)) - f.width;
+    const int top = static_cast<int>(g() % (H + f.height)) - f.height;
+    const bool mirrored = g() % 2;
+    const uint32_t flags = (g() % 3 == 0 ? SPAN_FLAG_PATTERN : 0) | (mirrored ? SPAN_FLAG_MIRRORED : 0);
+    const uint8_t c1 = static_cast<uint8_t>(0x10 * (g() % 16)), c2 = static_cast<uint8_t>(0x10 * (g() % 16 + 1) & 0xF0);
+    const int clip_x0 = static_cast<int>(g() % 8), clip_y0 = static_cast<int>(g() % 5);
+    const int clip_x1 = W - 1 - static_cast<int>(g() % 8), clip_y1 = H - 1 - static_cast<int>(g() % 5);
+    Span_Frame_Runs runs;
+    span_build_frame_runs(data.data(), &data[32], mirrored, runs);
+    span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&patterns[g() % 2]));
+    span_set_player_colors(c1, c2);
+    span_set_translation_table(table);
+    span_set_extra_colors(0xC1, 0xC2);
+    span_set_draw_mode(0, 0);
+
+    scramble_state();
+    span_set_target(by_commands.rows(), spans.first_nodes(), spans.last_nodes(), clip_x0, clip_y0, clip_x1, clip_y1);
+    span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]), flags);
+    const Left_State want = left_state();
+    scramble_state();
+    span_set_target(by_runs.rows(), spans.first_nodes(), spans.last_nodes(), clip_x0, clip_y0, clip_x1, clip_y1);
+    ASSERT_TRUE(span_draw_frame_runs(runs, left, top, flags));
+    ASSERT_TRUE(by_runs.guards_intact()) << "trial " << trial;
+    ASSERT_EQ(by_runs.pixels(), by_commands.pixels()) << "trial " << trial << " flags " << flags << " left " << left
+                                                      << " top " << top << " w " << f.width;
+    ASSERT_EQ(left_state(), want) << "trial " << trial;
+    if (by_runs.pixels() != Canvas(W, H).pixels()) ++drawn;
+    if (c1 != c2 && want.current == c2 * 0x01010101u) ++colour_two;
+  }
+  EXPECT_GT(drawn, 400);       // the cases really draw
+  EXPECT_GT(colour_two, 20);   // and rows end on the second colour
+  plain_state();
+}
+
+// A row ends on the colour its commands reach before the first one past its last span: a
+// switch after a fill is taken only when the spans reach the fill's last column.
+TEST(Span_Frame_Runs, the_colour_a_row_ends_on_follows_its_spans) {
+  plain_state();
+  span_set_player_colors(0x20, 0x40);
+  // Fill 2 columns, switch to the second colour, player fill 2 columns.
+  const Built b = one_frame(4, {{0x27, 9, 0x3E, 0x2A, 1, 0x0F}});
+  struct Case {
+    int span_start, span_end;
+    uint32_t flags;
+    int colour;
+  };
+  // Mirrored, the first fill covers columns 3 and 2.
+  const uint32_t M = SPAN_FLAG_MIRRORED;
+  for (const Case& c : {Case{0, 0, 0, 0x20}, Case{0, 1, 0, 0x40}, Case{0, 3, 0, 0x40}, Case{2, 3, M, 0x40},
+                        Case{3, 3, M, 0x20}, Case{0, 3, M, 0x40}}) {
+    Span_Frame_Runs runs;
+    span_build_frame_runs(b.data.data(), &b.data[32], c.flags != 0, runs);
+    for (bool by_runs : {false, true}) {
+      Target t(4, 1, false);
+      t.spans.add_span(c.span_start, c.span_end, 0);
+      t.aim(0, 0, 3, 0);
+      if (by_runs) ASSERT_TRUE(span_draw_frame_runs(runs, 0, 0, c.flags));
+      else t.draw(b, 0, 0, c.flags);
+      EXPECT_EQ(span_get_current_color(), c.colour)
+          << c.span_start << ".." << c.span_end << " flags " << c.flags << " runs " << by_runs;
+    }
+  }
+  plain_state();
+}
+
+TEST(Span_Frame_Runs, outline_pixels_and_the_other_orientation_are_left_to_the_commands) {
+  plain_state();
+  const Built b = one_frame(4, {{0x47, 9, 0x0F}});
+  Span_Frame_Runs runs;
+  span_build_frame_runs(b.data.data(), &b.data[32], false, runs);
+  Target t(4, 1);
+  t.aim(0, 0, 3, 0);
+  span_set_draw_mode(1, 0);
+  EXPECT_FALSE(span_draw_frame_runs(runs, 0, 0, 0));
+  span_set_draw_mode(0, 0);
+  EXPECT_FALSE(span_draw_frame_runs(runs, 0, 0, SPAN_FLAG_MIRRORED));
+  EXPECT_EQ(t.row(0, 0, 3), (std::vector<int>{1, 1, 1, 1}));
+  span_set_player_colors(0x20, 0x40);
+  span_state.player_color2 = 0x01020304u;  // a colour of more than one byte
+  EXPECT_FALSE(span_draw_frame_runs(runs, 0, 0, 0));
+  span_set_player_colors(0x20, 0x40);
+  EXPECT_TRUE(span_draw_frame_runs(runs, 0, 0, 0));
+  EXPECT_EQ(t.row(0, 0, 3), (std::vector<int>{9, 9, 9, 9}));
+  plain_state();
+}
+
+}  // namespace

@@ -14,6 +14,9 @@
 
 #include "media/kvo_draw_area.h"
 #include "media/kvo_shape.h"
+#include "media/kvo_span_list.h"
+#include "media/span_renderer.h"
+#include "app/core/field_bytes.h"
 #include "testing/draw_session.h"
 #include "view/tests/review_fixture.h"
 #include "testing/image_oracle.h"
@@ -183,6 +186,44 @@ TEST(View_Render, objects_move_and_frames_still_equal_full_redraws) {
     ASSERT_EQ(incremental, full) << "step " << step << ", first difference at " << first_difference(incremental, full, 1024);
   }
   EXPECT_EQ(draw_list_globals().unseen_objects, 0u);
+}
+
+// The units and buildings of the default world, drawn from their decoded runs, look as
+// their frames' commands draw them: both orientations, fogged or not, through split spans.
+TEST(View_Render, sprites_drawn_from_runs_match_their_commands) {
+  Review r(1024, 768, 1, 64);
+  ASSERT_TRUE(r.ok());
+  r.review->place_objects(150, 32, 32, 12, 3);
+  r.review->draw();
+  constexpr int W = 320, H = 320;
+  KVO_Span_List spans(W, H);
+  for (int y = 0; y < H; ++y) {
+    spans.add_span(0, 130, y);
+    if (y % 7) spans.add_span(133 + y % 5, W - 1 - y % 11, y);
+  }
+  std::vector<uint8_t> a(size_t(W) * H), b(a.size());
+  std::vector<uint8_t*> rows_a, rows_b;
+  for (int y = 0; y < H; ++y) rows_a.push_back(&a[size_t(y) * W]), rows_b.push_back(&b[size_t(y) * W]);
+  int checked = 0;
+  for (int l = 0; l <= 40; ++l)
+    for (const KVO_Draw_Record* rec = r.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer) {
+      if (rec->kind != 0 || !rec->shape) continue;
+      for (uint32_t flags = 0; flags < 4; ++flags) {
+        for (size_t i = 0; i < a.size(); ++i) a[i] = b[i] = uint8_t(i * 31 / 7);
+        const int32_t w = load_le_i32(rec->frame + 16), h = load_le_i32(rec->frame + 20);
+        span_set_player_color(rec->player_color);
+        span_set_target(rows_a.data(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, H - 1);
+        span_draw_shape_frame(rec->shape_data, 100, 20, w, h, load_le32(rec->frame), load_le32(rec->frame + 4), flags);
+        const Span_Frame_Runs* runs = rec->shape->get_frame_runs(rec->shape_frame, flags & SPAN_FLAG_MIRRORED);
+        ASSERT_NE(runs, nullptr);
+        span_set_target(rows_b.data(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, H - 1);
+        ASSERT_TRUE(span_draw_frame_runs(*runs, 100, 20, flags));
+        ASSERT_EQ(a, b) << "object " << rec->object_id << ", frame " << rec->shape_frame << ", flags " << flags;
+      }
+      ++checked;
+    }
+  EXPECT_GT(checked, 50);
+  span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
 }
 
 TEST(View_Render, a_tiles_particles_are_recorded_where_they_are_seen) {
