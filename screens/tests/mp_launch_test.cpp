@@ -113,6 +113,26 @@ TEST_F(MP_Launch, JoiningByAddressWaitsForThePlayerNumber) {
   EXPECT_EQ(current(), "MP Setup Screen");
 }
 
+TEST_F(MP_Launch, AJoinThatFindsNoHostSearchesSixtySecondsThenFails) {
+  // A port nobody listens on: a session hosted here and closed again.
+  int port = 0;
+  {
+    KVO_Comm_Handler gone(8);
+    gone.set_service_guid(platform::DPSPGUID_TCPIP);
+    ASSERT_EQ(gone.open_connection(true, nullptr), platform::DP_OK);
+    ASSERT_EQ(gone.host_session(platform::Dp_Guid{{1, 2, 3, 4}}, 0, false), platform::DP_OK);
+    port = gone.get_dp_interface()->local_port();
+  }
+  ASSERT_GT(port, 0);
+  platform::use_manual_clock(100000);
+  ASSERT_TRUE(launch("CLIENT_IP_LAUNCH \"Bo\" ADDR= \"127.0.0.1:" + std::to_string(port) + "\""));
+  const platform::Millis spent = platform::time_diff(platform::time_ms(), 100000);
+  EXPECT_GE(spent, 60000) << "the search gives up only after 60 s";
+  EXPECT_LT(spent, 62000) << "and not long after";
+  EXPECT_EQ(current(), "Main Error Screen");
+  EXPECT_EQ(error_text(), text(2410));
+}
+
 TEST_F(MP_Launch, TimeOuts) {
   struct Case {
     int state;
