@@ -27,6 +27,23 @@ wait_for() {
   done
   return 1
 }
+# A digest of a rectangle of the screen (x0 y0 x1 y1), to tell whether it changed.
+digest() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
+import sys, hashlib
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+print(hashlib.md5(im.crop(tuple(map(int, sys.argv[1:5]))).tobytes()).hexdigest())' "$@"
+}
+# Waits (TRIES looks) until a rectangle's digest differs from the one given.
+wait_changed() {
+  local before=$1; shift
+  for _ in $(seq 1 "${TRIES:-100}"); do
+    [ "$(digest "$@")" != "$before" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
 # Clicks at x y until the screen answers as wait_for's arguments say (a click made while the
 # window was still being mapped, or while the program was busy, is made again).
 click_until() {

@@ -26,21 +26,6 @@ stop() {
   kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
 }
 . "$TESTING/screen_probe.sh"
-digest() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
-import sys, hashlib
-from PIL import Image
-im = Image.open(sys.stdin.buffer).convert("RGB")
-print(hashlib.md5(im.crop(tuple(map(int, sys.argv[1:5]))).tobytes()).hexdigest())' "$@"
-}
-wait_changed() {
-  local before=$1; shift
-  for _ in $(seq 1 "${TRIES:-100}"); do
-    [ "$(digest "$@")" != "$before" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
 wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
 click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
 xdotool type --delay 50 "Xena"

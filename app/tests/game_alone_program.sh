@@ -27,23 +27,6 @@ stop() {
   kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
 }
 . "$TESTING/screen_probe.sh"
-# A digest of a rectangle of the screen, to tell whether it changed.
-digest() {
-  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
-import sys, hashlib
-from PIL import Image
-im = Image.open(sys.stdin.buffer).convert("RGB")
-print(hashlib.md5(im.crop(tuple(map(int, sys.argv[1:5]))).tobytes()).hexdigest())' "$@"
-}
-# Waits until a rectangle's digest differs from the one given.
-wait_changed() {
-  local before=$1; shift
-  for _ in $(seq 1 "${TRIES:-100}"); do
-    [ "$(digest "$@")" != "$before" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
 # The Game Screen is up: its menu button stands at the top right (dark on the other screens),
 # and the mini-map's frame below (where the Load Saved Game Screen has its Cancel button).
 game_screen_up() {
