@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string guid, display;
   int number = 0;
   const bool restore = decode_restore_session_name(name, &guid, &number, &display);
-  if (restore && (guid.size() > 39 || display.size() > 254)) __builtin_trap();
+  const bool too_long = guid.size() > KVO_Comm_Session_List::GUID_TEXT_MAX || display.size() > 254;
+  if (restore && too_long) __builtin_trap();
   KVO_Comm_Session_List list(nullptr);
   platform::Dp_Session_Desc d;
   d.name = name;
