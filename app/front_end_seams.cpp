@@ -30,6 +30,11 @@ panel* build_screen(VORSK_Game&, const char* name) {
     if (!save->error) return save;
     delete save;
   }
+  if (name && std::strcmp(name, "Multiplayer Wait Screen") == 0) {
+    auto* wait = new VORSK_Screen_MP_Wait();
+    if (!wait->error) return wait;
+    delete wait;
+  }
   if (name && std::strcmp(name, "Load Multiplayer Saved Game Screen") == 0) {
     auto* load = new VORSK_Screen_Load_MP_Saved_Game();
     if (!load->error) return load;

@@ -36,6 +36,7 @@
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup_restore.h"
 #include "screens/vorsk_screen_status.h"
 #include "screens/vote_dialog.h"
@@ -131,6 +132,7 @@ int VORSK_Game::show_restore_setup_after_join() {
 int VORSK_Game::open_wait_screen() {
   ui::destroy_panel("Multiplayer Wait Screen");
   panel* screen = front_seam::build_screen(*this, "Multiplayer Wait Screen");
+  if (auto* wait = dynamic_cast<VORSK_Screen_MP_Wait*>(screen)) wait->set_message_id(1108);
   if (!screen) {
     // The wait screen is a status screen of its own name.
     auto* status = new VORSK_Screen_Status("Multiplayer Wait Screen", get_string(1108), "scr2", 50052, 1, 0);

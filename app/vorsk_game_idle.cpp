@@ -10,6 +10,7 @@
 #include "comm/kvo_command.h"
 #include "platform/clock.h"
 #include "screens/vorsk_screen_game.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
@@ -53,8 +54,9 @@ int VORSK_Game::handle_idle() {
       const int me = comm_handler ? comm_handler->get_my_player_number() : -1;
       for (int p = 1; comm_handler && p <= 8; ++p)
         if (p != me && comm_handler->is_player_present(p)) text += "\n" + comm_handler->name[size_t(p)];
-      if (auto* wait = dynamic_cast<VORSK_Screen_Status*>(the_panel_system.find_panel("Multiplayer Wait Screen")))
-        wait->set_text(text.c_str(), 1);
+      panel* wait = the_panel_system.find_panel("Multiplayer Wait Screen");
+      if (auto* mp_wait = dynamic_cast<VORSK_Screen_MP_Wait*>(wait)) mp_wait->set_message(text.c_str());
+      else if (auto* status = dynamic_cast<VORSK_Screen_Status*>(wait)) status->set_text(text.c_str(), 1);
       last_wait_refresh = now;
     }
   } else if (game_mode >= 4 && game_mode <= 6) {

@@ -2,6 +2,7 @@
 #include "screens/mp_setup_rules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/core/field_bytes.h"
 #include "app/vorsk_game.h"
@@ -117,9 +118,10 @@ const std::vector<Line>& speed_lines() {
   static const std::vector<Line> l = {{13101, 0, {}}, {13102, 1, {}}, {13103, 2, {}}};
   return l;
 }
-std::vector<Line> victory_lines(bool multiplayer, bool scenario) {
+std::vector<Line> victory_lines(bool multiplayer, bool scenario, int shown_kind) {
   std::vector<Line> l = {{scenario ? 4327 : 4332, 0, {}}, {4321, 1, {}}, {4329, 7, {}}, {4330, 8, {}}};
   if (multiplayer) l.push_back({4333, 11, {}});
+  if (shown_kind == 9) l.push_back({l.front().text_id, 9, {}});
   return l;
 }
 const std::vector<Line>& time_lines() {
@@ -145,6 +147,12 @@ std::vector<Line> opponent_lines() {
 
 int speed_line_of(float speed) { return speed == 1.0f ? 0 : speed == 1.5f ? 1 : 2; }
 float speed_of_line(int line) { return line == 0 ? 1.0f : line == 1 ? 1.5f : 2.0f; }
+
+int saved_speed_line(std::int32_t speed_bits) {
+  float speed = 0;
+  std::memcpy(&speed, &speed_bits, sizeof speed);
+  return speed > 1.5f ? 2 : speed == 1.5f ? 1 : 0;
+}
 
 // ---- settings ---------------------------------------------------------------------------------
 

@@ -64,7 +64,9 @@ const std::vector<Line>& resource_lines();
 const std::vector<Line>& age_lines();
 const std::vector<Line>& visibility_lines();
 const std::vector<Line>& speed_lines();
-std::vector<Line> victory_lines(bool multiplayer, bool scenario);
+// Victory kind 9 ("other", which only a lobby's preset or a save sets) has no line of its
+// own: when it is the kind shown it gets one more line with line 0's text.
+std::vector<Line> victory_lines(bool multiplayer, bool scenario, int shown_kind = -1);
 const std::vector<Line>& time_lines();
 std::vector<Line> score_lines();
 std::vector<Line> population_lines();
@@ -72,6 +74,9 @@ std::vector<Line> opponent_lines();
 // The speed line of a multiplayer game speed, and back.
 int speed_line_of(float speed);
 float speed_of_line(int line);
+// The speed line of the float bits a multiplayer save's header keeps: above 1.5 line 2, 1.5
+// line 1, anything below (or not a number) line 0.
+int saved_speed_line(std::int32_t speed_bits);
 
 // What the settings panel's controls hold, as line ids.
 struct Settings_Choice {

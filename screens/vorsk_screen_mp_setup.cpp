@@ -362,7 +362,8 @@ void VORSK_Screen_MP_Setup::fill_settings_controls() {
   fill_list(settings_controls[AGE].list, age_lines(), c.age);
   fill_list(settings_controls[VISIBILITY].list, visibility_lines(), c.visibility);
   fill_list(settings_controls[POPULATION].list, population_lines(), c.population);
-  fill_list(settings_controls[VICTORY].list, victory_lines(g->is_multiplayer(), g->is_scenario_game()), c.victory);
+  fill_list(settings_controls[VICTORY].list, victory_lines(g->is_multiplayer(), g->is_scenario_game(), c.victory),
+            c.victory);
   fill_list(settings_controls[TIME].list, time_lines(), c.time);
   fill_list(settings_controls[SCORE].list, score_lines(), c.score);
   if (!g->is_multiplayer()) g->unlock_speed();
@@ -419,8 +420,19 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
   for (int i : {MAP_STYLE, MAP, MAP_SIZE, OPPONENTS}) show_setting(i, line != 3);
   show_setting(RESOURCES, line != 2);
   pnl_drop* victory = settings_controls[VICTORY].list;
-  fill_list(victory, victory_lines(g->is_multiplayer(), g->is_scenario_game()), victory->get_current_line_id());
-  const bool no_victory = line == 1 || line == 4 || line == 5 || line == 6;
+  int shown_kind = victory->get_current_line_id();
+  // In a session, Commander Hunt and Hold the Hill offer only the standard victory and 11.
+  const bool two_victories = multiplayer() && (line == 1 || line == 4);
+  if (two_victories) {
+    if (shown_kind != 0 && shown_kind != 11) {
+      shown_kind = 0;
+      g->settings().set_victory(0, 1);
+    }
+    fill_list(victory, {{4332, 0, {}}, {4333, 11, {}}}, shown_kind);
+  } else {
+    fill_list(victory, victory_lines(g->is_multiplayer(), g->is_scenario_game(), shown_kind), shown_kind);
+  }
+  const bool no_victory = !two_victories && (line == 1 || line == 4 || line == 5 || line == 6);
   const int kind = victory->get_current_line_id();
   show_setting(VICTORY, !no_victory);
   show_setting(TIME, !no_victory && kind == 7);
@@ -452,14 +464,25 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
     const bool locked = lock || !is_host() || ready;
     for (Setting& s : settings_controls) {
       if (s.list) s.list->set_locked(locked ? 1 : 0);
-      if (s.box) s.box->set_disabled(locked ? 1 : 0);
+      if (s.box) set_box_locked(s.box, locked);
     }
-    settings_controls[NO_CIV_BONUSES].box->set_disabled(1);
+    set_box_locked(settings_controls[NO_CIV_BONUSES].box, true);
     reset_button->set_disabled(ready ? 1 : 0);
     show_setting(OPPONENTS, false);
   }
   apply_setting_locks();
   set_redraw(1);
+}
+
+void VORSK_Screen_MP_Setup::set_box_locked(pnl_btn* box, bool locked) {
+  box->set_disabled(locked ? 1 : 0);
+  // A box without its control-shape pictures is drawn as text all the time.
+  if (!box->state_pictures[0]) return;
+  if (box->text1[0].empty()) {
+    box->set_text(0, " ");
+    box->set_text(1, "X");
+  }
+  box->set_draw_type(locked ? 3 : 6);
 }
 
 bool VORSK_Screen_MP_Setup::lobby_preset(QrnPresetData* out) const {
@@ -491,7 +514,7 @@ void VORSK_Screen_MP_Setup::apply_setting_locks() {
     pnl_btn* box = settings_controls[size_t(index)].box;
     if (!box || state < 0) return;
     box->set_state(state);
-    box->set_disabled(1);
+    set_box_locked(box, true);
   };
   if (!l.maps.empty()) {
     pnl_drop* list = settings_controls[MAP].list;
@@ -512,6 +535,8 @@ void VORSK_Screen_MP_Setup::apply_setting_locks() {
   lock_list(AGE, l.age);
   lock_list(VISIBILITY, l.visibility);
   if (l.victory >= 0) {
+    if (pnl_drop* list = settings_controls[VICTORY].list; list->find_line_by_id(l.victory) < 0)
+      fill_list(list, victory_lines(g->is_multiplayer(), g->is_scenario_game(), l.victory), l.victory);
     lock_list(VICTORY, l.victory);
     show_setting(TIME, l.victory == 7);
     show_setting(SCORE, l.victory == 8);
@@ -729,8 +754,19 @@ void VORSK_Screen_MP_Setup::updateSummary() {
 
 void VORSK_Screen_MP_Setup::apply_profile_setup() {
   VORSK_Game* g = game();
+  if (!g || !g->game_info) return;
+  if (multiplayer()) {
+    // Without a profile these are a new profile's settings.
+    KVO_MP_Options o;
+    g->game_info->apply_multiplayer_options(o);
+    g->settings().set_game_options(o.record);
+    g->set_difficulty(std::clamp(int(o.difficulty), 0, 4));
+    g->set_speed_locked(o.speed_locked);
+    g->set_teams_locked(o.teams_locked);
+    return;
+  }
   KVO_SP_Options o;
-  if (!g || !g->game_info || !g->game_info->apply_game_options(o)) return;
+  if (!g->game_info->apply_game_options(o)) return;
   g->settings().set_game_options(o.record);
   g->set_number_players(std::clamp(int(o.number_of_players), 2, 8));
   g->set_difficulty(std::clamp(int(o.difficulty), 0, 4));
@@ -741,7 +777,19 @@ void VORSK_Screen_MP_Setup::apply_profile_setup() {
 
 void VORSK_Screen_MP_Setup::store_setup_in_profile() {
   VORSK_Game* g = game();
-  if (!g || !g->game_info || g->is_scenario_game()) return;
+  if (!g || !g->game_info) return;
+  if (multiplayer()) {
+    // A session's settings are the host's: a joiner keeps its own profile's.
+    if (!is_host()) return;
+    KVO_MP_Options o;
+    o.record = g->settings();
+    o.difficulty = g->get_difficulty();
+    o.teams_locked = std::uint8_t(g->get_teams_locked());
+    o.speed_locked = std::uint8_t(g->get_speed_locked());
+    g->game_info->store_multiplayer_options(o);
+    return;
+  }
+  if (g->is_scenario_game()) return;
   KVO_SP_Options o;
   o.record = g->settings();
   o.number_of_players = g->get_number_players();
@@ -768,6 +816,8 @@ void VORSK_Screen_MP_Setup::reset_setup() {
   if (multiplayer()) {
     KVO_Comm_Handler* h = comm();
     g->set_loaded_from_save(0);
+    // The host starts from its profile's multiplayer setup; a joiner shows the host's.
+    if (h->host) apply_profile_setup();
     g->settings().set_setup_value_a(1);
     g->settings().set_setup_value_b(1);
     g->set_number_players(4);

@@ -78,6 +78,8 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   virtual void apply_setting_locks();
   // The reset button: the host's, unless the lobby's preset fixes any setting.
   void update_reset_button();
+  // A locked check box is drawn as text (its state's mark), an open one as its picture.
+  static void set_box_locked(pnl_btn* box, bool locked);
   void show_row_colour(int row);
   void show_row_team(int row);
   void show_row_civ(int row);

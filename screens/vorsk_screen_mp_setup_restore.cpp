@@ -128,12 +128,14 @@ void VORSK_Screen_MP_Setup_Restore::apply_setting_locks() {
   g->settings().set_no_civ_bonuses(s[12]);
   g->set_cheats_enabled(s[13]);
   g->settings().set_population_cap(s[15]);
+  // The speed is the saved one's line: the float in the file is never used as it stands.
+  g->set_mp_game_speed(speed_of_line(saved_speed_line(s[16])));
   g->set_speed_locked(s[17]);
   g->set_teams_locked(s[18]);
   fill_settings_controls();
   for (Setting& c : settings_controls) {
     if (c.list) c.list->set_locked(1);
-    if (c.box) c.box->set_disabled(1);
+    if (c.box) set_box_locked(c.box, true);
   }
   reset_button->set_disabled(1);
 }
@@ -143,9 +145,37 @@ void VORSK_Screen_MP_Setup_Restore::update_settings_controls(int lock) {
   if (!header_loaded) return;
   for (Setting& c : settings_controls) {
     if (c.list) c.list->set_locked(1);
-    if (c.box) c.box->set_disabled(1);
+    if (c.box) set_box_locked(c.box, true);
   }
   reset_button->set_disabled(1);
+  // Readiness decides whether the host may still open and close the saved players' slots.
+  fillPlayers();
+}
+
+bool VORSK_Screen_MP_Setup_Restore::fill_saved_name_list(int row, const MP_Save_Player& e, bool present) {
+  KVO_Comm_Handler* h = comm();
+  VORSK_Game* g = the_vorsk_game();
+  // Only the host, before it is ready, chooses for another saved human or computer.
+  if (!h || !g || !h->host || ready || row == local_row() || !e.used ||
+      (e.kind != SAVED_HUMAN && e.kind != SAVED_COMPUTER))
+    return false;
+  pnl_drop* list = rows[size_t(row)].name_list;
+  list->clear_lines();
+  if (present) {
+    list->append_line(h->name[size_t(row + 1)].c_str(), STATE_HUMAN);
+    list->append_line(text_of(g, 9684).c_str(), STATE_CLOSED);
+  } else if (e.kind == SAVED_HUMAN) {
+    // Closed keeps the awaited human out; his name opens the slot for him again.
+    list->append_line(text_of(g, 9684).c_str(), STATE_CLOSED);
+    list->append_line(e.name.c_str(), STATE_OPEN);
+  } else {
+    list->append_line(e.name.c_str(), STATE_COMPUTER);
+  }
+  const int state = present ? STATE_HUMAN : e.kind == SAVED_COMPUTER ? STATE_COMPUTER : h->get_player_state(row + 1);
+  const int at = list->find_line_by_id(state);
+  list->set_current_line(at >= 0 ? at : 0);
+  list->set_active(1);
+  return true;
 }
 
 void VORSK_Screen_MP_Setup_Restore::fillPlayers() {
@@ -163,10 +193,11 @@ void VORSK_Screen_MP_Setup_Restore::fillPlayers() {
     // Nothing in a restored game's rows is chosen: every list and button goes.
     for (panel* p : std::initializer_list<panel*>{r.name_list, r.civ_list, r.colour_button, r.team_button})
       p->set_active(0);
+    // The speed and version labels exist only when the screen was built for a session.
     if (i >= players || !e) {
       for (panel* p : std::initializer_list<panel*>{r.name_label, r.civ_label, r.colour_label, r.team_label,
                                                     r.speed_label, r.version_label, glass})
-        p->set_active(0);
+        if (p) p->set_active(0);
       continue;
     }
     const int state = h->get_player_state(i + 1);
@@ -176,8 +207,10 @@ void VORSK_Screen_MP_Setup_Restore::fillPlayers() {
     const bool awaited = used && !present && e->kind == SAVED_HUMAN;
     const bool row_ready = h->readiness[size_t(i + 1)][0] != 0;
     glass->set_active(awaited);
-    r.version_label->set_text(present ? g->get_slot_version_text(i) : "");
-    r.version_label->set_active(present);
+    if (r.version_label) {
+      r.version_label->set_text(present ? g->get_slot_version_text(i) : "");
+      r.version_label->set_active(present);
+    }
     const bool shown = present || computer;
     // Colour, team and civilization: the saved ones, as labels.
     if (used) {
@@ -204,7 +237,7 @@ void VORSK_Screen_MP_Setup_Restore::fillPlayers() {
     else if (awaited) name_colour = YELLOW;
     r.name_label->set_text(name.c_str());
     r.name_label->set_text_color(name_colour, 0);
-    r.name_label->set_active(1);
+    r.name_label->set_active(used && fill_saved_name_list(i, *e, present) ? 0 : 1);
   }
   set_redraw(1);
 }

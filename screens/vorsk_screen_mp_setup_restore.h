@@ -38,4 +38,7 @@ class VORSK_Screen_MP_Setup_Restore : public VORSK_Screen_MP_Setup {
 
  private:
   int start_saved_game();
+  // The host's name list of another row with a saved human or computer; false when the row
+  // shows its name label instead.
+  bool fill_saved_name_list(int row, const MP_Save_Player& e, bool present);
 };

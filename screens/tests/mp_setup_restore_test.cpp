@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/kvo_game_info.h"
 #include "comm/kvo_comm_handler.h"
@@ -22,6 +25,7 @@
 #include "testing/temp_dir.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
+#include "ui/pnl_lst.h"
 #include "ui/pnl_pic.h"
 #include "ui/pnl_txt.h"
 
@@ -156,9 +160,9 @@ TEST_F(MP_Setup_Restore, TheHostsRestoreFormShowsTheSavedGameLocked) {
     EXPECT_EQ(text_of(r.name_label), rows[i].name);
     EXPECT_EQ(colour_of(r.name_label), rows[i].colour);
     EXPECT_EQ(s->hourglasses[size_t(i)]->get_active() != 0, rows[i].hourglass);
-    EXPECT_FALSE(r.name_list->get_active() || r.civ_list->get_active() || r.colour_button->get_active() ||
-                 r.team_button->get_active())
+    EXPECT_FALSE(r.civ_list->get_active() || r.colour_button->get_active() || r.team_button->get_active())
         << "nothing of a restored row is chosen";
+    EXPECT_EQ(r.name_list->get_active() != 0, i != 0) << "the host opens and closes only the others' slots";
     EXPECT_EQ(r.civ_label->get_active() != 0, rows[i].labels);
     if (!rows[i].labels) continue;
     EXPECT_EQ(text_of(r.team_label), rows[i].team);
@@ -176,6 +180,7 @@ TEST_F(MP_Setup_Restore, TheHostsRestoreFormShowsTheSavedGameLocked) {
   EXPECT_EQ(game->get_teams_locked(), 1);
   EXPECT_TRUE(s->settings_controls[VORSK_Screen_MP_Setup::TEAMS_LOCKED].box->get_state());
   EXPECT_TRUE(s->settings_controls[VORSK_Screen_MP_Setup::TEAMS_LOCKED].box->get_disabled());
+  EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::TEAMS_LOCKED].box->draw_type, 3) << "drawn as text";
   EXPECT_TRUE(s->reset_button->get_disabled());
 
   // Ready, Ana's name turns green; with Bo not back the start is refused.
@@ -187,6 +192,121 @@ TEST_F(MP_Setup_Restore, TheHostsRestoreFormShowsTheSavedGameLocked) {
   EXPECT_EQ(ok_text(), text(9670));
   EXPECT_EQ(s->countdown_start, 0u);
   EXPECT_EQ(the_panel_system.find_panel("MP Setup Screen"), s);
+}
+
+// The speed list shows the saved game's speed, whatever the session's was, and the game
+// takes that line's speed; a value that is no speed shows the first line.
+TEST_F(MP_Setup_Restore, TheFormShowsTheSavedSpeedLocked) {
+  const struct {
+    float saved;
+    int line;
+    float game_speed;
+  } table[] = {
+      {1.0f, 0, 1.0f}, {1.5f, 1, 1.5f}, {2.0f, 2, 2.0f}, {1.7f, 2, 2.0f},
+      {1.2f, 0, 1.0f}, {0.0f, 0, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0, 1.0f},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.saved);
+    MP_Save_Header saved = evening();
+    std::memcpy(&saved.settings[16], &c.saved, sizeof c.saved);
+    saved.settings[17] = 1;   // speed locked
+    saved.settings[13] = 1;   // cheats
+    ASSERT_TRUE(start_with(saved));
+    game->set_mp_game_speed(c.line == 2 ? 1.0f : 2.0f);   // the session's speed is another
+    restore_from_menu();
+    auto* s = restore_screen();
+    ASSERT_NE(s, nullptr);
+    pnl_drop* speed = s->settings_controls[VORSK_Screen_MP_Setup::SPEED].list;
+    ASSERT_NE(speed, nullptr) << "a session has the speed list";
+    EXPECT_EQ(speed->get_current_line_id(), c.line);
+    EXPECT_TRUE(speed->locked);
+    EXPECT_EQ(game->get_mp_game_speed(), c.game_speed);
+    EXPECT_EQ(game->get_speed_locked(), 1);
+    EXPECT_TRUE(s->settings_controls[VORSK_Screen_MP_Setup::SPEED_LOCKED].box->get_state());
+    EXPECT_TRUE(s->settings_controls[VORSK_Screen_MP_Setup::CHEATS].box->get_state());
+    // Being ready refreshes the controls: the speed stays the saved one.
+    s->ready_box->set_state(1);
+    act(s, s->ready_box, 1);
+    EXPECT_EQ(speed->get_current_line_id(), c.line);
+    EXPECT_EQ(game->get_mp_game_speed(), c.game_speed);
+    game.reset();
+  }
+}
+
+// Built outside a session the form has no speed or version labels: it still takes the save's
+// settings, and with no session players to seat no row is shown.
+TEST_F(MP_Setup_Restore, TheFormBuiltOutsideASessionShowsTheSave) {
+  ASSERT_TRUE(start_with(evening()));
+  game->set_multiplayer(0);
+  auto* form = new VORSK_Screen_MP_Setup_Restore("Evening.msx");
+  ASSERT_FALSE(form->error);
+  EXPECT_TRUE(form->header_loaded);
+  EXPECT_EQ(form->rows[0].version_label, nullptr);
+  EXPECT_EQ(form->settings_controls[VORSK_Screen_MP_Setup::MAP_SIZE].list->get_current_line_id(), 2);
+  EXPECT_TRUE(form->settings_controls[VORSK_Screen_MP_Setup::MAP_SIZE].list->locked);
+  EXPECT_EQ(game->get_teams_locked(), 1);
+  {
+    ui::Dispatch_Guard guard;
+    form->handle_idle();
+    form->fillPlayers();
+  }
+  for (int i = 0; i < ROWS; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(form->rows[size_t(i)].name_label->get_active());
+    EXPECT_FALSE(form->hourglasses[size_t(i)]->get_active());
+  }
+}
+
+// Before it is ready the host may close an awaited human's slot and open it again; the saved
+// computer's row names only it. Once the host is ready every row shows its label.
+TEST_F(MP_Setup_Restore, TheHostClosesAndOpensAnAwaitedPlayersSlot) {
+  ASSERT_TRUE(start_with(evening()));
+  restore_from_menu();
+  auto* s = restore_screen();
+  ASSERT_NE(s, nullptr);
+  KVO_Comm_Handler* h = game->comm_handler;
+  auto lines = [](pnl_drop* list) {
+    std::vector<std::pair<std::string, int>> out;
+    for (int i = 0; i < list->get_line_count(); ++i) {
+      const char* t = list->list->get_line_text(i);
+      out.emplace_back(t ? t : "", list->get_line_id(i));
+    }
+    return out;
+  };
+  auto& bo = s->rows[1];
+  auto& cyd = s->rows[2];
+  EXPECT_FALSE(s->rows[0].name_list->get_active()) << "the host's own row is a label";
+  ASSERT_TRUE(bo.name_list->get_active());
+  EXPECT_FALSE(bo.name_label->get_active());
+  EXPECT_EQ(lines(bo.name_list), (std::vector<std::pair<std::string, int>>{{text(9684), STATE_CLOSED}, {"Bo", STATE_OPEN}}));
+  EXPECT_EQ(bo.name_list->get_current_line_id(), STATE_OPEN);
+  ASSERT_TRUE(cyd.name_list->get_active());
+  EXPECT_EQ(lines(cyd.name_list), (std::vector<std::pair<std::string, int>>{{"Cyd", STATE_COMPUTER}}));
+
+  const struct {
+    int choice, state;
+  } steps[] = {{STATE_CLOSED, STATE_CLOSED}, {STATE_OPEN, STATE_OPEN}, {STATE_CLOSED, STATE_CLOSED}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.choice);
+    {
+      ui::Dispatch_Guard guard;
+      bo.name_list->set_current_line(bo.name_list->find_line_by_id(step.choice));
+      s->action(bo.name_list, 0, 0, 0);
+    }
+    EXPECT_EQ(h->get_player_state(2), step.state);
+    EXPECT_EQ(bo.name_list->get_current_line_id(), step.state) << "the list shows the slot";
+    EXPECT_TRUE(s->hourglasses[1]->get_active()) << "Bo is still the awaited saved player";
+  }
+  EXPECT_EQ(the_panel_system.find_panel("Kick Dialog"), nullptr) << "nobody to kick";
+
+  s->ready_box->set_state(1);
+  act(s, s->ready_box, 1);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(s->rows[size_t(i)].name_list->get_active());
+    EXPECT_TRUE(s->rows[size_t(i)].name_label->get_active());
+  }
+  EXPECT_EQ(text_of(bo.name_label), "Bo");
 }
 
 TEST_F(MP_Setup_Restore, TeamsOfTheAbsentHumansMustAgree) {

@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/core/kvo_game_info.h"
 #include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "ui/message_dialog.h"
 #include "world/kvo_game_world.h"
@@ -409,6 +412,181 @@ TEST_F(MP_Setup_Session, TheLobbysPresetLocksItsSettings) {
   EXPECT_EQ(s->settings_controls[S::DIFFICULTY].list->locked, 0);
   check("after the host's readiness came and went");
   lobby->launched = false;
+}
+
+// While the others have not started, a session's game waits on the Multiplayer Wait Screen:
+// its own screen with text 1108 and the quit box, not a status screen.
+TEST_F(MP_Setup_Session, TheGameWaitsOnTheMultiplayerWaitScreen) {
+  ASSERT_TRUE(host());
+  ASSERT_EQ(game->open_wait_screen(), 1);
+  auto* wait = dynamic_cast<VORSK_Screen_MP_Wait*>(the_panel_system.get_current_panel());
+  ASSERT_NE(wait, nullptr);
+  EXPECT_STREQ(wait->get_name(), "Multiplayer Wait Screen");
+  const char* first = wait->message->get_line_text(0);
+  EXPECT_EQ(std::string(first ? first : ""), text(1108).substr(0, std::string(first ? first : "").size()));
+  EXPECT_FALSE(text(1108).empty());
+  ASSERT_NE(wait->quit_box, nullptr);
+  ui::destroy_panel("Multiplayer Wait Screen");
+}
+
+// The host's setup starts from its profile's multiplayer setup and goes back into it at the
+// start; a game alone's setup in the same profile stays as it was.
+TEST_F(MP_Setup_Session, TheHostsProfileKeepsItsMultiplayerSetup) {
+  using S = VORSK_Screen_MP_Setup;
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->game_info->add_profile("Ana"));
+  KVO_MP_Options mp;
+  mp.record.set_map_size(4);
+  mp.record.set_victory(7, 9000);
+  mp.record.set_population_cap(150);
+  mp.record.set_slot_civilization(0, 3);   // a slot's own values are the session's
+  mp.difficulty = 1;
+  mp.speed_locked = 1;
+  mp.teams_locked = 1;
+  game->game_info->store_multiplayer_options(mp);
+  KVO_SP_Options sp;
+  sp.record.set_map_size(0);
+  sp.difficulty = 4;
+  game->game_info->store_game_options(sp);
+  ASSERT_TRUE(game->game_info->save("player.nfx"));
+  game.reset();
+
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  EXPECT_EQ(s->settings_controls[S::MAP_SIZE].list->get_current_line_id(), 4);
+  EXPECT_EQ(s->settings_controls[S::VICTORY].list->get_current_line_id(), 7);
+  EXPECT_EQ(s->settings_controls[S::TIME].list->get_current_line_id(), 9000);
+  EXPECT_EQ(s->settings_controls[S::POPULATION].list->get_current_line_id(), 150);
+  EXPECT_EQ(s->settings_controls[S::DIFFICULTY].list->get_current_line_id(), 1);
+  EXPECT_TRUE(s->settings_controls[S::SPEED_LOCKED].box->get_state());
+  EXPECT_TRUE(s->settings_controls[S::TEAMS_LOCKED].box->get_state());
+  EXPECT_EQ(game->settings().get_slot_civilization(0), RANDOM_CIVILIZATION);
+  EXPECT_EQ(sent_options().difficulty, 1) << "the joiners see the profile's settings";
+
+  choose(s->settings_controls[S::MAP_SIZE].list, 2);
+  choose(s->settings_controls[S::DIFFICULTY].list, 0);
+  press(s->start_button);   // refused (the host is not ready), but the setup is kept
+  KVO_MP_Options kept;
+  ASSERT_TRUE(game->game_info->apply_multiplayer_options(kept));
+  EXPECT_EQ(kept.record.get_map_size(), 2);
+  EXPECT_EQ(kept.difficulty, 0);
+  EXPECT_EQ(kept.record.get_victory_type(), 7);
+  EXPECT_EQ(kept.speed_locked, 1);
+  KVO_SP_Options alone;
+  ASSERT_TRUE(game->game_info->apply_game_options(alone));
+  EXPECT_EQ(alone.record.get_map_size(), 0);
+  EXPECT_EQ(alone.difficulty, 4);
+}
+
+// The host's open check boxes show their pictures; locked by its readiness they are drawn as
+// text, the check mark "X" when ticked; the civilization bonuses box is never open.
+TEST_F(MP_Setup_Session, LockedCheckBoxesAreDrawnAsText) {
+  using S = VORSK_Screen_MP_Setup;
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  const int boxes[] = {S::ALLIES, S::TEAMS_LOCKED, S::RECORD_GAME, S::SPEED_LOCKED, S::CHEATS};
+  auto expect_drawn = [&](int type, const char* when) {
+    for (int i : boxes) {
+      pnl_btn* b = s->settings_controls[size_t(i)].box;
+      ASSERT_NE(b->state_pictures[0], nullptr) << "the control shape gives the boxes pictures";
+      EXPECT_EQ(b->draw_type, type) << when << " " << i;
+      EXPECT_EQ(b->get_disabled() != 0, type == 3) << when << " " << i;
+    }
+    EXPECT_EQ(s->settings_controls[S::NO_CIV_BONUSES].box->draw_type, 3) << when;
+  };
+  expect_drawn(6, "open");
+  tick(s->settings_controls[S::CHEATS].box, 1);
+  tick_ready();
+  expect_drawn(3, "ready");
+  pnl_btn* cheats = s->settings_controls[S::CHEATS].box;
+  const char *first = nullptr, *second = nullptr;
+  ASSERT_TRUE(cheats->get_text(cheats->get_state(), &first, &second));
+  EXPECT_STREQ(first, "X");
+  s->ready_box->set_state(0);
+  press(s->ready_box);
+  expect_drawn(6, "open again");
+}
+
+// In a session Commander Hunt and Hold the Hill keep the victory row with two lines; a kind
+// outside them becomes the standard victory. The other types offer every line again.
+TEST_F(MP_Setup_Session, CommanderHuntAndHoldTheHillOfferTwoVictories) {
+  using S = VORSK_Screen_MP_Setup;
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  pnl_drop* victory = s->settings_controls[S::VICTORY].list;
+  auto ids = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < victory->get_line_count(); ++i) out.push_back(victory->get_line_id(i));
+    return out;
+  };
+  const struct {
+    int game_type_line, victory_before;
+    std::vector<int> lines;
+    int kind, amount;
+    bool row_shown;
+  } table[] = {
+      {1, 7, {0, 11}, 0, 1, true},      // a time limit has no line here
+      {4, 11, {0, 11}, 11, 1, true},
+      {0, 0, {0, 1, 7, 8, 11}, 0, 1, true},
+      {5, 0, {0, 1, 7, 8, 11}, 0, 1, false},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.game_type_line);
+    choose(s->settings_controls[S::GAME_TYPE].list, 0);
+    choose(victory, c.victory_before);
+    ASSERT_EQ(game->settings().get_victory_type(), c.victory_before);
+    choose(s->settings_controls[S::GAME_TYPE].list, c.game_type_line);
+    EXPECT_EQ(ids(), c.lines);
+    EXPECT_EQ(victory->get_current_line_id(), c.kind);
+    EXPECT_EQ(game->settings().get_victory_type(), c.kind);
+    EXPECT_EQ(game->settings().get_victory_value(), c.amount);
+    EXPECT_EQ(victory->get_active() != 0, c.row_shown);
+    EXPECT_FALSE(s->settings_controls[S::TIME].list->get_active());
+  }
+}
+
+// A preset's victory: its kinds take their lines, and the kind without a line of its own
+// ("other") gets one with line 0's text, so the host keeps and sends that kind.
+TEST_F(MP_Setup_Session, TheLobbysPresetVictoryKeepsItsKind) {
+  using S = VORSK_Screen_MP_Setup;
+  const struct {
+    int preset, kind, amount;
+    bool time_shown;
+  } table[] = {{1, 1, 1, false}, {2, 7, 11000, true}, {4, 11, 1, false}, {0, 9, 1, false}, {6, 9, 1, false}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.preset);
+    ASSERT_TRUE(host());
+    auto* s = screen();
+    KVO_Comm_Lobby* lobby = game->comm_handler->get_lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->launched = true;
+    QrnPresetData& p = lobby->preset;
+    p.bytes[326] = 0;   // every map, unlocked
+    p.bytes[345] = std::uint8_t(c.preset), p.bytes[346] = 1;
+    lobby->preset_received = true;
+    s->update_settings_controls(0);
+    pnl_drop* victory = s->settings_controls[S::VICTORY].list;
+    auto check = [&](const char* when) {
+      EXPECT_EQ(victory->get_current_line_id(), c.kind) << when;
+      EXPECT_EQ(victory->locked, 1) << when;
+      EXPECT_EQ(game->settings().get_victory_type(), c.kind) << when;
+      EXPECT_EQ(game->settings().get_victory_value(), c.amount) << when;
+      EXPECT_EQ(s->settings_controls[S::TIME].list->get_active() != 0, c.time_shown) << when;
+    };
+    check("at once");
+    if (c.kind == 9) {
+      const char* shown = victory->get_current_text();
+      EXPECT_EQ(std::string(shown ? shown : ""), text(4332));
+    }
+    // The host's readiness refreshes every list; a change elsewhere stores the settings again.
+    choose(s->settings_controls[S::DIFFICULTY].list, 1);
+    tick_ready();
+    s->ready_box->set_state(0);
+    press(s->ready_box);
+    check("after a change and the host's readiness");
+    lobby->launched = false;
+    game.reset();
+  }
 }
 
 // The session's game starts at the host's speed, with cheats as the host allowed them.
