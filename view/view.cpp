@@ -169,6 +169,7 @@ void view::create_terrain_buffer() {
   const int w = get_width(), h = get_height();
   if (w <= 0 || h <= 0) return;
   terrain_buffer.resize(w, h);
+  bare_terrain.resize(w, h);
   previous_list = std::make_unique<KVO_Draw_List>(2 * (h + 450), h + 450, KVO_Draw_List::RECORD_SIZE, -200, h + 249,
                                                   KVO_Draw_List::MAX_LAYER);
   current_list = std::make_unique<KVO_Draw_List>(2 * (h + 450), h + 450, KVO_Draw_List::RECORD_SIZE, -200, h + 249,
@@ -278,7 +279,10 @@ void view::draw() {
   if (terrain_buffer_valid && (origin_x != old_x || origin_y != old_y)) scroll_reuse(old_x, old_y);
   const int32_t mode = view_game_state().interface_mode;
   if (mode == 9 || mode == 10 || mode == 19 || mode == 22) mark_area_at_cursor();
-  if (!terrain_buffer_valid) terrain_buffer.reset_origin();
+  if (!terrain_buffer_valid) {
+    terrain_buffer.reset_origin();
+    bare_terrain.reset_origin();
+  }
   draw_view(10, nullptr);
   terrain_buffer_valid = 1;
   target_area_ = nullptr;
@@ -309,6 +313,7 @@ void view::scroll_reuse(int32_t old_x, int32_t old_y) {
   }
   previous_list->shift(dx, dy);
   terrain_buffer.move_origin(dx, dy);
+  bare_terrain.move_origin(dx, dy);
   // The uncovered strips are cleared and redrawn.
   if (dx != 0) {
     const Rect r = dx > 0 ? Rect{w - dx, 0, w - 1, h - 1} : Rect{0, 0, -dx - 1, h - 1};

@@ -255,6 +255,9 @@ class view : public panel, public KVO_Tile_Picture_Source {
   int32_t full_map_mode = 0;
   View_Terrain_Tables tables;
   View_Terrain_Buffer terrain_buffer;
+  // The same terrain without the ground records drawn on it, in the same ring: where only
+  // ground records changed, the terrain is copied back from here instead of drawn again.
+  View_Terrain_Buffer bare_terrain;
   std::unique_ptr<KVO_Span_List> visible_spans, fogged_spans, dirty_spans;
   std::unique_ptr<KVO_Draw_List> previous_list, current_list;
   // Dirty rectangles of the terrain this frame (view pixels, inclusive): the scroll strips
@@ -294,6 +297,7 @@ class view : public panel, public KVO_Tile_Picture_Source {
 
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
   View_Dirty_Groups dirty_groups_;     // the frame's changed spans, gathered before the list
+  std::vector<uint8_t> rect_keeps_;    // per dirty rectangle: its bare terrain is copied back
 
   KVO_Draw_Area* full_map_area_ = nullptr;
   std::unique_ptr<KVO_Draw_Area> full_map_owned_;

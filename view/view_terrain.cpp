@@ -253,10 +253,19 @@ bool touches_spans(const KVO_Span_List& spans, int32_t x, int32_t y, int32_t w, 
 // Drops empty rectangles and puts two together wherever their bounding box holds no more
 // pixels than the two do: a tile is then drawn once for both, and a moved object's old and
 // new boxes become one. Inside any rectangle the terrain is drawn whole, so a larger one
-// still gives what a full redraw gives.
-void merge_rects(std::vector<view::Rect>& rects) {
+// still gives what a full redraw gives. keeps[i] tells that rectangle i only needs its bare
+// terrain back; a merged one needs that only if both did.
+void merge_rects(std::vector<view::Rect>& rects, std::vector<uint8_t>& keeps) {
   auto area = [](const view::Rect& r) { return int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1); };
-  std::erase_if(rects, [](const view::Rect& r) { return r.x0 > r.x1 || r.y0 > r.y1; });
+  auto drop = [&](size_t i) {
+    rects[i] = rects.back();
+    rects.pop_back();
+    keeps[i] = keeps.back();
+    keeps.pop_back();
+  };
+  for (size_t i = 0; i < rects.size();)
+    if (rects[i].x0 > rects[i].x1 || rects[i].y0 > rects[i].y1) drop(i);
+    else ++i;
   for (bool merged = true; merged;) {
     merged = false;
     for (size_t i = 0; i < rects.size(); ++i)
@@ -266,12 +275,23 @@ void merge_rects(std::vector<view::Rect>& rects) {
         const view::Rect u{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
         if (area(u) > area(a) + area(b)) continue;
         rects[i] = u;
-        rects[j] = rects.back();
-        rects.pop_back();
+        keeps[i] = keeps[i] && keeps[j];
+        drop(j);
         merged = true;
         --j;
       }
   }
+}
+
+bool overlaps(const view::Rect& a, const view::Rect& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+// Copies a rectangle (inside both) between two rings of one size and origin.
+void copy_rect(const View_Terrain_Buffer& from, View_Terrain_Buffer& to, const view::Rect& r) {
+  uint8_t* const* src = from.rows();
+  uint8_t* const* dst = to.rows();
+  for (int32_t y = r.y0; y <= r.y1; ++y) std::memcpy(dst[y] + r.x0, src[y] + r.x0, size_t(r.x1 - r.x0 + 1));
 }
 
 void draw_frame(const uint8_t* data, const uint8_t* h, int32_t x, int32_t y, uint32_t flags) {
@@ -450,7 +470,8 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   record_overlays();
   current_list->make_layer_lists();
 
-  // Ground records that changed dirty the terrain under them.
+  // Ground records that changed dirty the terrain under them; the terrain itself is the same.
+  const size_t ground_from = dirty_rects.size();
   if (was_valid && previous_list) {
     auto ground = [](const KVO_Draw_Record& r) { return r.layer <= 5; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
@@ -462,13 +483,35 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     }
   }
   const bool full = !was_valid || changed > 96 || dirty_rects.size() > 160;
+  std::vector<uint8_t>& keeps = rect_keeps_;
   if (full) {
     dirty_rects.assign(1, Rect{0, 0, w - 1, h - 1});
+    keeps.assign(1, 0);
     terrain_buffer.clear(0, 0, w - 1, h - 1);
   } else {
+    keeps.assign(dirty_rects.size(), 0);
+    std::fill(keeps.begin() + std::ptrdiff_t(ground_from), keeps.end(), 1);
     for (Rect& r : dirty_rects) r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, w - 1), std::min(r.y1, h - 1)};
-    merge_rects(dirty_rects);
-    for (const Rect& r : dirty_rects) terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
+    merge_rects(dirty_rects, keeps);
+    // Terrain is copied back only where none is drawn again: a rectangle that meets one
+    // being redrawn is redrawn too.
+    for (bool demoted = true; demoted;) {
+      demoted = false;
+      for (size_t i = 0; i < dirty_rects.size(); ++i) {
+        if (!keeps[i]) continue;
+        for (size_t j = 0; j < dirty_rects.size(); ++j)
+          if (!keeps[j] && overlaps(dirty_rects[i], dirty_rects[j])) {
+            keeps[i] = 0;
+            demoted = true;
+            break;
+          }
+      }
+    }
+    for (size_t i = 0; i < dirty_rects.size(); ++i) {
+      const Rect& r = dirty_rects[i];
+      if (keeps[i]) copy_rect(bare_terrain, terrain_buffer, r);
+      else terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
+    }
   }
 
   // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches.
@@ -482,7 +525,8 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       const uint8_t* fogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 1) : tables.fog_region(s, 0, 0);
       const uint8_t* black = e.black_edge >= 1 ? tables.black_region(s, e.black_edge) : nullptr;
       const int drawn = map->terrain_through_replacement(t->terrain);
-      for (const Rect& r : dirty_rects) {
+      for (size_t i = 0; i < dirty_rects.size(); ++i) {
+        const Rect& r = dirty_rects[i];
         if (e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
         visible_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         fogged_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
@@ -492,6 +536,8 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
           visible_spans->remove_span_table(black, e.x, e.y);
           fogged_spans->remove_span_table(black, e.x, e.y);
         }
+        // The spans are still wanted: the ground records draw through them.
+        if (keeps[i]) continue;
         span_state.clip_x0 = r.x0, span_state.clip_y0 = r.y0, span_state.clip_x1 = r.x1, span_state.clip_y1 = r.y1;
         current_clip_ = r;
         if (draw_terrain_tile(t, drawn, e.x, e.y, e.column, e.row, e.state, unfogged != nullptr, fogged != nullptr))
@@ -507,6 +553,8 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   fogged_spans->set_bounds(0, 0, w - 1, h - 1);
   g.walking = false;
 
+  for (size_t i = 0; i < dirty_rects.size(); ++i)
+    if (!keeps[i]) copy_rect(terrain_buffer, bare_terrain, dirty_rects[i]);
   // Ground records into the terrain buffer, where the terrain was redrawn.
   draw_records(0, 5, terrain_buffer.rows(), *visible_spans, 0);
   draw_records(0, 5, terrain_buffer.rows(), *fogged_spans, SPAN_FLAG_PATTERN);

@@ -3,6 +3,7 @@
 // redraws, and the renderer's tile cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,66 @@ TEST(View_Render, objects_move_and_frames_still_equal_full_redraws) {
     ASSERT_EQ(incremental, full) << "step " << step << ", first difference at " << first_difference(incremental, full, 1024);
   }
   EXPECT_EQ(draw_list_globals().unseen_objects, 0u);
+}
+
+// Where only ground records changed (a building moved), the terrain under them is copied
+// back instead of drawn again; in the same frame as a sight change, a scroll or a mark
+// next to it, whatever is drawn again wins. Two views see the same world change step by
+// step; one draws incrementally, the other again from nothing after each frame, and screen
+// and kept terrain must stay equal.
+TEST(View_Render, ground_moved_alone_copies_the_terrain_back_and_equals_full_redraws) {
+  struct Case {
+    const char* name;
+    bool sight, scroll, mark;
+  };
+  const Case cases[] = {{"building alone", false, false, false},
+                        {"with a sight change", true, false, false},
+                        {"with a scroll", false, true, false},
+                        {"with a mark under it", false, false, true},
+                        {"all at once", true, true, true}};
+  for (const Case& c : cases) {
+    Review inc(1024, 768, 1, 64), full(1024, 768, 1, 64);
+    ASSERT_TRUE(inc.ok() && full.ok());
+    auto objects = inc.review->place_objects(150, 32, 32, 12, 3);
+    auto twins = full.review->place_objects(150, 32, 32, 12, 3);
+    ASSERT_EQ(objects.size(), twins.size());
+    inc.review->draw();
+    // The objects that put records on the ground, in placing order.
+    std::vector<size_t> grounded;
+    for (size_t i = 0; i < objects.size(); ++i)
+      for (int l = 0; l <= 5; ++l)
+        for (const KVO_Draw_Record* rec = inc.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer)
+          if (rec->object_id == objects[i]->id && std::find(grounded.begin(), grounded.end(), i) == grounded.end())
+            grounded.push_back(i);
+    ASSERT_GE(grounded.size(), 3u) << c.name;
+    for (int step = 0; step < 12; ++step) {
+      const bool others = step % 3 == 1;
+      for (Review* r : {&inc, &full}) {
+        auto& placed = r == &inc ? objects : twins;
+        for (size_t k = 0; k < 3; ++k) {
+          KVO_Static_Object* o = placed[grounded[k]];
+          const float d = (step + int(k)) % 2 ? 0.3f : -0.3f;
+          o->set_position(o->x + d, o->y - d, 0);
+        }
+        KVO_Static_Object* first = placed[grounded[0]];
+        KVO_Static_Object* second = placed[grounded[1]];
+        if (others && c.sight) r->review->set_sight(first->x, first->y, float(3 + step % 5), 12);
+        if (others && c.scroll) r->review->player->view_x += 8.0f / 96, r->review->player->view_y += 8.0f / 96;
+        if (others && c.mark) r->v().set_marked_area(int(second->x), int(second->y), int(second->x) + 1, int(second->y) + 1);
+        r->review->draw();
+        if (r == &inc && !(others && (c.sight || c.scroll || c.mark))) {
+          EXPECT_EQ(view_drawn_tiles, 0u) << c.name << ", step " << step;
+        }
+        // At the origin the scroll reached (it lags the asked one by whole steps).
+        if (r == &full) full.full_redraw();
+      }
+      const auto a = inc.pixels(), b = full.pixels();
+      ASSERT_EQ(a, b) << c.name << ", step " << step << ", first difference at " << first_difference(a, b, 1024);
+      const auto ka = inc.terrain(), kb = full.terrain();
+      ASSERT_EQ(ka, kb) << c.name << ", step " << step << ", terrain, first difference at "
+                        << first_difference(ka, kb, 1024);
+    }
+  }
 }
 
 // The units and buildings of the default world, drawn from their decoded runs, look as
