@@ -599,13 +599,17 @@ int KVO_Game_World::create_map_text(const char* border_file, const char* terrain
 
 int KVO_Game_World::create_map(int h) {
   KVO_Stream_Reader in(h);
-  return adopt_map(std::make_unique<KVO_Map>(in, sounds, this, 1)) && in.ok();
+  return adopt_map(std::make_unique<KVO_Map>(in, sounds, this, 1)) && in.ok() && !stream_read_failed;
 }
 
+// The stream's failure flag belongs to the data file's reader alone (create_map): a map made
+// from text reads no stream, so an earlier failed read elsewhere must not fail its compile.
 int KVO_Game_World::adopt_map(std::unique_ptr<KVO_Map> made) {
   map = std::move(made);
-  if (map->ok() && !stream_read_failed) return 1;
-  if (text_report && !map->last_text_error().empty()) text_report->errors.push_back(map->last_text_error());
+  if (map->ok()) return 1;
+  if (text_report)
+    text_report->errors.push_back(map->last_text_error().empty() ? "the map's border and terrain tables cannot be made"
+                                                                  : map->last_text_error());
   return 0;
 }
 

@@ -101,7 +101,7 @@ int VORSK_World::create_map_text(const char* border_file, const char* terrain_fi
 
 int VORSK_World::create_map(int handle) {
   KVO_Stream_Reader in(handle);
-  return adopt_map(std::make_unique<VORSK_Map>(in, sounds, this, 1)) && in.ok();
+  return adopt_map(std::make_unique<VORSK_Map>(in, sounds, this, 1)) && in.ok() && !stream_read_failed;
 }
 
 KVO_Effects* VORSK_World::create_effects(int handle) {

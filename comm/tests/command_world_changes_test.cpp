@@ -8,10 +8,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/core/random.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_object_sprite_list.h"
 #include "ui/panel_system.h"
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_building_object.h"
@@ -441,6 +443,48 @@ TEST_F(World_Changes, ACartBringsTheGainOfTheDistanceBetweenTheTwoMarkets) {
   gw->step();
   EXPECT_EQ(top(cart)->state, KVO_Action::STATE_GOTO) << "and it goes back for more";
   EXPECT_EQ(top(cart)->target, partner);
+}
+
+// A loaded cart's picture while it waits is the loaded walk of the next colour, so the loaded
+// pictures turn their wheels with the cart's speed: walking home they turn, standing they do
+// not.
+TEST_F(World_Changes, ALoadedCartTurnsItsWheelsOnlyWhileItMoves) {
+  VORSK_Building_Object* home = building(1, MARKET, 6, 24);
+  VORSK_Building_Object* partner = building(2, MARKET, 40, 24);
+  VORSK_Combat_Object* cart = unit(1, TRADE_CART, 9.5f, 24.5f);
+  ASSERT_TRUE(home && partner && cart);
+  auto order = order_record(1, {cart->id}, partner);
+  run(order);
+  ASSERT_EQ(top_type(cart), VORSK_ACTION_TRADE);
+  for (int i = 0; i < 1000 && cart->resource_amount <= 0; ++i) gw->step();
+  ASSERT_GT(cart->resource_amount, 0.0f) << "it took on goods at the partner";
+  const KVO_Task* task = top(cart)->task;
+  ASSERT_TRUE(task && task->carrying_sprite);
+  const int32_t loaded = task->carrying_sprite->id, colour = cart->get_player_color();
+  ASSERT_GE(colour, 1);
+  auto frame = [&] { return cart->attached_sprites ? cart->attached_sprites->get_frame(cart->sprite) : -1; };
+  // Walking home: the loaded walk of its colour, whose frames go round.
+  for (int i = 0; i < 5; ++i) gw->step();
+  ASSERT_NE(cart->sprite, nullptr);
+  EXPECT_EQ(cart->sprite->id, loaded + colour - 1);
+  std::set<int32_t> walking;
+  for (int i = 0; i < 10; ++i) {
+    gw->step();
+    walking.insert(frame());
+  }
+  EXPECT_GE(walking.size(), 5u) << "the wheels turn while it walks";
+  // Its trade waiting with the load (the trade's own stop): the picture of the next colour,
+  // standing still.
+  top(cart)->stop();
+  gw->step();
+  ASSERT_GT(cart->resource_amount, 0.0f);
+  ASSERT_NE(cart->sprite, nullptr);
+  EXPECT_EQ(cart->sprite->id, loaded + colour) << "the waiting picture";
+  const int32_t first = frame();
+  for (int i = 0; i < 20; ++i) {
+    gw->step();
+    EXPECT_EQ(frame(), first) << "step " << i << ": the wheels stand";
+  }
 }
 
 // ---- an object's route (124) --------------------------------------------------------------------------

@@ -32,6 +32,9 @@
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
+#include "objects/kvo_action_object.h"
+#include "units/actions/kvo_action.h"
+#include "units/actions/kvo_action_list.h"
 
 namespace skarn_tool {
 
@@ -63,9 +66,10 @@ const char* const run_usage =
     "    train ID COUNT         the player's building that makes ID trains COUNT of them\n"
     "    research N             the home building researches N\n"
     "    attack                 every unit but the workers and the trade carts attacks the\n"
-    "                           enemy unit or building nearest to it (not a trade cart)\n"
-    "    trade FIRST COUNT      trade carts FIRST.. trade with the other player's market\n"
-    "                           nearest to them\n"
+    "                           enemy unit nearest to it (not a trade cart), or the nearest\n"
+    "                           building when the enemy has no unit left\n"
+    "    trade FIRST COUNT      trade carts FIRST.. that are not on a trade already trade\n"
+    "                           with the other player's market nearest to them\n"
     "  Without --orders the default script plays an opening: gathering the four resources,\n"
     "  a house, a barracks and a market, workers, a research, soldiers and trade carts that\n"
     "  trade with the other player's market, then attacks.\n"
@@ -76,9 +80,11 @@ const char* const run_usage =
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
 // a market, a research, soldiers, a third worker and trade carts that trade with the
 // other's market (a second order trains one when the market was not standing yet at the
-// first, as on maps where its site lies far off), then attacks on the nearest enemy.
-// Player 1 attacks and player 2 defends its town until late, so the armies do not only
-// meet wherever the map lets them meet and both sides lose units.
+// first, as on maps where its site lies far off; idle carts are sent again every 100 to 200
+// steps), then attacks on the nearest enemy. Player 1 attacks and player 2 defends its town
+// until late, so the armies do not only meet wherever the map lets them meet; both train
+// more soldiers before the last attacks, so a side that won the first fights still meets an
+// army and both sides lose units.
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
 2 1 build 12 -6 5 1 1
@@ -112,11 +118,23 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 1100 2 train 931 1
 1200 1 gather 0 5 1
 1200 2 gather 0 5 1
-1320 1 trade 0 1
-1320 2 trade 0 1
+1000 1 trade 0 2
+1000 2 trade 0 2
+1100 1 trade 0 2
+1100 2 trade 0 2
+1200 1 trade 0 2
+1200 2 trade 0 2
+1320 1 trade 0 2
+1320 2 trade 0 2
+1400 1 trade 0 2
+1400 2 trade 0 2
 1500 1 attack
 1600 1 trade 0 2
 1600 2 trade 0 2
+1800 1 trade 0 2
+1800 2 trade 0 2
+1900 1 train 74 2
+1900 2 train 74 3
 2000 1 attack
 2500 1 attack
 2500 2 attack
@@ -214,6 +232,14 @@ bool is_building(KVO_Static_Object* worker) {
   return site && site->owner == worker->owner && site->state == KVO_Static_Object::STATE_BUILDING;
 }
 
+// Whether the cart is on a trade already (on its way to a partner or home with goods): a new
+// order would send it back to the partner and lose the trip it is on.
+bool is_trading(KVO_Static_Object* cart) {
+  auto* o = dynamic_cast<KVO_Action_Object*>(cart);
+  KVO_Action* a = o && o->actions ? o->actions->get_current_action() : nullptr;
+  return a && a->get_type() == 111 && (a->target || a->target2 || cart->resource_amount > 0);
+}
+
 KVO_Static_Object* nearest(const std::vector<KVO_Static_Object*>& among, float x, float y) {
   KVO_Static_Object* best = nullptr;
   float best_d = 0;
@@ -286,12 +312,16 @@ void give_order(VORSK_World& w, const Order& o) {
   } else if (o.kind == "research") {
     if (KVO_Static_Object* home = home_of(p)) cmd->send_research(o.player, home->id, int16_t(o.args[0]), -1);
   } else if (o.kind == "attack") {
-    std::vector<KVO_Static_Object*> enemies;
+    // The army and its workers first, the town when no unit is left (not the traders nor the
+    // corpses): soldiers sent at the nearest building are cut down by its defenders before
+    // they meet one of them.
+    std::vector<KVO_Static_Object*> enemies, buildings;
     for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
       if (q != o.player && p->is_enemy(q))
         for (KVO_Static_Object* e : objects_of(w.get_player(q)))
-          // The army and the town (units and buildings), not the traders nor the corpses.
-          if (e->master->id != TRADE_CART && e->master->type_code >= 70) enemies.push_back(e);
+          if (e->master->id != TRADE_CART && e->master->type_code >= 70)
+            (e->master->type_code == 70 ? enemies : buildings).push_back(e);
+    if (enemies.empty()) enemies = buildings;
     for (KVO_Static_Object* u : objects_of(p)) {
       if (u->master->type_code != 70 || u->master->unit_class == WORKER_CLASS || u->master->id == TRADE_CART) continue;
       if (KVO_Static_Object* t = nearest(enemies, u->x, u->y)) {
@@ -306,7 +336,7 @@ void give_order(VORSK_World& w, const Order& o) {
         for (KVO_Static_Object* m : objects_of(w.get_player(q)))
           if (m->master->id == MARKET) markets.push_back(m);
     for (KVO_Static_Object* u : units_of(p, {TRADE_CART}, o.args[0], o.args[1]))
-      if (KVO_Static_Object* t = nearest(markets, u->x, u->y)) {
+      if (KVO_Static_Object* t = nearest(markets, u->x, u->y); t && !is_trading(u)) {
         const int32_t id = u->id;
         cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
       }

@@ -7,7 +7,8 @@ skarn-tool world run:
 - save, load, save: B's save right after the load is the bytes of A's second save in a row;
 - two processes with one seed print the same lines, another seed prints other lines;
 - what run A shows of the game (its report): both players build, gather the four
-  resources, train, research, earn Nova by trade and lose units to each other.
+  resources, train, research, earn Nova by trade and lose units to each other;
+all of it on two maps (seeds 5 and 14).
 When two runs differ, the message names the first step and the part of the state."""
 import os
 import subprocess
@@ -60,70 +61,78 @@ def report(path):
     return players
 
 
+def check_seed(tool, game, d, seed, errors):
+    n, k = 3000, 1000
+    f = lambda name: os.path.join(d, f"s{seed}_{name}")
+    a = run(tool, game, "--seed", str(seed), "--steps", str(n), "--save-at", str(k), f("k.gax"), "--save-at", str(k),
+            f("k2.gax"), "--save-at", str(n), f("a.gax"), "--report", f("a.txt"))
+    b = run(tool, game, "--load", f("k.gax"), "--steps", str(n), "--save-at", str(k), f("b_k.gax"),
+            "--save-at", str(n), f("b.gax"))
+    if len(a) != n:
+        errors.append(f"run A printed {len(a)} lines, not {n}")
+    diff = first_difference(a[k:], b)
+    if diff:
+        errors.append(f"run B differs from run A from step {k + 1} on: {diff}")
+    if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
+        errors.append(f"the saves after step {n} of runs A and B differ")
+    if open(f("k2.gax"), "rb").read() != open(f("b_k.gax"), "rb").read():
+        errors.append("save, load, save: the save after the load differs from a second save in a row")
+    again = run(tool, game, "--seed", str(seed), "--steps", "300")
+    diff = first_difference(a[:300], again)
+    if diff:
+        errors.append(f"two processes with one seed differ: {diff}")
+    other = run(tool, game, "--seed", str(seed + 1), "--steps", "300")
+    if other == a[:300]:
+        errors.append("another seed gives the same game")
+    players = report(f("a.txt"))
+    # What run A must show of a whole game: every player has its home building, its
+    # workers and the starting age, builds a house and a barracks, gathers all four
+    # resources, trains workers and soldiers, finishes a research, trains a trade cart at
+    # its market that brings Nova from the other's market, and loses units to the other.
+    for p in (1, 2):
+        r = players.get(p)
+        if not r:
+            errors.append(f"player {p} is missing from the report")
+            continue
+        # A building counts standing or as a foundation.
+        has = lambda proto: r["most"].get(proto, 0) + r.get("foundations", {}).get(proto, 0) >= 1
+        if not has(109):
+            errors.append(f"player {p} never had a home building")
+        if r["most"].get(83, 0) + r["most"].get(293, 0) < 3:
+            errors.append(f"player {p} had fewer than three workers")
+        if r["research"].get(0) != 3:
+            errors.append(f"player {p} did not complete the starting age")
+        for proto, name in ((70, "house"), (12, "barracks")):
+            if r["most"].get(proto, 0) < 1:
+                errors.append(f"player {p} never finished a {name}")
+        if r["most"].get(83, 0) + r["most"].get(293, 0) <= 3:
+            errors.append(f"player {p} trained no worker")
+        if r["most"].get(74, 0) < 1:
+            errors.append(f"player {p} trained no soldier")
+        if not any(r["research"].get(n) == 3 for n in range(1, 6)):
+            errors.append(f"player {p} finished no research")
+        missing = [n for n in range(4) if r["gathered"].get(n, 0) <= 0]
+        if missing:
+            errors.append(f"player {p} gathered none of resources {missing}")
+        if r["most"].get(84, 0) < 1:
+            errors.append(f"player {p} never finished a market")
+        if r["most"].get(931, 0) < 1:
+            errors.append(f"player {p} trained no trade cart")
+        if r.get("trade", 0) <= 0:
+            errors.append(f"player {p} earned nothing by trade")
+        if r.get("lost", 0) <= 0:
+            errors.append(f"player {p} lost no unit")
+
+
 def main():
     tool, game = sys.argv[1], sys.argv[2]
-    n, k = 3000, 1000
     errors = []
+    # Two maps: the game's run must not hold on one map's layout only.
     with tempfile.TemporaryDirectory() as d:
-        f = lambda name: os.path.join(d, name)
-        a = run(tool, game, "--seed", "5", "--steps", str(n), "--save-at", str(k), f("k.gax"), "--save-at", str(k),
-                f("k2.gax"), "--save-at", str(n), f("a.gax"), "--report", f("a.txt"))
-        b = run(tool, game, "--load", f("k.gax"), "--steps", str(n), "--save-at", str(k), f("b_k.gax"),
-                "--save-at", str(n), f("b.gax"))
-        if len(a) != n:
-            errors.append(f"run A printed {len(a)} lines, not {n}")
-        diff = first_difference(a[k:], b)
-        if diff:
-            errors.append(f"run B differs from run A from step {k + 1} on: {diff}")
-        if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
-            errors.append(f"the saves after step {n} of runs A and B differ")
-        if open(f("k2.gax"), "rb").read() != open(f("b_k.gax"), "rb").read():
-            errors.append("save, load, save: the save after the load differs from a second save in a row")
-        again = run(tool, game, "--seed", "5", "--steps", "300")
-        diff = first_difference(a[:300], again)
-        if diff:
-            errors.append(f"two processes with one seed differ: {diff}")
-        other = run(tool, game, "--seed", "6", "--steps", "300")
-        if other == a[:300]:
-            errors.append("another seed gives the same game")
-        players = report(f("a.txt"))
-        # What run A must show of a whole game: every player has its home building, its
-        # workers and the starting age, builds a house and a barracks, gathers all four
-        # resources, trains workers and soldiers, finishes a research, trains a trade cart at
-        # its market that brings Nova from the other's market, and loses units to the other.
-        for p in (1, 2):
-            r = players.get(p)
-            if not r:
-                errors.append(f"player {p} is missing from the report")
-                continue
-            # A building counts standing or as a foundation.
-            has = lambda proto: r["most"].get(proto, 0) + r.get("foundations", {}).get(proto, 0) >= 1
-            if not has(109):
-                errors.append(f"player {p} never had a home building")
-            if r["most"].get(83, 0) + r["most"].get(293, 0) < 3:
-                errors.append(f"player {p} had fewer than three workers")
-            if r["research"].get(0) != 3:
-                errors.append(f"player {p} did not complete the starting age")
-            for proto, name in ((70, "house"), (12, "barracks")):
-                if r["most"].get(proto, 0) < 1:
-                    errors.append(f"player {p} never finished a {name}")
-            if r["most"].get(83, 0) + r["most"].get(293, 0) <= 3:
-                errors.append(f"player {p} trained no worker")
-            if r["most"].get(74, 0) < 1:
-                errors.append(f"player {p} trained no soldier")
-            if not any(r["research"].get(n) == 3 for n in range(1, 6)):
-                errors.append(f"player {p} finished no research")
-            missing = [n for n in range(4) if r["gathered"].get(n, 0) <= 0]
-            if missing:
-                errors.append(f"player {p} gathered none of resources {missing}")
-            if r["most"].get(84, 0) < 1:
-                errors.append(f"player {p} never finished a market")
-            if r["most"].get(931, 0) < 1:
-                errors.append(f"player {p} trained no trade cart")
-            if r.get("trade", 0) <= 0:
-                errors.append(f"player {p} earned nothing by trade")
-            if r.get("lost", 0) <= 0:
-                errors.append(f"player {p} lost no unit")
+        for seed in (5, 14):
+            seed_errors = []
+            check_seed(tool, game, d, seed, seed_errors)
+            errors += [f"seed {seed}: {e}" for e in seed_errors]
     for e in errors:
         print(e)
     sys.exit(1 if errors else 0)

@@ -137,6 +137,45 @@ TEST_F(New_Game, OneSeedOneStartAnotherSeedAnother) {
   EXPECT_EQ(g->world.autosave_name.rfind("Auto-save ", 0), 0u);
 }
 
+// The map script's rings round each home, measured on the square round the home's tile: its
+// clumps of trees stand 7 to 11 tiles out and its mines 6 to 11, so nothing of nature stands
+// where the town's first buildings go.
+TEST_F(New_Game, TreesAndMinesRoundEachHomeStandInTheirRings) {
+  for (int seed : {1, 4, 5, 6, 14}) {
+    SCOPED_TRACE(seed);
+    ASSERT_TRUE(g->world.new_game(g->settings(2, 120, seed), 1));
+    KVO_Map& map = *g->world.map;
+    KVO_Player& gaia = *g->world.players[0];
+    for (int i = 1; i <= 2; ++i) {
+      const KVO_Static_Object* home = g->world.players[size_t(i)]->objects->find_nearest(109, 0, 0, false, 0, nullptr, -1);
+      ASSERT_NE(home, nullptr);
+      const int32_t hx = int32_t(home->x), hy = int32_t(home->y);
+      int32_t trees = 0, mines = 0;
+      for (const KVO_Object_List* list : {gaia.objects.get(), gaia.sleeping_objects.get()})
+        for (const KVO_Static_Object* o : list->listed()) {
+          const int32_t tx = int32_t(o->x), ty = int32_t(o->y);
+          const int32_t d = std::max(std::abs(tx - hx), std::abs(ty - hy));
+          const int32_t terrain = map.get_tile(tx, ty)->terrain;
+          // The script's trees stand at tile centres; the terrains' own (the forest floor's,
+          // grass's lone trees) anywhere in their tiles.
+          const bool centred = o->x - float(tx) == 0.5f && o->y - float(ty) == 0.5f;
+          if (o->master->id == 349 && centred && terrain != 10 && terrain != 5 && d <= 12) {
+            EXPECT_GE(d, 7) << "player " << i << ": a tree at " << o->x << "," << o->y;
+            trees += d >= 7 && d <= 11;
+          }
+          if ((o->master->id == 102 || o->master->id == 103) && d <= 12) {
+            EXPECT_GE(d, 6) << "player " << i << ": a mine at " << o->x << "," << o->y;
+            ++mines;
+          }
+        }
+      // Five clumps of five; a clump finds fewer where its few tiles are taken.
+      EXPECT_LE(trees, 25) << "player " << i;
+      EXPECT_GE(trees, 20) << "player " << i;
+      EXPECT_EQ(mines, 14) << "player " << i << ": seven of ore and seven of nova";
+    }
+  }
+}
+
 // A land map's forests are painted with the forest floor, none with the older forest terrain.
 TEST_F(New_Game, LandMapForestsAreOfTheForestFloor) {
   ASSERT_TRUE(g->world.new_game(g->settings(2, 120, 1), 1));
@@ -382,8 +421,11 @@ TEST_F(Game_Types, TheDefendedMonumentGameGivesTheDefenderAndItsEnemiesTheirStar
   EXPECT_EQ(g->world.victory_kind, 0);
   const std::vector<KVO_Static_Object*> centres = of(*defender, 109);
   ASSERT_EQ(int(centres.size()), homes + 1) << "a second home for the defender";
-  EXPECT_GE(distance(centres[0], centres.back()), 5.0f);
-  EXPECT_LE(distance(centres[0], centres.back()), 11.0f);
+  // Placed 6 to 10 tiles out on the square round the first home's tile (positions within a
+  // tile of their tiles).
+  const float square = std::max(std::fabs(centres[0]->x - centres.back()->x), std::fabs(centres[0]->y - centres.back()->y));
+  EXPECT_GE(square, 5.0f);
+  EXPECT_LE(square, 11.0f);
   const std::vector<KVO_Static_Object*> new_workers = of(*defender, 83);
   EXPECT_EQ(int(new_workers.size()) + count(*defender, 293), workers1 + 7) << "seven more workers";
   EXPECT_EQ(count(*enemy, 83) + count(*enemy, 293), workers2 + 7) << "seven more for the enemy too";

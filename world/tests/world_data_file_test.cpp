@@ -154,6 +154,25 @@ TEST_F(World_File, TagRefusedInAnyOfItsFirstSevenCharacters) {
   EXPECT_FALSE(w.load_data_file((dir.str() + "/none.dat").c_str(), nullptr, nullptr));
 }
 
+// A compile reads only text: a failed read of a saved record earlier in the program (the
+// stream's failure flag left set) does not fail it, and a map that cannot be made says so.
+TEST_F(World_File, ACompileDoesNotDependOnAnEarlierFailedRead) {
+  stream_read_failed = 1;
+  compile_ok();
+  stream_read_failed = 1;
+  VORSK_World w;
+  EXPECT_TRUE(w.load_data_file(target.c_str(), nullptr, nullptr)) << "a load starts its own read";
+  for (const char* source : {"vk_bord.txt", "vk_terr.txt"}) {
+    SCOPED_TRACE(source);
+    const std::string kept = read_text(dir.str() + "/" + source);
+    fs::remove(dir.path() / source);
+    World_Text_Report report;
+    EXPECT_FALSE(compile(report));
+    EXPECT_FALSE(report.errors.empty()) << "a failed compile names what failed";
+    world_test::write_text(dir.str() + "/" + source, kept);
+  }
+}
+
 TEST_F(World_File, NoRestrictionsAndAMissingCivilisationRoundTrip) {
   compile_ok();
   VORSK_World w;
