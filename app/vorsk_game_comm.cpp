@@ -476,12 +476,13 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
 
 // For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Dialog=text;..." plays a player's
 // input in order: "@x,y" clicks the left button at (x, y) of the window, "=text" types the
-// text and presses Enter. Each step waits until its screen (or dialog) is the one on top and
-// the steps before it were taken; each is reported.
+// text and presses Enter, "#k" presses the key of virtual-key code k (decimal). Each step
+// waits until its screen (or dialog) is the one on top and the steps before it were taken;
+// each is reported.
 void VORSK_Game::test_click_step() {
   struct Step {
     std::string screen, text;
-    int x = -1, y = -1;
+    int x = -1, y = -1, key = -1;
   };
   static const std::vector<Step> steps = [] {
     std::vector<Step> out;
@@ -493,10 +494,12 @@ void VORSK_Game::test_click_step() {
       const std::string part = all.substr(at, end - at);
       at = end + 1;
       Step st;
-      const std::size_t click = part.rfind('@'), typed = part.find('=');
+      const std::size_t click = part.rfind('@'), typed = part.find('='), key = part.rfind('#');
       if (typed != std::string::npos) {
         st.screen = part.substr(0, typed);
         st.text = part.substr(typed + 1);
+      } else if (key != std::string::npos && std::sscanf(part.c_str() + key + 1, "%d", &st.key) == 1) {
+        st.screen = part.substr(0, key);
       } else if (click != std::string::npos && std::sscanf(part.c_str() + click + 1, "%d,%d", &st.x, &st.y) == 2) {
         st.screen = part.substr(0, click);
       } else {
@@ -513,7 +516,10 @@ void VORSK_Game::test_click_step() {
   const char* name = top ? top->get_name() : nullptr;
   const Step& st = steps[next];
   if (!name || st.screen != name) return;
-  if (st.x >= 0) {
+  if (st.key >= 0) {
+    platform::script_key_press(st.key);
+    std::printf("pressed key %d on %s\n", st.key, name);
+  } else if (st.x >= 0) {
     platform::script_click(1, st.x, st.y);
     std::printf("clicked %s at %d %d\n", name, st.x, st.y);
   } else {

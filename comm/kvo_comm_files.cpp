@@ -27,5 +27,28 @@ KVO_File_Transfer& KVO_Comm_Handler::attach_file_transfer(KVO_File_Transfer::Lin
   if (!h.transferring) h.transferring = [this] { return files->is_receiving_file() || files->is_sending_file(); };
   if (!h.announce_file)
     h.announce_file = [this](int slot, const std::string& name, int kind) { files->announce_file(slot, name, kind); };
+  if (!h.offered_file) h.offered_file = [this] { return files->offered_file(); };
+  // A file is still wanted while it is pending and its receive has not failed.
+  if (!h.file_pending) h.file_pending = [this] { return files->has_pending_file() && !files->receive_failed(); };
   return *files;
 }
+
+void KVO_Comm_Handler::offer_scenario_file(const std::string& name) {
+  if (files && host) files->offer_scenario_file(name);
+}
+
+void KVO_Comm_Handler::cancel_file_sending() {
+  if (files) files->cancel_file_sending(host);
+}
+
+void KVO_Comm_Handler::clear_scenario_transfer() {
+  if (files) files->clear_scenario_transfer();
+}
+
+void KVO_Comm_Handler::finish_file_receive(int flag, const std::string& name) {
+  if (files) files->finish_file_receive(flag != 0, name);
+}
+
+bool KVO_Comm_Handler::has_pending_file() const { return files && files->has_pending_file(); }
+bool KVO_Comm_Handler::is_receiving_file() const { return files && files->is_receiving_file(); }
+bool KVO_Comm_Handler::is_sending_file() const { return files && files->is_sending_file(); }

@@ -330,6 +330,17 @@ class KVO_Comm_Handler {
   void set_accept_files(bool on) {
     if (files) files->set_accept_files(on);
   }
+  // A scenario game: the host offers its scenario, and every joiner that still needs it asks
+  // for it with a pregame '2' until it has it. Without an attached transfer these do nothing.
+  void offer_scenario_file(const std::string& name);
+  void cancel_file_sending();
+  void clear_scenario_transfer();
+  // A joiner that lacks the scenario waits for it (flag 1 with its name); flag 0 closes and
+  // acknowledges a receive in progress and waits for nothing.
+  void finish_file_receive(int flag, const std::string& name);
+  bool has_pending_file() const;
+  bool is_receiving_file() const;
+  bool is_sending_file() const;
   std::unique_ptr<KVO_File_Transfer> files;
 
   // ---- multiplayer saved games and restore ------------------------------------------------

@@ -63,7 +63,8 @@ int KVO_Comm_Handler::handle_pregame_message(const std::uint8_t* m, int length, 
       break;
     case '2':
       // Requests for files go to the host alone.
-      if (host && host_record.announce_file && host_record.offered_file) {
+      // Only a player that still needs the offered file gets it again.
+      if (host && host_record.announce_file && host_record.offered_file && (!files || files->needs_file(slot))) {
         const std::string file = host_record.offered_file();
         if (!file.empty()) host_record.announce_file(slot, file, 1);
       }

@@ -126,7 +126,11 @@ platform::Dp_Guid KVO_Comm_Handler::session_guid_of_header() const {
 
 void KVO_Comm_Handler::set_restore_slot_claim(bool wants_file) {
   const int number = session_header.valid ? session_header.local_player : restore_player_number;
-  if (number >= 1 && number < SLOTS) local_long_name = std::to_string(number) + (wants_file ? "Y" : "N");
+  if (number >= 1 && number < SLOTS) {
+    local_long_name = std::to_string(number) + (wants_file ? "Y" : "N");
+    // A save received for this claim is this machine's as the player it claimed.
+    restore_player_number = number;
+  }
   restore_claim = wants_file;
 }
 

@@ -233,6 +233,8 @@ void KVO_File_Transfer::on_ack(const Ack_Message& a, int n) {
     case ACK_DONE:
       if (s.state != IDLE) acknowledged += std::max<int64_t>(0, int64_t(send_file.size) - s.last_acked);
       s.state = IDLE;
+      // The player has the file now, or cannot take it: it stops asking.
+      if (send_file.type == TYPE_SCENARIO || send_file.type == TYPE_MP_SAVE) needs[size_t(n)] = false;
       break;
     case ACK_READY:
       // A second answer to a repeated announce must not start the file over.
@@ -341,7 +343,10 @@ bool KVO_File_Transfer::write_packet(const uint8_t* data, int32_t position, int3
 void KVO_File_Transfer::finish_receive() {
   close_receive_file();
   ack(ACK_DONE);
-  if (recv.type == TYPE_SCENARIO && link.post) link.post(MSG_FILE_EXISTS, 0);
+  if (recv.type == TYPE_SCENARIO) {
+    pending = false;
+    if (link.post) link.post(MSG_FILE_EXISTS, 0);
+  }
   if (link.post) link.post(MSG_FILE_DONE, link.local_player());
   if (recv.type == TYPE_MP_SAVE) {
     install_saved_game();
@@ -463,6 +468,28 @@ void KVO_File_Transfer::stop_receiving() {
   close_receive_file();
   ack(ACK_DONE);
   if (link.post) link.post(MSG_FILE_DONE, link.local_player());
+}
+
+void KVO_File_Transfer::offer_scenario_file(const std::string& name) {
+  needs.fill(true);
+  needs[0] = false;
+  offered_name = name;
+}
+
+void KVO_File_Transfer::cancel_file_sending(bool host) {
+  needs.fill(false);
+  if (host) abort_file_transfers();
+}
+
+void KVO_File_Transfer::finish_file_receive(bool flag, const std::string& name) {
+  if (flag && !name.empty()) {
+    pending = true;
+    pending_name = name;
+    return;
+  }
+  stop_receiving();
+  pending = false;
+  pending_name.clear();
 }
 
 // ---- messages and the periodic step ------------------------------------------------------------

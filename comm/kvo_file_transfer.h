@@ -117,6 +117,28 @@ class KVO_File_Transfer {
   bool is_sending_file() const { return send_file.handle >= 0; }
   int get_receive_percent() const;
 
+  // The scenario a scenario game needs: the host offers it, every player needs it until it
+  // answers that it has it (or that it cannot take it), and a player that still needs it
+  // asks for it.
+  void offer_scenario_file(const std::string& name);
+  const std::string& offered_file() const { return offered_name; }
+  bool needs_file(int n) const { return n >= 1 && n < SLOTS && needs[size_t(n)]; }
+  // Clears every player's need of the offered file; the host also stops both directions.
+  void cancel_file_sending(bool host);
+  // A joiner whose scenario is missing waits for it (flag true, the name); flag false closes
+  // and acknowledges a receive in progress and waits for nothing.
+  void finish_file_receive(bool flag, const std::string& name);
+  bool has_pending_file() const { return pending; }
+  const std::string& pending_file() const { return pending_name; }
+  bool receive_failed() const { return recv.failed; }
+  // A game that needs no scenario: nothing is offered, needed or waited for.
+  void clear_scenario_transfer() {
+    needs.fill(false);
+    offered_name.clear();
+    pending = false;
+    pending_name.clear();
+  }
+
   // Statistics for the tests and the wait screen.
   int window_errors() const { return recv.window_errors; }
   int32_t received_position() const { return recv.position; }
@@ -179,4 +201,8 @@ class KVO_File_Transfer {
   std::array<Send_Slot, SLOTS> slots{};
   int64_t acknowledged = 0;
   std::array<int, 256> ack_counts{};
+  std::array<bool, SLOTS> needs{};
+  std::string offered_name;
+  bool pending = false;
+  std::string pending_name;
 };

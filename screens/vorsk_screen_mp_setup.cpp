@@ -115,6 +115,7 @@ VORSK_Screen_MP_Setup::~VORSK_Screen_MP_Setup() {
     delete r.team_label;
     delete r.speed_label;
     delete r.version_label;
+    delete r.transfer_bar;
   }
   for (Setting& s : settings_controls) {
     delete s.label;

@@ -36,6 +36,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
     pnl_txt* team_label = nullptr;
     pnl_txt* speed_label = nullptr;     // a session only
     pnl_txt* version_label = nullptr;
+    pnl_txt* transfer_bar = nullptr;    // a session only: the player's file transfer, in green
     std::uint32_t speed_shown_at = 0;   // when the speed value was first shown
   };
   // A settings row: its label and its list (or check box).
@@ -147,6 +148,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   int idle_calls = 0;
   std::uint32_t last_speed_refresh = 0;
   int kick_row = -1;
+  bool file_transfer_seen = false;
   bool test_ready_done = false;   // the test switches' own ticks
   bool test_unticked = false, test_cancel_seen = false;
   // A single-player start that waits for the civilization theme to end.
@@ -174,6 +176,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   int session_launch();
   int session_event(unsigned code, std::int32_t value);
   void session_idle();
+  void show_transfer(int player, bool done);
   void leave_with(int text_id);
   void publish_readiness(bool ready_now);
   void host_update_players();

@@ -29,6 +29,7 @@ namespace {
 
 constexpr ui::Rgb GREEN = 0x00FF00, RED = 0x0000FF, YELLOW = 0x00FFFF, WHITE = 0xFFFFFF;
 constexpr int CHAT_LINES = 100;
+constexpr std::uint8_t TRANSFER_GREEN = 15;   // the palette's bright interface green
 
 std::string text_of(VORSK_Game* g, int id) {
   char buf[512] = {};
@@ -47,6 +48,11 @@ int test_start_players() {
 // lines of its chat area.
 bool test_untick_once() {
   const char* e = std::getenv("SKARN_TEST_UNTICK_ONCE");
+  return e && *e == '1';
+}
+
+bool test_record() {
+  const char* e = std::getenv("SKARN_TEST_RECORD");
   return e && *e == '1';
 }
 
@@ -86,6 +92,12 @@ bool VORSK_Screen_MP_Setup::build_session_controls() {
     const int y = row_top(true, i);
     if (!create_label(this, &r.speed_label, "", 193, y + 3, 28, 22, 6, 0, 1, 0)) return false;
     if (!create_label(this, &r.version_label, "", 422, y, 29, 24, 6, 0, 1, 0)) return false;
+    // The file-transfer bar under the name: a bright green percent bar, shown while the
+    // player receives a file.
+    if (!create_label(this, &r.transfer_bar, "", 54, y + 21, 138, 5, 0, 0, 1, 0)) return false;
+    r.transfer_bar->set_background(4, TRANSFER_GREEN);
+    r.transfer_bar->set_progress_bar(138, TRANSFER_GREEN);
+    r.transfer_bar->set_active(0);
   }
   if (!create_label_by_id(this, &chat_heading, 9687, 35, 283, 100, 20, 4, 0, 0, 1)) return false;
   if (!create_label(this, &chat_text, "", 35, 303, 432, 136, 10, 0, 0, 1)) return false;
@@ -126,6 +138,7 @@ void VORSK_Screen_MP_Setup::fill_session_rows() {
                     r.team_button, r.team_label, r.speed_label, r.version_label};
     if (i >= players) {
       for (panel* p : all) p->set_active(0);
+      if (r.transfer_bar) r.transfer_bar->set_active(0);
       continue;
     }
     const int state = h->get_player_state(i + 1);
@@ -135,6 +148,10 @@ void VORSK_Screen_MP_Setup::fill_session_rows() {
     const bool row_ready = h->readiness[size_t(i + 1)][0] != 0;
     r.version_label->set_text(present ? g->get_slot_version_text(i) : "");
     r.version_label->set_active(present);
+    if (!present && r.transfer_bar) {
+      r.transfer_bar->set_percentage(0);
+      r.transfer_bar->set_active(0);
+    }
 
     // Another machine's player who is still choosing keeps the values his own messages sent.
     const bool follows_messages = present && !local && !row_ready;
@@ -536,6 +553,33 @@ void VORSK_Screen_MP_Setup::show_ip_addresses() {
   popup_ok_dialog(text.c_str(), "IPDialog", 450, 25 * count + 150, 1);
 }
 
+// ---- file transfers ----------------------------------------------------------------------------
+
+// A player's row bar shows the percent of the file it receives, as the handler last heard it;
+// a finished or ended transfer hides it.
+void VORSK_Screen_MP_Setup::show_transfer(int player, bool done) {
+  KVO_Comm_Handler* h = comm();
+  if (!h || player < 1 || player > ROWS) return;
+  pnl_txt* bar = rows[size_t(player - 1)].transfer_bar;
+  if (!bar) return;
+  const int percent = done ? -1 : h->get_file_progress(player);
+  if (percent < 0) {
+    const bool shown = bar->get_active() != 0;
+    bar->set_percentage(0);
+    bar->set_active(0);
+    if (shown || done) updateSummary();
+    return;
+  }
+  if (!file_transfer_seen) {
+    file_transfer_seen = true;
+    update_settings_controls(0);
+    fillPlayers();
+  }
+  bar->set_percentage(float(percent));
+  bar->set_active(1);
+  bar->set_redraw(1);
+}
+
 // ---- events and the idle -----------------------------------------------------------------------
 
 int VORSK_Screen_MP_Setup::session_event(unsigned code, std::int32_t value) {
@@ -546,6 +590,12 @@ int VORSK_Screen_MP_Setup::session_event(unsigned code, std::int32_t value) {
     case Reaction::update_players:
       if (h->host) host_update_players();
       else fillPlayers();
+      return 1;
+    case Reaction::file_progress:
+      show_transfer(int(value), false);
+      return 1;
+    case Reaction::file_done:
+      show_transfer(int(value), true);
       return 1;
     case Reaction::update_params:
       if (!h->host) client_update_params();
@@ -667,6 +717,13 @@ void VORSK_Screen_MP_Setup::session_idle() {
   if (const int wanted = test_start_players()) {
     if (!ready && !test_ready_done && local_row() >= 0 && (h->host || h->options_exchanged || !h->options.empty())) {
       test_ready_done = true;
+      // With SKARN_TEST_RECORD=1 the host ticks the record box first, so every machine
+      // records the game.
+      if (h->host && test_record()) {
+        Setting& record = settings_controls[RECORD_GAME];
+        record.box->set_state(1);
+        action(record.box, 1, 0, 0);
+      }
       ready_box->set_state(1);
       ready_clicked();
     }

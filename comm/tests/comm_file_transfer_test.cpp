@@ -122,4 +122,76 @@ TEST_F(Comm_Files, OnlyTheHostsAnnouncesToAnAcceptingJoinerWriteFiles) {
   EXPECT_EQ(sides[2].receiving, "*");
 }
 
+// A scenario game: the host offers its scenario, the joiner that lacks it waits for it and
+// asks until it has it, and the one that has it is sent nothing. Clean and under loss.
+TEST_F(Comm_Files, AnOfferedScenarioReachesOnlyTheJoinerThatLacksIt) {
+  for (const char* faults : {"", "drop=0.15,dup=0.02,reorder=0.05,delay=5-40,seed=7"}) {
+    platform::Net_Fault_Settings f;
+    ASSERT_TRUE(platform::parse_net_faults(faults, &f));
+    platform::set_net_faults_for_tests(*faults ? &f : nullptr);
+    peers.clear();
+    sides.clear();
+    open_session(3);
+    attach(3);
+    Bytes scenario(512 * 9 + 17);
+    std::mt19937 r{11};
+    for (auto& b : scenario) b = std::uint8_t(r());
+    write_file_bytes(sides[0].root / "scenario" / "Arena.scx", scenario);
+    const Bytes own(700, 'o');
+    write_file_bytes(sides[1].root / "scenario" / "Arena.scx", own);
+    // Nothing is offered yet: the waiting joiner's requests announce nothing.
+    h(2).finish_file_receive(1, "Arena.scx");
+    EXPECT_TRUE(h(2).has_pending_file());
+    poll(100);
+    EXPECT_FALSE(sending());
+    EXPECT_FALSE(fs::exists(sides[2].root / "scenario" / "Arena.scx"));
+    // A joiner cannot offer files.
+    h(1).offer_scenario_file("Arena.scx");
+    EXPECT_FALSE(h(1).file_transfer()->needs_file(3));
+    h(0).offer_scenario_file("Arena.scx");
+    EXPECT_TRUE(h(0).file_transfer()->needs_file(2) && h(0).file_transfer()->needs_file(3));
+    peers[2]->notices.clear();
+    for (int round = 0; round < 4000 && (h(2).has_pending_file() || sending()); ++round) poll();
+    EXPECT_FALSE(h(2).has_pending_file()) << faults;
+    EXPECT_FALSE(sending()) << faults;
+    EXPECT_EQ(read_file_bytes(sides[2].root / "scenario" / "Arena.scx"), scenario) << faults;
+    EXPECT_EQ(peers[2]->count(file_transfer::MSG_FILE_EXISTS), 1) << faults;
+    EXPECT_EQ(sides[2].receiving, "*");
+    // The joiner that has its own file never asked and was sent nothing.
+    EXPECT_EQ(read_file_bytes(sides[1].root / "scenario" / "Arena.scx"), own);
+    EXPECT_TRUE(h(0).file_transfer()->needs_file(2));
+    EXPECT_FALSE(h(0).file_transfer()->needs_file(3));
+    // Once it has the file, nothing is sent again.
+    poll(100);
+    EXPECT_FALSE(sending());
+    platform::set_net_faults_for_tests(nullptr);
+  }
+}
+
+// What a joiner waits for and what the host offers are cleared again.
+TEST_F(Comm_Files, AWaitedScenarioIsForgottenWhenTheGameNeedsNone) {
+  open_session(2);
+  attach(2);
+  write_file_bytes(sides[0].root / "scenario" / "Arena.scx", Bytes(4000, 's'));
+  h(0).offer_scenario_file("Arena.scx");
+  h(1).finish_file_receive(1, "Arena.scx");
+  h(1).clear_scenario_transfer();
+  EXPECT_FALSE(h(1).has_pending_file());
+  poll(100);
+  EXPECT_FALSE(sending());
+  EXPECT_FALSE(fs::exists(sides[1].root / "scenario" / "Arena.scx"));
+  // Waiting again, then closing the wait: nothing arrives either.
+  h(1).finish_file_receive(1, "Arena.scx");
+  h(1).finish_file_receive(0, "");
+  poll(100);
+  EXPECT_FALSE(fs::exists(sides[1].root / "scenario" / "Arena.scx"));
+  // The host's cancel: the joiner still waits, but nothing is offered to it.
+  h(1).finish_file_receive(1, "Arena.scx");
+  h(0).cancel_file_sending();
+  EXPECT_FALSE(h(0).file_transfer()->needs_file(2));
+  poll(100);
+  EXPECT_FALSE(sending());
+  EXPECT_FALSE(fs::exists(sides[1].root / "scenario" / "Arena.scx"));
+}
+
 }  // namespace

@@ -246,6 +246,59 @@ TEST_F(MP_Session_Restore, ThreePlayersSaveQuitRestoreAndGoOnInStep) {
   expect_equal_records();
 }
 
+// A joiner that kept only an older save of the game (saved before the host's last save)
+// claims its slot asking for the file, and the host's newer save replaces the older one.
+TEST_F(MP_Session_Restore, AJoinerWithAnOlderSaveOfTheGameGetsTheNewerOne) {
+  open_session(2);
+  for (int i = 0; i < 2; ++i) equip(i, i);
+  h(0).start_game();
+  ASSERT_TRUE(run_to_turn(30));
+  ASSERT_EQ(h(0).send_save_command("Evening", 0), 1);
+  ASSERT_TRUE(run_to_turn(60));
+  const Bytes older = read_file_bytes(multi(1) / "Evening.msx");
+  ASSERT_EQ(header_of(1, "Evening.msx").save_checksum, 1);
+  ASSERT_EQ(h(1).send_save_command("Evening", 0), 1);
+  ASSERT_TRUE(run_to_turn(90));
+  const Bytes newer = read_file_bytes(multi(0) / "Evening.msx");
+  ASSERT_EQ(header_of(0, "Evening.msx").save_checksum, 2);
+  const Bytes newer_world(newer.begin() + MP_Save_Header::SIZE, newer.end());
+  ASSERT_NE(Bytes(older.begin() + MP_Save_Header::SIZE, older.end()), newer_world) << "two saves of two moments";
+  peers.clear();
+  testing_support::write_file_bytes(multi(1) / "Evening.msx", older);
+
+  add_machine("p0", 0);
+  ASSERT_EQ(h(0).load_restore_header("Evening.msx"), 1);
+  h(0).set_restore_session_name("Evening", h(0).session_header.save_checksum);
+  ASSERT_EQ(h(0).open_connection(false, nullptr), 0);
+  ASSERT_EQ(h(0).host_session(h(0).session_guid_of_header(), 1, false), 0);
+  h(0).set_restore_game(true);
+  std::string guid_text, display;
+  int number = 0;
+  ASSERT_TRUE(decode_restore_session_name(h(0).session_name, &guid_text, &number, &display));
+  EXPECT_EQ(number, 2);
+  add_machine("p1", 1);
+  std::string found;
+  ASSERT_EQ(h(1).saved_game_list()->find_by_guid_text(guid_text, 2, found), 1);
+  ASSERT_EQ(h(1).load_restore_header(found), 1);
+  EXPECT_EQ(h(1).session_header.save_checksum, 1) << "its own save is the older one";
+  h(1).set_restore_slot_claim(true);
+  EXPECT_EQ(h(1).local_long_name, "2Y");
+  join(1);
+  for (int r = 0; r < 4000 && (h(1).local_player != 2 || h(1).get_restore_slot_flag() ||
+                               h(0).file_transfer()->is_sending_file());
+       ++r)
+    poll();
+  ASSERT_EQ(h(1).local_player, 2);
+  EXPECT_FALSE(h(1).get_restore_slot_flag()) << "the received save ends the claim";
+  const Bytes received = read_file_bytes(multi(1) / "Evening.msx");
+  ASSERT_EQ(received.size(), newer.size());
+  EXPECT_EQ(Bytes(received.begin() + MP_Save_Header::SIZE, received.end()), newer_world);
+  const MP_Save_Header installed = header_of(1, "Evening.msx");
+  EXPECT_EQ(installed.save_checksum, 2);
+  EXPECT_EQ(installed.local_player, 2);
+  EXPECT_EQ(installed.local_name, "p1");
+}
+
 TEST_F(MP_Session_Restore, ClaimsSeatOnlyHumansOfTheSavedGame) {
   open_session(1);
   KVO_Comm_Handler& c = h(0);

@@ -12,6 +12,7 @@
 #include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
+#include "media/kvo_draw_area.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
@@ -23,6 +24,7 @@
 #include "ui/pnl_drop.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_txt.h"
+#include "ui/render_area.h"
 
 namespace {
 
@@ -601,6 +603,64 @@ TEST_F(MP_Setup_Session, TheGameStartsWithTheHostsSpeedAndCheats) {
   ASSERT_NE(game->world, nullptr);
   EXPECT_EQ(game->world->game_speed, 2.0f);
   EXPECT_EQ(game->get_cheats_enabled(), 1);
+}
+
+// A player's file transfer shows as a green bar under the row's name, filled to the percent
+// the handler holds for that player; an ended transfer hides it. Read from the drawn screen.
+TEST_F(MP_Setup_Session, TheTransferBarShowsEachPlayersPercent) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  KVO_Comm_Handler* h = game->comm_handler;
+  pnl_txt* bar = s->rows[0].transfer_bar;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->get_active()) << "no bar before a transfer";
+  EXPECT_EQ(bar->get_x() - s->get_x(), 54);
+  EXPECT_EQ(bar->get_y() - s->get_y(), 105);
+  // The green pixels of the bar's place on the screen as the program paints it.
+  auto green_run = [&] {
+    s->set_redraw(1);
+    s->handle_paint();
+    KVO_Draw_Area* area = s->get_render_area();
+    EXPECT_TRUE(area && ui::area_lock(area, "test"));
+    int n = 0;
+    for (int x = bar->get_x(); x < bar->get_x() + 138; ++x) n += area->rows[bar->get_y() + 2][x] == 15;
+    int below = 0;
+    for (int x = bar->get_x(); x < bar->get_x() + 138; ++x) below += area->rows[bar->get_y() + 3][x] == 15;
+    ui::area_unlock(area);
+    EXPECT_EQ(n, below) << "both lines of the bar";
+    return n;
+  };
+  struct Step {
+    unsigned code;
+    int percent;   // what the handler holds
+    int green;     // the bar's filled pixels: percent of its 136
+    bool shown;
+  } steps[] = {{6056, 1, 1, true},    {6056, 40, 54, true}, {6056, 100, 136, true},
+               {6056, -1, 0, false},  {6056, 75, 102, true}, {6058, 75, 0, false}};
+  for (const Step& st : steps) {
+    h->file_progress[1] = st.percent;
+    {
+      ui::Dispatch_Guard guard;
+      s->handle_user_command(st.code, 1);
+    }
+    EXPECT_EQ(bar->get_active() != 0, st.shown) << st.code << " " << st.percent;
+    EXPECT_EQ(st.shown ? green_run() : 0, st.green) << st.code << " " << st.percent;
+    if (!st.shown) {
+      // A hidden bar leaves no green on the screen.
+      bar->set_active(1);
+      EXPECT_EQ(green_run(), 0) << "a hidden bar is emptied " << st.percent;
+      bar->set_active(0);
+    }
+  }
+  EXPECT_TRUE(s->file_transfer_seen);
+  // Another player's progress fills that player's row only.
+  h->file_progress[3] = 50;
+  {
+    ui::Dispatch_Guard guard;
+    s->handle_user_command(6056, 3);
+  }
+  EXPECT_TRUE(s->rows[2].transfer_bar->get_active());
+  EXPECT_FALSE(bar->get_active());
 }
 
 }  // namespace

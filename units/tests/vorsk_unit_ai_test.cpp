@@ -8,6 +8,9 @@
 #include <typeinfo>
 
 #include "fight_world.h"
+#include "objects/kvo_object_host.h"
+#include "app/basegame.h"
+#include "comm/kvo_comm_recorder.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/groups/kvo_formation.h"
@@ -409,6 +412,48 @@ TEST_F(Game_Minds, AnimalsRunFromAttackersAndWanderersTurnOnThem) {
   EXPECT_EQ(wo->handle_notification(attacked_by(hunter, wolf), 0), 3);
   EXPECT_EQ(wo->current_activity, ACTIVITY_ATTACK);
   EXPECT_EQ(wo->target_id, hunter->id);
+}
+
+// Alone, an animal that the first player has not come near waits; in a session it wanders,
+// and so it does in the replay of a session's recording, or the replay would leave the game.
+TEST_F(Game_Minds, AnUnseenAnimalWaitsOnlyInAGameAlone) {
+  program_info info{};
+  basegame g(&info, 0);
+  g.set_single_player(1);
+  basegame* const was_game = the_game;
+  KVO_Comm_Recorder* const was_recorder = the_comm_recorder;
+  the_game = &g;
+  KVO_Comm_Recorder replay;
+  // Nothing of the map has been seen.
+  auto& host = kvo_object_host();
+  const auto was_visibility = host.get_visibility;
+  Mind_World w;
+  host.get_visibility = [](KVO_Player*, int32_t, int32_t) { return 0; };
+  KVO_Combat_Object* deer = w.unit(0, 4, 8.5f, 8.5f, 823);
+  auto* d = static_cast<VORSK_UnitAI_Class4*>(deer->get_unit_ai());
+  struct Case {
+    const char* what;
+    bool replaying;
+    int32_t multiplayer;
+    bool wanders;
+  } cases[] = {{"a game alone", false, 0, false},
+               {"the replay of a game alone", true, 0, false},
+               {"the replay of a session's game", true, 1, true}};
+  for (const Case& c : cases) {
+    replay.replaying = c.replaying ? 1 : 0;
+    replay.multiplayer = c.multiplayer;
+    the_comm_recorder = &replay;
+    int walks = 0;
+    for (int i = 0; i < 70; ++i) {
+      deer->get_actions()->clear();
+      walks += d->idle_update(1, 1) == 6;
+    }
+    EXPECT_EQ(walks > 0, c.wanders) << c.what << ": " << walks;
+  }
+  replay.replaying = 0;
+  host.get_visibility = was_visibility;
+  the_comm_recorder = was_recorder;
+  the_game = was_game;
 }
 
 TEST_F(Game_Minds, AnAnimalRunsFromWhatItSeesElseWandersNearItsBirthplace) {

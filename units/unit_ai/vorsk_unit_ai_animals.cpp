@@ -5,6 +5,7 @@
 
 #include "app/basegame.h"
 #include "app/core/random.h"
+#include "comm/kvo_comm_recorder.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
@@ -35,8 +36,10 @@ int wander(UnitAIModule& ai, float sx, float sy) {
   return 6;
 }
 
-// The recorder does not keep whether a recorded game was a multiplayer one yet: never.
-bool recording_is_multiplayer() { return false; }
+// A replayed recording of a multiplayer game: its animals did as a multiplayer game's do.
+bool recording_is_multiplayer() {
+  return the_comm_recorder && the_comm_recorder->replaying > 0 && the_comm_recorder->multiplayer == 1;
+}
 
 // A single-player animal that nobody has come near yet stays where it is.
 bool unseen_in_single_player(UnitAIModule& ai, float sx, float sy) {
