@@ -12,7 +12,9 @@
 #include "media/kvo_music_player.h"
 #include "media/kvo_stream_manager.h"
 #include "scenario/kvo_scenario.h"
+#include "screens/replay_control_set.h"
 #include "screens/tpnl_tml.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_host.h"
@@ -173,9 +175,6 @@ bool scr_ach::build() {
     restart_button->set_draw_type(4);
     restart_button->set_state_picture(0, button_faces, 0);
     restart_button->set_state_picture(1, button_faces, 1);
-    // A restart needs the game's start settings again, which the game does not keep yet:
-    // the button shows, greyed.
-    restart_button->set_disabled(1);
   }
   for (int r = 0; r < MAX_ROWS; ++r) {
     const int p = r + 1;
@@ -418,10 +417,29 @@ void scr_ach::do_continue() {
   ui::destroy_panel("Achievements Screen");
 }
 
+// A replay shown to its end starts again through the session's message; any other game is
+// restarted by the game.
+void scr_ach::restart() {
+  VORSK_Game* g = the_vorsk_game();
+  stop_music();
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  if (g && screen && screen->replay_controls && screen->replay_controls->get_active() && g->comm_handler) {
+    g->set_game_mode(5);
+    g->comm_handler->post_window_message(6092);
+  } else if (g) {
+    g->restart_game();
+  }
+  ui::destroy_panel("Achievements Screen");
+}
+
 intptr_t scr_ach::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   VORSK_Game* g = the_vorsk_game();
   if (code == 1 && from && from == continue_button) {
     do_continue();
+    return 1;
+  }
+  if (code == 1 && from && restart_button && from == restart_button) {
+    restart();
     return 1;
   }
   if (code == 1 && from && from == close_box && (mode == 1 || mode == 2)) {

@@ -401,10 +401,12 @@ int write_game_art(const std::string& dir, const std::string& stage) {
   }
   out.shape(50766, v);
   v.clear();
+  // The screen sets its two main buttons 4 pixels into each other: the faces keep clear
+  // edges so the plates stand apart.
   for (bool pressed : {false, true}) {
     Picture p(136, 39);
-    plate(p, 0, 0, 135, 38, pressed ? STONE : STONE_LIGHT, pressed);
-    p.frame(3, 3, 132, 35, GOLD, BROWN);
+    plate(p, 3, 0, 131, 38, pressed ? STONE : STONE_LIGHT, pressed);
+    p.frame(6, 3, 128, 35, GOLD, BROWN);
     v.push_back(p);
   }
   out.shape(50768, v);
