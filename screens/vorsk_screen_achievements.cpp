@@ -37,6 +37,7 @@ using achievements::TABS;
 namespace {
 
 constexpr int CELL_X = 145, CELL_W = 94, ROW_STEP = 52;
+constexpr int RESTART_X = 501;
 constexpr int TAB_FACE_X[TABS] = {82, 190, 298, 406, 515, 622};
 constexpr int TAB_FACE_Y[TABS] = {518, 521, 521, 521, 520, 519};
 constexpr int LEAVE_HOTKEY = 44;
@@ -170,7 +171,9 @@ bool scr_ach::build() {
   continue_button->set_state_picture(0, button_faces, 0);
   continue_button->set_state_picture(1, button_faces, 1);
   if (achievements::offers_restart(situation)) {
-    if (!create_button_by_id(this, &restart_button, 9946, -1, 509, 496, 136, 39, 30, 0, 0)) return false;
+    // 136 wide at 509 it would run 4 pixels into the main button at 641: it keeps a 4-pixel
+    // gap instead.
+    if (!create_button_by_id(this, &restart_button, 9946, -1, RESTART_X, 496, 136, 39, 30, 0, 0)) return false;
     restart_button->set_help_string_ids(42226, -1);
     restart_button->set_draw_type(4);
     restart_button->set_state_picture(0, button_faces, 0);
@@ -293,7 +296,14 @@ void scr_ach::mark_offsets(int r, int c, int* mx, int* my) const {
 
 void scr_ach::draw() {
   screen_panel::draw();
-  if (!render_area || !ui::area_lock(render_area, "scr_ach::draw")) return;
+  if (!render_area) return;
+  // A child that redraws its own rectangle has the screen draw that rectangle under it: the
+  // pictures stay inside it, so they never cover the children around it.
+  ui::area_set_clip(render_area, clip_rect);
+  if (!ui::area_lock(render_area, "scr_ach::draw")) {
+    ui::area_reset_clip(render_area);
+    return;
+  }
   for (int n = 1; n <= TABS; ++n)
     ui::shape_draw(render_area, tab_faces, 2 * (n - 1) + (n == tab ? 0 : 1), x + scale_x(TAB_FACE_X[n - 1]),
                    y + scale_y(TAB_FACE_Y[n - 1]));
@@ -320,6 +330,7 @@ void scr_ach::draw() {
     }
   }
   ui::area_unlock(render_area);
+  ui::area_reset_clip(render_area);
 }
 
 void scr_ach::set_rollover(const char* text) {

@@ -374,10 +374,11 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     out.shape(50763, {p});
   }
   v.clear();
+  // Tall enough that the tab's label, centred 27 to 67 pixels below the face's top, sits on it.
   for (int i = 0; i < 12; ++i) {
-    Picture p(101, 50);
+    Picture p(101, 60);
     const bool current = i % 2 == 0;
-    plate(p, 0, current ? 0 : 4, 100, 49, current ? STONE_LIGHT : STONE, !current);
+    plate(p, 0, current ? 0 : 4, 100, 59, current ? STONE_LIGHT : STONE, !current);
     p.rect(3, current ? 3 : 7, 97, current ? 5 : 9, current ? GOLD : DARK);
     v.push_back(p);
   }
@@ -401,12 +402,10 @@ int write_game_art(const std::string& dir, const std::string& stage) {
   }
   out.shape(50766, v);
   v.clear();
-  // The screen sets its two main buttons 4 pixels into each other: the faces keep clear
-  // edges so the plates stand apart.
   for (bool pressed : {false, true}) {
     Picture p(136, 39);
-    plate(p, 3, 0, 131, 38, pressed ? STONE : STONE_LIGHT, pressed);
-    p.frame(6, 3, 128, 35, GOLD, BROWN);
+    plate(p, 0, 0, 135, 38, pressed ? STONE : STONE_LIGHT, pressed);
+    p.frame(3, 3, 132, 35, GOLD, BROWN);
     v.push_back(p);
   }
   out.shape(50768, v);
