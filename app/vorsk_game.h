@@ -83,6 +83,10 @@ class VORSK_Game : public basegame {
   void restore_previous_screen();
   void destroy_dialogs(int with_game_screen);
   void leave_game();
+  // The game that ended is played again: loaded again from its saved game, or started again
+  // from the same settings (a random map with the seed of its last start). Back to the menus
+  // with text 2401 when that fails; true when the game started.
+  bool restart_game();
   int start_scenario_editor(const char* file, int flag_a, int flag_b);
   // Makes the Game Screen for the world and its local player and shows it (game mode 4);
   // 0 when it cannot be built, and the screen shown before stays.

@@ -141,6 +141,37 @@ void VORSK_Game::leave_game() {
   }
 }
 
+bool VORSK_Game::restart_game() {
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  ui::destroy_panel("Status Screen");
+  destroy_dialogs(0);
+  game_screen = nullptr;
+  ui::destroy_panel("Game Screen");
+  ui::destroy_panel("Combat Comparison Run Screen");
+  set_game_mode(0);
+  front_seam::reset_world(*this);
+  if (comm_handler)
+    for (int slot = 1; slot <= 8; ++slot) comm_handler->set_player_state(slot, saved_slot_states[slot - 1]);
+  int started = 0;
+  if (get_loaded_from_save()) {
+    const std::string name = restart_name;
+    const std::pair<const char*, int> forms[] = {{".gax", 0}, {".gam", 0}, {".mgx", 3}};
+    for (const auto& [extension, kind] : forms)
+      if (!started && !name.empty()) started = load_saved_game((name + extension).c_str(), kind);
+  } else {
+    // The same random map again: its seed of the last start, for this start only.
+    const bool random_map = !is_scenario_game() && !is_campaign_game();
+    const int requested = random_map_seed;
+    if (random_map && last_random_map_seed >= 0) random_map_seed = last_random_map_seed;
+    started = start_game(1);
+    random_map_seed = requested;
+  }
+  if (started) return true;
+  auto* menu = go_to_menu(1) ? dynamic_cast<panel_ez*>(the_panel_system.find_panel("Main Menu")) : nullptr;
+  if (!menu || !menu->popup_ok_dialog_by_id(2401, nullptr, 450, 100, 1)) close_window();
+  return false;
+}
+
 int VORSK_Game::start_scenario_editor(const char*, int, int) {
   // The scenario editor screen does not exist yet: back to the menus.
   set_arrow_cursor();

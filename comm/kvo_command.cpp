@@ -70,6 +70,10 @@ std::vector<int32_t> named_units(const Command_Record_Reader& r, const Command_U
 
 bool KVO_Command::submit(std::vector<uint8_t> rec, int32_t player) {
   if (rec.empty()) return false;
+  if (carry_out_at_once) {
+    execute(rec.data(), int32_t(rec.size()));
+    return true;
+  }
   flush_unit_ai_orders();
   const uint32_t now = platform::time_ms();
   bool repeat = false;

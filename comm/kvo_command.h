@@ -64,6 +64,10 @@ class KVO_Command {
   // ---- submitting ----
   // Hands the record on unless it repeats the previous command; true when handed on.
   bool submit(std::vector<uint8_t> record, int32_t player);
+  // While set, a record is carried out at once on this machine and not handed on. The
+  // world's own step (a scenario's triggers) runs alike on every machine, so each carries out
+  // its own copy of what it orders, in step, and none is sent twice.
+  bool carry_out_at_once = false;
 
   // ---- the engine's senders (each false when nothing was submitted) ----
   bool send_order(KVO_Static_Object* const* units, int16_t count, KVO_Static_Object* target, float x, float y);

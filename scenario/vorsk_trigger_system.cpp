@@ -4,12 +4,23 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 
 #include "app/basegame.h"
 #include "app/core/chat_log.h"
 #include "app/core/compressed_stream.h"
+#include "ai/kvo_rule_script_state.h"
+#include "comm/kvo_command.h"
+#include "media/kvo_stream_manager.h"
+#include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
+#include "objects/vorsk_notices.h"
+#include "units/unit_ai/unit_ai_module.h"
+#include "view/kvo_main_view.h"
+#include "world/kvo_master_animated_object.h"
+#include "world/vorsk_world.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
@@ -271,6 +282,75 @@ bool is_local(KVO_Game_World* w, const KVO_Player* p) {
   return w && w->game_object && p && w->game_object->get_player() == p;
 }
 
+constexpr uint8_t MISSILE_TYPE = 60;
+
+// Orders of the triggers are carried out at once: the triggers run in every machine's world
+// step alike, so each machine carries out its own copy.
+template <class F>
+void carry_out(KVO_Game_World* w, F&& send) {
+  auto* c = w ? dynamic_cast<VORSK_Command*>(w->command) : nullptr;
+  if (!c) return;
+  const bool before = c->carry_out_at_once;
+  c->carry_out_at_once = true;
+  send(*c);
+  c->carry_out_at_once = before;
+}
+
+void play_scenario_sound(KVO_Game_World* w, const std::string& name) {
+  KVO_Stream_Manager* streams = w && w->game_object ? w->game_object->stream_manager : nullptr;
+  if (!streams) return;
+  int id = -1;
+  for (const char* ext : {".wav", ".mp3"}) {
+    const std::string path = VORSK_Trigger_Effect::scenario_sound_path(name, ext);
+    if (path.empty()) return;
+    id = streams->open_stream(path.c_str(), 1, 1, 6);
+    if (id != -1) break;
+  }
+  if (id != -1) streams->play(id);
+}
+
+// An object of the player's prototype at the tile; the 24 neighbours are tried in turn when
+// `search`, else only the tile itself. An axis whose size is not 1 or 2 tiles centres on the
+// tile.
+void make_at(KVO_Player& p, int16_t prototype, int32_t tx, int32_t ty, bool search) {
+  KVO_Master_Static_Object* m = p.get_master(prototype);
+  if (!m) return;
+  const float cx = m->x_radius == 1.0f || m->x_radius == 2.0f ? 0.0f : 0.5f;
+  const float cy = m->y_radius == 1.0f || m->y_radius == 2.0f ? 0.0f : 0.5f;
+  const auto try_at = [&](int32_t x, int32_t y) {
+    Placement_Query q;
+    q.player = &p;
+    q.x = float(x) + cx;
+    q.y = float(y) + cy;
+    q.check_objects = 1;
+    if (m->check_placement(q) != PLACE_FREE) return false;
+    p.make_object(prototype, q.x, q.y, 0, search ? 1 : 0);
+    return true;
+  };
+  if (try_at(tx, ty) || !search) return;
+  static constexpr int8_t offsets[24][2] = {{-1, 0},  {0, -1},  {1, 0},  {0, 1},   {-1, -1}, {1, -1},
+                                            {-1, 1},  {1, 1},   {-2, -1}, {2, -1}, {-2, 0},  {2, 0},
+                                            {-2, 1},  {2, 1},   {0, -2},  {-1, -2}, {1, -2}, {-2, -2},
+                                            {2, -2},  {0, 2},   {-1, 2},  {1, 2},  {-2, 2},  {2, 2}};
+  for (const auto& d : offsets)
+    if (try_at(tx + d[0], ty + d[1])) return;
+}
+
+// Damage from a trigger: the shield takes it first, then the hit points, which stop at 0.
+void take_trigger_damage(KVO_Static_Object& o, float amount) {
+  if (o.shield > 0 && amount > 0) {
+    if (amount > o.shield) {
+      amount -= o.shield;
+      o.shield = 0;
+    } else {
+      o.shield -= amount;
+      return;
+    }
+  }
+  o.hit_points -= amount;
+  if (o.hit_points < 1) o.hit_points = 0;
+}
+
 }  // namespace
 
 // ---- conditions ---------------------------------------------------------------------------------
@@ -342,6 +422,9 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w)
   KVO_Player* player = nullptr;
   if (!validate(w, object, second, player)) return INVALID;
   const int32_t amount = fields[0];
+  // A game alone (not multiplayer) with its application: what only this machine sees may
+  // be asked.
+  const bool alone = w && w->game_object && !w->game_object->is_multiplayer();
   const auto count = [&](int32_t state, bool area, int test = 0) {
     if (!player) return int32_t(0);
     return int32_t(matching(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
@@ -375,13 +458,56 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w)
       break;
     }
     case 10: result = seconds_on >= fields[7]; break;
+    case 11: {
+      // What the player at this machine has selected differs between machines: a session
+      // never asks.
+      KVO_Player* local = alone ? w->game_object->get_player() : nullptr;
+      int32_t slot = 0;
+      result = object && local && local->find_selected(object, slot);
+      break;
+    }
+    case 12: {
+      const auto* v = alone ? dynamic_cast<VORSK_World*>(w) : nullptr;
+      result = v && v->rule_context && v->rule_context->get_signal(fields[15]) != 0;
+      break;
+    }
     case 13: result = player && player->game_status == 2; break;
+    case 14: {
+      // Without a filter any target counts; with one, the target must be object 3 or of the
+      // prototype of field 4 or 13 (field 14 is read but compares with nothing).
+      KVO_Static_Object* t = object ? object->get_action_target() : nullptr;
+      if (t) {
+        const bool filtered = second || fields[4] != -1 || fields[13] != -1;
+        const int32_t proto = t->master ? t->master->id : -1;
+        result = !filtered || t == second || (fields[4] != -1 && proto == fields[4]) ||
+                 (fields[13] != -1 && proto == fields[13]);
+      }
+      break;
+    }
+    case 15:
+    case 16: {
+      KVO_Main_View* view = alone ? w->game_object->get_main_view() : nullptr;
+      if (object && view) result = view->is_object_drawn(object->id, false) == (type == 15);
+      break;
+    }
     case 18: result = object && object->get_contained_count() >= amount; break;
     case 19: result = w && w->game_object && w->game_object->get_difficulty() >= amount; break;
     case 20: result = amount >= 0 && count(0, false) <= amount; break;
+    case 21: {
+      KVO_Static_Object** found = nullptr;
+      int16_t n = 0;
+      if (!player || !player->find_selected_objects(found, n, -1, fields[13], fields[4], -1, false, 0, 0) ||
+          n < amount)
+        break;
+      int32_t counted = 0;
+      for (int16_t i = 0; i < n; ++i)
+        if (fields[9] < 0 || in_area(*found[i], fields[9], fields[10], fields[11], fields[12])) ++counted;
+      result = at_least(counted);
+      break;
+    }
     case 22: result = at_least(count(2, true, 1)); break;
-    // Selections, rule-script signals, action targets, the main view and the in-game panel
-    // are not reached from here yet: those conditions never hold.
+    // The in-game panel whose flag condition 23 reads is not made by this program's Game
+    // Screen: the condition never holds.
     default: result = false; break;
   }
   return result ? TRUE : FALSE;
@@ -390,6 +516,14 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w)
 // ---- effects ------------------------------------------------------------------------------------
 
 uint8_t VORSK_Trigger_Effect::use(int32_t type, int32_t field) { return effect_uses().at(type, field); }
+
+std::string VORSK_Trigger_Effect::scenario_sound_path(const std::string& name, const char* extension) {
+  if (name.empty() || name.size() > 200 || name.find("..") != std::string::npos) return {};
+  const bool plain = std::all_of(name.begin(), name.end(), [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == ' ' || ch == '.';
+  });
+  return plain ? "scenario\\" + name + extension : std::string();
+}
 
 void VORSK_Trigger_Effect::reset() {
   type = 0;
@@ -522,7 +656,122 @@ void VORSK_Trigger_Effect::execute(KVO_Game_World* w, VORSK_Trigger_System& syst
   KVO_Player *source = nullptr, *target = nullptr;
   if (!validate(w, list, object, source, target)) return;
   const auto other_trigger = [&]() { return system.get_trigger(fields[13]); };
+  const float lx = float(fields[14]), ly = float(fields[15]);
+  const auto missile = [](const KVO_Static_Object* o) { return o->type_code == MISSILE_TYPE; };
   switch (type) {
+    case 1:
+      if (source && target) carry_out(w, [&](VORSK_Command& c) {
+          c.send_diplomacy(source->player_number, target->player_number, int16_t(fields[3]));
+        });
+      break;
+    case 4:
+      if (is_local(w, source)) play_scenario_sound(w, sound);
+      break;
+    case 6:
+    case 7:
+      for (KVO_Static_Object* o : list) o->set_gate_lock(type == 7 ? 1 : 0);
+      break;
+    case 10:
+      if (auto* v = dynamic_cast<VORSK_World*>(w); v && v->rule_context) v->rule_context->set_event(fields[0]);
+      break;
+    case 11:
+    case 25:
+      if (source) make_at(*source, int16_t(fields[6]), fields[14], fields[15], type == 11);
+      break;
+    case 12:
+      for (KVO_Static_Object* o : list)
+        if (!missile(o)) o->act_on_target(object, lx, ly, 0);
+      break;
+    case 17:
+      for (KVO_Static_Object* o : list) {
+        if (dynamic_cast<VORSK_Building_Object*>(o)) {
+          while (o->contents && o->contents->count > 0) {
+            KVO_Static_Object* u = o->contents->items[size_t(o->contents->count - 1)];
+            if (!o->place_object_outside(u)) break;
+            u->garrison_flag = 0;
+          }
+        } else if (dynamic_cast<VORSK_Combat_Object*>(o) && o->owner) {
+          o->clear_command_group_ids();
+          const float n = float(o->owner->player_number);
+          const float values[10] = {721, float(o->id), n, lx, ly, 0, 1.0f, 1, 0, 100};
+          o->owner->notify_object_ai(o->owner->player_number, o->id, values);
+        }
+      }
+      break;
+    case 18:
+      for (KVO_Static_Object* o : list) {
+        o->change_owner(target);
+        if (is_local(w, target)) {
+          w->game_object->play_sound(38, 0, 0);
+          vorsk_flash_object(o->id, 1500, 2, 4);
+        }
+      }
+      break;
+    case 19: {
+      // The count is the units handed out, so a listed unit that is gone leaves no hole.
+      std::vector<KVO_Static_Object*> units;
+      for (KVO_Static_Object* o : list)
+        if (!missile(o)) units.push_back(o);
+      if (!units.empty())
+        carry_out(w, [&](VORSK_Command& c) {
+          c.send_patrol(units.data(), int16_t(std::min<size_t>(units.size(), 0x7fff)), 1, &lx, &ly);
+        });
+      break;
+    }
+    case 22:
+    case 29:
+      for (KVO_Static_Object* o : list)
+        if (!missile(o) && o->get_unit_ai()) o->get_unit_ai()->end_order(1);
+      break;
+    case 24:
+      for (KVO_Static_Object* o : list) take_trigger_damage(*o, float(fields[1]));
+      break;
+    case 26:
+    case 27:
+    case 28:
+      for (KVO_Static_Object* o : list) {
+        auto* c = dynamic_cast<VORSK_Combat_Object*>(o);
+        if (!c || !c->make_private_master() || !c->master) continue;
+        KVO_Master_Static_Object& m = *c->master;
+        if (type == 26) {
+          m.name_string_id = int16_t(fields[10]);
+          m.name = message;
+        } else if (type == 27) {
+          const float before = float(m.hit_points);
+          m.hit_points = int16_t(std::clamp(int32_t(m.hit_points) + fields[1], -32768, 32767));
+          if (before > 0) c->hit_points = c->hit_points * float(m.hit_points) / before;
+        } else if (auto* a = dynamic_cast<KVO_Master_Combat_Object*>(&m)) {
+          for (auto& [cls, amount] : a->attacks)
+            if (cls == 3 || cls == 4) amount = int16_t(std::clamp(int32_t(amount) + fields[1], -32768, 32767));
+        }
+      }
+      break;
+    case 30:
+      if (source) {
+        source->set_view_position(lx, ly, 0);
+        source->set_view_scroll_target(lx, ly);
+        if (KVO_Main_View* view = w->game_object ? w->game_object->get_main_view() : nullptr) view->set_redraw(1);
+      }
+      break;
+    case 34:
+    case 35:
+      if (KVO_Master_Static_Object* m = source ? source->get_master(int16_t(fields[6])) : nullptr) {
+        m->availability_lock = type == 35;
+        m->available = type == 34;
+      }
+      break;
+    case 36: {
+      const auto show = [](KVO_Static_Object* o) {
+        vorsk_flash_object(o->id, 2000, 2, 4);
+        vorsk_signal_object(o, 1);
+      };
+      for (KVO_Static_Object* o : list) show(o);
+      if (fields[16] != -1 && source && source->player_number != 0)
+        for (KVO_Static_Object* o :
+             matching(*source, fields[6], fields[20], fields[21], 2, fields[16], fields[17], fields[18], fields[19]))
+          show(o);
+      break;
+    }
     case 2:
       if (VORSK_Player* p = research_player(source)) p->research_state->complete(fields[9]);
       break;
@@ -532,6 +781,7 @@ void VORSK_Trigger_Effect::execute(KVO_Game_World* w, VORSK_Trigger_System& syst
         const std::string text = fields[10] >= 0 ? string_of(w, fields[10]) : message;
         if (!text.empty()) the_chat_log->add_message(nullptr, text.c_str(), -1, 1, false);
       }
+      if (is_local(w, source)) play_scenario_sound(w, sound);
       break;
     case 5:
       if (auto* p = dynamic_cast<VORSK_Player*>(source); p && target) p->give_tribute(target->player_number, fields[2], float(fields[1]));
@@ -562,8 +812,8 @@ void VORSK_Trigger_Effect::execute(KVO_Game_World* w, VORSK_Trigger_System& syst
       if (VORSK_Player* p = research_player(source); p && p->research_state->get_state(fields[9]) != -1)
         p->research_state->disable(fields[9]);
       break;
-    // The other effects reach objects, views and panels not yet open to the triggers: they
-    // do nothing.
+    // The Game Screen has no instruction panels and no command-panel modes: effects 20, 21,
+    // 23 and 31 do nothing.
     default: break;
   }
 }

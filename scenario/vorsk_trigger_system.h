@@ -81,6 +81,9 @@ struct VORSK_Trigger_Effect {
                 KVO_Player*& source, KVO_Player*& target);
   // An effect that fails its validation does nothing; the trigger still counts as fired.
   void execute(KVO_Game_World* world, VORSK_Trigger_System& system);
+  // The stream a scenario's sound name opens: the name is outside input, so only a plain
+  // file name in the scenario folder is taken (empty for any other).
+  static std::string scenario_sound_path(const std::string& name, const char* extension);
 
   int32_t type = 0;
   int32_t index = 0;

@@ -12,7 +12,9 @@
 #include "media/kvo_music_player.h"
 #include "media/kvo_stream_manager.h"
 #include "scenario/kvo_scenario.h"
+#include "screens/replay_control_set.h"
 #include "screens/tpnl_tml.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_status.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_host.h"
@@ -35,6 +37,7 @@ using achievements::TABS;
 namespace {
 
 constexpr int CELL_X = 145, CELL_W = 94, ROW_STEP = 52;
+constexpr int RESTART_X = 501;
 constexpr int TAB_FACE_X[TABS] = {82, 190, 298, 406, 515, 622};
 constexpr int TAB_FACE_Y[TABS] = {518, 521, 521, 521, 520, 519};
 constexpr int LEAVE_HOTKEY = 44;
@@ -168,14 +171,13 @@ bool scr_ach::build() {
   continue_button->set_state_picture(0, button_faces, 0);
   continue_button->set_state_picture(1, button_faces, 1);
   if (achievements::offers_restart(situation)) {
-    if (!create_button_by_id(this, &restart_button, 9946, -1, 509, 496, 136, 39, 30, 0, 0)) return false;
+    // 136 wide at 509 it would run 4 pixels into the main button at 641: it keeps a 4-pixel
+    // gap instead.
+    if (!create_button_by_id(this, &restart_button, 9946, -1, RESTART_X, 496, 136, 39, 30, 0, 0)) return false;
     restart_button->set_help_string_ids(42226, -1);
     restart_button->set_draw_type(4);
     restart_button->set_state_picture(0, button_faces, 0);
     restart_button->set_state_picture(1, button_faces, 1);
-    // A restart needs the game's start settings again, which the game does not keep yet:
-    // the button shows, greyed.
-    restart_button->set_disabled(1);
   }
   for (int r = 0; r < MAX_ROWS; ++r) {
     const int p = r + 1;
@@ -294,7 +296,14 @@ void scr_ach::mark_offsets(int r, int c, int* mx, int* my) const {
 
 void scr_ach::draw() {
   screen_panel::draw();
-  if (!render_area || !ui::area_lock(render_area, "scr_ach::draw")) return;
+  if (!render_area) return;
+  // A child that redraws its own rectangle has the screen draw that rectangle under it: the
+  // pictures stay inside it, so they never cover the children around it.
+  ui::area_set_clip(render_area, clip_rect);
+  if (!ui::area_lock(render_area, "scr_ach::draw")) {
+    ui::area_reset_clip(render_area);
+    return;
+  }
   for (int n = 1; n <= TABS; ++n)
     ui::shape_draw(render_area, tab_faces, 2 * (n - 1) + (n == tab ? 0 : 1), x + scale_x(TAB_FACE_X[n - 1]),
                    y + scale_y(TAB_FACE_Y[n - 1]));
@@ -321,6 +330,7 @@ void scr_ach::draw() {
     }
   }
   ui::area_unlock(render_area);
+  ui::area_reset_clip(render_area);
 }
 
 void scr_ach::set_rollover(const char* text) {
@@ -418,10 +428,29 @@ void scr_ach::do_continue() {
   ui::destroy_panel("Achievements Screen");
 }
 
+// A replay shown to its end starts again through the session's message; any other game is
+// restarted by the game.
+void scr_ach::restart() {
+  VORSK_Game* g = the_vorsk_game();
+  stop_music();
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  if (g && screen && screen->replay_controls && screen->replay_controls->get_active() && g->comm_handler) {
+    g->set_game_mode(5);
+    g->comm_handler->post_window_message(6092);
+  } else if (g) {
+    g->restart_game();
+  }
+  ui::destroy_panel("Achievements Screen");
+}
+
 intptr_t scr_ach::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   VORSK_Game* g = the_vorsk_game();
   if (code == 1 && from && from == continue_button) {
     do_continue();
+    return 1;
+  }
+  if (code == 1 && from && restart_button && from == restart_button) {
+    restart();
     return 1;
   }
   if (code == 1 && from && from == close_box && (mode == 1 || mode == 2)) {

@@ -39,6 +39,7 @@ class scr_ach : public screen_panel {
   static achievements::Source world_source(VORSK_Game& game, KVO_Game_World& world);
   // What the continue button does (1..5, see achievement_stats.h).
   void do_continue();
+  void restart();
 
   int mode = 0;
   int tab = 0;

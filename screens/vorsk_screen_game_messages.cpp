@@ -298,9 +298,7 @@ bool VORSK_Screen_Game::answer_popup(panel* from, int answer) {
       if (g && g->comm_handler) g->comm_handler->post_window_message(KVO_WM_RESTART_REPLAY);
       break;
     case 1:
-      // A restart needs the game's start settings again; until the game keeps them the
-      // game goes on.
-      if (g && g->is_single_player() == 1 && !g->auto_paused_state) g->set_pause(0, 0);
+      if (g) g->restart_game();
       break;
     case 2:
       if (g) g->leave_game();

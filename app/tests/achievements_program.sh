@@ -2,8 +2,8 @@
 # The Achievements Screen in the real program on a virtual X display, reached as a player
 # reaches it: a saved game whose trigger makes the player win at once (written by the
 # trigger tests' own helper) is loaded from the Main Menu by mouse; the game ends, and a
-# few seconds later the Achievements Screen shows. Its tabs are clicked, the window is closed
-# the way a window manager's close box does. Exit code 0.
+# few seconds later the Achievements Screen shows. Its tabs are clicked, Restart plays the
+# game again, the window is closed the way a window manager's close box does. Exit code 0.
 #   achievements_program.sh GAME_DIR WORK_DIR SCENARIO_TESTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,12 +41,30 @@ shot game
 achievements_up() { wait_for all dark 200 200 700 450 && wait_for some bright 641 496 777 535; }
 TRIES=150 achievements_up || stop "the game that ended never showed the Achievements Screen"
 shot achievements
+# The two main buttons stand apart, and their texts (dark-edged) keep off the ends of their
+# faces. Each tab's label is drawn on its face: the faces are not bright inside their edges,
+# the labels are (tab 1 is current and lighter; the game clock redraws under itself every
+# second, which once painted the faces over the labels).
+sleep 1.5
+TRIES=10 wait_for all dark 637 500 641 518 || stop "the Restart and main buttons overlap"
+TRIES=10 wait_for none dark 648 503 660 518 || stop "the main button's text is too wide for its face"
+TRIES=10 wait_for none dark 508 503 530 518 || stop "the Restart text is too wide for its face"
+for tab in 2 3 4 5 6; do
+  x0=$(( 86 + 108 * (tab - 1) + 6 ))
+  TRIES=10 wait_for some bright $x0 556 $(( x0 + 80 )) 573 || stop "the label of tab $tab is not drawn"
+done
 # The second tab shows other headers.
 HEADERS="140 40 640 70"
 before=$(digest $HEADERS)
 xdotool mousemove 240 548 click 1
 TRIES=50 wait_changed "$before" $HEADERS || stop "the second tab did not change the headers"
 shot tab2
+# Restart plays the saved game again: the map shows, the trigger wins it again, and the
+# Achievements Screen comes back.
+xdotool mousemove 569 515 click 1
+TRIES=100 wait_for some not_dark 200 200 700 450 || stop "Restart did not start the game again"
+shot restarted
+TRIES=150 achievements_up || stop "the restarted game never showed the Achievements Screen"
 close_window || stop "the program did not end with exit code 0"
 exit 0
 EOS
@@ -54,4 +72,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" bash "$here/../../platform/s
   -s "-screen 0 800x600x24" env TESTING="$here/../../testing" PY="$py" WORK="$work" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: a game that ended at once showed the Achievements Screen; its tabs answered; the window closed"
+echo "ok: a game that ended at once showed the Achievements Screen with its labels and buttons apart; its tabs answered; Restart played it again; the window closed"

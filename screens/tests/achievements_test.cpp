@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
@@ -26,6 +27,7 @@
 #include "ui/pnl_btn.h"
 #include "ui/pnl_txt.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "world/kvo_player.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/vorsk_ai_switch.h"
@@ -225,7 +227,7 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_EQ(s->mode, 2);
   EXPECT_EQ(s->continue_code, 4);
   ASSERT_NE(s->restart_button, nullptr);
-  EXPECT_TRUE(s->restart_button->get_disabled()) << "nothing to restart from";
+  EXPECT_FALSE(s->restart_button->get_disabled());
   EXPECT_TRUE(s->close_box->get_active());
   EXPECT_EQ(s->row_count, 3);
   // The computer players think, the AI switch being on.
@@ -292,6 +294,55 @@ TEST_F(Achievements_Screen, AGameThatEndsShowsTheWorldsFiguresAndLeadsToTheMainM
   EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
   EXPECT_NE(the_panel_system.find_panel("Main Menu"), nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), the_panel_system.find_panel("Main Menu"));
+}
+
+// Restart plays the game again, from the Achievements Screen's button and from the Game
+// Screen's restart question: a new game on the same random map (its last seed, though the
+// game would now draw a new one), on a new Game Screen.
+TEST_F(Achievements_Screen, RestartPlaysTheSameRandomMapAgain) {
+  const auto terrain = [&] {
+    std::vector<int> t;
+    KVO_Map* m = game->world ? game->world->map.get() : nullptr;
+    for (int y = 0; m && y < m->height; ++y)
+      for (int x = 0; x < m->width; ++x) t.push_back(m->get_tile(x, y)->terrain);
+    return t;
+  };
+  for (const bool from_achievements : {true, false}) {
+    SCOPED_TRACE(from_achievements ? "the Achievements Screen's Restart" : "the Game Screen's question");
+    game.reset();
+    ASSERT_TRUE(start_game());
+    const std::vector<int> first = terrain();
+    ASSERT_FALSE(first.empty());
+    game->random_map_seed = -1;
+    if (from_achievements) {
+      game->world->get_player(1)->game_status = STATUS_WON;
+      handle_game_over(*game);
+      ui::flush_deferred_destroys();
+      scr_ach* s = screen();
+      ASSERT_NE(s, nullptr);
+      ASSERT_NE(s->restart_button, nullptr);
+      click(s->restart_button);
+    } else {
+      auto* g = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+      ASSERT_NE(g, nullptr);
+      g->popup_yes_no_dialog("restart?", "RestartDialog", 450, 100);
+      panel* question = the_panel_system.find_panel("RestartDialog");
+      ASSERT_NE(question, nullptr);
+      ui::Dispatch_Guard guard;
+      EXPECT_EQ(g->action(question, 0, 0, 0), 1);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.find_panel("Achievements Screen"), nullptr);
+    EXPECT_EQ(the_panel_system.find_panel("RestartDialog"), nullptr);
+    panel* again = the_panel_system.find_panel("Game Screen");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(the_panel_system.get_current_panel(), again);
+    ASSERT_NE(game->world, nullptr);
+    EXPECT_EQ(game->world->get_player(1)->game_status, 0) << "a new game";
+    EXPECT_FALSE(game->world->is_game_over());
+    EXPECT_EQ(terrain(), first);
+    EXPECT_EQ(game->random_map_seed, -1) << "the seed is the restart's only";
+  }
 }
 
 TEST_F(Achievements_Screen, TheGameScreenReachesItFiveSecondsAfterTheEnd) {

@@ -374,10 +374,11 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     out.shape(50763, {p});
   }
   v.clear();
+  // Tall enough that the tab's label, centred 27 to 67 pixels below the face's top, sits on it.
   for (int i = 0; i < 12; ++i) {
-    Picture p(101, 50);
+    Picture p(101, 60);
     const bool current = i % 2 == 0;
-    plate(p, 0, current ? 0 : 4, 100, 49, current ? STONE_LIGHT : STONE, !current);
+    plate(p, 0, current ? 0 : 4, 100, 59, current ? STONE_LIGHT : STONE, !current);
     p.rect(3, current ? 3 : 7, 97, current ? 5 : 9, current ? GOLD : DARK);
     v.push_back(p);
   }

@@ -1,0 +1,413 @@
+// What the trigger conditions test and the trigger effects do, one row per type, in a real
+// game of the default world: each row sets the world up, lets one trigger fire in its first
+// second and checks the world against what the row expects, read from the objects and
+// players themselves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ai/kvo_rule_script_state.h"
+#include "app/core/chat_log.h"
+#include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
+#include "scenario/vorsk_trigger_system.h"
+#include "testing/default_game.h"
+#include "testing/temp_dir.h"
+#include "world/kvo_master_animated_object.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+#include "world/vorsk_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int16_t TOWN_CENTRE = 109;
+
+class Trigger_Actions : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    start();
+  }
+  // A new two-player game; the game before it goes first (it owns the chat log).
+  void start() {
+    g.reset();
+    if (!the_chat_log) the_chat_log = new chat_log(platform::Window{});
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+    ASSERT_NE(g->world.trigger_system, nullptr);
+    vorsk_notices().clear();
+  }
+
+  KVO_Player& player(int n) { return *g->world.get_player(n); }
+  // The player's first alive object for which `pick` holds.
+  KVO_Static_Object* find(int n, const std::function<bool(KVO_Static_Object&)>& pick) {
+    KVO_Object_List* list = player(n).objects.get();
+    for (int32_t i = 0; list && i < list->get_count(); ++i)
+      if (KVO_Static_Object* o = list->at(i); o && o->state == 2 && o->master && pick(*o)) return o;
+    return nullptr;
+  }
+  KVO_Static_Object* centre(int n) {
+    return find(n, [](KVO_Static_Object& o) { return o.master->id == TOWN_CENTRE; });
+  }
+  KVO_Static_Object* unit(int n) {
+    return find(n, [](KVO_Static_Object& o) { return o.has_unit_ai(); });
+  }
+  int32_t count_of(int n, int16_t prototype) {
+    int32_t c = 0;
+    KVO_Object_List* list = player(n).objects.get();
+    for (int32_t i = 0; list && i < list->get_count(); ++i)
+      if (KVO_Static_Object* o = list->at(i); o && o->master && o->master->id == prototype && o->state <= 2) ++c;
+    return c;
+  }
+  // Steps until the trigger is done (at most two seconds); false when it never fires.
+  bool fire(VORSK_Trigger& t) {
+    for (int i = 0; i < 20 && t.state != VORSK_Trigger::DONE; ++i) g->steps(1);
+    return t.state == VORSK_Trigger::DONE;
+  }
+
+  testing_support::Temp_Dir dir;
+  std::unique_ptr<testing_support::Default_Game> g;
+};
+
+void set(VORSK_Trigger_Effect& e, std::initializer_list<std::pair<int32_t, int32_t>> fields) {
+  for (auto [f, v] : fields) EXPECT_TRUE(e.set_field(f, v)) << "effect " << e.type << " field " << f;
+}
+
+// One effect: how to set it up, and what must hold once it fired.
+struct Effect_Case {
+  const char* name;
+  int32_t type;
+  std::function<void(Trigger_Actions&, VORSK_Trigger_Effect&)> setup;
+  std::function<void(Trigger_Actions&)> check;
+};
+
+}  // namespace
+
+TEST_F(Trigger_Actions, EachEffectActsOnTheWorld) {
+  // Shared by the rows: the objects they act on, found once the game is made.
+  KVO_Static_Object* unit1 = nullptr;
+  KVO_Static_Object* centre1 = nullptr;
+  KVO_Static_Object* centre2 = nullptr;
+  float before = 0;
+  int32_t made_before = 0;
+  const auto on_unit = [&](Trigger_Actions&, VORSK_Trigger_Effect& e) { EXPECT_TRUE(e.add_object(unit1->id, &g->world)); };
+  const std::vector<Effect_Case> cases = {
+      {"diplomacy", 1,
+       [](Trigger_Actions&, VORSK_Trigger_Effect& e) { set(e, {{3, 0}, {7, 1}, {8, 2}}); },
+       [](Trigger_Actions& t) {
+         // Stance 0 is the setting 4; it is carried out here and never handed to the session.
+         EXPECT_EQ(dynamic_cast<VORSK_Player&>(t.player(1)).diplomacy_setting[2], 4);
+         EXPECT_TRUE(t.g->world.command->previous.empty());
+       }},
+      {"lock", 7,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) { EXPECT_TRUE(e.add_object(centre1->id, &g->world)); },
+       [&](Trigger_Actions&) { EXPECT_EQ(centre1->get_gate_lock(), 1); }},
+      {"unlock", 6,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         centre1->set_gate_lock(1);
+         EXPECT_TRUE(e.add_object(centre1->id, &g->world));
+       },
+       [&](Trigger_Actions&) { EXPECT_EQ(centre1->get_gate_lock(), 0); }},
+      {"make an object on a free tile", 25,
+       [&](Trigger_Actions& t, VORSK_Trigger_Effect& e) {
+         made_before = t.count_of(1, TOWN_CENTRE);
+         set(e, {{6, TOWN_CENTRE}, {7, 1}});
+         EXPECT_TRUE(e.set_location(int32_t(centre1->x), int32_t(centre1->y)));
+       },
+       [&](Trigger_Actions& t) { EXPECT_EQ(t.count_of(1, TOWN_CENTRE), made_before) << "the tile is taken"; }},
+      {"owner", 18,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         set(e, {{8, 2}});
+         EXPECT_TRUE(e.add_object(unit1->id, &g->world));
+       },
+       [&](Trigger_Actions& t) { EXPECT_EQ(unit1->owner, &t.player(2)); }},
+      {"patrol", 19,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         EXPECT_TRUE(e.add_object(unit1->id, &g->world));
+         EXPECT_TRUE(e.set_location(int32_t(unit1->x) + 5, int32_t(unit1->y)));
+       },
+       [&](Trigger_Actions& t) {
+         bool patrolled = false;
+         for (const Command_Request& r : t.g->world.command->requests)
+           patrolled = patrolled || (r.op == "unit_ai.patrol_timers" && r.object == unit1->id);
+         EXPECT_TRUE(patrolled);
+         EXPECT_TRUE(t.g->world.command->previous.empty()) << "nothing was sent";
+       }},
+      {"damage", 24,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         before = centre1->hit_points;
+         set(e, {{1, 30}});
+         EXPECT_TRUE(e.add_object(centre1->id, &g->world));
+       },
+       [&](Trigger_Actions&) { EXPECT_FLOAT_EQ(centre1->hit_points, before - 30); }},
+      {"rename", 26,
+       [&](Trigger_Actions& t, VORSK_Trigger_Effect& e) {
+         EXPECT_TRUE(e.add_object(unit1->id, &t.g->world));
+         EXPECT_TRUE(e.set_message("Hero", 4321));
+       },
+       [&](Trigger_Actions& t) {
+         EXPECT_EQ(unit1->master->name, "Hero");
+         EXPECT_EQ(unit1->master->name_string_id, 4321);
+         EXPECT_NE(unit1->master, t.player(1).get_master(unit1->master->id)) << "a private copy";
+         EXPECT_NE(t.player(1).get_master(unit1->master->id)->name, "Hero");
+       }},
+      {"more hit points", 27,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         before = float(unit1->master->hit_points);
+         unit1->hit_points = before / 2;
+         set(e, {{1, int32_t(before)}});
+         EXPECT_TRUE(e.add_object(unit1->id, &g->world));
+       },
+       [&](Trigger_Actions&) {
+         EXPECT_EQ(unit1->master->hit_points, int16_t(2 * before));
+         EXPECT_FLOAT_EQ(unit1->hit_points, before) << "half of the new maximum";
+       }},
+      {"stronger attacks", 28,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         set(e, {{1, 5}});
+         EXPECT_TRUE(e.add_object(unit1->id, &g->world));
+       },
+       [&](Trigger_Actions& t) {
+         auto* mine = dynamic_cast<KVO_Master_Combat_Object*>(unit1->master);
+         auto* shared = dynamic_cast<KVO_Master_Combat_Object*>(t.player(1).get_master(unit1->master->id));
+         ASSERT_TRUE(mine && shared);
+         ASSERT_EQ(mine->attacks.size(), shared->attacks.size());
+         for (size_t i = 0; i < mine->attacks.size(); ++i) {
+           const int16_t cls = shared->attacks[i].first;
+           EXPECT_EQ(mine->attacks[i].second, shared->attacks[i].second + (cls == 3 || cls == 4 ? 5 : 0)) << i;
+         }
+       }},
+      {"view", 30,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         set(e, {{7, 1}});
+         EXPECT_TRUE(e.set_location(20, 30));
+       },
+       [&](Trigger_Actions& t) {
+         EXPECT_FLOAT_EQ(t.player(1).view_x, 20);
+         EXPECT_FLOAT_EQ(t.player(1).view_y, 30);
+       }},
+      {"unavailable", 35, [](Trigger_Actions&, VORSK_Trigger_Effect& e) { set(e, {{6, 83}, {7, 1}}); },
+       [](Trigger_Actions& t) {
+         EXPECT_EQ(t.player(1).get_master(83)->available, 0);
+         EXPECT_EQ(t.player(1).get_master(83)->availability_lock, 1);
+       }},
+      {"available", 34,
+       [](Trigger_Actions& t, VORSK_Trigger_Effect& e) {
+         t.player(1).get_master(83)->availability_lock = 1;
+         t.player(1).get_master(83)->available = 0;
+         set(e, {{6, 83}, {7, 1}});
+       },
+       [](Trigger_Actions& t) {
+         EXPECT_EQ(t.player(1).get_master(83)->available, 1);
+         EXPECT_EQ(t.player(1).get_master(83)->availability_lock, 0);
+       }},
+      {"flash", 36,
+       [&](Trigger_Actions&, VORSK_Trigger_Effect& e) {
+         set(e, {{7, 1}});
+         EXPECT_TRUE(e.add_object(centre2->id, &g->world));
+       },
+       [&](Trigger_Actions&) {
+         const VORSK_Notice* f = vorsk_notices().last(VORSK_Notice::FLASH_OBJECT);
+         ASSERT_NE(f, nullptr);
+         EXPECT_EQ(f->a, centre2->id);
+         EXPECT_EQ(f->b, 2000);
+         EXPECT_EQ(vorsk_notices().count(VORSK_Notice::SIGNAL_OBJECT), 1);
+       }},
+      {"end order", 22,
+       [&](Trigger_Actions& t, VORSK_Trigger_Effect& e) {
+         unit1->act_on_target(centre2, centre2->x, centre2->y, 0);
+         ASSERT_EQ(unit1->get_action_target(), centre2);
+         on_unit(t, e);
+       },
+       [&](Trigger_Actions&) { EXPECT_EQ(unit1->get_action_target(), nullptr); }},
+      {"act on a target", 12,
+       [&](Trigger_Actions& t, VORSK_Trigger_Effect& e) {
+         on_unit(t, e);
+         set(e, {{5, centre2->id}});
+         EXPECT_TRUE(e.set_location(int32_t(centre2->x), int32_t(centre2->y)));
+       },
+       [&](Trigger_Actions&) { EXPECT_EQ(unit1->get_action_target(), centre2); }},
+  };
+  for (const Effect_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    unit1 = unit(1);
+    centre1 = centre(1);
+    centre2 = centre(2);
+    ASSERT_TRUE(unit1 && centre1 && centre2);
+    VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+    VORSK_Trigger_Effect& e = t.add_effect();
+    e.set_type(c.type);
+    c.setup(*this, e);
+    ASSERT_TRUE(fire(t));
+    c.check(*this);
+  }
+}
+
+// Making an object: on its tile when free, else on the first free neighbour in the order
+// left, up, right, down...; the prototype's own placement test is the oracle of "free".
+TEST_F(Trigger_Actions, AMadeObjectTakesTheFirstFreeNeighbour) {
+  KVO_Static_Object* c = centre(1);
+  ASSERT_NE(c, nullptr);
+  KVO_Master_Static_Object* m = player(1).get_master(83);
+  ASSERT_NE(m, nullptr);
+  const auto free_at = [&](int32_t x, int32_t y) {
+    Placement_Query q;
+    q.player = &player(1);
+    q.x = float(x) + (m->x_radius == 1.0f || m->x_radius == 2.0f ? 0.0f : 0.5f);
+    q.y = float(y) + (m->y_radius == 1.0f || m->y_radius == 2.0f ? 0.0f : 0.5f);
+    q.check_objects = 1;
+    return m->check_placement(q) == PLACE_FREE;
+  };
+  // A tile under the town centre whose left neighbour is free.
+  int32_t tx = -1, ty = int32_t(c->y);
+  for (int32_t x = int32_t(c->x) - 4; x <= int32_t(c->x) + 4; ++x)
+    if (!free_at(x, ty) && free_at(x - 1, ty)) {
+      tx = x;
+      break;
+    }
+  ASSERT_GE(tx, 0) << "the town centre has a free tile to its left";
+  const int32_t n = count_of(1, 83);
+  VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+  VORSK_Trigger_Effect& e = t.add_effect();
+  e.set_type(11);
+  set(e, {{6, 83}, {7, 1}});
+  ASSERT_TRUE(e.set_location(tx, ty));
+  ASSERT_TRUE(fire(t));
+  ASSERT_EQ(count_of(1, 83), n + 1);
+  // The newest object of the prototype.
+  KVO_Static_Object* made = nullptr;
+  KVO_Object_List* list = player(1).objects.get();
+  for (int32_t i = 0; i < list->get_count(); ++i)
+    if (KVO_Static_Object* o = list->at(i); o && o->master && o->master->id == 83 && (!made || o->id > made->id))
+      made = o;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(int32_t(made->x), tx - 1);
+  EXPECT_EQ(int32_t(made->y), ty);
+}
+
+// A building's carried units are put outside, and damage goes to a shield first.
+TEST_F(Trigger_Actions, EjectAndShieldDamage) {
+  KVO_Static_Object* c = centre(1);
+  KVO_Static_Object* u = unit(1);
+  ASSERT_TRUE(c && u);
+  ASSERT_TRUE(u->enter_object(c, 1));
+  ASSERT_EQ(c->get_contained_count(), 1);
+  VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+  VORSK_Trigger_Effect& e = t.add_effect();
+  e.set_type(17);
+  EXPECT_TRUE(e.add_object(c->id, &g->world));
+  EXPECT_TRUE(e.set_location(int32_t(c->x), int32_t(c->y)));
+  ASSERT_TRUE(fire(t));
+  EXPECT_EQ(c->get_contained_count(), 0);
+  EXPECT_EQ(u->container, nullptr);
+
+  struct Row {
+    float shield, hit_points;
+    int32_t amount;
+    float shield_after, hit_points_after;
+  };
+  // Below 1 hit point is none.
+  for (const Row& r : {Row{10, 50, 4, 6, 50}, Row{10, 50, 15, 0, 45}, Row{0, 50, 20, 0, 30}, Row{0, 49.5f, 49, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "shield " << r.shield << " amount " << r.amount);
+    c->shield = r.shield;
+    c->hit_points = r.hit_points;
+    VORSK_Trigger& d = g->world.trigger_system->add_trigger();
+    VORSK_Trigger_Effect& de = d.add_effect();
+    de.set_type(24);
+    set(de, {{1, r.amount}});
+    EXPECT_TRUE(de.add_object(c->id, &g->world));
+    ASSERT_TRUE(fire(d));
+    EXPECT_FLOAT_EQ(c->shield, r.shield_after);
+    EXPECT_FLOAT_EQ(c->hit_points, r.hit_points_after);
+  }
+}
+
+// The conditions that read the local player's selection, the rule-script signals and an
+// object's action target.
+TEST_F(Trigger_Actions, ConditionsOfSelectionSignalsAndTargets) {
+  KVO_Static_Object* u = unit(1);
+  KVO_Static_Object* c2 = centre(2);
+  ASSERT_TRUE(u && c2);
+  VORSK_Trigger_System& s = *g->world.trigger_system;
+  struct Row {
+    const char* name;
+    int32_t type;
+    std::vector<std::pair<int32_t, int32_t>> fields;
+    std::function<void()> arrange;
+    bool expected;
+  };
+  KVO_Player& local = *g->game->get_player();
+  ASSERT_EQ(&local, &player(1));
+  const int32_t ux = int32_t(u->x), uy = int32_t(u->y);
+  const std::vector<Row> rows = {
+      {"not selected", 11, {{2, u->id}}, [&] { local.clear_selection(); }, false},
+      {"selected", 11, {{2, u->id}}, [&] { local.select_object(u, 0); }, true},
+      {"signal off", 12, {{15, 7}}, [] {}, false},
+      {"signal on", 12, {{15, 7}}, [&] { g->world.rule_context->signals[7] = 1; }, true},
+      {"selected in the area", 21, {{0, 1}, {5, 1}, {9, ux}, {10, uy}, {11, ux}, {12, uy}},
+       [&] { local.select_object(u, 0); }, true},
+      {"selected outside the area", 21, {{0, 1}, {5, 1}, {9, ux + 1}, {10, uy}, {11, ux + 2}, {12, uy}},
+       [&] { local.select_object(u, 0); }, false},
+      {"none of the selection in the area", 21, {{0, 0}, {5, 1}, {9, ux + 1}, {10, uy}, {11, ux + 2}, {12, uy}},
+       [&] { local.select_object(u, 0); }, true},
+      {"no target", 14, {{2, u->id}}, [] {}, false},
+      {"the named target", 14, {{2, u->id}, {3, c2->id}}, [&] { u->act_on_target(c2, c2->x, c2->y, 0); },
+       true},
+      {"a target of another prototype", 14, {{2, u->id}, {4, 83}}, [&] { u->act_on_target(c2, c2->x, c2->y, 0); },
+       false},
+  };
+  // A game without computer players has no rule scripts: the signals get a state of their own.
+  KVO_Rule_Script_State rules(&g->world, nullptr);
+  g->world.rule_context = &rules;
+  struct Unset {
+    VORSK_World& w;
+    ~Unset() { w.rule_context = nullptr; }
+  } unset{g->world};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    local.clear_selection();
+    r.arrange();
+    VORSK_Trigger_Condition& c = s.add_trigger().add_condition();
+    c.set_type(r.type);
+    for (auto [f, v] : r.fields) ASSERT_TRUE(c.set_field(f, v));
+    EXPECT_EQ(c.evaluate(0, &g->world), r.expected ? VORSK_Trigger_Condition::TRUE : VORSK_Trigger_Condition::FALSE);
+  }
+  // What only this machine sees is never asked in a multiplayer game.
+  local.select_object(u, 0);
+  g->world.rule_context->signals[7] = 1;
+  g->game->options.set_byte(game_options_block::MULTIPLAYER, 1);
+  for (auto [type, field, value] : {std::tuple{11, 2, u->id}, {12, 15, 7}, {15, 2, u->id}, {16, 2, u->id}}) {
+    VORSK_Trigger_Condition& c = s.add_trigger().add_condition();
+    c.set_type(type);
+    ASSERT_TRUE(c.set_field(field, value));
+    EXPECT_EQ(c.evaluate(0, &g->world), VORSK_Trigger_Condition::FALSE) << "type " << type;
+  }
+  g->game->options.set_byte(game_options_block::MULTIPLAYER, 0);
+
+  // Effect 10 raises the rule-script event of its number.
+  VORSK_Trigger& t = s.add_trigger();
+  VORSK_Trigger_Effect& e = t.add_effect();
+  e.set_type(10);
+  set(e, {{0, 12}, {7, 1}});
+  for (int i = 0; i < 20 && t.state != VORSK_Trigger::DONE; ++i) g->steps(1);
+  EXPECT_EQ(rules.events[12], 1);
+  EXPECT_EQ(rules.events[11], 0);
+}
+
+// A scenario's sound names a file in the scenario folder: a name that would leave it, or
+// that is not a plain name, opens nothing.
+TEST(Trigger_Sound, ASoundNameCannotLeaveTheScenarioFolder) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"horn", "scenario\\horn.wav"}, {"war horn-2", "scenario\\war horn-2.wav"}, {"../../secret", ""},
+      {"a/b", ""}, {"a\\b", ""}, {"..", ""}, {"", ""}, {"c:x", ""}, {"x\n", ""}};
+  for (auto [name, path] : rows) EXPECT_EQ(VORSK_Trigger_Effect::scenario_sound_path(name, ".wav"), path) << name;
+}
