@@ -25,7 +25,9 @@
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
 #include "app/core/chat_log.h"
+#include "scenario/kvo_campaign.h"
 #include "scenario/kvo_scenario.h"
+#include "testing/temp_dir.h"
 #include "screens/command_area_data.h"
 #include "screens/game_screen_seams.h"
 #include "screens/game_start_seam.h"
@@ -326,6 +328,113 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   EXPECT_EQ(game->start_scenario("../duel", 1), 0) << "only the scenario folder's files";
   std::ofstream(folder / "scenario" / "empty.scx", std::ios::binary).close();
   EXPECT_EQ(game->start_scenario("empty", 1), 0);
+}
+
+// A campaign game plays the profile's current scenario of its campaign file: the scenario's
+// players with their civilisations (whatever the setup held), computers under the
+// scenario's names and the player under the profile's; winning it completes the scenario in
+// the profile and moves the profile on to the next one.
+TEST_F(Game_Alone, ACampaignGamePlaysTheProfilesScenarioAndWinningMovesItOn) {
+  ASSERT_TRUE(start_alone());
+  auto* w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->players.size(), 4u);
+  w->players[1]->computer_player = 1;
+  w->players[2]->computer_player = 0;
+  const std::string names[] = {"", "Ostrava", "Tilde", "Brann"};
+  std::array<int16_t, 4> civs{};
+  std::array<size_t, 4> objects{};
+  for (int k = 1; k <= 3; ++k) {
+    w->players[size_t(k)]->name = names[k];
+    civs[size_t(k)] = w->players[size_t(k)]->civilization;
+    objects[size_t(k)] = w->players[size_t(k)]->objects->listed().size();
+  }
+  fs::remove(folder / "scenario");
+  fs::create_directories(folder / "scenario");
+  ASSERT_TRUE(w->save_scenario("duel.scx"));
+  game->leave_game();
+  ui::flush_deferred_destroys();
+
+  // A campaign of two scenarios, both this one, in the game's own campaign folder.
+  fs::remove(folder / "campaign");
+  fs::create_directories(folder / "campaign");
+  const std::string campaigns = game->prog_info->folder(program_info::CAMPAIGN_FOLDER);
+  const std::string scenarios = game->prog_info->folder(program_info::SCENARIO_FOLDER);
+  KVO_Campaign made(campaigns, "saga.cpx", "Saga", {"duel.scx", "duel.scx"}, {"First blood", "Second"}, scenarios);
+  ASSERT_EQ(made.get_scenario_count(), 2);
+  ASSERT_NE(game->game_info, nullptr);
+  ASSERT_TRUE(game->game_info->add_profile("Wren"));
+  const int profile = game->game_info->get_profile_count() - 1;
+  ASSERT_TRUE(game->game_info->select_profile(profile));
+  game->scan_campaign_files();
+  ASSERT_EQ(game->game_info->get_campaign_count(), 1);
+  ASSERT_TRUE(game->game_info->select_campaign(0));
+  ASSERT_TRUE(game->game_info->set_scenario_position(0, true));
+
+  // The settings a campaign's mission start makes: the scenario's active players in slots,
+  // the first human's in front; the setup's civilisations are not the scenario's.
+  game->set_game_type(4);
+  const int order[] = {1, 0, 2};   // the human of scenario slot 1 plays setup slot 0
+  for (int k = 0; k < 8; ++k) {
+    game->settings().set_slot_player_index(k, k < 3 ? order[k] : k);
+    game->settings().set_slot_color(k, (k < 3 ? order[k] : k) + 1);
+    game->settings().set_slot_civilization(k, 30);
+    game->set_team(k, 1);
+  }
+  game->set_number_players(3);
+  for (int slot = 1; slot <= 8; ++slot)
+    game->slot_states[slot] = slot > 3 ? 0 : slot == 1 ? SLOT_HUMAN : SLOT_COMPUTER;
+  ASSERT_EQ(game->start_game(1), 1);
+  ui::flush_deferred_destroys();
+  EXPECT_NE(game_screen(), nullptr);
+  w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(game->is_campaign_game());
+  ASSERT_EQ(w->players.size(), 4u);
+  // Positions go by colour: the human (colour 2) plays position 2 as game player 1.
+  const char* const want_name[] = {"", "Wren", "Ostrava", "Brann"};
+  const int from[] = {0, 2, 1, 3};
+  for (int k = 1; k <= 3; ++k) {
+    KVO_Player* p = w->players[size_t(k)].get();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->name, want_name[k]) << "player " << k;
+    EXPECT_EQ(p->civilization, civs[size_t(from[k])]) << "player " << k << ": the scenario's civilisation";
+    EXPECT_EQ(p->objects->listed().size(), objects[size_t(from[k])]) << "player " << k;
+  }
+  EXPECT_EQ(w->campaign_position, (std::array<int32_t, 3>{0, profile, 0}));
+  EXPECT_FALSE(game->game_info->is_scenario_completed(0));
+  EXPECT_FALSE(game->game_info->set_scenario_position(1, false)) << "the second is not open yet";
+
+  // The player wins: the profile's progress moves on, and is in the player file.
+  for (int k = 2; k <= 3; ++k) w->players[size_t(k)]->declare_lost();
+  EXPECT_EQ(w->check_game_over(), KVO_Game_World::STATE_GAME_OVER);
+  // The next scenario is open to choose; the current one stays until the player chooses.
+  EXPECT_TRUE(game->game_info->is_scenario_completed(0));
+  EXPECT_EQ(game->game_info->get_scenario_names(nullptr).size(), 2u);
+  {
+    KVO_Game_Info again(game->game_info->file_name());
+    ASSERT_TRUE(again.select_profile(profile));
+    again.set_campaigns(scan_campaign_folder(campaigns));
+    ASSERT_TRUE(again.select_campaign(0));
+    EXPECT_TRUE(again.is_scenario_completed(0));
+    EXPECT_TRUE(again.set_scenario_position(1, false)) << "the second is open";
+  }
+  game->leave_game();
+  ui::flush_deferred_destroys();
+
+  // A campaign whose scenario cannot be read starts nothing and leaves a usable screen.
+  const fs::path file = folder / "campaign" / "saga.cpx";
+  std::vector<uint8_t> bytes = testing_support::read_file_bytes(file);
+  ASSERT_GT(bytes.size(), 272u);
+  bytes[270] = bytes[271] = 0x7f;   // the first scenario's offset, far past the file's end
+  ASSERT_TRUE(testing_support::write_file_bytes(file, bytes));
+  game->scan_campaign_files();
+  ASSERT_TRUE(game->game_info->select_campaign(0));
+  ASSERT_TRUE(game->game_info->set_scenario_position(0, true));
+  const panel* before = the_panel_system.get_current_panel();
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(game->start_game(1), 0);
+  EXPECT_EQ(the_panel_system.get_current_panel(), before) << "the screen the start came from";
 }
 
 TEST_F(Game_Alone, RandomCivilisationsOfTeamMatesDiffer) {
