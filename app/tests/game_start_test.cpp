@@ -1,8 +1,6 @@
 // Starting, saving and loading a game alone: the slot and civilisation rules as tables, and
 // the program on the headless backend with the default data from the Main Menu's state
 // through a running Game Screen, a saved game and its load.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,23 +9,31 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ai/vorsk_main_decision_ai.h"
+#include "app/core/bitmap_file.h"
+#include "app/core/chat_log.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_recorder.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_draw_system.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
-#include "app/core/chat_log.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
 #include "scenario/kvo_campaign.h"
 #include "scenario/kvo_scenario.h"
-#include "testing/temp_dir.h"
 #include "screens/command_area_data.h"
 #include "screens/game_screen_seams.h"
 #include "screens/game_start_seam.h"
@@ -37,19 +43,18 @@
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
-#include "view/view.h"
-#include "view/vorsk_main_view.h"
-#include "platform/scripted_input.h"
-#include "platform/clock.h"
-#include "platform/window.h"
-#include "units/movement/kvo_path_finder.h"
+#include "testing/golden_picture.h"
+#include "testing/temp_dir.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
+#include "units/movement/kvo_path_finder.h"
+#include "view/view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
-#include "world/kvo_master_static_object.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
@@ -328,6 +333,66 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   EXPECT_EQ(game->start_scenario("../duel", 1), 0) << "only the scenario folder's files";
   std::ofstream(folder / "scenario" / "empty.scx", std::ios::binary).close();
   EXPECT_EQ(game->start_scenario("empty", 1), 0);
+}
+
+// The Game Screen over a running default-world game, as drawn at each screen size, kept as
+// checksums of its palette indices (SKARN_UPDATE_GOLDEN=1 writes them anew).
+TEST_F(Game_Alone, TheGameScreenPictureAtEachScreenSize) {
+  const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "app/tests/golden/game_screen.txt";
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(golden);
+    std::string size, hash;
+    while (in >> size >> hash) expected[size] = hash;
+  }
+  std::ostringstream now;
+  platform::display_simulation::set_desktop_mode({1280, 1024, 8});
+  const int sizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
+  for (const auto& s : sizes) {
+    fs::remove_all(box.config);
+    fs::create_directories(box.config);
+    platform::use_manual_clock(100000);
+    ASSERT_TRUE(start_land_game(2, 5, s[0], s[1])) << s[0];
+    // Two seconds of play with the pointer resting mid-map (at the window's edge it would
+    // scroll): the world steps and every panel follows it.
+    platform::set_cursor_pos(s[0] / 2, s[1] / 3);
+    for (int i = 0; i < 20; ++i) {
+      platform::advance_manual_time(100);
+      game->handle_idle();
+    }
+    // The whole screen as its paint draws it.
+    VORSK_Screen_Game* screen = game_screen();
+    ASSERT_NE(screen, nullptr);
+    screen->set_redraw(2);
+    screen->handle_paint();
+    int w = 0, h = 0;
+    const uint64_t hash = screen_hash(&w, &h);
+    EXPECT_EQ(w, s[0]);
+    EXPECT_EQ(h, s[1]);
+    const std::string key = std::to_string(w) + "x" + std::to_string(h);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    now << key << " " << hex << "\n";
+    if (!std::getenv("SKARN_UPDATE_GOLDEN") && expected[key] != hex) {
+      // Only checksums are kept: the new picture is left for a person to look at.
+      const std::string shot = testing_support::test_output_folder() + "/game_screen_" + key + ".bmp";
+      KVO_Draw_Area* area = game->main_render_area();
+      if (area->lock("test")) {
+        write_bmp8(shot, area->width, area->height, area->rows[0], area->pitch, game->draw_system->palette);
+        area->unlock("test");
+      }
+      ADD_FAILURE() << key << ": checksum " << hex << ", golden " << expected[key] << "; the picture is " << shot;
+    }
+    install_game_start_services(nullptr);
+    game.reset();
+    ui::flush_deferred_destroys();
+  }
+  platform::display_simulation::set_desktop_mode({1024, 768, 8});
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+    std::ofstream(golden) << now.str();
+    GTEST_SKIP() << "golden checksums written, nothing compared";
+  }
+  EXPECT_EQ(expected.size(), 3u) << "a golden checksum for each of the three sizes";
 }
 
 // A campaign game plays the profile's current scenario of its campaign file: the scenario's
