@@ -1,20 +1,18 @@
 // The campaign file reader on arbitrary bytes: whatever the table claims, every entry it
 // offers to open lies inside the file, behind the table, and its texts keep their limits.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/core/compressed_stream.h"
 #include "scenario/kvo_campaign.h"
+#include "testing/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = (std::filesystem::temp_directory_path() /
-                                     ("skarn-fuzz-campaign-" + std::to_string(getpid()))).string() + "/";
-  std::filesystem::create_directories(folder);
+  // The reader takes a file: each input is written into this process's own folder.
+  static const testing_support::Temp_Dir scratch;
+  const std::string folder = scratch.str() + "/";
   if (std::FILE* f = std::fopen((folder + "c.cpx").c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);

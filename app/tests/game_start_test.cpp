@@ -1262,6 +1262,90 @@ TEST_F(Game_By_Mouse, ATrainButtonClickQueuesAUnit) {
   EXPECT_EQ(failed, "");
 }
 
+// A box dragged round the player's units selects them all; a right click on a resource of
+// nature's sets them to work on it, and one on an enemy that comes near sets them on it.
+TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEnemy) {
+  ASSERT_TRUE(start_game());
+  std::vector<KVO_Static_Object*> units;
+  KVO_Static_Object* resource = nullptr;
+  KVO_Static_Object* enemy = nullptr;
+  int step = 0, waited = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  // Every selected unit took the order (one unit's own mind could not explain all of them).
+  auto all_on = [&](KVO_Static_Object* target) {
+    for (KVO_Static_Object* u : units)
+      if (u->get_action_target() != target) return false;
+    return true;
+  };
+  run([&] {
+    int x = 0, y = 0;
+    switch (step) {
+      case 0: {   // a frame drawn, then the box round every unit on the view
+        if (++waited < 10) return true;
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->type_code == 70 && point_on(o, x, y)) {
+            units.push_back(o);
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+          }
+        if (units.size() < 2) return fail("fewer than two units of the player on the view");
+        const VORSK_Main_View* v = screen->map_view;
+        x0 = std::max(x0 - 14, v->get_x() + 1), y0 = std::max(y0 - 14, v->get_y() + 1);
+        x1 = std::min(x1 + 14, v->get_x() + v->get_width() - 2), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
+        platform::script_mouse_move(x0, y0);
+        platform::script_button(1, true);
+        platform::script_mouse_move((x0 + x1) / 2, (y0 + y1) / 2);
+        platform::script_mouse_move(x1, y1);
+        platform::script_button(1, false);
+        ++step, waited = 0;
+        return true;
+      }
+      case 1: {   // all of them selected, then a right click on a resource they can work
+        size_t chosen = 0;
+        for (KVO_Static_Object* u : units)
+          for (int i = 0; i < me->selection_count; ++i) chosen += me->selection[size_t(i)] == u;
+        if (chosen != units.size()) return ++waited < 200 || fail("the box selected " + std::to_string(chosen) + " of " + std::to_string(units.size()) + " units");
+        for (KVO_Static_Object* o : game->world->players[0]->objects->listed()) {
+          float value = 0;
+          if (o->master && o->state == KVO_Static_Object::STATE_ALIVE && units[0]->find_task_for_target(o, o->x, o->y, o->z, value) >= 0 &&
+              point_on(o, x, y)) {
+            resource = o;
+            break;
+          }
+        }
+        if (!resource) return fail("no resource of nature's on the view");
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      case 2: {   // at work on it, then an enemy beside them
+        if (!all_on(resource)) return ++waited < 1000 || fail("the right click on the resource set nobody on it");
+        KVO_Player* other = game->world->players[2].get();
+        for (float d : {1.5f, -1.5f, 2.5f, -2.5f})
+          if (!enemy) enemy = other->make_object(83, units[0]->x + d, units[0]->y + d, 0);
+        if (!enemy) return fail("no enemy could be put beside the units");
+        ++step, waited = 0;
+        return true;
+      }
+      case 3:     // drawn, then a right click on it
+        if (++waited < 10) return true;
+        if (!point_on(enemy, x, y)) return ++waited < 200 || fail("the enemy does not show on the view");
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      default:
+        if (!all_on(enemy)) return ++waited < 1000 || fail("the right click on the enemy set nobody on it");
+        return false;
+    }
+  });
+  EXPECT_EQ(step, 4);
+  EXPECT_EQ(failed, "");
+}
+
 // Saved through the Menu Dialog as a player does (the menu button, Save, a name, Enter): the
 // game that the menu paused runs again once the save is back on the Game Screen.
 TEST_F(Game_By_Mouse, ASaveThroughTheMenuDialogGoesBackToARunningGame) {
