@@ -1281,6 +1281,28 @@ TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEn
       if (u->get_action_target() != target) return false;
     return true;
   };
+  // The pixel that picks an object, looked for only round its tile (the whole view is slow
+  // to search in the sanitizer build).
+  auto point_near = [&](KVO_Static_Object* o, int& px, int& py) {
+    VORSK_Main_View* v = screen->map_view;
+    int sx = 0, sy = 0;
+    if (!v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0)) return false;
+    sx += v->half_width;
+    for (int dy = 0; dy <= 100; dy += 2)
+      for (int sign : {1, -1})
+        for (int dx = 0; dx <= 48; dx += 2)
+          for (int xs : {1, -1}) {
+            const int qx = sx + xs * dx, qy = sy + sign * dy;
+            View_Pick_Result r;
+            if (qx > v->get_x() + 1 && qx < v->get_x() + v->get_width() - 2 && qy > v->get_y() + 1 &&
+                qy < v->get_y() + v->get_height() - 2 && v->pick(41, 2, qx, qy, r, nullptr, 0) == MAIN_PICK_OBJECT &&
+                r.object == o) {
+              px = qx, py = qy;
+              return true;
+            }
+          }
+    return false;
+  };
   run([&] {
     int x = 0, y = 0;
     switch (step) {
@@ -1288,7 +1310,7 @@ TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEn
         if (++waited < 10) return true;
         int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
         for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->type_code == 70 && point_on(o, x, y)) {
+          if (o->master && o->master->type_code == 70 && point_near(o, x, y)) {
             units.push_back(o);
             x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
           }
@@ -1309,13 +1331,24 @@ TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEn
         for (KVO_Static_Object* u : units)
           for (int i = 0; i < me->selection_count; ++i) chosen += me->selection[size_t(i)] == u;
         if (chosen != units.size()) return ++waited < 200 || fail("the box selected " + std::to_string(chosen) + " of " + std::to_string(units.size()) + " units");
-        for (KVO_Static_Object* o : game->world->players[0]->objects->listed()) {
-          float value = 0;
-          if (o->master && o->state == KVO_Static_Object::STATE_ALIVE && units[0]->find_task_for_target(o, o->x, o->y, o->z, value) >= 0 &&
-              point_on(o, x, y)) {
-            resource = o;
-            break;
+        {
+          // Nature's objects they can work whose tile lies well inside the view, nearest
+          // first (looking for the pixels that pick an object is slow).
+          const VORSK_Main_View* v = screen->map_view;
+          std::vector<std::pair<float, KVO_Static_Object*>> near;
+          for (KVO_Static_Object* o : game->world->players[0]->objects->listed()) {
+            float value = 0;
+            int sx = 0, sy = 0;
+            if (!o->master || o->state != KVO_Static_Object::STATE_ALIVE ||
+                !screen->map_view->tile_to_screen(int(o->x), int(o->y), sx, sy, 0) || sx < v->get_x() + 40 ||
+                sx > v->get_x() + v->get_width() - 40 || sy < v->get_y() + 40 || sy > v->get_y() + v->get_height() - 40 ||
+                units[0]->find_task_for_target(o, o->x, o->y, o->z, value) < 0)
+              continue;
+            near.emplace_back(std::abs(o->x - units[0]->x) + std::abs(o->y - units[0]->y), o);
           }
+          std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+          for (size_t i = 0; i < near.size() && i < 10 && !resource; ++i)
+            if (point_near(near[i].second, x, y)) resource = near[i].second;
         }
         if (!resource) return fail("no resource of nature's on the view");
         platform::script_click(2, x, y);
@@ -1333,7 +1366,7 @@ TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEn
       }
       case 3:     // drawn, then a right click on it
         if (++waited < 10) return true;
-        if (!point_on(enemy, x, y)) return ++waited < 200 || fail("the enemy does not show on the view");
+        if (!point_near(enemy, x, y)) return ++waited < 200 || fail("the enemy does not show on the view");
         platform::script_click(2, x, y);
         ++step, waited = 0;
         return true;
