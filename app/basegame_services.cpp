@@ -12,6 +12,7 @@
 #include "app/core/tile_masks.h"
 #include "app/setup_seams.h"
 #include "platform/input.h"
+#include "scenario/kvo_campaign.h"
 #include "scenario/kvo_scenario.h"
 
 // ---- Players and slots ------------------------------------------------------------------------
@@ -229,6 +230,11 @@ void basegame::complete_scenario() {
 }
 
 int basegame::open_campaign_file() { return game_info ? game_info->open_current_scenario() : -1; }
+
+void basegame::scan_campaign_files() {
+  if (!game_info || !prog_info) return;
+  game_info->set_campaigns(scan_campaign_folder(prog_info->folder(program_info::CAMPAIGN_FOLDER)));
+}
 
 // ---- Tile masks -----------------------------------------------------------------------------
 

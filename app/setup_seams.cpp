@@ -150,9 +150,6 @@ void world_object_counts(basegame& g, unsigned long out[4]) {
 
 KVO_Scenario_Header* basegame::create_scenario_header(const char*) { return nullptr; }
 KVO_Scenario_Header* basegame::read_scenario_header(int) { return nullptr; }
-// Seam: rebuilds the player information file's campaign list from "campaign\\*.cpn" and
-// "*.cpx".
-void basegame::scan_campaign_files() {}
 
 namespace seam {
 // Seam: the current world's scenario header (null without one).

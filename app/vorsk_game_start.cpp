@@ -201,10 +201,16 @@ int VORSK_Game::setup_new_game() {
 
   KVO_New_Game_Settings s;
   const bool scenario = is_scenario_game();
-  if (is_campaign_game()) s.campaign = 1;
-  // The scenario's players give their names; the world reads the file again for the game.
+  const bool campaign = is_campaign_game();
+  if (campaign) s.campaign = 1;
+  // The scenario's players give their names (and in a campaign their civilisations); the
+  // world reads the file again for the game.
   std::unique_ptr<KVO_Scenario> info;
-  if (scenario && !is_campaign_game()) {
+  if (campaign) {
+    // The current scenario of the profile's current campaign.
+    info.reset(load_scenario(nullptr, 1));
+    if (!info) return 0;
+  } else if (scenario) {
     const char* folder = prog_info ? prog_info->folder(program_info::SCENARIO_FOLDER) : "";
     const std::string name = get_scenario_name();
     const bool scx = platform::file_exists((std::string(folder) + name + ".scx").c_str());
@@ -237,7 +243,9 @@ int VORSK_Game::setup_new_game() {
   std::array<int, 9> civ_of{};   // by position; 0 none yet
   for (int p = 1; p <= 8; ++p) {
     const int slot = table.position_slot[size_t(p)];
-    if (slot) civ_of[size_t(p)] = game_settings.get_slot_civilization(slot - 1);
+    if (!slot) continue;
+    civ_of[size_t(p)] = campaign ? info->get_player_civilization(game_settings.get_slot_player_index(slot - 1))
+                                 : game_settings.get_slot_civilization(slot - 1);
   }
   int local = 0;
   for (int p = 1; p <= 8; ++p) {
@@ -269,7 +277,8 @@ int VORSK_Game::setup_new_game() {
     if (!computer && session) {
       name = comm_handler->name[size_t(slot)];
     } else if (!computer) {
-      if (KVO_Player_Profile* profile = get_current_profile(); profile && !scenario) name = profile->name;
+      // The player plays a campaign under the profile's own name.
+      if (KVO_Player_Profile* profile = get_current_profile(); profile && (!scenario || campaign)) name = profile->name;
     }
     if (name.empty() && info) name = info->get_player_name(scenario_slot);
     if (name.empty() && computer) {

@@ -41,7 +41,6 @@ VORSK_Building_Object::VORSK_Building_Object(KVO_Byte_Reader& in, KVO_Game_World
 }
 
 void VORSK_Building_Object::clear_building_fields() {
-  spare_byte = 0;
   spare_value = 0;
   stack_result = 0;
   held_worker_count = 0;
@@ -137,7 +136,6 @@ int VORSK_Building_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, flo
   }
   if (!values::connects(bm) && cls != 34 && cls != 36) facet = uint8_t(values::default_facet(bm));
   owner_colour = uint8_t(get_player_color());
-  spare_byte = 0;
   spare_value = 0;
   parent_building = nullptr;
   parts.fill(nullptr);
@@ -195,7 +193,7 @@ void VORSK_Building_Object::save(KVO_Byte_Writer& out) {
   out.f32(build_progress);
   out.i32(plan_id);
   out.u8(owner_colour);
-  out.u8(spare_byte);
+  out.u8(placement_variant);
   out.i32(spare_value);
   out.i32(second_clock);
   out.i32(held_class28_count);
@@ -248,7 +246,7 @@ void VORSK_Building_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   build_progress = in.f32();
   plan_id = in.i32();
   owner_colour = in.u8();
-  spare_byte = in.u8();
+  placement_variant = in.u8();
   spare_value = in.i32();
   second_clock = in.i32();
   // Held units count themselves again when they re-enter after loading.

@@ -5,15 +5,17 @@
 // dormant state, three extra action stacks, the production queue and putting units outside.
 //
 // Saved record: the game unit's, then full sight (1), build progress (float), plan id (4),
-// owner colour (1), spare byte (1), spare value (4), second clock (4), held class-28 count
-// (4, read then set to 0), spare count (4, read then set to 0), gather point flag (4), x, y,
-// z (floats), target id (4), target value (2), foundation (1), command pending (4), parent id
-// (4), four part ids (4 each), stack result (1), second stack, research stack, queue capacity
-// n (2) and n entries of (prototype id 2, count 2), entry count (2), total (2), production
-// enabled (1), production stack, gate part positions (2 x 12), gate lock (4), positions
-// pending (4), close timer (float), pending terrain (1), dormant (1), terrain overlay (1),
-// then the queue's change counter (1), waiting flag (1) and block reason (2). The held
-// releasing count is not saved: held units re-enter after loading and count again.
+// owner colour (1), placement variant (1; a spare byte that was always 0 before, so an older
+// save reads variant 0, the frame its buildings showed), spare value (4), second clock (4),
+// held class-28 count (4, read then set to 0), spare count (4, read then set to 0), gather
+// point flag (4), x, y, z (floats), target id (4), target value (2), foundation (1), command
+// pending (4), parent id (4), four part ids (4 each), stack result (1), second stack,
+// research stack, queue capacity n (2) and n entries of (prototype id 2, count 2), entry
+// count (2), total (2), production enabled (1), production stack, gate part positions
+// (2 x 12), gate lock (4), positions pending (4), close timer (float), pending terrain (1),
+// dormant (1), terrain overlay (1), then the queue's change counter (1), waiting flag (1) and
+// block reason (2). The held releasing count is not saved: held units re-enter after loading
+// and count again.
 #pragma once
 
 #include <array>
@@ -171,7 +173,6 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   VORSK_Master_Building_Object* building_master() const;
 
   // ---- fields, in the order of the design ----
-  uint8_t spare_byte = 0;
   int32_t spare_value = 0;
   uint8_t stack_result = 0;
   std::unique_ptr<KVO_Action_List> second_stack;
@@ -199,7 +200,7 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   int16_t gather_target_value = -1;
   KVO_Object_Linked_List::Node* world_list_entry = nullptr;   // among the world's prototype-276 buildings
   float build_progress = 0;
-  uint8_t placement_variant = 0;
+  uint8_t placement_variant = 0;   // saved, so a site loaded mid-build still finishes on it
   uint8_t is_foundation = 0;
   int32_t command_pending = 0;
   uint8_t terrain_overlay = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/codepage.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/window.h"
 
@@ -45,8 +46,10 @@ class Window_Backend {
   // Waits up to timeout_ms of real time for outside events; false when this backend has no
   // outside events at all (then it returns at once).
   virtual bool wait(Millis timeout_ms) = 0;
-  virtual int screen_width() { return 1024; }
-  virtual int screen_height() { return 768; }
+  // Without a real screen, the desktop the display reports (1024 x 768 unless a test sets
+  // another), so a window may be as large as a simulated desktop allows.
+  virtual int screen_width() { return desktop_mode().width; }
+  virtual int screen_height() { return desktop_mode().height; }
   virtual void set_capture(bool) {}
   virtual bool warp_cursor(Window, int, int) { return true; }
   // The live pointer position in the window's logical coordinates, when the backend knows it.

@@ -25,6 +25,7 @@
 class KVO_Game_World;
 class KVO_Map;
 class KVO_Player;
+class KVO_Master_Static_Object;
 class KVO_Shape;
 class KVO_Span_List;
 class KVO_Static_Object;
@@ -109,6 +110,9 @@ void plan_strips(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t dx, int
 // variant of the direction (columns, rows, the two diagonals) along which the most tiles
 // nearby hold a gate or a wall, and the master itself on a tie or for any other master.
 int16_t wall_variant_at(KVO_Map& map, int16_t master_id, int16_t unit_class, int32_t column, int32_t row);
+// The master the engine's preview draws for the one being placed: master 12 shows as master
+// 1232 when the player has one (without it, as itself, so the preview never goes blank).
+int16_t previewed_master_id(const KVO_Player& player, int16_t master_id);
 
 // A flash slot: active, object id, start time, duration, highlight bits.
 struct View_Flash {
@@ -159,9 +163,12 @@ class view : public panel, public KVO_Tile_Picture_Source {
   virtual int drag_area_action(int x0, int y0, int x1, int y1, int phase);
   virtual void draw_mode_21_overlay() {}
   virtual KVO_Draw_Area* get_draw_area();
-  // The engine's preview chooses the gate variant that fits the walls under the cursor;
-  // drawing the ghost is the game layer's.
+  // The engine's default preview: the gate variant that fits the walls under the cursor,
+  // then the ghost, tinted by the placement test. The game layer draws its own.
   virtual void draw_placement_preview();
+  // A see-through or tinted picture of the master's standing frame at a map point, as an
+  // object standing there would be drawn, with the player's colours.
+  void draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags);
   virtual int pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
                               int skip_negative);
   virtual int objects_in_rect(int x0, int y0, int x1, int y1, int first_layer, int last_layer, int player,

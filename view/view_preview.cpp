@@ -1,9 +1,15 @@
-// The engine's placement preview: the gate variant that fits the walls at the cursor.
+// The engine's placement preview: the gate variant that fits the walls at the cursor, the
+// master shown for the one placed, and the tinted ghost.
 #include <algorithm>
 #include <iterator>
 
+#include "media/kvo_shape.h"
+#include "media/kvo_sprite.h"
+#include "media/kvo_sprite_world.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_static_object.h"
 #include "view/view.h"
+#include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -55,16 +61,61 @@ int16_t wall_variant_at(KVO_Map& map, int16_t id, int16_t unit_class, int32_t co
   return GATE_VARIANTS[best - counts];
 }
 
+int16_t previewed_master_id(const KVO_Player& player, int16_t master_id) {
+  constexpr int16_t SHOWN_AS_FROM = 12, SHOWN_AS = 1232;
+  return master_id == SHOWN_AS_FROM && player.get_master(SHOWN_AS) ? SHOWN_AS : master_id;
+}
+
+void view::draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags) {
+  if (!m.standing_sprite || !map) return;
+  const int col = std::clamp(int(x), 0, map->width - 1), row = std::clamp(int(y), 0, map->height - 1);
+  KVO_Tile* t = map->get_tile(col, row);
+  if (!t) return;
+  // The picture stands where an object at the point would: the tile's corner in the
+  // frame's pixels, raised by its elevation, plus the point's offset inside the tile.
+  float u = 0;
+  int v = 0;
+  const float fx = x - float(col), fy = y - float(row);
+  kvo_ground_offset(t->shape_type, fx, fy, u, v);
+  const float hw = map->tile_half_width, hh = map->tile_half_height;
+  const int32_t sx = t->screen_x - view_origin_x, sy = t->screen_y - view_origin_y + t->elevation * half_height;
+  const int32_t dx = sprite_float_to_int((fx + fy) * hw);
+  const int32_t dy = sprite_float_to_int((float(v) + fy + 1 - fx - (float(t->elevation) + u)) * hh);
+  shape_draw_flags = flags;
+  shape_draw_object_id = -1;
+  shape_draw_row = sy + dy;
+  m.standing_sprite->draw(0, frame, sx + dx, sy + dy, sx + dx, sy + dy, player->display_color, get_draw_area(), 0, 0);
+  shape_draw_flags = 0;
+}
+
 void view::draw_placement_preview() {
   View_Game_State& g = view_game_state();
   if (!player || !map || g.held_master < 0 || !g.mouse_known || !is_inside(g.mouse_x, g.mouse_y)) return;
-  const KVO_Master_Static_Object* m = player->get_master(g.held_master);
+  KVO_Master_Static_Object* m = player->get_master(g.held_master);
   View_Pick_Result p;
   if (!m || pick(40, 0, g.mouse_x, g.mouse_y, p) != 3) return;
-  if (g.game_mode == 7) return;
-  const int16_t variant = wall_variant_at(*map, m->id, m->unit_class, int32_t(p.x), int32_t(p.y));
-  if (variant != g.held_master && player->get_master(variant)) {
-    g.held_master = variant;
-    g.held_variant = 0;
+  const bool editor = g.game_mode == 7;
+  if (!editor) {
+    const int16_t variant = wall_variant_at(*map, m->id, m->unit_class, int32_t(p.x), int32_t(p.y));
+    if (variant != g.held_master)
+      if (KVO_Master_Static_Object* fits = player->get_master(variant)) {
+        g.held_master = variant;
+        g.held_variant = 0;
+        m = fits;
+      }
   }
+  KVO_Master_Static_Object* shown = player->get_master(previewed_master_id(*player, m->id));
+  float x = p.x, y = p.y;
+  m->fit_to_map(x, y, *map, 1);
+  Placement_Query q;
+  q.player = player;
+  q.x = x, q.y = y;
+  const int32_t result = m->check_placement(q);
+  // A pulsing stipple where it may not stand; the counter is the world's time (ms).
+  const uint32_t t = world ? world->world_time() : 0;
+  const uint32_t k = (t >> 7) & 7;
+  const uint32_t c = (t & 512) ? 42 - k : 34 + k;
+  uint32_t flags = result == PLACE_FREE ? 5 : c * 16 + 9;
+  if (editor && g.interface_mode == 8 && result == 9) flags = ((t >> 8) & 3) * 16 + 825;
+  draw_ghost(*shown, x, y, 0, flags);
 }

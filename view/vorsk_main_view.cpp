@@ -354,28 +354,6 @@ uint32_t VORSK_Main_View::preview_flags(bool placeable, uint32_t t) {
   return k * 16 + 9;
 }
 
-void VORSK_Main_View::draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags) {
-  if (!m.standing_sprite || !map) return;
-  const int col = std::clamp(int(x), 0, map->width - 1), row = std::clamp(int(y), 0, map->height - 1);
-  KVO_Tile* t = map->get_tile(col, row);
-  if (!t) return;
-  // The picture stands where an object at the point would: the tile's corner in the
-  // frame's pixels, raised by its elevation, plus the point's offset inside the tile.
-  float u = 0;
-  int v = 0;
-  const float fx = x - float(col), fy = y - float(row);
-  kvo_ground_offset(t->shape_type, fx, fy, u, v);
-  const float hw = map->tile_half_width, hh = map->tile_half_height;
-  const int32_t sx = t->screen_x - view_origin_x, sy = t->screen_y - view_origin_y + t->elevation * half_height;
-  const int32_t dx = sprite_float_to_int((fx + fy) * hw);
-  const int32_t dy = sprite_float_to_int((float(v) + fy + 1 - fx - (float(t->elevation) + u)) * hh);
-  shape_draw_flags = flags;
-  shape_draw_object_id = -1;
-  shape_draw_row = sy + dy;
-  m.standing_sprite->draw(0, frame, sx + dx, sy + dy, sx + dx, sy + dy, player->display_color, get_draw_area(), 0, 0);
-  shape_draw_flags = 0;
-}
-
 void VORSK_Main_View::draw_placement_preview() {
   View_Game_State& g = view_game_state();
   if (!player || !map || !world || !g.mouse_known || g.held_master < 0) return;

@@ -70,7 +70,6 @@ class VORSK_Main_View : public KVO_Main_View {
   void error_sound();
   Placement_Query building_query(float x, float y) const;
   Placement_Query line_query(float x, float y) const;
-  void draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags);
   void place_line(int x0, int y0, int x1, int y1);
   void reset_mode();
   int gather_point(int x, int y);

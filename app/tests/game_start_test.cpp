@@ -1,8 +1,6 @@
 // Starting, saving and loading a game alone: the slot and civilisation rules as tables, and
 // the program on the headless backend with the default data from the Main Menu's state
 // through a running Game Screen, a saved game and its load.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,20 +9,30 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ai/vorsk_main_decision_ai.h"
+#include "app/core/bitmap_file.h"
+#include "app/core/chat_log.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_recorder.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_draw_system.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
-#include "app/core/chat_log.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
+#include "scenario/kvo_campaign.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/command_area_data.h"
 #include "screens/game_screen_seams.h"
@@ -35,19 +43,18 @@
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
-#include "view/view.h"
-#include "view/vorsk_main_view.h"
-#include "platform/scripted_input.h"
-#include "platform/clock.h"
-#include "platform/window.h"
-#include "units/movement/kvo_path_finder.h"
+#include "testing/golden_picture.h"
+#include "testing/temp_dir.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
+#include "units/movement/kvo_path_finder.h"
+#include "view/view.h"
+#include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
-#include "world/kvo_master_static_object.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
@@ -326,6 +333,173 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   EXPECT_EQ(game->start_scenario("../duel", 1), 0) << "only the scenario folder's files";
   std::ofstream(folder / "scenario" / "empty.scx", std::ios::binary).close();
   EXPECT_EQ(game->start_scenario("empty", 1), 0);
+}
+
+// The Game Screen over a running default-world game, as drawn at each screen size, kept as
+// checksums of its palette indices (SKARN_UPDATE_GOLDEN=1 writes them anew).
+TEST_F(Game_Alone, TheGameScreenPictureAtEachScreenSize) {
+  const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "app/tests/golden/game_screen.txt";
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(golden);
+    std::string size, hash;
+    while (in >> size >> hash) expected[size] = hash;
+  }
+  std::ostringstream now;
+  platform::display_simulation::set_desktop_mode({1280, 1024, 8});
+  const int sizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
+  for (const auto& s : sizes) {
+    fs::remove_all(box.config);
+    fs::create_directories(box.config);
+    platform::use_manual_clock(100000);
+    ASSERT_TRUE(start_land_game(2, 5, s[0], s[1])) << s[0];
+    // Two seconds of play with the pointer resting mid-map (at the window's edge it would
+    // scroll): the world steps and every panel follows it.
+    platform::set_cursor_pos(s[0] / 2, s[1] / 3);
+    for (int i = 0; i < 20; ++i) {
+      platform::advance_manual_time(100);
+      game->handle_idle();
+    }
+    // The whole screen as its paint draws it.
+    VORSK_Screen_Game* screen = game_screen();
+    ASSERT_NE(screen, nullptr);
+    screen->set_redraw(2);
+    screen->handle_paint();
+    int w = 0, h = 0;
+    const uint64_t hash = screen_hash(&w, &h);
+    EXPECT_EQ(w, s[0]);
+    EXPECT_EQ(h, s[1]);
+    const std::string key = std::to_string(w) + "x" + std::to_string(h);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    now << key << " " << hex << "\n";
+    if (!std::getenv("SKARN_UPDATE_GOLDEN") && expected[key] != hex) {
+      // Only checksums are kept: the new picture is left for a person to look at.
+      const std::string shot = testing_support::test_output_folder() + "/game_screen_" + key + ".bmp";
+      KVO_Draw_Area* area = game->main_render_area();
+      if (area->lock("test")) {
+        write_bmp8(shot, area->width, area->height, area->rows[0], area->pitch, game->draw_system->palette);
+        area->unlock("test");
+      }
+      ADD_FAILURE() << key << ": checksum " << hex << ", golden " << expected[key] << "; the picture is " << shot;
+    }
+    install_game_start_services(nullptr);
+    game.reset();
+    ui::flush_deferred_destroys();
+  }
+  platform::display_simulation::set_desktop_mode({1024, 768, 8});
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+    std::ofstream(golden) << now.str();
+    GTEST_SKIP() << "golden checksums written, nothing compared";
+  }
+  EXPECT_EQ(expected.size(), 3u) << "a golden checksum for each of the three sizes";
+}
+
+// A campaign game plays the profile's current scenario of its campaign file: the scenario's
+// players with their civilisations (whatever the setup held), computers under the
+// scenario's names and the player under the profile's; winning it completes the scenario in
+// the profile and moves the profile on to the next one.
+TEST_F(Game_Alone, ACampaignGamePlaysTheProfilesScenarioAndWinningMovesItOn) {
+  ASSERT_TRUE(start_alone());
+  auto* w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->players.size(), 4u);
+  w->players[1]->computer_player = 1;
+  w->players[2]->computer_player = 0;
+  const std::string names[] = {"", "Ostrava", "Tilde", "Brann"};
+  std::array<int16_t, 4> civs{};
+  std::array<size_t, 4> objects{};
+  for (int k = 1; k <= 3; ++k) {
+    w->players[size_t(k)]->name = names[k];
+    civs[size_t(k)] = w->players[size_t(k)]->civilization;
+    objects[size_t(k)] = w->players[size_t(k)]->objects->listed().size();
+  }
+  fs::remove(folder / "scenario");
+  fs::create_directories(folder / "scenario");
+  ASSERT_TRUE(w->save_scenario("duel.scx"));
+  game->leave_game();
+  ui::flush_deferred_destroys();
+
+  // A campaign of two scenarios, both this one, in the game's own campaign folder.
+  fs::remove(folder / "campaign");
+  fs::create_directories(folder / "campaign");
+  const std::string campaigns = game->prog_info->folder(program_info::CAMPAIGN_FOLDER);
+  const std::string scenarios = game->prog_info->folder(program_info::SCENARIO_FOLDER);
+  KVO_Campaign made(campaigns, "saga.cpx", "Saga", {"duel.scx", "duel.scx"}, {"First blood", "Second"}, scenarios);
+  ASSERT_EQ(made.get_scenario_count(), 2);
+  ASSERT_NE(game->game_info, nullptr);
+  ASSERT_TRUE(game->game_info->add_profile("Wren"));
+  const int profile = game->game_info->get_profile_count() - 1;
+  ASSERT_TRUE(game->game_info->select_profile(profile));
+  game->scan_campaign_files();
+  ASSERT_EQ(game->game_info->get_campaign_count(), 1);
+  ASSERT_TRUE(game->game_info->select_campaign(0));
+  ASSERT_TRUE(game->game_info->set_scenario_position(0, true));
+
+  // The settings a campaign's mission start makes: the scenario's active players in slots,
+  // the first human's in front; the setup's civilisations are not the scenario's.
+  game->set_game_type(4);
+  const int order[] = {1, 0, 2};   // the human of scenario slot 1 plays setup slot 0
+  for (int k = 0; k < 8; ++k) {
+    game->settings().set_slot_player_index(k, k < 3 ? order[k] : k);
+    game->settings().set_slot_color(k, (k < 3 ? order[k] : k) + 1);
+    game->settings().set_slot_civilization(k, 30);
+    game->set_team(k, 1);
+  }
+  game->set_number_players(3);
+  for (int slot = 1; slot <= 8; ++slot)
+    game->slot_states[slot] = slot > 3 ? 0 : slot == 1 ? SLOT_HUMAN : SLOT_COMPUTER;
+  ASSERT_EQ(game->start_game(1), 1);
+  ui::flush_deferred_destroys();
+  EXPECT_NE(game_screen(), nullptr);
+  w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(game->is_campaign_game());
+  ASSERT_EQ(w->players.size(), 4u);
+  // Positions go by colour: the human (colour 2) plays position 2 as game player 1.
+  const char* const want_name[] = {"", "Wren", "Ostrava", "Brann"};
+  const int from[] = {0, 2, 1, 3};
+  for (int k = 1; k <= 3; ++k) {
+    KVO_Player* p = w->players[size_t(k)].get();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->name, want_name[k]) << "player " << k;
+    EXPECT_EQ(p->civilization, civs[size_t(from[k])]) << "player " << k << ": the scenario's civilisation";
+    EXPECT_EQ(p->objects->listed().size(), objects[size_t(from[k])]) << "player " << k;
+  }
+  EXPECT_EQ(w->campaign_position, (std::array<int32_t, 3>{0, profile, 0}));
+  EXPECT_FALSE(game->game_info->is_scenario_completed(0));
+  EXPECT_FALSE(game->game_info->set_scenario_position(1, false)) << "the second is not open yet";
+
+  // The player wins: the profile's progress moves on, and is in the player file.
+  for (int k = 2; k <= 3; ++k) w->players[size_t(k)]->declare_lost();
+  EXPECT_EQ(w->check_game_over(), KVO_Game_World::STATE_GAME_OVER);
+  // The next scenario is open to choose; the current one stays until the player chooses.
+  EXPECT_TRUE(game->game_info->is_scenario_completed(0));
+  EXPECT_EQ(game->game_info->get_scenario_names(nullptr).size(), 2u);
+  {
+    KVO_Game_Info again(game->game_info->file_name());
+    ASSERT_TRUE(again.select_profile(profile));
+    again.set_campaigns(scan_campaign_folder(campaigns));
+    ASSERT_TRUE(again.select_campaign(0));
+    EXPECT_TRUE(again.is_scenario_completed(0));
+    EXPECT_TRUE(again.set_scenario_position(1, false)) << "the second is open";
+  }
+  game->leave_game();
+  ui::flush_deferred_destroys();
+
+  // A campaign whose scenario cannot be read starts nothing and leaves a usable screen.
+  const fs::path file = folder / "campaign" / "saga.cpx";
+  std::vector<uint8_t> bytes = testing_support::read_file_bytes(file);
+  ASSERT_GT(bytes.size(), 272u);
+  bytes[270] = bytes[271] = 0x7f;   // the first scenario's offset, far past the file's end
+  ASSERT_TRUE(testing_support::write_file_bytes(file, bytes));
+  game->scan_campaign_files();
+  ASSERT_TRUE(game->game_info->select_campaign(0));
+  ASSERT_TRUE(game->game_info->set_scenario_position(0, true));
+  const panel* before = the_panel_system.get_current_panel();
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(game->start_game(1), 0);
+  EXPECT_EQ(the_panel_system.get_current_panel(), before) << "the screen the start came from";
 }
 
 TEST_F(Game_Alone, RandomCivilisationsOfTeamMatesDiffer) {
@@ -1085,6 +1259,123 @@ TEST_F(Game_By_Mouse, MapClicksSelectAndMoveAndTheCommandCentreOffersTraining) {
 TEST_F(Game_By_Mouse, ATrainButtonClickQueuesAUnit) {
   std::string failed;
   EXPECT_EQ(play_by_mouse(true, failed), 5);
+  EXPECT_EQ(failed, "");
+}
+
+// A box dragged round the player's units selects them all; a right click on a resource of
+// nature's sets them to work on it, and one on an enemy that comes near sets them on it.
+TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEnemy) {
+  ASSERT_TRUE(start_game());
+  std::vector<KVO_Static_Object*> units;
+  KVO_Static_Object* resource = nullptr;
+  KVO_Static_Object* enemy = nullptr;
+  int step = 0, waited = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  // Every selected unit took the order (one unit's own mind could not explain all of them).
+  auto all_on = [&](KVO_Static_Object* target) {
+    for (KVO_Static_Object* u : units)
+      if (u->get_action_target() != target) return false;
+    return true;
+  };
+  // The pixel that picks an object, looked for only round its tile (the whole view is slow
+  // to search in the sanitizer build).
+  auto point_near = [&](KVO_Static_Object* o, int& px, int& py) {
+    VORSK_Main_View* v = screen->map_view;
+    int sx = 0, sy = 0;
+    if (!v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0)) return false;
+    sx += v->half_width;
+    for (int dy = 0; dy <= 100; dy += 2)
+      for (int sign : {1, -1})
+        for (int dx = 0; dx <= 48; dx += 2)
+          for (int xs : {1, -1}) {
+            const int qx = sx + xs * dx, qy = sy + sign * dy;
+            View_Pick_Result r;
+            if (qx > v->get_x() + 1 && qx < v->get_x() + v->get_width() - 2 && qy > v->get_y() + 1 &&
+                qy < v->get_y() + v->get_height() - 2 && v->pick(41, 2, qx, qy, r, nullptr, 0) == MAIN_PICK_OBJECT &&
+                r.object == o) {
+              px = qx, py = qy;
+              return true;
+            }
+          }
+    return false;
+  };
+  run([&] {
+    int x = 0, y = 0;
+    switch (step) {
+      case 0: {   // a frame drawn, then the box round every unit on the view
+        if (++waited < 10) return true;
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->type_code == 70 && point_near(o, x, y)) {
+            units.push_back(o);
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+          }
+        if (units.size() < 2) return fail("fewer than two units of the player on the view");
+        const VORSK_Main_View* v = screen->map_view;
+        x0 = std::max(x0 - 14, v->get_x() + 1), y0 = std::max(y0 - 14, v->get_y() + 1);
+        x1 = std::min(x1 + 14, v->get_x() + v->get_width() - 2), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
+        platform::script_mouse_move(x0, y0);
+        platform::script_button(1, true);
+        platform::script_mouse_move((x0 + x1) / 2, (y0 + y1) / 2);
+        platform::script_mouse_move(x1, y1);
+        platform::script_button(1, false);
+        ++step, waited = 0;
+        return true;
+      }
+      case 1: {   // all of them selected, then a right click on a resource they can work
+        size_t chosen = 0;
+        for (KVO_Static_Object* u : units)
+          for (int i = 0; i < me->selection_count; ++i) chosen += me->selection[size_t(i)] == u;
+        if (chosen != units.size()) return ++waited < 200 || fail("the box selected " + std::to_string(chosen) + " of " + std::to_string(units.size()) + " units");
+        {
+          // Nature's objects they can work whose tile lies well inside the view, nearest
+          // first (looking for the pixels that pick an object is slow).
+          const VORSK_Main_View* v = screen->map_view;
+          std::vector<std::pair<float, KVO_Static_Object*>> near;
+          for (KVO_Static_Object* o : game->world->players[0]->objects->listed()) {
+            float value = 0;
+            int sx = 0, sy = 0;
+            if (!o->master || o->state != KVO_Static_Object::STATE_ALIVE ||
+                !screen->map_view->tile_to_screen(int(o->x), int(o->y), sx, sy, 0) || sx < v->get_x() + 40 ||
+                sx > v->get_x() + v->get_width() - 40 || sy < v->get_y() + 40 || sy > v->get_y() + v->get_height() - 40 ||
+                units[0]->find_task_for_target(o, o->x, o->y, o->z, value) < 0)
+              continue;
+            near.emplace_back(std::abs(o->x - units[0]->x) + std::abs(o->y - units[0]->y), o);
+          }
+          std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+          for (size_t i = 0; i < near.size() && i < 10 && !resource; ++i)
+            if (point_near(near[i].second, x, y)) resource = near[i].second;
+        }
+        if (!resource) return fail("no resource of nature's on the view");
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      case 2: {   // at work on it, then an enemy beside them
+        if (!all_on(resource)) return ++waited < 1000 || fail("the right click on the resource set nobody on it");
+        KVO_Player* other = game->world->players[2].get();
+        for (float d : {1.5f, -1.5f, 2.5f, -2.5f})
+          if (!enemy) enemy = other->make_object(83, units[0]->x + d, units[0]->y + d, 0);
+        if (!enemy) return fail("no enemy could be put beside the units");
+        ++step, waited = 0;
+        return true;
+      }
+      case 3:     // drawn, then a right click on it
+        if (++waited < 10) return true;
+        if (!point_near(enemy, x, y)) return ++waited < 200 || fail("the enemy does not show on the view");
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      default:
+        if (!all_on(enemy)) return ++waited < 1000 || fail("the right click on the enemy set nobody on it");
+        return false;
+    }
+  });
+  EXPECT_EQ(step, 4);
   EXPECT_EQ(failed, "");
 }
 

@@ -293,6 +293,7 @@ TEST_F(Game_Objects, ABuildingWithItsQueueSavesLoadsAndSavesTheSameBytes) {
   b->gather_y = 3.5f;
   b->gather_target_value = 7;
   b->plan_id = 42;
+  b->placement_variant = 6;
   b->gate_lock = 1;
   b->pending_terrain = 29;
   b->block_reason = VORSK_Building_Object::BLOCK_POPULATION_LIMIT;
@@ -317,6 +318,7 @@ TEST_F(Game_Objects, ABuildingWithItsQueueSavesLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(again->get_queued_unit(4), ARCHER);
   EXPECT_FLOAT_EQ(again->gather_x, 14.25f);
   EXPECT_EQ(again->plan_id, 42);
+  EXPECT_EQ(again->placement_variant, 6);
   EXPECT_EQ(again->block_reason, VORSK_Building_Object::BLOCK_POPULATION_LIMIT);
   EXPECT_EQ(again->production_waiting, 1);
   EXPECT_EQ(again->queue_changes, b_changes);

@@ -63,8 +63,10 @@ class Front_Door : public ::testing::Test {
   }
   // A game alone on a small random land map, the player against computer players, on the
   // manual clock; true when the Game Screen shows it.
-  bool start_land_game(int players, int seed) {
+  // A game_width above 0 plays the game in a window of that size (else 1024 x 768).
+  bool start_land_game(int players, int seed, int game_width = 0, int game_height = 0) {
     if (!start()) return false;
+    if (game_width > 0) game->set_game_size(game_width, game_height);
     if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
     game->set_single_player(1);
     game->set_multiplayer(0);

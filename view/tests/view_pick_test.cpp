@@ -305,4 +305,71 @@ TEST(View_Pick, drags_scroll_move_the_selection_and_set_the_view_offsets) {
   v.mouse_drag_end();
 }
 
+// The engine's default preview draws the held master's ghost, tinted by the placement test;
+// a master 12 shows as master 1232 when the player has one, and as itself when it has none
+// (this world's 12 is a barracks with no 1232), while 12 stays the master placed.
+TEST(View_Pick, the_engine_preview_shows_master_12_as_1232_only_when_there_is_one) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  KVO_Player& p = *r.review->player;
+  constexpr int16_t TWELVE = 12, SHOWN = 1232;
+  KVO_Master_Static_Object* twelve = p.get_master(TWELVE);
+  ASSERT_NE(twelve, nullptr);
+  ASSERT_NE(twelve->standing_sprite, nullptr);
+  ASSERT_EQ(p.get_master(SHOWN), nullptr);
+  // A 1232 of another picture: the command centre's.
+  KVO_Master_Static_Object* centre = p.get_master(109);
+  ASSERT_TRUE(centre && centre->standing_sprite && centre->standing_sprite != twelve->standing_sprite);
+  View_Game_State& g = view_game_state();
+  g.game_mode = 4;
+  g.interface_mode = 7;
+  // Each ghost drawn in the frame at the pointer: its shape and draw flags.
+  auto ghosts_at = [&](int x, int y) {
+    g.mouse_known = true, g.mouse_x = x, g.mouse_y = y;
+    r.v().set_redraw(2);
+    r.review->draw();
+    std::vector<std::pair<const KVO_Shape*, uint32_t>> out;
+    for (int32_t l = 0; l <= KVO_Draw_List::MAX_LAYER; ++l)
+      for (const KVO_Draw_Record* d = r.v().previous_list->layer_head(l); d; d = d->next_in_layer)
+        if (d->kind == 0 && d->object_id == -1) out.emplace_back(d->shape, d->flags & ~SHAPE_DRAW_MIRRORED);
+    return out;
+  };
+  auto stippled = [](uint32_t f) { return (f & 15) == 9 && (f >> 4) >= 34 && (f >> 4) <= 42; };
+  struct Case {
+    const char* what;
+    bool with_1232;
+    const KVO_Sprite* shown;
+  } cases[] = {{"without a 1232: the barracks itself", false, twelve->standing_sprite},
+               {"with a 1232: its picture", true, centre->standing_sprite}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.with_1232) {
+      auto& table = p.masters;
+      if (table.size() <= size_t(SHOWN)) table.resize(size_t(SHOWN) + 1);
+      table[size_t(SHOWN)].reset(centre->clone());
+      table[size_t(SHOWN)]->id = SHOWN;
+    }
+    ASSERT_TRUE(c.shown->shape || const_cast<KVO_Sprite*>(c.shown)->ensure_shape());
+    int placeable = 0, refused = 0;
+    for (int y = 120; y <= 480; y += 60)
+      for (int x = 100; x <= 700; x += 100) {
+        g.held_master = TWELVE;
+        const auto shown = ghosts_at(x, y);
+        EXPECT_EQ(g.held_master, TWELVE) << "the barracks is still what is placed";
+        if (shown.empty()) continue;
+        for (const auto& [shape, flags] : shown) {
+          EXPECT_EQ(shape, c.shown->shape);
+          EXPECT_TRUE(flags == 5 || stippled(flags)) << flags;
+          (flags == 5 ? placeable : refused) += 1;
+        }
+      }
+    EXPECT_GT(placeable, 0);
+    EXPECT_GT(refused, 0) << "some of the points are not free";
+  }
+  // Outside the placing modes nothing is drawn.
+  g.interface_mode = 0;
+  EXPECT_TRUE(ghosts_at(400, 300).empty());
+  g = View_Game_State{};
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Production on the default world, through the real command senders and executors: a train
 // command queues and pays in the building, a research command starts the research, both
 // clear the building's waiting flag; a game saved mid-production goes on as the one that
-// never stopped.
+// never stopped; a site saved before it is finished finishes on the variant it was placed with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +10,13 @@
 
 #include "app/core/chat_log.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_sprite.h"
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_building_object.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
 #include "testing/zlib_oracle.h"
+#include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_research.h"
 
@@ -117,6 +119,56 @@ TEST_F(Production_Game, AGameSavedMidProductionGoesOnAlike) {
   size_t at = 0;
   while (at < ia.size() && ia[at] == ib[at]) ++at;
   EXPECT_EQ(at, ia.size()) << "the saves differ first at byte " << at << " of the stream";
+}
+
+// The variant is the frame of the standing picture the finished building shows; a site saved
+// before it is finished must come back with it, or the loaded game finishes it on frame 0.
+TEST_F(Production_Game, ASiteSavedBeforeItIsFinishedFinishesOnItsPlacedVariant) {
+  int32_t eight = -1;
+  for (int32_t s = 0; s < int32_t(g->world.sprites.size()) && eight < 0; ++s)
+    if (KVO_Sprite* sp = g->world.sprite(s); sp && sp->frames_per_facet == 8 && sp->parts.empty()) eight = s;
+  ASSERT_GE(eight, 0) << "the default world has a picture of eight frames";
+  int16_t house = -1;
+  for (auto& m : player(1).masters) {
+    auto* gm = dynamic_cast<VORSK_Master_Combat_Object*>(m.get());
+    if (gm && gm->type_code == 80 && gm->standing_sprite && gm->available && gm->id != 109 && gm->work_time > 2) house = gm->id;
+  }
+  ASSERT_GE(house, 0);
+  auto give_frames = [&](VORSK_World& w) {
+    w.get_player(1)->get_master(house)->standing_sprite = w.sprite(eight);
+  };
+  give_frames(g->world);
+  VORSK_Building_Object* cc = home(1);
+  ASSERT_NE(cc, nullptr);
+  struct Site {
+    int32_t id;
+    uint8_t variant;
+  };
+  std::vector<Site> sites;
+  for (const uint8_t variant : {uint8_t(5), uint8_t(0), uint8_t(7)}) {
+    auto* b = dynamic_cast<VORSK_Building_Object*>(
+        player(1).make_object(house, cc->x + 6.5f + 4.0f * float(sites.size()), cc->y + 6.5f, 0, 0));
+    ASSERT_NE(b, nullptr);
+    b->placement_variant = variant;   // as the build command stores it
+    EXPECT_FALSE(b->add_construction_progress(1.0f)) << "still being built";
+    sites.push_back({b->id, variant});
+  }
+  ASSERT_TRUE(g->world.save_game("site.gax", 0));
+  testing_support::Default_Game other(SKARN_GAME_DIR, dir.str());
+  ASSERT_TRUE(other.loaded);
+  platform::set_manual_time(g->world.last_real_time);
+  ASSERT_TRUE(other.world.load_game("site.gax", 0));
+  give_frames(other.world);
+  for (const Site& s : sites) {
+    SCOPED_TRACE(int(s.variant));
+    auto* b = dynamic_cast<VORSK_Building_Object*>(other.world.get_object(s.id));
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->state, KVO_Static_Object::STATE_BUILDING);
+    EXPECT_EQ(b->placement_variant, s.variant);
+    EXPECT_TRUE(b->add_construction_progress(1.0e6f));
+    ASSERT_EQ(b->state, KVO_Static_Object::STATE_ALIVE);
+    EXPECT_EQ(b->get_sprite_frame(), s.variant);
+  }
 }
 
 }  // namespace
