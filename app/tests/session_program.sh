@@ -159,8 +159,8 @@ client_env=()
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 [ "$case_name" = vote_save ] && client_env=(SKARN_TEST_VOTE=2)
 # In the plain case the client is a program on a display of its own, drawn as a player sees
-# it. The desktop bus library that the video start loads keeps a buffer for the life of the
-# process: not ours to report.
+# it. A sanitizer build checks it for leaks; the desktop bus library that the video start
+# loads keeps a buffer for the life of the process: not ours to report.
 client_display=()
 if [ "$case_name" = plain ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
@@ -169,6 +169,7 @@ if [ "$case_name" = plain ]; then
   printf 'leak:libdbus-1.so\n' >"$work/client-lsan.supp"
   client_display=(bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24"
     env SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work/client-run"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
     LSAN_OPTIONS="suppressions=$work/client-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}")
 fi
 start client "${client_display[@]}" env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' \
