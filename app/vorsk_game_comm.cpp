@@ -546,9 +546,20 @@ void VORSK_Game::test_left_game_step() {
   if (main_window) platform::post_message(main_window, platform::WM_CLOSE, 0, 0);
 }
 
+// Whether every other machine still in the game has played turn `t` and gone on from it.
+// A machine reports a turn only after this one's idle has seen it (the report goes out at
+// the turn driver's next pass), so a peer heard past turn k has already ended its game.
+static bool others_went_past(const KVO_Comm_Handler& h, std::uint32_t t) {
+  for (int p = 1; p <= h.player_count; ++p)
+    if (p != h.local_player && h.is_player_present(p) && h.reported_turn[std::size_t(p)] <= t) return false;
+  return true;
+}
+
 // For automated runs only: SKARN_TEST_END_TURN=k ends a session's game at turn k. The
 // program prints what each machine must agree on (its settings and its synchronisation
-// records) and closes its window as a player would.
+// records), plays on until every other machine has ended at turn k as well, and closes its
+// window as a player would. A machine that left first would make a slower one take over
+// as host before its own turn k.
 void VORSK_Game::test_end_turn_step() {
   static const int end_turn = [] {
     const char* e = std::getenv("SKARN_TEST_END_TURN");
@@ -566,6 +577,11 @@ void VORSK_Game::test_end_turn_step() {
   if (end_turn <= 0 || !h || !h->multiplayer) return;
   if (!test_end_reported) test_vote_step(world, *h, false);
   if (test_end_reported) {
+    static bool closing = false;
+    if (!closing && others_went_past(*h, std::uint32_t(end_turn))) {
+      closing = true;
+      if (main_window) platform::post_message(main_window, platform::WM_CLOSE, 0, 0);
+    }
     // The Game Screen asks whether to close the program: the answer is Yes.
     static bool answered = false;
     if (!answered && the_panel_system.find_panel("CloseProgramDialog")) {
@@ -631,7 +647,6 @@ void VORSK_Game::test_end_turn_step() {
   std::printf("in step %d\n", h->sync->result);
   test_vote_step(world, *h, true);
   std::fflush(stdout);
-  if (main_window) platform::post_message(main_window, platform::WM_CLOSE, 0, 0);
 }
 
 // SKARN_TEST_SAVE_TURN=k: this machine asks at turn k for the game to be saved as "Session"

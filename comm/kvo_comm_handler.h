@@ -176,7 +176,9 @@ class KVO_Comm_Handler {
   void report(platform::Dp_Result result, const char* call);
 
   // ---- messages ---------------------------------------------------------------------------
-  platform::Dp_Result transmit(std::uint8_t kind, const std::uint8_t* body, int length);
+  // A turn message goes out for execution at the current turn plus the buffer, or at
+  // `exec_turn` when it is not 0 (the timing reports of a drop notice name later turns).
+  platform::Dp_Result transmit(std::uint8_t kind, const std::uint8_t* body, int length, std::uint32_t exec_turn = 0);
   platform::Dp_Result FastTX(platform::Dpid to, const std::uint8_t* bytes, int length);
   void receive_loop();
   void pre_dispatch(const std::uint8_t* msg, int length, platform::Dpid from, bool redelivered);

@@ -71,7 +71,7 @@ int KVO_Comm_Handler::player_of(Dpid id) const {
   return 0;
 }
 
-Dp_Result KVO_Comm_Handler::transmit(std::uint8_t kind, const std::uint8_t* body, int length) {
+Dp_Result KVO_Comm_Handler::transmit(std::uint8_t kind, const std::uint8_t* body, int length, std::uint32_t exec_turn) {
   if (!multiplayer || !dp) return DP_OK;
   if (guaranteed && next_serial == 0) return DP_OK;  // "SER Not set - no transmit done."
   if (!local_dpid) return E_FAIL_RESULT;
@@ -90,7 +90,7 @@ Dp_Result KVO_Comm_Handler::transmit(std::uint8_t kind, const std::uint8_t* body
   std::vector<std::uint8_t> msg(std::size_t(hl + length), 0);
   msg[0] = kind;
   msg[1] = std::uint8_t(seq);
-  store_le32(msg.data() + 4, exec);
+  store_le32(msg.data() + 4, exec_turn ? exec_turn : exec);
   if (guaranteed) store_le32(msg.data() + 8, serial);
   if (length) std::memcpy(msg.data() + hl, body, std::size_t(length));
   std::array<bool, SLOTS> to{};
@@ -388,7 +388,9 @@ void KVO_Comm_Handler::send_timing_report(std::uint32_t for_turn) {
     b[8] = std::uint8_t(speed->estimate[std::size_t(local_player)] / 10);
     b[9] = std::uint8_t(speed->frame[std::size_t(local_player)]);
   }
-  transmit(KVO_MSG_TIMING, b, 12);
+  // The receiver takes the reported turn from the execution turn: it must be the turn the
+  // report is for, or a leaving player's reports past its stop turn would hold everyone.
+  transmit(KVO_MSG_TIMING, b, 12, for_turn);
 }
 
 Dp_Result KVO_Comm_Handler::send_speed(int sub_steps, int granularity, int at) {

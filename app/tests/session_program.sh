@@ -3,7 +3,10 @@
 # "HOST_IP_LAUNCH" and a client with "CLIENT_IP_LAUNCH" to 127.0.0.1 meet on the setup
 # screen, tick their ready boxes and start (test switch SKARN_TEST_START_PLAYERS), both
 # reach the Game Screen, play to turn 12 (SKARN_TEST_END_TURN) and close. Each prints its
-# settings and its synchronisation records: they must be the same on both machines.
+# settings and its synchronisation records: they must be the same on both machines. In
+# this plain case the client draws on a virtual X display (SDL backend), the host runs
+# headless; every machine closes only once the others have played turn 12 as well, so the
+# client ends as a client however slowly it draws.
 # Case "pause": at turn 8 the client asks for a pause, and a second later for the game to
 # go on; both machines show the pause on their Game Screens, then play on in step.
 # Case "save": at turn 8 the client asks for the game to be saved as "Session"; both
@@ -25,8 +28,10 @@
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
 # with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
 #   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM]
-# Headless (null backend) on the real clock: the two programs' sockets answer in real time.
+# Headless (null backend; the plain case's client draws) on the real clock: the programs'
+# sockets answer in real time.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 # The sanitizer build on a busy machine can leave a program silent for longer than the
 # session's usual 6 s, and its peer then takes it as gone. These cases do not test the loss
 # of a peer (the comm process tests do), so here a peer is gone only after 30 s of silence.
@@ -153,7 +158,22 @@ client_env=()
 [ "$case_name" = restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 [ "$case_name" = vote_save ] && client_env=(SKARN_TEST_VOTE=2)
-start client env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+# In the plain case the client is a program on a display of its own, drawn as a player sees
+# it. A sanitizer build checks it for leaks; the desktop bus library that the video start
+# loads keeps a buffer for the life of the process: not ours to report.
+client_display=()
+if [ "$case_name" = plain ]; then
+  command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 77; }
+  mkdir -p "$work/client-run"
+  chmod 700 "$work/client-run"
+  printf 'leak:libdbus-1.so\n' >"$work/client-lsan.supp"
+  client_display=(bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24"
+    env SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work/client-run"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+    LSAN_OPTIONS="suppressions=$work/client-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}")
+fi
+start client "${client_display[@]}" env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' \
+  ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
 wait "$host_pid" || fail "the host ended with $?"
 wait "$client_pid" || fail "the client ended with $?"

@@ -524,6 +524,37 @@ TEST_F(Comm_Fixture, StopTurnFiftySevenResignsThePlayerEverywhere) {
   expect_equal_records();
 }
 
+// A program that closes sends its drop notice and plays no further turn; the others may be
+// level with it or a turn ahead. Its reports for the turns past its stop turn let them play
+// on: it resigns at the stop turn and nobody waits for it.
+TEST_F(Comm_Fixture, APlayerWhoLeavesAtOnceIsNotWaitedFor) {
+  for (std::uint32_t ahead : {0u, 1u}) {
+    SCOPED_TRACE(ahead);
+    peers.clear();
+    dead.clear();
+    start(2);
+    ASSERT_TRUE(run_to_turn(20));
+    // Level, each machine's turn known to the other.
+    auto level = [&] {
+      return h(0).turn == h(1).turn && h(0).reported_turn[2] == h(1).turn && h(1).reported_turn[1] == h(0).turn;
+    };
+    for (int f = 0; f < 2000 && !level(); ++f) run_for(10);
+    ASSERT_TRUE(level());
+    const std::uint32_t left_at = h(1).turn;
+    dead.push_back(peers[1].get());
+    if (ahead) {
+      run_for(2000);
+      ASSERT_EQ(h(0).turn, left_at + 1);
+    }
+    h(1).send_drop_notice();
+    const std::uint32_t stop = left_at + 2;
+    ASSERT_TRUE(run_to_turn(stop + 20));
+    EXPECT_EQ(h(0).comm_state[2], 3);
+    EXPECT_EQ(peers[0]->count(KVO_WM_COMM_PLAYER_RESIGNED), 1);
+    EXPECT_EQ(peers[0]->count(COMM_OTHER_PLAYER_DROPPED), 0);
+  }
+}
+
 TEST_F(Comm_Fixture, VanishingAtTurnFiveDropsWithoutAVoteAtTurnNineAVoteComesFirst) {
   for (std::uint32_t at : {5u, 9u}) {
     SCOPED_TRACE(at);
