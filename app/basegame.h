@@ -190,6 +190,8 @@ struct Session_State {
   game_options_block options;
   int interface_mode = 0;
   int interface_sub_value = 0;
+  // Set by a scenario's triggers: 1 hides the Game Screen's command buttons, 0 shows them.
+  int command_panel_mode = 0;
   int campaign_flag = 0;
   int loaded_from_save = 0;
   int slot_players[SLOTS] = {};

@@ -13,6 +13,7 @@
 #include "objects/vorsk_notices.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/tpnl_inv.h"
 #include "screens/vorsk_screen_status.h"
 #include "screens/vote_dialog.h"
 #include "ui/panel_ez.h"
@@ -214,6 +215,21 @@ void vorsk_game_notice_receivers() {
       if (KVO_Player* p = g->world->get_player(player)) who = p->name;
     screen->show_status_message(1, who.c_str(), 1);
   };
+  vorsk_notice_receivers().show_instruction = [](const char* text, const char* sound, int32_t seconds, int32_t panel) {
+    VORSK_Game* g = the_vorsk_game();
+    if (auto* screen = g ? dynamic_cast<VORSK_Screen_Game*>(g->game_screen) : nullptr)
+      screen->show_trigger_message(text, 243, seconds, panel, sound);
+  };
+  vorsk_notice_receivers().clear_instruction = [](int32_t panel) {
+    VORSK_Game* g = the_vorsk_game();
+    if (auto* screen = g ? dynamic_cast<VORSK_Screen_Game*>(g->game_screen) : nullptr)
+      screen->clear_trigger_message(panel);
+  };
+  vorsk_notice_receivers().rebuild_command_panel = [] {
+    VORSK_Game* g = the_vorsk_game();
+    if (auto* screen = g ? dynamic_cast<VORSK_Screen_Game*>(g->game_screen) : nullptr) screen->rebuild_command_panel();
+  };
+  vorsk_notice_receivers().resource_panel_flag = [] { return the_resource_panel ? the_resource_panel->get_any_indicator() : 0; };
   vorsk_notice_receivers().redraw_views = [](int32_t with_mini_map) {
     VORSK_Game* g = the_vorsk_game();
     if (KVO_Main_View* v = g ? g->get_main_view() : nullptr) v->set_redraw(2);

@@ -64,6 +64,31 @@ void vorsk_marker_status(int32_t player) {
   if (auto receive = vorsk_notice_receivers().marker_status) receive(player);
 }
 
+// The panel number is a scenario's: what is not 0 to 2 shows in the first panel.
+static int32_t instruction_panel(int32_t panel) { return panel >= 0 && panel <= 2 ? panel : 0; }
+
+void vorsk_show_instruction(const char* text, const char* sound, int32_t seconds, int32_t panel) {
+  panel = instruction_panel(panel);
+  vorsk_notices().add({VORSK_Notice::SHOW_INSTRUCTION, 0, -1, panel, seconds, 0});
+  if (auto receive = vorsk_notice_receivers().show_instruction) receive(text ? text : "", sound ? sound : "", seconds, panel);
+}
+
+void vorsk_clear_instruction(int32_t panel) {
+  panel = instruction_panel(panel);
+  vorsk_notices().add({VORSK_Notice::CLEAR_INSTRUCTION, 0, -1, panel, 0, 0});
+  if (auto receive = vorsk_notice_receivers().clear_instruction) receive(panel);
+}
+
+void vorsk_rebuild_command_panel(int32_t mode) {
+  vorsk_notices().add({VORSK_Notice::COMMAND_PANEL, 0, -1, mode, 0, 0});
+  if (auto receive = vorsk_notice_receivers().rebuild_command_panel) receive();
+}
+
+int32_t vorsk_resource_panel_flag() {
+  auto ask = vorsk_notice_receivers().resource_panel_flag;
+  return ask ? ask() : 0;
+}
+
 void vorsk_signal_object(KVO_Static_Object* object, int32_t flag) {
   if (!object) return;
   vorsk_notices().add({VORSK_Notice::SIGNAL_OBJECT, 0, object->get_player_number(), object->id, flag, 0});

@@ -25,6 +25,9 @@ struct VORSK_Notice {
     REDRAW_VIEWS,        // the whole map view, and the mini-map too when a is 1
     REFRESH_SELECTION,   // the Game Screen shows the local player's selected object again
     MARKER_STATUS,       // the Game Screen's status line: player marked the recorded game
+    SHOW_INSTRUCTION,    // a scenario text in an instruction panel: a panel, b seconds
+    CLEAR_INSTRUCTION,   // an instruction panel emptied: a panel
+    COMMAND_PANEL,       // the command panel rebuilt for the game's command-panel mode a
   };
   Kind kind = GAME_EVENT;
   int32_t event = 0;   // the game event number (GAME_EVENT only)
@@ -56,6 +59,11 @@ struct VORSK_Notice_Receivers {
   void (*redraw_views)(int32_t with_mini_map) = nullptr;
   void (*refresh_selection)() = nullptr;
   void (*marker_status)(int32_t player) = nullptr;
+  void (*show_instruction)(const char* text, const char* sound, int32_t seconds, int32_t panel) = nullptr;
+  void (*clear_instruction)(int32_t panel) = nullptr;
+  void (*rebuild_command_panel)() = nullptr;
+  // The resource panel's warning flag: 0 while no panel exists.
+  int32_t (*resource_panel_flag)() = nullptr;
 };
 VORSK_Notice_Receivers& vorsk_notice_receivers();
 
@@ -70,6 +78,15 @@ void vorsk_redraw_views(int32_t with_mini_map);
 // per command step), and the status message that a player marked the recorded game.
 void vorsk_refresh_selection();
 void vorsk_marker_status(int32_t player);
+// A scenario's texts over the map: one of the Game Screen's three instruction panels (any
+// other number is panel 0) shows a text for some seconds (0 or less: until cleared), or is
+// emptied. Nothing is shown while no Game Screen exists.
+void vorsk_show_instruction(const char* text, const char* sound, int32_t seconds, int32_t panel);
+void vorsk_clear_instruction(int32_t panel);
+// The game's command-panel mode changed: the Game Screen builds its command buttons again.
+void vorsk_rebuild_command_panel(int32_t mode);
+// Whether the resource panel warns of a shortage; 0 while it does not exist.
+int32_t vorsk_resource_panel_flag();
 void vorsk_information_add_object(KVO_Player* player, KVO_Static_Object* object);
 void vorsk_plan_finished(KVO_Player* player, int32_t building_id, int32_t plan_id);
 void vorsk_plan_lost(KVO_Player* player, float x, float y, int32_t plan_id);

@@ -506,8 +506,9 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w)
       break;
     }
     case 22: result = at_least(count(2, true, 1)); break;
-    // The in-game panel whose flag condition 23 reads is not made by this program's Game
-    // Screen: the condition never holds.
+    // The resource panel warns of this machine's player's shortages only: a session never
+    // asks, or the machines would part ways.
+    case 23: result = alone && vorsk_resource_panel_flag() != 0; break;
     default: result = false; break;
   }
   return result ? TRUE : FALSE;
@@ -812,8 +813,17 @@ void VORSK_Trigger_Effect::execute(KVO_Game_World* w, VORSK_Trigger_System& syst
       if (VORSK_Player* p = research_player(source); p && p->research_state->get_state(fields[9]) != -1)
         p->research_state->disable(fields[9]);
       break;
-    // The Game Screen has no instruction panels and no command-panel modes: effects 20, 21,
-    // 23 and 31 do nothing.
+    case 20: {
+      const std::string text = fields[10] >= 0 ? string_of(w, fields[10]) : message;
+      vorsk_show_instruction(text.c_str(), sound.c_str(), fields[12], fields[22]);
+      break;
+    }
+    case 21: vorsk_clear_instruction(fields[22]); break;
+    case 23:
+    case 31:
+      if (w && w->game_object) w->game_object->command_panel_mode = type == 23 ? 1 : 0;
+      vorsk_rebuild_command_panel(type == 23 ? 1 : 0);
+      break;
     default: break;
   }
 }

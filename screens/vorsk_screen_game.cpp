@@ -84,6 +84,8 @@ VORSK_Screen_Game::VORSK_Screen_Game() : screen_panel("Game Screen") {
   world = game_seam::world();
   last_update = last_mini_map = host::now_ms();
   tpnl_btn::mini_map_finder = find_mini_map;
+  // A scenario's hiding of the command buttons ends with its game.
+  if (VORSK_Game* g = app()) g->command_panel_mode = 0;
   if (!build()) error = 1;
 }
 

@@ -120,6 +120,10 @@ class VORSK_Screen_Game : public screen_panel {
   void clear_command_buttons();
   void show_command_buttons();
   void refresh_command_buttons();
+  // The game's command-panel mode changed: the main page for the selection, or, in mode 1
+  // (a scenario's choice), no buttons at all.
+  void rebuild_command_panel();
+  bool commands_hidden() const;
   int set_command_button(KVO_Shape* shape, int slot, int frame, int code, int value, int help_id, int help_page,
                          int hotkey_id, const uint8_t* table, const char* name, const char* text, int disabled);
   void set_command_button_text(tpnl_btn* button, int category, int code, int value, const char* text, int hotkey_id);

@@ -248,7 +248,7 @@ void VORSK_Screen_Game::update_command_buttons() {
   KVO_Player* player = game_seam::local_player();
   clear_command_buttons();
   KVO_Static_Object* shown_object = remembered_object;
-  if (!player || !shown_object) {
+  if (!player || !shown_object || commands_hidden()) {
     page_state = 0;
     show_command_buttons();
     return;
@@ -651,9 +651,21 @@ void VORSK_Screen_Game::show_delete_confirmation() {
   show_command_buttons();
 }
 
+bool VORSK_Screen_Game::commands_hidden() const {
+  const VORSK_Game* g = app();
+  return g && g->command_panel_mode == 1;
+}
+
+void VORSK_Screen_Game::rebuild_command_panel() {
+  remembered_object = game_seam::primary_selection(game_seam::local_player());
+  reset_rollover();
+  update_command_buttons();
+}
+
 void VORSK_Screen_Game::refresh_command_buttons() {
   remembered_object = game_seam::primary_selection(game_seam::local_player());
   VORSK_Game* g = app();
+  if (commands_hidden()) page_state = 0;
   switch (page_state) {
     case 0:
       clear_command_buttons();

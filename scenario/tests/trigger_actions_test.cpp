@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ai/kvo_rule_script_state.h"
@@ -410,4 +411,157 @@ TEST(Trigger_Sound, ASoundNameCannotLeaveTheScenarioFolder) {
       {"horn", "scenario\\horn.wav"}, {"war horn-2", "scenario\\war horn-2.wav"}, {"../../secret", ""},
       {"a/b", ""}, {"a\\b", ""}, {"..", ""}, {"", ""}, {"c:x", ""}, {"x\n", ""}};
   for (auto [name, path] : rows) EXPECT_EQ(VORSK_Trigger_Effect::scenario_sound_path(name, ".wav"), path) << name;
+}
+
+namespace {
+
+// What the Game Screen would have been asked, caught where it receives it.
+struct Screen_Calls {
+  std::vector<std::tuple<std::string, std::string, int32_t, int32_t>> shown;
+  std::vector<int32_t> cleared;
+  int32_t rebuilt = 0;
+  int32_t flag = 0;
+};
+Screen_Calls screen_calls;
+
+// Puts catching receivers in place of the game's for one test and the game's back after it.
+struct Caught_Screen {
+  VORSK_Notice_Receivers saved = vorsk_notice_receivers();
+  Caught_Screen() {
+    screen_calls = {};
+    VORSK_Notice_Receivers& r = vorsk_notice_receivers();
+    r.show_instruction = [](const char* text, const char* sound, int32_t seconds, int32_t panel) {
+      screen_calls.shown.emplace_back(text, sound, seconds, panel);
+    };
+    r.clear_instruction = [](int32_t panel) { screen_calls.cleared.push_back(panel); };
+    r.rebuild_command_panel = [] { ++screen_calls.rebuilt; };
+    r.resource_panel_flag = [] { return screen_calls.flag; };
+  }
+  ~Caught_Screen() { vorsk_notice_receivers() = saved; }
+};
+
+}  // namespace
+
+// The effects that speak to the Game Screen: instruction texts with their sound, seconds and
+// panel (a panel outside 0 to 2 is panel 0, a string id gives its text), the cleared panel,
+// and the command-panel mode that the game keeps and the screen is told to rebuild from.
+TEST_F(Trigger_Actions, ScreenEffectsReachTheGameScreen) {
+  Caught_Screen caught;
+  const std::string text_1 = g->game->get_string(4301) ? g->game->get_string(4301) : "";
+  struct Row {
+    const char* name;
+    int32_t type;
+    std::function<void(VORSK_Trigger_Effect&)> setup;
+    std::function<void()> check;
+  };
+  const std::vector<Row> rows = {
+      {"shown in panel 2", 20,
+       [](VORSK_Trigger_Effect& e) {
+         set(e, {{12, 5}, {22, 2}});
+         EXPECT_TRUE(e.set_message("hold the bridge", -1));
+         EXPECT_TRUE(e.set_sound("horn", -1));
+       },
+       [] {
+         ASSERT_EQ(screen_calls.shown.size(), 1u);
+         EXPECT_EQ(screen_calls.shown[0], std::make_tuple(std::string("hold the bridge"), std::string("horn"), 5, 2));
+       }},
+      {"a panel out of range is panel 0", 20,
+       [](VORSK_Trigger_Effect& e) {
+         set(e, {{12, 0}, {22, 7}});
+         EXPECT_TRUE(e.set_message("stay", -1));
+       },
+       [] {
+         ASSERT_EQ(screen_calls.shown.size(), 1u);
+         EXPECT_EQ(std::get<3>(screen_calls.shown[0]), 0);
+         EXPECT_EQ(std::get<1>(screen_calls.shown[0]), "");
+       }},
+      {"a string id wins over the text", 20,
+       [](VORSK_Trigger_Effect& e) {
+         set(e, {{12, 3}});
+         EXPECT_TRUE(e.set_message("not this", 4301));
+       },
+       [&] {
+         ASSERT_EQ(screen_calls.shown.size(), 1u);
+         EXPECT_EQ(std::get<0>(screen_calls.shown[0]), text_1);
+         EXPECT_EQ(std::get<3>(screen_calls.shown[0]), 0);
+       }},
+      {"panel 1 cleared", 21, [](VORSK_Trigger_Effect& e) { set(e, {{22, 1}}); },
+       [] { EXPECT_EQ(screen_calls.cleared, std::vector<int32_t>{1}); }},
+      {"no panel clears panel 0", 21, [](VORSK_Trigger_Effect&) {},
+       [] { EXPECT_EQ(screen_calls.cleared, std::vector<int32_t>{0}); }},
+      {"commands hidden", 23, [](VORSK_Trigger_Effect&) {},
+       [&] {
+         EXPECT_EQ(g->game->command_panel_mode, 1);
+         EXPECT_EQ(screen_calls.rebuilt, 1);
+       }},
+      {"commands shown again", 31, [&](VORSK_Trigger_Effect&) { g->game->command_panel_mode = 1; },
+       [&] {
+         EXPECT_EQ(g->game->command_panel_mode, 0);
+         EXPECT_EQ(screen_calls.rebuilt, 1);
+       }},
+  };
+  ASSERT_FALSE(text_1.empty()) << "the default strings are read";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    screen_calls = {};
+    VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+    VORSK_Trigger_Effect& e = t.add_effect();
+    e.set_type(r.type);
+    r.setup(e);
+    ASSERT_TRUE(fire(t));
+    r.check();
+  }
+  // The texts asked for are in the notice record too, with their panel and seconds.
+  const VORSK_Notice* n = vorsk_notices().last(VORSK_Notice::SHOW_INSTRUCTION);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->a, 0);
+  EXPECT_EQ(n->b, 3);
+}
+
+// Without a Game Screen the effects only leave their notices; the game still keeps its mode.
+TEST_F(Trigger_Actions, ScreenEffectsWithoutAScreenDoNothingElse) {
+  VORSK_Notice_Receivers saved = vorsk_notice_receivers();
+  vorsk_notice_receivers() = {};
+  for (int32_t type : {20, 21, 23}) {
+    VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+    VORSK_Trigger_Effect& e = t.add_effect();
+    e.set_type(type);
+    if (type == 20) set(e, {{12, 1}});
+    EXPECT_TRUE(fire(t)) << type;
+  }
+  vorsk_notice_receivers() = saved;
+  EXPECT_EQ(vorsk_notices().count(VORSK_Notice::SHOW_INSTRUCTION), 1);
+  EXPECT_EQ(vorsk_notices().count(VORSK_Notice::CLEAR_INSTRUCTION), 1);
+  EXPECT_EQ(vorsk_notices().count(VORSK_Notice::COMMAND_PANEL), 1);
+  EXPECT_EQ(g->game->command_panel_mode, 1);
+}
+
+// Condition 23 holds while the resource panel warns of a shortage, only in a game alone: the
+// warning is this machine's player's, which the other machines of a session do not share.
+TEST_F(Trigger_Actions, TheResourcePanelWarningConditionHoldsAloneOnly) {
+  Caught_Screen caught;
+  VORSK_Trigger_System& s = *g->world.trigger_system;
+  struct Row {
+    const char* name;
+    int32_t flag;
+    bool multiplayer, receiver;
+    int32_t expected;
+  } const rows[] = {
+      {"no warning", 0, false, true, VORSK_Trigger_Condition::FALSE},
+      {"a warning", 1, false, true, VORSK_Trigger_Condition::TRUE},
+      {"a warning in a session", 1, true, true, VORSK_Trigger_Condition::FALSE},
+      {"no resource panel", 1, false, false, VORSK_Trigger_Condition::FALSE},
+  };
+  for (const Row& r : rows) {
+    screen_calls.flag = r.flag;
+    g->game->options.set_byte(game_options_block::MULTIPLAYER, r.multiplayer ? 1 : 0);
+    auto ask = vorsk_notice_receivers().resource_panel_flag;
+    if (!r.receiver) vorsk_notice_receivers().resource_panel_flag = nullptr;
+    VORSK_Trigger_Condition& c = s.add_trigger().add_condition();
+    c.set_type(23);
+    ASSERT_TRUE(c.set_field(5, 1));
+    EXPECT_EQ(c.evaluate(0, &g->world), r.expected) << r.name;
+    vorsk_notice_receivers().resource_panel_flag = ask;
+  }
+  g->game->options.set_byte(game_options_block::MULTIPLAYER, 0);
 }

@@ -29,6 +29,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "scenario/vorsk_trigger_system.h"
 #include "screens/command_area_data.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
@@ -37,6 +38,7 @@
 #include "screens/tests/command_screen_fixture.h"
 #include "screens/timeline_columns.h"
 #include "screens/tpnl_btn.h"
+#include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
 #include "testing/app_sandbox.h"
@@ -1020,6 +1022,57 @@ TEST_F(Game_Commands_Test, TriggerTextsGoToTheChatLogAndChatLinesScrollUp) {
   if (n >= 3) {
     EXPECT_EQ(line(n - 3), "reinforcements arrive");
   }
+}
+
+// A scenario's triggers reach the running screen: an instruction text shows in its panel
+// and is cleared, the command buttons are hidden and shown again for the selection, and the
+// resource panel's warning is what the shortage condition reads.
+TEST_F(Game_Commands_Test, ScenarioTriggersShowTextsHideCommandsAndReadTheResourceWarning) {
+  ASSERT_EQ(world->game_object, game.get());
+  VORSK_Trigger_System triggers(world.get());
+  auto run = [&](int32_t type, const std::function<void(VORSK_Trigger_Effect&)>& setup) {
+    VORSK_Trigger_Effect& e = triggers.add_trigger().add_effect();
+    e.set_type(type);
+    setup(e);
+    e.execute(world.get(), triggers);
+  };
+  run(20, [](VORSK_Trigger_Effect& e) {
+    ASSERT_TRUE(e.set_field(12, 0));
+    ASSERT_TRUE(e.set_field(22, 1));
+    ASSERT_TRUE(e.set_message("<RED>the gate opens", -1));
+  });
+  pnl_msg* panel_1 = screen->trigger_messages[1];
+  EXPECT_STREQ(panel_1->get_text(), "the gate opens");
+  EXPECT_EQ(panel_1->colour, 37);
+  EXPECT_STREQ(screen->trigger_messages[0]->get_text(), "");
+  run(21, [](VORSK_Trigger_Effect& e) { ASSERT_TRUE(e.set_field(22, 1)); });
+  EXPECT_STREQ(panel_1->get_text(), "");
+
+  KVO_Static_Object* centre = make(109, 20, 20);
+  select({centre});
+  const std::map<int, int> centre_buttons = shown();
+  ASSERT_FALSE(centre_buttons.empty());
+  run(23, [](VORSK_Trigger_Effect&) {});
+  EXPECT_TRUE(shown().empty());
+  select({centre});
+  EXPECT_TRUE(shown().empty()) << "a new selection keeps them hidden";
+  screen->refresh_command_buttons();
+  EXPECT_TRUE(shown().empty());
+  run(31, [](VORSK_Trigger_Effect&) {});
+  EXPECT_EQ(shown(), centre_buttons);
+  EXPECT_EQ(screen->page_state, 1);
+
+  auto warned = [&] {
+    VORSK_Trigger_Condition& c = triggers.add_trigger().add_condition();
+    c.set_type(23);
+    EXPECT_TRUE(c.set_field(5, 1));
+    return c.evaluate(0, world.get());
+  };
+  EXPECT_EQ(warned(), VORSK_Trigger_Condition::FALSE);
+  screen->resources->set_indicator(4, 1);
+  EXPECT_EQ(warned(), VORSK_Trigger_Condition::TRUE);
+  screen->resources->set_indicator(4, 0);
+  EXPECT_EQ(warned(), VORSK_Trigger_Condition::FALSE);
 }
 
 TEST_F(Game_Commands_Test, RolloverHelpShowsTheButtonUnderThePointerAfterARest) {
