@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "app/basegame.h"
@@ -17,6 +18,7 @@
 #include "comm/kvo_command.h"
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
+#include "scenario/random_map/kvo_random_map_module.h"
 #include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
 #include "units/movement/kvo_world_path_host.h"
@@ -146,8 +148,16 @@ int KVO_Game_World::generate_map(const KVO_New_Game_Settings& settings) {
   set_player_colors(settings);
   new_scenario_info();
   random_value = skarn_rand();
-  if (map && !map->generate_random_map(settings.map_width, settings.map_height, settings.map_script.c_str(), 0, -1))
-    return 0;
+  {
+    // A large map takes a while: in a session the generator answers the peers between its
+    // steps so that no one times out waiting; a game alone has no one to answer.
+    KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
+    const bool session = game_object && game_object->is_multiplayer() && handler;
+    Random_Map_Poll_Scope poll(session ? std::function<void()>([handler] { handler->poll_messages(); })
+                                       : std::function<void()>());
+    if (map && !map->generate_random_map(settings.map_width, settings.map_height, settings.map_script.c_str(), 0, -1))
+      return 0;
+  }
   refresh_indexes();
   random_value = skarn_rand();
   random_value = skarn_rand();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/random.h"
@@ -52,6 +53,21 @@ struct Random_Map_Grids {
 // Polled between the modules of a run so that a multiplayer game stays responsive while the
 // map is made; none until a game over the network sets it.
 std::function<void()>& random_map_poll_messages();
+
+// The poll for the length of one map build; the one before comes back when the build ends,
+// however it ends, so no poll outlives the session it belongs to.
+class Random_Map_Poll_Scope {
+ public:
+  explicit Random_Map_Poll_Scope(std::function<void()> poll) : kept(std::move(random_map_poll_messages())) {
+    random_map_poll_messages() = std::move(poll);
+  }
+  ~Random_Map_Poll_Scope() { random_map_poll_messages() = std::move(kept); }
+  Random_Map_Poll_Scope(const Random_Map_Poll_Scope&) = delete;
+  Random_Map_Poll_Scope& operator=(const Random_Map_Poll_Scope&) = delete;
+
+ private:
+  std::function<void()> kept;
+};
 
 // Draws scaled as the generator's rules have them: r x n / 32767 in integer arithmetic, so
 // n itself comes out only for r = 32767.

@@ -108,14 +108,22 @@ TEST(Random_Map_Module, ChildrenRunByPriorityAndDrawOneMoreThanThey) {
     KVO_RANDOM_MAP_MODULE top(w.map, nullptr, true);
     std::vector<float> order;
     for (const auto& [p, ok] : c.children) top.adopt(std::make_unique<Recording_Module>(w.map, p, ok, order));
+    // Each child is polled for just before it runs: how many had run at each poll.
+    std::vector<size_t> ran_at_poll;
     skarn_srand(3);
-    top.map_step();
+    {
+      Random_Map_Poll_Scope poll([&] { ran_at_poll.push_back(order.size()); });
+      top.map_step();
+    }
+    EXPECT_FALSE(random_map_poll_messages()) << "the poll outlived its build";
     const uint32_t after = skarn_rand_state();
     skarn_srand(3);
     for (int i = 0; i < c.draws; ++i) skarn_rand();
     EXPECT_EQ(after, skarn_rand_state()) << c.children.size() << " children";
     EXPECT_EQ(order.size(), c.runs);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    ASSERT_EQ(ran_at_poll.size(), c.runs);
+    for (size_t i = 0; i < ran_at_poll.size(); ++i) EXPECT_EQ(ran_at_poll[i], i);
   }
 }
 
