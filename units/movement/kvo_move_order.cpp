@@ -89,6 +89,9 @@ int32_t KVO_Move_Order::get_last_path_id() const {
 KVO_Path* KVO_Move_Order::get_last_path() const {
   const KVO_Move_Order* o = this;
   while (o->parent) o = o->parent;
+  // A loaded order holds its path by id until something looks it up; the answer must not
+  // depend on whether anything did, or a loaded game and a replay would walk otherwise.
+  if (!o->path && o->path_id != -1 && o->world) return o->world->get_path(o->path_id);
   return o->path;
 }
 
