@@ -316,6 +316,7 @@ struct Crossing_Run {
   std::vector<double> sums;
   std::vector<double> positions;  // the units' positions alone, read without touching any order
   std::vector<int> results;       // each unit's last movement answer after the last step
+  size_t paths_left = 0;          // the paths the registry still holds after the last step
   std::vector<std::vector<uint8_t>> records;  // the units' records at the save step
   std::vector<std::vector<uint8_t>> paths;    // the registry's paths at the save step
   int32_t next_path_id = 0;
@@ -358,6 +359,7 @@ Crossing_Run run_crossing(int save_at, int steps, bool observe = true) {
     if (observe) r.sums.push_back(mw.checksum());
   }
   r.results = mw.results;
+  r.paths_left = testing_support::save_path_registry(mw.world).size();
   return r;
 }
 
@@ -425,6 +427,8 @@ TEST(Moving_Object_Determinism, AReloadedWalkStopsWhereTheFirstDidWithNothingLoo
     ASSERT_EQ(positions_of(mw), quiet.positions[size_t(s)]) << "the reloaded walk parts at step " << s;
   }
   EXPECT_EQ(mw.results, quiet.results);
+  // The finished orders let their paths go as the first world's did.
+  EXPECT_EQ(testing_support::save_path_registry(mw.world).size(), quiet.paths_left);
   // Some units arrived, so the range test of the arrival was taken.
   EXPECT_GE(std::count(mw.results.begin(), mw.results.end(), 2), 1);
 }
