@@ -6,7 +6,7 @@
 # recording is played back headless by another process (skarn-tool world run --replay), and
 # a reader written here with Python's struct module checks that:
 # - both files are closed recordings (H at position 0, seven header fields there) of a
-#   multiplayer game, each of its own machine's player;
+#   multiplayer game, each of its own machine's player, in the multiplayer saved-game folder;
 # - both machines recorded the same commands at the same world times and the same time steps,
 #   as far as the shorter one goes (each stops when its own program closes);
 # - both replays play the same world, step for step, and at every synchronisation check the
@@ -87,6 +87,8 @@ def records(data):
 def recording(who):
     found = glob.glob(f"{work}/{who}/**/*.mgx", recursive=True)
     assert len(found) == 1, (who, found)
+    folder = os.path.relpath(os.path.dirname(found[0]), f"{work}/{who}")
+    assert folder == os.path.join("savegame", "multi"), f"the {who}'s recording is in {folder}"
     return found[0]
 
 files = {who: recording(who) for who in ("host", "client")}
