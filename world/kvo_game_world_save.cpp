@@ -83,10 +83,13 @@ KVO_Comm_Recorder& recorder_for(KVO_Game_World& w) {
 std::string KVO_Game_World::saved_game_path(const char* name, int type, int flag) const {
   const program_info* info = game_object ? game_object->prog_info : nullptr;
   if (flag) return std::string("c:\\") + name;
+  const std::string multi = info ? info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "";
+  // A multiplayer game's recording lies in the multiplayer saved-game folder.
+  if (type == 1 && game_object && game_object->is_multiplayer()) return multi + name;
   if (type != 2 && type != 5)
     return std::string(info ? info->folder(program_info::SAVEGAME_FOLDER) : "") + name;
   if (game_object && game_object->get_autosave_flag()) return std::string("c:\\") + name;
-  return std::string(info ? info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "") + name;
+  return multi + name;
 }
 
 int KVO_Game_World::write_state(int h, int flag) {

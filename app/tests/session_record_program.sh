@@ -6,11 +6,12 @@
 # recording is played back headless by another process (skarn-tool world run --replay), and
 # a reader written here with Python's struct module checks that:
 # - both files are closed recordings (H at position 0, seven header fields there) of a
-#   multiplayer game, each of its own machine's player;
+#   multiplayer game, each of its own machine's player, in the multiplayer saved-game folder;
 # - both machines recorded the same commands at the same world times and the same time steps,
 #   as far as the shorter one goes (each stops when its own program closes);
 # - both replays play the same world, step for step, and at every synchronisation check the
-#   live game printed, the replayed players' first sums are the live game's.
+#   live game printed, the replayed players' two sums (counts, kinds, hit points, states and
+#   attributes; positions) are the live game's.
 #   session_record_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 # Headless (null backend) on the real clock.
 set -euo pipefail
@@ -86,6 +87,8 @@ def records(data):
 def recording(who):
     found = glob.glob(f"{work}/{who}/**/*.mgx", recursive=True)
     assert len(found) == 1, (who, found)
+    folder = os.path.relpath(os.path.dirname(found[0]), f"{work}/{who}")
+    assert folder == os.path.join("savegame", "multi"), f"the {who}'s recording is in {folder}"
     return found[0]
 
 files = {who: recording(who) for who in ("host", "client")}
@@ -130,11 +133,11 @@ for line in open(f"{work}/host.out"):
     step = by_time[w][3:]
     players = (len(step) - 3) // 2
     # The first sum holds every player's object count, kinds, hit points, states and
-    # attributes. The second (the objects' positions) is only reported: replays do not
-    # reproduce the live game's positions exactly yet.
-    replayed = (sum(step[2 * i] for i in range(players)), sum(step[2 * i + 1] for i in range(players)))
-    assert replayed[0] == s1, f"at world time {w} the replay's sums {step} are not the live game's {s1} {s2}"
-    print(f"at world time {w}: positions replayed {replayed[1]}, live {s2}")
+    # attributes, the second the objects' positions.
+    # The live game adds them in 32-bit ints.
+    wrap = lambda v: (v + 2**31) % 2**32 - 2**31
+    replayed = (wrap(sum(step[2 * i] for i in range(players))), wrap(sum(step[2 * i + 1] for i in range(players))))
+    assert replayed == (s1, s2), f"at world time {w} the replay's sums {step} are not the live game's {s1} {s2}"
     checked += 1
 assert checked >= 1, "no synchronisation record to compare"
 print(f"both recordings replay one world, {n} steps; {checked} live checks match")

@@ -314,6 +314,9 @@ TEST(Moving_Object_Record, DamagedRecordsFailTheLoad) {
 
 struct Crossing_Run {
   std::vector<double> sums;
+  std::vector<double> positions;  // the units' positions alone, read without touching any order
+  std::vector<int> results;       // each unit's last movement answer after the last step
+  size_t paths_left = 0;          // the paths the registry still holds after the last step
   std::vector<std::vector<uint8_t>> records;  // the units' records at the save step
   std::vector<std::vector<uint8_t>> paths;    // the registry's paths at the save step
   int32_t next_path_id = 0;
@@ -332,7 +335,14 @@ void populate(Moving_World& mw) {
   }
 }
 
-Crossing_Run run_crossing(int save_at, int steps) {
+double positions_of(const Moving_World& mw) {
+  double s = 0;
+  for (const KVO_Moving_Object* u : mw.units) s += double(u->position.x) * 3 + double(u->position.y) * 7;
+  return s;
+}
+
+// observe: read the check values every step, as a synchronisation check or a tool would.
+Crossing_Run run_crossing(int save_at, int steps, bool observe = true) {
   Crossing_Run r;
   Moving_World mw(crossing_rows(), 0.05f);
   populate(mw);
@@ -345,9 +355,30 @@ Crossing_Run run_crossing(int save_at, int steps) {
       r.step = mw.world.step;
     }
     mw.step();
-    r.sums.push_back(mw.checksum());
+    r.positions.push_back(positions_of(mw));
+    if (observe) r.sums.push_back(mw.checksum());
   }
+  r.results = mw.results;
+  r.paths_left = testing_support::save_path_registry(mw.world).size();
   return r;
+}
+
+// The units of step SAVE_AT's records in a new world, ready to go on.
+void reload_crossing(Moving_World& mw, const Crossing_Run& a) {
+  mw.world.world_state = KVO_Game_World::STATE_SETTING_UP;
+  ASSERT_TRUE(testing_support::load_path_registry(mw.world, a.paths));
+  mw.world.next_path_id = a.next_path_id;
+  mw.world.time = a.time;
+  mw.world.step = a.step;
+  for (const std::vector<uint8_t>& bytes : a.records) {
+    KVO_Memory_Reader in(bytes.data(), bytes.size());
+    ASSERT_EQ(in.u8(), 30);
+    auto* u = new KVO_Moving_Object(in, &mw.world, 1);
+    ASSERT_TRUE(in.ok());
+    mw.units.push_back(u);
+  }
+  for (KVO_Moving_Object* u : mw.units) u->rebuild_after_load();
+  mw.world.world_state = KVO_Game_World::STATE_RUNNING;
 }
 
 TEST(Moving_Object_Determinism, TwoRunsAndAReloadGiveTheSameSteps) {
@@ -378,6 +409,28 @@ TEST(Moving_Object_Determinism, TwoRunsAndAReloadGiveTheSameSteps) {
     mw.step();
     ASSERT_EQ(mw.checksum(), a.sums[size_t(s)]) << "reload parts at step " << s;
   }
+}
+
+// A unit ordered to a point within a range stops once inside it, whether its orders were made
+// in this world or read from a record, and whether or not anything reads its check value
+// on the way: nothing that only looks may change where units go.
+TEST(Moving_Object_Determinism, AReloadedWalkStopsWhereTheFirstDidWithNothingLooking) {
+  constexpr int STEPS = 600, SAVE_AT = 200;
+  const Crossing_Run quiet = run_crossing(SAVE_AT, STEPS, false);
+  const Crossing_Run watched = run_crossing(-1, STEPS, true);
+  ASSERT_EQ(quiet.positions, watched.positions) << "reading the check values moved the units";
+  Moving_World mw(crossing_rows(), 0.05f);
+  reload_crossing(mw, quiet);
+  if (HasFatalFailure()) return;
+  for (int s = SAVE_AT; s < STEPS; ++s) {
+    mw.step();
+    ASSERT_EQ(positions_of(mw), quiet.positions[size_t(s)]) << "the reloaded walk parts at step " << s;
+  }
+  EXPECT_EQ(mw.results, quiet.results);
+  // The finished orders let their paths go as the first world's did.
+  EXPECT_EQ(testing_support::save_path_registry(mw.world).size(), quiet.paths_left);
+  // Some units arrived, so the range test of the arrival was taken.
+  EXPECT_GE(std::count(mw.results.begin(), mw.results.end(), 2), 1);
 }
 
 }  // namespace

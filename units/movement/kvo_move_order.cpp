@@ -17,7 +17,9 @@ KVO_Move_Order::~KVO_Move_Order() {
 // References are let go only while a game runs: creating, loading, saving or resetting a
 // world leaves them as they are.
 void KVO_Move_Order::release_path() {
-  if (path_id == -1 || !path || !world || world->world_state != KVO_Game_World::STATE_RUNNING) return;
+  if (path_id == -1 || !world || world->world_state != KVO_Game_World::STATE_RUNNING) return;
+  // A loaded order that never looked its path up still holds its reference.
+  if (!resolve_path()) return;
   if (--path->ref_count <= 0) {
     world->delete_path(path);
     path = nullptr;
@@ -89,6 +91,9 @@ int32_t KVO_Move_Order::get_last_path_id() const {
 KVO_Path* KVO_Move_Order::get_last_path() const {
   const KVO_Move_Order* o = this;
   while (o->parent) o = o->parent;
+  // A loaded order holds its path by id until something looks it up; the answer must not
+  // depend on whether anything did, or a loaded game and a replay would walk otherwise.
+  if (!o->path && o->path_id != -1 && o->world) return o->world->get_path(o->path_id);
   return o->path;
 }
 

@@ -14,6 +14,7 @@
 #include "ai/kvo_rule_script_state.h"
 #include "app/core/chat_log.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
@@ -343,6 +344,32 @@ TEST_F(Saved_Game, ASessionSaveHasItsHeaderAndNoChat) {
   const std::vector<uint8_t> p = read_bytes(dir.path() / "p.gax");
   EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.begin() + 8), std::vector<uint8_t>(8, 0));
   EXPECT_TRUE(r->world.load_game("p.gax", 4));
+}
+
+// A recorded game is written to the saved-game folder, a multiplayer game's to the
+// multiplayer saved-game folder.
+TEST_F(Saved_Game, AMultiplayerGamesRecordingGoesToTheMultiplayerFolder) {
+  const fs::path single = dir.path() / "savegame", multi = dir.path() / "savegame" / "multi";
+  fs::create_directories(multi);
+  std::snprintf(g->info.folders[program_info::SAVEGAME_FOLDER], sizeof g->info.folders[0], "%s/", single.c_str());
+  std::snprintf(g->info.folders[program_info::SAVEGAME_MULTI_FOLDER], sizeof g->info.folders[0], "%s/", multi.c_str());
+  struct Case {
+    bool multiplayer;
+    fs::path folder, other;
+  };
+  for (const Case& c : {Case{false, single, multi}, Case{true, multi, single}}) {
+    SCOPED_TRACE(c.multiplayer ? "multiplayer" : "alone");
+    g->game->options.set_byte(game_options_block::MULTIPLAYER, c.multiplayer ? 1 : 0);
+    const std::string name = c.multiplayer ? "session.mgx" : "alone.mgx";
+    ASSERT_TRUE(g->world.save_game(name.c_str(), 1, 0));
+    if (the_comm_recorder) the_comm_recorder->close();
+    EXPECT_TRUE(fs::exists(c.folder / name));
+    EXPECT_FALSE(fs::exists(c.other / name));
+    // Ordinary saves stay in the saved-game folder.
+    ASSERT_TRUE(g->world.save_game("plain.gam", 0, 0));
+    EXPECT_TRUE(fs::exists(single / "plain.gam"));
+  }
+  g->game->options.set_byte(game_options_block::MULTIPLAYER, 0);
 }
 
 TEST_F(Saved_Game, DamagedFilesAreRefused) {
