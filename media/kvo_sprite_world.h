@@ -42,7 +42,7 @@ class KVO_Sprite_World {
   virtual int32_t map_width() = 0;             // tiles
   virtual int32_t map_height() = 0;
   virtual KVO_Sprite_Tile* tile(int32_t col, int32_t row) = 0;
-  virtual int32_t tile_unit_w() = 0;           // screen units per tile
+  virtual int32_t tile_unit_w() = 0;           // screen units per tile unit (half a diamond)
   virtual int32_t tile_unit_h() = 0;
   virtual float view_x() = 0;                  // view centre, tiles
   virtual float view_y() = 0;

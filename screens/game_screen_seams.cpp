@@ -5,7 +5,6 @@
 #include "app/core/text_table.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_sprite.h"
-#include "platform/text_compare.h"
 #include "objects/kvo_combat_object.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
@@ -82,14 +81,11 @@ void sync_view_state() {
   v.paused = g->is_paused(0) != 0;
   v.single_player = g->is_single_player() != 0;
   v.graphics_detail = current_detail_level;
+  v.move_marker_sprite = g->world ? g->world->move_marker_sprite : -1;
+  v.waypoint_marker_sprite = g->world ? g->world->waypoint_marker_sprite : -1;
 }
 
-int32_t gather_flag_sprite(KVO_Game_World* w) {
-  if (!w) return -1;
-  for (int32_t i = 0; i < int32_t(w->sprites.size()); ++i)
-    if (KVO_Sprite* s = w->sprite(i); s && platform::equal_no_case(s->name, "flag")) return i;
-  return -1;
-}
+int32_t gather_flag_sprite(KVO_Game_World* w) { return w ? w->gather_flag_sprite : -1; }
 
 // A building's production as its own operations report it: its current action first, else
 // what the queue has under way.

@@ -50,7 +50,7 @@ int selection_count(KVO_Player* player);
 // the views before they take input or draw; an interface mode the views carried out and
 // reset goes back to the application.
 void sync_view_state();
-// The world's sprite of the gather-point flag (named "flag"), -1 when it has none.
+// The world's sprite of the gather-point flag, -1 when it has none.
 int32_t gather_flag_sprite(KVO_Game_World* world);
 
 // ---- what the object panel reads of game objects ----

@@ -500,8 +500,10 @@ void KVO_Game_World::stop_sounds_if(uint8_t flag) {
 int32_t KVO_Game_World::map_width() { return map ? map->width : 0; }
 int32_t KVO_Game_World::map_height() { return map ? map->height : 0; }
 KVO_Sprite_Tile* KVO_Game_World::tile(int32_t col, int32_t row) { return map ? map->get_tile(col, row) : nullptr; }
-int32_t KVO_Game_World::tile_unit_w() { return map ? map->tile_width : 64; }
-int32_t KVO_Game_World::tile_unit_h() { return map ? map->tile_height : 32; }
+// A tile sprite's offset in its tile runs over the tile's half sizes, as an object's does: a
+// point in the middle of a tile lands in the middle of its diamond.
+int32_t KVO_Game_World::tile_unit_w() { return map ? map->tile_half_width : 32; }
+int32_t KVO_Game_World::tile_unit_h() { return map ? map->tile_half_height : 16; }
 int32_t KVO_Game_World::display_width() { return 800; }
 KVO_Sprite* KVO_Game_World::sprite(int32_t number) { return table_entry(sprites, number); }
 

@@ -360,6 +360,10 @@ class KVO_Game_World : public KVO_Sprite_World {
   std::unique_ptr<KVO_Map> map;
   Sound_Table sounds;          // count = size()
   Sprite_Table sprites;        // entries may be empty
+  // The map's marker pictures, found by sprite name whenever the sprites load ("move_marker",
+  // "waypoint_marker", "gather_flag"); -1 where the data has none.
+  int32_t move_marker_sprite = -1, waypoint_marker_sprite = -1, gather_flag_sprite = -1;
+  void find_marker_sprites();
   std::vector<std::unique_ptr<KVO_Player>> players;   // 0 is Gaia
   std::vector<std::unique_ptr<KVO_Civilization>> civilizations;   // entries may be empty
   std::unique_ptr<KVO_Effects> effects;

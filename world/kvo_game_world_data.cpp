@@ -15,6 +15,7 @@
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "platform/files.h"
+#include "platform/text_compare.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
 #include "world/kvo_game_world.h"
@@ -167,7 +168,19 @@ int KVO_Game_World::load_sprites(int h) {
   for (auto& s : sprites) {
     if (s) s->resolve_parts(sprite_ptrs.data(), int32_t(sprite_ptrs.size()));
   }
+  find_marker_sprites();
   return 1;
+}
+
+void KVO_Game_World::find_marker_sprites() {
+  auto find = [this](const char* name) {
+    for (size_t i = 0; i < sprites.size(); ++i)
+      if (sprites[i] && platform::equal_no_case(sprites[i]->name, name)) return int32_t(i);
+    return int32_t(-1);
+  };
+  move_marker_sprite = find("move_marker");
+  waypoint_marker_sprite = find("waypoint_marker");
+  gather_flag_sprite = find("gather_flag");
 }
 
 int KVO_Game_World::load_master_groups(int h) {
@@ -554,6 +567,7 @@ int KVO_Game_World::load_sprites_text(const char* file) {
     if (!table[size_t(i)]) table[size_t(i)] = std::make_unique<KVO_Sprite>(std::int16_t(i));
   }
   sprites = std::move(table);
+  find_marker_sprites();
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The Game Screen over a real headless game on the default world: the object panel reads
 // the game's own buildings and units (training queue, building site, upgraded attack,
-// status icons), what the game signals reaches the screen's mini-map, and the market trades.
+// status icons), what the game signals reaches the screen's mini-map, the market trades, and
+// the map draws the markers of moves, waypoints and gather points.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "comm/kvo_command.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_sound.h"
+#include "media/kvo_sprite.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
@@ -500,3 +503,159 @@ TEST_F(Played_Game_Screen, ALockedGateSaysSoAfterItsName) {
 }
 
 }  // namespace
+
+// The map's markers as a player sees them. Each helper works on the Game Screen's own map
+// view: points of open ground spread over it, and the pixels the view draws round a point.
+class Map_Markers : public Played_Game_Screen {
+ protected:
+  void SetUp() override {
+    Played_Game_Screen::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    mv = screen->map_view;
+    ASSERT_NE(mv, nullptr);
+    game_seam::sync_view_state();
+    world->map->all_visible = 1, world->map->fog = 0;   // ground in sight: the flag shows only there
+    // Open ground, well apart: the view's own pick finds ground at the point and round it.
+    for (int y = mv->y + 60; y + 60 < mv->y + mv->height; y += 56)
+      for (int x = mv->x + 60; x + 60 < mv->x + mv->width; x += 72) {
+        bool open = true;
+        for (auto [dx, dy] : {std::pair{0, 0}, {-24, 0}, {24, 0}, {0, -40}, {0, 12}}) {
+          View_Pick_Result r;
+          open = open && mv->pick(40, 0, x + dx, y + dy, r, nullptr, 0) == MAIN_PICK_GROUND;
+        }
+        if (open) ground.push_back({x, y});
+      }
+    // Only ground that stays still: animated terrain or objects near a point would show as
+    // changes that no marker made.
+    std::vector<uint8_t> first = draw();
+    for (int k = 0; k < 3; ++k) {
+      platform::advance_manual_time(700);
+      const std::vector<uint8_t> later = draw();
+      std::erase_if(ground, [&](std::pair<int, int> at) { return change(first, later, at, 0, 255).changed > 0; });
+    }
+  }
+  std::vector<uint8_t> draw() {
+    mv->set_redraw(2);
+    mv->draw();
+    KVO_Draw_Area* area = game->main_render_area();
+    std::vector<uint8_t> out;
+    for (int y = 0; y < area->height; ++y) out.insert(out.end(), area->rows[y], area->rows[y] + area->width);
+    return out;
+  }
+  // Pixels that differ from the frame before round (x, y), and how many of them fall in
+  // the palette entries first..last.
+  struct Change {
+    int changed = 0, in_range = 0;
+  };
+  Change change(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, std::pair<int, int> at,
+                int first, int last, int left = 26, int right = 26, int up = 50, int down = 14) const {
+    const int w = game->main_render_area()->width;
+    Change c;
+    for (int y = at.second - up; y <= at.second + down; ++y)
+      for (int x = at.first - left; x <= at.first + right; ++x) {
+        const uint8_t a = after[size_t(y * w + x)];
+        if (a == before[size_t(y * w + x)]) continue;
+        ++c.changed;
+        c.in_range += a >= first && a <= last;
+      }
+    return c;
+  }
+  void right_click(std::pair<int, int> at, int shift = 0) {
+    platform::advance_manual_time(1000);   // never a double click
+    screen->handle_mouse_down(2, at.first, at.second, 0, shift);
+    screen->handle_mouse_up(2, at.first, at.second, 0, shift);
+  }
+  VORSK_Main_View* mv = nullptr;
+  std::vector<std::pair<int, int>> ground;
+};
+
+// The world's three marker pictures are found by name when its data loads, and the Game
+// Screen hands them to its views.
+TEST_F(Map_Markers, TheWorldNamesItsMarkerSprites) {
+  const struct {
+    const char* name;
+    int32_t world_number, view_number;
+  } cases[] = {
+      {"move_marker", world->move_marker_sprite, view_game_state().move_marker_sprite},
+      {"waypoint_marker", world->waypoint_marker_sprite, view_game_state().waypoint_marker_sprite},
+      {"gather_flag", world->gather_flag_sprite, world->gather_flag_sprite},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GE(c.world_number, 0) << c.name;
+    EXPECT_EQ(c.view_number, c.world_number) << c.name;
+    KVO_Sprite* s = world->sprite(c.world_number);
+    ASSERT_NE(s, nullptr) << c.name;
+    EXPECT_EQ(s->name, c.name);
+    EXPECT_GT(s->frames_per_facet, 1) << c.name << " is animated";
+  }
+  ASSERT_NE(view_game_state().gather_flag, nullptr);
+  EXPECT_EQ(view_game_state().gather_flag->sprite, world->sprite(world->gather_flag_sprite));
+}
+
+// A right click sends the worker and draws the gold ring at the point, which plays once;
+// shift-clicked waypoints add stakes with blue gems that stay; the eleventh marker takes
+// the place of the oldest; the next plain move clears every waypoint.
+TEST_F(Map_Markers, MovesAndWaypointsDrawTheirMarkersOnTheMap) {
+  ASSERT_GE(ground.size(), 13u) << "open ground in the view";
+  KVO_Static_Object* worker = nullptr;
+  for (KVO_Static_Object* o : me->objects->listed())
+    if (o && o->master && o->master->unit_class == 58) worker = o;
+  ASSERT_NE(worker, nullptr);
+  me->clear_selection();
+  me->select_object(worker, 0);
+  const std::vector<uint8_t> bare = draw();
+  constexpr int NOVA_FIRST = 240, NOVA_LAST = 245, GEM_FIRST = 179, GEM_LAST = 185;
+
+  right_click(ground[0]);
+  EXPECT_EQ(mv->live_markers(), 1);
+  std::vector<uint8_t> now = draw();
+  const Change ring = change(bare, now, ground[0], NOVA_FIRST, NOVA_LAST, 26, 26, 14, 14);
+  EXPECT_GE(ring.in_range, 30) << "the gold ring round the point";
+  // The ring is hollow: the point itself shows the ground.
+  EXPECT_EQ(change(bare, now, ground[0], 0, 255, 2, 2, 2, 2).changed, 0);
+  platform::advance_manual_time(1000);
+  now = draw();
+  EXPECT_EQ(change(bare, now, ground[0], 0, 255).changed, 0) << "the ring has closed and gone";
+
+  for (int i = 1; i <= 11; ++i) right_click(ground[size_t(i)], 1);
+  EXPECT_EQ(mv->live_markers(), 10);
+  now = draw();
+  for (int i = 0; i <= 11; ++i) {
+    const Change c = change(bare, now, ground[size_t(i)], GEM_FIRST, GEM_LAST);
+    if (i < 2) {
+      EXPECT_EQ(c.in_range, 0) << "marker " << i << " was replaced";
+      EXPECT_EQ(change(bare, now, ground[size_t(i)], NOVA_FIRST, NOVA_LAST).in_range, 0) << i;
+    } else {
+      EXPECT_GE(c.in_range, 12) << "the gem of waypoint " << i;
+      EXPECT_LT(c.changed, 600) << "a stake, not a box, at waypoint " << i;
+    }
+  }
+
+  right_click(ground[12]);
+  EXPECT_EQ(mv->live_markers(), 1);
+  now = draw();
+  // The worker turns to its new way, so only the markers' own colours must be gone.
+  for (int i = 2; i <= 11; ++i) EXPECT_EQ(change(bare, now, ground[size_t(i)], GEM_FIRST, GEM_LAST).in_range, 0) << i;
+  EXPECT_GE(change(bare, now, ground[12], NOVA_FIRST, NOVA_LAST, 26, 26, 14, 14).in_range, 30);
+}
+
+// A right click on open ground with the town centre selected sets its gather point and
+// raises the red flag there.
+TEST_F(Map_Markers, AGatherPointShowsItsFlag) {
+  ASSERT_FALSE(ground.empty());
+  auto* centre = find<VORSK_Building_Object>(109);
+  ASSERT_NE(centre, nullptr);
+  me->clear_selection();
+  me->select_object(centre, 0);
+  const std::vector<uint8_t> bare = draw();
+  right_click(ground[0]);
+  KVO_Tile_Sprite* flag = view_game_state().gather_flag;
+  ASSERT_NE(flag, nullptr);
+  EXPECT_FALSE(flag->flags & KVO_Tile_Sprite_List::HIDDEN);
+  const std::vector<uint8_t> now = draw();
+  constexpr int RED_FIRST = 51, RED_LAST = 63;
+  const Change c = change(bare, now, ground[0], RED_FIRST, RED_LAST, 6, 30, 50, 0);
+  EXPECT_GE(c.in_range, 40) << "the cloth to the right of the pole, above the point";
+  // The pole stands on the point; nothing is drawn to its left beyond the base.
+  EXPECT_EQ(change(bare, now, ground[0], 0, 255, 40, -10, 50, -14).changed, 0);
+}

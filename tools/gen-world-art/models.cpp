@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/gen-world-art/markers.h"
 #include "tools/gen-world-art/statics.h"
 #include "tools/gen-world-art/people.h"
 
@@ -520,6 +521,7 @@ std::string subject_class(const std::string& subject) {
   if (subject == "arrow") return "missile";
   if (subject == "arrow_shadow") return "shadow";
   if (is_resource_subject(subject)) return "resource";
+  if (is_marker_subject(subject)) return "marker";
   return "";
 }
 
@@ -533,6 +535,7 @@ bool known_shape(const Shape_Request& r, std::string& error) {
   if (cls == "unit") roles = unit_roles(r.subject);
   else if (cls == "building") roles = building_roles(r.subject);
   else if (cls == "resource") roles = resource_roles(r.subject);
+  else if (cls == "marker") roles = {"stand"};
   else roles = {"fly"};
   if (std::find(roles.begin(), roles.end(), r.role) == roles.end()) {
     error = "'" + r.subject + "' has no role '" + r.role + "'";
@@ -560,6 +563,8 @@ void build_frame(const Shape_Request& r, int facet, int frame, Scene& scene, Sce
     building(r.subject, r.role, frame, r.frames, scene);
   } else if (cls == "resource") {
     resource(r.subject, r.role, frame, r.frames, scene);
+  } else if (cls == "marker") {
+    marker(r.subject, frame, r.frames, scene);
   } else {
     // The arrow in flight, pointing along its facet and a little up; its shadow is the
     // same arrow flattened onto the ground.

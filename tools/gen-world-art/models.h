@@ -30,7 +30,7 @@ bool known_shape(const Shape_Request& request, std::string& error);
 void build_frame(const Shape_Request& request, int facet, int frame, Scene& scene, Scene::Options& options);
 
 // What a subject is, for the build's encoder options and the tests: "unit", "building",
-// "resource", "missile" or "shadow" (a missile's shadow: shadow pixels only).
+// "resource", "missile", "shadow" (a missile's shadow: shadow pixels only) or "marker".
 std::string subject_class(const std::string& subject);
 
 // Every subject of the generator, by class (for the tests and the table's check).

@@ -292,6 +292,41 @@ TEST_F(World_Art, attacks_show_a_release_frame) {
   EXPECT_NE(before, at);
 }
 
+// The map's markers: each animates, none is a box, and the three read apart at a glance
+// (the move ring closes in, the waypoint stands up, the flag waves in red).
+TEST_F(World_Art, markers_are_readable_and_tell_apart) {
+  const char* subjects[] = {"move_marker", "waypoint_marker", "gather_flag"};
+  std::vector<std::set<std::pair<int, int>>> first;
+  for (const char* subject : subjects) {
+    const Shape* s = find(subject, "stand");
+    ASSERT_NE(s, nullptr) << subject;
+    EXPECT_EQ(s->cls, "marker");
+    ASSERT_GE(s->frames, 4) << subject;
+    std::set<std::vector<uint8_t>> seen;
+    for (const Frame& f : s->pictures) {
+      const Indexed_Picture p = load(f.path);
+      seen.insert(p.pixels);
+      int solid = 0;
+      std::set<int> colours;
+      for (uint8_t c : p.pixels)
+        if (opaque(c)) ++solid, colours.insert(c);
+      EXPECT_LT(solid, 0.6 * p.width * p.height) << subject << ": not a box";
+      EXPECT_GE(colours.size(), 5u) << subject;
+    }
+    EXPECT_EQ(seen.size(), s->pictures.size()) << subject << ": every frame moves";
+    first.push_back(silhouette(s->pictures[0]));
+  }
+  for (size_t a = 0; a < first.size(); ++a)
+    for (size_t b = a + 1; b < first.size(); ++b) {
+      size_t both = 0;
+      for (const auto& p : first[a]) both += first[b].count(p);
+      EXPECT_LT(double(both) / double(first[a].size() + first[b].size() - both), 0.3) << subjects[a] << " " << subjects[b];
+    }
+  // The ring closes in on the point.
+  const Shape* ring = find("move_marker", "stand");
+  EXPECT_GT(load(ring->pictures.front().path).width, load(ring->pictures.back().path).width + 8);
+}
+
 // FNV-1a over every frame's size, hot spot and pixels, in table order.
 TEST_F(World_Art, the_pictures_match_their_golden_checksum) {
   uint64_t h = 1469598103934665603ull;
