@@ -267,6 +267,8 @@ class KVO_Comm_Handler {
   bool is_player_present(int n) const { return valid(n) && (comm_state[n] == 2 || comm_state[n] == 5); }
   bool is_setup_over() const { return !multiplayer || turn > 6; }
   int get_player_latency(int n) const;
+  // The session's name for a slot; empty outside 1..player count.
+  std::string get_player_name(int n) const { return valid(n) ? name[std::size_t(n)] : std::string(); }
   int count_sync_agreement(int n, std::uint32_t t) const { return sync->count_agreement(n, t); }
   platform::Session_Service* get_dp_interface() const { return dp.get(); }
   bool valid(int n) const { return n >= 1 && n <= player_count; }

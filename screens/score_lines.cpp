@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace score_lines {
 
@@ -43,6 +44,32 @@ std::vector<Score_Row> make_score_rows(const Score_Source& s) {
     if (used[size_t(i)]) out.push_back(rows[size_t(i)]);
   std::stable_sort(out.begin(), out.end(), compare_score_rows);
   return out;
+}
+
+std::string line_text(const Line_Facts& f, std::string a, std::string b) {
+  constexpr size_t PREFIX = 30;
+  if (a.size() > PREFIX) a.resize(PREFIX);
+  if (b.size() > PREFIX) b.resize(PREFIX);
+  char out[400];
+  const char* name = f.name.c_str();
+  if (f.detail && f.attribute_7 > 0.0f) {
+    if (f.victory_kind != 0 || f.mark == 0)
+      std::snprintf(out, sizeof out, "%s %s: %d/%d", b.c_str(), name, f.score, f.average);
+    else
+      std::snprintf(out, sizeof out, "%s%s %s: %d/%d", a.c_str(), b.c_str(), name, f.score, f.average);
+  } else if (f.victory_kind == 0 && f.mark != 0) {
+    std::snprintf(out, sizeof out, "%s %s: %d/%d", a.c_str(), name, f.score, f.average);
+  } else {
+    std::snprintf(out, sizeof out, "%s: %d/%d", name, f.score, f.average);
+  }
+  return out;
+}
+
+bool small_font(bool lost, bool multiplayer, int comm_state, bool dropped) {
+  if (lost) return true;
+  if (!multiplayer) return false;
+  if (comm_state != 2 && comm_state != 4) return true;
+  return dropped;
 }
 
 }  // namespace score_lines

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace score_lines {
@@ -28,5 +29,23 @@ struct Score_Source {
 // Team average, team, score, then player, each descending.
 bool compare_score_rows(const Score_Row& a, const Score_Row& b);
 std::vector<Score_Row> make_score_rows(const Score_Source& s);
+
+// What a score line's text shows beside the name and the numbers: the two prefixes mark a
+// player in a detailed score display (with attribute 7 above 0) and a marked player when
+// the game is not played for a victory condition of its own.
+struct Line_Facts {
+  std::string name;
+  int score = 0, average = 0;
+  bool detail = false;     // the world's score detail
+  float attribute_7 = 0;   // the player's
+  int victory_kind = 0;    // the world's
+  int mark = 0;            // the player's
+};
+// a, b: the prefixes, each cut to 30 characters.
+std::string line_text(const Line_Facts& f, std::string a, std::string b);
+
+// The smaller font is for a player that lost and, in a multiplayer game, for a slot that is
+// not playing (communication state other than 2 or 4) or was dropped.
+bool small_font(bool lost, bool multiplayer, int comm_state, bool dropped);
 
 }  // namespace score_lines

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/game_screen_seams.h"
@@ -127,13 +128,25 @@ void VORSK_Screen_Game::update_score_lines() {
   const std::vector<score_lines::Score_Row> rows = score_lines::make_score_rows(s);
   // The best row is at the top: the last row goes to the bottom line.
   const int n = int(rows.size());
+  const std::string a = text_of(3106), b = text_of(3107);
+  KVO_Comm_Handler* comm = g->comm_handler;
+  const bool multiplayer = g->is_multiplayer() != 0;
+  const VORSK_World* vw = dynamic_cast<const VORSK_World*>(world);
+  const int victory_kind = vw ? vw->victory_kind : 0;
   for (int i = 0; i < n; ++i) {
     const score_lines::Score_Row& r = rows[size_t(i)];
     KVO_Player* p = player_of(r.player);
-    char line[300];
-    std::snprintf(line, sizeof line, "%s: %d/%d", p ? p->name.c_str() : "", r.score, r.average);
-    const int font = p && p->game_status == STATUS_LOST ? 8 : 11;
-    set_score_line(n - 1 - i, line, score_colour(p ? p->get_color_id() : -1), font);
+    score_lines::Line_Facts f;
+    if (comm) f.name = comm->get_player_name(r.slot);
+    if (f.name.empty() && p) f.name = p->name;
+    f.score = r.score, f.average = r.average;
+    f.attribute_7 = p && p->attributes.size() > 7 ? p->attributes[7] : 0.0f;
+    f.victory_kind = victory_kind;
+    // The world keeps no score-detail switch and the players no mark yet: both stay off.
+    const int state = comm ? comm->get_player_state(r.slot) : 0;
+    const bool dropped = comm && comm->is_player_dropped(r.slot) != 0;
+    const int font = score_lines::small_font(p && p->game_status == STATUS_LOST, multiplayer, state, dropped) ? 8 : 11;
+    set_score_line(n - 1 - i, score_lines::line_text(f, a, b), score_colour(p ? p->get_color_id() : -1), font);
   }
   clear_score_lines(n);
 }

@@ -3,7 +3,7 @@
 # player would: Main Menu, Single Player (a new player gives a name), Random Map Game, Start;
 # on the Game Screen the game is played by mouse: saved through the Menu Dialog, a unit
 # clicked and sent away by a right click, the command centre clicked and its train button
-# pressed, saved again; the view scrolls by the arrow keys and at the window's edges; the
+# pressed, a house placed from a builder's build page, saved again; the view scrolls by the arrow keys and at the window's edges; the
 # game is left for the Main Menu, loaded from the Load Saved Game Screen and saved once more;
 # the window is closed the way a window manager's close box does. Exit code 0. The outcomes
 # are read from the saved games by the game's own loader (the app tests' summary of a saved
@@ -106,6 +106,14 @@ read -r tx ty <<<"$(field before train)"
 # the unit has begun to walk when the next save is made (it stood still before).
 xdotool mousemove "$ux" "$uy" click 1 sleep 0.5 mousemove "$gx" "$gy" click 3 sleep 0.5
 xdotool mousemove "$cx" "$cy" click 1 sleep 0.5 mousemove "$tx" "$ty" click 1 sleep 0.5
+# A builder, its build page, the house, and a click on free ground places the house.
+read -r builder bx by <<<"$(field before builder)"
+read -r px py _ <<<"$(field before build)"
+read -r hx hy _ <<<"$(field before house)"
+read -r sx sy _ <<<"$(field before site)"
+[ -n "$builder" ] && [ -n "$px" ] && [ -n "$hx" ] && [ -n "$sx" ] || stop "the summary shows no builder, build page, house or site"
+xdotool mousemove "$bx" "$by" click 1 sleep 0.5 mousemove "$px" "$py" click 1 sleep 0.5
+xdotool mousemove "$hx" "$hy" click 1 sleep 0.5 mousemove "$sx" "$sy" click 1 sleep 0.5
 sleep 1
 save_as after
 summary after
@@ -114,10 +122,14 @@ read -r _ ux1 uy1 _ <<<"$(object after "$unit")"
 "$PY" -c 'import sys; a = list(map(float, sys.argv[1:])); sys.exit(0 if abs(a[2] - a[0]) + abs(a[3] - a[1]) > 0.05 else 1)' \
   "$ux0" "$uy0" "$ux1" "$uy1" || stop "the unit did not move ($ux0 $uy0 to $ux1 $uy1)"
 # The train button's click queued a unit in the command centre (or it has already come out).
+# Houses (prototype 70) are left out of the count: the house placed below is one more object.
 read -r _ _ _ queued0 <<<"$(object before "$centre")"
 read -r _ _ _ queued1 <<<"$(object after "$centre")"
-[ "$(awk '$1 == "object"' "$WORK/after.txt" | wc -l)" -gt "$(awk '$1 == "object"' "$WORK/before.txt" | wc -l)" ] ||
+others() { awk '$1 == "object" && $3 != 70' "$WORK/$1.txt" | wc -l; }
+houses() { awk '$1 == "object" && $3 == 70' "$WORK/$1.txt" | wc -l; }
+[ "$(others after)" -gt "$(others before)" ] ||
   [ "${queued1:-0}" -gt "${queued0:-0}" ] || stop "the train button queued nothing ($queued0 to $queued1)"
+[ "$(houses after)" -gt "$(houses before)" ] || stop "the house was not placed ($(houses before) to $(houses after) houses)"
 
 scroll_checks
 

@@ -1129,6 +1129,7 @@ class Game_By_Mouse : public Game_Alone {
     if (!unit) return;
     std::printf("click unit %d %d %d\n", int(unit->id), x, y);
     std::printf("click ground %d %d\n", ground_beside(x), y);
+    const int ux = x, uy = y;
     KVO_Static_Object* centre = visible_own(80, x, y);
     if (!centre) return;
     std::printf("click centre %d %d %d\n", int(centre->id), x, y);
@@ -1142,6 +1143,87 @@ class Game_By_Mouse : public Game_Alone {
         break;
       }
     }
+    print_house_points({{ux, uy}, {ground_beside(ux), uy}, {x, y}}, unit);
+  }
+  // Where a player clicks to place a house: a builder, its build page button, the house on
+  // that page and free ground for the house away from the points given.
+  struct House_Points {
+    KVO_Static_Object* builder = nullptr;
+    std::pair<int, int> at, page, house, site;
+    int found = 0;   // how many of the four were found, in that order
+  };
+  // `busy`: a unit given another order, taken only when no other builder is in view.
+  House_Points find_house_points(const std::vector<std::pair<int, int>>& used, KVO_Static_Object* busy = nullptr) {
+    House_Points h;
+    int x = 0, y = 0;
+    auto button = [&](int code, int value) -> tpnl_btn* {
+      for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) {
+        tpnl_btn* b = screen->buttons[size_t(i)];
+        if (b->get_active() && b->state_values[0] == code && (value < 0 || b->state_values2[0] == value)) return b;
+      }
+      return nullptr;
+    };
+    auto middle = [](tpnl_btn* b) { return std::pair{b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2}; };
+    // A builder is a unit whose command area offers the build page.
+    tpnl_btn* page = nullptr;
+    std::vector<KVO_Static_Object*> units;
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o != busy) units.push_back(o);
+    if (busy) units.push_back(busy);
+    for (KVO_Static_Object* o : units) {
+      if (!o->master || o->master->type_code != 70) continue;
+      me->clear_selection();
+      me->select_object(o, 0);
+      screen->update_selected_object();
+      if ((page = button(116, -1)) && point_on(o, x, y)) {
+        h.builder = o;
+        break;
+      }
+      page = nullptr;
+    }
+    if (!h.builder) return h;
+    h.at = {x, y}, h.found = 1;
+    if (!page) return h;
+    h.page = middle(page), h.found = 2;
+    screen->handle_command_button(116, 0, 0);
+    tpnl_btn* house = button(19, 70);
+    if (house) h.house = middle(house), h.found = 3;
+    screen->handle_command_button(137, 0, 0);
+    me->clear_selection();
+    screen->update_selected_object();
+    // The same test the view makes when the click places the house.
+    KVO_Master_Static_Object* m = me->get_master(70);
+    VORSK_Main_View* v = screen->map_view;
+    if (!house || !m || !game->world->map) return h;
+    for (int py = v->get_y() + 40; py < v->get_y() + v->get_height() - 40; py += 8)
+      for (int px = v->get_x() + 40; px < v->get_x() + v->get_width() - 40; px += 8) {
+        bool near = false;
+        for (auto [ux, uy] : used) near = near || std::abs(px - ux) + std::abs(py - uy) < 160;
+        View_Pick_Result r;
+        if (near || v->pick(40, 0, px, py, r, nullptr, 0) != MAIN_PICK_GROUND) continue;   // the ground under the pointer
+        m->fit_to_map(r.x, r.y, *game->world->map, 0);
+        Placement_Query q;
+        q.player = me, q.x = r.x, q.y = r.y, q.must_be_explored = 1, q.check_elevation = 1, q.check_objects = 1,
+        q.check_flat_objects = 1, q.use_clearance = 1;
+        if (m->check_placement(q) == PLACE_FREE) {
+          h.site = {px, py}, h.found = 4;
+          return h;
+        }
+      }
+    return h;
+  }
+  // "click builder id x y", "click build x y", "click house x y", "click site x y".
+  void print_house_points(const std::vector<std::pair<int, int>>& used, KVO_Static_Object* busy) {
+    const House_Points h = find_house_points(used, busy);
+    if (h.found >= 1) std::printf("click builder %d %d %d\n", int(h.builder->id), h.at.first, h.at.second);
+    if (h.found >= 2) std::printf("click build %d %d\n", h.page.first, h.page.second);
+    if (h.found >= 3) std::printf("click house %d %d\n", h.house.first, h.house.second);
+    if (h.found >= 4) std::printf("click site %d %d\n", h.site.first, h.site.second);
+  }
+  int houses() const {
+    int n = 0;
+    for (KVO_Static_Object* o : me->objects->listed()) n += o->master && o->master->id == 70;
+    return n;
   }
   int play_by_mouse(bool train, std::string& failed);
   // The x of a ground point three tiles' width beside a point, towards the view's middle.
@@ -1260,6 +1342,56 @@ TEST_F(Game_By_Mouse, ATrainButtonClickQueuesAUnit) {
   std::string failed;
   EXPECT_EQ(play_by_mouse(true, failed), 5);
   EXPECT_EQ(failed, "");
+}
+
+// A builder's build page offers the house; the house button and a left click on free
+// ground place one.
+TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
+  ASSERT_TRUE(start_game());
+  House_Points h;
+  int step = 0, waited = 0, before = 0;
+  std::string failed;
+  auto fail = [&](const char* why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        h = find_house_points({});
+        if (h.found < 4) {
+          failed = "only " + std::to_string(h.found) + " of builder, build page, house button and free ground";
+          return false;
+        }
+        before = houses();
+        platform::script_click(1, h.at.first, h.at.second);
+        ++step, waited = 0;
+        return true;
+      case 1:
+        if (!selected(h.builder)) return ++waited < 200 || fail("a left click on the builder did not select it");
+        if (++waited < 5) return true;
+        platform::script_click(1, h.page.first, h.page.second);
+        ++step, waited = 0;
+        return true;
+      case 2:
+        if (screen->page_state != 3 && screen->page_state != 2) return ++waited < 200 || fail("the build page did not open");
+        if (++waited < 5) return true;
+        platform::script_click(1, h.house.first, h.house.second);
+        ++step, waited = 0;
+        return true;
+      case 3:
+        if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
+        platform::script_click(1, h.site.first, h.site.second);
+        ++step, waited = 0;
+        return true;
+      default:
+        if (houses() > before) return false;
+        return ++waited < 1500 || fail("the click on free ground placed no house");
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(houses(), before + 1);
 }
 
 // A box dragged round the player's units selects them all; a right click on a resource of

@@ -1207,6 +1207,51 @@ TEST(Score_Lines, RowsSortByTeamAverageTeamScoreThenPlayer) {
   EXPECT_EQ(score_lines::make_score_rows(s).size(), 9u);
 }
 
+TEST(Score_Lines, TheLineTextCarriesThePrefixesItsPlayerEarns) {
+  const struct Case {
+    bool detail;
+    float attribute_7;
+    int victory_kind, mark;
+    const char* expected;
+  } cases[] = {
+      {false, 0, 0, 0, "Ana: 12/30"},
+      {false, 5, 0, 0, "Ana: 12/30"},       // attribute 7 counts only with the detail on
+      {false, 0, 0, 1, "A Ana: 12/30"},     // marked player
+      {false, 0, 2, 1, "Ana: 12/30"},       // a victory condition of its own hides the mark
+      {true, 0, 0, 1, "A Ana: 12/30"},      // detail, but attribute 7 at 0
+      {true, 1, 0, 0, "B Ana: 12/30"},
+      {true, 1, 3, 1, "B Ana: 12/30"},
+      {true, 1, 0, 1, "AB Ana: 12/30"},
+      {true, -1, 0, 0, "Ana: 12/30"},
+  };
+  for (const Case& c : cases) {
+    score_lines::Line_Facts f;
+    f.name = "Ana", f.score = 12, f.average = 30;
+    f.detail = c.detail, f.attribute_7 = c.attribute_7, f.victory_kind = c.victory_kind, f.mark = c.mark;
+    EXPECT_EQ(score_lines::line_text(f, "A", "B"), c.expected)
+        << c.detail << " " << c.attribute_7 << " " << c.victory_kind << " " << c.mark;
+  }
+  // Prefixes are cut to 30 characters.
+  score_lines::Line_Facts f;
+  f.name = "Ana", f.mark = 1;
+  EXPECT_EQ(score_lines::line_text(f, std::string(40, 'x'), ""), std::string(30, 'x') + " Ana: 0/0");
+}
+
+TEST(Score_Lines, TheSmallFontMarksPlayersOutOfTheGame) {
+  const struct Case {
+    bool lost, multiplayer;
+    int state;
+    bool dropped, small;
+  } cases[] = {
+      {false, false, 0, false, false}, {true, false, 0, false, true},  {false, true, 2, false, false},
+      {false, true, 4, false, false},  {false, true, 3, false, true},  {false, true, 0, false, true},
+      {false, true, 2, true, true},    {true, true, 2, false, true},   {false, false, 3, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(score_lines::small_font(c.lost, c.multiplayer, c.state, c.dropped), c.small)
+        << c.lost << c.multiplayer << " " << c.state << " " << c.dropped;
+}
+
 }  // namespace
 
 // ---- the timeline ---------------------------------------------------------------------------

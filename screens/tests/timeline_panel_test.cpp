@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/kvo_draw_area.h"
+#include "ui/render_area.h"
 #include "screens/tests/game_dialogs_fixture.h"
 #include "screens/tpnl_tml.h"
 #include "world/vorsk_player_history.h"
@@ -197,6 +198,52 @@ TEST_F(Timeline_Test, TheBandsAreDrawnInThePlayersShades) {
   EXPECT_EQ(at(x, t->plot_top + t->plot_height - 1), t->get_player_color(3, 0));
   EXPECT_NE(t->get_player_color(1, 0), t->get_player_color(1, 1));
   area->unlock("test");
+}
+
+// The default texts give the axis its three texts, drawn where the chart leaves room for
+// them, and every legend icon but the last its two rows.
+TEST_F(Timeline_Test, TheAxisAndLegendShowTheGamesTexts) {
+  fill(1, 3, 10, 0);
+  fill(2, 3, 10, 0);
+  fill(3, 3, 10, 0);
+  struct Line {
+    int x, y;
+    std::string text;
+  };
+  std::vector<Line> drawn;
+  ui::Text_Metrics_Override o;
+  o.width = [](ui::Font_Ref, std::string_view t) { return int(t.size()) * 6; };
+  o.height = [](ui::Font_Ref) { return 12; };
+  o.text_out = [&drawn](ui::Font_Ref, int x, int y, std::string_view t, ui::Rgb) {
+    drawn.push_back({x, y, std::string(t)});
+  };
+  ui::set_text_metrics_override(&o);
+  tpnl_tml* t = make(600, 400);
+  if (t) t->draw();
+  ui::set_text_metrics_override(nullptr);
+  ASSERT_NE(t, nullptr);
+  const int L = t->get_x(), T = t->get_y(), H = t->axis_height;
+  auto text_at = [&](int x, int y) {
+    for (const Line& l : drawn)
+      if (l.x == x && l.y == y) return l.text;
+    return std::string();
+  };
+  EXPECT_EQ(text_at(L + 8, T + H + 29), "Total");   // beside the column totals
+  EXPECT_EQ(text_at(L + 8, T + H + 44), "Time");    // beside the game times
+  EXPECT_EQ(text_at(L + 10, T + 6), "Standing of the players");
+
+  const struct {
+    const char *top, *bottom;
+  } legend[] = {{"First Era", "reached"}, {"Second Era", "reached"}, {"Third Era", "reached"},
+                {"Great Work", "built"},  {"Great Work", "lost"},     {"Battle", "fought"},
+                {" ", " "},               {" ", " "},                 {" ", " "},
+                {" ", " "}};
+  static_assert(std::size(legend) == tpnl_tml::LEGEND_PAIRS);
+  for (int k = 0; k < tpnl_tml::LEGEND_PAIRS; ++k) {
+    ASSERT_NE(t->legend[size_t(2 * k)], nullptr);
+    EXPECT_STREQ(t->legend[size_t(2 * k)]->get_line_text(0), legend[k].top) << "pair " << k;
+    EXPECT_STREQ(t->legend[size_t(2 * k + 1)]->get_line_text(0), legend[k].bottom) << "pair " << k;
+  }
 }
 
 }  // namespace
