@@ -172,3 +172,30 @@ TEST_F(Production_Game, ASiteSavedBeforeItIsFinishedFinishesOnItsPlacedVariant) 
 }
 
 }  // namespace
+
+// Every living unit counts once in its player's population and takes one place of housing,
+// so training stops when the houses are full and the resource panel's "3/10" is true.
+TEST_F(Production_Game, UnitsFillThePopulationAndTrainingStopsAtTheHousingLimit) {
+  auto units = [&] {
+    int c = 0;
+    for (KVO_Static_Object* o : player(1).objects->listed())
+      if (o->master && o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) ++c;
+    return c;
+  };
+  const int start = units();
+  ASSERT_GT(start, 0);
+  EXPECT_FLOAT_EQ(player(1).attribute(11), float(start)) << "the population counts the units";
+  const float housing = player(1).attribute(4) + player(1).attribute(11);
+  EXPECT_FLOAT_EQ(player(1).attribute(4), housing - float(start)) << "each unit takes a place";
+  ASSERT_GT(housing, float(start));
+
+  VORSK_Building_Object* cc = home(1);
+  ASSERT_NE(cc, nullptr);
+  player(1).set_attribute(0, 100000);
+  const int wanted = int(housing) - start + 3;
+  for (int i = 0; i < wanted; ++i) ASSERT_TRUE(cmd().send_train(1, cc->id, 83, -1));
+  g->steps(400 * wanted);
+  EXPECT_EQ(units(), int(housing)) << "no unit beyond the housing";
+  EXPECT_FLOAT_EQ(player(1).attribute(11), housing);
+  EXPECT_FLOAT_EQ(player(1).attribute(4), 0.0f);
+}
