@@ -19,7 +19,8 @@ def main():
     tool, game = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
         for mtype in (14, 11, 10):
-            for size, seed in ((120, 5), (168, 14)):
+            # Seed 3 at 120 clears a tree while generating: a removed object must not show.
+            for size, seed in ((120, 3), (168, 14)):
                 run, gen = os.path.join(tmp, f"run{mtype}_{size}.grid"), os.path.join(tmp, f"gen{mtype}_{size}")
                 subprocess.run([tool, "world", "run", "--seed", str(seed), "--steps", "0", "--size", str(size),
                                 "--type", str(mtype), "--grid", run], cwd=game, check=True, stdout=subprocess.DEVNULL)
