@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class KVO_Map;
+
 namespace skarn_tool {
 
 using Arguments = std::vector<std::string>;
@@ -24,6 +26,10 @@ int world_sheet_command(const Arguments& args);
 int world_run_command(const Arguments& args);
 // "world map" (world_map.cpp): the default world's map drawn through the map view.
 int world_map_command(const Arguments& args);
+
+// The map as "map generate" writes BASE.grid: a character a tile ('#' blocked, '~' water,
+// ',' shallows, '.' land), a line a row.
+std::string map_grid_text(KVO_Map& map);
 
 // Helpers shared by the families.
 bool wants_help(const Arguments& args);

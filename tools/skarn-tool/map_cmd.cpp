@@ -69,20 +69,22 @@ bool blocks(const KVO_Master_Static_Object& m) {
          (m.id >= VORSK_Map::FIRST_CLIFF && m.id <= VORSK_Map::LAST_CLIFF);
 }
 
+// The objects standing on the map. One the generator removed (a tree cleared for a start or a
+// path) stays listed, dead, until the game's first update: it neither blocks nor counts.
 template <typename F>
 void each_object(KVO_Map& map, F f) {
   for (int32_t y = 0; y < map.height; ++y)
     for (int32_t x = 0; x < map.width; ++x) {
       KVO_Tile* t = map.get_tile(x, y);
       for (int32_t i = 0; i < t->object_count; ++i)
-        if (t->objects[i] && t->objects[i]->master) f(*t->objects[i]);
+        if (KVO_Static_Object* o = t->objects[i]; o && o->master && o->state <= KVO_Static_Object::STATE_ALIVE) f(*o);
     }
 }
 
-int write_outputs(VORSK_World& world, const Options& o) {
-  KVO_Map& map = *world.map;
+}  // namespace
+
+std::string map_grid_text(KVO_Map& map) {
   const int32_t W = map.width, H = map.height;
-  // The grid.
   std::string grid(size_t(W + 1) * size_t(H), '.');
   for (int32_t y = 0; y < H; ++y) {
     grid[size_t(y) * size_t(W + 1) + size_t(W)] = '\n';
@@ -99,6 +101,15 @@ int write_outputs(VORSK_World& world, const Options& o) {
     for (int32_t y = std::max(0, y0); y <= std::min(H - 1, y1); ++y)
       for (int32_t x = std::max(0, x0); x <= std::min(W - 1, x1); ++x) grid[size_t(y) * size_t(W + 1) + size_t(x)] = '#';
   });
+  return grid;
+}
+
+namespace {
+
+int write_outputs(VORSK_World& world, const Options& o) {
+  KVO_Map& map = *world.map;
+  const int32_t W = map.width, H = map.height;
+  const std::string grid = map_grid_text(map);
   std::string error;
   if (!write_file(o.out + ".grid", std::vector<uint8_t>(grid.begin(), grid.end()), error)) return fail(error);
   // The picture.

@@ -29,6 +29,7 @@
 #include "tools/skarn-tool/commands.h"
 #include "world/kvo_map.h"
 #include "world/kvo_obstruction_index.h"
+#include "world/vorsk_map.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_world.h"
@@ -41,12 +42,13 @@ namespace skarn_tool {
 namespace {
 
 const char* const run_usage =
-    "usage: skarn-tool world run --seed S --steps N [--size T] [--save-at K FILE] [--load FILE]\n"
-    "                            [--orders FILE] [--world FILE] [--report FILE]\n"
+    "usage: skarn-tool world run --seed S --steps N [--size T] [--type M] [--save-at K FILE] [--load FILE]\n"
+    "                            [--orders FILE] [--world FILE] [--report FILE] [--grid FILE]\n"
     "                            [--record FILE | --replay FILE]\n"
     "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
     "  another; its game folder is the one above) and starts a two-player game of\n"
-    "  civilisations 1 and 2 on a T x T land map (120 by default) from seed S, or loads the\n"
+    "  civilisations 1 and 2 on a T x T map of type M (120 and 14, land, by default) from\n"
+    "  seed S, or loads the\n"
     "  saved game FILE. Runs N forced 100 ms steps at game speed 1 (the clock stands at\n"
     "  n x 100 ms for step n) and prints a line per step: step, world time, random value,\n"
     "  sync values 1 and 2 of every player, the ground index's tile and entry checksums and\n"
@@ -56,7 +58,7 @@ const char* const run_usage =
     "  player had over the run: the most objects of each prototype at once (and of foundations\n"
     "  still being built), the units lost,\n"
     "  the resources, the amounts gathered, the trade income and the states of researches\n"
-    "  0 to 5.\n"
+    "  0 to 5. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them;\n"
@@ -147,8 +149,8 @@ struct Order {
 };
 
 struct Options {
-  std::string world = "data/kelvor.dat", load_file, orders_file, report_file, record_file, replay_file;
-  int32_t seed = 1, steps = 0, size = 120;
+  std::string world = "data/kelvor.dat", load_file, orders_file, report_file, record_file, replay_file, grid_file;
+  int32_t seed = 1, steps = 0, size = 120, type = 14;
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
 };
 
@@ -433,7 +435,9 @@ int run(const Options& o) {
   std::snprintf(info.folders[program_info::RANDOM_FOLDER], sizeof info.folders[0], "%s",
                 (game_dir / "random").string().append("/").c_str());
   auto game = std::make_unique<VORSK_Game>(&info, 0);
-  game->game_settings.set_map_type(14);
+  game->game_settings.set_map_type(o.type);
+  // The size setting the scripts read is the one a game of this width was set up with.
+  game->game_settings.set_map_size(VORSK_World::map_size_for_width(o.size));
   game->game_settings.set_starting_resources(1);
   game->set_game_speed(1.0f);
   game->set_number_players(2);
@@ -485,6 +489,10 @@ int run(const Options& o) {
     // gives them instead of its AI.
     s.computer[2] = 1;
     if (!world.new_game(s, 1)) return fail("the game could not be set up");
+  }
+  if (!o.grid_file.empty() && world.map) {
+    const std::string grid = map_grid_text(*world.map);
+    if (!write_file(o.grid_file, std::vector<uint8_t>(grid.begin(), grid.end()), error)) return fail(error);
   }
   if (!o.record_file.empty() && !world.save_game(fs::absolute(o.record_file).string().c_str(), 1, 0))
     return fail("cannot record into '" + o.record_file + "'");
@@ -547,6 +555,8 @@ int world_run_command(const Arguments& args) {
     if (a == "--seed") good = value(o.seed), have_seed = true;
     else if (a == "--steps") good = value(o.steps);
     else if (a == "--size") good = value(o.size);
+    else if (a == "--type") good = value(o.type);
+    else if (a == "--grid") good = text(o.grid_file);
     else if (a == "--save-at") {
       int32_t k = 0;
       std::string file;
@@ -565,6 +575,8 @@ int world_run_command(const Arguments& args) {
   if (!have_seed && o.load_file.empty()) return usage_error("--seed is needed for a new game", run_usage);
   if (o.steps < 0) return usage_error("--steps must be 0 or more", run_usage);
   if (o.size < 64 || o.size > 255) return usage_error("--size must be 64 to 255", run_usage);
+  if (vorsk_map_script_for_type(o.type, "").resource < 0)
+    return usage_error("map type " + std::to_string(o.type) + " has no built-in script", run_usage);
   return run(o);
 }
 

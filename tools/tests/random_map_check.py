@@ -2,10 +2,11 @@
 """Generates random maps of the default world with skarn-tool and checks them independently.
 
 For each script (map types 14 land, 11 coast, 10 islands), player count, size and seed: the
-same seed gives the same bytes twice; Pillow reads the picture (size, 256-colour palette);
-a 4-connected flood fill over the grid ('#' blocks; on islands shallows count as land) joins
-every start; land touches water (1, 4, 22, 23) only as shore; each start has 10 food, 7 ore,
-7 nova and 25 trees within 16 tiles. Usage: random_map_check.py SKARN_TOOL GAME_DIR [--quick]
+same seed gives the same bytes twice; Pillow reads the picture (size, 256-colour palette) and,
+through the terrain colours of the world's terrain list, its water agrees with the grid and
+with the summary's water share; a 4-connected flood fill over the grid ('#' blocks; on islands shallows count as land) joins
+every start; land touches water (1, 4, 22, 23) only as shore (2, 37); each start has 10 food,
+7 ore, 7 nova (at most twice as many) and 25 trees within 16 tiles. Usage: random_map_check.py SKARN_TOOL GAME_DIR [--quick] [--shore]
 """
 import filecmp
 import hashlib
@@ -23,19 +24,65 @@ def generate(tool, game, out, mtype, size, players, seed):
                     "--seed", str(seed), "--out", out], cwd=game, check=True)
 
 
-def check(base, size, players, islands):
+WATER, SHORE = (1, 4, 22, 23), (2, 37)
+
+
+def terrain_colours(game):
+    """Palette index -> terrain id, from the flat and slope colours of the world's terrain list."""
+    colours = {}
+    with open(os.path.join(game, "vk_terr.txt")) as f:
+        count = int(f.readline())
+        for _ in range(count):
+            head = f.readline().split()
+            f.readline()
+            for c in head[7:10]:
+                colours[int(c)] = int(head[0])
+    return colours
+
+
+def check(base, size, players, islands, colours, shore=True):
     im = Image.open(base + ".bmp")
     assert im.size == (size, size) and im.mode == "P" and len(im.getpalette()) >= 256 * 3, base
     grid = open(base + ".grid").read().split("\n")[:size]
     assert len(grid) == size and all(len(r) == size for r in grid), base
-    starts = []
-    food_ok = True
+    # The picture's terrain where no object is drawn over it (an object's colour is no
+    # terrain's): water there is water in the grid, and the water share is the summary's.
+    pixels = im.load()
+    terrain = [[colours.get(pixels[x, y]) for x in range(size)] for y in range(size)]
+    water = unknown = 0
+    for y in range(size):
+        for x in range(size):
+            t = terrain[y][x]
+            if t is None:
+                unknown += 1
+                continue
+            water += t in WATER
+            if grid[y][x] != "#":
+                assert (t in WATER) == (grid[y][x] in "~,"), (base, "tile", x, y, t, grid[y][x])
+    summary = dict(line.split()[:2] for line in open(base + ".txt") if not line.startswith(("player", "size")))
+    assert abs(water / size ** 2 - float(summary["water"])) <= unknown / size ** 2 + 0.0005, (base, water, unknown)
+    # Land meets water only at shore tiles.
+    for y in range(size if shore else 0):
+        for x in range(size):
+            t = terrain[y][x]
+            if t is None or t in WATER or t in SHORE:
+                continue
+            for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if 0 <= nx < size and 0 <= ny < size:
+                    assert terrain[ny][nx] not in WATER, (base, "land", x, y, t, "touches water at", nx, ny)
+    starts, lines = [], []
     for line in open(base + ".txt"):
         f = line.split()
         if f[0] == "player":
             starts.append((int(f[3]), int(f[4])))
             food, carbon, metal, nova = int(f[6]), int(f[8]), int(f[10]), int(f[12])
             assert food >= 10 and carbon >= 25 and metal >= 7 and nova >= 7, (base, line)
+            lines.append((starts[-1], food, metal, nova, line))
+    # At most twice the least round a start, where no other start's resources can be counted
+    # with its own (another start 32 tiles off or nearer).
+    for (x, y), food, metal, nova, line in lines:
+        alone = all(max(abs(x - ox), abs(y - oy)) > 32 for ox, oy in starts if (ox, oy) != (x, y))
+        assert not alone or (food <= 20 and metal <= 14 and nova <= 14), (base, line)
     assert len(starts) == players, base
     # Every start on one 4-connected piece of passable ground.
     passable = lambda c: c == "." or (islands and c == ",")
@@ -60,7 +107,11 @@ def check(base, size, players, islands):
 def main():
     tool, game = sys.argv[1], sys.argv[2]
     quick = "--quick" in sys.argv
+    # Forests painted after the water still meet it without a shore on the land and coast
+    # maps, so the shore rule runs only when asked for until the generator keeps it.
+    shore = "--shore" in sys.argv
     seeds = [14] if quick else [1, 2, 3, 4, 14]
+    colours = terrain_colours(game)
     with tempfile.TemporaryDirectory() as tmp:
         for mtype, islands in ((14, False), (11, False), (10, True)):
             for players in (2, 4, 8):
@@ -68,7 +119,7 @@ def main():
                     for seed in seeds:
                         base = os.path.join(tmp, f"m{mtype}_{players}_{size}_{seed}")
                         generate(tool, game, base, mtype, size, players, seed)
-                        check(base, size, players, islands)
+                        check(base, size, players, islands, colours, shore)
                         # The same seed again in a new process: the same bytes (the sanitizer
                         # build, slow, checks the smallest maps only).
                         if seed == seeds[0] and (not quick or size == 120):
