@@ -6,7 +6,7 @@ same seed gives the same bytes twice; Pillow reads the picture (size, 256-colour
 through the terrain colours of the world's terrain list, its water agrees with the grid and
 with the summary's water share; a 4-connected flood fill over the grid ('#' blocks; on islands shallows count as land) joins
 every start; land touches water (1, 4, 22, 23) only as shore (2, 37); each start has 10 food,
-7 ore, 7 nova (at most twice as many) and 25 trees within 16 tiles. Usage: random_map_check.py SKARN_TOOL GAME_DIR [--quick] [--shore]
+7 ore, 7 nova (at most twice as many) and 25 trees within 16 tiles. Usage: random_map_check.py SKARN_TOOL GAME_DIR [--quick]
 """
 import filecmp
 import hashlib
@@ -40,7 +40,7 @@ def terrain_colours(game):
     return colours
 
 
-def check(base, size, players, islands, colours, shore=True):
+def check(base, size, players, islands, colours):
     im = Image.open(base + ".bmp")
     assert im.size == (size, size) and im.mode == "P" and len(im.getpalette()) >= 256 * 3, base
     grid = open(base + ".grid").read().split("\n")[:size]
@@ -61,11 +61,12 @@ def check(base, size, players, islands, colours, shore=True):
                 assert (t in WATER) == (grid[y][x] in "~,"), (base, "tile", x, y, t, grid[y][x])
     summary = dict(line.split()[:2] for line in open(base + ".txt") if not line.startswith(("player", "size")))
     assert abs(water / size ** 2 - float(summary["water"])) <= unknown / size ** 2 + 0.0005, (base, water, unknown)
-    # Land meets water only at shore tiles.
-    for y in range(size if shore else 0):
+    # Land meets water only at shore tiles. A blocked tile's pixel may be its object's: a
+    # tree is drawn in a forest colour, so the terrain under it does not show.
+    for y in range(size):
         for x in range(size):
             t = terrain[y][x]
-            if t is None or t in WATER or t in SHORE:
+            if t is None or t in WATER or t in SHORE or grid[y][x] == "#":
                 continue
             for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
                 if 0 <= nx < size and 0 <= ny < size:
@@ -107,9 +108,6 @@ def check(base, size, players, islands, colours, shore=True):
 def main():
     tool, game = sys.argv[1], sys.argv[2]
     quick = "--quick" in sys.argv
-    # Forests painted after the water still meet it without a shore on the land and coast
-    # maps, so the shore rule runs only when asked for until the generator keeps it.
-    shore = "--shore" in sys.argv
     seeds = [14] if quick else [1, 2, 3, 4, 14]
     colours = terrain_colours(game)
     with tempfile.TemporaryDirectory() as tmp:
@@ -119,7 +117,7 @@ def main():
                     for seed in seeds:
                         base = os.path.join(tmp, f"m{mtype}_{players}_{size}_{seed}")
                         generate(tool, game, base, mtype, size, players, seed)
-                        check(base, size, players, islands, colours, shore)
+                        check(base, size, players, islands, colours)
                         # The same seed again in a new process: the same bytes (the sanitizer
                         # build, slow, checks the smallest maps only).
                         if seed == seeds[0] and (not quick or size == 120):
