@@ -45,7 +45,9 @@ check_default_settings() {
 wait_until_running() {
   for _ in $(seq 1 200); do
     kill -0 "$1" 2>/dev/null || fail "the first copy ended early: $(cat "$work/first.err")"
-    [ -e skarnhold.lock ] && ! flock -n skarnhold.lock true && return 0
+    # Read the kernel's lock table: probing with flock would hold the lock for a moment, and
+    # a copy taking it just then would find the folder in use.
+    [ -e skarnhold.lock ] && grep -q ":$(stat -c %i skarnhold.lock) " /proc/locks && return 0
     sleep 0.1
   done
   kill "$1"
