@@ -13,12 +13,6 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-Placement upright(Vec at) {
-  Placement p;
-  p.origin = at;
-  return p;
-}
-
 // A ring lying on the ground, made of short capsules round the circle.
 void ground_ring(Scene& scene, double radius, double tube, const Material& m) {
   constexpr int SEGMENTS = 20;
@@ -48,7 +42,7 @@ void move_marker(int frame, int frames, Scene& scene) {
 // disc with a blue gem over it that bobs and turns a quarter round the frames (a quarter
 // turn brings the gem back to its first look).
 void waypoint_marker(int frame, int frames, Scene& scene) {
-  scene.prism(upright({0, 0, 0}), 10, 5.5, 5.0, 1.5, mat::stone());
+  scene.prism(Placement::at({0, 0, 0}), 10, 5.5, 5.0, 1.5, mat::stone());
   scene.capsule({0, 0, 1}, {0, 0, 15}, 1.2, mat::wood());
   const double t = double(frame) / std::max(1, frames);
   const double c = 22 + 2.0 * std::sin(2 * PI * t), turn = PI / 2 * t;
@@ -66,7 +60,7 @@ void waypoint_marker(int frame, int frames, Scene& scene) {
 // A red pennant on a pole, waving: strips of cloth along the screen's right, each pushed
 // across by a wave that travels out from the pole one quarter turn per frame.
 void gather_flag(int frame, int frames, Scene& scene) {
-  scene.prism(upright({0, 0, 0}), 8, 4.5, 3.5, 2.5, mat::stone());
+  scene.prism(Placement::at({0, 0, 0}), 8, 4.5, 3.5, 2.5, mat::stone());
   scene.capsule({0, 0, 1}, {0, 0, 46}, 1.3, mat::dark_wood());
   scene.sphere({0, 0, 47.5}, 2.2, {pal::GOLD, 1, 0, 0});
   const Vec along = normalise(Vec{1, 1, 0}), across = normalise(Vec{-1, 1, 0});

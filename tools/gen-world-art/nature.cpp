@@ -11,20 +11,14 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-Placement upright(Vec at) {
-  Placement p;
-  p.origin = at;
-  return p;
-}
-
 void rock(Scene& scene, Vec centre, double size, int seed, const Material& m) {
-  Placement p = upright(centre).turned(hash_unit(seed, 1, 3) * PI);
+  Placement p = Placement::at(centre).turned(hash_unit(seed, 1, 3) * PI);
   p = p.tipped((hash_unit(seed, 2, 3) - 0.5) * 0.8, {}).rolled((hash_unit(seed, 3, 3) - 0.5) * 0.8, {});
   scene.box(p, {size * (0.8 + 0.4 * hash_unit(seed, 4, 3)), size * (0.7 + 0.3 * hash_unit(seed, 5, 3)), size * 0.6}, m);
 }
 
 void crystal(Scene& scene, Vec base, double height, double radius, double lean, double turn) {
-  Placement p = upright(base).turned(turn).tipped(lean, {});
+  Placement p = Placement::at(base).turned(turn).tipped(lean, {});
   scene.prism(p, 6, radius, radius * 0.9, height * 0.75, mat::nova());
   scene.prism(p.moved({0, 0, height * 0.75}), 6, radius * 0.9, 0.01, height * 0.25, mat::nova());
 }
@@ -45,7 +39,7 @@ void pine(Scene& scene, double scale) {
   scene.capsule({0, 0, 0}, {0, 0, 70 * scale}, 2.8 * scale, mat::dark_wood());
   const double tiers[3][3] = {{14, 18, 30}, {32, 14, 26}, {50, 10, 24}};
   for (const auto& t : tiers)
-    scene.prism(upright({0, 0, t[0] * scale}), 9, t[1] * scale, 0.5, t[2] * scale, mat::dark_leaf());
+    scene.prism(Placement::at({0, 0, t[0] * scale}), 9, t[1] * scale, 0.5, t[2] * scale, mat::dark_leaf());
 }
 
 void birch(Scene& scene, int seed, double scale) {
@@ -89,13 +83,13 @@ void cliff(Scene& scene, int frame) {
       const int seed = 97 * frame + 13 * d + k;
       const Vec at = along * t + low * ((hash_unit(seed, 1, 11) - 0.5) * 10);
       const double h = 34 + 14 * hash_unit(seed, 2, 11);
-      Placement p = upright(at).turned(std::atan2(along.y, along.x) + (hash_unit(seed, 3, 11) - 0.5) * 0.5);
+      Placement p = Placement::at(at).turned(std::atan2(along.y, along.x) + (hash_unit(seed, 3, 11) - 0.5) * 0.5);
       scene.box(p.moved({0, 0, h * 0.5}), {9 + 4 * hash_unit(seed, 4, 11), 11, h * 0.5}, mat::stone());
       // The scree at the foot of the face.
       rock(scene, at + low * 16 + Vec{0, 0, 3}, 6 + 3 * hash_unit(seed, 5, 11), seed, mat::stone());
     }
     // The top edge of the high ground behind the face.
-    scene.box(upright(along * (0.75 * CLIFF_TILE) - low * 14).turned(std::atan2(along.y, along.x)).moved({0, 0, 22}),
+    scene.box(Placement::at(along * (0.75 * CLIFF_TILE) - low * 14).turned(std::atan2(along.y, along.x)).moved({0, 0, 22}),
               {0.78 * CLIFF_TILE, 10, 22}, mat::earth());
   }
   scene.sphere({0, 0, 30}, 14, mat::stone());   // the joint at the piece's point
@@ -123,7 +117,7 @@ void resource(const std::string& subject, const std::string&, int frame, int fra
   } else if (subject == "cliff") {
     cliff(scene, frame);
   } else if (subject == "stump") {
-    scene.prism(upright({0, 0, 0}), 10, 4.8, 4.2, 5.5, mat::wood());
+    scene.prism(Placement::at({0, 0, 0}), 10, 4.8, 4.2, 5.5, mat::wood());
     for (int k = 0; k < 3; ++k) {
       const double a = 2 * PI * k / 3 + 0.4;
       scene.capsule({std::cos(a) * 3, std::sin(a) * 3, 1.5}, {std::cos(a) * 8, std::sin(a) * 8, 0.2}, 1.3,

@@ -88,6 +88,12 @@ struct Placement {
   Placement rolled(double angle, Vec pivot) const;
   // Turned about the up axis by angle (radians, forward toward right).
   Placement turned(double angle) const;
+  // Standing upright, unturned, at a point.
+  static Placement at(Vec origin) {
+    Placement p;
+    p.origin = origin;
+    return p;
+  }
   Placement moved(Vec local) const;
 };
 
