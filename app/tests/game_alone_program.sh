@@ -106,17 +106,37 @@ read -r tx ty <<<"$(field before train)"
 # the unit has begun to walk when the next save is made (it stood still before).
 xdotool mousemove "$ux" "$uy" click 1 sleep 0.5 mousemove "$gx" "$gy" click 3 sleep 0.5
 xdotool mousemove "$cx" "$cy" click 1 sleep 0.5 mousemove "$tx" "$ty" click 1 sleep 0.5
-# A builder, its build page, the house, and a click on free ground places the house.
-read -r builder bx by <<<"$(field before builder)"
-read -r px py _ <<<"$(field before build)"
-read -r hx hy _ <<<"$(field before house)"
-read -r sx sy _ <<<"$(field before site)"
-[ -n "$builder" ] && [ -n "$px" ] && [ -n "$hx" ] && [ -n "$sx" ] || stop "the summary shows no builder, build page, house or site"
-xdotool mousemove "$bx" "$by" click 1 sleep 0.5 mousemove "$px" "$py" click 1 sleep 0.5
-xdotool mousemove "$hx" "$hy" click 1 sleep 0.5 mousemove "$sx" "$sy" click 1 sleep 0.5
-sleep 1
-save_as after
-summary after
+# A builder, its build page, the house, and a click on free ground places the house. Each
+# click waits for the command area to answer; a try that placed nothing (a busy program took
+# a click before its panel had changed, or the builder had walked) is made again with the
+# points of the game as it was then saved, and its saved game is removed.
+panel_click() {
+  local before; before=$(digest 0 432 600 600)
+  xdotool mousemove "$1" "$2" click 1
+  TRIES=25 wait_changed "$before" 0 432 600 600 || true
+}
+points=before
+for try in 1 2 3; do
+  read -r builder bx by <<<"$(field $points builder)"
+  read -r px py _ <<<"$(field $points build)"
+  read -r hx hy _ <<<"$(field $points house)"
+  read -r sx sy _ <<<"$(field $points site)"
+  [ -n "$builder" ] && [ -n "$px" ] && [ -n "$hx" ] && [ -n "$sx" ] || stop "the summary shows no builder, build page, house or site"
+  panel_click "$bx" "$by"
+  panel_click "$px" "$py"
+  xdotool mousemove "$hx" "$hy" click 1 sleep 0.5 mousemove "$sx" "$sy" click 1 sleep 0.5
+  sleep 1
+  save_as "after$try"
+  summary "after$try"
+  houses() { awk '$1 == "object" && $3 == 70' "$WORK/$1.txt" | wc -l; }
+  if [ "$(houses "after$try")" -gt "$(houses before)" ] || [ "$try" = 3 ]; then break; fi
+  echo "try $try placed no house" >&2
+  rm -f "$SAVES/after$try.gax"
+  points="after$try"
+  xdotool key Escape
+  sleep 0.5
+done
+cp "$WORK/after$try.txt" "$WORK/after.txt"
 read -r _ ux0 uy0 _ <<<"$(object before "$unit")"
 read -r _ ux1 uy1 _ <<<"$(object after "$unit")"
 "$PY" -c 'import sys; a = list(map(float, sys.argv[1:])); sys.exit(0 if abs(a[2] - a[0]) + abs(a[3] - a[1]) > 0.05 else 1)' \
@@ -126,7 +146,6 @@ read -r _ ux1 uy1 _ <<<"$(object after "$unit")"
 read -r _ _ _ queued0 <<<"$(object before "$centre")"
 read -r _ _ _ queued1 <<<"$(object after "$centre")"
 others() { awk '$1 == "object" && $3 != 70' "$WORK/$1.txt" | wc -l; }
-houses() { awk '$1 == "object" && $3 == 70' "$WORK/$1.txt" | wc -l; }
 [ "$(others after)" -gt "$(others before)" ] ||
   [ "${queued1:-0}" -gt "${queued0:-0}" ] || stop "the train button queued nothing ($queued0 to $queued1)"
 [ "$(houses after)" -gt "$(houses before)" ] || stop "the house was not placed ($(houses before) to $(houses after) houses)"
