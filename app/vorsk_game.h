@@ -133,6 +133,12 @@ class VORSK_Game : public basegame {
   // Test switch SKARN_TEST_CLICKS (vorsk_game_comm.cpp), from the game's idle.
   void test_click_step();
   void test_left_game_step();  // and after a vote's save left the game
+  // Test switch SKARN_TEST_LAND_GAME (vorsk_game_test_picture.cpp): true while the game it
+  // started is held still; the player's first key, click or close request lets it go on.
+  bool test_land_game_step();
+  void test_land_game_release(unsigned message);
+  void test_land_game_watch();
+  bool test_picture_held = false, test_pointer_was_shown = false;
   bool test_end_reported = false, test_seen_paused = false, test_pause_asked = false, test_resume_asked = false;
   std::uint32_t test_pause_change = 0;
   int launch_failed(int text_id);

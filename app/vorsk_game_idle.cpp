@@ -34,6 +34,7 @@ void VORSK_Game::report_out_of_sync(std::uint32_t turn) {
 }
 
 int VORSK_Game::handle_idle() {
+  if (test_land_game_step()) return 1;
   launch_idle_step();
   test_click_step();
   const int result = basegame::handle_idle();

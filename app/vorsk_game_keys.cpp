@@ -129,6 +129,7 @@ const char* VORSK_Game::get_key_name(int key, int ctrl, int alt, int shift) {
 }
 
 bg_lresult VORSK_Game::wnd_proc(bg_window window, unsigned message, bg_wparam wparam, bg_lparam lparam) {
+  test_land_game_release(message);
   if (message == platform::WM_SETFOCUS) {
     if (wait_cursor_state) set_wait_cursor();
     else set_arrow_cursor();

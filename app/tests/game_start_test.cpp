@@ -336,7 +336,9 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
 }
 
 // The Game Screen over a running default-world game, as drawn at each screen size, kept as
-// checksums of its palette indices (SKARN_UPDATE_GOLDEN=1 writes them anew).
+// checksums of its palette indices (SKARN_UPDATE_GOLDEN=1 writes them anew). With
+// SKARN_GAME_SCREEN_PICTURES=folder each picture is written there too, for the program test
+// that compares them with what a real display shows.
 TEST_F(Game_Alone, TheGameScreenPictureAtEachScreenSize) {
   const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "app/tests/golden/game_screen.txt";
   std::map<std::string, std::string> expected;
@@ -373,6 +375,14 @@ TEST_F(Game_Alone, TheGameScreenPictureAtEachScreenSize) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     now << key << " " << hex << "\n";
+    if (const char* pictures = std::getenv("SKARN_GAME_SCREEN_PICTURES")) {
+      KVO_Draw_Area* area = game->main_render_area();
+      ASSERT_TRUE(area->lock("test"));
+      EXPECT_EQ(write_bmp8(std::string(pictures) + "/game_screen_" + key + ".bmp", area->width, area->height,
+                           area->rows[0], area->pitch, game->draw_system->palette),
+                1);
+      area->unlock("test");
+    }
     if (!std::getenv("SKARN_UPDATE_GOLDEN") && expected[key] != hex) {
       // Only checksums are kept: the new picture is left for a person to look at.
       const std::string shot = testing_support::test_output_folder() + "/game_screen_" + key + ".bmp";
