@@ -459,6 +459,99 @@ TEST_F(Game_Screen_Test, EndedRecordedGameStaysWithTheMapRevealed) {
   EXPECT_EQ(world->get_map_fog(), 0);
 }
 
+// Every way a game ends, as a table: the text and the sound it shows and plays once, and
+// what follows more than 5,000 ms later (not at 5,000): the game is left for the end-of-game
+// screen, or it goes on for watching, with the whole map revealed after a true end.
+TEST_F(Game_Screen_Test, EachEndShowsItsTextAndSoundOnceThenLeavesOrWatchesOn) {
+  struct Case {
+    const char* what;
+    int multiplayer, can_go_on, status;
+    uint8_t result;
+    int replay_ended, text, sound;   // sound -1: none
+    bool leaves, revealed;
+  } cases[] = {
+      {"won alone", 0, 1, STATUS_WON, KVO_Game_World::STATE_GAME_OVER, 0, 9004, 50320, true, false},
+      {"lost alone", 0, 1, STATUS_LOST, KVO_Game_World::STATE_RUNNING, 0, 9005, 50321, true, false},
+      {"a session won, watched on", 1, 1, STATUS_WON, KVO_Game_World::STATE_GAME_OVER, 0, 9004, 50320, false, true},
+      {"lost in a session, watched on", 1, 1, STATUS_LOST, KVO_Game_World::STATE_RUNNING, 0, 9005, 50321, false, false},
+      {"a session that cannot go on", 1, 0, STATUS_LOST, KVO_Game_World::STATE_RUNNING, 0, 9017, 50321, true, false},
+      {"a session that cannot go on, though won", 1, 0, STATUS_WON, KVO_Game_World::STATE_GAME_OVER, 0, 9017, 50321,
+       true, false},
+      {"a recorded game ended", 0, 1, STATUS_PLAYING, KVO_Game_World::STATE_RUNNING, 1, 9016, -1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(start());
+    VORSK_Screen_Game* s = open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(game->sound_driver, nullptr) << "the headless backend has a sound device";
+    ASSERT_TRUE(info.sound);
+    game->set_multiplayer(c.multiplayer);
+    s->set_game_over_option(c.can_go_on);
+    player().game_status = uint8_t(c.status);
+    world->result = c.result;
+    s->replay_ended = c.replay_ended;
+    world->set_map_visible(0);
+    world->set_map_fog(1);
+    platform::advance_manual_time(100);
+    s->handle_game_update();
+    ASSERT_EQ(game->game_mode, VORSK_Screen_Game::MODE_GAME_OVER);
+    char text[256] = {};
+    game->copy_string(c.text, text, sizeof text);
+    EXPECT_STREQ(s->status_message->get_line_text(0), text);
+    EXPECT_TRUE(s->status_message->get_active());
+    const KVO_Wave_Buffer* sound = s->won_lost_sound;
+    if (c.sound < 0) {
+      EXPECT_EQ(sound, nullptr);
+    } else {
+      ASSERT_NE(sound, nullptr);
+      EXPECT_EQ(sound->resource_id, c.sound);
+      EXPECT_EQ(sound->loaded, 1) << "the default data has the sound";
+    }
+    // Up to 5,000 ms later only the wait: the text and sound are not made again, and a world
+    // that ended (not one in which the player alone has lost) runs no more updates.
+    const int updates = world->updates;
+    const uint32_t shown = s->game_over_time;
+    for (uint32_t step : {2500u, 2500u}) {
+      platform::advance_manual_time(step);
+      s->handle_game_update();
+    }
+    ASSERT_EQ(the_panel_system.find_panel("Game Screen"), s);
+    if (c.result == KVO_Game_World::STATE_GAME_OVER || c.replay_ended) EXPECT_EQ(world->updates, updates);
+    else EXPECT_GT(world->updates, updates);
+    EXPECT_EQ(s->game_over_time, shown);
+    EXPECT_EQ(s->won_lost_sound, sound);
+    EXPECT_TRUE(s->status_message->get_active());
+    EXPECT_FALSE(s->continue_label->get_active());
+    EXPECT_EQ(world->get_map_visible(), 0);
+    platform::advance_manual_time(1);
+    s->handle_game_update();
+    if (c.leaves) {
+      panel* after = the_panel_system.find_panel("Achievements Screen");
+      EXPECT_NE(after, nullptr) << "left 5,001 ms after the end";
+      EXPECT_EQ(the_panel_system.get_current_panel(), after);
+      EXPECT_EQ(game->game_mode, 0);
+      game->set_multiplayer(0);
+      continue;
+    }
+    ASSERT_EQ(the_panel_system.find_panel("Game Screen"), s);
+    EXPECT_EQ(game->game_mode, VORSK_Screen_Game::MODE_GAME_OVER);
+    EXPECT_FALSE(s->status_message->get_active());
+    EXPECT_TRUE(s->continue_label->get_active());
+    char go_on[256] = {};
+    game->copy_string(9006, go_on, sizeof go_on);
+    EXPECT_STREQ(s->continue_label->get_line_text(0), go_on);
+    EXPECT_EQ(world->get_map_visible(), c.revealed ? 1 : 0);
+    EXPECT_EQ(world->get_map_fog(), c.revealed ? 0 : 1);
+    // Watching on, nothing more happens at the end.
+    platform::advance_manual_time(6000);
+    s->handle_game_update();
+    EXPECT_EQ(the_panel_system.find_panel("Game Screen"), s);
+    EXPECT_EQ(s->won_lost_sound, sound);
+    game->set_multiplayer(0);
+  }
+}
+
 // The recorded-game controls: hidden in a game, placed at every width while a recording plays
 // back, with the pictures of "RECOBUTT.SLP"; a press of a speed button reaches the recorder
 // and the radio group; a snapshot load keeps each clock's mode and player and the game mode.
