@@ -4,9 +4,10 @@
 # (SKARN_GAME_SCREEN_PICTURES); then at each of its three sizes the program plays the same
 # game on the real backend (test switch SKARN_TEST_LAND_GAME), holds it and prints its
 # digest: the digest is the golden one, and the X screen equals the headless frame pixel
-# for pixel. Then, with real input, the player asks for victory in the chat line: the game
-# ends with its text and sound, and more than 5 s later leaves for the Achievements Screen;
-# the window is closed the way a window manager's close box does. Exit code 0.
+# for pixel. Then, with real input, the player asks for victory in the chat line (or, at
+# 1024 x 768, deletes all it has and loses): the game ends with its text on the screen and
+# its sound, and more than 5 s later leaves for the Achievements Screen; the window is
+# closed the way a window manager's close box does. Exit code 0.
 #   game_screen_program.sh GAME_DIR WORK_DIR APP_TESTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +20,7 @@ env -u DISPLAY SKARN_BACKEND=null SKARN_GAME_SCREEN_PICTURES="$work/headless" "$
 
 cat >"$work/run.sh" <<'EOS'
 set -u
-size=$1
+size=$1 end=$2
 w=${size%x*} h=${size#*x}
 out="$WORK/program_$size.txt"
 # The pointer rests where the headless test rests it, before the window opens.
@@ -73,22 +74,51 @@ EOP
   sleep 0.2
 done
 [ $same = 0 ] || stop "the screen is not the headless picture (files in $WORK)"
-# A player's Enter opens the chat line (and lets the held game go on); the victory code
-# typed there wins the game.
-before=$(digest 0 0 "$w" "$h")
-xdotool key Return
-TRIES=50 wait_changed "$before" 0 0 "$w" "$h" || stop "Enter opened no chat line"
-said "goes on" 50 || stop "the game was not let go on"
-sleep 0.5
-xdotool type --delay 60 "open skies"
-xdotool key Return
-said "^the game ended" 150 || stop "the victory code did not end the game"
+if [ "$end" = won ]; then
+  # A player's Enter opens the chat line (and lets the held game go on); the victory code
+  # typed there wins the game.
+  before=$(digest 0 0 "$w" "$h")
+  xdotool key Return
+  TRIES=50 wait_changed "$before" 0 0 "$w" "$h" || stop "Enter opened no chat line"
+  said "goes on" 50 || stop "the game was not let go on"
+  sleep 0.5
+  xdotool type --delay 60 "open skies"
+  xdotool key Return
+  text="You are victorious!" sound=50320
+else
+  # The player deletes everything it has: the command centre (H selects it), then each idle
+  # worker (the full stop selects the next). A key taken before the world carried out the
+  # last deletion selects the same object again, so the round is played until the end.
+  for _ in 1 2 3 4 5 6; do
+    xdotool key h sleep 0.3 key Delete sleep 0.3
+    for _ in 1 2 3 4; do xdotool key period sleep 0.3 key Delete sleep 0.3; done
+    said "^the game ended" 5 && break
+  done
+  text="You have been defeated." sound=50321
+fi
+said "^the game ended" 150 || stop "the game did not end"
 ended=$(grep "^the game ended" "$out")
-case "$ended" in
-  *'"You are victorious!" and sound 50320 (loaded 1, playing 1)'*) ;;
-  *) stop "the end of the game showed or played the wrong thing: $ended" ;;
-esac
+[ "$ended" = "the game ended with \"$text\" and sound $sound (loaded 1, playing 1)" ] ||
+  stop "the end of the game showed or played the wrong thing: $ended"
+# The text is on the screen: white letters, new since the held picture, centred on the map.
+xdotool mousemove $((w / 2)) $((h * 9 / 10))
+sleep 0.5
 shot "ended_$size"
+"$PY" - "$WORK/ended_$size.pnm" "$WORK/headless/game_screen_$size.bmp" <<'EOP' || stop "no end text on the screen"
+import sys
+from PIL import Image
+now = Image.open(sys.argv[1]).convert("RGB")
+held = Image.open(sys.argv[2]).convert("RGB")
+w, h = now.size
+new = [(x, y) for y in range(int(h * 0.4), int(h * 0.6)) for x in range(w // 10, w * 9 // 10)
+       if now.getpixel((x, y)) == (255, 255, 255) and held.getpixel((x, y)) != (255, 255, 255)]
+if len(new) < 200:
+    print("%d new white pixels" % len(new)); sys.exit(1)
+xs = [p[0] for p in new]
+left, right = min(xs), max(xs)
+if right - left < 100 or abs((left + right) / 2 - w / 2) > 12:
+    print("white pixels from x %d to %d" % (left, right)); sys.exit(1)
+EOP
 said "^the game was left" 100 || stop "the game was not left after its end"
 left=$(grep "^the game was left" "$out")
 case "$left" in
@@ -102,11 +132,12 @@ TRIES=100 wait_for all dark $((w / 4)) $((h / 3)) $((w * 7 / 8)) $((h * 3 / 4)) 
 close_window || stop "the program did not end with exit code 0"
 echo "$size: $(grep "^game screen picture" "$out"); $ended; $left"
 EOS
-for size in 800x600 1024x768 1280x1024; do
+for run in 800x600:won 1024x768:lost 1280x1024:won; do
+  size=${run%:*}
   GOLDEN="$here/golden/game_screen.txt" TESTING="$here/../../testing" PY="$py" WORK="$work" \
     bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 ${size}x24" \
     env GOLDEN="$here/golden/game_screen.txt" TESTING="$here/../../testing" PY="$py" WORK="$work" \
-    bash "$work/run.sh" "$size" || { echo "FAIL at $size: exit code $? (files in $work)" >&2; exit 1; }
+    bash "$work/run.sh" "$size" "${run#*:}" || { echo "FAIL at $size: exit code $? (files in $work)" >&2; exit 1; }
 done
 rm -rf "$work"
-echo "ok: at 800x600, 1024x768 and 1280x1024 the real program showed the headless Game Screen pixel for pixel; a won game showed its text, played its sound and left for the Achievements Screen after 5 s; the window closed"
+echo "ok: at 800x600, 1024x768 and 1280x1024 the real program showed the headless Game Screen pixel for pixel; a won and a lost game showed their texts, played their sounds and left for the Achievements Screen after 5 s; the window closed"

@@ -959,6 +959,7 @@ TEST_F(Game_Screen_Test, ObjectPanelRowsPortraitAndScoreLines) {
   EXPECT_EQ(ys[0], -1);
   EXPECT_EQ(ys[1], 13);
   EXPECT_EQ(ys[2], 27);
+  EXPECT_EQ(ys[2], 27);
   o->set_mode(1);
 }
 
