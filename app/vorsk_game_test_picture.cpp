@@ -58,7 +58,11 @@ std::uint64_t area_digest(KVO_Draw_Area& area) {
 bool VORSK_Game::test_land_game_step() {
   static const Land_Game_Request request = land_game_request();
   if (request.width == 0) return false;
-  if (test_picture_held) return true;
+  if (test_picture_held) {
+    // Nothing to do while held: the loop that polls for messages need not spin.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+  }
   static bool started = false;
   if (started) {
     test_land_game_watch();

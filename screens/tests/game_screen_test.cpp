@@ -358,6 +358,22 @@ TEST_F(Game_Screen_Test, RedrawsWithoutWorldStepsAreThrottled) {
   platform::advance_manual_time(230);
   s->handle_game_update();
   EXPECT_EQ(s->last_mini_map, platform::time_ms());
+  // Without world steps the mini-map waits, however long; paused, it redraws on its interval.
+  world->step = 0;
+  const uint32_t last_mini = s->last_mini_map;
+  platform::advance_manual_time(1000);
+  s->handle_game_update();
+  EXPECT_EQ(s->last_mini_map, last_mini);
+  game->set_pause(1, 0);
+  ASSERT_NE(game->is_paused(1), 0);
+  platform::advance_manual_time(340);
+  s->handle_game_update();
+  EXPECT_EQ(s->last_mini_map, platform::time_ms());
+  const uint32_t paused_mini = s->last_mini_map;
+  platform::advance_manual_time(200);
+  s->handle_game_update();
+  EXPECT_EQ(s->last_mini_map, paused_mini) << "200 ms after the last";
+  game->set_pause(0, 0);
 }
 
 TEST_F(Game_Screen_Test, TwoUpdatesPerCallOnlyInASession) {
