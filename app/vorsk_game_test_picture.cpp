@@ -52,9 +52,10 @@ std::uint64_t area_digest(KVO_Draw_Area& area) {
 // Once the Main Menu shows: a two-player game alone on a 64 x 64 random land map of seed 5 at
 // the size asked, started through the setup's own start on the manual clock at 100,000 ms,
 // its first two seconds played in 100 ms idles with the pointer resting mid-map. The whole
-// screen is painted without the pointer, its digest printed (and the picture written when asked), and the game
-// is held: no idle work, so nothing on the screen changes, until the player's first key,
-// click or close request hands it back to the real clock.
+// screen is painted without the pointer, its digest printed (and the picture written when
+// asked), and the game is held: no idle work, so nothing on the screen changes, until the
+// player's first key, click or close request hands it back to the real clock. (Not for use
+// with SKARN_CLOSE_AFTER_MS, whose timer reads the same clock and would see it jump.)
 bool VORSK_Game::test_land_game_step() {
   static const Land_Game_Request request = land_game_request();
   if (request.width == 0) return false;
@@ -86,15 +87,16 @@ bool VORSK_Game::test_land_game_step() {
   for (int p = 1; p <= 8; ++p)
     s.set_player_state(p, p == 1 ? game_start::SLOT_HUMAN : p == 2 ? game_start::SLOT_COMPUTER : 0);
   for (int i = 0; i < 2; ++i) settings().set_slot_color(i, i + 1);
-  if (s.start_game(*this) != Game_Start_Services::STARTED) {
-    std::printf("the land game did not start\n");
+  auto gave_up = [](const char* why) {
+    std::printf("the land game %s\n", why);
     std::fflush(stdout);
     platform::use_real_clock();
     return false;
-  }
+  };
+  if (s.start_game(*this) != Game_Start_Services::STARTED) return gave_up("did not start");
   ui::flush_deferred_destroys();
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
-  if (!screen) return false;
+  if (!screen) return gave_up("has no Game Screen");
 
   // The pointer mid-map (at the window's edge it would scroll). A real display reports the
   // move a moment later: waited for on the real clock, which the game does not read.
@@ -111,7 +113,7 @@ bool VORSK_Game::test_land_game_step() {
   }
   screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
   KVO_Draw_Area* area = main_render_area();
-  if (!screen || !area) return false;
+  if (!screen || !area) return gave_up("left its Game Screen");
   // The game's own pointer is drawn into the frame only once the window has had the focus,
   // which a headless window never gets: the picture is the screen's alone.
   test_pointer_was_shown = cursor_visible != 0;
