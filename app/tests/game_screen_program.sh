@@ -76,14 +76,20 @@ done
 [ $same = 0 ] || stop "the screen is not the headless picture (files in $WORK)"
 if [ "$end" = won ]; then
   # A player's Enter opens the chat line (and lets the held game go on); the victory code
-  # typed there wins the game.
+  # typed there wins the game. A busy program may open the line after the first letters
+  # came: then the line is closed and the code typed again.
   before=$(digest 0 0 "$w" "$h")
   xdotool key Return
   TRIES=50 wait_changed "$before" 0 0 "$w" "$h" || stop "Enter opened no chat line"
   said "goes on" 50 || stop "the game was not let go on"
-  sleep 0.5
-  xdotool type --delay 60 "open skies"
-  xdotool key Return
+  for try in 1 2 3; do
+    sleep 0.5
+    xdotool type --delay 60 "open skies"
+    xdotool key Return
+    said "^the game ended" 50 && break
+    echo "$size: try $try of the victory code did not end the game" >&2
+    xdotool key Escape sleep 0.5 key Return
+  done
   text="You are victorious!" sound=50320
 else
   # The player deletes everything it has: the command centre (H selects it), then each idle
