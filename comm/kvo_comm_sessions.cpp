@@ -163,6 +163,7 @@ void KVO_Comm_Handler::full_reset() {
   clear_stores();
   queue->mark_all_taken();
   game_guid = {};
+  held_joins.clear();
 }
 
 Dp_Result KVO_Comm_Handler::open_connection(bool use_lobby, const std::string* address) {
