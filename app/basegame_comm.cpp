@@ -30,6 +30,13 @@ void attach_file_transfer(basegame& g) {
     if (g.registry) g.registry->write_string(1, "ReceivingFile", v.c_str(), int(v.size()));
   };
   link.scenario_checksum = [&g](const std::string& path) { return std::int32_t(g.get_scenarion_checksum(path.c_str())); };
+  // A received save that could not be installed is said in the chat as a notice.
+  link.notice = [&g](int text) {
+    if (!the_chat_log) return;
+    char line[512] = {};
+    g.copy_string(text, line, sizeof line);
+    the_chat_log->add_message(nullptr, line, -1, 1, false);
+  };
   auto folder = [&g](program_info::Folder f) { return std::string(g.prog_info ? g.prog_info->folder(f) : ""); };
   g.comm_handler->attach_file_transfer(link, {folder(program_info::SCENARIO_FOLDER),
                                               folder(program_info::SAVEGAME_MULTI_FOLDER),

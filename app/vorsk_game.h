@@ -112,6 +112,9 @@ class VORSK_Game : public basegame {
   int launch_from_lobby();
   void complete_lobby_launch(bool restore);
   void complete_lobby_restore();
+  // A lobby's joiner without the saved game that its claim asks the host for: the restore
+  // form waits, empty, for the host's copy. False when the claim asks for nothing.
+  bool wait_for_restored_save();
   void join_launch_event(int code, int value);
   // The launch time-outs, at the start of each idle pass.
   void launch_idle_step();

@@ -108,8 +108,9 @@ int VORSK_Game::claim_restore_session(const KVO_Comm_Session_List& sessions, int
   saves->rebuild_list();
   std::string found;
   MP_Save_Header header;
+  // The restore name carries the host's save number: the save the host restores.
   const int number = sessions.get_player_number(i);
-  if (!saves->find_by_guid_text(guid_text, number, found) || !saves->read_header(header, found) || !header.valid ||
+  if (!saves->find_save_to_restore(guid_text, number, found) || !saves->read_header(header, found) || !header.valid ||
       !h->load_restore_header(found))
     return 0;
   h->set_my_player_name(saved_local_name(header));
@@ -250,6 +251,11 @@ int VORSK_Game::launch_from_lobby() {
   lobby_new_game = !decode_restore_session_name(h->get_lobby()->settings.session.name, &guid, &number, &display);
   h->restore = !lobby_new_game;
   set_restoring_mp_save(lobby_new_game ? 0 : 1);
+  // The lobby's long name for a joiner of a restored game is its claim: the saved player it
+  // takes, known before any saved game arrives from the host.
+  int claimed = 0;
+  if (!lobby_new_game && !h->host && KVO_Comm_Handler::parse_restore_claim(h->local_long_name, &claimed, nullptr))
+    h->set_restore_player_number(claimed);
   set_multiplayer(1);
   // The setup screen is built now and shown when the launch completes; a restored game's
   // form learns its saved game from the lobby's presets then.
@@ -287,9 +293,12 @@ void VORSK_Game::complete_lobby_restore() {
   KVO_MP_Saved_Games* saves = h ? h->saved_game_list() : nullptr;
   MP_Save_Header header;
   if (saves) saves->rebuild_list();
-  if (!saves || file.empty() || file.find_first_of("/\\:") != std::string::npos || file.find("..") != std::string::npos ||
-      !saves->read_header(header, file) || !header.valid || !h->load_restore_header(file)) {
+  if (!saves || file.empty() || file.find_first_of("/\\:") != std::string::npos || file.find("..") != std::string::npos) {
     close_window();
+    return;
+  }
+  if (!saves->read_header(header, file) || !header.valid || !h->load_restore_header(file)) {
+    if (!wait_for_restored_save()) close_window();
     return;
   }
   const std::string name = saved_local_name(header);
@@ -311,6 +320,34 @@ void VORSK_Game::complete_lobby_restore() {
   the_panel_system.set_current_panel("MP Setup Screen", 0);
   ui::destroy_panel("Status Screen");
   if (!screen->load_save_header(file)) show_main_error(2401);
+}
+
+bool VORSK_Game::wait_for_restored_save() {
+  KVO_Comm_Handler* h = comm_handler;
+  int number = 0;
+  bool wants = false;
+  if (!h || h->host || !KVO_Comm_Handler::parse_restore_claim(h->local_long_name, &number, &wants) || !wants)
+    return false;
+  h->session_header.clear();
+  h->set_restore_player_number(number);
+  h->set_restore_slot_claim(true);
+  h->restore = true;
+  set_restoring_mp_save(1);
+  set_multiplayer(1);
+  auto* screen = dynamic_cast<VORSK_Screen_MP_Setup_Restore*>(the_panel_system.find_panel("MP Setup Screen"));
+  if (!screen) {
+    screen = new VORSK_Screen_MP_Setup_Restore(nullptr);
+    if (screen->error) {
+      delete screen;
+      return false;
+    }
+  }
+  // The form takes the saved game when it has arrived (its transfer's end).
+  screen->update_settings_controls(0);
+  screen->updateSummary();
+  the_panel_system.set_current_panel("MP Setup Screen", 0);
+  ui::destroy_panel("Status Screen");
+  return true;
 }
 
 void VORSK_Game::launch_idle_step() {

@@ -1,6 +1,7 @@
 // The communications handler as a whole: life cycle, notifications, the error reporter, the
 // idle poll and the turn driver, and the two ways commands reach the world.
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lists.h"
 #include "comm/kvo_comm_lobby.h"
 
 #include <algorithm>
@@ -30,6 +31,9 @@ KVO_Comm_Handler::KVO_Comm_Handler(KVO_Comm_Host host, int count, const std::arr
   vote_value.fill(1);
   vote_status.fill(5);
   saved_position.fill(14);
+  // Every game has an identity of its own, which its multiplayer saves carry; hosting by
+  // address or restoring replaces it, a joiner takes the host's.
+  game_guid = comm_new_guid();
   reset();
 }
 

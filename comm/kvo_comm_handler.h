@@ -387,6 +387,14 @@ class KVO_Comm_Handler {
   // The slot a joiner's claim takes in a restored game (0: refused) and whether it wants the
   // file; the claim names a human entry of the saved game.
   int restore_claim_slot(const std::string& claim, bool* wants_file) const;
+  // A claim's form: one or two digits, then Y or N, and nothing else. False for any other text.
+  static bool parse_restore_claim(const std::string& claim, int* number, bool* wants_file);
+  // The host of a restored game sends its saved game to every present player that claimed
+  // its slot asking for the file and has not got it yet.
+  void announce_restored_save();
+  // Joiners of a lobby's restored game who came before the host had read the saved game's
+  // header: their arrival messages, taken again once it has (capped at the slot count).
+  std::vector<std::vector<std::uint8_t>> held_joins;
   // The saved slot (0..9) of session player n in a restored game, 14 for none: session
   // player 1 and the host's saved slot swap, the others keep their numbers.
   int map_restore_player(int n) const;

@@ -39,6 +39,13 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       if (!host) return;
       int slot = 0;
       bool wants_file = false;
+      if (restore && !session_header.valid && is_lobby_launch()) {
+        // The lobby's joiner came before the presets named the saved game: it is seated
+        // once the host has read its header.
+        std::erase_if(held_joins, [id](const std::vector<std::uint8_t>& h) { return load_le32(h.data() + 8) == id; });
+        if (held_joins.size() < std::size_t(SLOTS)) held_joins.emplace_back(m, m + length);
+        return;
+      }
       if (restore) {
         // A restored game seats a joiner in the saved slot its claim names.
         slot = restore_claim_slot(l, &wants_file);
@@ -69,6 +76,7 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
         saved_position[std::size_t(local_player)] = session_header.local_player;
       }
       SendSharedData(true, true);
+      if (restore && files) files->set_needs_file(slot, wants_file);
       if (restore && wants_file && host_record.announce_file && !session_header.file_name.empty())
         host_record.announce_file(slot, session_header.file_name, file_transfer::TYPE_MP_SAVE);
       return;
@@ -76,6 +84,7 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
     case DPSYS_DESTROYPLAYERORGROUP: {
       if (length < 12) return;
       Dpid id = load_le32(m + 8);
+      std::erase_if(held_joins, [id](const std::vector<std::uint8_t>& h) { return load_le32(h.data() + 8) == id; });
       int p = player_of(id);
       if (p && comm_state[std::size_t(p)] == 2 && stop_turn[std::size_t(p)] == 0 && turn > 7) ask_for_vote();
       if (p && is_player_present(p) && stop_turn[std::size_t(p)] == 0) {

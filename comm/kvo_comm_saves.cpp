@@ -115,7 +115,27 @@ int KVO_Comm_Handler::load_restore_header(const std::string& file) {
   if (!saved_games->read_header(h, file) || !h.valid) return 0;
   session_header = h;
   save_number = h.save_checksum;
+  if (host && restore && is_lobby_launch()) {
+    // The lobby made the session: the restored game keeps the saved game's identity (a host
+    // by address hosts with it), and the players who came first take their slots now.
+    game_guid = session_guid_of_header();
+    shared_changed = true;
+    std::vector<std::vector<std::uint8_t>> waiting;
+    waiting.swap(held_joins);
+    for (const auto& m : waiting) handle_system_message(m.data(), int(m.size()));
+    announce_restored_save();
+  }
   return 1;
+}
+
+void KVO_Comm_Handler::announce_restored_save() {
+  if (!host || !restore || !files || !session_header.valid || session_header.file_name.empty() ||
+      !host_record.announce_file)
+    return;
+  for (int p = 1; p <= 8 && p <= player_count; ++p)
+    if (p != local_player && comm_state[std::size_t(p)] == 2 && files->needs_file(p) &&
+        files->slot_state(p) == file_transfer::IDLE)
+      host_record.announce_file(p, session_header.file_name, file_transfer::TYPE_MP_SAVE);
 }
 
 platform::Dp_Guid KVO_Comm_Handler::session_guid_of_header() const {
@@ -152,18 +172,25 @@ void KVO_Comm_Handler::set_restore_session_name(const std::string& display, int 
   session_name = std::string("\x03\x02,") + session_header.guid_text() + "," + std::to_string(number) + "," + display;
 }
 
-int KVO_Comm_Handler::restore_claim_slot(const std::string& claim, bool* wants_file) const {
-  // One or two digits, then Y or N, and nothing else.
+bool KVO_Comm_Handler::parse_restore_claim(const std::string& claim, int* number, bool* wants_file) {
   std::size_t digits = 0;
   while (digits < claim.size() && digits < 2 && std::isdigit(static_cast<unsigned char>(claim[digits]))) ++digits;
-  if (digits == 0 || claim.size() != digits + 1 || (claim[digits] != 'Y' && claim[digits] != 'N')) return 0;
-  const int n = std::stoi(claim.substr(0, digits));
+  if (digits == 0 || claim.size() != digits + 1 || (claim[digits] != 'Y' && claim[digits] != 'N')) return false;
+  if (number) *number = std::stoi(claim.substr(0, digits));
+  if (wants_file) *wants_file = claim[digits] == 'Y';
+  return true;
+}
+
+int KVO_Comm_Handler::restore_claim_slot(const std::string& claim, bool* wants_file) const {
+  int n = 0;
+  bool wants = false;
+  if (!parse_restore_claim(claim, &n, &wants)) return 0;
   if (n < 1 || n > player_count || n >= SLOTS || !session_header.valid) return 0;
   const MP_Save_Player& entry = session_header.players[std::size_t(n)];
   if (!entry.used || entry.kind != 1) return 0;
   const int slot = ::map_restore_player(session_header, session_header.local_player, n);
   if (!valid(slot) || comm_state[std::size_t(slot)] != 0) return 0;
-  if (wants_file) *wants_file = claim[digits] == 'Y';
+  if (wants_file) *wants_file = wants;
   return slot;
 }
 
@@ -195,5 +222,7 @@ void KVO_Comm_Handler::received_save_installed(const std::string& target, std::i
   session_header.valid = 1;
   session_header.named = 1;
   session_header.save_checksum = check;
+  // The game's save numbers go on from the received save's, as from a save read here.
+  save_number = check;
   saved_games->write_header(session_header);
 }

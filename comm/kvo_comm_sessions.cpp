@@ -7,6 +7,7 @@
 
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lists.h"
 #include "platform/clock.h"
 
 using namespace platform;
@@ -162,7 +163,8 @@ void KVO_Comm_Handler::full_reset() {
   local_dropped.fill(false);
   clear_stores();
   queue->mark_all_taken();
-  game_guid = {};
+  game_guid = comm_new_guid();
+  held_joins.clear();
 }
 
 Dp_Result KVO_Comm_Handler::open_connection(bool use_lobby, const std::string* address) {

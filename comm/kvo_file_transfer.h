@@ -123,6 +123,10 @@ class KVO_File_Transfer {
   void offer_scenario_file(const std::string& name);
   const std::string& offered_file() const { return offered_name; }
   bool needs_file(int n) const { return n >= 1 && n < SLOTS && needs[size_t(n)]; }
+  // One player's need of a file (a restored game's saved game, which the player claimed).
+  void set_needs_file(int n, bool on) {
+    if (n >= 1 && n < SLOTS) needs[size_t(n)] = on;
+  }
   // Clears every player's need of the offered file; the host also stops both directions.
   void cancel_file_sending(bool host);
   // A joiner whose scenario is missing waits for it (flag true, the name); flag false closes

@@ -203,6 +203,18 @@ int KVO_MP_Saved_Games::find_by_guid_text(const std::string& text, int32_t playe
   return any ? 1 : 0;
 }
 
+int KVO_MP_Saved_Games::find_save_to_restore(const std::string& text, int32_t save_number, std::string& out) const {
+  bool any = false;
+  for (const Item& it : items) {
+    MP_Save_Header h;
+    if (!read_header(h, it.name) || !ieq(h.guid_text(), text)) continue;
+    out = it.name;
+    any = true;
+    if (h.valid && h.named && h.save_checksum == save_number) return 1;
+  }
+  return any ? 1 : 0;
+}
+
 std::string KVO_MP_Saved_Games::make_temp_name() const {
   auto name = [](int n) { return "tempsave" + std::to_string(n) + ".msx"; };
   int oldest = 0;

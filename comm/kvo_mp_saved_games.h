@@ -77,6 +77,9 @@ class KVO_MP_Saved_Games {
   // last match.
   int find_by_header(const MP_Save_Header& header, int32_t player, std::string& out) const;
   int find_by_guid_text(const std::string& text, int32_t player, std::string& out) const;
+  // A joiner's save of a restored game (its GUID text): the named save with the host's save
+  // number, else the newest save of that game. 0 when it has none.
+  int find_save_to_restore(const std::string& text, int32_t save_number, std::string& out) const;
   // "tempsave%d.msx": the first free number of 0..29, else the oldest one's.
   std::string make_temp_name() const;
   bool delete_file(const std::string& name);

@@ -25,9 +25,6 @@ struct KVO_Object_Host {
   uint8_t view_draws_objects = 1;
   int32_t view_height = 0;        // pixels of the main view; 0: the display's width
   uint8_t visibility_mode = 0;    // the world's; ghosts are made in modes 0 and 3
-  // Computer players' idle units step away from their own crowd: set in multiplayer games
-  // and when the player's ungrouped-soldiers option is on.
-  uint8_t spread_computer_units = 0;
   int32_t instant_work = 0;       // work steps take 1000 or the whole remaining amount
 
   // ---- the obstruction index of the object's movement layer (0 ground, 1 air) ----

@@ -96,6 +96,9 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   // A pregame choice of another machine: 6096 colour, 6097 civilization, 6098 team.
   void apply_player_choice(int message, int slot, std::int32_t value);
   void ready_clicked();
+  // The text of the notice that refuses the ready box while files move (9787) or a file or
+  // a restored slot's save is still awaited (9717); 0 when it may be ticked.
+  int transfer_refusal() const;
   void send_chat_entry();
   void add_notice_line(const std::string& text, bool notice);
   void showCountdown(int value);

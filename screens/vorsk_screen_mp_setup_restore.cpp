@@ -310,6 +310,10 @@ int VORSK_Screen_MP_Setup_Restore::launch_game() {
 
 int VORSK_Screen_MP_Setup_Restore::handle_user_command(uintptr_t code, intptr_t value) {
   KVO_Comm_Handler* h = comm();
+  // A joiner that came without the saved game shows it once the host's copy is installed.
+  if (!header_loaded && h && !h->host && !left && int(code) == KVO_WM_COMM_FILE_DONE && h->session_header.valid &&
+      !h->session_header.file_name.empty() && !load_save_header(h->session_header.file_name))
+    popup_ok_dialog_by_id(2401, nullptr, 450, 100, 1);
   if (!header_loaded || !h || left) return VORSK_Screen_MP_Setup::handle_user_command(code, value);
   switch (reaction_of(unsigned(code))) {
     case Reaction::launch:

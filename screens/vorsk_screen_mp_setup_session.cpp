@@ -283,10 +283,24 @@ void VORSK_Screen_MP_Setup::publish_readiness(bool ready_now) {
   published_checksum = pending_checksum;
 }
 
+int VORSK_Screen_MP_Setup::transfer_refusal() const {
+  KVO_Comm_Handler* h = comm();
+  if (!h || !multiplayer()) return 0;
+  if (h->is_sending_file() || h->is_receiving_file()) return 9787;
+  if (h->get_restore_slot_flag() || h->has_pending_file()) return 9717;
+  return 0;
+}
+
 void VORSK_Screen_MP_Setup::ready_clicked() {
   VORSK_Game* g = game();
   if (!g || !ready_box) return;
   const bool ticking = ready_box->get_state() != 0;
+  // Nobody is ready while a file is on its way or a restored game's slot waits for its save.
+  if (const int busy = ticking ? transfer_refusal() : 0) {
+    ready_box->set_state(0);
+    popup_ok_dialog_by_id(busy, nullptr, 450, 100, 1);
+    return;
+  }
   if (ticking) {
     if (!is_host() && g->get_slot_version(0) != LOCAL_VERSION_CODE && g->get_slot_version(0) != 0) {
       ready_box->set_state(0);
@@ -715,7 +729,8 @@ void VORSK_Screen_MP_Setup::session_idle() {
     }
   }
   if (const int wanted = test_start_players()) {
-    if (!ready && !test_ready_done && local_row() >= 0 && (h->host || h->options_exchanged || !h->options.empty())) {
+    if (!ready && !test_ready_done && local_row() >= 0 && (h->host || h->options_exchanged || !h->options.empty()) &&
+        !transfer_refusal()) {
       test_ready_done = true;
       // With SKARN_TEST_RECORD=1 the host ticks the record box first, so every machine
       // records the game.

@@ -27,7 +27,11 @@
 # after their own headers, and both leave the game with the notice that it was saved.
 # Case "lobby": the test lobby (its program the fourth argument) starts a host and a client
 # with "LOBBY"; they meet, play to turn 12 in step and each sends the lobby its score report.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM]
+# Case "lobby_restore": the game is saved as in "save" and both quit; the client's save is
+# lost. The test lobby restores it: both start with "LOBBY", the presets name the save, the
+# client's lobby name claims its saved slot asking for the file. The host sends the client
+# the save, and both play on in step from the saved world.
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -156,6 +160,7 @@ client_env=()
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
 [ "$case_name" = save ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
+[ "$case_name" = lobby_restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 [ "$case_name" = vote_save ] && client_env=(SKARN_TEST_VOTE=2)
 # In the plain case the client is a program on a display of its own, drawn as a player sees
@@ -349,6 +354,64 @@ print(clock)' "$1"
   first=$(grep '^sync ' <<<"$host" | awk '{print $5}' | sort -n | head -1)
   [ "$first" -gt "$saved_time" ] || fail "the restored game did not go on from the saved world ($first, $saved_time)"
   echo "both machines restored the saved game (world time $saved_time) and played on in step"
+  exit 0
+fi
+if [ "$case_name" = lobby_restore ]; then
+  lobby_program=$4
+  host_save=$(find "$work/host" -name Session.msx | head -1)
+  [ -n "$host_save" ] || fail "the host saved no game to restore"
+  find "$work/client" -name Session.msx -delete
+  # The restore form of the session name: the save's GUID text and its save number.
+  restore_name=$("$py" -c 'import struct, sys
+d = open(sys.argv[1], "rb").read()
+a, b, c = struct.unpack_from("<IHH", d, 0)
+number, = struct.unpack_from("<i", d, 1420)
+sys.stdout.write("\x03\x02,%d%d%d%s,%d,Session" % (a, b, c, "".join(str(x) for x in d[8:16]), number))' "$host_save")
+  # The lobby starts the host first, then the client, each in its folders of the first game.
+  cat >"$work/lobby-game.sh" <<EOF
+#!/usr/bin/env bash
+n=client
+[ "\$SKARN_TEST_LOBBY_GAME" = 1 ] && n=host
+cd "$work/\$n" && exec env SKARN_BACKEND=null SKARN_CLOCK=real SKARN_NET_PORT=$port \\
+  SKARN_CONFIG_DIR="$work/\$n-config" SKARN_DATA_DIR="$work/\$n-data" SKARN_TEST_INSTANCE="session-$$-\$n-lobby" \\
+  SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 SKARN_CLOSE_AFTER_MS=200000 \\
+  ./skarnhold NOSOUND "\$@" >"$work/\$n-lobby.out" 2>"$work/\$n-lobby.err"
+EOF
+  "$lobby_program" --players 2 --seconds 100 --restore Session.msx --session-name "$restore_name" --claims 1N,2Y \
+    -- "$(command -v bash)" "$work/lobby-game.sh" >"$work/lobby.out" 2>"$work/lobby.err" || fail "the lobby ended with $?"
+  cat "$work/lobby.out"
+  host=$(cat "$work/host-lobby.out")
+  client=$(cat "$work/client-lobby.out")
+  echo "host, restored by the lobby:"; echo "$host"
+  echo "client, restored by the lobby:"; echo "$client"
+  grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the restored host did not play as player 1 of 2"
+  grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the restored client did not play as player 2 of 2"
+  [ "$(grep -c "^sync " <<<"$host")" -ge 1 ] || fail "no synchronisation record in the restored game"
+  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the restored game's records differ"
+  grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
+  grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
+  client_save=$(find "$work/client" -name Session.msx | head -1)
+  [ -n "$client_save" ] || fail "the client did not receive the save"
+  # The received save: the host's world after a header of the client's own; the restored
+  # game went on from that world's clock.
+  first=$(grep '^sync ' <<<"$host" | awk '{print $5}' | sort -n | head -1)
+  "$py" - "$host_save" "$client_save" "$first" <<'PY' || fail "the received save is not the host's game"
+import struct, sys, zlib
+host, client = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+assert len(host) == len(client) > 3656, (len(host), len(client))
+assert host[3656:] == client[3656:], "the same world"
+assert host[:16] == client[:16] and host[:16] != bytes(16), "the same game"
+version, valid, named = struct.unpack_from("<3i", client, 16)
+local, = struct.unpack_from("<i", client, 1424)
+assert (version, valid, named, local) == (17, 1, 1, 2), (version, valid, named, local)
+tag, _, _, _, clock = struct.unpack_from("<8sfiiI", zlib.decompressobj(-15).decompress(host[3656:]))
+assert tag == b"KPW 9.4\0" and 0 < clock < int(sys.argv[3]), (tag, clock, sys.argv[3])
+print("the client received the host's save (world time %d) as its player 2" % clock)
+PY
+  for g in 1 2; do
+    grep -q "^game $g report " "$work/lobby.out" || fail "game $g sent the lobby no score report"
+  done
+  echo "the lobby restored the saved game; the client without the save received it and both played on in step"
   exit 0
 fi
 echo "both machines played one game to turn 12 in step"

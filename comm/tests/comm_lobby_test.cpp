@@ -112,6 +112,19 @@ TEST(Comm_Lobby, LaunchCriteria) {
   EXPECT_EQ(h.get_lobby()->request_presets(), 0);
 }
 
+// A game's identity (what its multiplayer saves are told apart by) is drawn for each handler
+// and again whenever the session is reset, so that two games never share one.
+TEST(Comm_Lobby, EveryGameHasAnIdentityOfItsOwn) {
+  KVO_Comm_Handler a(KVO_Comm_Host{}, 8, {1, 2, 3, 4}), b(KVO_Comm_Host{}, 8, {1, 2, 3, 4});
+  EXPECT_FALSE(a.game_guid.is_zero());
+  EXPECT_FALSE(b.game_guid.is_zero());
+  EXPECT_NE(a.game_guid, b.game_guid);
+  const Dp_Guid first = a.game_guid;
+  a.full_reset();
+  EXPECT_FALSE(a.game_guid.is_zero());
+  EXPECT_NE(a.game_guid, first);
+}
+
 TEST(Comm_Lobby, ConnectionRecordsBothWaysAndCutRecordsRefused) {
   Dp_Connection c;
   c.flags = DPLCONNECTION_JOINSESSION;
@@ -205,6 +218,9 @@ TEST(Comm_Lobby, TheLobbyPreparesAHostAndAClient) {
   join.join();
   EXPECT_EQ(joined, 1);
   EXPECT_EQ(client.local_player, 2);
+  // The lobby made the session; the game still has an identity of its own, the host's.
+  EXPECT_FALSE(host.game_guid.is_zero());
+  EXPECT_EQ(client.game_guid, host.game_guid);
   EXPECT_EQ(launches[0], 1);
   EXPECT_EQ(launches[1], 1);
   QrnPresetData got;

@@ -8,6 +8,7 @@
 
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_lists.h"
+#include "comm/kvo_comm_lobby.h"
 #include "comm/kvo_command_records.h"
 #include "comm/kvo_mp_saved_games.h"
 #include "testing/temp_dir.h"
@@ -297,6 +298,121 @@ TEST_F(MP_Session_Restore, AJoinerWithAnOlderSaveOfTheGameGetsTheNewerOne) {
   EXPECT_EQ(installed.save_checksum, 2);
   EXPECT_EQ(installed.local_player, 2);
   EXPECT_EQ(installed.local_name, "p1");
+}
+
+// A lobby's restored game: the lobby made the session and names each player's claim, and the
+// joiner, who has no copy of the save, comes before the host has read the saved game's header.
+// It waits unseated until the host has, then takes its slot, receives the save, and the two
+// play on in step as the saved game (its next save is the same game's on both machines).
+TEST_F(MP_Session_Restore, ALobbyJoinerWithoutTheSaveWaitsForItsSlotAndReceivesTheFile) {
+  open_session(2);
+  for (int i = 0; i < 2; ++i) equip(i, i);
+  h(0).start_game();
+  ASSERT_TRUE(run_to_turn(30));
+  ASSERT_EQ(h(1).send_save_command("Evening", 0), 1);
+  ASSERT_TRUE(run_to_turn(60));
+  expect_equal_records();
+  const Bytes host_file = read_file_bytes(multi(0) / "Evening.msx");
+  ASSERT_GT(host_file.size(), MP_Save_Header::SIZE);
+  const Bytes saved_world(host_file.begin() + MP_Save_Header::SIZE, host_file.end());
+  const MP_Save_Header saved = header_of(0, "Evening.msx");
+  peers.clear();
+  fs::remove(multi(1) / "Evening.msx");
+  ASSERT_TRUE(fs::is_empty(multi(1)));
+
+  // The lobby's session has an identity of its own; the host is told it restores a game.
+  add_machine("p0", 0);
+  ASSERT_EQ(h(0).open_connection(false, nullptr), 0);
+  ASSERT_EQ(h(0).host_session(platform::Dp_Guid{{0x10B, 0x10B, 0x10B, 0x10B}}, 0, false), 0);
+  h(0).get_lobby()->launched = true;
+  h(0).restore = true;
+  // The joiner's long name is the lobby's claim: saved player 2, the file wanted.
+  add_machine("p1", 1);
+  h(1).get_lobby()->launched = true;
+  h(1).set_restore_player_number(2);
+  h(1).set_restore_slot_claim(true);
+  ASSERT_EQ(h(1).local_long_name, "2Y");
+  join(1);
+  poll(20);
+  EXPECT_EQ(h(1).local_player, 0) << "no slot before the host knows the saved game";
+  EXPECT_EQ(h(0).get_player_state(2), 0);
+  EXPECT_EQ(h(0).held_joins.size(), 1u);
+  EXPECT_FALSE(h(0).file_transfer()->is_sending_file());
+
+  // The presets came: the host reads the header, seats the joiner and sends it the save.
+  ASSERT_EQ(h(0).load_restore_header("Evening.msx"), 1);
+  EXPECT_TRUE(h(0).held_joins.empty());
+  EXPECT_EQ(h(0).get_player_state(2), 2);
+  EXPECT_TRUE(h(0).file_transfer()->is_sending_file()) << "the claim asked for the file";
+  for (int r = 0; r < 4000 && (h(1).local_player != 2 || h(1).get_restore_slot_flag() ||
+                               h(0).file_transfer()->is_sending_file());
+       ++r)
+    poll();
+  ASSERT_EQ(h(1).local_player, 2);
+  EXPECT_FALSE(h(1).get_restore_slot_flag()) << "the received save ends the claim";
+  EXPECT_FALSE(h(0).file_transfer()->needs_file(2)) << "it has the file now";
+  const Bytes received = read_file_bytes(multi(1) / "Evening.msx");
+  ASSERT_EQ(received.size(), host_file.size());
+  EXPECT_EQ(Bytes(received.begin() + MP_Save_Header::SIZE, received.end()), saved_world);
+  const MP_Save_Header installed = header_of(1, "Evening.msx");
+  EXPECT_EQ(installed.guid, saved.guid);
+  EXPECT_EQ(installed.named, 1);
+  EXPECT_EQ(installed.local_player, 2);
+  EXPECT_EQ(installed.local_name, "p1");
+  EXPECT_EQ(h(1).game_guid, h(0).session_guid_of_header()) << "the joiner plays the saved game";
+
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(load_world(read_file_bytes(multi(i) / "Evening.msx"), &peers[std::size_t(i)]->world)) << i;
+    EXPECT_EQ(world_bytes(peers[std::size_t(i)]->world), saved_world) << i;
+  }
+  h(0).start_game();
+  ASSERT_TRUE(run_to_turn(40));
+  expect_equal_records();
+  ASSERT_EQ(h(1).send_save_command("Evening", 0), 1);
+  ASSERT_TRUE(run_to_turn(60));
+  for (int i = 0; i < 2; ++i) {
+    const MP_Save_Header again = header_of(i, "Evening.msx");
+    EXPECT_EQ(again.guid, saved.guid) << i << ": the same game, not the lobby session's";
+    EXPECT_EQ(again.save_checksum, 2) << i;
+    EXPECT_EQ(again.local_player, i + 1) << i;
+  }
+  expect_equal_records();
+}
+
+// A held joiner who leaves before the host has read the header is forgotten; one that claims
+// nothing is refused once it has.
+TEST_F(MP_Session_Restore, HeldLobbyJoinersWhoLeaveOrClaimNothingTakeNoSlot) {
+  add_machine("p0", 0);
+  MP_Save_Header hd;
+  hd.clear();
+  hd.valid = hd.named = 1;
+  hd.guid = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  hd.file_name = "Night.msx";
+  hd.local_player = 1;
+  for (int p = 1; p <= 3; ++p) hd.players[std::size_t(p)].used = 1, hd.players[std::size_t(p)].kind = 1;
+  ASSERT_TRUE(testing_support::write_file_bytes(multi(0) / "Night.msx", hd.bytes()));
+  ASSERT_EQ(h(0).open_connection(false, nullptr), 0);
+  ASSERT_EQ(h(0).host_session(platform::Dp_Guid{{1, 1, 1, 1}}, 0, false), 0);
+  h(0).get_lobby()->launched = true;
+  h(0).restore = true;
+  add_machine("leaver", 1);
+  h(1).local_long_name = "2N";
+  join(1);
+  add_machine("nobody", 2);
+  h(2).local_long_name = "Lobby player";
+  join(2);
+  poll(20);
+  ASSERT_EQ(h(0).held_joins.size(), 2u);
+  h(1).get_dp_interface()->close();
+  for (int r = 0; r < 400 && h(0).held_joins.size() != 1; ++r) poll();
+  ASSERT_EQ(h(0).held_joins.size(), 1u) << "the leaver is forgotten";
+  ASSERT_EQ(h(0).load_restore_header("Night.msx"), 1);
+  EXPECT_TRUE(h(0).held_joins.empty());
+  poll(20);
+  EXPECT_EQ(h(0).get_player_state(2), 0);
+  EXPECT_EQ(h(0).get_player_state(3), 0);
+  EXPECT_EQ(h(2).local_player, 0) << "no claim, no slot";
+  EXPECT_FALSE(h(0).file_transfer()->is_sending_file());
 }
 
 TEST_F(MP_Session_Restore, ClaimsSeatOnlyHumansOfTheSavedGame) {

@@ -152,6 +152,36 @@ TEST_F(MP_Saves, ReadingAndFindingHeaders) {
   EXPECT_EQ(list.find_by_header(game(9, 0), 1, name), 0);
 }
 
+// A joiner of a restored game looks its save up by the game and the host's save number: the
+// very save the host restores wins, whatever its age; else the newest save of the game.
+TEST_F(MP_Saves, TheSaveToRestoreIsTheOneWithTheHostsSaveNumber) {
+  auto saved = [](uint8_t id, int32_t number, int32_t named) {
+    MP_Save_Header h = game(id, 2);
+    h.save_checksum = number;
+    h.named = named;
+    return h;
+  };
+  save("first.msx", saved(1, 1, 1), 300);
+  save("second.msx", saved(1, 2, 1), 200);
+  save("tempsave0.msx", saved(1, 3, 0), 150);  // a temporary save numbers nothing
+  save("third.msx", saved(1, 3, 1), 100);
+  save("other.msx", saved(2, 2, 1), 10);
+  KVO_MP_Saved_Games list(folder);
+  const std::string text = game(1, 0).guid_text();
+  struct Case {
+    int32_t number;
+    const char* found;
+  } cases[] = {{1, "first.msx"}, {2, "second.msx"}, {3, "third.msx"}, {4, "third.msx"}, {0, "third.msx"}};
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(list.find_save_to_restore(text, c.number, name), 1) << c.number;
+    EXPECT_EQ(name, c.found) << c.number;
+  }
+  std::string name;
+  EXPECT_EQ(list.find_save_to_restore(game(9, 0).guid_text(), 1, name), 0) << "no save of that game";
+  EXPECT_EQ(name, "");
+}
+
 TEST_F(MP_Saves, WriteHeaderNamesItsFileAndNamedSavesClearTheTemporaryOnes) {
   save("x.mgs", game(5, 1), 100);
   KVO_MP_Saved_Games list(folder);

@@ -5,6 +5,7 @@
 // restoring and playing on are tested with real processes (app/tests/session_program.sh).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -307,6 +308,115 @@ TEST_F(MP_Setup_Restore, TheHostClosesAndOpensAnAwaitedPlayersSlot) {
     EXPECT_TRUE(s->rows[size_t(i)].name_label->get_active());
   }
   EXPECT_EQ(text_of(bo.name_label), "Bo");
+}
+
+// A joiner with two saves of the game claims its slot with the one the host restores (the
+// save number the session name carries), not with whichever the list meets first, so it asks
+// for no file it already has; with only an older save it asks for the host's.
+TEST_F(MP_Setup_Restore, AJoinerClaimsWithTheSaveTheHostRestores) {
+  MP_Save_Header later = evening();
+  later.file_name = "Later.msx";
+  later.save_checksum = 4;
+  const struct {
+    int number;
+    const char* found;
+    const char* claim;
+  } table[] = {{3, "Evening.msx", "1N"}, {4, "Later.msx", "1N"}, {5, "Later.msx", "1Y"}};
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.number);
+    ASSERT_TRUE(start_with(evening()));
+    ASSERT_TRUE(testing_support::write_file_bytes(folder / "mpsave" / later.file_name, later.bytes()));
+    // The later save is the newer file; the player it names is the one the number would be.
+    fs::last_write_time(folder / "mpsave" / "Evening.msx", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    KVO_Comm_Session_List sessions(nullptr);
+    platform::Dp_Session_Desc d;
+    d.name = std::string("\x03\x02,") + later.guid_text() + "," + std::to_string(c.number) + ",Evening";
+    ASSERT_TRUE(sessions.add_session(d));
+    KVO_Comm_Handler* h = game->comm_handler;
+    ASSERT_EQ(game->claim_restore_session(sessions, 0), 1);
+    EXPECT_EQ(h->session_header.file_name, c.found);
+    EXPECT_EQ(h->local_long_name, c.claim);
+    game.reset();
+  }
+}
+
+// A lobby's joiner without the saved game, whose lobby claim asks for the file: the restore
+// form waits empty, and its ready box stays unticked, until the host's copy is installed; then
+// it shows the saved game with this player in its saved slot.
+TEST_F(MP_Setup_Restore, ALobbyJoinerWithoutTheSaveWaitsForTheHostsCopy) {
+  ASSERT_TRUE(start_with(evening()));
+  fs::remove(folder / "mpsave" / "Evening.msx");
+  KVO_Comm_Handler* h = game->comm_handler;
+  h->local_long_name = "2Y";
+  h->set_my_player_name("Lobby name");
+  KVO_Comm_Lobby* lobby = h->get_lobby();
+  lobby->preset.bytes[21] = 8;
+  std::memset(lobby->preset.bytes.data() + 23, 0, 260);
+  std::memcpy(lobby->preset.bytes.data() + 23, "Evening.msx", 11);
+  lobby->preset_received = true;
+  h->set_service_guid(platform::DPSPGUID_TCPIP);
+  ASSERT_EQ(h->open_connection(false, nullptr), platform::DP_OK);
+  h->multiplayer = true;
+  h->host = false;
+  h->local_player = 2;
+  h->saved_position[1] = 1;
+  game->launch_state = 1;
+  game->lobby_new_game = false;
+  game->set_multiplayer(1);
+  auto* form = new VORSK_Screen_MP_Setup_Restore(nullptr);
+  ASSERT_FALSE(form->error);
+  game->show_status_screen(1215, 0, 0, 0, 0);
+  game->complete_lobby_launch(true);
+  EXPECT_EQ(the_panel_system.get_current_panel(), form);
+  EXPECT_EQ(the_panel_system.find_panel("Status Screen"), nullptr);
+  EXPECT_FALSE(form->header_loaded);
+  EXPECT_TRUE(h->restore);
+  EXPECT_TRUE(h->get_restore_slot_flag());
+  EXPECT_EQ(h->restore_player_number, 2);
+  EXPECT_EQ(h->local_long_name, "2Y");
+  form->ready_box->set_state(1);
+  act(form, form->ready_box, 1);
+  EXPECT_EQ(ok_text(), text(9717));
+  EXPECT_EQ(form->ready_box->get_state(), 0) << "not ready while the save is awaited";
+  ui::destroy_panel("OKDialog");
+  ui::flush_deferred_destroys();
+
+  // The host's save arrives and is installed as this machine's.
+  MP_Save_Header hosts = evening();
+  ASSERT_TRUE(testing_support::write_file_bytes(folder / "mpsave" / "Evening.msx", hosts.bytes()));
+  h->received_save_installed("mpsave\\Evening.msx", 3, hosts);
+  EXPECT_FALSE(h->get_restore_slot_flag());
+  form->handle_user_command(KVO_WM_COMM_FILE_DONE, 2);
+  ASSERT_TRUE(form->header_loaded);
+  EXPECT_EQ(form->header.local_player, 2);
+  EXPECT_EQ(h->local_short_name, "Bo") << "the saved slot's name";
+  EXPECT_EQ(text_of(form->rows[1].name_label), "Bo");
+  form->ready_box->set_state(1);
+  act(form, form->ready_box, 1);
+  EXPECT_EQ(form->ready_box->get_state(), 1);
+  EXPECT_TRUE(form->ready);
+
+  // A joiner whose claim asks for nothing, or a host, without the save restores nothing.
+  for (const char* claim : {"2N", "Lobby player"}) {
+    SCOPED_TRACE(claim);
+    game.reset();
+    ASSERT_TRUE(start_with(evening()));
+    fs::remove(folder / "mpsave" / "Evening.msx");
+    KVO_Comm_Handler* c = game->comm_handler;
+    c->local_long_name = claim;
+    c->get_lobby()->preset.bytes[21] = 8;
+    std::memcpy(c->get_lobby()->preset.bytes.data() + 23, "Evening.msx", 11);
+    c->get_lobby()->preset_received = true;
+    c->host = false;
+    game->launch_state = 1;
+    game->lobby_new_game = false;
+    auto* f = new VORSK_Screen_MP_Setup_Restore(nullptr);
+    ASSERT_FALSE(f->error);
+    game->complete_lobby_launch(true);
+    EXPECT_FALSE(c->restore);
+    EXPECT_FALSE(c->get_restore_slot_flag());
+    EXPECT_NE(the_panel_system.get_current_panel(), f);
+  }
 }
 
 TEST_F(MP_Setup_Restore, TeamsOfTheAbsentHumansMustAgree) {

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/chat_log.h"
 #include "app/core/kvo_game_info.h"
+#include "app/core/program_info.h"
 #include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
 #include "media/kvo_draw_area.h"
+#include "platform/files.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
@@ -224,6 +227,35 @@ TEST_F(MP_Setup_Session, OnlyTheSetupScreenTakesTheHostsFiles) {
   ASSERT_NE(menu(), nullptr);
   EXPECT_EQ(screen(), nullptr);
   EXPECT_FALSE(files->accepts_files());
+}
+
+// A saved game from the host that cannot be installed (here one shorter than its header)
+// leaves no file behind and is said in the chat as a notice.
+TEST_F(MP_Setup_Session, ASaveThatCannotBeInstalledIsSaidInTheChat) {
+  ASSERT_TRUE(host());
+  KVO_Comm_Handler* h = game->comm_handler;
+  KVO_File_Transfer* files = h->file_transfer();
+  ASSERT_NE(files, nullptr);
+  ASSERT_TRUE(files->accepts_files());
+  // As a joiner of a session hosted by player 2.
+  h->host = false;
+  h->host_player = 2;
+  using namespace file_transfer;
+  const std::vector<std::uint8_t> announce = encode(Announce{"Evening.msx", TYPE_MP_SAVE, 7, 10});
+  ASSERT_EQ(files->dispatch_file_message(announce, 2), 1);
+  ASSERT_TRUE(files->is_receiving_file());
+  Data d;
+  d.length = 10;
+  ASSERT_EQ(files->dispatch_file_message(encode(d), 2), 1);
+  EXPECT_FALSE(files->is_receiving_file());
+  const std::string folder = game->prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER);
+  EXPECT_FALSE(platform::file_info(folder + "Evening.msx")) << "no save installed";
+  EXPECT_FALSE(platform::file_info(folder + "multsave.tmp")) << "nor its part left";
+  EXPECT_EQ(h->session_header.save_checksum, 0);
+  bool said = false;
+  for (int n = 0; n < chat_log::LINES && the_chat_log; ++n)
+    if (const char* line = the_chat_log->get_line(n)) said = said || std::string(line).find(text(9009)) != std::string::npos;
+  EXPECT_TRUE(said) << text(9009);
 }
 
 TEST_F(MP_Setup_Session, TheHostLeavingEndsAClientsSetupAndAKickedClientLeaves) {

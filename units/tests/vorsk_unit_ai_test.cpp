@@ -456,6 +456,52 @@ TEST_F(Game_Minds, AnUnseenAnimalWaitsOnlyInAGameAlone) {
   the_game = was_game;
 }
 
+// A computer player's idle unit beside its own steps away from it in a session, and in a
+// game alone while its player's ungrouped-soldiers option is on or a session is replayed; a
+// human player's unit stays.
+TEST_F(Game_Minds, AComputersIdleUnitStepsAwayFromItsCrowdAsTheGameAsks) {
+  program_info info{};
+  basegame g(&info, 0);
+  basegame* const was_game = the_game;
+  KVO_Comm_Recorder* const was_recorder = the_comm_recorder;
+  the_game = &g;
+  KVO_Comm_Recorder replay;
+  the_comm_recorder = &replay;
+  struct Case {
+    const char* what;
+    bool alone, replaying, computer;
+    uint8_t option;
+    bool steps;
+  } cases[] = {
+      {"alone, the option on", true, false, true, 1, true},
+      {"alone, the option off", true, false, true, 0, false},
+      {"the replay of a session, the option off", true, true, true, 0, true},
+      {"a session, the option off", false, false, true, 0, true},
+      {"a human's unit in a session", false, false, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.set_single_player(c.alone ? 1 : 0);
+    replay.replaying = c.replaying ? 1 : 0;
+    replay.multiplayer = c.replaying ? 1 : 0;
+    Mind_World w;
+    w.player(2).computer_player = c.computer ? 1 : 0;
+    w.player(2).ai_flag = c.option;
+    KVO_Combat_Object* unit = w.unit(2, 1, 8.5f, 8.5f);
+    w.unit(2, 1, 9.5f, 8.5f);
+    refresh_sight(w);
+    UnitAIModule* ai = unit->get_unit_ai();
+    ai->scan_classes = {1};
+    ai->stance = STANCE_AGGRESSIVE;
+    const int r = ai->idle_search(0, 0);
+    EXPECT_EQ(r == 6, c.steps) << r;
+    EXPECT_EQ(unit->has_actions(), c.steps);
+  }
+  replay.replaying = 0;
+  the_comm_recorder = was_recorder;
+  the_game = was_game;
+}
+
 TEST_F(Game_Minds, AnAnimalRunsFromWhatItSeesElseWandersNearItsBirthplace) {
   Mind_World w;
   KVO_Combat_Object* deer = w.unit(0, 4, 8.5f, 8.5f, 823);

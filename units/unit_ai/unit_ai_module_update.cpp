@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/basegame.h"
 #include "app/core/random.h"
-#include "objects/kvo_object_host.h"
+#include "comm/kvo_comm_recorder.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/groups/kvo_formation.h"
@@ -446,8 +447,12 @@ int UnitAIModule::idle_search(int resume, int exclude_walls) {
   if (current_order == ORDER_WAYPOINTS) return 5;
   if (enemy_in_sight) sighting_value = find_nearest_armed_in_sight();
   if (is_computer(owner)) {
-    // Single-player computer units keep still unless the game asks them to spread out.
-    if (!kvo_object_host().spread_computer_units) return 5;
+    // A computer player's idle unit steps away from its own crowd: in a session always, in a
+    // game alone only when its player's ungrouped-soldiers option is on or the game replayed
+    // is a session's (its units did so when it was played).
+    const bool alone = !the_game || the_game->is_single_player();
+    const bool session_replay = the_comm_recorder && the_comm_recorder->replaying > 0 && the_comm_recorder->multiplayer == 1;
+    if (alone && !session_replay && !owner->owner->ai_flag) return 5;
     if (current_order != ORDER_GUARD) {
       KVO_Static_Object* o = get_object(find_target(-1, 3, -1, -1, -1, nullptr));
       if (o) {
