@@ -320,8 +320,8 @@ bool VORSK_Screen_Game::make_messages() {
   if (!create_label(this, &era_label, "", 0, 0, 150, 20, 11, 0, 0, 0)) return false;
   // The research action draws the era advance's bar in this panel while the screen exists.
   era_panel_host() = {era_label, [](void* s) { static_cast<VORSK_Screen_Game*>(s)->update_era_text(); }, this};
-  for (pnl_txt*& s : score_lines) {
-    if (!create_label(map_view, &s, "", 0, 0, 251, 20, 11, 0, 0, 0)) return false;
+  for (pnl_msg*& s : score_lines) {
+    if (!(s = message(map_view, 11))) return false;
     s->set_active(0);
   }
   if (!create_label(this, &statistics_text, "", 0, 0, 400, 20, 10, 0, 0, 0)) return false;
