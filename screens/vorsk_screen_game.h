@@ -155,6 +155,10 @@ class VORSK_Screen_Game : public screen_panel {
   void open_quick_chat_dialog();
   void change_game_speed(int up);
   void set_score_display(int on, int mode);
+  // The score display and clock settings of the player's profile: applied when the screen
+  // opens, stored when it closes.
+  void apply_stored_display();
+  void store_display();
   void open_menu_dialog();
   void toggle_pause();
   void start_research(int research);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
 #include "app/core/program_info.h"
 #include "app/core/vorsk_hotkey_table.h"
 #include "app/vorsk_game.h"
@@ -42,6 +43,7 @@
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
+#include "screens/tpnl_tim.h"
 #include "screens/vorsk_screen_game.h"
 #include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
@@ -1285,6 +1287,52 @@ TEST_F(Game_Commands_Test, ScoreLinesFillFromTheBottomInTheirMode) {
   EXPECT_EQ(shown(), (std::vector<std::string>{"Workers: 2", "Infantry: 3"}));
   screen->set_score_display(0, 0);
   EXPECT_TRUE(shown().empty());
+}
+
+// The score display and the clock stay as the player left them in the last game: the profile
+// keeps them, and a byte that is no mode reads as the scores' mode.
+TEST_F(Game_Commands_Test, TheProfileKeepsTheScoreDisplayAndTheClockFromGameToGame) {
+  ASSERT_NE(game->game_info, nullptr);
+  if (!game->game_info->get_profile()) game->game_info->add_profile("Ana");
+  game->set_number_players(2);
+  game->set_slot_player(1, 1);
+  game->set_slot_player(2, 2);
+  // Closing stores the screen's own settings; the profile may be changed before the next opens.
+  auto reopen = [&](const std::function<void()>& between) {
+    ui::destroy_panel("Game Screen");
+    game->game_screen = nullptr;
+    between();
+    screen = open_screen();
+    return screen != nullptr;
+  };
+  screen->set_score_display(1, 2);
+  screen->clock_shown = 1;
+  std::uint8_t on = 9, mode = 9, clock = 9;
+  ASSERT_TRUE(reopen([&] { ASSERT_TRUE(game->game_info->get_screen_flags(on, mode, clock)); }));
+  EXPECT_EQ(std::vector<int>({on, mode, clock}), std::vector<int>({1, 2, 1})) << "stored as the screen closed";
+  const struct Case {
+    std::uint8_t on, mode, clock;
+    int score_display, score_mode, mini_map_mode, clock_mode, selected_code;
+  } cases[] = {
+      {1, 2, 1, 1, 2, 1, 2, 41}, {1, 3, 0, 1, 3, 2, 0, 42}, {1, 0, 1, 1, 0, 0, 2, 40},
+      {0, 3, 0, 0, 3, 2, 0, -1}, {1, 7, 0, 1, 0, 0, 0, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.on) << " " << int(c.mode) << " " << int(c.clock));
+    ASSERT_TRUE(reopen([&] { game->game_info->set_screen_flags(c.on, c.mode, c.clock); }));
+    EXPECT_EQ(screen->score_display, c.score_display);
+    EXPECT_EQ(screen->score_mode, c.score_mode);
+    EXPECT_EQ(screen->mini_map->get_display_mode(), c.mini_map_mode);
+    EXPECT_EQ(screen->game_clock->get_mode(), c.clock_mode);
+    // The players' scores fill the bottom line at once; the other modes have nothing to count.
+    EXPECT_EQ(screen->score_lines[VORSK_Screen_Game::SCORE_LINES - 1]->get_active(),
+              c.score_display && c.score_mode == 0 ? 1 : 0);
+    if (c.selected_code >= 0) {
+      const tpnl_btn* b = screen->game_button(c.selected_code);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->get_state(), 1) << "its mode button is selected";
+    }
+  }
 }
 
 // In a session each playing slot's line carries its latency picture, and the slowest peer's
