@@ -37,6 +37,7 @@
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
+#include "screens/replay_control_set.h"
 #include "screens/score_lines.h"
 #include "screens/tests/command_screen_fixture.h"
 #include "screens/timeline_columns.h"
@@ -49,6 +50,7 @@
 #include "testing/game_folder.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
+#include "ui/pnl_drop.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/screen_panel.h"
@@ -1220,6 +1222,41 @@ TEST_F(Game_Commands_Test, RolloverHelpCarriesOnFromPanelToPanelButNotFromTheMin
   platform::advance_manual_time(125);
   at(b->x + b->width / 2, b->y + b->height / 2);
   EXPECT_EQ(line(), b->get_rollover_text());
+}
+
+// While a recording plays back its controls have help too: a control's help shows without a
+// rest, and the player list's is text 90008 (90108, rich, in help mode).
+TEST_F(Game_Commands_Test, RecordedGameControlsShowTheirHelpAtOnce) {
+  screen->set_focus(1);
+  screen->set_focused_child(screen->map_view);
+  screen->layout_replay_controls(1);
+  ASSERT_TRUE(screen->replay_controls->get_active());
+  tpnl_btn* pause = screen->replay_controls->button(replay_controls::PAUSE);
+  pnl_drop* list = screen->replay_controls->players();
+  ASSERT_TRUE(pause && pause->get_active() && list && list->get_active());
+  pause->set_rollover_text("Pause");
+  pause->set_help_string_ids(42205, -1);
+  const int px = pause->x + pause->width / 2, py = pause->y + pause->height / 2;
+  const int lx = list->x + 2, ly = list->y + 2;
+  EXPECT_EQ(screen->find_rollover_help(px, py).panel, pause);
+  EXPECT_EQ(screen->find_rollover_help(px, py).text, "Pause");
+  EXPECT_EQ(screen->find_rollover_help(lx, ly).id1, 90008);
+  EXPECT_FALSE(screen->find_rollover_help(lx, ly).rich);
+  screen->help_mode = 1;
+  EXPECT_EQ(screen->find_rollover_help(px, py).text, text(42205));
+  EXPECT_TRUE(screen->find_rollover_help(px, py).rich);
+  EXPECT_EQ(screen->find_rollover_help(lx, ly).id1, 90108);
+  EXPECT_TRUE(screen->find_rollover_help(lx, ly).rich);
+  screen->help_mode = 0;
+  // From the map straight onto the control: no rest.
+  platform::set_cursor_pos(screen->map_view->x + 5, screen->map_view->y + 5);
+  screen->update_rollover_help();
+  platform::set_cursor_pos(px, py);
+  screen->update_rollover_help();
+  EXPECT_TRUE(screen->map_message->get_shown());
+  EXPECT_STREQ(screen->map_message->get_text(), "Pause");
+  screen->layout_replay_controls(0);
+  EXPECT_NE(screen->find_rollover_help(px, py).panel, pause) << "hidden controls have no help";
 }
 
 TEST_F(Game_Commands_Test, TheMessageHistoryPagesThroughTheChatLog) {
