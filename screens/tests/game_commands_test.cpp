@@ -26,6 +26,7 @@
 #include "comm/kvo_command_records.h"
 #include "comm/tests/command_test_world.h"
 #include "media/kvo_color_table.h"
+#include "media/kvo_shape_writer.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
 #include "platform/clock.h"
@@ -1377,6 +1378,19 @@ TEST_F(Game_Commands_Test, TheProfileKeepsTheScoreDisplayAndTheClockFromGameToGa
 TEST_F(Game_Commands_Test, SessionScoreLinesShowLatencyAndTheSlowestPeer) {
   ASSERT_NE(game->comm_handler, nullptr);
   ASSERT_NE(screen->misc_icons, nullptr) << "the default data has the latency pictures";
+  {
+    // The three pictures are drawn and tell apart.
+    std::vector<std::vector<uint8_t>> seen;
+    for (int frame : {17, 19, 20}) {
+      Decoded_Frame d;
+      std::string error;
+      ASSERT_TRUE(decode_shape_frame(*screen->misc_icons, frame, {}, d, error)) << frame << ": " << error;
+      EXPECT_GE(std::count_if(d.picture.pixels.begin(), d.picture.pixels.end(), [](uint8_t v) { return v != 0; }), 30)
+          << frame;
+      for (const auto& other : seen) EXPECT_NE(d.picture.pixels, other) << frame;
+      seen.push_back(d.picture.pixels);
+    }
+  }
   KVO_Comm_Handler& comm = *game->comm_handler;
   game->set_number_players(2);
   game->set_slot_player(1, 1);

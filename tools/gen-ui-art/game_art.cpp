@@ -420,7 +420,7 @@ int write_game_art(const std::string& dir, const std::string& stage) {
   out.shape(50769, v);
   // The Game Screen's small signs ("ico_misc.shp"): its score lines take frame 17, an
   // hourglass beside the slowest peer, and frames 18 to 20, a connection's bars (all four lit
-  // green, two amber, one red). The frames before them are blank: nothing draws them.
+  // green, two gold, one red). The frames before them are blank: nothing draws them.
   {
     v.assign(17, Picture(1, 1));
     Picture hourglass(10, 12);
@@ -437,11 +437,11 @@ int write_game_art(const std::string& dir, const std::string& stage) {
       int lit, colour;
     } signals[3] = {{4, GREEN}, {2, GOLD}, {1, RED}};
     for (const auto& sig : signals) {
-      Picture bars(12, 12);
-      for (int k = 0; k < 4; ++k) {
-        const int x0 = k * 3, top = 9 - k * 3;
-        bars.rect(x0, top, x0 + 2, 11, OUTLINE);
-        bars.rect(x0 + 1, top + 1, x0 + 1, 10, k < sig.lit ? sig.colour : DARK);
+      Picture bars(15, 12);
+      for (int k = 0; k < 4; ++k) {   // rising bars, 3 pixels wide, a pixel apart, outlined below
+        const int x0 = k * 4, top = 8 - k * 8 / 3;
+        bars.rect(x0, top, x0 + 2, 10, k < sig.lit ? sig.colour : DARK);
+        bars.rect(x0, 11, x0 + 2, 11, OUTLINE);
       }
       v.push_back(bars);
     }
