@@ -138,12 +138,12 @@ void VORSK_Screen_Game::update_score_lines() {
   const bool multiplayer = g->is_multiplayer() != 0;
   const VORSK_World* vw = dynamic_cast<const VORSK_World*>(world);
   const int victory_kind = vw ? vw->victory_kind : 0;
-  const int slowest =
-      multiplayer && comm
-          ? score_lines::slowest_peer(
-                rows, [&](int slot) { return comm->get_player_state(slot); },
-                [&](int slot) { return slot >= 1 && slot <= 9 ? comm->speed->frame[size_t(slot)] : 0; })
-          : -1;
+  // A slot's turn time is the frame time its machine last reported.
+  auto turn_time = [&](int slot) {
+    return comm && comm->speed && slot >= 1 && slot <= 9 ? comm->speed->frame[size_t(slot)] : 0;
+  };
+  auto comm_state = [&](int slot) { return comm ? comm->get_player_state(slot) : 0; };
+  const int slowest = multiplayer && comm ? score_lines::slowest_peer(rows, comm_state, turn_time) : -1;
   for (int i = 0; i < n; ++i) {
     const score_lines::Score_Row& r = rows[size_t(i)];
     KVO_Player* p = player_of(r.player);
@@ -153,8 +153,9 @@ void VORSK_Screen_Game::update_score_lines() {
     f.score = r.score, f.average = r.average;
     f.attribute_7 = p && p->attributes.size() > 7 ? p->attributes[7] : 0.0f;
     f.victory_kind = victory_kind;
+    // The score detail is the world's display switch that saved games carry; the players keep
+    // no mark of their own, so that prefix never shows.
     f.detail = vw && vw->screen_toggle != 0;
-    // The players keep no mark of their own: that prefix never shows.
     const int state = comm ? comm->get_player_state(r.slot) : 0;
     const bool dropped = comm && comm->is_player_dropped(r.slot) != 0;
     const int font = score_lines::small_font(p && p->game_status == STATUS_LOST, multiplayer, state, dropped) ? 8 : 11;
