@@ -979,6 +979,36 @@ TEST(Game_Messages, RolloverHelpRestsTwentyPixelsAnd125Ms) {
   EXPECT_TRUE(t.update(&button, true, 100, 100, 9525, false));
 }
 
+// A help text from the string table takes the name only where it holds one "%s" alone: the
+// table is the modders', so any other conversion shows the text as it stands.
+TEST(Game_Messages, RolloverTextFormatsWithTheNameOnlyWhereItFits) {
+  const std::string long_name(150, 'n');
+  const std::map<int, std::string> texts = {
+      {1, "Train %s now"}, {2, "Knight"}, {3, "%d left"}, {4, "%s and %s"}, {5, ""}, {6, "100%% %s"},
+      {7, long_name},      {8, std::string(2000, 'x')}};
+  auto text_of = [&](int id) { return texts.count(id) ? texts.at(id) : std::string(); };
+  const struct Case {
+    int id1, id2;
+    const char* given;
+    std::string expected;
+  } cases[] = {
+      {1, 2, "", "Train Knight now"},
+      {1, -1, "", "Train %s now"},          // no name: the text alone
+      {1, 5, "", "Train %s now"},           // an empty name: the text alone
+      {3, 2, "", "%d left"},                // a number's conversion is never filled with a text
+      {4, 2, "", "%s and %s"},
+      {6, 2, "", "100% Knight"},
+      {1, 7, "", "Train " + std::string(100, 'n') + " now"},   // the name is cut to 100
+      {8, -1, "", std::string(1024, 'x')},                     // the help to 1024
+      {-1, 2, "given", "given"},            // without a first id, the text given
+  };
+  for (const Case& c : cases) {
+    game_messages::Rollover_Help h;
+    h.id1 = c.id1, h.id2 = c.id2, h.text = c.given;
+    EXPECT_EQ(game_messages::rollover_text(h, text_of), c.expected) << c.id1 << " " << c.id2;
+  }
+}
+
 TEST_F(Game_Commands_Test, TriggerMessagesStayOrClearAfterTheirSeconds) {
   pnl_msg* stays = screen->trigger_messages[0];
   pnl_msg* timed = screen->trigger_messages[1];
