@@ -338,6 +338,8 @@ void make_at(KVO_Player& p, int16_t prototype, int32_t tx, int32_t ty, bool sear
 
 // Damage from a trigger: the shield takes it first, then the hit points, which stop at 0.
 void take_trigger_damage(KVO_Static_Object& o, float amount) {
+  // A building the scenario file would leave out becomes an ordinary one once it is hurt.
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(&o)) b->not_saved = 0;
   if (o.shield > 0 && amount > 0) {
     if (amount > o.shield) {
       amount -= o.shield;
@@ -702,7 +704,9 @@ void VORSK_Trigger_Effect::execute(KVO_Game_World* w, VORSK_Trigger_System& syst
     case 18:
       for (KVO_Static_Object* o : list) {
         o->change_owner(target);
-        if (is_local(w, target)) {
+        // A locked building changes hands quietly: it is one the scenario holds in place.
+        const bool locked_building = dynamic_cast<VORSK_Building_Object*>(o) && o->get_gate_lock() != 0;
+        if (is_local(w, target) && !locked_building) {
           w->game_object->play_sound(38, 0, 0);
           vorsk_flash_object(o->id, 1500, 2, 4);
         }

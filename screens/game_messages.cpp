@@ -1,8 +1,12 @@
 // The Game Screen's message helpers (see the header).
 #include "screens/game_messages.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "screens/text_format.h"
 
 namespace game_messages {
 
@@ -63,13 +67,16 @@ Tagged_Line parse_trigger_tag(const char* line) {
   return out;
 }
 
-bool Rollover_Timer::update(const void* thing, bool carries_over, int x, int y, uint32_t now, bool forced) {
+bool Rollover_Timer::update(const void* thing, int value1, int value2, bool carries_over, int x, int y,
+                            uint32_t now, bool forced) {
   if (!thing) {
     thing_ = nullptr;
     shown_ = false;
     return false;
   }
   auto show = [&] {
+    before_last_shown_ = last_shown_;
+    before_ever_shown_ = ever_shown_;
     shown_ = true;
     ever_shown_ = true;
     last_shown_ = now;
@@ -77,10 +84,11 @@ bool Rollover_Timer::update(const void* thing, bool carries_over, int x, int y, 
     time_ = now;
     return true;
   };
-  if (thing != thing_) {
+  if (thing != thing_ || value1 != value1_ || value2 != value2_) {
     const bool previous_shown = thing_ && carries_over_ && shown_;
     const bool recent = ever_shown_ && now - last_shown_ <= REST_MS;
     thing_ = thing;
+    value1_ = value1, value2_ = value2;
     carries_over_ = carries_over;
     if (forced || previous_shown || recent) return show();
     x_ = x, y_ = y, time_ = now;
@@ -95,6 +103,30 @@ bool Rollover_Timer::update(const void* thing, bool carries_over, int x, int y, 
   }
   if (now - time_ >= REST_MS) return show();
   return false;
+}
+
+void Rollover_Timer::withdraw() {
+  shown_ = false;
+  last_shown_ = before_last_shown_;
+  ever_shown_ = before_ever_shown_;
+}
+
+std::string rollover_text(const Rollover_Help& h, const std::function<std::string(int id)>& text_of) {
+  std::string out;
+  if (h.id1 < 0) {
+    out = h.text;
+  } else {
+    out = text_of(h.id1);
+    std::string name = h.id2 >= 0 ? text_of(h.id2) : std::string();
+    if (name.size() > HELP_NAME_LIMIT) name.resize(HELP_NAME_LIMIT);
+    if (!name.empty() && format_fits(out.c_str(), "s")) {
+      std::vector<char> buffer(out.size() + name.size() + 1);
+      std::snprintf(buffer.data(), buffer.size(), out.c_str(), name.c_str());
+      out = buffer.data();
+    }
+  }
+  if (out.size() > HELP_LIMIT) out.resize(HELP_LIMIT);
+  return out;
 }
 
 }  // namespace game_messages

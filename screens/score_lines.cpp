@@ -72,4 +72,22 @@ bool small_font(bool lost, bool multiplayer, int comm_state, bool dropped) {
   return dropped;
 }
 
+int latency_frame(int latency_ms) {
+  if (latency_ms > 1100) return VERY_SLOW_FRAME;
+  if (latency_ms > 500) return SLOW_FRAME;
+  return -1;
+}
+
+int slowest_peer(const std::vector<Score_Row>& rows, const std::function<int(int slot)>& comm_state,
+                 const std::function<int(int slot)>& turn_time_ms) {
+  int slowest = -1, slowest_speed = 11;
+  for (size_t i = 0; i < rows.size() && i < 8; ++i) {
+    if (comm_state(rows[i].slot) != 2) continue;
+    const int t = turn_time_ms(rows[i].slot);
+    const int speed = t >= 1000 ? 1 : t < 10 ? 100 : 1000 / t;
+    if (speed < slowest_speed) slowest = int(i), slowest_speed = speed;
+  }
+  return slowest;
+}
+
 }  // namespace score_lines

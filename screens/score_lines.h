@@ -48,4 +48,15 @@ std::string line_text(const Line_Facts& f, std::string a, std::string b);
 // not playing (communication state other than 2 or 4) or was dropped.
 bool small_font(bool lost, bool multiplayer, int comm_state, bool dropped);
 
+// In a session, the pictures beside a playing slot's line: the latency picture's frame (20
+// above 1100 ms, 19 above 500 ms, else none: -1) and the slowest peer's mark.
+constexpr int SLOW_FRAME = 19, VERY_SLOW_FRAME = 20, SLOWEST_FRAME = 17;
+int latency_frame(int latency_ms);
+
+// The row index of the slowest peer among the first 8 rows whose slot is playing (state 2):
+// the one whose turns run fewest per second (1000 / turn time; 1 from 1000 ms on, 100 below
+// 10 ms), when that is below 11; -1 when none is.
+int slowest_peer(const std::vector<Score_Row>& rows, const std::function<int(int slot)>& comm_state,
+                 const std::function<int(int slot)>& turn_time_ms);
+
 }  // namespace score_lines

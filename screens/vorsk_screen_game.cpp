@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvo_game_info.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_tile_sprite_list.h"
@@ -153,7 +154,30 @@ bool VORSK_Screen_Game::build() {
   if (clock_shown) game_clock->set_mode(2, 0);
   g->set_record_game(0);
   make_gather_flag();
+  apply_stored_display();
   return true;
+}
+
+// The score display and the clock are kept in the player's profile from one game to the next:
+// whether the scores show, their mode (0, 2 or 3) and whether the clock shows.
+void VORSK_Screen_Game::apply_stored_display() {
+  VORSK_Game* g = app();
+  std::uint8_t on = 0, mode = 0, clock = 0;
+  if (!g || !g->game_info || !g->game_info->get_screen_flags(on, mode, clock)) return;
+  const int m = mode == 2 || mode == 3 ? mode : 0;   // any other byte is the scores' mode
+  set_score_display(on ? 1 : 0, m);
+  clock_shown = clock ? 1 : 0;
+  if (game_clock) game_clock->set_mode(clock_shown ? 2 : 0, 0);
+  if (map_view) map_view->set_redraw(2);
+  if (on)
+    if (tpnl_btn* b = game_button(m == 2 ? 41 : m == 3 ? 42 : 40)) b->select_in_group();
+}
+
+void VORSK_Screen_Game::store_display() {
+  VORSK_Game* g = app();
+  if (g && g->game_info)
+    g->game_info->set_screen_flags(score_display ? 1 : 0, uint8_t(score_mode == 2 || score_mode == 3 ? score_mode : 0),
+                                   clock_shown ? 1 : 0);
 }
 
 // What the recorded-game controls may do to the game.
@@ -320,8 +344,8 @@ bool VORSK_Screen_Game::make_messages() {
   if (!create_label(this, &era_label, "", 0, 0, 150, 20, 11, 0, 0, 0)) return false;
   // The research action draws the era advance's bar in this panel while the screen exists.
   era_panel_host() = {era_label, [](void* s) { static_cast<VORSK_Screen_Game*>(s)->update_era_text(); }, this};
-  for (pnl_txt*& s : score_lines) {
-    if (!create_label(map_view, &s, "", 0, 0, 251, 20, 11, 0, 0, 0)) return false;
+  for (pnl_msg*& s : score_lines) {
+    if (!(s = message(map_view, 11))) return false;
     s->set_active(0);
   }
   if (!create_label(this, &statistics_text, "", 0, 0, 400, 20, 10, 0, 0, 0)) return false;
@@ -339,6 +363,7 @@ VORSK_Screen_Game::~VORSK_Screen_Game() {
     world->tile_sprites->remove_sprite(gather_flag);
   if (view_game_state().gather_flag == gather_flag) view_game_state().gather_flag = nullptr;
   if (era_panel_host().screen == this) era_panel_host() = {};
+  store_display();
   if (won_lost_sound) {
     won_lost_sound->release();
     delete won_lost_sound;

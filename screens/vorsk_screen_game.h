@@ -155,6 +155,10 @@ class VORSK_Screen_Game : public screen_panel {
   void open_quick_chat_dialog();
   void change_game_speed(int up);
   void set_score_display(int on, int mode);
+  // The score display and clock settings of the player's profile: applied when the screen
+  // opens, stored when it closes.
+  void apply_stored_display();
+  void store_display();
   void open_menu_dialog();
   void toggle_pause();
   void start_research(int research);
@@ -182,9 +186,12 @@ class VORSK_Screen_Game : public screen_panel {
   void show_chat_lines(int newest_line);
   // A page of older (direction below 0) or newer chat log lines in the chat lines.
   void scroll_message_history(int direction);
-  // The help of the command or game button under the pointer, in the map message line once
-  // the pointer rests (run from the idle pass while playing or stopped).
+  // The help of what the pointer rests on (the mini-map, the map, the object and resource
+  // panels, the command and game buttons, the recorded-game controls), in the map message
+  // line or the rich help box (run from the idle pass while playing or stopped).
   void update_rollover_help();
+  // What is under the point (screen coordinates) and its help; the first of the order above.
+  game_messages::Rollover_Help find_rollover_help(int x, int y);
   // The answer to one of the named yes/no popups (true when from was one); answer 0 is yes.
   bool answer_popup(panel* from, int answer);
   // Set while the prompt before closing the program is up: a second close request goes
@@ -198,7 +205,9 @@ class VORSK_Screen_Game : public screen_panel {
   void update_statistics_lines();
   // The text colour of a player colour index 0 to 7 (white for any other).
   static ui::Rgb score_colour(int colour_index);
-  bool set_score_line(int from_bottom, const std::string& text, ui::Rgb colour, int font);
+  // Pictures are frames of the latency shape (-1 none).
+  bool set_score_line(int from_bottom, const std::string& text, ui::Rgb colour, int font, int picture1 = -1,
+                      int picture2 = -1);
   // Hides the lines from that one (counted from the bottom) upward.
   void clear_score_lines(int from_bottom);
 
@@ -235,6 +244,10 @@ class VORSK_Screen_Game : public screen_panel {
   uint32_t rollover_timer_a = 0, rollover_timer_b = 0;
   int rollover_changed = 0;
   game_messages::Rollover_Timer rollover;
+  const void* rollover_panel = nullptr;
+  int rollover_value1 = 0, rollover_value2 = 0;
+  bool is_replay_button(const void* p) const;
+  void hide_rollover_help();
   int next_idle_id = -1, next_military_id = -1, next_centre_id = -1;
   std::array<std::vector<int32_t>, 3> visited_containers;
   static constexpr size_t TYPED_CODE_LIMIT = 50;
@@ -273,7 +286,7 @@ class VORSK_Screen_Game : public screen_panel {
   int chat_line_count = CHAT_LINES;
   pnl_txt* chat_area = nullptr;
   pnl_txt* era_label = nullptr;
-  std::array<pnl_txt*, SCORE_LINES> score_lines{};
+  std::array<pnl_msg*, SCORE_LINES> score_lines{};
   debug_tool_panel* debug_panel = nullptr;
   Replay_Control_Set* replay_controls = nullptr;
   replay_controls::Replay_View replay_view;

@@ -580,7 +580,7 @@ void VORSK_Screen_Game::set_score_display(int on, int mode) {
     mini_map->set_display_mode(mode == 2 ? 1 : mode == 3 ? 2 : 0);
     mini_map->set_redraw(2);
   }
-  for (pnl_txt* line : score_lines)
+  for (pnl_msg* line : score_lines)
     if (line) line->set_active(score_display);
   refresh_score_lines();
   set_redraw(2);

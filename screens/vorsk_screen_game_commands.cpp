@@ -111,6 +111,8 @@ void VORSK_Screen_Game::reset_rollover() {
   rollover_timer_a = rollover_timer_b = 0;
   rollover_changed = 1;
   rollover.reset();
+  rollover_panel = nullptr;
+  rollover_value1 = rollover_value2 = 0;
 }
 
 int VORSK_Screen_Game::set_command_button(KVO_Shape* shape, int slot, int frame, int code, int value, int help_id,

@@ -3,6 +3,7 @@
 // cleared, in the colour of their leading tag, and copied into the chat log), and the
 // answers of the named yes/no popups the screen and the in-game menu open.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -16,6 +17,13 @@
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
 #include "screens/tpnl_btn.h"
+#include "world/vorsk_player.h"
+#include "view/vorsk_diamond_map_view.h"
+#include "ui/pnl_drop.h"
+#include "screens/replay_control_set.h"
+#include "screens/tpnl_obj.h"
+#include "screens/tpnl_inv.h"
+#include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel_host.h"
@@ -243,6 +251,126 @@ void VORSK_Screen_Game::clear_trigger_message(int index) {
 
 // ---- rollover help -------------------------------------------------------------------------
 
+namespace {
+
+std::string help_text_of(int id) {
+  std::vector<char> buffer(game_messages::HELP_LIMIT + 1);
+  host::copy_string(id, buffer.data(), int(buffer.size()));
+  return buffer.data();
+}
+
+// What a production button's object costs the local player, as "Food: 50  Carbon: 20".
+std::string cost_of(int master) {
+  auto* p = dynamic_cast<VORSK_Player*>(game_seam::local_player());
+  if (!p || master < 0 || master > 0x7fff) return {};
+  std::array<int16_t, 3> types{{-1, -1, -1}}, amounts{};
+  p->get_cost_breakdown(int16_t(master), nullptr, types, amounts, 1.0f);
+  std::string out;
+  for (size_t i = 0; i < 3; ++i) {
+    if (types[i] < 0 || types[i] > 3) continue;
+    if (!out.empty()) out += "  ";
+    out += text_of(4301 + types[i]) + ": " + std::to_string(amounts[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+game_messages::Rollover_Help VORSK_Screen_Game::find_rollover_help(int x, int y) {
+  game_messages::Rollover_Help r;
+  if (x < 0 || y < 0 || x >= get_width() || y >= get_height()) return r;
+  const bool extended = help_mode != 0;
+  int value1 = 0, value2 = 0, flag = 0, id = -1, name_id = -1;
+  char text[2] = {};
+  auto from_panel = [&](const void* p) {
+    r.panel = p;
+    r.value1 = value1, r.value2 = value2;
+    r.rich = flag != 0;
+    r.id1 = id;
+    return r;
+  };
+  if (mini_map && mini_map->get_active() && mini_map->is_inside(x, y)) {
+    r.panel = mini_map;
+    r.rich = extended;
+    r.id1 = extended ? 43000 : 42000;
+    return r;
+  }
+  if (map_view && map_view->get_active() && map_view->get_help_info(x, y, &value1, &value2, &flag, &id, text, 2))
+    return from_panel(map_view);
+  if (object_panel && object_panel->get_active() &&
+      object_panel->get_object_help_info(x, y, &value1, &value2, &flag, &id, &name_id, text, 2)) {
+    from_panel(object_panel);
+    r.id2 = name_id;
+    return r;
+  }
+  if (resources && resources->get_active() && resources->get_help_info(x, y, &value1, &value2, &flag, &id, text, 2))
+    return from_panel(resources);
+  const bool replaying = replay_controls && replay_controls->get_active();
+  if (replaying)
+    if (pnl_drop* list = replay_controls->players(); list && list->get_active() && list->is_inside(x, y)) {
+      r.panel = list;
+      r.rich = extended;
+      r.id1 = extended ? 90108 : 90008;
+      return r;
+    }
+  for (tpnl_btn* b : buttons) {
+    const int code = b ? b->state_values[0] : 0;
+    if (!b || !b->get_active() || !b->shown || code == 0 || !b->is_inside_picture(x, y)) continue;
+    r.panel = b;
+    if (!extended) {
+      r.text = b->get_rollover_text();
+      return r;
+    }
+    std::string help = b->get_second_text();
+    if (help.empty() && b->get_help_string_id() >= 0) help = help_text_of(b->get_help_string_id());
+    if (help.empty()) {
+      r.text = b->get_rollover_text();
+      return r;
+    }
+    r.rich = true;
+    if (code == 17 || code == 18 || code == 19 || code == 173) {
+      r.value1 = b->state_values2[0];
+      if (code == 17) {
+        r.extra1 = 1;
+        r.text = help;
+        return r;
+      }
+      if (const std::string cost = cost_of(r.value1); !cost.empty())
+        help += " " + format_text(text_of(19732), cost.c_str());
+    }
+    r.text = help;
+    return r;
+  }
+  if (replaying)
+    for (int c = replay_controls::FOLLOW_VIEW; c < replay_controls::CONTROL_COUNT; ++c) {
+      auto* b = dynamic_cast<pnl_btn*>(replay_controls->control(replay_controls::Control(c)));
+      if (!b || !b->get_active() || !b->is_inside(x, y)) continue;
+      auto* t = dynamic_cast<tpnl_btn*>(b);
+      const std::string name = t ? t->get_rollover_text() : std::string();
+      const int help_id = b->get_help_string_id();
+      r.panel = b;
+      r.text = extended && help_id >= 0 ? help_text_of(help_id) : name;
+      r.rich = extended && !r.text.empty();
+      if (r.text.empty()) r.text = name, r.rich = false;
+      return r;
+    }
+  return r;
+}
+
+bool VORSK_Screen_Game::is_replay_button(const void* p) const {
+  if (!p || !replay_controls || !replay_controls->get_active()) return false;
+  for (int c = replay_controls::FOLLOW_VIEW; c < replay_controls::CONTROL_COUNT; ++c)
+    if (p == replay_controls->control(replay_controls::Control(c)) &&
+        dynamic_cast<const pnl_btn*>(replay_controls->control(replay_controls::Control(c))))
+      return true;
+  return false;
+}
+
+void VORSK_Screen_Game::hide_rollover_help() {
+  if (rollover.shown()) map_message->clear_message();
+  if (rollover_box) rollover_box->set_active(0);
+}
+
 void VORSK_Screen_Game::update_rollover_help() {
   const bool forced = rollover_changed != 0;
   rollover_changed = 0;
@@ -251,25 +379,40 @@ void VORSK_Screen_Game::update_rollover_help() {
     return;
   int x = 0, y = 0;
   g->get_mouse_position(&x, &y);
-  tpnl_btn* under = nullptr;
-  for (tpnl_btn* b : buttons)
-    if (b && b->get_active() && b->shown && b->state_values[0] != 0 && b->is_inside(x, y)) under = b;
-  if (!under) {
-    if (rollover.shown()) map_message->clear_message();
-    if (rollover_box) rollover_box->set_active(0);
-    rollover.update(nullptr, false, x, y, host::now_ms(), forced);
+  const game_messages::Rollover_Help help = find_rollover_help(x, y);
+  const uint32_t now = host::now_ms();
+  if (!help.panel) {
+    hide_rollover_help();
+    rollover.update(nullptr, false, x, y, now, forced);
     return;
   }
-  if (!rollover.update(under, true, x, y, host::now_ms(), forced)) return;
-  const std::string& text = under->get_rollover_text();
-  if (rollover_box) rollover_box->set_active(0);
+  // Help from the map or the mini-map does not carry on to the next thing at once.
+  const bool carries_over = help.panel != map_view && help.panel != mini_map;
+  const bool changed = help.panel != rollover_panel || help.value1 != rollover_value1 ||
+                       help.value2 != rollover_value2;
+  if (changed) hide_rollover_help();
+  rollover_panel = help.panel, rollover_value1 = help.value1, rollover_value2 = help.value2;
+  if (!rollover.update(help.panel, help.value1, help.value2, carries_over, x, y, now,
+                       forced || (changed && is_replay_button(help.panel))))
+    return;
+  const std::string text = game_messages::rollover_text(help, help_text_of);
   if (text.empty()) {
     map_message->clear_message();
+    if (rollover_box) rollover_box->set_active(0);
+    rollover.withdraw();
     return;
   }
-  int w = 0, h = 0;
-  Font_Ref f = host::get_font(11, &w, &h);
-  map_message->show_message(0, text.c_str(), 255, 0, f, w, h, -1, nullptr, -1);
+  if (help.rich && rollover_box) {
+    map_message->clear_message();
+    rollover_box->set_text(text.c_str());
+    rollover_box->set_active(1);
+    rollover_box->set_redraw(1);
+  } else {
+    if (rollover_box) rollover_box->set_active(0);
+    int w = 0, h = 0;
+    Font_Ref f = host::get_font(11, &w, &h);
+    map_message->show_message(0, text.c_str(), 255, 0, f, w, h, -1, nullptr, -1);
+  }
 }
 
 // ---- the named popups ---------------------------------------------------------------------

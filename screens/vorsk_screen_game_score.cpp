@@ -7,6 +7,7 @@
 
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_speed.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/game_screen_seams.h"
@@ -14,6 +15,7 @@
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_host.h"
+#include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "view/vorsk_diamond_map_view.h"
 #include "world/kvo_master_static_object.h"
@@ -85,20 +87,23 @@ ui::Rgb VORSK_Screen_Game::score_colour(int colour_index) {
 }
 
 // Fills the line at panel index (from the bottom), or returns false when all are used.
-bool VORSK_Screen_Game::set_score_line(int from_bottom, const std::string& text, ui::Rgb colour, int font) {
+bool VORSK_Screen_Game::set_score_line(int from_bottom, const std::string& text, ui::Rgb colour, int font,
+                                       int picture1, int picture2) {
   if (from_bottom < 0 || from_bottom >= SCORE_LINES) return false;
-  pnl_txt* line = score_lines[size_t(SCORE_LINES - 1 - from_bottom)];
+  pnl_msg* line = score_lines[size_t(SCORE_LINES - 1 - from_bottom)];
   if (!line) return false;
-  line->set_font_by_index(font);
-  line->set_text_color(colour, 0);
-  line->set_text(text.c_str());
+  int w = 0, h = 0;
+  Font_Ref f = host::get_font(font, &w, &h);
+  KVO_Shape* shape = misc_icons;
+  line->show_picture_message(5, text.c_str(), colour, 0, f, w, h, picture1 >= 0 ? shape : nullptr, picture1,
+                             picture2 >= 0 ? shape : nullptr, picture2);
   line->set_active(1);
   return true;
 }
 
 void VORSK_Screen_Game::clear_score_lines(int from_bottom) {
   for (int i = from_bottom; i < SCORE_LINES; ++i)
-    if (pnl_txt* line = score_lines[size_t(SCORE_LINES - 1 - i)]) line->set_active(0);
+    if (pnl_msg* line = score_lines[size_t(SCORE_LINES - 1 - i)]) line->set_active(0);
 }
 
 void VORSK_Screen_Game::refresh_score_lines() {
@@ -133,6 +138,12 @@ void VORSK_Screen_Game::update_score_lines() {
   const bool multiplayer = g->is_multiplayer() != 0;
   const VORSK_World* vw = dynamic_cast<const VORSK_World*>(world);
   const int victory_kind = vw ? vw->victory_kind : 0;
+  // A slot's turn time is the frame time its machine last reported.
+  auto turn_time = [&](int slot) {
+    return comm && comm->speed && slot >= 1 && slot <= 9 ? comm->speed->frame[size_t(slot)] : 0;
+  };
+  auto comm_state = [&](int slot) { return comm ? comm->get_player_state(slot) : 0; };
+  const int slowest = multiplayer && comm ? score_lines::slowest_peer(rows, comm_state, turn_time) : -1;
   for (int i = 0; i < n; ++i) {
     const score_lines::Score_Row& r = rows[size_t(i)];
     KVO_Player* p = player_of(r.player);
@@ -142,11 +153,19 @@ void VORSK_Screen_Game::update_score_lines() {
     f.score = r.score, f.average = r.average;
     f.attribute_7 = p && p->attributes.size() > 7 ? p->attributes[7] : 0.0f;
     f.victory_kind = victory_kind;
-    // The world keeps no score-detail switch and the players no mark yet: both stay off.
+    // The score detail is the world's display switch that saved games carry; the players keep
+    // no mark of their own, so that prefix never shows.
+    f.detail = vw && vw->screen_toggle != 0;
     const int state = comm ? comm->get_player_state(r.slot) : 0;
     const bool dropped = comm && comm->is_player_dropped(r.slot) != 0;
     const int font = score_lines::small_font(p && p->game_status == STATUS_LOST, multiplayer, state, dropped) ? 8 : 11;
-    set_score_line(n - 1 - i, score_lines::line_text(f, a, b), score_colour(p ? p->get_color_id() : -1), font);
+    int picture1 = -1, picture2 = -1;
+    if (multiplayer && comm && state == 2) {
+      picture1 = score_lines::latency_frame(comm->get_player_latency(r.slot));
+      if (i == slowest) picture2 = score_lines::SLOWEST_FRAME;
+    }
+    set_score_line(n - 1 - i, score_lines::line_text(f, a, b), score_colour(p ? p->get_color_id() : -1), font,
+                   picture1, picture2);
   }
   clear_score_lines(n);
 }

@@ -2,6 +2,7 @@
 #include "ui/pnl_msg.h"
 
 #include <cstring>
+#include <utility>
 
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
@@ -211,20 +212,63 @@ unsigned pnl_msg::format_flags(int text_width) const {
 // Draws the outlined text (four diagonal copies in the outline colour, then the text) in
 // the box laid out as for the buffer, with (ox, oy) added.
 void pnl_msg::layout_and_draw(KVO_Draw_Area* target, int ox, int oy, bool) {
-  Text_Context dc(target, "pnl_msg::draw");
-  if (!dc.ok()) return;
-  dc.select_font(font);
   int cx = 0, cy = 0;
-  dc.extent(text, &cx, &cy);
-  const Rgb fg = text_message ? area_palette_colour(render_area, colour) : text_rgb;
-  const Rgb bg = text_message ? area_palette_colour(render_area, outline_colour) : outline_rgb;
-  const unsigned flags = format_flags(cx);
-  Rect box{ox + 1, oy + 1, ox + width - 1, oy + height - 1};
-  if (message_kind == 2 && target) area_fill(target, {ox, oy, ox + width - 1, oy + height - 1}, 0);
-  static const int d[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-  for (const auto& o : d)
-    dc.draw_text(text, {box.left + o[0], box.top + o[1], box.right + o[0], box.bottom + o[1]}, flags, bg);
-  dc.draw_text(text, box, flags, fg);
+  {
+    Text_Context dc(target, "pnl_msg::draw");
+    if (!dc.ok()) return;
+    dc.select_font(font);
+    dc.extent(text, &cx, &cy);
+    const Rgb fg = text_message ? area_palette_colour(render_area, colour) : text_rgb;
+    const Rgb bg = text_message ? area_palette_colour(render_area, outline_colour) : outline_rgb;
+    const unsigned flags = format_flags(cx);
+    Rect box{ox + 1, oy + 1, ox + width - 1, oy + height - 1};
+    if (message_kind == 2 && target) area_fill(target, {ox, oy, ox + width - 1, oy + height - 1}, 0);
+    static const int d[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& o : d)
+      dc.draw_text(text, {box.left + o[0], box.top + o[1], box.right + o[0], box.bottom + o[1]}, flags, bg);
+    dc.draw_text(text, box, flags, fg);
+  }
+  // Drawn straight onto the area, the pictures go where the buffer would have put them.
+  if (target != buffer.get()) {
+    const Rect block = text_block(cx, cy);
+    draw_pictures(target, ox + block.left, oy + block.top);
+  }
+}
+
+// Where the text goes in the panel, for a text cx by cy pixels.
+Rect pnl_msg::text_block(int cx, int cy) const {
+  const bool wraps = (format_flags(cx) & Text_Context::DT_WORDBREAK) != 0;
+  int bw = (message_kind == 1 || message_kind == 5) ? cx + 2 : cx + 1;
+  int bh = (message_kind == 1 || message_kind == 5) ? cy + 2 : cy + 1;
+  if (wraps) {
+    bw = width;
+    bh = height;
+  }
+  const bool centred = message_kind == 1 || horizontal_alignment == 4;
+  const bool right = message_kind == 5 || horizontal_alignment == 3;
+  int bx = centred ? (width - bw) / 2 - 1 : right ? width - bw - 1 : 0;
+  int by = 0;
+  if (vertical_alignment == 4 && height - bh > 1) by = (height - bh) / 2 - 1;
+  else if (vertical_alignment == 1 && bh < height) by = height - bh - 1;
+  if (bx < 0) bx = 0;
+  return {bx, by, bx + bw - 1, by + bh - 1};
+}
+
+// A picture message's frames go left of the text, the second left of the first, each with its
+// right edge 4 pixels short of what is already drawn and its top 6 pixels below the text's.
+// Returns the new left edge of what was drawn.
+int pnl_msg::draw_pictures(KVO_Draw_Area* target, int left, int top) {
+  if (text_message) return left;
+  const std::pair<KVO_Shape*, int> pictures[2] = {{picture1, frame1}, {picture2, frame2}};
+  for (const auto& [shape, frame] : pictures) {
+    int l = 0, t = 0, r = 0, b = 0;
+    if (!shape || !shape_frame_bounds(shape, frame, &l, &t, &r, &b)) continue;
+    const int w = r - l + 1;
+    const int frame_left = left - 4 - w;
+    if (target) shape_draw(target, shape, frame, frame_left - l, top + 6 - t);
+    left = frame_left;
+  }
+  return left;
 }
 
 int pnl_msg::render_to_image_buffer() {
@@ -242,24 +286,12 @@ int pnl_msg::render_to_image_buffer() {
     dc.select_font(font);
     dc.extent(text, &cx, &cy);
   }
-  const bool wraps = (format_flags(cx) & Text_Context::DT_WORDBREAK) != 0;
-  int bw = (message_kind == 1 || message_kind == 5) ? cx + 2 : cx + 1;
-  int bh = (message_kind == 1 || message_kind == 5) ? cy + 2 : cy + 1;
-  if (wraps) {
-    bw = width;
-    bh = height;
-  }
-  const bool centred = message_kind == 1 || horizontal_alignment == 4;
-  const bool right = message_kind == 5 || horizontal_alignment == 3;
-  int bx = centred ? (width - bw) / 2 - 1 : right ? width - bw - 1 : 0;
-  int by = 0;
-  if (vertical_alignment == 4 && height - bh > 1) by = (height - bh) / 2 - 1;
-  else if (vertical_alignment == 1 && bh < height) by = height - bh - 1;
-  if (bx < 0) bx = 0;
-  text_rect = {bx, by, bx + bw - 1, by + bh - 1};
+  text_rect = text_block(cx, cy);
   if (text_rect.right > image_rect.right) text_rect.right = image_rect.right;
   if (text_rect.bottom > image_rect.bottom) text_rect.bottom = image_rect.bottom;
   layout_and_draw(buffer.get(), 0, 0, false);
+  text_rect.left = draw_pictures(buffer.get(), text_rect.left, text_rect.top);
+  if (text_rect.left < 0) text_rect.left = 0;
   screen_rect = {text_rect.left + x, text_rect.top + y, text_rect.right + x, text_rect.bottom + y};
   return rendered = 1;
 }

@@ -94,6 +94,8 @@ class pnl_msg : public panel {
   void hide();
   bool any_speaking() const;
   int render_to_image_buffer();
+  ui::Rect text_block(int cx, int cy) const;
+  int draw_pictures(KVO_Draw_Area* target, int left, int top);
   void layout_and_draw(KVO_Draw_Area* target, int ox, int oy, bool measure_only);
   unsigned format_flags(int text_width) const;
   void start_voice(const std::string& name);

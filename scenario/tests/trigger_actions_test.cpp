@@ -15,6 +15,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
 #include "scenario/vorsk_trigger_system.h"
 #include "testing/default_game.h"
@@ -329,6 +330,59 @@ TEST_F(Trigger_Actions, EjectAndShieldDamage) {
     ASSERT_TRUE(fire(d));
     EXPECT_FLOAT_EQ(c->shield, r.shield_after);
     EXPECT_FLOAT_EQ(c->hit_points, r.hit_points_after);
+  }
+}
+
+// A new owner that is the local player sees each object it gains flash, unless the object is a
+// locked building; a building the scenario file would leave out is an ordinary one once hurt.
+TEST_F(Trigger_Actions, GainedObjectsFlashButLockedBuildingsAndDamageUnmarks) {
+  ASSERT_EQ(g->world.game_object->get_player(), &player(1));
+  struct Row {
+    const char* name;
+    bool building, locked;
+    int32_t new_owner;
+    int32_t flashes;
+  } rows[] = {
+      {"a unit to the local player", false, false, 1, 1},
+      {"a building to the local player", true, false, 1, 1},
+      {"a locked building to the local player", true, true, 1, 0},
+      {"a unit that tries to lock, to the local player", false, true, 1, 1},
+      {"a unit to another player", false, false, 2, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    start();
+    const int32_t from = r.new_owner == 1 ? 2 : 1;
+    KVO_Static_Object* o = r.building ? centre(from) : unit(from);
+    ASSERT_NE(o, nullptr);
+    o->set_gate_lock(r.locked ? 1 : 0);
+    VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+    VORSK_Trigger_Effect& e = t.add_effect();
+    e.set_type(18);
+    set(e, {{8, r.new_owner}});
+    EXPECT_TRUE(e.add_object(o->id, &g->world));
+    ASSERT_TRUE(fire(t));
+    EXPECT_EQ(o->owner, &player(r.new_owner));
+    int32_t flashes = 0;
+    for (const VORSK_Notice& n : vorsk_notices().entries)
+      if (n.kind == VORSK_Notice::FLASH_OBJECT && n.a == o->id && n.b == 1500) ++flashes;
+    EXPECT_EQ(flashes, r.flashes);
+  }
+
+  start();
+  auto* b = dynamic_cast<VORSK_Building_Object*>(centre(1));
+  ASSERT_NE(b, nullptr);
+  for (const float shield : {0.0f, 100.0f}) {   // unmarked whether or not a shield takes the blow
+    SCOPED_TRACE(shield);
+    b->not_saved = 1;
+    b->shield = shield;
+    VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+    VORSK_Trigger_Effect& e = t.add_effect();
+    e.set_type(24);
+    set(e, {{1, 5}});
+    EXPECT_TRUE(e.add_object(b->id, &g->world));
+    ASSERT_TRUE(fire(t));
+    EXPECT_EQ(b->not_saved, 0);
   }
 }
 

@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "app/core/chat_log.h"
+#include "app/core/kvo_game_info.h"
 #include "app/core/program_info.h"
 #include "app/core/vorsk_hotkey_table.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_speed.h"
 #include "comm/kvo_command_records.h"
 #include "comm/tests/command_test_world.h"
 #include "media/kvo_color_table.h"
+#include "media/kvo_shape_writer.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
 #include "platform/clock.h"
@@ -34,21 +38,25 @@
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/game_screen_seams.h"
+#include "screens/replay_control_set.h"
 #include "screens/score_lines.h"
 #include "screens/tests/command_screen_fixture.h"
 #include "screens/timeline_columns.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
+#include "screens/tpnl_tim.h"
 #include "screens/vorsk_screen_game.h"
 #include "testing/app_sandbox.h"
 #include "testing/game_folder.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
+#include "ui/pnl_drop.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/screen_panel.h"
 #include "view/view.h"
+#include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
@@ -971,6 +979,36 @@ TEST(Game_Messages, RolloverHelpRestsTwentyPixelsAnd125Ms) {
   EXPECT_TRUE(t.update(&button, true, 100, 100, 9525, false));
 }
 
+// A help text from the string table takes the name only where it holds one "%s" alone: the
+// table is the modders', so any other conversion shows the text as it stands.
+TEST(Game_Messages, RolloverTextFormatsWithTheNameOnlyWhereItFits) {
+  const std::string long_name(150, 'n');
+  const std::map<int, std::string> texts = {
+      {1, "Train %s now"}, {2, "Knight"}, {3, "%d left"}, {4, "%s and %s"}, {5, ""}, {6, "100%% %s"},
+      {7, long_name},      {8, std::string(2000, 'x')}};
+  auto text_of = [&](int id) { return texts.count(id) ? texts.at(id) : std::string(); };
+  const struct Case {
+    int id1, id2;
+    const char* given;
+    std::string expected;
+  } cases[] = {
+      {1, 2, "", "Train Knight now"},
+      {1, -1, "", "Train %s now"},          // no name: the text alone
+      {1, 5, "", "Train %s now"},           // an empty name: the text alone
+      {3, 2, "", "%d left"},                // a number's conversion is never filled with a text
+      {4, 2, "", "%s and %s"},
+      {6, 2, "", "100% Knight"},
+      {1, 7, "", "Train " + std::string(100, 'n') + " now"},   // the name is cut to 100
+      {8, -1, "", std::string(1024, 'x')},                     // the help to 1024
+      {-1, 2, "given", "given"},            // without a first id, the text given
+  };
+  for (const Case& c : cases) {
+    game_messages::Rollover_Help h;
+    h.id1 = c.id1, h.id2 = c.id2, h.text = c.given;
+    EXPECT_EQ(game_messages::rollover_text(h, text_of), c.expected) << c.id1 << " " << c.id2;
+  }
+}
+
 TEST_F(Game_Commands_Test, TriggerMessagesStayOrClearAfterTheirSeconds) {
   pnl_msg* stays = screen->trigger_messages[0];
   pnl_msg* timed = screen->trigger_messages[1];
@@ -1101,6 +1139,157 @@ TEST_F(Game_Commands_Test, RolloverHelpShowsTheButtonUnderThePointerAfterARest) 
   EXPECT_EQ(message(), "");
 }
 
+// What the pointer rests on gives its help, first hit first: the mini-map, the map, the object
+// and resource panels, then the command buttons; plain, or rich with the help mode on.
+TEST_F(Game_Commands_Test, RolloverHelpComesFromEachKindOfControl) {
+  KVO_Static_Object* centre = make(109, 20, 20);
+  select({centre});
+  screen->resources->draw();
+  screen->object_panel->draw();
+  ASSERT_EQ(screen->object_panel->portrait_drawn, 1);
+  const ui::Rect food = screen->resources->hit_rects[1];
+  const tpnl_obj::Layout l = tpnl_obj::layout(screen->object_panel->layout_row);
+  tpnl_btn* train = nullptr;
+  for (tpnl_btn* b : screen->buttons)
+    if (b && b->shown && b->state_values[0] == 18 && !train) train = b;
+  ASSERT_NE(train, nullptr) << "the centre trains a unit";
+  const int trained = train->state_values2[0];
+  train->set_second_text("Trains a worker.");
+  std::array<int16_t, 3> types{{-1, -1, -1}}, amounts{};
+  player().get_cost_breakdown(int16_t(trained), nullptr, types, amounts, 1.0f);
+  ASSERT_GE(types[0], 0) << "the trained unit costs something";
+  const std::string cost = text(4301 + types[0]) + ": " + std::to_string(amounts[0]);
+  const VORSK_Diamond_Map_View* mm = screen->mini_map;
+  const struct Case {
+    const char* name;
+    int x, y;
+    bool help_mode;
+    const void* panel;
+    int id1;
+    bool rich;
+    std::string shown;   // the text, or "" for none
+  } cases[] = {
+      {"the mini-map", mm->x + mm->width / 2, mm->y + mm->height / 2, false, mm, 42000, false, text(42000)},
+      {"the mini-map in help mode", mm->x + mm->width / 2, mm->y + mm->height / 2, true, mm, 43000, true, text(43000)},
+      {"the map without a hovered object", screen->map_view->x + screen->map_view->width / 2,
+       screen->map_view->y + screen->map_view->height / 2, false, screen->map_view, -1, false, ""},
+      {"the food in stock", food.left + 1, food.top + 1, false, screen->resources, 43202, true, text(43202)},
+      {"the portrait", screen->object_panel->x + l.portrait_x + 10, screen->object_panel->y + l.portrait_y + 10, false,
+       screen->object_panel, 43020, true, text(43020)},
+      {"a training button", train->x + train->width / 2, train->y + train->height / 2, false, train, -1, false,
+       train->get_rollover_text()},
+      {"a training button in help mode", train->x + train->width / 2, train->y + train->height / 2, true, train, -1, true,
+       "Trains a worker. Cost: " + cost},
+  };
+  auto shown_of = [](int id) {
+    char b[1100] = {};
+    ui::host::copy_string(id, b, sizeof b);
+    return std::string(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen->help_mode = c.help_mode ? 1 : 0;
+    const game_messages::Rollover_Help h = screen->find_rollover_help(c.x, c.y);
+    EXPECT_EQ(h.panel, c.panel);
+    EXPECT_EQ(h.id1, c.id1);
+    EXPECT_EQ(h.rich, c.rich);
+    EXPECT_EQ(game_messages::rollover_text(h, shown_of), c.shown);
+    if (c.panel == train) {
+      EXPECT_EQ(h.value1, c.help_mode ? trained : 0);
+    }
+  }
+  // Without a help text of its own the button's help string is its help; with neither, its
+  // name, plain.
+  screen->help_mode = 1;
+  const int cx = train->x + train->width / 2, cy = train->y + train->height / 2;
+  train->set_second_text("");
+  train->set_help_string_ids(42205, -1);
+  EXPECT_EQ(screen->find_rollover_help(cx, cy).text, text(42205) + " Cost: " + cost);
+  train->set_help_string_ids(-1, -1);
+  EXPECT_EQ(screen->find_rollover_help(cx, cy).text, train->get_rollover_text());
+  EXPECT_FALSE(screen->find_rollover_help(cx, cy).rich);
+  screen->help_mode = 0;
+  EXPECT_EQ(screen->find_rollover_help(-1, 5).panel, nullptr);
+  EXPECT_EQ(screen->find_rollover_help(screen->get_width(), 5).panel, nullptr);
+}
+
+// The rest rule across controls: from a shown help straight on to the next control's at once,
+// from the mini-map only after a rest; rich help goes to its box, plain to the map's line.
+TEST_F(Game_Commands_Test, RolloverHelpCarriesOnFromPanelToPanelButNotFromTheMiniMap) {
+  select({make(109, 20, 20)});
+  screen->set_focus(1);
+  screen->set_focused_child(screen->map_view);
+  screen->resources->draw();
+  const ui::Rect food = screen->resources->hit_rects[1], carbon = screen->resources->hit_rects[0];
+  tpnl_btn* b = slot(0);
+  const VORSK_Diamond_Map_View* mm = screen->mini_map;
+  auto line = [&] { return screen->map_message->get_shown() ? std::string(screen->map_message->get_text()) : ""; };
+  auto box = [&] {
+    return screen->rollover_box->get_active() && screen->rollover_box->get_line_count()
+               ? std::string(screen->rollover_box->get_line_text(0))
+               : "";
+  };
+  auto at = [&](int x, int y) {
+    platform::set_cursor_pos(x, y);
+    screen->update_rollover_help();
+  };
+  at(b->x + b->width / 2, b->y + b->height / 2);
+  platform::advance_manual_time(125);
+  at(b->x + b->width / 2, b->y + b->height / 2);
+  EXPECT_EQ(line(), b->get_rollover_text());
+  at(food.left + 1, food.top + 1);   // straight on: at once, in the rich box
+  EXPECT_EQ(box(), text(43202));
+  EXPECT_EQ(line(), "") << "the map's line is cleared for the box";
+  platform::advance_manual_time(1000);
+  at(carbon.left + 1, carbon.top + 1);   // the same panel, other values: another help, at once
+  EXPECT_EQ(box(), text(43201));
+  at(mm->x + mm->width / 2, mm->y + mm->height / 2);
+  EXPECT_EQ(line(), text(42000)) << "straight on from the panel";
+  EXPECT_FALSE(screen->rollover_box->get_active());
+  platform::advance_manual_time(200);
+  at(mm->x + mm->width / 2 + 1, mm->y + mm->height / 2);
+  at(b->x + b->width / 2, b->y + b->height / 2);
+  EXPECT_EQ(line(), "") << "from the mini-map a rest again";
+  platform::advance_manual_time(125);
+  at(b->x + b->width / 2, b->y + b->height / 2);
+  EXPECT_EQ(line(), b->get_rollover_text());
+}
+
+// While a recording plays back its controls have help too: a control's help shows without a
+// rest, and the player list's is text 90008 (90108, rich, in help mode).
+TEST_F(Game_Commands_Test, RecordedGameControlsShowTheirHelpAtOnce) {
+  screen->set_focus(1);
+  screen->set_focused_child(screen->map_view);
+  screen->layout_replay_controls(1);
+  ASSERT_TRUE(screen->replay_controls->get_active());
+  tpnl_btn* pause = screen->replay_controls->button(replay_controls::PAUSE);
+  pnl_drop* list = screen->replay_controls->players();
+  ASSERT_TRUE(pause && pause->get_active() && list && list->get_active());
+  pause->set_rollover_text("Pause");
+  pause->set_help_string_ids(42205, -1);
+  const int px = pause->x + pause->width / 2, py = pause->y + pause->height / 2;
+  const int lx = list->x + 2, ly = list->y + 2;
+  EXPECT_EQ(screen->find_rollover_help(px, py).panel, pause);
+  EXPECT_EQ(screen->find_rollover_help(px, py).text, "Pause");
+  EXPECT_EQ(screen->find_rollover_help(lx, ly).id1, 90008);
+  EXPECT_FALSE(screen->find_rollover_help(lx, ly).rich);
+  screen->help_mode = 1;
+  EXPECT_EQ(screen->find_rollover_help(px, py).text, text(42205));
+  EXPECT_TRUE(screen->find_rollover_help(px, py).rich);
+  EXPECT_EQ(screen->find_rollover_help(lx, ly).id1, 90108);
+  EXPECT_TRUE(screen->find_rollover_help(lx, ly).rich);
+  screen->help_mode = 0;
+  // From the map straight onto the control: no rest.
+  platform::set_cursor_pos(screen->map_view->x + 5, screen->map_view->y + 5);
+  screen->update_rollover_help();
+  platform::set_cursor_pos(px, py);
+  screen->update_rollover_help();
+  EXPECT_TRUE(screen->map_message->get_shown());
+  EXPECT_STREQ(screen->map_message->get_text(), "Pause");
+  screen->layout_replay_controls(0);
+  EXPECT_NE(screen->find_rollover_help(px, py).panel, pause) << "hidden controls have no help";
+}
+
 TEST_F(Game_Commands_Test, TheMessageHistoryPagesThroughTheChatLog) {
   ASSERT_NE(the_chat_log, nullptr);
   the_chat_log->clear();
@@ -1145,8 +1334,8 @@ TEST_F(Game_Commands_Test, TheStatusLineSaysWaitingOrPaused) {
 TEST_F(Game_Commands_Test, ScoreLinesFillFromTheBottomInTheirMode) {
   auto shown = [&] {
     std::vector<std::string> out;
-    for (pnl_txt* l : screen->score_lines)
-      if (l->get_active()) out.push_back(l->get_line_count() ? l->get_line_text(0) : "");
+    for (pnl_msg* l : screen->score_lines)
+      if (l->get_active()) out.push_back(l->get_text());
     return out;
   };
   game->set_number_players(2);
@@ -1166,6 +1355,139 @@ TEST_F(Game_Commands_Test, ScoreLinesFillFromTheBottomInTheirMode) {
   EXPECT_EQ(shown(), (std::vector<std::string>{"Workers: 2", "Infantry: 3"}));
   screen->set_score_display(0, 0);
   EXPECT_TRUE(shown().empty());
+}
+
+// The score display and the clock stay as the player left them in the last game: the profile
+// keeps them, and a byte that is no mode reads as the scores' mode.
+TEST_F(Game_Commands_Test, TheProfileKeepsTheScoreDisplayAndTheClockFromGameToGame) {
+  ASSERT_NE(game->game_info, nullptr);
+  if (!game->game_info->get_profile()) game->game_info->add_profile("Ana");
+  game->set_number_players(2);
+  game->set_slot_player(1, 1);
+  game->set_slot_player(2, 2);
+  // Closing stores the screen's own settings; the profile may be changed before the next opens.
+  auto reopen = [&](const std::function<void()>& between) {
+    ui::destroy_panel("Game Screen");
+    game->game_screen = nullptr;
+    between();
+    screen = open_screen();
+    return screen != nullptr;
+  };
+  screen->set_score_display(1, 2);
+  screen->clock_shown = 1;
+  std::uint8_t on = 9, mode = 9, clock = 9;
+  ASSERT_TRUE(reopen([&] { ASSERT_TRUE(game->game_info->get_screen_flags(on, mode, clock)); }));
+  EXPECT_EQ(std::vector<int>({on, mode, clock}), std::vector<int>({1, 2, 1})) << "stored as the screen closed";
+  const struct Case {
+    std::uint8_t on, mode, clock;
+    int score_display, score_mode, mini_map_mode, clock_mode, selected_code;
+  } cases[] = {
+      {1, 2, 1, 1, 2, 1, 2, 41}, {1, 3, 0, 1, 3, 2, 0, 42}, {1, 0, 1, 1, 0, 0, 2, 40},
+      {0, 3, 0, 0, 3, 2, 0, -1}, {1, 7, 0, 1, 0, 0, 0, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.on) << " " << int(c.mode) << " " << int(c.clock));
+    ASSERT_TRUE(reopen([&] { game->game_info->set_screen_flags(c.on, c.mode, c.clock); }));
+    EXPECT_EQ(screen->score_display, c.score_display);
+    EXPECT_EQ(screen->score_mode, c.score_mode);
+    EXPECT_EQ(screen->mini_map->get_display_mode(), c.mini_map_mode);
+    EXPECT_EQ(screen->game_clock->get_mode(), c.clock_mode);
+    // The players' scores fill the bottom line at once; the other modes have nothing to count.
+    EXPECT_EQ(screen->score_lines[VORSK_Screen_Game::SCORE_LINES - 1]->get_active(),
+              c.score_display && c.score_mode == 0 ? 1 : 0);
+    if (c.selected_code >= 0) {
+      const tpnl_btn* b = screen->game_button(c.selected_code);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->get_state(), 1) << "its mode button is selected";
+    }
+  }
+}
+
+// In a session each playing slot's line carries its latency picture, and the slowest peer's
+// line the hourglass; the world's score detail marks players holding artefacts.
+TEST_F(Game_Commands_Test, SessionScoreLinesShowLatencyAndTheSlowestPeer) {
+  ASSERT_NE(game->comm_handler, nullptr);
+  ASSERT_NE(screen->misc_icons, nullptr) << "the default data has the latency pictures";
+  {
+    // The three pictures are drawn and tell apart.
+    std::vector<std::vector<uint8_t>> seen;
+    for (int frame : {17, 19, 20}) {
+      Decoded_Frame d;
+      std::string error;
+      ASSERT_TRUE(decode_shape_frame(*screen->misc_icons, frame, {}, d, error)) << frame << ": " << error;
+      EXPECT_GE(std::count_if(d.picture.pixels.begin(), d.picture.pixels.end(), [](uint8_t v) { return v != 0; }), 30)
+          << frame;
+      for (const auto& other : seen) EXPECT_NE(d.picture.pixels, other) << frame;
+      seen.push_back(d.picture.pixels);
+    }
+  }
+  KVO_Comm_Handler& comm = *game->comm_handler;
+  game->set_number_players(2);
+  game->set_slot_player(1, 1);
+  game->set_slot_player(2, 2);
+  player(1).victory->score_total = 120;
+  player(2).victory->score_total = 340;   // player 2's line is on top, its row first
+  struct Slot {
+    int state, latency, turn_time;
+  };
+  struct Pictures {
+    int first, second;
+    bool operator==(const Pictures&) const = default;
+  };
+  const struct Case {
+    const char* name;
+    bool session;
+    Slot one, two;
+    Pictures line1, line2;
+  } cases[] = {
+      {"500 ms shows nothing, 501 the slow picture", true, {2, 500, 40}, {2, 501, 200}, {-1, -1}, {19, 17}},
+      {"above 1100 ms the very slow picture", true, {2, 1101, 100}, {2, 1100, 120}, {20, -1}, {19, 17}},
+      {"11 turns a second is not slow; an unreported time is fast", true, {2, 0, 90}, {2, 0, 0}, {-1, -1}, {-1, -1}},
+      {"a slot not playing has no pictures", true, {4, 2000, 250}, {2, 600, 250}, {-1, -1}, {19, 17}},
+      {"of two equally slow the first row is slowest", true, {2, 700, 200}, {2, 700, 200}, {19, -1}, {19, 17}},
+      {"a game alone shows none", false, {2, 2000, 250}, {2, 2000, 250}, {-1, -1}, {-1, -1}},
+  };
+  auto line_of = [&](const std::string& name) -> pnl_msg* {
+    for (pnl_msg* l : screen->score_lines)
+      if (l->get_active() && std::string(l->get_text()).find(name + ":") != std::string::npos) return l;
+    return nullptr;
+  };
+  auto pictures = [&](pnl_msg* l) {
+    EXPECT_EQ(l->picture1, l->frame1 >= 0 ? screen->misc_icons : nullptr);
+    EXPECT_EQ(l->picture2, l->frame2 >= 0 ? screen->misc_icons : nullptr);
+    return Pictures{l->picture1 ? l->frame1 : -1, l->picture2 ? l->frame2 : -1};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game->set_single_player(c.session ? 0 : 1);
+    game->set_multiplayer(c.session ? 1 : 0);
+    for (const auto& [slot, s] : {std::pair{1, c.one}, std::pair{2, c.two}}) {
+      comm.set_player_state(slot, s.state);
+      comm.speed->record_latency(slot, s.latency);
+      comm.speed->set_player_speed(slot, s.turn_time, 0);
+    }
+    screen->set_score_display(1, 0);
+    pnl_msg* one = line_of("player 1");
+    pnl_msg* two = line_of("player 2");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(pictures(one), c.line1) << one->frame1 << " " << one->frame2;
+    EXPECT_EQ(pictures(two), c.line2) << two->frame1 << " " << two->frame2;
+    screen->set_score_display(0, 0);
+  }
+  game->set_multiplayer(0);
+  game->set_single_player(1);
+
+  // The score detail is the world's saved display switch; the prefix is string 3107.
+  player(1).attributes[7] = 1;
+  screen->set_score_display(1, 0);
+  ASSERT_NE(line_of("player 1"), nullptr);
+  EXPECT_EQ(std::string(line_of("player 1")->get_text()), "player 1: 120/120");
+  world->screen_toggle = 1;
+  screen->refresh_score_lines();
+  EXPECT_EQ(std::string(line_of("player 1")->get_text()), text(3107) + " player 1: 120/120");
+  EXPECT_EQ(std::string(line_of("player 2")->get_text()), "player 2: 340/340") << "attribute 7 is 0";
+  world->screen_toggle = 0;
+  screen->set_score_display(0, 0);
 }
 
 }  // namespace

@@ -418,6 +418,36 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     v.push_back(p);
   }
   out.shape(50769, v);
+  // The Game Screen's small signs ("ico_misc.shp"): its score lines take frame 17, an
+  // hourglass beside the slowest peer, and frames 18 to 20, a connection's bars (all four lit
+  // green, two gold, one red). The frames before them are blank: nothing draws them.
+  {
+    v.assign(17, Picture(1, 1));
+    Picture hourglass(10, 12);
+    hourglass.rect(0, 0, 9, 1, BROWN);
+    hourglass.rect(0, 10, 9, 11, BROWN);
+    for (int y = 2; y < 10; ++y) {
+      const int half = y < 6 ? 6 - y : y - 5;   // narrowest at the waist
+      const bool sand = (y >= 4 && y < 6) || y >= 8;
+      hourglass.rect(5 - half, y, 4 + half, y, OUTLINE);
+      if (half > 1) hourglass.rect(6 - half, y, 3 + half, y, sand ? GOLD : PARCHMENT);
+    }
+    v.push_back(hourglass);
+    const struct {
+      int lit, colour;
+    } signals[3] = {{4, GREEN}, {2, GOLD}, {1, RED}};
+    for (const auto& sig : signals) {
+      Picture bars(15, 12);
+      for (int k = 0; k < 4; ++k) {   // rising bars, 3 pixels wide, a pixel apart, outlined below
+        const int x0 = k * 4, top = 8 - k * 8 / 3;
+        bars.rect(x0, top, x0 + 2, 10, k < sig.lit ? sig.colour : DARK);
+        bars.rect(x0, 11, x0 + 2, 11, OUTLINE);
+      }
+      v.push_back(bars);
+    }
+    out.shape(53011, v);
+    v.clear();
+  }
   // The vote dialog's row frame: a bevelled plate in the shades of whichever player colour it
   // is drawn in (its pixels 16-31 are stored as player-colour pixels), with gold corner studs.
   {

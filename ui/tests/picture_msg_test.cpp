@@ -2,10 +2,13 @@
 // the queue shared by linked panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
 #include "media/kvo_picture.h"
+#include "media/kvo_shape.h"
+#include "media/kvo_shape_writer.h"
 #include "media/kvo_sprite.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_pic.h"
@@ -251,4 +254,61 @@ TEST_F(Message_Test, a_shown_message_is_drawn_outlined_on_the_screen) {
     for (int x = 10; x < 310; ++x)
       if (pixel(x, y) == 255) ++text;
   EXPECT_GT(text, 10);
+}
+
+// A picture message puts its first picture 4 pixels left of the text and its second 4 pixels
+// left of the first, each with its top 6 pixels below the text's; the text stays where a plain
+// picture message would have it.
+TEST_F(Message_Test, a_picture_message_draws_its_pictures_left_of_the_text) {
+  platform::Palette_Entries pal{};
+  for (int i = 0; i < 256; ++i) pal[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+  // The pictures' colours are no grey, so no shade of the outlined text can take them.
+  pal[200] = {255, 0, 0, 0};
+  pal[150] = {0, 255, 0, 0};
+  system->set_palette_entries(0, 256, pal.data());
+  auto solid = [](int w, int h, uint8_t c, int hx, int hy) {
+    Shape_Frame_Input f;
+    f.picture.width = w;
+    f.picture.height = h;
+    f.picture.pixels.assign(size_t(w * h), c);
+    f.hot_spot_x = hx;
+    f.hot_spot_y = hy;
+    return f;
+  };
+  std::vector<uint8_t> bytes;
+  std::string error;
+  // Hot spots anywhere: the frame's own edges are what is placed.
+  ASSERT_TRUE(encode_shape({solid(6, 5, 200, 2, 1), solid(4, 3, 150, 0, 0)}, {}, bytes, error)) << error;
+  KVO_Shape shape(bytes.data(), bytes.size());
+  ASSERT_TRUE(shape.is_loaded());
+
+  b->show_picture_message(5, "Hi", 0xffffff, 0, nullptr, 0, 0, nullptr, 0, nullptr, 0);
+  const ui::Rect plain = b->screen_rect;
+  b->clear_message();
+  a->show_picture_message(5, "Hi", 0xffffff, 0, nullptr, 0, 0, &shape, 0, &shape, 1);
+  screen->set_redraw(2);
+  paint();
+  paint();
+  auto box_of = [&](uint8_t c) {
+    ui::Rect r{10000, 10000, -1, -1};
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 330; ++x)
+        if (pixel(x, y) == c) r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x), std::max(r.bottom, y)};
+    return r;
+  };
+  const ui::Rect first = box_of(200), second = box_of(150);
+  EXPECT_EQ(first.right, plain.left - 5);
+  EXPECT_EQ(first.left, plain.left - 10);
+  EXPECT_EQ(first.top, plain.top + 6);
+  EXPECT_EQ(first.bottom, plain.top + 10);
+  EXPECT_EQ(second.right, first.left - 5);
+  EXPECT_EQ(second.left, first.left - 8);
+  EXPECT_EQ(second.top, plain.top + 6);
+  EXPECT_EQ(second.bottom, plain.top + 8);
+  EXPECT_EQ(a->screen_rect.left, second.left) << "what is copied to the screen holds both pictures";
+  EXPECT_EQ(a->screen_rect.right, plain.right);
+  int text = 0;
+  for (int y = plain.top; y <= plain.bottom; ++y)
+    for (int x = plain.left; x <= plain.right; ++x) text += pixel(x, y) == 255;
+  EXPECT_GT(text, 5) << "the text is still drawn in its place";
 }
