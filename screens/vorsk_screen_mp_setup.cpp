@@ -318,6 +318,7 @@ void VORSK_Screen_MP_Setup::fill_map_list(int style, int chosen_id, bool from_st
       if (!f.is_directory && f.name.size() > 4) list->append_line(f.name.substr(0, f.name.size() - 4).c_str(), 52);
     const int at = g ? list->find_line_by_text(g->get_map_script_name()) : -1;
     list->set_current_line(at > 0 ? at : 0);
+    set_map_help_ids();
     return;
   }
   const std::vector<Line> lines = map_lines(style, g ? g->get_game_type() : 0, from_style_change);
@@ -332,7 +333,22 @@ void VORSK_Screen_MP_Setup::fill_map_list(int style, int chosen_id, bool from_st
   for (size_t k = 0; k < front.size(); ++k) list->insert_line(int(k), line_text(g, front[k]).c_str(), front[k].id);
   const int at = list->find_line_by_id(chosen_id);
   list->set_current_line(at >= 0 ? at : 0);
+  set_map_help_ids();
 }
+
+void VORSK_Screen_MP_Setup::set_line_help_ids(int index, Help_List kind) {
+  pnl_drop* list = settings_controls[size_t(index)].list;
+  if (!list) return;
+  for (int i = 0; i < list->get_line_count(); ++i) {
+    const int help = line_help_id(kind, list->get_line_id(i));
+    list->set_line_help(i, help > 0 ? help : -1);
+  }
+  list->set_rollover_text_panel(rollover_label);
+}
+
+void VORSK_Screen_MP_Setup::set_map_help_ids() { set_line_help_ids(MAP, Help_List::map); }
+void VORSK_Screen_MP_Setup::set_game_type_help_ids() { set_line_help_ids(GAME_TYPE, Help_List::game_type); }
+void VORSK_Screen_MP_Setup::set_victory_help_ids() { set_line_help_ids(VICTORY, Help_List::victory); }
 
 void VORSK_Screen_MP_Setup::show_setting(int index, bool shown) {
   Setting& s = settings_controls[size_t(index)];
@@ -348,6 +364,7 @@ void VORSK_Screen_MP_Setup::fill_settings_controls() {
   // A game type without a line reads as the first and becomes it.
   if (g->get_game_type() != game_type_of_line(c.game_type_line) && c.game_type_line == 0) g->set_game_type(0);
   fill_list(settings_controls[GAME_TYPE].list, game_type_lines(), c.game_type_line);
+  set_game_type_help_ids();
   game_type_id = c.game_type_line;
   fill_list(settings_controls[OPPONENTS].list, opponent_lines(), std::clamp(g->get_number_players(), 2, 8));
   show_setting(ALLIES, !g->is_scenario_game());
@@ -365,6 +382,7 @@ void VORSK_Screen_MP_Setup::fill_settings_controls() {
   fill_list(settings_controls[POPULATION].list, population_lines(), c.population);
   fill_list(settings_controls[VICTORY].list, victory_lines(g->is_multiplayer(), g->is_scenario_game(), c.victory),
             c.victory);
+  set_victory_help_ids();
   fill_list(settings_controls[TIME].list, time_lines(), c.time);
   fill_list(settings_controls[SCORE].list, score_lines(), c.score);
   if (!g->is_multiplayer()) g->unlock_speed();
@@ -433,6 +451,7 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
   } else {
     fill_list(victory, victory_lines(g->is_multiplayer(), g->is_scenario_game(), shown_kind), shown_kind);
   }
+  set_victory_help_ids();
   const bool no_victory = !two_victories && (line == 1 || line == 4 || line == 5 || line == 6);
   const int kind = victory->get_current_line_id();
   show_setting(VICTORY, !no_victory);
@@ -527,6 +546,7 @@ void VORSK_Screen_MP_Setup::apply_setting_locks() {
     const int at = previous == 52 ? list->find_line_by_text(kept.c_str()) : list->find_line_by_id(previous);
     list->set_current_line(at >= 0 ? at : 0);
     if (l.map_list_locked) list->set_locked(1);
+    set_map_help_ids();
     lock_list(MAP_STYLE, map_style_of_type(list->get_current_line_id()));
   }
   lock_list(MAP_SIZE, l.map_size);
@@ -538,6 +558,7 @@ void VORSK_Screen_MP_Setup::apply_setting_locks() {
   if (l.victory >= 0) {
     if (pnl_drop* list = settings_controls[VICTORY].list; list->find_line_by_id(l.victory) < 0)
       fill_list(list, victory_lines(g->is_multiplayer(), g->is_scenario_game(), l.victory), l.victory);
+    set_victory_help_ids();
     lock_list(VICTORY, l.victory);
     show_setting(TIME, l.victory == 7);
     show_setting(SCORE, l.victory == 8);

@@ -77,6 +77,11 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void reset_settings();
   // The lobby's preset: the settings it fixes take their values and are locked.
   virtual void apply_setting_locks();
+  // The single lines of the map, game type and victory lists get their own help, shown in
+  // the rollover text while the pointer is over the open list.
+  void set_map_help_ids();
+  void set_game_type_help_ids();
+  void set_victory_help_ids();
   // The reset button: the host's, unless the lobby's preset fixes any setting.
   void update_reset_button();
   // A locked check box is drawn as text (its state's mark), an open one as its picture.
@@ -166,6 +171,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void fill_map_list(int style, int chosen_id, bool from_style_change);
   void fill_name_list(int row);
   void show_setting(int index, bool shown);
+  void set_line_help_ids(int index, mp_setup::Help_List kind);
   void store_setup_in_profile();
   void apply_profile_setup();
   void name_chosen(int row);
