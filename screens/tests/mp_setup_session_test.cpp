@@ -547,6 +547,31 @@ TEST_F(MP_Setup_Session, CommanderHuntAndHoldTheHillOfferTwoVictories) {
   }
 }
 
+// Last Man Standing leaves alliances free: choosing it unticks and hides the teams-locked
+// box and unlocks the teams; another victory shows the box again, still unticked.
+TEST_F(MP_Setup_Session, LastManStandingUnticksAndHidesTeamsLocked) {
+  using S = VORSK_Screen_MP_Setup;
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  pnl_btn* teams_locked = s->settings_controls[S::TEAMS_LOCKED].box;
+  pnl_drop* victory = s->settings_controls[S::VICTORY].list;
+  tick(teams_locked, 1);
+  ASSERT_EQ(game->get_teams_locked(), 1);
+  const struct {
+    int kind;
+    bool shown;
+  } steps[] = {{11, false}, {0, true}, {7, true}, {11, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.kind);
+    choose(victory, step.kind);
+    EXPECT_EQ(game->settings().get_victory_type(), step.kind);
+    EXPECT_EQ(teams_locked->get_active() != 0, step.shown);
+    EXPECT_EQ(teams_locked->get_state(), 0);
+    EXPECT_EQ(game->get_teams_locked(), 0);
+    EXPECT_FALSE(sent_options().teams_locked) << "the joiners are told";
+  }
+}
+
 // A preset's victory: its kinds take their lines, and the kind without a line of its own
 // ("other") gets one with line 0's text, so the host keeps and sends that kind.
 TEST_F(MP_Setup_Session, TheLobbysPresetVictoryKeepsItsKind) {

@@ -618,6 +618,30 @@ TEST_F(MP_Setup_Screen, CancelGoesBackToTheMainMenuAndKeepsTheSetup) {
   EXPECT_EQ(setup()->settings_controls[VORSK_Screen_MP_Setup::POPULATION].list->get_current_line_id(), 150);
 }
 
+// The lists show settings they have no line for as their first line (game type) or as map
+// 11, and the settings become what the lists show.
+TEST_F(MP_Setup_Screen, SettingsWithoutALineBecomeTheLineShown) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  const struct {
+    int game_type, map_type;
+    int line, game_type_after, map_after;
+  } cases[] = {{4, 34, 0, 0, 11}, {6, 2, 5, 6, 11}, {1, 20, 1, 1, 20}, {99, 56, 0, 0, 11}, {7, 38, 6, 7, 38}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.game_type);
+    game->set_game_type(c.game_type);
+    game->set_map_type(c.map_type);
+    {
+      ui::Dispatch_Guard guard;
+      s->fill_settings_controls();
+    }
+    EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list->get_current_line_id(), c.line);
+    EXPECT_EQ(game->get_game_type(), c.game_type_after);
+    EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::MAP].list->get_current_line_id(), c.map_after);
+    EXPECT_EQ(game->get_map_type(), c.map_after);
+  }
+}
+
 // Over an open list, the rollover text is the help of the line under the pointer; every help
 // a list can show is one of our texts.
 TEST_F(MP_Setup_Screen, OpenListsShowTheHelpOfTheLineUnderThePointer) {
