@@ -51,6 +51,8 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   // once joined, kept in the recent games.
   void join_by_address(const std::string& address);
   void join_session_at(const std::string* address);
+  // The text that tells why a join failed, by the communications handler's join result.
+  static int join_refusal_text(int result);
   // A session that continues the multiplayer saved game `file` (a plain name in the
   // multiplayer save folder), hosted over TCP/IP; the Load Multiplayer Saved Game Screen
   // calls it. 1 when the restore form of the setup screen took over.

@@ -110,6 +110,13 @@ int VORSK_Screen_Main_Menu::host_restored_session(const std::string& file) {
   return 1;
 }
 
+int VORSK_Screen_Main_Menu::join_refusal_text(int result) {
+  // 1 no connection, 2 still connecting, 3 the game is full, 5 no player made; any other
+  // failure has the general text.
+  static const int REFUSED[] = {0, 12114, 12115, 12116, 12117, 12118};
+  return result >= 1 && result <= 5 ? REFUSED[result] : 12117;
+}
+
 void VORSK_Screen_Main_Menu::join_by_address(const std::string& address) {
   typed_address = address;
   join_session_at(&typed_address);
@@ -144,11 +151,10 @@ void VORSK_Screen_Main_Menu::join_session_at(const std::string* address) {
   } else {
     g->set_restoring_mp_save(0);
   }
-  static const int REFUSED[] = {0, 12114, 12115, 12116, 12117, 12118};
   const int r = h->join_session(*sessions.get_instance_guid(0));
   if (r != 0) {
     h->set_restore_slot_claim(false);
-    return back(r >= 1 && r <= 5 ? REFUSED[r] : 12117);
+    return back(join_refusal_text(r));
   }
   if (address && g->registry) {
     Recent_Games recent;

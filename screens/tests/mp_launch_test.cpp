@@ -47,6 +47,23 @@ class MP_Launch : public Front_Door {
   }
 };
 
+// What a refused join says, by the handler's join result: each failure its own text, and an
+// unknown one the general text.
+TEST(MP_Join, RefusalsHaveTheirTexts) {
+  const struct {
+    int result, text;
+  } cases[] = {{1, 12114}, {2, 12115}, {3, 12116}, {4, 12117}, {5, 12118}, {6, 12117}, {-1, 12117}, {99, 12117}};
+  for (const auto& c : cases) EXPECT_EQ(VORSK_Screen_Main_Menu::join_refusal_text(c.result), c.text) << c.result;
+}
+
+// Every message of hosting, joining and restoring is one of the game's texts: an empty
+// dialog would tell the player nothing.
+TEST_F(MP_Launch, EveryMessageOfJoiningAndRestoringHasItsText) {
+  ASSERT_TRUE(start());
+  for (int id : {1219, 1220, 1221, 9240, 9645, 9789, 12113, 12114, 12115, 12116, 12117, 12118, 12119})
+    EXPECT_FALSE(text(id).empty()) << id;
+}
+
 TEST_F(MP_Launch, HostingByAddressReachesTheSetupScreen) {
   ASSERT_TRUE(launch("HOST_IP_LAUNCH \"Ana Lee\" NOSOUND"));
   EXPECT_EQ(current(), "MP Setup Screen");
