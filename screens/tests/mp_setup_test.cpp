@@ -269,6 +269,10 @@ TEST(MP_Setup_Rules, EventTableAndPeerValues) {
   EXPECT_FALSE(countdown_value_valid(11, true));
   EXPECT_FALSE(countdown_value_valid(0, true));
   EXPECT_FALSE(countdown_value_valid(5, false));
+  EXPECT_TRUE(countdown_value_valid(667, true));
+  EXPECT_TRUE(countdown_value_valid(1, true));
+  for (int v : {668, 665, -1}) EXPECT_FALSE(countdown_value_valid(v, true)) << v;
+  for (int v : {666, 667}) EXPECT_FALSE(countdown_value_valid(v, false)) << "only the host stops a start: " << v;
 }
 
 // The lobby's preset record: each setting byte and its lock byte, by offset.
