@@ -397,6 +397,7 @@ class MP_Setup_Settings : public ::testing::Test {
 
 TEST_F(MP_Setup_Settings, ResetGivesItsValues) {
   game->settings().map_type = 9;
+  game->settings().set_map_size(5);
   game->settings().population_limit = 200;
   game->set_difficulty(0);
   game->set_record_game(1);
