@@ -37,6 +37,11 @@ std::string text_of(VORSK_Game* g, int id) {
   return b;
 }
 
+// The hosting helper program that runs hidden while a session is hosted does not exist
+// here: starting it before hosting and asking it to close afterwards do nothing.
+void start_hosting_helper() {}
+void close_hosting_helper() {}
+
 // The Main Menu hands over to the MP Setup Screen and goes.
 void hand_over(VORSK_Game* g) {
   if (!g->show_mp_setup_after_launch()) return;
@@ -63,8 +68,11 @@ void VORSK_Screen_Main_Menu::host_new_game() {
   h->set_session_name(session, false);  // the save header's game name
   h->set_session_name(session, true);
   g->show_status_screen(1219, 0, 0, 0, 0);
-  if (h->open_connection(true, nullptr) != platform::DP_OK ||
-      h->host_session(comm_new_guid(), 0, false) != platform::DP_OK) {
+  start_hosting_helper();
+  const bool hosted = h->open_connection(true, nullptr) == platform::DP_OK &&
+                      h->host_session(comm_new_guid(), 0, false) == platform::DP_OK;
+  close_hosting_helper();
+  if (!hosted) {
     h->unlink_to_level(2);
     g->set_multiplayer(0);
     the_panel_system.set_current_panel("Main Menu", 0);
@@ -110,9 +118,11 @@ int VORSK_Screen_Main_Menu::host_restored_session(const std::string& file) {
   const std::string& saved_name = me >= 1 && me < 10 ? header.players[std::size_t(me)].name : header.local_name;
   h->set_my_player_name(saved_name.empty() ? header.local_name : saved_name);
   h->set_restore_session_name(header.game_name, header.save_checksum);
-  if (h->open_connection(true, nullptr) != platform::DP_OK ||
-      h->host_session(h->session_guid_of_header(), header.save_checksum, false) != platform::DP_OK)
-    return failed();
+  start_hosting_helper();
+  const bool hosted = h->open_connection(true, nullptr) == platform::DP_OK &&
+                      h->host_session(h->session_guid_of_header(), header.save_checksum, false) == platform::DP_OK;
+  close_hosting_helper();
+  if (!hosted) return failed();
   h->set_restore_game(true);
   if (!g->show_restore_setup(file)) return failed();
   ui::destroy_panel("Main Menu");
