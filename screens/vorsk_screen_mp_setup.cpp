@@ -2,6 +2,7 @@
 // the start and leaving.
 #include "screens/vorsk_screen_mp_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
+#include "media/kvo_shape.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
@@ -20,6 +22,7 @@
 #include "screens/game_start_seam.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_tech_help_screen.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -131,6 +134,8 @@ VORSK_Screen_MP_Setup::~VORSK_Screen_MP_Setup() {
   delete start_button;
   delete cancel_button;
   delete quit_box;
+  delete tech_tree_button;
+  delete button_shape;
   delete speed_header;
   delete chat_heading;
   delete chat_bar;
@@ -177,6 +182,16 @@ bool VORSK_Screen_MP_Setup::build() {
   cancel_button->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
   add_rollover(start_button, 30207, -1);
   add_rollover(cancel_button, 30002, -1);
+  if (!create_button(this, &tech_tree_button, "", "", 275, 498, 37, 37, 0, 0, 0)) return false;
+  button_shape = new KVO_Shape("btnmain.shp", 52064);
+  if (button_shape->is_loaded()) {
+    tech_tree_button->set_draw_type(7);
+    tech_tree_button->set_state_picture(0, button_shape, 16);
+  } else {
+    delete button_shape;
+    button_shape = nullptr;
+  }
+  add_rollover(tech_tree_button, 30214, -1);
   if (!create_button_by_id(this, &quit_box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return false;
   quit_box->set_positioning(9, 4, 4, 4, 4, 17, 17, 17, 17, nullptr, nullptr, nullptr, nullptr);
   quit_box->handle_size(get_width(), get_height());
@@ -488,6 +503,7 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
     }
     set_box_locked(settings_controls[NO_CIV_BONUSES].box, true);
     reset_button->set_disabled(ready ? 1 : 0);
+    tech_tree_button->set_disabled(ready ? 1 : 0);
     show_setting(OPPONENTS, false);
   }
   apply_setting_locks();
@@ -1023,6 +1039,20 @@ void VORSK_Screen_MP_Setup::start_pressed() {
     start_button->set_disabled(multiplayer() && !ready ? 1 : 0);
 }
 
+void VORSK_Screen_MP_Setup::open_tech_tree() {
+  VORSK_Game* g = game();
+  if (!g || !g->load_world_data()) return;
+  const int me = std::max(0, local_row());
+  int civ = rows[size_t(me)].civ_list->get_current_line_id();
+  if (civ == RANDOM_CIVILIZATION || civ < 1) civ = 1;
+  auto* screen = new VorskTechHelpScreen(this, nullptr, civ);
+  if (screen->error) {
+    delete screen;
+    return;
+  }
+  the_panel_system.set_current_panel(VorskTechHelpScreen::NAME, 0);
+}
+
 int VORSK_Screen_MP_Setup::cancelScreen(int flag) {
   VORSK_Game* g = game();
   if (g && multiplayer()) {
@@ -1087,6 +1117,10 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
   if (!g || !from || left) return panel_ez::action(from, code, v1, v2);
   if (code == 1 && from == start_button) {
     start_pressed();
+    return 1;
+  }
+  if (code == 1 && from == tech_tree_button) {
+    open_tech_tree();
     return 1;
   }
   const bool multi = multiplayer();

@@ -15,6 +15,7 @@
 #include "ui/screen_panel.h"
 
 class KVO_Comm_Handler;
+class KVO_Shape;
 struct QrnPresetData;
 class pnl_btn;
 class pnl_drop;
@@ -93,6 +94,8 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void play_civ_theme();
   void stop_civ_theme();
   void start_pressed();
+  // The technology tree of the local row's civilization, over this screen.
+  void open_tech_tree();
   // The start's random teams and civilizations of the slots taking part, and, when asked,
   // the random map type.
   void resolve_start_slots(std::vector<mp_setup::Slot>& s, bool resolve_map);
@@ -129,6 +132,8 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   pnl_btn* start_button = nullptr;
   pnl_btn* cancel_button = nullptr;
   pnl_btn* quit_box = nullptr;
+  pnl_btn* tech_tree_button = nullptr;
+  KVO_Shape* button_shape = nullptr;   // "btnmain": frame 16 is the technology tree
   std::vector<std::string> scripts;   // computer-player script names, without ".ai"
   std::array<std::uint8_t, mp_setup::ROWS> initial_colours{};
   int teams_allowed = 1;

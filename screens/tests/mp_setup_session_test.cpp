@@ -112,12 +112,14 @@ TEST_F(MP_Setup_Session, TheHostsFormAfterALaunchByAddress) {
   EXPECT_FALSE(s->start_button->get_disabled());
   EXPECT_FALSE(s->rows[0].colour_button->get_active());
   EXPECT_FALSE(s->rows[1].name_list->get_active());
+  EXPECT_TRUE(s->tech_tree_button->get_disabled()) << "no technology tree once ready";
   // Unticking gives it all back.
   s->ready_box->set_state(0);
   press(s->ready_box);
   EXPECT_FALSE(s->ready);
   EXPECT_TRUE(s->start_button->get_disabled());
   EXPECT_TRUE(s->rows[0].colour_button->get_active());
+  EXPECT_FALSE(s->tech_tree_button->get_disabled());
 }
 
 TEST_F(MP_Setup_Session, OthersChoicesAreCheckedBeforeTheyReachTheRows) {

@@ -19,6 +19,7 @@
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_setup.h"
+#include "screens/vorsk_tech_help_screen.h"
 #include "testing/app_sandbox.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
@@ -26,6 +27,7 @@
 #include "ui/pnl_drop.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_txt.h"
+#include "ui/render_area.h"
 
 using namespace mp_setup;
 
@@ -644,6 +646,41 @@ TEST_F(MP_Setup_Screen, SettingsWithoutALineBecomeTheLineShown) {
     EXPECT_EQ(game->get_game_type(), c.game_type_after);
     EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::MAP].list->get_current_line_id(), c.map_after);
     EXPECT_EQ(game->get_map_type(), c.map_after);
+  }
+}
+
+// The technology tree button shows frame 16 of the front end's picture buttons; it opens the
+// tree of the player's civilization (the first for Random) and the tree leads back here.
+TEST_F(MP_Setup_Screen, TheTechnologyTreeButtonShowsThePlayersCivilization) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  pnl_btn* b = s->tech_tree_button;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->get_x(), s->scale_x(275));
+  EXPECT_EQ(b->get_y(), s->scale_y(498));
+  ASSERT_NE(s->button_shape, nullptr) << "btnmain is in the default data";
+  EXPECT_EQ(b->draw_type, 7);
+  EXPECT_EQ(b->state_frames[0], 16);
+  int l = 0, t = 0, r = 0, bottom = 0;
+  EXPECT_TRUE(ui::shape_frame_bounds(s->button_shape, 17, &l, &t, &r, &bottom)) << "its pressed frame too";
+  const struct {
+    int civ_line_id, shown;
+  } cases[] = {{2, 2}, {RANDOM_CIVILIZATION, 1}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.civ_line_id);
+    pnl_drop* civ = s->rows[0].civ_list;
+    civ->set_current_line(civ->find_line_by_id(c.civ_line_id));
+    press(b);
+    auto* tree = dynamic_cast<VorskTechHelpScreen*>(the_panel_system.get_current_panel());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->civilization, c.shown);
+    {
+      ui::Dispatch_Guard guard;
+      tree->leave(true);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.get_current_panel(), s);
+    EXPECT_EQ(the_panel_system.find_panel(VorskTechHelpScreen::NAME), nullptr);
   }
 }
 
