@@ -54,7 +54,7 @@ void VORSK_Screen_Main_Menu::host_new_game() {
   VORSK_Game* g = the_game_layer();
   KVO_Comm_Handler* h = g ? g->comm_handler : nullptr;
   stop_menu_music();
-  if (!h) return;
+  if (!h || service_list->get_line_count() < 1 || service_list->get_current_line() < 0) return;
   h->unlink_to_level(2);
   g->set_multiplayer(0);
   g->set_campaign_kind(0);
