@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/core/field_bytes.h"
 #include "app/vorsk_game.h"
@@ -124,6 +125,35 @@ std::vector<Line> victory_lines(bool multiplayer, bool scenario, int shown_kind)
   if (shown_kind == 9) l.push_back({l.front().text_id, 9, {}});
   return l;
 }
+int line_help_id(Help_List list, int id) {
+  switch (list) {
+    case Help_List::game_type: return id >= 0 && id < GAME_TYPE_LINES ? 30170 + id : 0;
+    case Help_List::victory:
+      switch (id) {
+        case 0:
+        case 9: return 30190;
+        case 1: return 30191;
+        case 7: return 30192;
+        case 8: return 30193;
+        case 11: return 30194;
+        default: return 0;
+      }
+    case Help_List::map: {
+      if (id >= 38 && id <= 47) return 30135 + (id - 38);
+      static constexpr std::pair<int, int> MAPS[] = {
+          {9, 30110},  {10, 30112}, {11, 30113}, {12, 30114}, {13, 30115}, {14, 30116}, {15, 30149},
+          {16, 30117}, {17, 30118}, {18, 30120}, {19, 30121}, {20, 30122}, {21, 30150}, {22, 30123},
+          {23, 30124}, {24, 30151}, {25, 30128}, {26, 30131}, {27, 30152}, {28, 30133}, {29, 30130},
+          {30, 30125}, {31, 30132}, {32, 30129}, {33, 30111}, {35, 30127}, {36, 30119}, {37, 30126},
+          {48, 30147}, {49, 30148}, {52, 30145}, {53, 30134}, {55, 30146}};
+      for (const auto& [map, help] : MAPS)
+        if (map == id) return help;
+      return 0;
+    }
+  }
+  return 0;
+}
+
 const std::vector<Line>& time_lines() {
   static const std::vector<Line> l = {{9780, 15000, {}}, {9781, 13000, {}}, {9782, 11000, {}}, {9783, 9000, {}},
                                       {9784, 7000, {}},  {9785, 5000, {}},  {9786, 3000, {}}};

@@ -68,6 +68,10 @@ const std::vector<Line>& speed_lines();
 // own: when it is the kind shown it gets one more line with line 0's text.
 std::vector<Line> victory_lines(bool multiplayer, bool scenario, int shown_kind = -1);
 const std::vector<Line>& time_lines();
+// The lists whose single lines have their own rollover help, and that help's text id for a
+// line id (0 when the line has none).
+enum class Help_List { game_type, victory, map };
+int line_help_id(Help_List list, int line_id);
 std::vector<Line> score_lines();
 std::vector<Line> population_lines();
 std::vector<Line> opponent_lines();

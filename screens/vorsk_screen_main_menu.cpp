@@ -13,6 +13,7 @@
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lists.h"
 #include "comm/kvo_mp_saved_games.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
@@ -27,6 +28,7 @@
 #include "screens/small_dialogs.h"
 #include "screens/quick_settings.h"
 #include "screens/tpnl_btn.h"
+#include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_lst.h"
@@ -127,6 +129,14 @@ bool VORSK_Screen_Main_Menu::build() {
   }
   if (!create_label(this, &profile_label, "", 483, 35, 247, 18, 11, 1, 1, 0)) return false;
   if (!create_label_by_id(this, &mp_caption, 9212, 441, 80, 324, 20, 11, 0, 1, 0)) return false;
+  // The multiplayer page's lists: the services to connect with, and the games found.
+  if (!create_list(this, &service_list, 433, 105, 330, 70, 11)) return false;
+  if (!attach_scroll_bar(this, &service_bar, service_list, 20)) return false;
+  service_list->set_sorted(1);
+  if (!create_list(this, &session_list, 450, 225, 300, 150, 11)) return false;
+  if (!attach_scroll_bar(this, &session_bar, session_list, 20)) return false;
+  for (panel* p : std::initializer_list<panel*>{service_list, service_bar, session_list, session_bar}) p->set_active(0);
+  fill_service_list();
   if (!create_label(this, &page_title, "", 483, 13, 247, 24, 0, 1, 1, 0)) return false;
   if (!create_label(this, &rollover_label, "", 400, 510, 365, 75, 11, 0, 0, 1)) return false;
 
@@ -254,6 +264,7 @@ void VORSK_Screen_Main_Menu::select_page(int v) {
   show_settings_controls(0);
   lobby_text->set_active(0);
   mp_caption->set_active(0);
+  for (panel* p : std::initializer_list<panel*>{service_list, service_bar, session_list, session_bar}) p->set_active(0);
   if (v != 255 && has_profile) {
     if (const KVO_Player_Profile* p = info->get_profile()) profile_label->set_text(p->name.c_str());
   }
@@ -346,7 +357,16 @@ void VORSK_Screen_Main_Menu::show_multiplayer_page() {
     sub_buttons[3]->set_active(0);
     position_scaled(sub_buttons[2], SUB_TABLE[6].x, SUB_TABLE[6].y, 324, SUB_TABLE[6].h);
   }
-  set_focused_child(nullptr);
+  service_list->set_active(1);
+  service_bar->set_active(service_list->get_line_count() > service_list->get_visible_line_count());
+  session_list->set_active(1);
+  session_bar->set_active(1);
+  add_rollover(service_list, 31050, -1);
+  add_rollover(session_list, 31052, -1);
+  // The service chosen before (or the first) takes effect at once.
+  remembered_service = NO_SERVICE;
+  choose_service();
+  set_focused_child(service_list);
 }
 
 bool VORSK_Screen_Main_Menu::has_mp_saved_games() const {
@@ -469,6 +489,15 @@ void VORSK_Screen_Main_Menu::after_setting_change() {
 intptr_t VORSK_Screen_Main_Menu::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from) return panel_ez::action(from, code, v1, v2);
   VORSK_Game* g = game();
+  if (current_page == 2 && from == service_list && (code == 2 || code == 3)) {
+    if (code == 2) choose_service();
+    else do_menu_action(7);
+    return 1;
+  }
+  if (current_page == 2 && from == session_list && code == 3) {
+    do_menu_action(8);
+    return 1;
+  }
   if (current_page == 7) {
     KVO_Game_Info* info = g ? g->game_info : nullptr;
     if (from == profile_list && (code == 2 || code == 3)) {
@@ -661,12 +690,13 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       switch_to("Campaign Game Screen");
       break;
     case 7:
-      // Over TCP/IP the address to join is asked first.
-      if (auto* dialog = new AddressListDialog(this); dialog->error) ui::destroy_panel("Address List Dialog");
+      if (service_list->get_active() && !auto_refresh) connect_service();
       break;
     case 8:
-      stop_menu_music();
-      join_first_session();
+      if (sessions && sessions->get_count() > 0) {
+        stop_menu_music();
+        join_selected_session();
+      }
       break;
     case 9:
       host_new_game();
@@ -719,6 +749,7 @@ int VORSK_Screen_Main_Menu::handle_idle() {
     }
   }
   if (g && g->wait_cursor_state) g->set_arrow_cursor();
+  if (current_page == 2 && auto_refresh && ui::host::now_ms() - last_refresh > 5000) refresh_sessions();
   const int r = panel::handle_idle();
   idle_busy = 0;
   return r;

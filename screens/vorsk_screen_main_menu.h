@@ -6,10 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/screen_panel.h"
 
+class KVO_Comm_Service_List;
+class KVO_Comm_Session_List;
 class KVO_Shape;
 class pnl_btn;
 class pnl_lst;
@@ -50,7 +53,23 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   // The Address List Dialog's join: the sessions at that address; the first is joined and,
   // once joined, kept in the recent games.
   void join_by_address(const std::string& address);
-  void join_session_at(const std::string* address);
+  // Joins session `index` of those found at the address (or on the local network).
+  void join_session_at(const std::string* address, int index = 0);
+  // The service list: the usable service providers and, with TCP/IP, the line that lists
+  // the games of the local network by itself (id -2).
+  void fill_service_list();
+  void choose_service();
+  void set_join_enabled(int flag);
+  // The Join button: TCP/IP asks for an address; the local-network line lists its games.
+  void connect_service();
+  // 1 when the session list was refreshed.
+  int refresh_sessions();
+  void join_selected_session();
+  void drop_connection_state();
+  static constexpr int LOCAL_NETWORK_LINE = -2;
+  static constexpr int NO_SERVICE = -10;
+  // The text that tells why a join failed, by the communications handler's join result.
+  static int join_refusal_text(int result);
   // A session that continues the multiplayer saved game `file` (a plain name in the
   // multiplayer save folder), hosted over TCP/IP; the Load Multiplayer Saved Game Screen
   // calls it. 1 when the restore form of the setup screen took over.
@@ -81,6 +100,19 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   pnl_txt* profile_label = nullptr;
   pnl_txt* rollover_label = nullptr;
   pnl_txt* mp_caption = nullptr;
+  // The multiplayer page's lists and what was found through them.
+  pnl_lst* service_list = nullptr;
+  pnl_scbr* service_bar = nullptr;
+  pnl_lst* session_list = nullptr;
+  pnl_scbr* session_bar = nullptr;
+  std::unique_ptr<KVO_Comm_Service_List> services;
+  std::unique_ptr<KVO_Comm_Session_List> sessions;
+  int tcpip_index = -1;
+  int remembered_service = NO_SERVICE;
+  int session_count = 0;
+  bool enumerated = false;
+  bool auto_refresh = false;
+  std::uint32_t last_refresh = 0;
   // The settings page.
   pnl_txt* profile_caption = nullptr;
   pnl_lst* profile_list = nullptr;

@@ -2,6 +2,7 @@
 // the start and leaving.
 #include "screens/vorsk_screen_mp_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
+#include "media/kvo_shape.h"
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
@@ -20,6 +22,7 @@
 #include "screens/game_start_seam.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_tech_help_screen.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -131,6 +134,8 @@ VORSK_Screen_MP_Setup::~VORSK_Screen_MP_Setup() {
   delete start_button;
   delete cancel_button;
   delete quit_box;
+  delete tech_tree_button;
+  delete button_shape;
   delete speed_header;
   delete chat_heading;
   delete chat_bar;
@@ -177,6 +182,16 @@ bool VORSK_Screen_MP_Setup::build() {
   cancel_button->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
   add_rollover(start_button, 30207, -1);
   add_rollover(cancel_button, 30002, -1);
+  if (!create_button(this, &tech_tree_button, "", "", 275, 498, 37, 37, 0, 0, 0)) return false;
+  button_shape = new KVO_Shape("btnmain.shp", 52064);
+  if (button_shape->is_loaded()) {
+    tech_tree_button->set_draw_type(7);
+    tech_tree_button->set_state_picture(0, button_shape, 16);
+  } else {
+    delete button_shape;
+    button_shape = nullptr;
+  }
+  add_rollover(tech_tree_button, 30214, -1);
   if (!create_button_by_id(this, &quit_box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return false;
   quit_box->set_positioning(9, 4, 4, 4, 4, 17, 17, 17, 17, nullptr, nullptr, nullptr, nullptr);
   quit_box->handle_size(get_width(), get_height());
@@ -318,6 +333,7 @@ void VORSK_Screen_MP_Setup::fill_map_list(int style, int chosen_id, bool from_st
       if (!f.is_directory && f.name.size() > 4) list->append_line(f.name.substr(0, f.name.size() - 4).c_str(), 52);
     const int at = g ? list->find_line_by_text(g->get_map_script_name()) : -1;
     list->set_current_line(at > 0 ? at : 0);
+    set_map_help_ids();
     return;
   }
   const std::vector<Line> lines = map_lines(style, g ? g->get_game_type() : 0, from_style_change);
@@ -332,7 +348,22 @@ void VORSK_Screen_MP_Setup::fill_map_list(int style, int chosen_id, bool from_st
   for (size_t k = 0; k < front.size(); ++k) list->insert_line(int(k), line_text(g, front[k]).c_str(), front[k].id);
   const int at = list->find_line_by_id(chosen_id);
   list->set_current_line(at >= 0 ? at : 0);
+  set_map_help_ids();
 }
+
+void VORSK_Screen_MP_Setup::set_line_help_ids(int index, Help_List kind) {
+  pnl_drop* list = settings_controls[size_t(index)].list;
+  if (!list) return;
+  for (int i = 0; i < list->get_line_count(); ++i) {
+    const int help = line_help_id(kind, list->get_line_id(i));
+    list->set_line_help(i, help > 0 ? help : -1);
+  }
+  list->set_rollover_text_panel(rollover_label);
+}
+
+void VORSK_Screen_MP_Setup::set_map_help_ids() { set_line_help_ids(MAP, Help_List::map); }
+void VORSK_Screen_MP_Setup::set_game_type_help_ids() { set_line_help_ids(GAME_TYPE, Help_List::game_type); }
+void VORSK_Screen_MP_Setup::set_victory_help_ids() { set_line_help_ids(VICTORY, Help_List::victory); }
 
 void VORSK_Screen_MP_Setup::show_setting(int index, bool shown) {
   Setting& s = settings_controls[size_t(index)];
@@ -348,6 +379,7 @@ void VORSK_Screen_MP_Setup::fill_settings_controls() {
   // A game type without a line reads as the first and becomes it.
   if (g->get_game_type() != game_type_of_line(c.game_type_line) && c.game_type_line == 0) g->set_game_type(0);
   fill_list(settings_controls[GAME_TYPE].list, game_type_lines(), c.game_type_line);
+  set_game_type_help_ids();
   game_type_id = c.game_type_line;
   fill_list(settings_controls[OPPONENTS].list, opponent_lines(), std::clamp(g->get_number_players(), 2, 8));
   show_setting(ALLIES, !g->is_scenario_game());
@@ -365,6 +397,7 @@ void VORSK_Screen_MP_Setup::fill_settings_controls() {
   fill_list(settings_controls[POPULATION].list, population_lines(), c.population);
   fill_list(settings_controls[VICTORY].list, victory_lines(g->is_multiplayer(), g->is_scenario_game(), c.victory),
             c.victory);
+  set_victory_help_ids();
   fill_list(settings_controls[TIME].list, time_lines(), c.time);
   fill_list(settings_controls[SCORE].list, score_lines(), c.score);
   if (!g->is_multiplayer()) g->unlock_speed();
@@ -433,6 +466,7 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
   } else {
     fill_list(victory, victory_lines(g->is_multiplayer(), g->is_scenario_game(), shown_kind), shown_kind);
   }
+  set_victory_help_ids();
   const bool no_victory = !two_victories && (line == 1 || line == 4 || line == 5 || line == 6);
   const int kind = victory->get_current_line_id();
   show_setting(VICTORY, !no_victory);
@@ -469,6 +503,7 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
     }
     set_box_locked(settings_controls[NO_CIV_BONUSES].box, true);
     reset_button->set_disabled(ready ? 1 : 0);
+    tech_tree_button->set_disabled(ready ? 1 : 0);
     show_setting(OPPONENTS, false);
   }
   apply_setting_locks();
@@ -527,6 +562,7 @@ void VORSK_Screen_MP_Setup::apply_setting_locks() {
     const int at = previous == 52 ? list->find_line_by_text(kept.c_str()) : list->find_line_by_id(previous);
     list->set_current_line(at >= 0 ? at : 0);
     if (l.map_list_locked) list->set_locked(1);
+    set_map_help_ids();
     lock_list(MAP_STYLE, map_style_of_type(list->get_current_line_id()));
   }
   lock_list(MAP_SIZE, l.map_size);
@@ -538,6 +574,7 @@ void VORSK_Screen_MP_Setup::apply_setting_locks() {
   if (l.victory >= 0) {
     if (pnl_drop* list = settings_controls[VICTORY].list; list->find_line_by_id(l.victory) < 0)
       fill_list(list, victory_lines(g->is_multiplayer(), g->is_scenario_game(), l.victory), l.victory);
+    set_victory_help_ids();
     lock_list(VICTORY, l.victory);
     show_setting(TIME, l.victory == 7);
     show_setting(SCORE, l.victory == 8);
@@ -1002,6 +1039,20 @@ void VORSK_Screen_MP_Setup::start_pressed() {
     start_button->set_disabled(multiplayer() && !ready ? 1 : 0);
 }
 
+void VORSK_Screen_MP_Setup::open_tech_tree() {
+  VORSK_Game* g = game();
+  if (!g || !g->load_world_data()) return;
+  const int me = std::max(0, local_row());
+  int civ = rows[size_t(me)].civ_list->get_current_line_id();
+  if (civ == RANDOM_CIVILIZATION || civ < 1) civ = 1;
+  auto* screen = new VorskTechHelpScreen(this, nullptr, civ);
+  if (screen->error) {
+    delete screen;
+    return;
+  }
+  the_panel_system.set_current_panel(VorskTechHelpScreen::NAME, 0);
+}
+
 int VORSK_Screen_MP_Setup::cancelScreen(int flag) {
   VORSK_Game* g = game();
   if (g && multiplayer()) {
@@ -1066,6 +1117,10 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
   if (!g || !from || left) return panel_ez::action(from, code, v1, v2);
   if (code == 1 && from == start_button) {
     start_pressed();
+    return 1;
+  }
+  if (code == 1 && from == tech_tree_button) {
+    open_tech_tree();
     return 1;
   }
   const bool multi = multiplayer();

@@ -15,6 +15,7 @@
 #include "ui/screen_panel.h"
 
 class KVO_Comm_Handler;
+class KVO_Shape;
 struct QrnPresetData;
 class pnl_btn;
 class pnl_drop;
@@ -77,6 +78,11 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void reset_settings();
   // The lobby's preset: the settings it fixes take their values and are locked.
   virtual void apply_setting_locks();
+  // The single lines of the map, game type and victory lists get their own help, shown in
+  // the rollover text while the pointer is over the open list.
+  void set_map_help_ids();
+  void set_game_type_help_ids();
+  void set_victory_help_ids();
   // The reset button: the host's, unless the lobby's preset fixes any setting.
   void update_reset_button();
   // A locked check box is drawn as text (its state's mark), an open one as its picture.
@@ -88,6 +94,8 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void play_civ_theme();
   void stop_civ_theme();
   void start_pressed();
+  // The technology tree of the local row's civilization, over this screen.
+  void open_tech_tree();
   // The start's random teams and civilizations of the slots taking part, and, when asked,
   // the random map type.
   void resolve_start_slots(std::vector<mp_setup::Slot>& s, bool resolve_map);
@@ -127,6 +135,8 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   pnl_btn* start_button = nullptr;
   pnl_btn* cancel_button = nullptr;
   pnl_btn* quit_box = nullptr;
+  pnl_btn* tech_tree_button = nullptr;
+  KVO_Shape* button_shape = nullptr;   // "btnmain": frame 16 is the technology tree
   std::vector<std::string> scripts;   // computer-player script names, without ".ai"
   std::array<std::uint8_t, mp_setup::ROWS> initial_colours{};
   int teams_allowed = 1;
@@ -169,6 +179,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void fill_map_list(int style, int chosen_id, bool from_style_change);
   void fill_name_list(int row);
   void show_setting(int index, bool shown);
+  void set_line_help_ids(int index, mp_setup::Help_List kind);
   void store_setup_in_profile();
   void apply_profile_setup();
   void name_chosen(int row);

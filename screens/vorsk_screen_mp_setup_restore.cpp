@@ -10,6 +10,7 @@
 #include "comm/kvo_comm_handler.h"
 #include "platform/clock.h"
 #include "screens/mp_setup_rules.h"
+#include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
@@ -22,10 +23,29 @@ namespace {
 
 constexpr ui::Rgb GREEN = 0x00FF00, RED = 0x0000FF, YELLOW = 0x00FFFF;
 
-// The kinds of a saved entry.
+// The kinds of a saved entry: a human, a human who resigned, a computer player, and a
+// computer player that resigned or whose slot nobody held.
 enum Saved_Kind { SAVED_HUMAN = 1, SAVED_RESIGNED = 2, SAVED_COMPUTER = 3, SAVED_COMPUTER_GONE = 4 };
 
+// Rows of these kinds show their saved civilization, colour and team like a computer's.
 bool computer_kind(int kind) { return kind == SAVED_COMPUTER || kind == SAVED_COMPUTER_GONE; }
+// The communications state a saved player who is not at a machine takes: a computer plays
+// on; one who resigned or left stays in the game without a machine (3), and nobody may
+// take the slot. An awaited human (kind 1) keeps an open slot until he claims it.
+constexpr int STATE_WITHOUT_MACHINE = 3;
+int absent_state(int kind) {
+  if (kind == SAVED_COMPUTER) return STATE_COMPUTER;
+  if (kind == SAVED_RESIGNED || kind == SAVED_COMPUTER_GONE) return STATE_WITHOUT_MACHINE;
+  return STATE_OPEN;
+}
+
+void set_label_font(pnl_txt* label, int number) {
+  int average = 0, height = 0;
+  ui::Font_Ref font = ui::host::get_font(number, &average, &height);
+  if (font == label->fonts[0]) return;
+  ui::Font_Ref fonts[4] = {font, font, font, font};
+  label->set_fonts(fonts, average, height);
+}
 
 std::string text_of(VORSK_Game* g, int id) {
   char buf[512] = {};
@@ -95,14 +115,15 @@ int VORSK_Screen_MP_Setup_Restore::load_save_header(const std::string& file) {
   for (Row& r : rows) r.name_label->set_text("");
   apply_setting_locks();
   fillPlayers();
-  // The host holds the saved computers' slots and closes those the saved game had not.
+  // The host holds the saved computers' slots and those of players who resigned or left,
+  // and closes those the saved game had not.
   if (h->host)
     for (int row = 0; row < ROWS; ++row) {
       const MP_Save_Player* e = saved_entry(row);
       const int slot = row + 1;
       if (slot == h->get_my_player_number() || h->is_player_present(slot)) continue;
       if (!e || !e->used) h->set_player_state(slot, STATE_CLOSED);
-      else if (computer_kind(e->kind)) h->set_player_state(slot, STATE_COMPUTER);
+      else if (absent_state(e->kind) != STATE_OPEN) h->set_player_state(slot, absent_state(e->kind));
     }
   if (h->host) g->send_game_options();
   set_redraw(1);
@@ -237,6 +258,9 @@ void VORSK_Screen_MP_Setup_Restore::fillPlayers() {
     else if (awaited) name_colour = YELLOW;
     r.name_label->set_text(name.c_str());
     r.name_label->set_text_color(name_colour, 0);
+    // A player who resigned or left is named in the small font.
+    const bool gone = used && !present && (e->kind == SAVED_RESIGNED || e->kind == SAVED_COMPUTER_GONE);
+    set_label_font(r.name_label, gone ? 8 : 11);
     r.name_label->set_active(used && fill_saved_name_list(i, *e, present) ? 0 : 1);
   }
   set_redraw(1);
@@ -297,12 +321,12 @@ int VORSK_Screen_MP_Setup_Restore::launch_game() {
     g->send_game_options();
     options_changed = false;
   }
-  // The saved players who are not here stay in the game: the humans without a machine,
-  // the computers as computers.
+  // The saved players who are not here stay in the game: the computer players as
+  // computers, everyone else without a machine.
   for (int row = 0; row < ROWS; ++row) {
     const MP_Save_Player* e = saved_entry(row);
     if (!e || !e->used || h->is_player_present(row + 1)) continue;
-    h->set_player_state(row + 1, computer_kind(e->kind) ? STATE_COMPUTER : 3);
+    h->set_player_state(row + 1, e->kind == SAVED_COMPUTER ? STATE_COMPUTER : STATE_WITHOUT_MACHINE);
   }
   h->start_game();
   return start_saved_game();

@@ -46,6 +46,14 @@ class pnl_drop : public panel {
                          int second_arrow_frame, int thumb_frame);
   void set_locked(int flag);
   void set_max_list_height(int h) { max_list_height = h; }
+  // While the list is open, the help of the line under the pointer shows in `panel`.
+  void set_rollover_text_panel(pnl_txt* panel) {
+    if (list) list->set_description_panel(panel);
+  }
+  void set_line_help(int line, int help_id) {
+    if (list) list->set_line_data(line, help_id);
+  }
+  int get_line_help(int line) const { return list ? list->get_line_data(line) : -1; }
 
   int get_line_count() const { return list ? list->get_line_count() : 0; }
   int get_current_line() const { return list ? list->get_current_line() : 0; }

@@ -113,7 +113,8 @@ char* pnl_edit::get_text_trimmed(char* buffer, int size) {
 
 int pnl_edit::set_max_length(int size) {
   if (size <= 0) return 0;
-  buffer_size = int16_t(size);
+  // As at setup: room for `size` characters and the end mark.
+  buffer_size = int16_t(size + 1);
   text.clear();
   text_length = 0;
   return 1;

@@ -31,6 +31,7 @@ class pnl_edit : public panel {
   void set_text(const char* text);
   const char* get_text();
   char* get_text_trimmed(char* buffer, int size);
+  // The most characters the box takes (the text is emptied).
   int set_max_length(int size);
   void set_text_color(ui::Rgb colour, ui::Rgb shadow);
   void set_bevel_info(int style, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, uint8_t c5, uint8_t c6);

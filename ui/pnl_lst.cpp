@@ -165,7 +165,7 @@ int pnl_lst::mouse_left_down_action(int, int py, int, int) {
   return 1;
 }
 
-int pnl_lst::mouse_left_move_action(int, int py, int, int) {
+int pnl_lst::mouse_left_move_action(int px, int py, int, int) {
   const uint32_t now = host::now_ms();
   if (py < y) {
     scrolling_down = 0;
@@ -184,6 +184,7 @@ int pnl_lst::mouse_left_move_action(int, int py, int, int) {
     int line = line_at_y(py);
     if (selectable(line)) set_selection(1, line, 1);
   }
+  track_pointer(px, py);
   update_description();
   return 1;
 }
@@ -205,6 +206,7 @@ int pnl_lst::mouse_left_dbl_click_action(int, int py, int, int) {
 }
 
 int pnl_lst::mouse_move_action(int px, int py, int, int) {
+  track_pointer(px, py);
   if (!hover_selection || !is_inside(px, py)) return 0;
   int line = line_at_y(py);
   if (selectable(line) && line >= top_line && line <= last_visible_line) set_selection(1, line, 1);
@@ -220,9 +222,18 @@ int pnl_lst::mouse_wheel_action(unsigned, uintptr_t wparam, intptr_t) {
   return 1;
 }
 
+void pnl_lst::track_pointer(int px, int py) {
+  const int line = is_inside(px, py) ? line_at_y(py) : -1;
+  pointer_line = line >= 0 && line >= top_line && line <= last_visible_line && line < line_count ? line : -1;
+}
+
 void pnl_lst::update_description() {
   if (!description_panel) return;
-  description_panel->set_tagged_text_by_id(get_line_data(current_line), 0, 0);
+  // The line under the pointer speaks, even one that cannot be chosen; a line without help
+  // leaves what is shown.
+  const int help = get_line_data(pointer_line >= 0 ? pointer_line : current_line);
+  if (help <= 0) return;
+  description_panel->set_tagged_text_by_id(help, 0, 0);
   if (!description_panel->get_active()) description_panel->set_active(1);
 }
 

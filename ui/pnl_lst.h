@@ -26,8 +26,11 @@ class pnl_lst : public pnl_txt {
   void set_hover_select(int flag) { hover_selection = flag; }
   void set_highlight_bar(int flag) { highlight_bar = flag; set_redraw(1); }
   int get_highlight_bar() const { return highlight_bar; }
+  // The panel that shows the help id (line data) of the line under the pointer.
   void set_description_panel(pnl_txt* p) { description_panel = p; }
   int line_at_y(int py) const;
+  // The shown line under the pointer when it last moved over the list, or -1.
+  int get_pointer_line() const { return pointer_line; }
   bool selectable(int line) const;
 
   int32_t hover_selection = 0;
@@ -37,8 +40,10 @@ class pnl_lst : public pnl_txt {
   int32_t scrolling_down = 0;
   int32_t highlight_bar = 1;
   pnl_txt* description_panel = nullptr;
+  int32_t pointer_line = -1;
 
  protected:
+  void track_pointer(int px, int py);
   void update_description();
   void draw_highlight_bar();
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/core/kvo_game_info.h"
 #include "app/core/registry_key.h"
 #include "screens/address_list_dialog.h"
 #include "screens/tests/front_door_fixture.h"
@@ -69,8 +70,12 @@ TEST_F(Address_List_Dialog, ListsTheRecentGamesNewestFirstAndCancelJoinsNothing)
   stored.write(*game->registry);
   // A name without its address does not count.
   game->registry->write_string(1, "RecentGameName4", "lonely", 6);
+  // Join on the multiplayer page with its TCP/IP service chosen asks for the address.
+  ASSERT_TRUE(game->game_info->add_profile("Ana"));
   {
     ui::Dispatch_Guard guard;
+    menu()->select_page(2);
+    ASSERT_EQ(menu()->service_list->get_current_line_id(), 0) << "TCP/IP is the first service";
     menu()->do_menu_action(7);
   }
   AddressListDialog* d = dialog();

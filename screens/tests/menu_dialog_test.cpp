@@ -7,6 +7,7 @@
 #include "screens/config_dialog.h"
 #include "screens/menu_dialog.h"
 #include "screens/tests/front_door_fixture.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/pnl_btn.h"
@@ -65,6 +66,36 @@ TEST_F(Menu_Dialog_Screen, BackKeepsThePauseStateFromBeforeTheMenu) {
     }
     ui::flush_deferred_destroys();
     EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr);
+  }
+}
+
+// In a game alone the menu pauses the game; Escape (its Back button's key) closes it and lets
+// the game run again, unless the player had paused it before opening the menu.
+TEST_F(Menu_Dialog_Screen, EscapeResumesOnlyAGameThatRanBeforeTheMenu) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  ASSERT_NE(screen, nullptr);
+  for (bool paused_before : {false, true, false}) {
+    SCOPED_TRACE(paused_before);
+    if (paused_before) game->set_pause(1, 0);
+    ASSERT_EQ(game->is_paused(1) != 0, paused_before);
+    {
+      ui::Dispatch_Guard guard;
+      screen->open_menu_dialog();
+    }
+    panel* dialog = the_panel_system.find_panel("Menu Dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(game->is_paused(1), 1) << "the open menu holds the game";
+    {
+      ui::Dispatch_Guard guard;
+      // The key goes down and up, as the window delivers it: the button acts on its release.
+      dialog->handle_key_down(ui::VK_ESCAPE, 0, 0, 0, 0);
+      dialog->handle_message(game->main_window, ui::WM_KEYUP, ui::VK_ESCAPE, 0);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.find_panel("Menu Dialog"), nullptr);
+    EXPECT_EQ(game->is_paused(1) != 0, paused_before);
+    if (paused_before) game->set_pause(0, 0);
   }
 }
 

@@ -1,17 +1,22 @@
 // The launches into multiplayer from the command line, on the headless backend with the
 // default data: hosting by address reaches the setup screen, joining finds a host on
 // loopback and reaches it when the host gives the player its number, bad arguments and the
-// time-outs end as the launch rules say.
+// time-outs end as the launch rules say; the Main Menu's multiplayer page and its lists.
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 
+#include "app/core/kvo_game_info.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_lists.h"
 #include "front_door_fixture.h"
 #include "platform/clock.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_status.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_lst.h"
 #include "ui/pnl_txt.h"
 
 namespace {
@@ -46,6 +51,23 @@ class MP_Launch : public Front_Door {
     return b;
   }
 };
+
+// What a refused join says, by the handler's join result: each failure its own text, and an
+// unknown one the general text.
+TEST(MP_Join, RefusalsHaveTheirTexts) {
+  const struct {
+    int result, text;
+  } cases[] = {{1, 12114}, {2, 12115}, {3, 12116}, {4, 12117}, {5, 12118}, {6, 12117}, {-1, 12117}, {99, 12117}};
+  for (const auto& c : cases) EXPECT_EQ(VORSK_Screen_Main_Menu::join_refusal_text(c.result), c.text) << c.result;
+}
+
+// Every message of hosting, joining and restoring is one of the game's texts: an empty
+// dialog would tell the player nothing.
+TEST_F(MP_Launch, EveryMessageOfJoiningAndRestoringHasItsText) {
+  ASSERT_TRUE(start());
+  for (int id : {1219, 1220, 1221, 9240, 9645, 9789, 12113, 12114, 12115, 12116, 12117, 12118, 12119})
+    EXPECT_FALSE(text(id).empty()) << id;
+}
 
 TEST_F(MP_Launch, HostingByAddressReachesTheSetupScreen) {
   ASSERT_TRUE(launch("HOST_IP_LAUNCH \"Ana Lee\" NOSOUND"));
@@ -163,6 +185,90 @@ TEST_F(MP_Launch, TimeOuts) {
     }
     game.reset();
   }
+}
+
+// The multiplayer page lists TCP/IP and the local network's line. TCP/IP is chosen first
+// and waits for Join; the local network's line looks for games at once and every 5 s, and
+// Join waits; choosing the service that is chosen does nothing, choosing another drops the
+// connection and what it found. The choice is kept for the next visit.
+TEST_F(MP_Launch, TheServiceListAndTheLocalNetworksGames) {
+  platform::use_real_clock();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(game->game_info->add_profile("Ana"));
+  auto* m = menu();
+  ASSERT_NE(m, nullptr);
+  auto choose = [&](int line) {
+    ui::Dispatch_Guard guard;
+    m->service_list->set_selection(1, line, 1);
+    m->action(m->service_list, 2, line, 0);
+  };
+  {
+    ui::Dispatch_Guard guard;
+    m->select_page(2);
+  }
+  pnl_lst* services = m->service_list;
+  ASSERT_TRUE(services->get_active());
+  ASSERT_EQ(services->get_line_count(), 2);
+  EXPECT_STREQ(services->get_line_text(0), "Internet TCP/IP Connection");
+  EXPECT_EQ(services->get_line_id(0), 0);
+  EXPECT_EQ(std::string(services->get_line_text(1)), text(9620));
+  EXPECT_EQ(services->get_line_id(1), VORSK_Screen_Main_Menu::LOCAL_NETWORK_LINE);
+  EXPECT_EQ(m->remembered_service, 0) << "the first service takes effect at once";
+  EXPECT_FALSE(m->sub_buttons[0]->get_disabled()) << "TCP/IP joins by Join";
+  EXPECT_FALSE(m->auto_refresh);
+
+  choose(1);
+  EXPECT_EQ(m->remembered_service, VORSK_Screen_Main_Menu::LOCAL_NETWORK_LINE);
+  EXPECT_TRUE(m->auto_refresh);
+  EXPECT_TRUE(m->sub_buttons[0]->get_disabled()) << "the local network's games come by themselves";
+  ASSERT_NE(m->sessions, nullptr);
+  ASSERT_EQ(m->session_list->get_line_count(), 1) << "no game here: the list says it looks";
+  EXPECT_EQ(std::string(m->session_list->get_line_text(0)), text(9219));
+  const std::uint32_t looked = m->last_refresh;
+  const KVO_Comm_Session_List* found = m->sessions.get();
+  choose(1);
+  EXPECT_EQ(m->last_refresh, looked) << "the same service again does nothing";
+  EXPECT_EQ(m->sessions.get(), found);
+  {
+    ui::Dispatch_Guard guard;
+    m->do_menu_action(7);
+  }
+  EXPECT_EQ(the_panel_system.find_panel("Address List Dialog"), nullptr) << "Join waits while the list looks";
+  const std::uint32_t recent = ui::host::now_ms() - 4500;
+  m->last_refresh = recent;
+  m->handle_idle();
+  EXPECT_EQ(m->last_refresh, recent) << "not before 5 s";
+  m->last_refresh = ui::host::now_ms() - 5001;
+  m->handle_idle();
+  EXPECT_GE(m->last_refresh, ui::host::now_ms() - 1000) << "the list looks again after 5 s";
+
+  choose(0);
+  EXPECT_EQ(m->remembered_service, 0);
+  EXPECT_FALSE(m->auto_refresh);
+  EXPECT_EQ(m->sessions, nullptr);
+  EXPECT_EQ(m->session_list->get_line_count(), 0);
+  EXPECT_FALSE(m->sub_buttons[0]->get_disabled());
+  {
+    ui::Dispatch_Guard guard;
+    m->do_menu_action(7);
+  }
+  EXPECT_NE(the_panel_system.find_panel("Address List Dialog"), nullptr) << "TCP/IP asks for the address";
+  ui::destroy_panel("Address List Dialog");
+
+  // The next visit takes the service chosen last at once; a new list starts on it.
+  choose(1);
+  {
+    ui::Dispatch_Guard guard;
+    m->select_page(1);
+    m->select_page(2);
+  }
+  EXPECT_EQ(m->service_list->get_current_line_id(), VORSK_Screen_Main_Menu::LOCAL_NETWORK_LINE);
+  EXPECT_TRUE(m->auto_refresh);
+  m->fill_service_list();
+  EXPECT_EQ(m->service_list->get_current_line_id(), VORSK_Screen_Main_Menu::LOCAL_NETWORK_LINE);
+  choose(0);
+  m->fill_service_list();
+  EXPECT_EQ(m->service_list->get_current_line_id(), 0);
 }
 
 TEST_F(MP_Launch, TheMainMenuHostsOverTcpIp) {

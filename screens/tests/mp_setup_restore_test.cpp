@@ -24,6 +24,7 @@
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup_restore.h"
 #include "testing/temp_dir.h"
+#include "ui/panel_host.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
 #include "ui/pnl_lst.h"
@@ -417,6 +418,65 @@ TEST_F(MP_Setup_Restore, ALobbyJoinerWithoutTheSaveWaitsForTheHostsCopy) {
     EXPECT_FALSE(c->get_restore_slot_flag());
     EXPECT_NE(the_panel_system.get_current_panel(), f);
   }
+// Saved players who resigned (kind 2) or left as computers (kind 4) keep their slots without
+// a machine (state 3): nobody can take them, and the start leaves them so; an awaited human
+// keeps an open slot, a saved computer plays on.
+TEST_F(MP_Setup_Restore, PlayersWhoResignedOrLeftKeepTheirSlotsWithoutAMachine) {
+  MP_Save_Header saved = evening();
+  const struct {
+    const char* name;
+    int kind;
+  } more[] = {{"Dag", 2}, {"Eli", 4}};
+  for (int i = 0; i < 2; ++i) {
+    MP_Save_Player& p = saved.players[size_t(4 + i)];
+    p = saved.players[3];
+    p.name = more[i].name;
+    p.kind = more[i].kind;
+    p.slot = p.game_player = 4 + i;
+    p.color = 1 + i;
+  }
+  ASSERT_TRUE(start_with(saved));
+  restore_from_menu();
+  auto* s = restore_screen();
+  ASSERT_NE(s, nullptr);
+  KVO_Comm_Handler* h = game->comm_handler;
+  ui::Font_Ref small = ui::host::get_font(8, nullptr, nullptr), normal = ui::host::get_font(11, nullptr, nullptr);
+  ASSERT_NE(small, normal);
+  const struct {
+    const char* name;
+    int state;          // after loading the save
+    int started;        // after the start
+    bool labels;        // civilization, colour and team shown as a computer's
+    bool small_font;
+  } rows[] = {{"Bo", STATE_OPEN, 3, false, false},
+              {"Cyd", STATE_COMPUTER, STATE_COMPUTER, true, false},
+              {"Dag", 3, 3, false, true},
+              {"Eli", 3, 3, true, true}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const auto& r = s->rows[size_t(i + 1)];
+    EXPECT_EQ(h->get_player_state(i + 2), rows[i].state);
+    EXPECT_EQ(text_of(r.name_label), rows[i].name);
+    EXPECT_EQ(r.civ_label->get_active() != 0, rows[i].labels);
+    EXPECT_EQ(r.colour_label->get_active() != 0, rows[i].labels);
+    EXPECT_EQ(r.name_label->fonts[0], rows[i].small_font ? small : normal);
+    if (rows[i].small_font) {
+      EXPECT_EQ(colour_of(r.name_label), GREEN);
+      EXPECT_FALSE(s->hourglasses[size_t(i + 1)]->get_active());
+      EXPECT_FALSE(r.name_list->get_active()) << "the host cannot open a gone player's slot";
+      EXPECT_EQ(h->restore_claim_slot(std::to_string(i + 2) + "N", nullptr), 0) << "nobody claims it";
+    }
+  }
+  EXPECT_EQ(h->get_player_state(6), STATE_CLOSED);
+  EXPECT_NE(h->restore_claim_slot("2N", nullptr), 0) << "Bo may still come back";
+
+  // The start seats nobody new: the save here is only a header, so it cannot be played on.
+  {
+    ui::Dispatch_Guard guard;
+    EXPECT_EQ(s->launch_game(), 0);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(h->get_player_state(i + 2), rows[i].started) << rows[i].name;
+  EXPECT_EQ(ok_text(), text(2401));
 }
 
 TEST_F(MP_Setup_Restore, TeamsOfTheAbsentHumansMustAgree) {

@@ -115,12 +115,14 @@ TEST_F(MP_Setup_Session, TheHostsFormAfterALaunchByAddress) {
   EXPECT_FALSE(s->start_button->get_disabled());
   EXPECT_FALSE(s->rows[0].colour_button->get_active());
   EXPECT_FALSE(s->rows[1].name_list->get_active());
+  EXPECT_TRUE(s->tech_tree_button->get_disabled()) << "no technology tree once ready";
   // Unticking gives it all back.
   s->ready_box->set_state(0);
   press(s->ready_box);
   EXPECT_FALSE(s->ready);
   EXPECT_TRUE(s->start_button->get_disabled());
   EXPECT_TRUE(s->rows[0].colour_button->get_active());
+  EXPECT_FALSE(s->tech_tree_button->get_disabled());
 }
 
 TEST_F(MP_Setup_Session, OthersChoicesAreCheckedBeforeTheyReachTheRows) {
@@ -576,6 +578,31 @@ TEST_F(MP_Setup_Session, CommanderHuntAndHoldTheHillOfferTwoVictories) {
     EXPECT_EQ(game->settings().get_victory_value(), c.amount);
     EXPECT_EQ(victory->get_active() != 0, c.row_shown);
     EXPECT_FALSE(s->settings_controls[S::TIME].list->get_active());
+  }
+}
+
+// Last Man Standing leaves alliances free: choosing it unticks and hides the teams-locked
+// box and unlocks the teams; another victory shows the box again, still unticked.
+TEST_F(MP_Setup_Session, LastManStandingUnticksAndHidesTeamsLocked) {
+  using S = VORSK_Screen_MP_Setup;
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  pnl_btn* teams_locked = s->settings_controls[S::TEAMS_LOCKED].box;
+  pnl_drop* victory = s->settings_controls[S::VICTORY].list;
+  tick(teams_locked, 1);
+  ASSERT_EQ(game->get_teams_locked(), 1);
+  const struct {
+    int kind;
+    bool shown;
+  } steps[] = {{11, false}, {0, true}, {7, true}, {11, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.kind);
+    choose(victory, step.kind);
+    EXPECT_EQ(game->settings().get_victory_type(), step.kind);
+    EXPECT_EQ(teams_locked->get_active() != 0, step.shown);
+    EXPECT_EQ(teams_locked->get_state(), 0);
+    EXPECT_EQ(game->get_teams_locked(), 0);
+    EXPECT_FALSE(sent_options().teams_locked) << "the joiners are told";
   }
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/field_bytes.h"
@@ -17,12 +19,15 @@
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_setup.h"
+#include "screens/vorsk_tech_help_screen.h"
 #include "testing/app_sandbox.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
+#include "ui/pnl_lst.h"
 #include "ui/pnl_txt.h"
+#include "ui/render_area.h"
 
 using namespace mp_setup;
 
@@ -99,6 +104,45 @@ TEST(MP_Setup_Rules, ListsAndTheirIds) {
   EXPECT_EQ(speed_line_of(1.5f), 1);
   EXPECT_EQ(speed_line_of(1.7f), 2);
   EXPECT_EQ(speed_of_line(2), 2.0f);
+}
+
+// The help of single lines by list and line id, as the setup screen's design gives them.
+const std::map<std::pair<Help_List, int>, int>& line_helps() {
+  static const std::map<std::pair<Help_List, int>, int> t = [] {
+    std::map<std::pair<Help_List, int>, int> m;
+    for (int id = 0; id <= 6; ++id) m[{Help_List::game_type, id}] = 30170 + id;
+    for (auto [id, help] : std::vector<std::pair<int, int>>{{0, 30190}, {9, 30190}, {1, 30191}, {7, 30192},
+                                                              {8, 30193}, {11, 30194}})
+      m[{Help_List::victory, id}] = help;
+    const std::vector<std::pair<int, int>> maps = {
+        {9, 30110},  {10, 30112}, {11, 30113}, {12, 30114}, {13, 30115}, {14, 30116}, {15, 30149}, {16, 30117},
+        {17, 30118}, {18, 30120}, {19, 30121}, {20, 30122}, {21, 30150}, {22, 30123}, {23, 30124}, {24, 30151},
+        {25, 30128}, {26, 30131}, {27, 30152}, {28, 30133}, {29, 30130}, {30, 30125}, {31, 30132}, {32, 30129},
+        {33, 30111}, {35, 30127}, {36, 30119}, {37, 30126}, {38, 30135}, {39, 30136}, {40, 30137}, {41, 30138},
+        {42, 30139}, {43, 30140}, {44, 30141}, {45, 30142}, {46, 30143}, {47, 30144}, {48, 30147}, {49, 30148},
+        {52, 30145}, {53, 30134}, {55, 30146}};
+    for (auto [id, help] : maps) m[{Help_List::map, id}] = help;
+    return m;
+  }();
+  return t;
+}
+
+TEST(MP_Setup_Rules, SingleLinesHaveTheirHelp) {
+  for (const auto& [key, help] : line_helps())
+    EXPECT_EQ(line_help_id(key.first, key.second), help) << int(key.first) << " line " << key.second;
+  // Lines the design gives no help of their own.
+  const std::pair<Help_List, int> none[] = {{Help_List::game_type, 7}, {Help_List::game_type, -1},
+                                            {Help_List::victory, 2},   {Help_List::victory, 10},
+                                            {Help_List::map, 34},      {Help_List::map, 50},
+                                            {Help_List::map, 54},      {Help_List::map, 8}};
+  for (const auto& [list, id] : none) EXPECT_EQ(line_help_id(list, id), 0) << int(list) << " line " << id;
+  // Every line the three lists can hold has its help.
+  std::vector<std::pair<Help_List, Line>> all;
+  for (const Line& l : game_type_lines()) all.push_back({Help_List::game_type, l});
+  for (const Line& l : victory_lines(true, false, 9)) all.push_back({Help_List::victory, l});
+  for (int style : {0, 1})
+    for (const Line& l : map_lines(style, 0, true)) all.push_back({Help_List::map, l});
+  for (const auto& [list, l] : all) EXPECT_NE(line_help_id(list, l.id), 0) << int(list) << " line " << l.id;
 }
 
 TEST(MP_Setup_Rules, RandomMapTypes) {
@@ -227,6 +271,10 @@ TEST(MP_Setup_Rules, EventTableAndPeerValues) {
   EXPECT_FALSE(countdown_value_valid(11, true));
   EXPECT_FALSE(countdown_value_valid(0, true));
   EXPECT_FALSE(countdown_value_valid(5, false));
+  EXPECT_TRUE(countdown_value_valid(667, true));
+  EXPECT_TRUE(countdown_value_valid(1, true));
+  for (int v : {668, 665, -1}) EXPECT_FALSE(countdown_value_valid(v, true)) << v;
+  for (int v : {666, 667}) EXPECT_FALSE(countdown_value_valid(v, false)) << "only the host stops a start: " << v;
 }
 
 // The lobby's preset record: each setting byte and its lock byte, by offset.
@@ -351,6 +399,7 @@ class MP_Setup_Settings : public ::testing::Test {
 
 TEST_F(MP_Setup_Settings, ResetGivesItsValues) {
   game->settings().map_type = 9;
+  game->settings().set_map_size(5);
   game->settings().population_limit = 200;
   game->set_difficulty(0);
   game->set_record_game(1);
@@ -574,6 +623,115 @@ TEST_F(MP_Setup_Screen, CancelGoesBackToTheMainMenuAndKeepsTheSetup) {
   ASSERT_NE(setup(), nullptr);
   EXPECT_EQ(visible_rows(), 5);
   EXPECT_EQ(setup()->settings_controls[VORSK_Screen_MP_Setup::POPULATION].list->get_current_line_id(), 150);
+}
+
+// The lists show settings they have no line for as their first line (game type) or as map
+// 11, and the settings become what the lists show.
+TEST_F(MP_Setup_Screen, SettingsWithoutALineBecomeTheLineShown) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  const struct {
+    int game_type, map_type;
+    int line, game_type_after, map_after;
+  } cases[] = {{4, 34, 0, 0, 11}, {6, 2, 5, 6, 11}, {1, 20, 1, 1, 20}, {99, 56, 0, 0, 11}, {7, 38, 6, 7, 38}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.game_type);
+    game->set_game_type(c.game_type);
+    game->set_map_type(c.map_type);
+    {
+      ui::Dispatch_Guard guard;
+      s->fill_settings_controls();
+    }
+    EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list->get_current_line_id(), c.line);
+    EXPECT_EQ(game->get_game_type(), c.game_type_after);
+    EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::MAP].list->get_current_line_id(), c.map_after);
+    EXPECT_EQ(game->get_map_type(), c.map_after);
+  }
+}
+
+// The technology tree button shows frame 16 of the front end's picture buttons; it opens the
+// tree of the player's civilization (the first for Random) and the tree leads back here.
+TEST_F(MP_Setup_Screen, TheTechnologyTreeButtonShowsThePlayersCivilization) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  pnl_btn* b = s->tech_tree_button;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->get_x(), s->scale_x(275));
+  EXPECT_EQ(b->get_y(), s->scale_y(498));
+  ASSERT_NE(s->button_shape, nullptr) << "btnmain is in the default data";
+  EXPECT_EQ(b->draw_type, 7);
+  EXPECT_EQ(b->state_frames[0], 16);
+  int l = 0, t = 0, r = 0, bottom = 0;
+  EXPECT_TRUE(ui::shape_frame_bounds(s->button_shape, 17, &l, &t, &r, &bottom)) << "its pressed frame too";
+  const struct {
+    int civ_line_id, shown;
+  } cases[] = {{2, 2}, {RANDOM_CIVILIZATION, 1}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.civ_line_id);
+    pnl_drop* civ = s->rows[0].civ_list;
+    civ->set_current_line(civ->find_line_by_id(c.civ_line_id));
+    press(b);
+    auto* tree = dynamic_cast<VorskTechHelpScreen*>(the_panel_system.get_current_panel());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->civilization, c.shown);
+    {
+      ui::Dispatch_Guard guard;
+      tree->leave(true);
+    }
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.get_current_panel(), s);
+    EXPECT_EQ(the_panel_system.find_panel(VorskTechHelpScreen::NAME), nullptr);
+  }
+}
+
+// Over an open list, the rollover text is the help of the line under the pointer; every help
+// a list can show is one of our texts.
+TEST_F(MP_Setup_Screen, OpenListsShowTheHelpOfTheLineUnderThePointer) {
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  auto squeeze = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    return t;
+  };
+  auto shown = [&] {
+    std::string all;
+    for (int i = 0; i < s->rollover_label->get_line_count(); ++i)
+      if (const char* t = s->rollover_label->get_line_text(i)) all += t;
+    return squeeze(all);
+  };
+  const struct {
+    int setting;
+    Help_List list;
+  } lists[] = {{VORSK_Screen_MP_Setup::GAME_TYPE, Help_List::game_type},
+               {VORSK_Screen_MP_Setup::VICTORY, Help_List::victory},
+               {VORSK_Screen_MP_Setup::MAP, Help_List::map}};
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.setting);
+    pnl_drop* drop = s->settings_controls[size_t(l.setting)].list;
+    {
+      ui::Dispatch_Guard guard;
+      drop->action(drop->arrow, 2, 0, 0);
+    }
+    ASSERT_EQ(drop->get_mode(), 2);
+    pnl_lst* lines = drop->list;
+    std::set<int> seen;
+    const int last = std::min(lines->get_last_visible_line(), lines->get_line_count() - 1);
+    for (int y = lines->get_y(); y < lines->get_y() + lines->get_height(); ++y) {
+      const int line = lines->line_at_y(y);
+      if (line < lines->get_top_line() || line > last) continue;
+      drop->handle_mouse_move(lines->get_x() + 20, y, 0, 0);
+      if (lines->get_pointer_line() != line) continue;   // the line's margin
+      const int help = line_helps().at({l.list, lines->get_line_id(line)});
+      char expected[512] = {};
+      game->copy_string(help, expected, sizeof expected);
+      ASSERT_GT(std::strlen(expected), 10u) << "help " << help << " is one of our texts";
+      EXPECT_EQ(shown(), squeeze(expected)) << "line " << line;
+      seen.insert(line);
+    }
+    EXPECT_EQ(int(seen.size()), last - lines->get_top_line() + 1) << "the sweep met every shown line";
+    EXPECT_GE(seen.size(), 4u);
+    drop->set_mode(1);
+  }
 }
 
 TEST_F(MP_Setup_Screen, EscapeAndClicksThroughTheWindow) {

@@ -2,13 +2,18 @@
 // the headless backend over a saved-game folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
+#include "platform/scripted_input.h"
+#include "platform/window.h"
 #include "screens/game_start_seam.h"
 #include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
@@ -173,6 +178,35 @@ TEST_F(Stored_Games_Screen, SaveChecksTheNameAndAsksBeforeOverwriting) {
   act(save, save->name_box, 0);   // Enter in the box
   EXPECT_EQ(recording.saved, "fresh.gax");
   EXPECT_EQ(save->name_box->get_text(), std::string("fresh"));
+}
+
+// A typed name stops at 80 characters, or at 246 less the working folder's length when
+// that is shorter (the longest path the game can open), on both save screens.
+TEST_F(Stored_Games_Screen, ATypedNameStopsAtTheLengthAPathAllows) {
+  ASSERT_TRUE(start());
+  const int folder_length = int(fs::current_path().string().size());
+  const int limit = std::min(80, 246 - folder_length);
+  ASSERT_GT(limit, 0) << "the test's folder leaves room for a name";
+  auto* save = new VORSK_Screen_Save_Game(0, "", 0);
+  ASSERT_FALSE(save->error);
+  auto* mp_save = new VORSK_Screen_MP_Save_Game("", 0);
+  ASSERT_FALSE(mp_save->error);
+  for (auto [name, box] : {std::pair<const char*, pnl_edit*>{"Save Game Screen", save->name_box},
+                           std::pair<const char*, pnl_edit*>{"Multiplayer Save Game Screen", mp_save->name_box}}) {
+    SCOPED_TRACE(name);
+    the_panel_system.set_current_panel(name, 0);
+    box->set_text("");
+    the_panel_system.get_current_panel()->set_focused_child(box);
+    platform::update_window(game->main_window);
+    ASSERT_FALSE(box->is_hidden()) << "the box takes the keys";
+    platform::script_type(std::string(size_t(limit) + 20, 'n'));
+    platform::Message m;
+    for (int n = 0; n < 100000 && platform::peek_message(m); ++n) {
+      platform::translate_message(m);
+      platform::dispatch_message(m);
+    }
+    EXPECT_EQ(std::string(box->get_text()).size(), size_t(limit)) << box->get_text();
+  }
 }
 
 }  // namespace

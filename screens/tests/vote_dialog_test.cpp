@@ -260,6 +260,25 @@ TEST_F(Vote_Dialog, ChatHistoryStartsWithTheChatLogsLines) {
   }
 }
 
+// An arriving line marked "@#" and a digit shows from its fourth character; one too short
+// to have a fourth shows nothing, and nothing is read past its end.
+TEST_F(Vote_Dialog, MarkedChatLinesShowTheirTextOrNothing) {
+  ASSERT_TRUE(start());
+  session({0, 2, 2, 0, 0, 0, 0, 0, 0}, 1, 1);
+  game->set_multiplayer(1);
+  VoteDialog* d = open(1);
+  const struct {
+    const char *line, *shown;
+  } cases[] = {{"@#3hello", "hello"}, {"@#", ""}, {"@#x", ""}, {"@#4", ""}, {"plain", "plain"}, {"@x#y", "@x#y"}};
+  for (const auto& c : cases) {
+    const int before = d->chat_text->get_line_count();
+    d->add_chat_line(c.line);
+    ASSERT_EQ(d->chat_text->get_line_count(), before + 1) << c.line;
+    const char* t = d->chat_text->get_line_text(before);
+    EXPECT_EQ(std::string(t ? t : ""), c.shown) << c.line;
+  }
+}
+
 // The exit button of a stalled game: the local player's vote counts as "go on without me",
 // the dialog closes and the game ends for this player alone.
 TEST_F(Vote_Dialog, TheExitButtonEndsTheGameForTheLocalPlayer) {

@@ -463,6 +463,29 @@ int write_game_art(const std::string& dir, const std::string& stage) {
       for (int y : {4, 20}) p.rect(x, y, x + 1, y + 1, GOLD);
     out.shape(50746, {p}, 0, 0, "--player 16-31");
   }
+  // The front end's picture buttons ("btnmain"), each raised and then pressed; the game
+  // shows the pair at 16 and 17, the technology tree: a root box, its stem and branch, and
+  // two boxes below.
+  v.clear();
+  for (int i = 0; i < 9; ++i)
+    for (bool pressed : {false, true}) {
+      Picture p(37, 37);
+      plate(p, 0, 0, 36, 36, pressed ? STONE : STONE_LIGHT, pressed);
+      const int c = pressed ? HIGHLIGHT : WHITE, d = pressed ? 1 : 0;
+      if (i == 8) {
+        p.rect(14 + d, 6 + d, 22 + d, 12 + d, c);
+        p.rect(17 + d, 13 + d, 19 + d, 17 + d, c);
+        p.rect(7 + d, 17 + d, 28 + d, 18 + d, c);
+        for (int x : {8, 27}) {
+          p.rect(x - 1 + d, 19 + d, x + 1 + d, 22 + d, c);
+          p.rect(x - 4 + d, 23 + d, x + 4 + d, 29 + d, c);
+        }
+      } else {
+        glyph(p, i, 7 + d, 7 + d, 23, c);
+      }
+      v.push_back(p);
+    }
+  out.shape(52064, v);
   write_tech_art([&out](int id, const std::vector<Picture>& frames) { out.shape(id, frames); });
   if (!write_minimap_masks(stage)) out.ok = false;
   if (std::fclose(out.list) != 0 || !out.ok) {

@@ -8,6 +8,7 @@
 #include "ui/pnl_drop.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
+#include "ui/pnl_txt.h"
 #include "ui/tests/panel_fixture.h"
 
 using ui::WM_LBUTTONDOWN;
@@ -444,6 +445,36 @@ TEST_F(Drop_Test, a_click_elsewhere_does_not_take_the_focus_to_a_closed_drop_dow
   EXPECT_EQ(screen->get_focused_child(), &other);
   click(drop->x + 5, drop->y + 5);
   EXPECT_EQ(screen->get_focused_child(), drop);
+}
+
+// While the list is open the help text follows the line under the pointer, also a line that
+// cannot be chosen (so not the highlighted one); a line without help leaves the text alone.
+TEST_F(Drop_Test, the_open_list_shows_the_help_of_the_line_under_the_pointer) {
+  make(20, 5);
+  auto* help = own(new pnl_txt);
+  ASSERT_EQ(help->setup_one_font(area, screen, 300, 300, 300, 40, font.get(), 7, 14, nullptr, 0, 0, 0, 0, 200, ""), 1);
+  for (int i = 0; i < 4; ++i) {
+    strings[700 + i] = "help of " + std::to_string(i);
+    drop->set_line_help(i, 700 + i);
+  }
+  drop->set_rollover_text_panel(help);
+  drop->list->set_line_disabled(3, 1);
+  open();
+  pnl_lst* list = drop->list;
+  auto line_y = [&](int line) { return list->y + list->bevel_margin + list->line_margin + line * 17 + 5; };
+  const struct {
+    int line;
+    const char* shown;
+    int highlighted;
+  } steps[] = {{2, "help of 2", 2}, {0, "help of 0", 0}, {3, "help of 3", 0}, {4, "help of 3", 4}, {1, "help of 1", 1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    mouse(WM_MOUSEMOVE, 150, line_y(step.line));
+    EXPECT_EQ(list->get_pointer_line(), step.line);
+    EXPECT_EQ(list->get_current_line(), step.highlighted);
+    const char* shown = help->get_line_text(0);
+    EXPECT_STREQ(shown ? shown : "", step.shown);
+  }
 }
 
 TEST_F(Drop_Test, a_locked_drop_down_cannot_be_opened) {
