@@ -418,6 +418,8 @@ TEST_F(MP_Setup_Restore, ALobbyJoinerWithoutTheSaveWaitsForTheHostsCopy) {
     EXPECT_FALSE(c->get_restore_slot_flag());
     EXPECT_NE(the_panel_system.get_current_panel(), f);
   }
+}
+
 // Saved players who resigned (kind 2) or left as computers (kind 4) keep their slots without
 // a machine (state 3): nobody can take them, and the start leaves them so; an awaited human
 // keeps an open slot, a saved computer plays on.
