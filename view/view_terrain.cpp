@@ -283,6 +283,19 @@ void merge_rects(std::vector<view::Rect>& rects, std::vector<uint8_t>& keeps) {
   }
 }
 
+// Adds the spans of `from` inside the rectangle to `to`.
+void add_spans_inside(KVO_Span_List& to, const KVO_Span_List& from, const view::Rect& r) {
+  for (int32_t y = r.y0; y <= r.y1; ++y)
+    for (const KVO_Span_Node* n = from.first_node(y); n && n->start <= r.x1; n = n->next)
+      if (n->end >= r.x0) to.add_span(std::max(n->start, r.x0), std::min(n->end, r.x1), y);
+}
+
+// Inside the rectangle `to` becomes what `from` holds there.
+void replace_spans(KVO_Span_List& to, const KVO_Span_List& from, const view::Rect& r) {
+  for (int32_t y = r.y0; y <= r.y1; ++y) to.remove_span(r.x0, r.x1, y);
+  add_spans_inside(to, from, r);
+}
+
 bool overlaps(const view::Rect& a, const view::Rect& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
@@ -334,6 +347,34 @@ int view::edge_shape(int column, int row, int map_width, int map_height, uint32_
   corner(-1, +1, 0x02);
   corner(-1, -1, 0x01);
   return tables.edge_table_built ? tables.edge_shapes[m] : 0;
+}
+
+void view::edge_shapes(int column, int row, bool fog, uint8_t& fog_edge, uint8_t& black_edge) const {
+  const int mw = map->width, mh = map->height;
+  const uint32_t seen = player->visible_mask, explored = player->explored_mask;
+  if (!tables.edge_table_built) {
+    fog_edge = black_edge = 0;
+    return;
+  }
+  if (column < 1 || row < 1 || column + 1 >= mw || row + 1 >= mh) {
+    // The map's border has its own rules.
+    fog_edge = fog ? uint8_t(edge_shape(column, row, mw, mh, seen, 0)) : 0;
+    black_edge = uint8_t(edge_shape(column, row, mw, mh, explored, 1));
+    return;
+  }
+  const KVO_Unified_Visibility_Map& v = *map->visibility;
+  // Bits 0x80 NW, 0x40 NE, 0x20 SE, 0x10 SW, 0x08 N, 0x04 E, 0x02 S, 0x01 W.
+  const uint32_t words[8] = {v.get_word(column - 1, row - 1), v.get_word(column - 1, row + 1),
+                             v.get_word(column + 1, row + 1), v.get_word(column + 1, row - 1),
+                             v.get_word(column - 1, row),     v.get_word(column, row + 1),
+                             v.get_word(column + 1, row),     v.get_word(column, row - 1)};
+  uint32_t f = 0, b = 0;
+  for (int i = 0; i < 8; ++i) {
+    f |= uint32_t((words[i] & seen) == 0) << i;
+    b |= uint32_t((words[i] & explored) == 0) << i;
+  }
+  fog_edge = fog ? tables.edge_shapes[f] : 0;
+  black_edge = tables.edge_shapes[b];
 }
 
 int view::tile_frame(int terrain, int slope, int column, int row) const {
@@ -422,34 +463,49 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   {
     int col = walk_start_column, row = walk_start_row - 8;
     const int walk_rows = 2 * visible_rows + 24 + (full_map_mode ? 12 : 0), per_row = visible_columns + 13;
+    const bool fog_edges = map->fog && !everything_explored;
+    const bool particles = world && world->tile_sprites;
+    const int32_t tile_w = tile_width;
     for (int i = 0; i < walk_rows; ++i) {
       int c = col, r = row;
       for (int k = 0; k < per_row; ++k, ++c, ++r) {
         if (c < 0 || r < 0) continue;
         if (c >= map->width || r >= map->height) break;
         KVO_Tile* t = map->get_tile(c, r);
-        Walk_Entry e{t, int16_t(c), int16_t(r), t->screen_x - ox, t->screen_y - oy, 0, 0, 0, 0, false};
-        e.bottom = e.y + map->tile_sizes[size_t(std::min<int>(t->shape_type, 18))][1];
-        e.on_screen = e.x <= w - 1 && e.x + tile_width >= 0 && e.y <= h - 1 && e.bottom >= 0;
-        e.state = uint8_t(tile_state(c, r));
-        // Edges only shape drawn terrain; a tile off the screen is walked for its objects alone.
-        if (e.on_screen && e.state == 15 && map->fog && !everything_explored)
-          e.fog_edge = uint8_t(edge_shape(c, r, map->width, map->height, player->visible_mask, 0));
-        if (e.on_screen && e.state != 0 && !everything_explored)
-          e.black_edge = uint8_t(edge_shape(c, r, map->width, map->height, player->explored_mask, 1));
-        if (e.on_screen) {
+        const int32_t x = t->screen_x - ox, y = t->screen_y - oy;
+        const int32_t bottom = y + map->tile_sizes[size_t(std::min<int>(t->shape_type, 18))][1];
+        const bool on_screen = x <= w - 1 && x + tile_w >= 0 && y <= h - 1 && bottom >= 0;
+        const bool things = t->object_count || (particles && t->sprite_chain);
+        // A tile off the screen is walked for what stands on it alone.
+        if (!on_screen && !things) continue;
+        Walk_Entry e{t, int16_t(c), int16_t(r), x, y, bottom, uint8_t(tile_state(c, r)), 0, 0, on_screen};
+        if (on_screen) {
+          if (e.state != 0 && !everything_explored) {
+            uint8_t fog_edge = 0, black_edge = 0;
+            edge_shapes(c, r, e.state == 15 && fog_edges, fog_edge, black_edge);
+            e.fog_edge = fog_edge;
+            e.black_edge = black_edge;
+          }
           if (census) ++map->terrains[size_t(t->terrain) % map->terrains.size()].drawn_count;
-          const bool same = was_valid && e.state == t->drawn_visibility &&
-                            (e.state != 15 || e.fog_edge == t->drawn_edge_in_sight) &&
-                            (e.state == 0 || e.black_edge == t->drawn_edge_out_of_sight) && !(t->view_flags & 64);
+          // A tile the last frame did not show comes in through a scroll strip, which is drawn
+          // anyway: its stored look from longer ago says nothing.
+          const bool came_in = was_valid && t->drawn_visibility != 204 && !(t->view_flags & 64) &&
+                               !(x + scroll_dx_ <= w - 1 && x + scroll_dx_ + tile_w >= 0 && y + scroll_dy_ <= h - 1 &&
+                                 bottom + scroll_dy_ >= 0);
+          const bool same = came_in || (was_valid && e.state == t->drawn_visibility &&
+                                        (e.state != 15 || e.fog_edge == t->drawn_edge_in_sight) &&
+                                        (e.state == 0 || e.black_edge == t->drawn_edge_out_of_sight) &&
+                                        !(t->view_flags & 64));
           if (!same) {
             ++changed;
-            if (changed <= 96) dirty_rects.push_back({e.x, e.y, e.x + tile_width, e.bottom});
+            if (changed <= 96) dirty_rects.push_back({x, y, x + tile_w, bottom});
           }
+          entries.push_back(e);
         }
-        g.current_tile_set = map->visibility ? map->visibility->get_word(c, r) : ~0u;
-        record_tile_objects(t, c, r, e.x, e.y, e.state);
-        entries.push_back(e);
+        if (things) {
+          g.current_tile_set = map->visibility ? map->visibility->get_word(c, r) : ~0u;
+          record_tile_objects(t, c, r, e.x, e.y, e.state);
+        }
       }
       if (i & 1) ++row;
       else --col;
@@ -514,12 +570,14 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     }
   }
 
-  // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches.
+  // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches. Where the
+  // bare terrain was copied back, the kept spans already tell what is fogged.
   shape_draw_deferred = 0;
+  size_t redrawn = 0;
+  for (size_t i = 0; i < dirty_rects.size(); ++i) redrawn += keeps[i] ? 0 : 1;
   for (Walk_Entry& e : entries) {
     KVO_Tile* t = e.tile;
-    if (!e.on_screen) continue;
-    if (e.state != 0) {
+    if (e.state != 0 && redrawn > 0) {
       const int s = std::min<int>(t->shape_type, VIEW_SLOPE_TYPES - 1);
       const uint8_t* unfogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 0) : nullptr;
       const uint8_t* fogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 1) : tables.fog_region(s, 0, 0);
@@ -527,7 +585,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       const int drawn = map->terrain_through_replacement(t->terrain);
       for (size_t i = 0; i < dirty_rects.size(); ++i) {
         const Rect& r = dirty_rects[i];
-        if (e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
+        if (keeps[i] || e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
         visible_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         fogged_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         if (unfogged) visible_spans->add_span_table(unfogged, e.x, e.y);
@@ -536,8 +594,6 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
           visible_spans->remove_span_table(black, e.x, e.y);
           fogged_spans->remove_span_table(black, e.x, e.y);
         }
-        // The spans are still wanted: the ground records draw through them.
-        if (keeps[i]) continue;
         span_state.clip_x0 = r.x0, span_state.clip_y0 = r.y0, span_state.clip_x1 = r.x1, span_state.clip_y1 = r.y1;
         current_clip_ = r;
         if (draw_terrain_tile(t, drawn, e.x, e.y, e.column, e.row, e.state, unfogged != nullptr, fogged != nullptr))
@@ -552,12 +608,33 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   visible_spans->set_bounds(0, 0, w - 1, h - 1);
   fogged_spans->set_bounds(0, 0, w - 1, h - 1);
   g.walking = false;
+  // The kept spans take what was drawn again; the frame's spans take the kept ones where the
+  // bare terrain came back.
+  if (!full) {
+    for (size_t i = 0; i < dirty_rects.size(); ++i) {
+      if (keeps[i]) continue;
+      const Rect& r = dirty_rects[i];
+      replace_spans(*kept_visible_, *visible_spans, r);
+      replace_spans(*kept_fogged_, *fogged_spans, r);
+    }
+    for (size_t i = 0; i < dirty_rects.size(); ++i) {
+      if (!keeps[i]) continue;
+      const Rect& r = dirty_rects[i];
+      add_spans_inside(*visible_spans, *kept_visible_, r);
+      add_spans_inside(*fogged_spans, *kept_fogged_, r);
+    }
+  }
 
   for (size_t i = 0; i < dirty_rects.size(); ++i)
     if (!keeps[i]) copy_rect(terrain_buffer, bare_terrain, dirty_rects[i]);
   // Ground records into the terrain buffer, where the terrain was redrawn.
   draw_records(0, 5, terrain_buffer.rows(), *visible_spans, 0);
   draw_records(0, 5, terrain_buffer.rows(), *fogged_spans, SPAN_FLAG_PATTERN);
+  // After a full redraw the frame's spans are those of the whole view.
+  if (full) {
+    std::swap(visible_spans, kept_visible_);
+    std::swap(fogged_spans, kept_fogged_);
+  }
   compose_frame(screen_x, screen_y, full || !was_valid);
   track_hover();
   view_origin_x = origin_x;
