@@ -182,7 +182,10 @@ void view::create_terrain_buffer() {
 
 void view::set_redraw(int level) {
   panel::set_redraw(level);
-  if (level == 2) terrain_buffer_valid = 0;
+  if (level == 2) {
+    terrain_buffer_valid = 0;
+    looks_ = Looks{};   // worked out again from nothing
+  }
 }
 
 void view::set_focus(int flag) { panel::set_focus(flag); }

@@ -440,6 +440,48 @@ void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state
   shape_draw_deferred = 0;
 }
 
+bool view::check_looks(int32_t walk_rows, int32_t per_row) {
+  Looks& k = looks_;
+  KVO_Unified_Visibility_Map* v = map->visibility.get();
+  // The walk's tiles and their neighbours: columns fall by one every other walk row, rows
+  // rise the same way, and each walk row runs per_row tiles down and to the right.
+  const int32_t c0 = std::max(walk_start_column - walk_rows / 2 - 2, 0);
+  const int32_t c1 = std::min(walk_start_column + per_row + 1, map->width - 1);
+  const int32_t r0 = std::max(walk_start_row - 8 - 1, 0);
+  const int32_t r1 = std::min(walk_start_row - 8 + walk_rows / 2 + per_row + 1, map->height - 1);
+  const bool same = v && player && k.map == map && k.player == player && k.visibility == v &&
+                    k.seen == player->visible_mask && k.explored == player->explored_mask && k.fog == map->fog &&
+                    k.all_visible == map->all_visible && k.start_column == walk_start_column &&
+                    k.start_row == walk_start_row && k.walk_rows == walk_rows && k.per_row == per_row &&
+                    k.c0 == c0 && k.r0 == r0 && k.c1 == c1 && k.r1 == r1 && tables.edge_table_built;
+  const size_t slots = size_t(std::max(walk_rows, 0)) * size_t(std::max(per_row, 0));
+  const int32_t cols = c1 - c0 + 1, rows = r1 - r0 + 1;
+  if (!same) {
+    k.map = map, k.player = player, k.visibility = v;
+    k.seen = player ? player->visible_mask : 0, k.explored = player ? player->explored_mask : 0;
+    k.fog = map->fog, k.all_visible = map->all_visible;
+    k.start_column = walk_start_column, k.start_row = walk_start_row, k.walk_rows = walk_rows, k.per_row = per_row;
+    k.c0 = c0, k.r0 = r0, k.c1 = c1, k.r1 = r1;
+    k.slots.assign(slots, 0);
+    k.words.clear();
+    k.row_changed.assign(size_t(std::max(rows, 0)), 1);
+    if (v && cols > 0 && rows > 0) {
+      k.words.resize(size_t(cols) * size_t(rows));
+      for (int32_t r = r0; r <= r1; ++r)
+        std::memcpy(&k.words[size_t(r - r0) * size_t(cols)], &v->word(c0, r), size_t(cols) * 4);
+    }
+    return false;
+  }
+  for (int32_t r = r0; r <= r1; ++r) {
+    uint32_t* kept = &k.words[size_t(r - r0) * size_t(cols)];
+    const uint32_t* now = &v->word(c0, r);
+    const bool changed = std::memcmp(kept, now, size_t(cols) * 4) != 0;
+    k.row_changed[size_t(r - r0)] = changed;
+    if (changed) std::memcpy(kept, now, size_t(cols) * 4);
+  }
+  return true;
+}
+
 void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   if (active_flashes > 0) update_flashes();
   for (auto& t : map->terrains) t.drawn_count = 0;
@@ -466,8 +508,12 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     const bool fog_edges = map->fog && !everything_explored;
     const bool particles = world && world->tile_sprites;
     const int32_t tile_w = tile_width;
+    const bool kept_looks = check_looks(walk_rows, per_row);
+    const uint8_t* row_changed = looks_.row_changed.data();
+    constexpr uint32_t STATE_KNOWN = 1u << 31, EDGES_KNOWN = 1u << 30;
     for (int i = 0; i < walk_rows; ++i) {
       int c = col, r = row;
+      uint32_t* slots = looks_.slots.data() + size_t(i) * size_t(per_row);
       for (int k = 0; k < per_row; ++k, ++c, ++r) {
         if (c < 0 || r < 0) continue;
         if (c >= map->width || r >= map->height) break;
@@ -478,14 +524,21 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
         const bool things = t->object_count || (particles && t->sprite_chain);
         // A tile off the screen is walked for what stands on it alone.
         if (!on_screen && !things) continue;
-        Walk_Entry e{t, int16_t(c), int16_t(r), x, y, bottom, uint8_t(tile_state(c, r)), 0, 0, on_screen};
+        uint32_t& look = slots[k];
+        if (kept_looks && look &&
+            (row_changed[r - looks_.r0] | row_changed[std::max(r - 1, looks_.r0) - looks_.r0] |
+             row_changed[std::min(r + 1, looks_.r1) - looks_.r0]))
+          look = 0;
+        if (!(look & STATE_KNOWN)) look = STATE_KNOWN | uint32_t(tile_state(c, r));
+        Walk_Entry e{t, int16_t(c), int16_t(r), x, y, bottom, uint8_t(look), 0, 0, on_screen};
         if (on_screen) {
-          if (e.state != 0 && !everything_explored) {
+          if (!(look & EDGES_KNOWN)) {
             uint8_t fog_edge = 0, black_edge = 0;
-            edge_shapes(c, r, e.state == 15 && fog_edges, fog_edge, black_edge);
-            e.fog_edge = fog_edge;
-            e.black_edge = black_edge;
+            if (e.state != 0 && !everything_explored) edge_shapes(c, r, e.state == 15 && fog_edges, fog_edge, black_edge);
+            look = (look & 0xFF) | STATE_KNOWN | EDGES_KNOWN | uint32_t(fog_edge) << 8 | uint32_t(black_edge) << 16;
           }
+          e.fog_edge = uint8_t(look >> 8);
+          e.black_edge = uint8_t(look >> 16);
           if (census) ++map->terrains[size_t(t->terrain) % map->terrains.size()].drawn_count;
           // A tile the last frame did not show comes in through a scroll strip, which is drawn
           // anyway: its stored look from longer ago says nothing.
