@@ -582,13 +582,17 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   // Ground records that changed dirty the terrain under them; the terrain itself is the same.
   const size_t ground_from = dirty_rects.size();
   if (was_valid && previous_list) {
-    auto ground = [](const KVO_Draw_Record& r) { return r.layer <= 5; };
+    // One matching for every layer: a record can only equal one of its own layer.
+    auto all = [](const KVO_Draw_Record&) { return true; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      match_bucket(current_list->row_head(row), previous_list->row_head(row), ground);
-      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
-        if (ground(*r) && !r->spare_match) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
-      for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (ground(*p) && !p->spare_match) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
+      KVO_Draw_Record* now = current_list->row_head(row);
+      KVO_Draw_Record* before = previous_list->row_head(row);
+      if (!now && !before) continue;
+      match_bucket(now, before, all);
+      for (KVO_Draw_Record* r = now; r; r = r->next_in_row)
+        if (r->layer <= 5 && !r->spare_match) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
+      for (KVO_Draw_Record* p = before; p; p = p->next_in_row)
+        if (p->layer <= 5 && !p->spare_match) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
     }
   }
   const bool full = !was_valid || changed > 96 || dirty_rects.size() > 160;
@@ -706,14 +710,13 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
     groups.reset(w, h);
     for (const Rect& r : dirty_rects)
       for (int32_t y = r.y0; y <= r.y1; ++y) groups.add_span(r.x0, r.x1, y);
-    // Records above the ground: what has no equal in the other frame adds its spans.
-    auto above = [](const KVO_Draw_Record& r) { return r.layer > 5; };
+    // Records above the ground: what has no equal in the other frame (matched before the
+    // terrain was drawn) adds its spans.
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      match_bucket(current_list->row_head(row), previous_list->row_head(row), above);
       for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
-        if (above(*r) && !r->spare_match) KVO_Draw_List::add_record_spans(*r, groups);
+        if (r->layer > 5 && !r->spare_match) KVO_Draw_List::add_record_spans(*r, groups);
       for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, groups);
+        if (p->layer > 5 && !p->spare_match) KVO_Draw_List::add_record_spans(*p, groups);
     }
     // Walking many short spans in every row of every record drawn costs more than copying
     // and drawing over the narrow gaps between them.
