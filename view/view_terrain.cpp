@@ -432,7 +432,7 @@ void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state
     shape_draw_row = ys + o->ground_y;
     o->draw(target_area_, x, ys, state);
   }
-  current_list->set_layer_window(0, KVO_Draw_List::MAX_LAYER);
+  if (state == 0) current_list->set_layer_window(0, KVO_Draw_List::MAX_LAYER);
   shape_draw_flags = 0;
   shape_draw_object_id = -1;
   // The tile's particles, at the same point, in every layer and without fog.
@@ -499,8 +499,13 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   view_origin_y = oy;
 
   // Walk 1: states, edges, changes and the objects.
+  // Written through a pointer held here: a push_back would read the vector again after
+  // every object drawn, since drawing may reach anything.
   std::vector<Walk_Entry>& entries = walk_entries();
-  entries.clear();
+  const size_t most = size_t(std::max(2 * visible_rows + 36, 0)) * size_t(std::max(visible_columns + 13, 0));
+  if (entries.size() < most) entries.resize(most);
+  Walk_Entry* const first_entry = entries.data();
+  Walk_Entry* next_entry = first_entry;
   size_t changed = 0;
   {
     int col = walk_start_column, row = walk_start_row - 8;
@@ -553,7 +558,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
             ++changed;
             if (changed <= 96) dirty_rects.push_back({x, y, x + tile_w, bottom});
           }
-          entries.push_back(e);
+          *next_entry++ = e;
         }
         if (things) {
           g.current_tile_set = map->visibility ? map->visibility->get_word(c, r) : ~0u;
@@ -581,6 +586,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
 
   // Ground records that changed dirty the terrain under them; the terrain itself is the same.
   const size_t ground_from = dirty_rects.size();
+  unmatched_above_ = 0;
   if (was_valid && previous_list) {
     // One matching for every layer: a record can only equal one of its own layer.
     auto all = [](const KVO_Draw_Record&) { return true; };
@@ -590,9 +596,15 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       if (!now && !before) continue;
       match_bucket(now, before, all);
       for (KVO_Draw_Record* r = now; r; r = r->next_in_row)
-        if (r->layer <= 5 && !r->spare_match) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
+        if (!r->spare_match) {
+          if (r->layer <= 5) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
+          else ++unmatched_above_;
+        }
       for (KVO_Draw_Record* p = before; p; p = p->next_in_row)
-        if (p->layer <= 5 && !p->spare_match) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
+        if (!p->spare_match) {
+          if (p->layer <= 5) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
+          else ++unmatched_above_;
+        }
     }
   }
   const bool full = !was_valid || changed > 96 || dirty_rects.size() > 160;
@@ -632,7 +644,8 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   shape_draw_deferred = 0;
   size_t redrawn = 0;
   for (size_t i = 0; i < dirty_rects.size(); ++i) redrawn += keeps[i] ? 0 : 1;
-  for (Walk_Entry& e : entries) {
+  for (Walk_Entry* ep = first_entry; ep < next_entry; ++ep) {
+    Walk_Entry& e = *ep;
     KVO_Tile* t = e.tile;
     if (e.state != 0 && redrawn > 0) {
       const int s = std::min<int>(t->shape_type, VIEW_SLOPE_TYPES - 1);
@@ -712,7 +725,7 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
       for (int32_t y = r.y0; y <= r.y1; ++y) groups.add_span(r.x0, r.x1, y);
     // Records above the ground: what has no equal in the other frame (matched before the
     // terrain was drawn) adds its spans.
-    for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
+    for (int32_t row = current_list->first_row(); unmatched_above_ > 0 && row <= current_list->last_row(); ++row) {
       for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
         if (r->layer > 5 && !r->spare_match) KVO_Draw_List::add_record_spans(*r, groups);
       for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
@@ -721,6 +734,7 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
     // Walking many short spans in every row of every record drawn costs more than copying
     // and drawing over the narrow gaps between them.
     groups.to_spans(dirty, 128);
+
   }
   // The terrain buffer to the screen through the dirty spans, then what stands above it.
   KVO_Draw_Area* area = target_area_;
@@ -736,7 +750,8 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
         const int32_t a = std::max(n->start, 0), b = std::min(n->end, cols - 1);
         if (a <= b) std::memcpy(area_rows_[size_t(r)] + a, src[r] + a, size_t(b - a + 1));
       }
-    if (rows_avail == h && cols == w) draw_records(6, KVO_Draw_List::MAX_LAYER, area_rows_.data(), dirty, 0);
+    if (rows_avail == h && cols == w && dirty.touched_first_row() <= dirty.touched_last_row())
+      draw_records(6, KVO_Draw_List::MAX_LAYER, area_rows_.data(), dirty, 0);
     area->unlock("view::draw_view");
   }
   std::swap(previous_list, current_list);
