@@ -310,7 +310,8 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // they are not built again.
   std::unique_ptr<KVO_Span_List> kept_visible_, kept_fogged_;
   int32_t scroll_dx_ = 0, scroll_dy_ = 0;
-  int32_t unmatched_above_ = 0;   // records above the ground without an equal in the other frame
+  // This frame's and the last frame's records above the ground without an equal in the other.
+  std::vector<const KVO_Draw_Record*> unmatched_above_;
   // The visibility state and edges of each tile of the walk as last worked out, and the
   // visibility words they came from: a tile whose rows of words (its own and its neighbours')
   // did not change keeps them.

@@ -586,7 +586,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
 
   // Ground records that changed dirty the terrain under them; the terrain itself is the same.
   const size_t ground_from = dirty_rects.size();
-  unmatched_above_ = 0;
+  unmatched_above_.clear();
   if (was_valid && previous_list) {
     // One matching for every layer: a record can only equal one of its own layer.
     auto all = [](const KVO_Draw_Record&) { return true; };
@@ -598,12 +598,12 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       for (KVO_Draw_Record* r = now; r; r = r->next_in_row)
         if (!r->spare_match) {
           if (r->layer <= 5) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
-          else ++unmatched_above_;
+          else unmatched_above_.push_back(r);
         }
       for (KVO_Draw_Record* p = before; p; p = p->next_in_row)
         if (!p->spare_match) {
           if (p->layer <= 5) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
-          else ++unmatched_above_;
+          else unmatched_above_.push_back(p);
         }
     }
   }
@@ -725,12 +725,7 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
       for (int32_t y = r.y0; y <= r.y1; ++y) groups.add_span(r.x0, r.x1, y);
     // Records above the ground: what has no equal in the other frame (matched before the
     // terrain was drawn) adds its spans.
-    for (int32_t row = current_list->first_row(); unmatched_above_ > 0 && row <= current_list->last_row(); ++row) {
-      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
-        if (r->layer > 5 && !r->spare_match) KVO_Draw_List::add_record_spans(*r, groups);
-      for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (p->layer > 5 && !p->spare_match) KVO_Draw_List::add_record_spans(*p, groups);
-    }
+    for (const KVO_Draw_Record* r : unmatched_above_) KVO_Draw_List::add_record_spans(*r, groups);
     // Walking many short spans in every row of every record drawn costs more than copying
     // and drawing over the narrow gaps between them.
     groups.to_spans(dirty, 128);
