@@ -316,3 +316,54 @@ void KVO_Span_List::set_union(const KVO_Span_List& a, const KVO_Span_List& b) {
     for (const KVO_Span_Node* n = b.first_[row]; n; n = n->next) add_widened(n->start, n->end, row);
   }
 }
+
+void KVO_Span_List::shift(int32_t dx, int32_t dy) {
+  if (touched_first_ > touched_last_) return;
+  if (dy >= rows_ || -dy >= rows_) {
+    for (int32_t row = touched_first_; row <= touched_last_; ++row) clear_row(row);
+    touched_first_ = rows_;
+    touched_last_ = -1;
+    return;
+  }
+  // Rows that leave give their nodes back; the rest turn round with the row tables.
+  for (int32_t row = touched_first_; row <= touched_last_; ++row)
+    if (row - dy < 0 || row - dy >= rows_) clear_row(row);
+  auto turn = [&](auto& v) {
+    if (dy > 0) std::rotate(v.begin(), v.begin() + dy, v.end());
+    else if (dy < 0) std::rotate(v.begin(), v.end() + dy, v.end());
+  };
+  turn(first_), turn(last_), turn(leftmost_), turn(rightmost_), turn(count_);
+  const int32_t top = std::max(touched_first_ - dy, 0), bottom = std::min(touched_last_ - dy, rows_ - 1);
+  touched_first_ = rows_;
+  touched_last_ = -1;
+  for (int32_t row = top; row <= bottom; ++row) {
+    if (!first_[row]) continue;
+    if (row < by0_ || row > by1_) {
+      clear_row(row);
+      continue;
+    }
+    if (dx != 0) {
+      for (KVO_Span_Node* n = first_[row]; n;) {
+        KVO_Span_Node* next = n->next;
+        n->start = std::max(n->start - dx, bx0_);
+        n->end = std::min(n->end - dx, bx1_);
+        if (n->start > n->end) {
+          if (n->previous) n->previous->next = n->next; else first_[row] = n->next;
+          if (n->next) n->next->previous = n->previous; else last_[row] = n->previous;
+          free_node(n);
+          --count_[row];
+        }
+        n = next;
+      }
+      if (first_[row]) {
+        leftmost_[row] = first_[row]->start;
+        rightmost_[row] = last_[row]->end;
+      } else {
+        leftmost_[row] = rightmost_[row] = 0;
+        continue;
+      }
+    }
+    touched_first_ = std::min(touched_first_, row);
+    touched_last_ = row;
+  }
+}

@@ -40,6 +40,9 @@ class KVO_Span_List {
   void add_span_table(const uint8_t* table, int32_t x, int32_t y);
   void remove_span_table(const uint8_t* table, int32_t x, int32_t y);
   void set_union(const KVO_Span_List& a, const KVO_Span_List& b);
+  // Moves the region by (-dx, -dy), as a scroll moves what the screen shows: row r takes
+  // row r + dy, each span moves dx to the left; what leaves the bounds is dropped.
+  void shift(int32_t dx, int32_t dy);
 
   // The renderer walks rows from these tables directly (forward from the first node,
   // mirrored from the last).

@@ -162,6 +162,8 @@ void view::set_rect(int x, int y, int w, int h) {
   visible_spans = std::make_unique<KVO_Span_List>(sw, sh);
   fogged_spans = std::make_unique<KVO_Span_List>(sw, sh);
   dirty_spans = std::make_unique<KVO_Span_List>(sw, sh);
+  kept_visible_ = std::make_unique<KVO_Span_List>(sw, sh);
+  kept_fogged_ = std::make_unique<KVO_Span_List>(sw, sh);
   set_redraw(2);
 }
 
@@ -180,7 +182,10 @@ void view::create_terrain_buffer() {
 
 void view::set_redraw(int level) {
   panel::set_redraw(level);
-  if (level == 2) terrain_buffer_valid = 0;
+  if (level == 2) {
+    terrain_buffer_valid = 0;
+    looks_ = Looks{};   // worked out again from nothing
+  }
 }
 
 void view::set_focus(int flag) { panel::set_focus(flag); }
@@ -267,6 +272,7 @@ void view::draw() {
     return;
   }
   const int32_t old_x = origin_x, old_y = origin_y;
+  scroll_dx_ = scroll_dy_ = 0;
   dirty_rects.clear();
   visible_spans->reset();
   fogged_spans->reset();
@@ -305,6 +311,8 @@ void view::scroll_reuse(int32_t old_x, int32_t old_y) {
   view_origin_x = origin_x;
   view_origin_y = origin_y;
   if (dx == 0 && dy == 0) return;
+  scroll_dx_ = dx;
+  scroll_dy_ = dy;
   // The part of the screen that stays visible moves by -d.
   KVO_Draw_Area* area = target_area_;
   if (area && area->rows && !move_whole_rows(area, dx, dy)) {
@@ -312,6 +320,8 @@ void view::scroll_reuse(int32_t old_x, int32_t old_y) {
     while (continue_strip_copy(true)) {}
   }
   previous_list->shift(dx, dy);
+  kept_visible_->shift(dx, dy);
+  kept_fogged_->shift(dx, dy);
   terrain_buffer.move_origin(dx, dy);
   bare_terrain.move_origin(dx, dy);
   // The uncovered strips are cleared and redrawn.

@@ -217,6 +217,9 @@ class view : public panel, public KVO_Tile_Picture_Source {
 
   // ---- terrain (view_terrain.cpp) ----
   int edge_shape(int column, int row, int map_width, int map_height, uint32_t mask, int off_map_hidden) const;
+  // Both edge shapes of a tile in one look at its neighbours: the fog edge (when asked for,
+  // else 0) and the black edge.
+  void edge_shapes(int column, int row, bool fog, uint8_t& fog_edge, uint8_t& black_edge) const;
   int tile_frame(int terrain, int slope, int column, int row) const;
   int draw_terrain_tile(KVO_Tile* tile, int terrain, int x, int y, int column, int row, int state, int visible_part,
                         int fogged_part);
@@ -302,6 +305,30 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void track_hover();
   void record_overlays();
 
+  // The visible and fogged terrain spans of the whole view as a full redraw would make them,
+  // kept from frame to frame (moved with a scroll): where only the bare terrain comes back,
+  // they are not built again.
+  std::unique_ptr<KVO_Span_List> kept_visible_, kept_fogged_;
+  int32_t scroll_dx_ = 0, scroll_dy_ = 0;
+  // This frame's and the last frame's records above the ground without an equal in the other.
+  std::vector<const KVO_Draw_Record*> unmatched_above_;
+  // The visibility state and edges of each tile of the walk as last worked out, and the
+  // visibility words they came from: a tile whose rows of words (its own and its neighbours')
+  // did not change keeps them.
+  struct Looks {
+    const KVO_Map* map = nullptr;
+    const KVO_Player* player = nullptr;
+    const void* visibility = nullptr;
+    uint32_t seen = 0, explored = 0;
+    int32_t fog = -1, all_visible = -1;
+    int32_t start_column = 0, start_row = 0, walk_rows = 0, per_row = 0;
+    int32_t c0 = 0, r0 = 0, c1 = -1, r1 = -1;   // the words kept, inclusive
+    std::vector<uint32_t> words;
+    std::vector<uint8_t> row_changed;            // per kept row, this frame
+    std::vector<uint32_t> slots;                 // per walk slot: known bits, state, edges
+  } looks_;
+  // Compares the kept words with the map's; false when every look must be worked out again.
+  bool check_looks(int32_t walk_rows, int32_t per_row);   // the whole steps this frame's scroll moved
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
   View_Dirty_Groups dirty_groups_;     // the frame's changed spans, gathered before the list
   std::vector<uint8_t> rect_keeps_;    // per dirty rectangle: its bare terrain is copied back

@@ -283,6 +283,19 @@ void merge_rects(std::vector<view::Rect>& rects, std::vector<uint8_t>& keeps) {
   }
 }
 
+// Adds the spans of `from` inside the rectangle to `to`.
+void add_spans_inside(KVO_Span_List& to, const KVO_Span_List& from, const view::Rect& r) {
+  for (int32_t y = r.y0; y <= r.y1; ++y)
+    for (const KVO_Span_Node* n = from.first_node(y); n && n->start <= r.x1; n = n->next)
+      if (n->end >= r.x0) to.add_span(std::max(n->start, r.x0), std::min(n->end, r.x1), y);
+}
+
+// Inside the rectangle `to` becomes what `from` holds there.
+void replace_spans(KVO_Span_List& to, const KVO_Span_List& from, const view::Rect& r) {
+  for (int32_t y = r.y0; y <= r.y1; ++y) to.remove_span(r.x0, r.x1, y);
+  add_spans_inside(to, from, r);
+}
+
 bool overlaps(const view::Rect& a, const view::Rect& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
@@ -334,6 +347,34 @@ int view::edge_shape(int column, int row, int map_width, int map_height, uint32_
   corner(-1, +1, 0x02);
   corner(-1, -1, 0x01);
   return tables.edge_table_built ? tables.edge_shapes[m] : 0;
+}
+
+void view::edge_shapes(int column, int row, bool fog, uint8_t& fog_edge, uint8_t& black_edge) const {
+  const int mw = map->width, mh = map->height;
+  const uint32_t seen = player->visible_mask, explored = player->explored_mask;
+  if (!tables.edge_table_built) {
+    fog_edge = black_edge = 0;
+    return;
+  }
+  if (column < 1 || row < 1 || column + 1 >= mw || row + 1 >= mh) {
+    // The map's border has its own rules.
+    fog_edge = fog ? uint8_t(edge_shape(column, row, mw, mh, seen, 0)) : 0;
+    black_edge = uint8_t(edge_shape(column, row, mw, mh, explored, 1));
+    return;
+  }
+  const KVO_Unified_Visibility_Map& v = *map->visibility;
+  // Bits 0x80 NW, 0x40 NE, 0x20 SE, 0x10 SW, 0x08 N, 0x04 E, 0x02 S, 0x01 W.
+  const uint32_t words[8] = {v.get_word(column - 1, row - 1), v.get_word(column - 1, row + 1),
+                             v.get_word(column + 1, row + 1), v.get_word(column + 1, row - 1),
+                             v.get_word(column - 1, row),     v.get_word(column, row + 1),
+                             v.get_word(column + 1, row),     v.get_word(column, row - 1)};
+  uint32_t f = 0, b = 0;
+  for (int i = 0; i < 8; ++i) {
+    f |= uint32_t((words[i] & seen) == 0) << i;
+    b |= uint32_t((words[i] & explored) == 0) << i;
+  }
+  fog_edge = fog ? tables.edge_shapes[f] : 0;
+  black_edge = tables.edge_shapes[b];
 }
 
 int view::tile_frame(int terrain, int slope, int column, int row) const {
@@ -391,12 +432,54 @@ void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state
     shape_draw_row = ys + o->ground_y;
     o->draw(target_area_, x, ys, state);
   }
-  current_list->set_layer_window(0, KVO_Draw_List::MAX_LAYER);
+  if (state == 0) current_list->set_layer_window(0, KVO_Draw_List::MAX_LAYER);
   shape_draw_flags = 0;
   shape_draw_object_id = -1;
   // The tile's particles, at the same point, in every layer and without fog.
   if (particles) world->tile_sprites->draw_tile(tile->sprite_chain, x, ys, target_area_, state);
   shape_draw_deferred = 0;
+}
+
+bool view::check_looks(int32_t walk_rows, int32_t per_row) {
+  Looks& k = looks_;
+  KVO_Unified_Visibility_Map* v = map->visibility.get();
+  // The walk's tiles and their neighbours: columns fall by one every other walk row, rows
+  // rise the same way, and each walk row runs per_row tiles down and to the right.
+  const int32_t c0 = std::max(walk_start_column - walk_rows / 2 - 2, 0);
+  const int32_t c1 = std::min(walk_start_column + per_row + 1, map->width - 1);
+  const int32_t r0 = std::max(walk_start_row - 8 - 1, 0);
+  const int32_t r1 = std::min(walk_start_row - 8 + walk_rows / 2 + per_row + 1, map->height - 1);
+  const bool same = v && player && k.map == map && k.player == player && k.visibility == v &&
+                    k.seen == player->visible_mask && k.explored == player->explored_mask && k.fog == map->fog &&
+                    k.all_visible == map->all_visible && k.start_column == walk_start_column &&
+                    k.start_row == walk_start_row && k.walk_rows == walk_rows && k.per_row == per_row &&
+                    k.c0 == c0 && k.r0 == r0 && k.c1 == c1 && k.r1 == r1 && tables.edge_table_built;
+  const size_t slots = size_t(std::max(walk_rows, 0)) * size_t(std::max(per_row, 0));
+  const int32_t cols = c1 - c0 + 1, rows = r1 - r0 + 1;
+  if (!same) {
+    k.map = map, k.player = player, k.visibility = v;
+    k.seen = player ? player->visible_mask : 0, k.explored = player ? player->explored_mask : 0;
+    k.fog = map->fog, k.all_visible = map->all_visible;
+    k.start_column = walk_start_column, k.start_row = walk_start_row, k.walk_rows = walk_rows, k.per_row = per_row;
+    k.c0 = c0, k.r0 = r0, k.c1 = c1, k.r1 = r1;
+    k.slots.assign(slots, 0);
+    k.words.clear();
+    k.row_changed.assign(size_t(std::max(rows, 0)), 1);
+    if (v && cols > 0 && rows > 0) {
+      k.words.resize(size_t(cols) * size_t(rows));
+      for (int32_t r = r0; r <= r1; ++r)
+        std::memcpy(&k.words[size_t(r - r0) * size_t(cols)], &v->word(c0, r), size_t(cols) * 4);
+    }
+    return false;
+  }
+  for (int32_t r = r0; r <= r1; ++r) {
+    uint32_t* kept = &k.words[size_t(r - r0) * size_t(cols)];
+    const uint32_t* now = &v->word(c0, r);
+    const bool changed = std::memcmp(kept, now, size_t(cols) * 4) != 0;
+    k.row_changed[size_t(r - r0)] = changed;
+    if (changed) std::memcpy(kept, now, size_t(cols) * 4);
+  }
+  return true;
 }
 
 void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
@@ -416,40 +499,71 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   view_origin_y = oy;
 
   // Walk 1: states, edges, changes and the objects.
+  // Written through a pointer held here: a push_back would read the vector again after
+  // every object drawn, since drawing may reach anything.
   std::vector<Walk_Entry>& entries = walk_entries();
-  entries.clear();
+  const size_t most = size_t(std::max(2 * visible_rows + 36, 0)) * size_t(std::max(visible_columns + 13, 0));
+  if (entries.size() < most) entries.resize(most);
+  Walk_Entry* const first_entry = entries.data();
+  Walk_Entry* next_entry = first_entry;
   size_t changed = 0;
   {
     int col = walk_start_column, row = walk_start_row - 8;
     const int walk_rows = 2 * visible_rows + 24 + (full_map_mode ? 12 : 0), per_row = visible_columns + 13;
+    const bool fog_edges = map->fog && !everything_explored;
+    const bool particles = world && world->tile_sprites;
+    const int32_t tile_w = tile_width;
+    const bool kept_looks = check_looks(walk_rows, per_row);
+    const uint8_t* row_changed = looks_.row_changed.data();
+    constexpr uint32_t STATE_KNOWN = 1u << 31, EDGES_KNOWN = 1u << 30;
     for (int i = 0; i < walk_rows; ++i) {
       int c = col, r = row;
+      uint32_t* slots = looks_.slots.data() + size_t(i) * size_t(per_row);
       for (int k = 0; k < per_row; ++k, ++c, ++r) {
         if (c < 0 || r < 0) continue;
         if (c >= map->width || r >= map->height) break;
         KVO_Tile* t = map->get_tile(c, r);
-        Walk_Entry e{t, int16_t(c), int16_t(r), t->screen_x - ox, t->screen_y - oy, 0, 0, 0, 0, false};
-        e.bottom = e.y + map->tile_sizes[size_t(std::min<int>(t->shape_type, 18))][1];
-        e.on_screen = e.x <= w - 1 && e.x + tile_width >= 0 && e.y <= h - 1 && e.bottom >= 0;
-        e.state = uint8_t(tile_state(c, r));
-        // Edges only shape drawn terrain; a tile off the screen is walked for its objects alone.
-        if (e.on_screen && e.state == 15 && map->fog && !everything_explored)
-          e.fog_edge = uint8_t(edge_shape(c, r, map->width, map->height, player->visible_mask, 0));
-        if (e.on_screen && e.state != 0 && !everything_explored)
-          e.black_edge = uint8_t(edge_shape(c, r, map->width, map->height, player->explored_mask, 1));
-        if (e.on_screen) {
+        const int32_t x = t->screen_x - ox, y = t->screen_y - oy;
+        const int32_t bottom = y + map->tile_sizes[size_t(std::min<int>(t->shape_type, 18))][1];
+        const bool on_screen = x <= w - 1 && x + tile_w >= 0 && y <= h - 1 && bottom >= 0;
+        const bool things = t->object_count || (particles && t->sprite_chain);
+        // A tile off the screen is walked for what stands on it alone.
+        if (!on_screen && !things) continue;
+        uint32_t& look = slots[k];
+        if (kept_looks && look &&
+            (row_changed[r - looks_.r0] | row_changed[std::max(r - 1, looks_.r0) - looks_.r0] |
+             row_changed[std::min(r + 1, looks_.r1) - looks_.r0]))
+          look = 0;
+        if (!(look & STATE_KNOWN)) look = STATE_KNOWN | uint32_t(tile_state(c, r));
+        Walk_Entry e{t, int16_t(c), int16_t(r), x, y, bottom, uint8_t(look), 0, 0, on_screen};
+        if (on_screen) {
+          if (!(look & EDGES_KNOWN)) {
+            uint8_t fog_edge = 0, black_edge = 0;
+            if (e.state != 0 && !everything_explored) edge_shapes(c, r, e.state == 15 && fog_edges, fog_edge, black_edge);
+            look = (look & 0xFF) | STATE_KNOWN | EDGES_KNOWN | uint32_t(fog_edge) << 8 | uint32_t(black_edge) << 16;
+          }
+          e.fog_edge = uint8_t(look >> 8);
+          e.black_edge = uint8_t(look >> 16);
           if (census) ++map->terrains[size_t(t->terrain) % map->terrains.size()].drawn_count;
-          const bool same = was_valid && e.state == t->drawn_visibility &&
-                            (e.state != 15 || e.fog_edge == t->drawn_edge_in_sight) &&
-                            (e.state == 0 || e.black_edge == t->drawn_edge_out_of_sight) && !(t->view_flags & 64);
+          // A tile the last frame did not show comes in through a scroll strip, which is drawn
+          // anyway: its stored look from longer ago says nothing.
+          const bool came_in = was_valid && t->drawn_visibility != 204 && !(t->view_flags & 64) &&
+                               !(x + scroll_dx_ <= w - 1 && x + scroll_dx_ + tile_w >= 0 && y + scroll_dy_ <= h - 1 &&
+                                 bottom + scroll_dy_ >= 0);
+          const bool same = came_in || (was_valid && e.state == t->drawn_visibility &&
+                                        (e.state != 15 || e.fog_edge == t->drawn_edge_in_sight) &&
+                                        (e.state == 0 || e.black_edge == t->drawn_edge_out_of_sight) &&
+                                        !(t->view_flags & 64));
           if (!same) {
             ++changed;
-            if (changed <= 96) dirty_rects.push_back({e.x, e.y, e.x + tile_width, e.bottom});
+            if (changed <= 96) dirty_rects.push_back({x, y, x + tile_w, bottom});
           }
+          *next_entry++ = e;
         }
-        g.current_tile_set = map->visibility ? map->visibility->get_word(c, r) : ~0u;
-        record_tile_objects(t, c, r, e.x, e.y, e.state);
-        entries.push_back(e);
+        if (things) {
+          g.current_tile_set = map->visibility ? map->visibility->get_word(c, r) : ~0u;
+          record_tile_objects(t, c, r, e.x, e.y, e.state);
+        }
       }
       if (i & 1) ++row;
       else --col;
@@ -472,14 +586,25 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
 
   // Ground records that changed dirty the terrain under them; the terrain itself is the same.
   const size_t ground_from = dirty_rects.size();
+  unmatched_above_.clear();
   if (was_valid && previous_list) {
-    auto ground = [](const KVO_Draw_Record& r) { return r.layer <= 5; };
+    // One matching for every layer: a record can only equal one of its own layer.
+    auto all = [](const KVO_Draw_Record&) { return true; };
     for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      match_bucket(current_list->row_head(row), previous_list->row_head(row), ground);
-      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
-        if (ground(*r) && !r->spare_match) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
-      for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (ground(*p) && !p->spare_match) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
+      KVO_Draw_Record* now = current_list->row_head(row);
+      KVO_Draw_Record* before = previous_list->row_head(row);
+      if (!now && !before) continue;
+      match_bucket(now, before, all);
+      for (KVO_Draw_Record* r = now; r; r = r->next_in_row)
+        if (!r->spare_match) {
+          if (r->layer <= 5) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
+          else unmatched_above_.push_back(r);
+        }
+      for (KVO_Draw_Record* p = before; p; p = p->next_in_row)
+        if (!p->spare_match) {
+          if (p->layer <= 5) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
+          else unmatched_above_.push_back(p);
+        }
     }
   }
   const bool full = !was_valid || changed > 96 || dirty_rects.size() > 160;
@@ -514,12 +639,15 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     }
   }
 
-  // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches.
+  // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches. Where the
+  // bare terrain was copied back, the kept spans already tell what is fogged.
   shape_draw_deferred = 0;
-  for (Walk_Entry& e : entries) {
+  size_t redrawn = 0;
+  for (size_t i = 0; i < dirty_rects.size(); ++i) redrawn += keeps[i] ? 0 : 1;
+  for (Walk_Entry* ep = first_entry; ep < next_entry; ++ep) {
+    Walk_Entry& e = *ep;
     KVO_Tile* t = e.tile;
-    if (!e.on_screen) continue;
-    if (e.state != 0) {
+    if (e.state != 0 && redrawn > 0) {
       const int s = std::min<int>(t->shape_type, VIEW_SLOPE_TYPES - 1);
       const uint8_t* unfogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 0) : nullptr;
       const uint8_t* fogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 1) : tables.fog_region(s, 0, 0);
@@ -527,7 +655,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       const int drawn = map->terrain_through_replacement(t->terrain);
       for (size_t i = 0; i < dirty_rects.size(); ++i) {
         const Rect& r = dirty_rects[i];
-        if (e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
+        if (keeps[i] || e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
         visible_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         fogged_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         if (unfogged) visible_spans->add_span_table(unfogged, e.x, e.y);
@@ -536,8 +664,6 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
           visible_spans->remove_span_table(black, e.x, e.y);
           fogged_spans->remove_span_table(black, e.x, e.y);
         }
-        // The spans are still wanted: the ground records draw through them.
-        if (keeps[i]) continue;
         span_state.clip_x0 = r.x0, span_state.clip_y0 = r.y0, span_state.clip_x1 = r.x1, span_state.clip_y1 = r.y1;
         current_clip_ = r;
         if (draw_terrain_tile(t, drawn, e.x, e.y, e.column, e.row, e.state, unfogged != nullptr, fogged != nullptr))
@@ -552,12 +678,33 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   visible_spans->set_bounds(0, 0, w - 1, h - 1);
   fogged_spans->set_bounds(0, 0, w - 1, h - 1);
   g.walking = false;
+  // The kept spans take what was drawn again; the frame's spans take the kept ones where the
+  // bare terrain came back.
+  if (!full) {
+    for (size_t i = 0; i < dirty_rects.size(); ++i) {
+      if (keeps[i]) continue;
+      const Rect& r = dirty_rects[i];
+      replace_spans(*kept_visible_, *visible_spans, r);
+      replace_spans(*kept_fogged_, *fogged_spans, r);
+    }
+    for (size_t i = 0; i < dirty_rects.size(); ++i) {
+      if (!keeps[i]) continue;
+      const Rect& r = dirty_rects[i];
+      add_spans_inside(*visible_spans, *kept_visible_, r);
+      add_spans_inside(*fogged_spans, *kept_fogged_, r);
+    }
+  }
 
   for (size_t i = 0; i < dirty_rects.size(); ++i)
     if (!keeps[i]) copy_rect(terrain_buffer, bare_terrain, dirty_rects[i]);
   // Ground records into the terrain buffer, where the terrain was redrawn.
   draw_records(0, 5, terrain_buffer.rows(), *visible_spans, 0);
   draw_records(0, 5, terrain_buffer.rows(), *fogged_spans, SPAN_FLAG_PATTERN);
+  // After a full redraw the frame's spans are those of the whole view.
+  if (full) {
+    std::swap(visible_spans, kept_visible_);
+    std::swap(fogged_spans, kept_fogged_);
+  }
   compose_frame(screen_x, screen_y, full || !was_valid);
   track_hover();
   view_origin_x = origin_x;
@@ -576,18 +723,13 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
     groups.reset(w, h);
     for (const Rect& r : dirty_rects)
       for (int32_t y = r.y0; y <= r.y1; ++y) groups.add_span(r.x0, r.x1, y);
-    // Records above the ground: what has no equal in the other frame adds its spans.
-    auto above = [](const KVO_Draw_Record& r) { return r.layer > 5; };
-    for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      match_bucket(current_list->row_head(row), previous_list->row_head(row), above);
-      for (KVO_Draw_Record* r = current_list->row_head(row); r; r = r->next_in_row)
-        if (above(*r) && !r->spare_match) KVO_Draw_List::add_record_spans(*r, groups);
-      for (KVO_Draw_Record* p = previous_list->row_head(row); p; p = p->next_in_row)
-        if (above(*p) && !p->spare_match) KVO_Draw_List::add_record_spans(*p, groups);
-    }
+    // Records above the ground: what has no equal in the other frame (matched before the
+    // terrain was drawn) adds its spans.
+    for (const KVO_Draw_Record* r : unmatched_above_) KVO_Draw_List::add_record_spans(*r, groups);
     // Walking many short spans in every row of every record drawn costs more than copying
     // and drawing over the narrow gaps between them.
     groups.to_spans(dirty, 128);
+
   }
   // The terrain buffer to the screen through the dirty spans, then what stands above it.
   KVO_Draw_Area* area = target_area_;
@@ -603,7 +745,8 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
         const int32_t a = std::max(n->start, 0), b = std::min(n->end, cols - 1);
         if (a <= b) std::memcpy(area_rows_[size_t(r)] + a, src[r] + a, size_t(b - a + 1));
       }
-    if (rows_avail == h && cols == w) draw_records(6, KVO_Draw_List::MAX_LAYER, area_rows_.data(), dirty, 0);
+    if (rows_avail == h && cols == w && dirty.touched_first_row() <= dirty.touched_last_row())
+      draw_records(6, KVO_Draw_List::MAX_LAYER, area_rows_.data(), dirty, 0);
     area->unlock("view::draw_view");
   }
   std::swap(previous_list, current_list);

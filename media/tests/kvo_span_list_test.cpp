@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -340,6 +341,45 @@ TEST(Span_List, random_operations_match_a_pixel_model) {
       for (auto [s, e] : row_spans(list, row))
         for (int x = s; x <= e; ++x) got[x] = true;
       ASSERT_EQ(got, model[row]) << "round " << round << " step " << step;
+    }
+  }
+}
+
+// A shift moves every pixel by (-dx, -dy) and drops what leaves the bounds, by a model of
+// pixels; a list shifted again and again keeps its invariants and its pool.
+TEST(Span_List, shift_moves_the_region_as_a_scroll_does) {
+  std::mt19937 gen(77);
+  constexpr int W = 90, R = 40;
+  for (int round = 0; round < 60; ++round) {
+    KVO_Span_List list(W, R);
+    const int bx0 = round % 3 == 0 ? 0 : int(gen() % 9), bx1 = W - 1 - (round % 2 ? int(gen() % 9) : 0);
+    list.set_bounds(bx0, 0, bx1, R - 1);
+    std::vector<std::vector<bool>> model(R, std::vector<bool>(W, false));
+    for (int step = 0; step < 12; ++step) {
+      for (int k = 0; k < 30; ++k) {
+        const int row = int(gen() % R), x0 = int(gen() % W), x1 = std::min(W - 1, x0 + int(gen() % 20));
+        const bool add = gen() % 4 != 0;
+        add ? list.add_span(x0, x1, row) : list.remove_span(x0, x1, row);
+        for (int x = std::max(x0, bx0); x <= std::min(x1, bx1); ++x) model[size_t(row)][size_t(x)] = add;
+      }
+      // Whole steps as the view takes them, now and then past the edge.
+      const int dx = (int(gen() % 9) - 4) * (gen() % 6 == 0 ? 30 : 8), dy = (int(gen() % 9) - 4) * (gen() % 6 == 0 ? 12 : 3);
+      list.shift(dx, dy);
+      std::vector<std::vector<bool>> moved(R, std::vector<bool>(W, false));
+      for (int row = 0; row < R; ++row)
+        for (int x = bx0; x <= bx1; ++x) {
+          const int sr = row + dy, sx = x + dx;
+          moved[size_t(row)][size_t(x)] = sr >= 0 && sr < R && sx >= 0 && sx < W && model[size_t(sr)][size_t(sx)];
+        }
+      model = moved;
+      check_invariants(list);
+      for (int row = 0; row < R; ++row) {
+        std::vector<bool> got(W, false);
+        for (auto [s, e] : row_spans(list, row))
+          for (int x = s; x <= e; ++x) got[size_t(x)] = true;
+        ASSERT_EQ(got, model[size_t(row)]) << "round " << round << " step " << step << " row " << row << " after ("
+                                           << dx << ", " << dy << ")";
+      }
     }
   }
 }

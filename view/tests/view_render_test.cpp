@@ -389,6 +389,60 @@ TEST(View_Render, fog_and_black_edges_follow_the_neighbours) {
   EXPECT_EQ(r.v().edge_shape(0, 10, m.width, m.height, p.visible_mask, 0), 0);
 }
 
+// Both edges from one look at the neighbours equal each edge worked out alone, on every
+// tile of a map of random sight words, its borders included.
+TEST(View_Render, both_edges_at_once_equal_each_edge_alone) {
+  Review r(800, 600, 1);
+  ASSERT_TRUE(r.ok());
+  KVO_Map& m = r.map();
+  KVO_Player& p = *r.review->player;
+  std::mt19937 rng(21);
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) {
+      const uint32_t bits = rng();
+      m.visibility->word(x, y) = (bits & 1 ? p.visible_mask : 0) | (bits & 6 ? p.explored_mask : 0) | (bits & 0x10000);
+    }
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x)
+      for (bool fog : {false, true}) {
+        uint8_t f = 99, b = 99;
+        r.v().edge_shapes(x, y, fog, f, b);
+        ASSERT_EQ(f, fog ? r.v().edge_shape(x, y, m.width, m.height, p.visible_mask, 0) : 0) << x << ", " << y;
+        ASSERT_EQ(b, r.v().edge_shape(x, y, m.width, m.height, p.explored_mask, 1)) << x << ", " << y;
+      }
+}
+
+// The view keeps each tile's look while the sight words round it stay the same. One tile's
+// word changed (seen, out of sight, unexplored), on the screen or just off it, after steady
+// frames: the frame equals a second view's drawn from nothing.
+TEST(View_Render, a_changed_sight_word_redraws_the_tiles_round_it) {
+  struct Case {
+    const char* name;
+    int dc, dr;     // from the view's centre tile
+    int seen, explored;
+  };
+  const Case cases[] = {{"seen at the centre", 0, 0, 1, 1},   {"out of sight at the centre", 0, 0, 0, 1},
+                        {"unexplored near the centre", 2, -1, 0, 0}, {"seen at the fog's rim", 6, 0, 1, 1},
+                        {"unexplored at the fog's rim", 0, 7, 0, 0}, {"off the screen's top", 14, -14, 1, 1},
+                        {"off the screen's bottom", -12, 12, 0, 0}};
+  Review inc(1024, 768, 1, 64), fresh(1024, 768, 1, 64);
+  ASSERT_TRUE(inc.ok() && fresh.ok());
+  inc.review->draw();
+  for (const Case& c : cases) {
+    inc.review->draw();
+    inc.review->draw();
+    for (Review* r : {&inc, &fresh}) {
+      KVO_Player& p = *r->review->player;
+      uint32_t& word = r->map().visibility->word(32 + c.dc, 32 + c.dr);
+      word = (word & ~(p.visible_mask | p.explored_mask)) | (c.seen ? p.visible_mask : 0) |
+             (c.explored ? p.explored_mask : 0);
+    }
+    inc.review->draw();
+    const auto a = inc.pixels(), b = fresh.full_redraw();
+    ASSERT_EQ(a, b) << c.name << ", first difference at " << first_difference(a, b, 1024);
+  }
+}
+
 TEST(View_Render, without_fog_explored_tiles_draw_as_visible) {
   Review r(800, 600, 1);
   ASSERT_TRUE(r.ok());
