@@ -85,7 +85,8 @@ bool KVO_Main_View::selected_alone(const KVO_Static_Object* o) const {
 }
 
 KVO_Static_Object* KVO_Main_View::main_object(KVO_Static_Object* o) const {
-  // A building's parts all stand for the building itself here: our buildings are one object.
+  // Every part of a building stands for its main building.
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) return b->main_building();
   return o;
 }
 
@@ -506,12 +507,16 @@ void KVO_Main_View::drop_carried() {
 
 int KVO_Main_View::handle_left_move(int x, int y, int ctrl, int shift) {
   if (!gate()) return 0;
+  // With the button held the preview still follows the cursor (an object carried, a
+  // building placed while the press lasts).
+  View_Game_State& g = view_game_state();
+  g.mouse_known = true, g.mouse_x = x, g.mouse_y = y;
   if (paused()) {
     end_drag_or_release();
     return 0;
   }
   if (drag_kind) return mouse_drag_move(x, y);
-  const int m = view_game_state().interface_mode;
+  const int m = g.interface_mode;
   if (m == 0) {
     release_mouse();
     capture_mouse();

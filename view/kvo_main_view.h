@@ -54,6 +54,7 @@ class KVO_Main_View : public view {
   int mouse_drag_start(int kind, int x, int y, int modifier1, int modifier2) override;
   int mouse_drag_move(int x, int y) override;
   int mouse_drag_end() override;
+  KVO_Static_Object* moved_object() const override { return carried; }
 
   // ---- the main view's own operations ----
   virtual int handle_left_down(int x, int y, int ctrl, int shift);

@@ -28,6 +28,7 @@ class KVO_Player;
 class KVO_Master_Static_Object;
 class KVO_Shape;
 class KVO_Span_List;
+class KVO_Color_Table;
 class KVO_Static_Object;
 struct KVO_Tile;
 struct KVO_Tile_Sprite;
@@ -167,8 +168,12 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // then the ghost, tinted by the placement test. The game layer draws its own.
   virtual void draw_placement_preview();
   // A see-through or tinted picture of the master's standing frame at a map point, as an
-  // object standing there would be drawn, with the player's colours.
-  void draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags);
+  // object standing there would be drawn: in the given colours (the player's when null) and
+  // facet. An outline colour above 0 lets the ghost show in that colour behind occluders.
+  void draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags, int32_t facet = 0,
+                  KVO_Color_Table* colours = nullptr, int32_t outline_colour = 0);
+  // The object being moved on this view (carried in interface mode 8); none here.
+  virtual KVO_Static_Object* moved_object() const { return nullptr; }
   virtual int pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
                               int skip_negative);
   virtual int objects_in_rect(int x0, int y0, int x1, int y1, int first_layer, int last_layer, int player,

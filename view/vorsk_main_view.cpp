@@ -96,7 +96,22 @@ int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
     case 112: order_to_building_site(x, y); break;
     case 100:
       reset_mode();
-      point_order([&](float px, float py) { return gp && gp->send_object_point(px, py); });
+      point_order([&](float px, float py) {
+        // A unit that cannot reach the point from where it stands says so; the point is still set.
+        for (KVO_Static_Object* a : selection_of(player, 0, false).objects) {
+          if (!a->master || a->master->type_code < 70 || !a->get_unit_ai()) continue;
+          const float d = a->distance_to_point(px, py);
+          if (d < a->get_min_range()) {
+            g.last_message = 3067;
+            break;
+          }
+          if (d > a->get_max_range() && a->get_max_speed() <= 0) {
+            g.last_message = 3068;
+            break;
+          }
+        }
+        return gp && gp->send_object_point(px, py);
+      });
       break;
     case 101:
       target_order(104, 0, [&](KVO_Static_Object* t) {
@@ -127,7 +142,13 @@ int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
     case 106: target_order(2, 1, [&](KVO_Static_Object* t) { return player->send_order_712_command(t); }); break;
     case 107: target_order(13, 0, [&](KVO_Static_Object* t) { return player->send_order_701_command(t); }); break;
     case 108:
-      point_order([&](float px, float py) { return player->send_order_730_command(int32_t(px), int32_t(py)); });
+      // The order carries the ground point itself (the player's sender takes an object).
+      point_order([&](float px, float py) {
+        Selection s = selection_of(player, 4, false);
+        if (!cmd || s.empty()) return false;
+        s.objects[0]->command_acknowledge();
+        return cmd->send_order_730(s.data(), s.count(), px, py);
+      });
       break;
     case 109:
       if (shift && patrol_count < 9) {
@@ -358,7 +379,14 @@ void VORSK_Main_View::draw_placement_preview() {
   View_Game_State& g = view_game_state();
   if (!player || !map || !world || !g.mouse_known || g.held_master < 0) return;
   KVO_Master_Static_Object* m = player->get_master(g.held_master);
-  if (!m || m->type_code != 80 || !m->standing_sprite) return;
+  if (!m) return;
+  // What is not a building, and an object carried in the editor, the engine's preview shows
+  // (the carried one as itself).
+  if (m->type_code != 80 || (g.interface_mode == 8 && g.interface_sub_value == 1 && moved_object())) {
+    view::draw_placement_preview();
+    return;
+  }
+  if (!m->standing_sprite) return;
   const ui::Rect& clip = get_clip_rect();
   if (g.mouse_x < clip.left || g.mouse_x > clip.right || g.mouse_y < clip.top || g.mouse_y > clip.bottom) return;
   View_Pick_Result p;

@@ -6,8 +6,10 @@
 
 #include <functional>
 
+#include "objects/vorsk_building_object.h"
 #include "view/tests/main_view_fixture.h"
 #include "world/vorsk_map.h"
+#include "world/vorsk_master_combat_object.h"
 
 namespace {
 
@@ -419,6 +421,8 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
         other = map.get_tile(x, y)->terrain;
   ASSERT_GE(other, 0);
   uint8_t before = 0;
+  int elevation = 0, facet = 0;
+  size_t objects = 0;
   struct Case {
     const char* name;
     int mode;
@@ -452,12 +456,40 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
        },
        // The game's map may turn the painted tile into shore; it changes either way.
        [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain != before; }},
+      {"turn", 20,
+       [&](KVO_Static_Object* u) {
+         facet = u->facet;
+         click(1, 348, 224);
+       },
+       [&](KVO_Static_Object* u) { return u->facet != facet; }},
+      {"make an object", 8,
+       [&](KVO_Static_Object*) {
+         objects = player().objects->listed().size();
+         g.held_master = unit_master;
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) {
+         g.held_master = -1;
+         return player().objects->listed().size() > objects;
+       }},
       {"paint a rectangle", VORSK_Main_View::MODE_PAINT_RECT,
        [&](KVO_Static_Object*) {
          g.interface_sub_value = other;
          click(1, 600, 450);
        },
        [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain == other; }},
+      {"raise the ground", 10,
+       [&](KVO_Static_Object*) {
+         elevation = map.get_tile(tx, ty)->elevation;
+         g.edit_value_2 = elevation + 2;
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) {
+         const bool raised = map.get_tile(tx, ty)->elevation != elevation;
+         g.edit_value_2 = 65535;
+         map.get_tile(tx, ty)->elevation = uint8_t(elevation);
+         return raised;
+       }},
   };
   for (const Case& c : cases)
     for (bool alone : {false, true}) {
@@ -513,6 +545,147 @@ TEST_F(Main_View, the_placement_preview_follows_the_pointer) {
   // Back without a mode the map is as before.
   g.interface_mode = 0;
   EXPECT_EQ(frame_pixels(), plain);
+}
+
+// With mouse style 2 a shift right click on the ground adds a waypoint: record 16 with the
+// point's whole tile, and a waypoint marker beside the markers already there.
+TEST_F(Main_View, a_shift_right_click_sends_a_waypoint_and_keeps_the_other_markers) {
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  frame({{u, 300, 200}});
+  player().select_object(u, 0);
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  v->place_destination_marker(marker, 5, 5, 0, 0, 0);
+  click(2, 600, 450, 0, 1);
+  ASSERT_EQ(sent().size(), 1u);
+  const std::vector<uint8_t>& rec = sent().back();
+  EXPECT_EQ(rec[0], 16);
+  EXPECT_EQ(rec[1], 1);
+  EXPECT_EQ(rec[3], uint8_t(ground.x));
+  EXPECT_EQ(rec[4], uint8_t(ground.y));
+  EXPECT_EQ(v->live_markers(), 2);
+}
+
+// In game mode 5 neither style gives an order, with either button, on an enemy or the ground.
+TEST_F(Main_View, game_mode_5_gives_no_order_in_either_style) {
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  KVO_Static_Object* e = make(2, enemy_master, 26.5f, 24.5f);
+  ASSERT_TRUE(u && e);
+  View_Game_State& g = view_game_state();
+  struct Case {
+    int style, button, x, y;
+  } cases[] = {{2, 2, 548, 224}, {2, 2, 600, 450}, {1, 1, 548, 224}, {1, 1, 600, 450}};
+  for (const Case& c : cases) {
+    frame({{u, 300, 200}, {e, 500, 200}});
+    player().clear_selection();
+    player().select_object(u, 0);
+    g.game_mode = 5, g.mouse_style = c.style;
+    platform::advance_manual_time(1000);
+    click(c.button, c.x, c.y);
+    EXPECT_TRUE(sent().empty()) << "style " << c.style << " at " << c.x << ", " << c.y;
+  }
+  // The same clicks in game mode 4 do give orders.
+  g.game_mode = 4;
+  for (const Case& c : cases) {
+    frame({{u, 300, 200}, {e, 500, 200}});
+    player().clear_selection();
+    player().select_object(u, 0);
+    g.mouse_style = c.style;
+    platform::advance_manual_time(1000);
+    const size_t before = sent().size();
+    click(c.button, c.x, c.y);
+    EXPECT_EQ(sent().size(), before + 1) << "style " << c.style << " at " << c.x << ", " << c.y;
+  }
+  g.mouse_style = 2;
+}
+
+// A unit that stands nearer than its minimum range hears message 3067 and still gets the order.
+TEST_F(Main_View, a_unit_too_near_for_its_minimum_range_hears_3067_and_the_order_is_sent) {
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  KVO_Static_Object* e = make(2, enemy_master, 26.5f, 24.5f);
+  ASSERT_TRUE(u && e);
+  ASSERT_NE(u->get_unit_ai(), nullptr);
+  auto* cm = dynamic_cast<KVO_Master_Combat_Object*>(u->master);
+  ASSERT_NE(cm, nullptr);
+  const float min_range = cm->min_range, max_range = cm->max_range;
+  struct Case {
+    float min, max;
+    int message;
+  } cases[] = {{0, 10, 0}, {5, 10, 3067}};
+  for (const Case& c : cases) {
+    cm->min_range = c.min, cm->max_range = c.max;
+    view_game_state().last_message = 0;
+    frame({{u, 300, 200}, {e, 500, 200}});
+    player().clear_selection();
+    player().select_object(u, 0);
+    platform::advance_manual_time(1000);
+    sent().clear();
+    click(2, 548, 224);
+    EXPECT_EQ(view_game_state().last_message, c.message) << c.min;
+    ASSERT_EQ(sent().size(), 1u) << c.min;
+    EXPECT_EQ(sent().back()[0], 0);
+    EXPECT_EQ(i32(sent().back(), 4), e->id);
+  }
+  cm->min_range = min_range, cm->max_range = max_range;
+}
+
+// A click on any part of a building picks the building itself: it is what gets selected,
+// and what a right-click order names.
+TEST_F(Main_View, any_part_of_a_building_picks_the_main_building) {
+  int16_t house = -1;
+  for (auto& m : player(2).masters)
+    if (m && m->type_code == 80 && m->standing_sprite && m->id != 109) house = m->id;
+  ASSERT_GE(house, 0);
+  // A part prototype beside it, for both players.
+  constexpr int16_t PART = 950;
+  for (int n = 1; n <= 2; ++n) {
+    auto& table = player(n).masters;
+    if (table.size() <= size_t(PART)) table.resize(size_t(PART) + 1);
+    table[size_t(PART)].reset(table[size_t(house)]->clone());
+    table[size_t(PART)]->id = PART;
+  }
+  auto* bm = dynamic_cast<VORSK_Master_Building_Object*>(player(2).get_master(house));
+  ASSERT_NE(bm, nullptr);
+  const auto annexes = bm->annexes;
+  bm->annexes[0] = Annex{PART, 2.0f, 0.0f};
+  auto* b = dynamic_cast<VORSK_Building_Object*>(make(2, house, 30.5f, 24.5f));
+  bm->annexes = annexes;
+  ASSERT_NE(b, nullptr);
+  KVO_Static_Object* part = b->parts[0];
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->master->id, PART);
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  // The unit may attack the building and its part.
+  for (int16_t id : {house, PART}) {
+    KVO_Task* t = tasks.create_task(1, 0);
+    t->action_type = 7, t->target_master = id, t->owner_relation = 2;
+  }
+  struct Case {
+    const char* what;
+    KVO_Static_Object* clicked;
+  } cases[] = {{"the building", b}, {"its part", part}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame({{u, 300, 200}, {c.clicked, 500, 200}});
+    View_Pick_Result r;
+    ASSERT_EQ(v->pick(41, 2, 548, 224, r, nullptr, 1), MAIN_PICK_OBJECT);
+    EXPECT_EQ(r.object, b);
+    platform::advance_manual_time(1000);
+    click(1, 548, 224);
+    EXPECT_EQ(player().last_selected, b);
+    // The right-click order on it with the unit selected.
+    player().clear_selection();
+    player().select_object(u, 0);
+    platform::advance_manual_time(1000);
+    sent().clear();
+    click(2, 548, 224);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent().back()[0], 0);
+    EXPECT_EQ(i32(sent().back(), 4), b->id);
+    player().clear_selection();
+  }
 }
 
 }  // namespace
