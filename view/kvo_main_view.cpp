@@ -249,7 +249,8 @@ int KVO_Main_View::ground_point(int x, int y, View_Pick_Result& out) {
 // ---- the target for the selection -------------------------------------------------------------
 
 KVO_Static_Object* KVO_Main_View::find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
-                                                      KVO_Static_Object* acting, int value, int) {
+                                                      KVO_Static_Object* acting, int value, int,
+                                                      KVO_Master_Static_Object* judge) {
   if (attack) *attack = 0;
   if (!world || !player) return nullptr;
   std::array<View_Pick_Entry, 63> c;
@@ -274,10 +275,11 @@ KVO_Static_Object* KVO_Main_View::find_command_target(int x, int y, int* attack,
         totals[size_t(i)] += score;
         continue;
       }
-      auto* m = dynamic_cast<Action_Master_Fields*>(a->master);
+      KVO_Master_Static_Object* by = judge ? judge : a->master;
+      auto* m = dynamic_cast<Action_Master_Fields*>(by);
       KVO_Task_List* tasks = m ? m->task_list : nullptr;
       if (!tasks) continue;
-      KVO_Task* task = tasks->find_task_for_target(a, a->master, t, -1, -1, -1, action_type, value);
+      KVO_Task* task = tasks->find_task_for_target(a, by, t, -1, -1, -1, action_type, value);
       if (!task || (action_type != -1 && task->action_type != action_type)) continue;
       totals[size_t(i)] += std::max(score, 1);
       if (tasks->is_attack_task(task)) attacks[size_t(i)] = 1;

@@ -68,8 +68,11 @@ class KVO_Main_View : public view {
   virtual int do_move_mode_click(int x, int y);
   virtual int do_order_mode_click(int x, int y);
   virtual int apply_area_mark(int c0, int r0, int c1, int r1, int leave);
+  // judge: the prototype whose tasks judge the candidates for the acting object in place of
+  // its own (a building's gather point is judged by the units it makes).
   virtual KVO_Static_Object* find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
-                                                 KVO_Static_Object* acting, int value, int force);
+                                                 KVO_Static_Object* acting, int value, int force,
+                                                 KVO_Master_Static_Object* judge = nullptr);
   virtual int do_key_scroll();
   // What the Game Screen asks when the game ends: no drag, no capture, no marked tiles.
   void end_drag() { end_drag_or_release(); }

@@ -15,6 +15,7 @@
 #include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "scenario/random_map/kvo_random_map_objects.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -239,12 +240,29 @@ int VORSK_Main_View::drag_area_action(int x0, int y0, int x1, int y1, int phase)
 int VORSK_Main_View::gather_point(int x, int y) {
   KVO_Static_Object* last = player ? player->last_selected : nullptr;
   int attack = 0;
-  KVO_Static_Object* t = find_command_target(x, y, &attack, -1, 0, nullptr, 1, 0);
+  KVO_Static_Object* t = nullptr;
+  // What the point names is judged by the units the building sends there: the dock's boats
+  // (then its style's second kind), the market's carts, a worker for any other.
+  if (last && player) {
+    const int style = player->style;
+    int16_t judges[2] = {83, -1};
+    switch (master_id(last)) {
+      case 45: judges[0] = 13, judges[1] = int16_t(get_unit_variant(878, style)); break;
+      case 84: judges[0] = 931; break;
+      case 104: judges[0] = int16_t(get_unit_variant(115, style)); break;
+      default: break;
+    }
+    for (int16_t id : judges)
+      if (KVO_Master_Static_Object* judge = !t && id >= 0 ? player->get_master(id) : nullptr)
+        t = find_command_target(x, y, &attack, -1, 0, last, 1, 0, judge);
+  }
+  if (t) t = main_object(t);
   if (!t && last) {
+    // A click on the building itself (any part of it) makes it the gather point.
     std::array<View_Pick_Entry, 63> c;
     const int n = candidates(x, y, 10, 31, false, c);
     for (int i = 0; i < n; ++i)
-      if (c[size_t(i)].object_id == last->id && c[size_t(i)].quality <= 2) t = last;
+      if (c[size_t(i)].quality <= 2 && main_object(world->get_object(c[size_t(i)].object_id)) == last) t = last;
   }
   View_Pick_Result p;
   bool ground = false;

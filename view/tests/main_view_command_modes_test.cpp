@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "view/tests/main_view_fixture.h"
@@ -34,7 +35,8 @@ class Command_Modes : public Main_View {
   void SetUp() override {
     Main_View::SetUp();
     if (HasFatalFailure()) return;
-    for (int16_t kind : {7, 104, 105, 106, 13, 3, 2}) kinds.create_task(1, kind)->action_type = kind;
+    // Attack (7) last: a lookup for any kind finds a task that is no attack.
+    for (int16_t kind : {104, 105, 106, 13, 3, 2, 7}) kinds.create_task(1, kind)->action_type = kind;
     auto* m = dynamic_cast<Action_Master_Fields*>(player().get_master(unit_master));
     ASSERT_NE(m, nullptr);
     m->task_list = &kinds;
@@ -247,6 +249,62 @@ TEST_F(Command_Modes, each_mode_sends_its_record_with_its_target_or_point) {
     if (c.check) c.check(r);
   }
   g.held_master = -1;
+}
+
+// A gather point is judged by the units the building sends there: a town centre's by the
+// worker's tasks, a market's by the trade cart's; the building's own tasks play no part. A
+// click on the building itself makes it the gather point.
+TEST_F(Command_Modes, a_gather_point_names_what_the_buildings_units_would_work_on) {
+  View_Game_State& g = view_game_state();
+  KVO_Static_Object* market = make(1, 84, 14.5f, 30.5f);
+  ASSERT_NE(market, nullptr);
+  market->add_construction_progress(1e6f);
+  struct Case {
+    const char* what;
+    KVO_Static_Object* building;
+    int16_t judge;          // the prototype given tasks; -1 none
+    At at;
+    int32_t target;         // -1: a point on the ground
+    bool attack = false;    // the judge's one task attacks
+  } cases[] = {
+      {"the town centre, judged by the worker", centre, 83, At::enemy, e->id},
+      {"the town centre, its worker with no task", centre, -1, At::enemy, -1},
+      {"the town centre, not by the cart", centre, 931, At::enemy, -1},
+      {"the market, judged by the cart", market, 931, At::enemy, e->id},
+      {"the market, not by the worker", market, 83, At::enemy, -1},
+      {"the town centre on itself", centre, -1, At::house, centre->id},
+      {"a unit to attack that moves: the point where it stands", centre, 83, At::enemy, -1, true},
+  };
+  Every_Kind_Tasks attack_only;
+  attack_only.create_task(1, 7)->action_type = 7;
+  std::map<int16_t, KVO_Task_List*> own_tasks;
+  for (int16_t id : {int16_t(83), int16_t(931)})
+    if (auto* m = dynamic_cast<Action_Master_Fields*>(player().get_master(id))) own_tasks[id] = m->task_list;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KVO_Task_List* list = c.attack ? &attack_only : &kinds;
+    for (int16_t id : {int16_t(83), int16_t(931)})
+      if (auto* m = dynamic_cast<Action_Master_Fields*>(player().get_master(id))) m->task_list = id == c.judge ? list : nullptr;
+    sent().clear();
+    platform::advance_manual_time(1000);
+    player().clear_selection();
+    player().select_object(c.building, 0);
+    g.interface_mode = 111, g.interface_sub_value = 0;
+    // The building's picture where the house's stands, for the click on itself.
+    frame({{u, 300, 200}, {e, 500, 200}, {c.building, 100, 400}});
+    const auto [x, y] = point(c.at);
+    click(1, x, y);
+    ASSERT_EQ(sent().size(), 1u);
+    const Record& r = sent().back();
+    EXPECT_EQ(r[0], 120);
+    EXPECT_EQ(i32(r, 4), c.target);
+    EXPECT_EQ(i32(r, 20), c.building->id);
+    if (c.attack) {
+      EXPECT_EQ(f32(r, 12), e->x);
+      EXPECT_EQ(f32(r, 16), e->y);
+    }
+  }
+  for (auto [id, list] : own_tasks) dynamic_cast<Action_Master_Fields*>(player().get_master(id))->task_list = list;
 }
 
 }  // namespace
