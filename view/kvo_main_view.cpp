@@ -875,7 +875,7 @@ int KVO_Main_View::timed_step(int horizontal, int vertical, bool key) {
 int KVO_Main_View::do_edge_scroll() {
   View_Game_State& g = view_game_state();
   panel* capture = the_panel_system.capture_panel;
-  if (!gate() || g.paused || !scroll_settings.edge_enabled || the_panel_system.modal_panel ||
+  if (!gate() || g.paused || !g.in_front || !scroll_settings.edge_enabled || the_panel_system.modal_panel ||
       (capture && capture != this) || key_scrolling || drag_kind == 2) {
     set_edge_scrolling(0);
     return 0;
@@ -900,7 +900,7 @@ int KVO_Main_View::do_edge_scroll() {
 
 int KVO_Main_View::do_key_scroll() {
   View_Game_State& g = view_game_state();
-  if (!gate() || g.paused || !player) return 0;
+  if (!gate() || g.paused || !g.in_front || !player) return 0;
   auto held = [](int vk) { return platform::get_key_state(vk) < 0; };
   if (g.interface_mode == 18) {
     // Moving an object by hand changes the world outside the commands: only alone or in the

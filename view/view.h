@@ -23,6 +23,7 @@
 #include "world/kvo_tile_lists.h"
 
 class KVO_Game_World;
+class KVO_Hotkey_Table;
 class KVO_Map;
 class KVO_Player;
 class KVO_Master_Static_Object;
@@ -87,6 +88,8 @@ struct View_Game_State {
   int32_t last_target_id = -1;
   uint32_t last_target_time = 0;
   int32_t last_target_x = 0, last_target_y = 0;
+  bool in_front = true;           // the game window is the foreground window
+  const KVO_Hotkey_Table* hotkeys = nullptr;   // the game's keys (group 2 scrolls the map)
   int32_t error_sounds = 0;       // refusals heard (sound entry 3)
   int32_t last_message = 0;       // the last player message shown (3067, 3068)
   int32_t confirm_sounds = 0;     // gather points set from the mini-map (sound entry 26)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/kvo_comm_handler.h"
+#include "app/core/kvo_hotkey_table.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sprite.h"
@@ -15,6 +16,7 @@
 #include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "platform/input.h"
 #include "scenario/random_map/kvo_random_map_objects.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -608,8 +610,32 @@ int VORSK_Main_View::pick_objects_at(int x, int y, int first_layer, int last_lay
 
 // ---- scrolling --------------------------------------------------------------------------------
 
+int VORSK_Main_View::do_key_scroll() {
+  View_Game_State& g = view_game_state();
+  // Moving an object by hand, and a view without the game's keys, keep the engine's arrows.
+  if (!g.hotkeys || g.interface_mode == 18) return KVO_Main_View::do_key_scroll();
+  if (!gate() || g.paused || !g.in_front || !player) return 0;
+  // The scrolling group: 0 and 4 left, 1 and 5 right, 2 and 6 up, 3 and 7 down; the second
+  // pair of each axis wins over the first. Wheel notches (keys 254, 255) are never held.
+  auto held = [&](int entry) {
+    const KVO_Hotkey_Entry* e = g.hotkeys->entry(2, entry);
+    return e && e->key > 0 && e->key < 254 && platform::get_key_state(e->key) < 0;
+  };
+  int h = held(0) ? -1 : held(1) ? 1 : 0;
+  if (held(4)) h = -1;
+  else if (held(5)) h = 1;
+  int v = held(2) ? -1 : held(3) ? 1 : 0;
+  if (held(6)) v = -1;
+  else if (held(7)) v = 1;
+  if (!h && !v) {
+    set_key_scrolling(0);
+    return 0;
+  }
+  return timed_step(h, v, true);
+}
+
 int VORSK_Main_View::scroll_step(int direction) {
-  if (!gate() || view_game_state().paused) return 0;
+  if (!gate() || view_game_state().paused || !view_game_state().in_front) return 0;
   switch (direction) {
     case 0: return timed_step(-1, 0, true);
     case 1: return timed_step(1, 0, true);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "app/core/kvo_hotkey_table.h"
 #include "objects/vorsk_building_object.h"
 #include "view/tests/main_view_fixture.h"
 #include "world/vorsk_map.h"
@@ -686,6 +689,51 @@ TEST_F(Main_View, any_part_of_a_building_picks_the_main_building) {
     EXPECT_EQ(i32(sent().back(), 4), b->id);
     player().clear_selection();
   }
+}
+
+// The game's view scrolls by the keys of the hotkey table's scrolling group, not the arrows:
+// 0 and 4 left, 1 and 5 right, 2 and 6 up, 3 and 7 down, the second pair of an axis winning
+// over the first. Behind another program's window neither the keys nor the edge scroll.
+TEST_F(Main_View, the_game_keys_of_the_scrolling_group_scroll_the_map) {
+  KVO_Hotkey_Table keys("", nullptr, [](int) { return std::string(); });
+  ASSERT_TRUE(keys.ensure_group(2, 8));
+  const int bound[8] = {'A', 'D', 'W', 'S', 'J', 'L', 'I', 'K'};
+  for (int e = 0; e < 8; ++e) keys.set_key(2, e, bound[e], false, false, false);
+  View_Game_State& g = view_game_state();
+  g.hotkeys = &keys;
+  struct Case {
+    std::vector<int> held;
+    float dx, dy;   // the view's move in tiles: a first step is one tile each way
+  } cases[] = {
+      {{'A'}, -1, -1},         {{'D'}, 1, 1},          {{'W'}, 1, -1},         {{'S'}, -1, 1},
+      {{'A', 'W'}, 0, -2},     {{'D', 'J'}, -1, -1},   {{'W', 'K'}, -1, 1},    {{'L'}, 1, 1},
+      {{platform::VK_LEFT}, 0, 0},                     {{}, 0, 0},
+  };
+  KVO_Player& p = player();
+  for (const Case& c : cases) {
+    p.set_view_position(24, 24, 0);
+    v->set_key_scrolling(0);
+    for (int k : c.held) hold_key(k, true);
+    const int moved = v->do_key_scroll();
+    for (int k : c.held) hold_key(k, false);
+    EXPECT_EQ(moved, c.dx != 0 || c.dy != 0) << c.held.size();
+    EXPECT_FLOAT_EQ(p.view_x - 24, c.dx) << c.held.size();
+    EXPECT_FLOAT_EQ(p.view_y - 24, c.dy) << c.held.size();
+  }
+  // Another program in front: nothing scrolls.
+  g.in_front = false;
+  p.set_view_position(24, 24, 0);
+  v->set_key_scrolling(0);
+  hold_key('A', true);
+  EXPECT_EQ(v->do_key_scroll(), 0);
+  hold_key('A', false);
+  v->set_edge_scrolling(0);
+  ASSERT_TRUE(platform::set_cursor_pos(2, 300));
+  EXPECT_EQ(v->do_edge_scroll(), 0);
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+  g.in_front = true;
+  EXPECT_EQ(v->do_edge_scroll(), 1);
+  g.hotkeys = nullptr;
 }
 
 }  // namespace
