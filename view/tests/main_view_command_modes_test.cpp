@@ -307,4 +307,42 @@ TEST_F(Command_Modes, a_gather_point_names_what_the_buildings_units_would_work_o
   for (auto [id, list] : own_tasks) dynamic_cast<Action_Master_Fields*>(player().get_master(id))->task_list = list;
 }
 
+// Mode 100 tells of a unit that cannot reach the point from where it stands (3067 nearer
+// than its minimum range, 3068 beyond its maximum range when it cannot move); the first
+// message ends the check, and the point is set all the same.
+TEST_F(Command_Modes, an_object_point_out_of_range_is_told_and_still_set) {
+  View_Game_State& g = view_game_state();
+  auto* cm = dynamic_cast<KVO_Master_Combat_Object*>(u->master);
+  ASSERT_NE(cm, nullptr);
+  ASSERT_NE(u->get_unit_ai(), nullptr);
+  const float far = u->distance_to_point(ground.x, ground.y);
+  ASSERT_GT(far, 2.0f);
+  const float min_range = cm->min_range, max_range = cm->max_range, speed = cm->speed;
+  struct Case {
+    float min, max, speed;
+    int message;
+  } cases[] = {
+      {0, far + 1, 1, 0},        // in range
+      {far + 1, far + 2, 1, 3067},
+      {0, far - 1, 1, 0},        // beyond, but it walks there
+      {0, far - 1, 0, 3068},
+      {far + 1, 0, 0, 3067},     // both: the first one found
+  };
+  for (const Case& c : cases) {
+    cm->min_range = c.min, cm->max_range = c.max, cm->speed = c.speed;
+    g.last_message = 0;
+    sent().clear();
+    player().clear_selection();
+    player().select_object(u, 0);
+    platform::advance_manual_time(1000);
+    g.interface_mode = 100;
+    frame({});
+    click(1, ground_x, ground_y);
+    EXPECT_EQ(g.last_message, c.message) << c.min << " " << c.max << " " << c.speed;
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent().back()[0], 107);
+  }
+  cm->min_range = min_range, cm->max_range = max_range, cm->speed = speed;
+}
+
 }  // namespace
