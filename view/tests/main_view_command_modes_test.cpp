@@ -101,7 +101,7 @@ TEST_F(Command_Modes, each_mode_sends_its_record_with_its_target_or_point) {
     EXPECT_EQ(f32(r, y_at), ground.y);
   };
   auto ungarrison = [&](uint8_t mode, int32_t value) {
-    return [=, this](const Record& r) {
+    return [=](const Record& r) {
       point_at(r, 4, 8);
       EXPECT_EQ(r[12], mode);
       EXPECT_EQ(i32(r, 16), value);

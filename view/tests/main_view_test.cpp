@@ -4,6 +4,7 @@
 // the view's last frame at known points so that what lies under a point is known.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -734,6 +735,57 @@ TEST_F(Main_View, the_game_keys_of_the_scrolling_group_scroll_the_map) {
   g.in_front = true;
   EXPECT_EQ(v->do_edge_scroll(), 1);
   g.hotkeys = nullptr;
+}
+
+// The tool modes hand what was clicked to the panel that holds the view: mode 16 an object
+// (then selected), mode 24 an object (action 25, selected) or a ground tile (action 26, the
+// tile marked); both end in mode 0 and send nothing.
+TEST_F(Main_View, the_tool_modes_hand_the_clicked_object_or_tile_to_the_holding_panel) {
+  struct Log : panel {
+    intptr_t action(panel*, int code, intptr_t a, intptr_t b) override {
+      got.push_back({code, a, b});
+      return 0;
+    }
+    std::vector<std::array<intptr_t, 3>> got;
+  } holder;
+  v->parent = &holder;
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  const intptr_t tx = int(ground.x), ty = int(ground.y);
+  struct Case {
+    const char* what;
+    int mode, x, y;
+    std::array<intptr_t, 3> action;
+    bool selects;
+  } cases[] = {
+      {"16 on a unit", 16, 348, 224, {16, intptr_t(u), 0}, true},
+      {"24 on a unit", 24, 348, 224, {25, intptr_t(u), 0}, true},
+      {"24 on the ground", 24, 600, 450, {26, tx, ty}, false},
+  };
+  View_Game_State& g = view_game_state();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    holder.got.clear();
+    player().clear_selection();
+    v->set_marked_area(-1, -1, -1, -1);
+    frame({{u, 300, 200}});
+    g.interface_mode = c.mode;
+    platform::advance_manual_time(1000);
+    click(1, c.x, c.y);
+    ASSERT_EQ(holder.got.size(), 1u);
+    EXPECT_EQ(holder.got[0], c.action);
+    EXPECT_EQ(player().last_selected == u, c.selects);
+    EXPECT_EQ(g.interface_mode, 0);
+    int a = 0, b = 0, cc = 0, d = 0;
+    EXPECT_EQ(v->get_marked_area(a, b, cc, d, 0) != 0, !c.selects);
+    if (!c.selects) {
+      EXPECT_EQ((std::array<int, 4>{a, b, cc, d}), (std::array<int, 4>{int(tx), int(ty), int(tx), int(ty)}));
+    }
+  }
+  EXPECT_TRUE(sent().empty());
+  v->parent = nullptr;
 }
 
 }  // namespace
