@@ -455,6 +455,16 @@ int KVO_Main_View::handle_left_down(int x, int y, int, int) {
       carried = o;
       carried_state = o->state;
       o->state = 7;
+      o->held_by_hand = 1;
+      carried_parts.fill(nullptr);
+      if (auto* b = dynamic_cast<VORSK_Building_Object*>(o))
+        for (size_t i = 0; i < b->parts.size(); ++i)
+          if (VORSK_Building_Object* part = b->parts[i]) {
+            carried_parts[i] = part;
+            carried_part_states[i] = part->state;
+            part->state = 7;
+            part->held_by_hand = 1;
+          }
       set_redraw(2);
       g.interface_mode = 8, g.interface_sub_value = 1;
       mouse_drag_start(9, x, y, 0, 0);
@@ -500,8 +510,11 @@ bool KVO_Main_View::world_edits_allowed() const {
 
 void KVO_Main_View::drop_carried() {
   View_Game_State& g = view_game_state();
-  if (carried) carried->state = carried_state;
+  if (carried) carried->state = carried_state, carried->held_by_hand = 0;
   carried = nullptr;
+  for (size_t i = 0; i < carried_parts.size(); ++i)
+    if (KVO_Static_Object* part = carried_parts[i]) part->state = carried_part_states[i], part->held_by_hand = 0;
+  carried_parts.fill(nullptr);
   g.interface_mode = 15, g.interface_sub_value = 0;
   if (saved_player) set_player(saved_player);
   saved_player = nullptr;
@@ -807,6 +820,9 @@ int KVO_Main_View::place_held_object(int x, int y, int leave) {
     if (mode != 8) return 0;
     if (g.interface_sub_value == 1) {
       if (!carried) return 0;
+      // The parts keep their places round the building.
+      for (KVO_Static_Object* part : carried_parts)
+        if (part) part->set_position(p.x + (part->x - carried->x), p.y + (part->y - carried->y), 0);
       carried->set_position(p.x, p.y, 0);
       set_redraw(1);
       return 1;

@@ -113,6 +113,9 @@ class KVO_Main_View : public view {
   // state it goes back to.
   KVO_Static_Object* carried = nullptr;
   uint8_t carried_state = 2;
+  // A carried building's parts, carried with it at their offsets, and their states.
+  std::array<KVO_Static_Object*, 4> carried_parts{};
+  std::array<uint8_t, 4> carried_part_states{};
   std::array<KVO_Tile_Sprite*, 10> markers{};
   std::array<int32_t, 10> marker_sprites;
   int32_t marker_index = 0;

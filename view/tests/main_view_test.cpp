@@ -788,4 +788,95 @@ TEST_F(Main_View, the_tool_modes_hand_the_clicked_object_or_tile_to_the_holding_
   v->parent = nullptr;
 }
 
+// An object carried by hand in a game alone lives on while the world steps (state 7 is also
+// a dead object's, which the step would remove), and is put down as it was; a building
+// carries its parts along at their places round it.
+TEST_F(Main_View, a_carried_object_survives_the_steps_and_a_building_carries_its_parts) {
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite && m->id != 109) house = m->id;
+  ASSERT_GE(house, 0);
+  constexpr int16_t PART = 950;
+  auto& table = player().masters;
+  if (table.size() <= size_t(PART)) table.resize(size_t(PART) + 1);
+  table[size_t(PART)].reset(table[size_t(house)]->clone());
+  table[size_t(PART)]->id = PART;
+  auto* bm = dynamic_cast<VORSK_Master_Building_Object*>(player().get_master(house));
+  ASSERT_NE(bm, nullptr);
+  const auto annexes = bm->annexes;
+  bm->annexes[0] = Annex{PART, 2.0f, 0.0f};
+  auto* b = dynamic_cast<VORSK_Building_Object*>(make(1, house, 20.5f, 20.5f));
+  bm->annexes = annexes;
+  ASSERT_NE(b, nullptr);
+  b->add_construction_progress(1e6f);
+  KVO_Static_Object* part = b->parts[0];
+  ASSERT_NE(part, nullptr);
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  KVO_Game_World& w = *r.review->world;
+  auto steps = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      w.time += 100;
+      ++w.step;
+      for (auto& p : w.players)
+        if (p && p->objects) p->objects->update();
+    }
+  };
+  View_Game_State& g = view_game_state();
+  g.single_player = true;
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  // Where the house may be put down: open ground, clear of the unit put down before it.
+  int house_x = -1, house_y = -1;
+  for (int y = 300; y <= 560 && house_x < 0; y += 20)
+    for (int x = 420; x <= 760 && house_x < 0; x += 20) {
+      View_Pick_Result p;
+      if (v->pick(40, 0, x, y, p, nullptr, 0) != MAIN_PICK_GROUND) continue;
+      if (std::abs(p.x - ground.x) < 4 && std::abs(p.y - ground.y) < 4) continue;
+      b->master->fit_to_map(p.x, p.y, *w.map, 1);
+      Placement_Query q;
+      q.player = &player(), q.x = p.x, q.y = p.y, q.check_objects = q.check_flat_objects = 1;
+      if (b->master->check_placement(q) == PLACE_FREE) house_x = x, house_y = y;
+    }
+  ASSERT_GE(house_x, 0);
+  struct Case {
+    const char* what;
+    KVO_Static_Object* object;
+    int x, y;          // where its picture is
+    int to_x, to_y;    // where it is put down
+  } cases[] = {{"a unit", u, 300, 200, 600, 450}, {"a building", b, 100, 400, house_x, house_y}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    View_Pick_Result ground;
+    ASSERT_EQ(v->pick(40, 0, c.to_x, c.to_y, ground, nullptr, 0), MAIN_PICK_GROUND);
+    const int32_t id = c.object->id;
+    const uint8_t state = c.object->state;
+    const float part_dx = part->x - b->x, part_dy = part->y - b->y;
+    frame({{c.object, c.x, c.y}});
+    g.interface_mode = 15, g.interface_sub_value = 0;
+    platform::advance_manual_time(1000);
+    v->handle_mouse_down(1, c.x + 48, c.y + 24, 0, 0);
+    ASSERT_EQ(v->carried, c.object);
+    v->handle_mouse_move(c.to_x, c.to_y, 0, 0);
+    steps(10);
+    ASSERT_EQ(w.get_object(id), c.object) << "still in the world";
+    EXPECT_EQ(c.object->state, 7);
+    v->handle_mouse_up(1, c.to_x, c.to_y, 0, 0);
+    EXPECT_EQ(c.object->state, state);
+    // At the point under the cursor as the prototype's placement grid takes it.
+    c.object->master->fit_to_map(ground.x, ground.y, *w.map, 1);
+    EXPECT_FLOAT_EQ(c.object->x, ground.x);
+    EXPECT_FLOAT_EQ(c.object->y, ground.y);
+    if (c.object == b) {
+      EXPECT_EQ(part->state, state);
+      EXPECT_FLOAT_EQ(part->x - b->x, part_dx);
+      EXPECT_FLOAT_EQ(part->y - b->y, part_dy);
+    }
+    steps(3);
+    EXPECT_EQ(w.get_object(id), c.object) << "and stepped again once put down";
+    g.interface_mode = 0;
+    player().clear_selection();
+  }
+}
+
 }  // namespace
