@@ -22,6 +22,7 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
+#include "world/vorsk_player.h"
 
 namespace {
 
@@ -331,6 +332,15 @@ int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int ac
           g.last_message = 3068;
           break;
         }
+      }
+    // A forced order on what the selection could also enter goes as the group order onto
+    // it (a class-8 object as itself, any other building through its main building).
+    if (force && find_command_target(x, y, nullptr, 3, 0, nullptr, 0, force) == target)
+      if (auto* gp = dynamic_cast<VORSK_Player*>(player)) {
+        KVO_Static_Object* on = target->master && target->master->unit_class == 8 ? target : main_object(target);
+        const bool sent = gp->send_group_order_on(on);
+        if (sent) flash_target(on);
+        return sent ? 1 : 0;
       }
     KVO_Static_Object* to = main_object(target);
     const bool sent = player->send_order_selected(to, to->x, to->y);

@@ -345,4 +345,41 @@ TEST_F(Command_Modes, an_object_point_out_of_range_is_told_and_still_set) {
   cm->min_range = min_range, cm->max_range = max_range, cm->speed = speed;
 }
 
+// With the force-order option a right click on what the selection could enter goes out as
+// the group order onto it (117, kind 5); without it, as the order on it (0). On something it
+// could not enter the forced click gives the order as well.
+TEST_F(Command_Modes, a_forced_right_click_on_what_the_units_could_enter_sends_the_group_order) {
+  View_Game_State& g = view_game_state();
+  Every_Kind_Tasks attack_only;   // a target, but nothing to enter
+  attack_only.create_task(1, 7)->action_type = 7;
+  auto* m = dynamic_cast<Action_Master_Fields*>(player().get_master(unit_master));
+  struct Case {
+    const char* what;
+    bool force;
+    KVO_Task_List* tasks;
+    int code;
+  } cases[] = {{"forced", true, &kinds, 117}, {"not forced", false, &kinds, 0}, {"forced, nothing to enter", true, &attack_only, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->task_list = c.tasks;
+    g.force_order = c.force;
+    sent().clear();
+    platform::advance_manual_time(1000);
+    player().clear_selection();
+    player().select_object(u, 0);
+    frame({{u, 300, 200}, {e, 500, 200}, {house, 100, 400}});
+    click(2, 148, 424);
+    std::erase_if(sent(), [](const Record& r) { return r[0] == 10; });
+    ASSERT_EQ(sent().size(), 1u);
+    const Record& r = sent().back();
+    EXPECT_EQ(int(r[0]), c.code);
+    EXPECT_EQ(i32(r, 4), house->id);
+    if (c.code == 117) {
+      EXPECT_EQ(r[8], 5);
+    }
+  }
+  g.force_order = false;
+  m->task_list = &kinds;
+}
+
 }  // namespace
