@@ -329,6 +329,20 @@ int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int ac
           break;
         }
         if (d > a->get_max_range() && a->get_max_speed() <= 0) {
+          // Buildings that cannot shoot that far and send units out: the click sets their
+          // gather point instead.
+          const bool buildings_only = std::all_of(selected.begin(), selected.end(), [](KVO_Static_Object* o) {
+            return level_of(o) == 3;
+          });
+          const bool none_shoots = std::none_of(selected.begin(), selected.end(), [](KVO_Static_Object* o) {
+            return o->get_max_range() > 0;
+          });
+          const bool sender = std::any_of(selected.begin(), selected.end(), [&](KVO_Static_Object* o) { return sends_units(o); });
+          if (g.mouse_style == 2 && buildings_only && none_shoots && sender) {
+            g.interface_mode = 111, g.interface_sub_value = 1;
+            do_command_mode_click(0, x, y, 0, 0);
+            return 1;
+          }
           g.last_message = 3068;
           break;
         }
@@ -356,12 +370,23 @@ int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int ac
     if (sent) move_marker(p.x, p.y);
     return sent ? 1 : 0;
   }
-  // Only buildings: a right click on ground sets their gather point.
-  if (g.mouse_style == 2) {
+  // Only buildings: a right click on ground sets the gather point of those that send units
+  // out.
+  if (g.mouse_style == 2 && std::any_of(selected.begin(), selected.end(), [&](KVO_Static_Object* o) {
+        return level_of(o) >= 3 && sends_units(o);
+      })) {
     g.interface_mode = 111, g.interface_sub_value = 1;
     do_command_mode_click(0, x, y, 0, 0);
   }
   return 0;
+}
+
+bool KVO_Main_View::sends_units(KVO_Static_Object* o) const {
+  // It trains units, or it is a building that holds units and lets them out.
+  if (!o || !o->master) return false;
+  std::vector<VORSK_Cost_Entry> made;
+  if (auto* gp = dynamic_cast<VORSK_Player*>(o->owner)) gp->list_masters_made_by(o->master->id, made);
+  return !made.empty() || (o->master->type_code == 80 && o->master->garrison_capacity > 0);
 }
 
 int KVO_Main_View::do_move_mode_click(int x, int y) {

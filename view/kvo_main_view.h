@@ -137,5 +137,6 @@ class KVO_Main_View : public view {
   void move_marker(float x, float y);
   void flash_target(KVO_Static_Object* target);
   KVO_Static_Object* main_object(KVO_Static_Object* o) const;
+  bool sends_units(KVO_Static_Object* o) const;   // it may keep a gather point
   int ground_point(int x, int y, View_Pick_Result& out);   // the clamped ground pick; 1 when found
 };

@@ -298,11 +298,10 @@ TEST_F(Mini_Map, the_gather_point_flag_follows_the_map_view_and_hides_for_the_mi
   ASSERT_NE(flag, nullptr);
   View_Game_State& g = view_game_state();
   g.gather_flag = flag;
-  int16_t house = -1;
-  for (auto& m : player().masters)
-    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
-  ASSERT_GE(house, 0);
+  // The command centre: it trains workers, so it keeps a gather point.
+  const int16_t house = 109;
   KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
+  ASSERT_NE(b, nullptr);
   b->add_construction_progress(1e6f);   // only finished buildings take a gather point
   player().select_object(b, 0);
   frame({});

@@ -382,4 +382,52 @@ TEST_F(Command_Modes, a_forced_right_click_on_what_the_units_could_enter_sends_t
   m->task_list = &kinds;
 }
 
+// A right click on an enemy beyond the reach of buildings that cannot move: those that shoot
+// no farther than 0 and send units out set their gather point there instead (120); one that
+// shoots, but not that far, hears 3068 and the order is still sent; in reach, the order alone.
+TEST_F(Command_Modes, buildings_that_cannot_reach_a_target_set_their_gather_point_there) {
+  View_Game_State& g = view_game_state();
+  Every_Kind_Tasks attack_only;
+  attack_only.create_task(1, 7)->action_type = 7;
+  auto* cm = dynamic_cast<KVO_Master_Combat_Object*>(centre->master);
+  ASSERT_NE(cm, nullptr);
+  // A command centre of class 18, the towers' class, whose buildings have a unit AI.
+  const int16_t centre_class = cm->unit_class;
+  cm->unit_class = 18;
+  KVO_Static_Object* tower = make(1, 109, 12.5f, 30.5f);
+  cm->unit_class = centre_class;
+  ASSERT_NE(tower, nullptr);
+  tower->add_construction_progress(1e6f);
+  ASSERT_NE(tower->get_unit_ai(), nullptr);
+  auto* am = dynamic_cast<Action_Master_Fields*>(centre->master);
+  ASSERT_NE(am, nullptr);
+  KVO_Task_List* own = am->task_list;
+  am->task_list = &attack_only;
+  const float range = cm->max_range;
+  const float d = tower->distance_to_object(e);
+  struct Case {
+    const char* what;
+    float max_range;
+    int code, message;
+  } cases[] = {{"no reach at all", 0, 120, 0}, {"short of it", d / 2, 0, 3068}, {"in reach", d + 5, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cm->max_range = c.max_range;
+    g.last_message = 0;
+    sent().clear();
+    platform::advance_manual_time(1000);
+    player().clear_selection();
+    player().select_object(tower, 0);
+    frame({{u, 300, 200}, {e, 500, 200}, {house, 100, 400}});
+    click(2, 548, 224);
+    std::erase_if(sent(), [](const Record& r) { return r[0] == 10; });
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(int(sent().back()[0]), c.code);
+    EXPECT_EQ(g.last_message, c.message);
+    EXPECT_EQ(g.interface_mode, 0);
+  }
+  cm->max_range = range;
+  am->task_list = own;
+}
+
 }  // namespace

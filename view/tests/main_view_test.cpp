@@ -312,26 +312,48 @@ TEST_F(Main_View, scrolling_pauses_a_slow_game_alone_but_not_a_session_or_with_n
 }
 
 TEST_F(Main_View, a_right_click_on_ground_with_only_buildings_sets_their_gather_point) {
-  int16_t house = -1;
+  // The command centre trains workers; a store that trains nothing and holds no one keeps no
+  // gather point, so the click on the ground sends nothing for it.
+  int16_t store = -1;
   for (auto& m : player().masters)
-    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
-  ASSERT_GE(house, 0);
-  KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
-  ASSERT_NE(b, nullptr);
-  b->add_construction_progress(10000);   // a finished building
-  player().select_object(b, 0);
-  frame({});
-  View_Pick_Result ground;
-  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
-  click(2, 600, 450);
-  ASSERT_EQ(sent().size(), 1u);
-  const std::vector<uint8_t>& rec = sent().back();
-  EXPECT_EQ(rec[0], 120);
-  EXPECT_EQ(i32(rec, 4), -1);
-  EXPECT_EQ(f32(rec, 12), ground.x);
-  EXPECT_EQ(f32(rec, 16), ground.y);
-  EXPECT_EQ(view_game_state().interface_mode, 0);
-  EXPECT_EQ(v->live_markers(), 1);
+    if (m && m->type_code == 80 && m->standing_sprite && m->garrison_capacity == 0) {
+      std::vector<VORSK_Cost_Entry> made;
+      player().list_masters_made_by(m->id, made);
+      if (made.empty()) store = m->id;
+    }
+  ASSERT_GE(store, 0);
+  struct Case {
+    int16_t id;
+    bool sets;
+  } cases[] = {{109, true}, {store, false}};
+  for (const Case& c : cases) {
+    KVO_Static_Object* b = make(1, c.id, 20.5f, 20.5f);
+    ASSERT_NE(b, nullptr);
+    b->add_construction_progress(10000);   // a finished building
+    player().clear_selection();
+    player().select_object(b, 0);
+    frame({});
+    sent().clear();
+    v->clear_destination_markers();
+    platform::advance_manual_time(1000);
+    View_Pick_Result ground;
+    ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+    click(2, 600, 450);
+    EXPECT_EQ(view_game_state().interface_mode, 0);
+    if (!c.sets) {
+      EXPECT_TRUE(sent().empty()) << c.id;
+      EXPECT_EQ(v->live_markers(), 0);
+      continue;
+    }
+    ASSERT_EQ(sent().size(), 1u);
+    const std::vector<uint8_t>& rec = sent().back();
+    EXPECT_EQ(rec[0], 120);
+    EXPECT_EQ(i32(rec, 4), -1);
+    EXPECT_EQ(f32(rec, 12), ground.x);
+    EXPECT_EQ(f32(rec, 16), ground.y);
+    EXPECT_EQ(v->live_markers(), 1);
+    b->remove_from_world();
+  }
 }
 
 TEST_F(Main_View, a_double_click_selects_only_the_drawn_objects_of_the_kind) {
