@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "comm/kvo_comm_handler.h"
 #include "app/core/kvo_hotkey_table.h"
+#include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sprite.h"
@@ -243,8 +243,9 @@ int VORSK_Main_View::gather_point(int x, int y) {
   KVO_Static_Object* last = player ? player->last_selected : nullptr;
   int attack = 0;
   KVO_Static_Object* t = nullptr;
-  // What the point names is judged by the units the building sends there: the dock's boats
-  // (then its style's second kind), the market's carts, a worker for any other.
+  // What the point names is judged by the units the building sends there: for master 45 the
+  // boat (then its style's 878), for the market the trade cart, for 104 its style's 115, for
+  // any other the worker.
   if (last && player) {
     const int style = player->style;
     int16_t judges[2] = {83, -1};
