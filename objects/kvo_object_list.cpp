@@ -90,7 +90,7 @@ void KVO_Object_List::update() {
   int32_t c = 0;
   for (int32_t j = 0; j < count; ++j) {
     KVO_Static_Object* o = items[size_t(j)];
-    if (o->update() != 0) {
+    if (!o->held_by_hand && o->update() != 0) {
       o->remove_from_world();
       // The last object moved into this place and is visited next (an object that stayed
       // listed waits for the next pass).

@@ -397,6 +397,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   uint8_t asleep = 0;
   uint8_t ghost = 0;
   uint8_t asleep_pending = 0;
+  // Lifted off the map by hand (the map view carries it in state 7): the list's step passes
+  // it over, so that it is neither stepped nor taken for a dead object and removed.
+  uint8_t held_by_hand = 0;
   int16_t resource_type = -1;
   uint8_t type_code = 10;
   uint8_t hold_count = 0;       // 0..250

@@ -3,6 +3,7 @@
 
 #include "app/core/resource_file.h"
 #include "app/core/text_table.h"
+#include "app/core/vorsk_hotkey_table.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_combat_object.h"
@@ -80,6 +81,8 @@ void sync_view_state() {
   v.game_mode = g->game_mode;
   v.paused = g->is_paused(0) != 0;
   v.single_player = g->is_single_player() != 0;
+  v.in_front = g->application_active != 0;
+  v.hotkeys = g->get_hotkey_table();
   v.graphics_detail = current_detail_level;
   v.move_marker_sprite = g->world ? g->world->move_marker_sprite : -1;
   v.waypoint_marker_sprite = g->world ? g->world->waypoint_marker_sprite : -1;

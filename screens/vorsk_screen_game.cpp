@@ -12,6 +12,7 @@
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_tile_sprite_list.h"
 #include "media/kvo_wave_buffer.h"
+#include "objects/vorsk_building_object.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
 #include "scenario/vorsk_trigger_system.h"
@@ -226,6 +227,17 @@ void VORSK_Screen_Game::make_gather_flag() {
     gather_flag = world->tile_sprites->add_sprite_by_index(sprite, 0, 0, 0, 0,
                                                            KVO_Tile_Sprite_List::LOOP | KVO_Tile_Sprite_List::HIDDEN, 0);
   v.gather_flag = gather_flag;
+}
+
+// The flag stands on the gather point of the player's own building when one is set (and it is
+// not the building itself); any other selection hides it.
+void VORSK_Screen_Game::show_gather_flag_of(KVO_Static_Object* selected, KVO_Player* player) {
+  if (!gather_flag || !world || !world->tile_sprites) return;
+  auto* b = dynamic_cast<VORSK_Building_Object*>(selected);
+  const bool shown = b && player && b->owner == player && b->master && b->master->type_code == 80 &&
+                     b->has_gather_point && b->gather_target_id != b->id;
+  if (shown) world->tile_sprites->set_position(gather_flag, b->gather_x, b->gather_y, b->gather_z);
+  world->tile_sprites->set_sprite_visible(gather_flag, shown ? 1 : 0);
 }
 
 bool VORSK_Screen_Game::load_shapes() {
@@ -590,6 +602,7 @@ void VORSK_Screen_Game::update_selected_object() {
     if (mode == 21) map_view->clear_marked_area();
     if (g && mode != 0 && !((mode >= 1 && mode <= 3) || (mode >= 8 && mode <= 10) || mode == 14 || mode == 18 || mode == 20))
       set_mode(0, 0);
+    show_gather_flag_of(selected, player);
     update_command_buttons();
   }
   reset_rollover();

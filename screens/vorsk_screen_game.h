@@ -369,5 +369,6 @@ class VORSK_Screen_Game : public screen_panel {
   tpnl_btn* make_button(KVO_Shape* face);
   void reload_scheme(KVO_Player* player);
   void make_gather_flag();
+  void show_gather_flag_of(KVO_Static_Object* selected, KVO_Player* player);
   void report_failure(const char* reason);
 };

@@ -11,6 +11,7 @@
 
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "screens/chat_dialogs.h"
@@ -236,6 +237,7 @@ int VORSK_Screen_Game::handle_command_button(int code, int value, int alternate)
     }
     case 152: {
       VORSK_Command* cmd = command_of(world);
+      if (gather_flag && world && world->tile_sprites) world->tile_sprites->set_sprite_visible(gather_flag, 0);
       std::vector<KVO_Static_Object*> buildings = filtered(player, -1, -1, 2, false);
       if (cmd && !buildings.empty())
         cmd->send_set_producer_value(buildings.data(), int16_t(buildings.size()), -1, -1.0f, -1.0f);

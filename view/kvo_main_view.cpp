@@ -22,6 +22,7 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
+#include "world/vorsk_player.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ bool KVO_Main_View::selected_alone(const KVO_Static_Object* o) const {
 }
 
 KVO_Static_Object* KVO_Main_View::main_object(KVO_Static_Object* o) const {
-  // A building's parts all stand for the building itself here: our buildings are one object.
+  // Every part of a building stands for its main building.
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(o)) return b->main_building();
   return o;
 }
 
@@ -248,7 +250,8 @@ int KVO_Main_View::ground_point(int x, int y, View_Pick_Result& out) {
 // ---- the target for the selection -------------------------------------------------------------
 
 KVO_Static_Object* KVO_Main_View::find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
-                                                      KVO_Static_Object* acting, int value, int) {
+                                                      KVO_Static_Object* acting, int value, int,
+                                                      KVO_Master_Static_Object* judge) {
   if (attack) *attack = 0;
   if (!world || !player) return nullptr;
   std::array<View_Pick_Entry, 63> c;
@@ -273,10 +276,11 @@ KVO_Static_Object* KVO_Main_View::find_command_target(int x, int y, int* attack,
         totals[size_t(i)] += score;
         continue;
       }
-      auto* m = dynamic_cast<Action_Master_Fields*>(a->master);
+      KVO_Master_Static_Object* by = judge ? judge : a->master;
+      auto* m = dynamic_cast<Action_Master_Fields*>(by);
       KVO_Task_List* tasks = m ? m->task_list : nullptr;
       if (!tasks) continue;
-      KVO_Task* task = tasks->find_task_for_target(a, a->master, t, -1, -1, -1, action_type, value);
+      KVO_Task* task = tasks->find_task_for_target(a, by, t, -1, -1, -1, action_type, value);
       if (!task || (action_type != -1 && task->action_type != action_type)) continue;
       totals[size_t(i)] += std::max(score, 1);
       if (tasks->is_attack_task(task)) attacks[size_t(i)] = 1;
@@ -325,9 +329,32 @@ int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int ac
           break;
         }
         if (d > a->get_max_range() && a->get_max_speed() <= 0) {
+          // Buildings that cannot shoot that far and send units out: the click sets their
+          // gather point instead.
+          const bool buildings_only = std::all_of(selected.begin(), selected.end(), [](KVO_Static_Object* o) {
+            return level_of(o) == 3;
+          });
+          const bool none_shoots = std::none_of(selected.begin(), selected.end(), [](KVO_Static_Object* o) {
+            return o->get_max_range() > 0;
+          });
+          const bool sender = std::any_of(selected.begin(), selected.end(), [&](KVO_Static_Object* o) { return sends_units(o); });
+          if (g.mouse_style == 2 && buildings_only && none_shoots && sender) {
+            g.interface_mode = 111, g.interface_sub_value = 1;
+            do_command_mode_click(0, x, y, 0, 0);
+            return 1;
+          }
           g.last_message = 3068;
           break;
         }
+      }
+    // A forced order on what the selection could also enter goes as the group order onto
+    // it (a class-8 object as itself, any other building through its main building).
+    if (force && find_command_target(x, y, nullptr, 3, 0, nullptr, 0, force) == target)
+      if (auto* gp = dynamic_cast<VORSK_Player*>(player)) {
+        KVO_Static_Object* on = target->master && target->master->unit_class == 8 ? target : main_object(target);
+        const bool sent = gp->send_group_order_on(on);
+        if (sent) flash_target(on);
+        return sent ? 1 : 0;
       }
     KVO_Static_Object* to = main_object(target);
     const bool sent = player->send_order_selected(to, to->x, to->y);
@@ -343,12 +370,23 @@ int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int ac
     if (sent) move_marker(p.x, p.y);
     return sent ? 1 : 0;
   }
-  // Only buildings: a right click on ground sets their gather point.
-  if (g.mouse_style == 2) {
+  // Only buildings: a right click on ground sets the gather point of those that send units
+  // out.
+  if (g.mouse_style == 2 && std::any_of(selected.begin(), selected.end(), [&](KVO_Static_Object* o) {
+        return level_of(o) >= 3 && sends_units(o);
+      })) {
     g.interface_mode = 111, g.interface_sub_value = 1;
     do_command_mode_click(0, x, y, 0, 0);
   }
   return 0;
+}
+
+bool KVO_Main_View::sends_units(KVO_Static_Object* o) const {
+  // It trains units, or it is a building that holds units and lets them out.
+  if (!o || !o->master) return false;
+  std::vector<VORSK_Cost_Entry> made;
+  if (auto* gp = dynamic_cast<VORSK_Player*>(o->owner)) gp->list_masters_made_by(o->master->id, made);
+  return !made.empty() || (o->master->type_code == 80 && o->master->garrison_capacity > 0);
 }
 
 int KVO_Main_View::do_move_mode_click(int x, int y) {
@@ -452,6 +490,16 @@ int KVO_Main_View::handle_left_down(int x, int y, int, int) {
       carried = o;
       carried_state = o->state;
       o->state = 7;
+      o->held_by_hand = 1;
+      carried_parts.fill(nullptr);
+      if (auto* b = dynamic_cast<VORSK_Building_Object*>(o))
+        for (size_t i = 0; i < b->parts.size(); ++i)
+          if (VORSK_Building_Object* part = b->parts[i]) {
+            carried_parts[i] = part;
+            carried_part_states[i] = part->state;
+            part->state = 7;
+            part->held_by_hand = 1;
+          }
       set_redraw(2);
       g.interface_mode = 8, g.interface_sub_value = 1;
       mouse_drag_start(9, x, y, 0, 0);
@@ -497,8 +545,11 @@ bool KVO_Main_View::world_edits_allowed() const {
 
 void KVO_Main_View::drop_carried() {
   View_Game_State& g = view_game_state();
-  if (carried) carried->state = carried_state;
+  if (carried) carried->state = carried_state, carried->held_by_hand = 0;
   carried = nullptr;
+  for (size_t i = 0; i < carried_parts.size(); ++i)
+    if (KVO_Static_Object* part = carried_parts[i]) part->state = carried_part_states[i], part->held_by_hand = 0;
+  carried_parts.fill(nullptr);
   g.interface_mode = 15, g.interface_sub_value = 0;
   if (saved_player) set_player(saved_player);
   saved_player = nullptr;
@@ -506,12 +557,16 @@ void KVO_Main_View::drop_carried() {
 
 int KVO_Main_View::handle_left_move(int x, int y, int ctrl, int shift) {
   if (!gate()) return 0;
+  // With the button held the preview still follows the cursor (an object carried, a
+  // building placed while the press lasts).
+  View_Game_State& g = view_game_state();
+  g.mouse_known = true, g.mouse_x = x, g.mouse_y = y;
   if (paused()) {
     end_drag_or_release();
     return 0;
   }
   if (drag_kind) return mouse_drag_move(x, y);
-  const int m = view_game_state().interface_mode;
+  const int m = g.interface_mode;
   if (m == 0) {
     release_mouse();
     capture_mouse();
@@ -800,6 +855,9 @@ int KVO_Main_View::place_held_object(int x, int y, int leave) {
     if (mode != 8) return 0;
     if (g.interface_sub_value == 1) {
       if (!carried) return 0;
+      // The parts keep their places round the building.
+      for (KVO_Static_Object* part : carried_parts)
+        if (part) part->set_position(p.x + (part->x - carried->x), p.y + (part->y - carried->y), 0);
       carried->set_position(p.x, p.y, 0);
       set_redraw(1);
       return 1;
@@ -868,7 +926,7 @@ int KVO_Main_View::timed_step(int horizontal, int vertical, bool key) {
 int KVO_Main_View::do_edge_scroll() {
   View_Game_State& g = view_game_state();
   panel* capture = the_panel_system.capture_panel;
-  if (!gate() || g.paused || !scroll_settings.edge_enabled || the_panel_system.modal_panel ||
+  if (!gate() || g.paused || !g.in_front || !scroll_settings.edge_enabled || the_panel_system.modal_panel ||
       (capture && capture != this) || key_scrolling || drag_kind == 2) {
     set_edge_scrolling(0);
     return 0;
@@ -893,7 +951,7 @@ int KVO_Main_View::do_edge_scroll() {
 
 int KVO_Main_View::do_key_scroll() {
   View_Game_State& g = view_game_state();
-  if (!gate() || g.paused || !player) return 0;
+  if (!gate() || g.paused || !g.in_front || !player) return 0;
   auto held = [](int vk) { return platform::get_key_state(vk) < 0; };
   if (g.interface_mode == 18) {
     // Moving an object by hand changes the world outside the commands: only alone or in the

@@ -54,6 +54,7 @@ class KVO_Main_View : public view {
   int mouse_drag_start(int kind, int x, int y, int modifier1, int modifier2) override;
   int mouse_drag_move(int x, int y) override;
   int mouse_drag_end() override;
+  KVO_Static_Object* moved_object() const override { return carried; }
 
   // ---- the main view's own operations ----
   virtual int handle_left_down(int x, int y, int ctrl, int shift);
@@ -67,8 +68,11 @@ class KVO_Main_View : public view {
   virtual int do_move_mode_click(int x, int y);
   virtual int do_order_mode_click(int x, int y);
   virtual int apply_area_mark(int c0, int r0, int c1, int r1, int leave);
+  // judge: the prototype whose tasks judge the candidates for the acting object in place of
+  // its own (a building's gather point is judged by the units it makes).
   virtual KVO_Static_Object* find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
-                                                 KVO_Static_Object* acting, int value, int force);
+                                                 KVO_Static_Object* acting, int value, int force,
+                                                 KVO_Master_Static_Object* judge = nullptr);
   virtual int do_key_scroll();
   // What the Game Screen asks when the game ends: no drag, no capture, no marked tiles.
   void end_drag() { end_drag_or_release(); }
@@ -109,6 +113,9 @@ class KVO_Main_View : public view {
   // state it goes back to.
   KVO_Static_Object* carried = nullptr;
   uint8_t carried_state = 2;
+  // A carried building's parts, carried with it at their offsets, and their states.
+  std::array<KVO_Static_Object*, 4> carried_parts{};
+  std::array<uint8_t, 4> carried_part_states{};
   std::array<KVO_Tile_Sprite*, 10> markers{};
   std::array<int32_t, 10> marker_sprites;
   int32_t marker_index = 0;
@@ -130,5 +137,6 @@ class KVO_Main_View : public view {
   void move_marker(float x, float y);
   void flash_target(KVO_Static_Object* target);
   KVO_Static_Object* main_object(KVO_Static_Object* o) const;
+  bool sends_units(KVO_Static_Object* o) const;   // it may keep a gather point
   int ground_point(int x, int y, View_Pick_Result& out);   // the clamped ground pick; 1 when found
 };

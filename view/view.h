@@ -23,11 +23,13 @@
 #include "world/kvo_tile_lists.h"
 
 class KVO_Game_World;
+class KVO_Hotkey_Table;
 class KVO_Map;
 class KVO_Player;
 class KVO_Master_Static_Object;
 class KVO_Shape;
 class KVO_Span_List;
+class KVO_Color_Table;
 class KVO_Static_Object;
 struct KVO_Tile;
 struct KVO_Tile_Sprite;
@@ -86,6 +88,8 @@ struct View_Game_State {
   int32_t last_target_id = -1;
   uint32_t last_target_time = 0;
   int32_t last_target_x = 0, last_target_y = 0;
+  bool in_front = true;           // the game window is the foreground window
+  const KVO_Hotkey_Table* hotkeys = nullptr;   // the game's keys (group 2 scrolls the map)
   int32_t error_sounds = 0;       // refusals heard (sound entry 3)
   int32_t last_message = 0;       // the last player message shown (3067, 3068)
   int32_t confirm_sounds = 0;     // gather points set from the mini-map (sound entry 26)
@@ -167,8 +171,12 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // then the ghost, tinted by the placement test. The game layer draws its own.
   virtual void draw_placement_preview();
   // A see-through or tinted picture of the master's standing frame at a map point, as an
-  // object standing there would be drawn, with the player's colours.
-  void draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags);
+  // object standing there would be drawn: in the given colours (the player's when null) and
+  // facet. An outline colour above 0 lets the ghost show in that colour behind occluders.
+  void draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags, int32_t facet = 0,
+                  KVO_Color_Table* colours = nullptr, int32_t outline_colour = 0);
+  // The object being moved on this view (carried in interface mode 8); none here.
+  virtual KVO_Static_Object* moved_object() const { return nullptr; }
   virtual int pick_objects_at(int x, int y, int first_layer, int last_layer, int margin, int worst_quality,
                               int skip_negative);
   virtual int objects_in_rect(int x0, int y0, int x1, int y1, int first_layer, int last_layer, int player,

@@ -13,11 +13,14 @@
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/world_tables.h"
 
 namespace {
 constexpr int16_t GATE_CLASS = 8, WALL_CLASS = 6;
 // By direction: columns, rows, first diagonal, second diagonal.
 constexpr int16_t GATE_VARIANTS[4] = {487, 490, 665, 673};
+// Palette colours of the ghost's outline where an occluder hides it: may stand, may not.
+constexpr int32_t PREVIEW_OUTLINE_FREE = 133, PREVIEW_OUTLINE_REFUSED = 36;
 }  // namespace
 
 int16_t wall_variant_at(KVO_Map& map, int16_t id, int16_t unit_class, int32_t column, int32_t row) {
@@ -66,7 +69,8 @@ int16_t previewed_master_id(const KVO_Player& player, int16_t master_id) {
   return master_id == SHOWN_AS_FROM && player.get_master(SHOWN_AS) ? SHOWN_AS : master_id;
 }
 
-void view::draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags) {
+void view::draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags, int32_t facet,
+                      KVO_Color_Table* colours, int32_t outline_colour) {
   if (!m.standing_sprite || !map) return;
   const int col = std::clamp(int(x), 0, map->width - 1), row = std::clamp(int(y), 0, map->height - 1);
   KVO_Tile* t = map->get_tile(col, row);
@@ -84,7 +88,14 @@ void view::draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t fra
   shape_draw_flags = flags;
   shape_draw_object_id = -1;
   shape_draw_row = sy + dy;
-  m.standing_sprite->draw(0, frame, sx + dx, sy + dy, sx + dx, sy + dy, player->display_color, get_draw_area(), 0, 0);
+  // The outline request makes the ghost's record one that occluders draw as a silhouette.
+  KVO_Draw_List_Globals& dl = draw_list_globals();
+  const uint8_t had_request = dl.outline_request;
+  const int32_t had_colour = dl.outline_color;
+  if (outline_colour > 0) dl.outline_request = 1, dl.outline_color = outline_colour;
+  m.standing_sprite->draw(facet, frame, sx + dx, sy + dy, sx + dx, sy + dy, colours ? colours : player->display_color,
+                          get_draw_area(), 0, 0);
+  dl.outline_request = had_request, dl.outline_color = had_colour;
   shape_draw_flags = 0;
 }
 
@@ -107,9 +118,13 @@ void view::draw_placement_preview() {
   KVO_Master_Static_Object* shown = player->get_master(previewed_master_id(*player, m->id));
   float x = p.x, y = p.y;
   m->fit_to_map(x, y, *map, 1);
+  // Objects in the way count as they do for the placement click, so that a ghost over
+  // another object does not say it may stand there.
+  int32_t blocking = -1;
   Placement_Query q;
   q.player = player;
-  q.x = x, q.y = y;
+  q.x = x, q.y = y, q.blocking_id = &blocking;
+  q.check_objects = q.check_flat_objects = 1;
   const int32_t result = m->check_placement(q);
   // A pulsing stipple where it may not stand; the counter is the world's time (ms).
   const uint32_t t = world ? world->world_time() : 0;
@@ -117,5 +132,13 @@ void view::draw_placement_preview() {
   const uint32_t c = (t & 512) ? 42 - k : 34 + k;
   uint32_t flags = result == PLACE_FREE ? 5 : c * 16 + 9;
   if (editor && g.interface_mode == 8 && result == 9) flags = ((t >> 8) & 3) * 16 + 825;
-  draw_ghost(*shown, x, y, 0, flags);
+  const int32_t outline = result == PLACE_FREE ? PREVIEW_OUTLINE_FREE : PREVIEW_OUTLINE_REFUSED;
+  // An object carried on this view shows as itself: its owner's colours, its facing and frame.
+  KVO_Static_Object* moved = g.interface_mode == 8 && g.interface_sub_value == 1 ? moved_object() : nullptr;
+  if (moved && world) {
+    KVO_Color_Table* colours = table_entry(world->color_tables, moved->get_player_color() - 1);
+    draw_ghost(*shown, x, y, moved->get_sprite_frame(), flags, moved->facet, colours, outline);
+  } else {
+    draw_ghost(*shown, x, y, 0, flags, 0, nullptr, outline);
+  }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/core/kvo_hotkey_table.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_shape.h"
@@ -15,6 +16,8 @@
 #include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "platform/input.h"
+#include "scenario/random_map/kvo_random_map_objects.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -96,7 +99,22 @@ int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
     case 112: order_to_building_site(x, y); break;
     case 100:
       reset_mode();
-      point_order([&](float px, float py) { return gp && gp->send_object_point(px, py); });
+      point_order([&](float px, float py) {
+        // A unit that cannot reach the point from where it stands says so; the point is still set.
+        for (KVO_Static_Object* a : selection_of(player, 0, false).objects) {
+          if (!a->master || a->master->type_code < 70 || !a->get_unit_ai()) continue;
+          const float d = a->distance_to_point(px, py);
+          if (d < a->get_min_range()) {
+            g.last_message = 3067;
+            break;
+          }
+          if (d > a->get_max_range() && a->get_max_speed() <= 0) {
+            g.last_message = 3068;
+            break;
+          }
+        }
+        return gp && gp->send_object_point(px, py);
+      });
       break;
     case 101:
       target_order(104, 0, [&](KVO_Static_Object* t) {
@@ -127,7 +145,13 @@ int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
     case 106: target_order(2, 1, [&](KVO_Static_Object* t) { return player->send_order_712_command(t); }); break;
     case 107: target_order(13, 0, [&](KVO_Static_Object* t) { return player->send_order_701_command(t); }); break;
     case 108:
-      point_order([&](float px, float py) { return player->send_order_730_command(int32_t(px), int32_t(py)); });
+      // The order carries the ground point itself (the player's sender takes an object).
+      point_order([&](float px, float py) {
+        Selection s = selection_of(player, 4, false);
+        if (!cmd || s.empty()) return false;
+        s.objects[0]->command_acknowledge();
+        return cmd->send_order_730(s.data(), s.count(), px, py);
+      });
       break;
     case 109:
       if (shift && patrol_count < 9) {
@@ -218,12 +242,30 @@ int VORSK_Main_View::drag_area_action(int x0, int y0, int x1, int y1, int phase)
 int VORSK_Main_View::gather_point(int x, int y) {
   KVO_Static_Object* last = player ? player->last_selected : nullptr;
   int attack = 0;
-  KVO_Static_Object* t = find_command_target(x, y, &attack, -1, 0, nullptr, 1, 0);
+  KVO_Static_Object* t = nullptr;
+  // What the point names is judged by the units the building sends there: for master 45 the
+  // boat (then its style's 878), for the market the trade cart, for 104 its style's 115, for
+  // any other the worker.
+  if (last && player) {
+    const int style = player->style;
+    int16_t judges[2] = {83, -1};
+    switch (master_id(last)) {
+      case 45: judges[0] = 13, judges[1] = int16_t(get_unit_variant(878, style)); break;
+      case 84: judges[0] = 931; break;
+      case 104: judges[0] = int16_t(get_unit_variant(115, style)); break;
+      default: break;
+    }
+    for (int16_t id : judges)
+      if (KVO_Master_Static_Object* judge = !t && id >= 0 ? player->get_master(id) : nullptr)
+        t = find_command_target(x, y, &attack, -1, 0, last, 1, 0, judge);
+  }
+  if (t) t = main_object(t);
   if (!t && last) {
+    // A click on the building itself (any part of it) makes it the gather point.
     std::array<View_Pick_Entry, 63> c;
     const int n = candidates(x, y, 10, 31, false, c);
     for (int i = 0; i < n; ++i)
-      if (c[size_t(i)].object_id == last->id && c[size_t(i)].quality <= 2) t = last;
+      if (c[size_t(i)].quality <= 2 && main_object(world->get_object(c[size_t(i)].object_id)) == last) t = last;
   }
   View_Pick_Result p;
   bool ground = false;
@@ -358,7 +400,14 @@ void VORSK_Main_View::draw_placement_preview() {
   View_Game_State& g = view_game_state();
   if (!player || !map || !world || !g.mouse_known || g.held_master < 0) return;
   KVO_Master_Static_Object* m = player->get_master(g.held_master);
-  if (!m || m->type_code != 80 || !m->standing_sprite) return;
+  if (!m) return;
+  // What is not a building, and an object carried in the editor, the engine's preview shows
+  // (the carried one as itself).
+  if (m->type_code != 80 || (g.interface_mode == 8 && g.interface_sub_value == 1 && moved_object())) {
+    view::draw_placement_preview();
+    return;
+  }
+  if (!m->standing_sprite) return;
   const ui::Rect& clip = get_clip_rect();
   if (g.mouse_x < clip.left || g.mouse_x > clip.right || g.mouse_y < clip.top || g.mouse_y > clip.bottom) return;
   View_Pick_Result p;
@@ -562,8 +611,32 @@ int VORSK_Main_View::pick_objects_at(int x, int y, int first_layer, int last_lay
 
 // ---- scrolling --------------------------------------------------------------------------------
 
+int VORSK_Main_View::do_key_scroll() {
+  View_Game_State& g = view_game_state();
+  // Moving an object by hand, and a view without the game's keys, keep the engine's arrows.
+  if (!g.hotkeys || g.interface_mode == 18) return KVO_Main_View::do_key_scroll();
+  if (!gate() || g.paused || !g.in_front || !player) return 0;
+  // The scrolling group: 0 and 4 left, 1 and 5 right, 2 and 6 up, 3 and 7 down; the second
+  // pair of each axis wins over the first. Wheel notches (keys 254, 255) are never held.
+  auto held = [&](int entry) {
+    const KVO_Hotkey_Entry* e = g.hotkeys->entry(2, entry);
+    return e && e->key > 0 && e->key < 254 && platform::get_key_state(e->key) < 0;
+  };
+  int h = held(0) ? -1 : held(1) ? 1 : 0;
+  if (held(4)) h = -1;
+  else if (held(5)) h = 1;
+  int v = held(2) ? -1 : held(3) ? 1 : 0;
+  if (held(6)) v = -1;
+  else if (held(7)) v = 1;
+  if (!h && !v) {
+    set_key_scrolling(0);
+    return 0;
+  }
+  return timed_step(h, v, true);
+}
+
 int VORSK_Main_View::scroll_step(int direction) {
-  if (!gate() || view_game_state().paused) return 0;
+  if (!gate() || view_game_state().paused || !view_game_state().in_front) return 0;
   switch (direction) {
     case 0: return timed_step(-1, 0, true);
     case 1: return timed_step(1, 0, true);

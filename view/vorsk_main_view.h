@@ -60,6 +60,8 @@ class VORSK_Main_View : public KVO_Main_View {
   void finish_patrol(float x, float y);
   void cancel_patrol();
   int scroll_step(int direction);
+  // Scrolling by the game's keys (the hotkey table's scrolling group) instead of the arrows.
+  int do_key_scroll() override;
 
   std::array<float, 10> patrol_x{}, patrol_y{};
   int32_t patrol_count = 0;

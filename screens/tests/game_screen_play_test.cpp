@@ -659,3 +659,68 @@ TEST_F(Map_Markers, AGatherPointShowsItsFlag) {
   // The pole stands on the point; nothing is drawn to its left beyond the base.
   EXPECT_EQ(change(bare, now, ground[0], 0, 255, 40, -10, 50, -14).changed, 0);
 }
+
+// Selecting one of the player's buildings raises the flag on the gather point it keeps; a
+// building without one, one whose gather point is the building itself, another player's
+// building and a unit take it down, and so does the button that clears the gather point.
+TEST_F(Map_Markers, SelectingABuildingShowsTheFlagOnItsGatherPoint) {
+  ASSERT_FALSE(ground.empty());
+  auto* centre = find<VORSK_Building_Object>(109);
+  ASSERT_NE(centre, nullptr);
+  KVO_Static_Object* worker = nullptr;
+  for (KVO_Static_Object* o : me->objects->listed())
+    if (o && o->master && o->master->unit_class == 58) worker = o;
+  ASSERT_NE(worker, nullptr);
+  VORSK_Building_Object* theirs = nullptr;
+  for (KVO_Static_Object* o : world->get_player(2)->objects->listed())
+    if (o && o->master && o->master->id == 109) theirs = dynamic_cast<VORSK_Building_Object*>(o);
+  ASSERT_NE(theirs, nullptr);
+  KVO_Tile_Sprite* flag = view_game_state().gather_flag;
+  ASSERT_NE(flag, nullptr);
+  View_Pick_Result at;
+  ASSERT_EQ(mv->pick(40, 0, ground[0].first, ground[0].second, at, nullptr, 0), MAIN_PICK_GROUND);
+  auto select = [&](KVO_Static_Object* o) {
+    me->clear_selection();
+    if (o) me->select_object(o, 0);
+    screen->update_selected_object();
+  };
+  auto keep = [](VORSK_Building_Object* b, int set, int32_t target, float x, float y) {
+    b->has_gather_point = set, b->gather_target_id = target, b->gather_x = x, b->gather_y = y, b->gather_z = 0;
+  };
+  struct Case {
+    const char* what;
+    KVO_Static_Object* selected;
+    int set;
+    int32_t target;   // -2: the building itself
+    bool shown;
+  } cases[] = {
+      {"own building, a point on the ground", centre, 1, -1, true},
+      {"own building, the point of an object", centre, 1, worker->id, true},
+      {"own building, its gather point is itself", centre, 1, -2, false},
+      {"own building, no gather point", centre, 0, -1, false},
+      {"another player's building", theirs, 1, -1, false},
+      {"a unit", worker, 1, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(nullptr);
+    EXPECT_TRUE(flag->flags & KVO_Tile_Sprite_List::HIDDEN) << "nothing selected";
+    for (VORSK_Building_Object* b : {centre, theirs}) keep(b, c.set, c.target == -2 ? b->id : c.target, at.x, at.y);
+    select(c.selected);
+    EXPECT_EQ(!(flag->flags & KVO_Tile_Sprite_List::HIDDEN), c.shown);
+    if (c.shown) {
+      EXPECT_FLOAT_EQ(flag->x, at.x);
+      EXPECT_FLOAT_EQ(flag->y, at.y);
+    }
+  }
+  // On the map: the red cloth above the point, gone again when the point is cleared.
+  select(nullptr);
+  keep(centre, 1, -1, at.x, at.y);
+  const std::vector<uint8_t> bare = draw();
+  select(centre);
+  constexpr int RED_FIRST = 51, RED_LAST = 63;
+  EXPECT_GE(change(bare, draw(), ground[0], RED_FIRST, RED_LAST, 6, 30, 50, 0).in_range, 40);
+  screen->handle_command_button(152, 0, 0);
+  EXPECT_TRUE(flag->flags & KVO_Tile_Sprite_List::HIDDEN);
+  EXPECT_EQ(change(bare, draw(), ground[0], RED_FIRST, RED_LAST, 6, 30, 50, 0).in_range, 0);
+}

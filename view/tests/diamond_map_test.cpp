@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -297,11 +298,10 @@ TEST_F(Mini_Map, the_gather_point_flag_follows_the_map_view_and_hides_for_the_mi
   ASSERT_NE(flag, nullptr);
   View_Game_State& g = view_game_state();
   g.gather_flag = flag;
-  int16_t house = -1;
-  for (auto& m : player().masters)
-    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
-  ASSERT_GE(house, 0);
+  // The command centre: it trains workers, so it keeps a gather point.
+  const int16_t house = 109;
   KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
+  ASSERT_NE(b, nullptr);
   b->add_construction_progress(1e6f);   // only finished buildings take a gather point
   player().select_object(b, 0);
   frame({});
@@ -514,3 +514,86 @@ TEST_F(Mini_Map, buildings_holding_lumicores_stand_out_while_the_countdown_runs)
   }
   w.lumicore_flags[3] = 0;
 }
+
+namespace {
+
+// The mini-map's remaining modes, one click each on a tile, as the exact records: setting
+// units down (130 to 135), the pending move (4) and order (5) to the tile's centre (with
+// mouse style 1: with style 2 a left press on the mini-map moves the view), and the right
+// button setting the gather point of a selected building of class 18 at the tile.
+TEST_F(Mini_Map, its_other_modes_send_their_records_at_the_tile) {
+  View_Game_State& g = view_game_state();
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite && m->id != 109) house = m->id;
+  ASSERT_GE(house, 0);
+  KVO_Master_Static_Object* hm = player().get_master(house);
+  const int16_t house_class = hm->unit_class;
+  hm->unit_class = 18;
+  KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
+  ASSERT_NE(b, nullptr);
+  b->add_construction_progress(1e6f);
+  struct Case {
+    const char* what;
+    int mode, sub, button;
+    KVO_Static_Object* selected;
+    int code;
+    std::function<void(const std::vector<uint8_t>&)> check;
+    int style = 2;
+  };
+  auto ungarrison = [](uint8_t mode, int32_t value) {
+    return [=](const std::vector<uint8_t>& r) {
+      EXPECT_EQ(f32(r, 4), 30.5f);
+      EXPECT_EQ(f32(r, 8), 12.5f);
+      EXPECT_EQ(r[12], mode);
+      EXPECT_EQ(i32(r, 16), value);
+    };
+  };
+  auto centre_at = [](size_t x_at) {
+    return [=](const std::vector<uint8_t>& r) {
+      EXPECT_EQ(i32(r, 4), -1);
+      EXPECT_EQ(f32(r, x_at), 30.5f);
+      EXPECT_EQ(f32(r, x_at + 4), 12.5f);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"130", 130, 0, 1, u, 111, ungarrison(0, -1)},
+      {"131", 131, 7, 1, u, 111, ungarrison(1, 7)},
+      {"132", 132, 4, 1, u, 111, ungarrison(3, 4)},
+      {"133", 133, 4, 1, u, 111, ungarrison(4, 4)},
+      {"134", 134, 4, 1, u, 111, ungarrison(5, 4)},
+      {"135", 135, 4, 1, u, 111, ungarrison(6, 4)},
+      {"4, the pending move", 4, 0, 1, u, 3, centre_at(12), 1},
+      {"5, the pending order", 5, 0, 1, u, 2, centre_at(12), 1},
+      {"the right button on a building of class 18", 0, 0, 2, b, 120,
+       [](const std::vector<uint8_t>& r) {
+         EXPECT_EQ(i32(r, 4), -1);
+         EXPECT_EQ(f32(r, 12), 30.0f);   // the tile itself
+         EXPECT_EQ(f32(r, 16), 12.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sent().clear();
+    platform::advance_manual_time(1000);
+    player().clear_selection();
+    player().select_object(c.selected, 0);
+    g.interface_mode = c.mode, g.interface_sub_value = c.sub;
+    g.mouse_style = c.style;
+    const int sounds = g.confirm_sounds;
+    mini_click(c.button, 30, 12);
+    std::erase_if(sent(), [](const std::vector<uint8_t>& r) { return r[0] == 10; });
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(int(sent().back()[0]), c.code);
+    c.check(sent().back());
+    EXPECT_EQ(g.interface_mode, 0);
+    EXPECT_EQ(g.confirm_sounds, sounds + (c.code == 120 ? 1 : 0));
+    EXPECT_EQ(v->live_markers(), 0) << "no markers from the mini-map";
+  }
+  hm->unit_class = house_class;
+  g.mouse_style = 2;
+}
+
+}  // namespace

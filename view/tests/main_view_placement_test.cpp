@@ -391,3 +391,176 @@ TEST_F(Building_Placement, the_editor_lays_the_dragged_line_itself) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ghosts of the last drawn frame with all that their records carry.
+std::vector<const KVO_Draw_Record*> ghost_records(VORSK_Main_View& v) {
+  v.set_redraw(2);
+  v.draw();
+  std::vector<const KVO_Draw_Record*> out;
+  for (int32_t l = 0; l <= KVO_Draw_List::MAX_LAYER; ++l)
+    for (const KVO_Draw_Record* d = v.previous_list->layer_head(l); d; d = d->next_in_layer)
+      if (d->kind == 0 && d->object_id == -1) out.push_back(d);
+  return out;
+}
+bool occludable(VORSK_Main_View& v, const KVO_Draw_Record* d) {
+  const auto& o = v.previous_list->occludables();
+  return std::find(o.begin(), o.end(), d) != o.end();
+}
+// The screen point of a tile's middle.
+std::pair<int, int> tile_middle(view& v, int c, int r) {
+  int x = 0, y = 0;
+  EXPECT_TRUE(v.tile_to_screen(c, r, x, y, 0));
+  return {x + v.half_width, y + v.half_height};
+}
+
+// An object lifted in the editor is carried as itself: its ghost has the object's own colours
+// (not the player's, switched here as the stance colours switch them) and its facing, while
+// a new object of the same prototype shows in the player's colours facing the default way.
+// Every ghost carries the outline colour of its placement test: 133 where it may stand, 36
+// where it may not, and its record is one that occluders outline.
+TEST_F(Building_Placement, a_carried_object_shows_as_itself_with_the_outline_of_its_placement_test) {
+  View_Game_State& g = view_game_state();
+  g.game_mode = 7;
+  KVO_Master_Static_Object* m = player().get_master(unit_master);
+  // The owner's colour, which its objects take when they are made.
+  const auto& tables = r.review->world->color_tables;
+  ASSERT_GE(tables.size(), 3u);
+  KVO_Color_Table* own_color = player().own_color;
+  player().own_color = tables[2].get();
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  ASSERT_EQ(u->sprite, m->standing_sprite);
+  ASSERT_GE(m->standing_sprite->facet_count, 4);
+  u->facet = 3;
+  KVO_Static_Object* blocker = make(2, unit_master, 28.5f, 22.5f);
+  ASSERT_NE(blocker, nullptr);
+  // The object's own record, drawn where it stands: the oracle for its picture and colours.
+  v->set_redraw(2);
+  v->draw();
+  const KVO_Draw_Record* own = nullptr;
+  for (int32_t l = 0; l <= KVO_Draw_List::MAX_LAYER && !own; ++l)
+    for (const KVO_Draw_Record* d = v->previous_list->layer_head(l); d && !own; d = d->next_in_layer)
+      if (d->kind == 0 && d->object_id == u->id) own = d;
+  ASSERT_NE(own, nullptr);
+  const uint8_t* own_frame = own->frame;
+  const uint32_t own_mirrored = own->flags & SHAPE_DRAW_MIRRORED;
+  // The object's colours are the table of its own colour number.
+  ASSERT_GE(u->get_player_color(), 1);
+  ASSERT_LE(size_t(u->get_player_color()), tables.size());
+  const int32_t own_colour = tables[size_t(u->get_player_color() - 1)]->colors[0];
+  // The player's colours change to another table, as with stance colours; the object keeps its own.
+  KVO_Color_Table* own_table = player().display_color;
+  KVO_Color_Table* other = nullptr;
+  for (auto& t : tables)
+    if (t && t->colors[0] != own_colour) other = t.get();
+  ASSERT_NE(other, nullptr);
+  player().display_color = other;
+
+  // Lift it with the mouse (mode 15) and carry it with the button held.
+  const auto [ux, uy] = tile_middle(*v, 24, 24);
+  frame({{u, ux - 48, uy - 24}});
+  g.interface_mode = 15, g.interface_sub_value = 0;
+  v->handle_mouse_down(1, ux, uy, 0, 0);
+  ASSERT_EQ(g.interface_mode, 8);
+  ASSERT_EQ(g.interface_sub_value, 1);
+  ASSERT_EQ(v->carried, u);
+  const auto free_at = tile_middle(*v, 21, 27);
+  const auto blocked_at = tile_middle(*v, 28, 22);
+  struct Case {
+    const char* what;
+    std::pair<int, int> at;
+    bool placeable;
+  } cases[] = {{"over free ground", free_at, true}, {"over another unit", blocked_at, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    v->handle_mouse_move(c.at.first, c.at.second, 0, 0);
+    const std::vector<const KVO_Draw_Record*> shown = ghost_records(*v);
+    ASSERT_EQ(shown.size(), 1u) << "the ghost follows the cursor while the button is held";
+    const KVO_Draw_Record* d = shown[0];
+    EXPECT_EQ(d->frame, own_frame) << "the object's facing";
+    EXPECT_EQ(d->flags & SHAPE_DRAW_MIRRORED, own_mirrored);
+    EXPECT_EQ(d->player_color, own_colour) << "the object's colours, not the player's";
+    EXPECT_EQ(unmirrored(d->flags) == 5, c.placeable);
+    EXPECT_EQ(d->outline_color, c.placeable ? 133 : 36);
+    EXPECT_TRUE(occludable(*v, d));
+    EXPECT_NEAR(d->p[4], c.at.first, 40) << "drawn at the cursor";
+  }
+  // Put down over free ground: it stands there again, in its own state.
+  v->handle_mouse_move(free_at.first, free_at.second, 0, 0);
+  v->handle_mouse_up(1, free_at.first, free_at.second, 0, 0);
+  EXPECT_EQ(v->carried, nullptr);
+  EXPECT_EQ(g.interface_mode, 15);
+  EXPECT_EQ(int(u->x), 21);
+  EXPECT_EQ(int(u->y), 27);
+
+  // A new object of the prototype (mode 8 without one carried): the player's colours, facet 0.
+  g.interface_mode = 8, g.interface_sub_value = 0;
+  g.held_master = unit_master;
+  v->handle_mouse_move(free_at.first + 64, free_at.second, 0, 0);
+  const std::vector<const KVO_Draw_Record*> made = ghost_records(*v);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->player_color, other->colors[0]);
+  int32_t facet0 = -1;
+  m->standing_sprite->get_frame_index(0, 0, facet0);
+  EXPECT_EQ(made[0]->shape_frame, facet0);
+  EXPECT_EQ(made[0]->outline_color, unmirrored(made[0]->flags) == 5 ? 133 : 36);
+  player().display_color = own_table;
+  player().own_color = own_color;
+  g.game_mode = 4;
+  g.interface_mode = 0;
+}
+
+// Where an occluder stands in front of a ghost, the ghost's outline shows through it in the
+// colour of its placement test: 133 where the prototype may stand, 36 where it may not, and
+// nowhere else. The default objects ask for no occlusion, so here every record of the frame
+// is made an occluder.
+TEST_F(Building_Placement, a_ghost_behind_an_occluder_shows_its_outline_in_the_colour_of_its_test) {
+  View_Game_State& g = view_game_state();
+  g.game_mode = 7;
+  g.interface_mode = 8, g.interface_sub_value = 0;
+  g.held_master = unit_master;
+  // A house of one tile, so that the tiles behind it are free and its picture covers them.
+  KVO_Master_Static_Object* hm = player(2).get_master(house);
+  hm->x_radius = hm->y_radius = hm->clearance_x = hm->clearance_y = 0.5f;
+  KVO_Static_Object* h = make(2, house, 24.5f, 24.5f);
+  ASSERT_NE(h, nullptr);
+  h->add_construction_progress(1e6f);   // finished: a site draws no house
+  v->set_redraw(2);
+  v->draw();
+  const KVO_Draw_Record* own = nullptr;
+  for (int32_t l = 0; l <= KVO_Draw_List::MAX_LAYER && !own; ++l)
+    for (const KVO_Draw_Record* d = v->previous_list->layer_head(l); d && !own; d = d->next_in_layer)
+      if (d->kind == 0 && d->object_id == h->id) own = d;
+  ASSERT_NE(own, nullptr);
+  const int hot_x = own->p[4], hot_y = own->p[5], top = own->y;
+  auto pixels = [&](bool occluders) {
+    draw_list_globals().occluder_request = occluders ? 1 : 0;
+    v->set_redraw(2);
+    v->draw();
+    draw_list_globals().occluder_request = 0;
+    return r.pixels();
+  };
+  int outlined[2] = {};   // by placeable
+  for (int y = top + 4; y < hot_y; y += 6)
+    for (int x = hot_x - 48; x <= hot_x + 48; x += 12) {
+      v->handle_mouse_move(x, y, 0, 0);
+      const std::vector<const KVO_Draw_Record*> shown = ghost_records(*v);
+      ASSERT_EQ(shown.size(), 1u);
+      const bool placeable = unmirrored(shown[0]->flags) == 5;
+      const uint8_t colour = placeable ? 133 : 36;
+      const std::vector<uint8_t> plain = pixels(false), seen = pixels(true);
+      int changed = 0, wrong = 0;
+      for (size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != seen[i]) ++changed, wrong += seen[i] != colour;
+      EXPECT_EQ(wrong, 0) << "at " << x << ", " << y;
+      if (changed) ++outlined[placeable];
+    }
+  EXPECT_GT(outlined[1], 0) << "a ghost that may stand behind the house";
+  EXPECT_GT(outlined[0], 0) << "a ghost that may not";
+  g.game_mode = 4;
+  g.interface_mode = 0;
+}
+
+}  // namespace

@@ -4,10 +4,16 @@
 // the view's last frame at known points so that what lies under a point is known.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "app/core/kvo_hotkey_table.h"
+#include "objects/vorsk_building_object.h"
 #include "view/tests/main_view_fixture.h"
 #include "world/vorsk_map.h"
+#include "world/vorsk_master_combat_object.h"
 
 namespace {
 
@@ -306,26 +312,48 @@ TEST_F(Main_View, scrolling_pauses_a_slow_game_alone_but_not_a_session_or_with_n
 }
 
 TEST_F(Main_View, a_right_click_on_ground_with_only_buildings_sets_their_gather_point) {
-  int16_t house = -1;
+  // The command centre trains workers; a store that trains nothing and holds no one keeps no
+  // gather point, so the click on the ground sends nothing for it.
+  int16_t store = -1;
   for (auto& m : player().masters)
-    if (m && m->type_code == 80 && m->standing_sprite) house = m->id;
-  ASSERT_GE(house, 0);
-  KVO_Static_Object* b = make(1, house, 20.5f, 20.5f);
-  ASSERT_NE(b, nullptr);
-  b->add_construction_progress(10000);   // a finished building
-  player().select_object(b, 0);
-  frame({});
-  View_Pick_Result ground;
-  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
-  click(2, 600, 450);
-  ASSERT_EQ(sent().size(), 1u);
-  const std::vector<uint8_t>& rec = sent().back();
-  EXPECT_EQ(rec[0], 120);
-  EXPECT_EQ(i32(rec, 4), -1);
-  EXPECT_EQ(f32(rec, 12), ground.x);
-  EXPECT_EQ(f32(rec, 16), ground.y);
-  EXPECT_EQ(view_game_state().interface_mode, 0);
-  EXPECT_EQ(v->live_markers(), 1);
+    if (m && m->type_code == 80 && m->standing_sprite && m->garrison_capacity == 0) {
+      std::vector<VORSK_Cost_Entry> made;
+      player().list_masters_made_by(m->id, made);
+      if (made.empty()) store = m->id;
+    }
+  ASSERT_GE(store, 0);
+  struct Case {
+    int16_t id;
+    bool sets;
+  } cases[] = {{109, true}, {store, false}};
+  for (const Case& c : cases) {
+    KVO_Static_Object* b = make(1, c.id, 20.5f, 20.5f);
+    ASSERT_NE(b, nullptr);
+    b->add_construction_progress(10000);   // a finished building
+    player().clear_selection();
+    player().select_object(b, 0);
+    frame({});
+    sent().clear();
+    v->clear_destination_markers();
+    platform::advance_manual_time(1000);
+    View_Pick_Result ground;
+    ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+    click(2, 600, 450);
+    EXPECT_EQ(view_game_state().interface_mode, 0);
+    if (!c.sets) {
+      EXPECT_TRUE(sent().empty()) << c.id;
+      EXPECT_EQ(v->live_markers(), 0);
+      continue;
+    }
+    ASSERT_EQ(sent().size(), 1u);
+    const std::vector<uint8_t>& rec = sent().back();
+    EXPECT_EQ(rec[0], 120);
+    EXPECT_EQ(i32(rec, 4), -1);
+    EXPECT_EQ(f32(rec, 12), ground.x);
+    EXPECT_EQ(f32(rec, 16), ground.y);
+    EXPECT_EQ(v->live_markers(), 1);
+    b->remove_from_world();
+  }
 }
 
 TEST_F(Main_View, a_double_click_selects_only_the_drawn_objects_of_the_kind) {
@@ -419,6 +447,8 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
         other = map.get_tile(x, y)->terrain;
   ASSERT_GE(other, 0);
   uint8_t before = 0;
+  int elevation = 0, facet = 0;
+  size_t objects = 0;
   struct Case {
     const char* name;
     int mode;
@@ -452,12 +482,40 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
        },
        // The game's map may turn the painted tile into shore; it changes either way.
        [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain != before; }},
+      {"turn", 20,
+       [&](KVO_Static_Object* u) {
+         facet = u->facet;
+         click(1, 348, 224);
+       },
+       [&](KVO_Static_Object* u) { return u->facet != facet; }},
+      {"make an object", 8,
+       [&](KVO_Static_Object*) {
+         objects = player().objects->listed().size();
+         g.held_master = unit_master;
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) {
+         g.held_master = -1;
+         return player().objects->listed().size() > objects;
+       }},
       {"paint a rectangle", VORSK_Main_View::MODE_PAINT_RECT,
        [&](KVO_Static_Object*) {
          g.interface_sub_value = other;
          click(1, 600, 450);
        },
        [&](KVO_Static_Object*) { return map.get_tile(tx, ty)->terrain == other; }},
+      {"raise the ground", 10,
+       [&](KVO_Static_Object*) {
+         elevation = map.get_tile(tx, ty)->elevation;
+         g.edit_value_2 = elevation + 2;
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) {
+         const bool raised = map.get_tile(tx, ty)->elevation != elevation;
+         g.edit_value_2 = 65535;
+         map.get_tile(tx, ty)->elevation = uint8_t(elevation);
+         return raised;
+       }},
   };
   for (const Case& c : cases)
     for (bool alone : {false, true}) {
@@ -513,6 +571,334 @@ TEST_F(Main_View, the_placement_preview_follows_the_pointer) {
   // Back without a mode the map is as before.
   g.interface_mode = 0;
   EXPECT_EQ(frame_pixels(), plain);
+}
+
+// With mouse style 2 a shift right click on the ground adds a waypoint: record 16 with the
+// point's whole tile, and a waypoint marker beside the markers already there.
+TEST_F(Main_View, a_shift_right_click_sends_a_waypoint_and_keeps_the_other_markers) {
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  frame({{u, 300, 200}});
+  player().select_object(u, 0);
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  v->place_destination_marker(marker, 5, 5, 0, 0, 0);
+  click(2, 600, 450, 0, 1);
+  ASSERT_EQ(sent().size(), 1u);
+  const std::vector<uint8_t>& rec = sent().back();
+  EXPECT_EQ(rec[0], 16);
+  EXPECT_EQ(rec[1], 1);
+  EXPECT_EQ(rec[3], uint8_t(ground.x));
+  EXPECT_EQ(rec[4], uint8_t(ground.y));
+  EXPECT_EQ(v->live_markers(), 2);
+}
+
+// In game mode 5 neither style gives an order, with either button, on an enemy or the ground.
+TEST_F(Main_View, game_mode_5_gives_no_order_in_either_style) {
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  KVO_Static_Object* e = make(2, enemy_master, 26.5f, 24.5f);
+  ASSERT_TRUE(u && e);
+  View_Game_State& g = view_game_state();
+  struct Case {
+    int style, button, x, y;
+  } cases[] = {{2, 2, 548, 224}, {2, 2, 600, 450}, {1, 1, 548, 224}, {1, 1, 600, 450}};
+  for (const Case& c : cases) {
+    frame({{u, 300, 200}, {e, 500, 200}});
+    player().clear_selection();
+    player().select_object(u, 0);
+    g.game_mode = 5, g.mouse_style = c.style;
+    platform::advance_manual_time(1000);
+    click(c.button, c.x, c.y);
+    EXPECT_TRUE(sent().empty()) << "style " << c.style << " at " << c.x << ", " << c.y;
+  }
+  // The same clicks in game mode 4 do give orders.
+  g.game_mode = 4;
+  for (const Case& c : cases) {
+    frame({{u, 300, 200}, {e, 500, 200}});
+    player().clear_selection();
+    player().select_object(u, 0);
+    g.mouse_style = c.style;
+    platform::advance_manual_time(1000);
+    const size_t before = sent().size();
+    click(c.button, c.x, c.y);
+    EXPECT_EQ(sent().size(), before + 1) << "style " << c.style << " at " << c.x << ", " << c.y;
+  }
+  g.mouse_style = 2;
+}
+
+// A unit that stands nearer than its minimum range hears message 3067 and still gets the order.
+TEST_F(Main_View, a_unit_too_near_for_its_minimum_range_hears_3067_and_the_order_is_sent) {
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  KVO_Static_Object* e = make(2, enemy_master, 26.5f, 24.5f);
+  ASSERT_TRUE(u && e);
+  ASSERT_NE(u->get_unit_ai(), nullptr);
+  auto* cm = dynamic_cast<KVO_Master_Combat_Object*>(u->master);
+  ASSERT_NE(cm, nullptr);
+  const float min_range = cm->min_range, max_range = cm->max_range;
+  struct Case {
+    float min, max;
+    int message;
+  } cases[] = {{0, 10, 0}, {5, 10, 3067}};
+  for (const Case& c : cases) {
+    cm->min_range = c.min, cm->max_range = c.max;
+    view_game_state().last_message = 0;
+    frame({{u, 300, 200}, {e, 500, 200}});
+    player().clear_selection();
+    player().select_object(u, 0);
+    platform::advance_manual_time(1000);
+    sent().clear();
+    click(2, 548, 224);
+    EXPECT_EQ(view_game_state().last_message, c.message) << c.min;
+    ASSERT_EQ(sent().size(), 1u) << c.min;
+    EXPECT_EQ(sent().back()[0], 0);
+    EXPECT_EQ(i32(sent().back(), 4), e->id);
+  }
+  cm->min_range = min_range, cm->max_range = max_range;
+}
+
+// A click on any part of a building picks the building itself: it is what gets selected,
+// and what a right-click order names.
+TEST_F(Main_View, any_part_of_a_building_picks_the_main_building) {
+  int16_t house = -1;
+  for (auto& m : player(2).masters)
+    if (m && m->type_code == 80 && m->standing_sprite && m->id != 109) house = m->id;
+  ASSERT_GE(house, 0);
+  // A part prototype beside it, for both players.
+  constexpr int16_t PART = 950;
+  for (int n = 1; n <= 2; ++n) {
+    auto& table = player(n).masters;
+    if (table.size() <= size_t(PART)) table.resize(size_t(PART) + 1);
+    table[size_t(PART)].reset(table[size_t(house)]->clone());
+    table[size_t(PART)]->id = PART;
+  }
+  auto* bm = dynamic_cast<VORSK_Master_Building_Object*>(player(2).get_master(house));
+  ASSERT_NE(bm, nullptr);
+  const auto annexes = bm->annexes;
+  bm->annexes[0] = Annex{PART, 2.0f, 0.0f};
+  auto* b = dynamic_cast<VORSK_Building_Object*>(make(2, house, 30.5f, 24.5f));
+  bm->annexes = annexes;
+  ASSERT_NE(b, nullptr);
+  KVO_Static_Object* part = b->parts[0];
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->master->id, PART);
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  // The unit may attack the building and its part.
+  for (int16_t id : {house, PART}) {
+    KVO_Task* t = tasks.create_task(1, 0);
+    t->action_type = 7, t->target_master = id, t->owner_relation = 2;
+  }
+  struct Case {
+    const char* what;
+    KVO_Static_Object* clicked;
+  } cases[] = {{"the building", b}, {"its part", part}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame({{u, 300, 200}, {c.clicked, 500, 200}});
+    View_Pick_Result r;
+    ASSERT_EQ(v->pick(41, 2, 548, 224, r, nullptr, 1), MAIN_PICK_OBJECT);
+    EXPECT_EQ(r.object, b);
+    platform::advance_manual_time(1000);
+    click(1, 548, 224);
+    EXPECT_EQ(player().last_selected, b);
+    // The right-click order on it with the unit selected.
+    player().clear_selection();
+    player().select_object(u, 0);
+    platform::advance_manual_time(1000);
+    sent().clear();
+    click(2, 548, 224);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent().back()[0], 0);
+    EXPECT_EQ(i32(sent().back(), 4), b->id);
+    player().clear_selection();
+  }
+}
+
+// The game's view scrolls by the keys of the hotkey table's scrolling group, not the arrows:
+// 0 and 4 left, 1 and 5 right, 2 and 6 up, 3 and 7 down, the second pair of an axis winning
+// over the first. Behind another program's window neither the keys nor the edge scroll.
+TEST_F(Main_View, the_game_keys_of_the_scrolling_group_scroll_the_map) {
+  KVO_Hotkey_Table keys("", nullptr, [](int) { return std::string(); });
+  ASSERT_TRUE(keys.ensure_group(2, 8));
+  const int bound[8] = {'A', 'D', 'W', 'S', 'J', 'L', 'I', 'K'};
+  for (int e = 0; e < 8; ++e) keys.set_key(2, e, bound[e], false, false, false);
+  View_Game_State& g = view_game_state();
+  g.hotkeys = &keys;
+  struct Case {
+    std::vector<int> held;
+    float dx, dy;   // the view's move in tiles: a first step is one tile each way
+  } cases[] = {
+      {{'A'}, -1, -1},         {{'D'}, 1, 1},          {{'W'}, 1, -1},         {{'S'}, -1, 1},
+      {{'A', 'W'}, 0, -2},     {{'D', 'J'}, -1, -1},   {{'W', 'K'}, -1, 1},    {{'L'}, 1, 1},
+      {{platform::VK_LEFT}, 0, 0},                     {{}, 0, 0},
+  };
+  KVO_Player& p = player();
+  for (const Case& c : cases) {
+    p.set_view_position(24, 24, 0);
+    v->set_key_scrolling(0);
+    for (int k : c.held) hold_key(k, true);
+    const int moved = v->do_key_scroll();
+    for (int k : c.held) hold_key(k, false);
+    EXPECT_EQ(moved, c.dx != 0 || c.dy != 0) << c.held.size();
+    EXPECT_FLOAT_EQ(p.view_x - 24, c.dx) << c.held.size();
+    EXPECT_FLOAT_EQ(p.view_y - 24, c.dy) << c.held.size();
+  }
+  // Another program in front: nothing scrolls.
+  g.in_front = false;
+  p.set_view_position(24, 24, 0);
+  v->set_key_scrolling(0);
+  hold_key('A', true);
+  EXPECT_EQ(v->do_key_scroll(), 0);
+  hold_key('A', false);
+  v->set_edge_scrolling(0);
+  ASSERT_TRUE(platform::set_cursor_pos(2, 300));
+  EXPECT_EQ(v->do_edge_scroll(), 0);
+  EXPECT_FLOAT_EQ(p.view_x, 24.0f);
+  g.in_front = true;
+  EXPECT_EQ(v->do_edge_scroll(), 1);
+  g.hotkeys = nullptr;
+}
+
+// The tool modes hand what was clicked to the panel that holds the view: mode 16 an object
+// (then selected), mode 24 an object (action 25, selected) or a ground tile (action 26, the
+// tile marked); both end in mode 0 and send nothing.
+TEST_F(Main_View, the_tool_modes_hand_the_clicked_object_or_tile_to_the_holding_panel) {
+  struct Log : panel {
+    intptr_t action(panel*, int code, intptr_t a, intptr_t b) override {
+      got.push_back({code, a, b});
+      return 0;
+    }
+    std::vector<std::array<intptr_t, 3>> got;
+  } holder;
+  v->parent = &holder;
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  const intptr_t tx = int(ground.x), ty = int(ground.y);
+  struct Case {
+    const char* what;
+    int mode, x, y;
+    std::array<intptr_t, 3> action;
+    bool selects;
+  } cases[] = {
+      {"16 on a unit", 16, 348, 224, {16, intptr_t(u), 0}, true},
+      {"24 on a unit", 24, 348, 224, {25, intptr_t(u), 0}, true},
+      {"24 on the ground", 24, 600, 450, {26, tx, ty}, false},
+  };
+  View_Game_State& g = view_game_state();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    holder.got.clear();
+    player().clear_selection();
+    v->set_marked_area(-1, -1, -1, -1);
+    frame({{u, 300, 200}});
+    g.interface_mode = c.mode;
+    platform::advance_manual_time(1000);
+    click(1, c.x, c.y);
+    ASSERT_EQ(holder.got.size(), 1u);
+    EXPECT_EQ(holder.got[0], c.action);
+    EXPECT_EQ(player().last_selected == u, c.selects);
+    EXPECT_EQ(g.interface_mode, 0);
+    int a = 0, b = 0, cc = 0, d = 0;
+    EXPECT_EQ(v->get_marked_area(a, b, cc, d, 0) != 0, !c.selects);
+    if (!c.selects) {
+      EXPECT_EQ((std::array<int, 4>{a, b, cc, d}), (std::array<int, 4>{int(tx), int(ty), int(tx), int(ty)}));
+    }
+  }
+  EXPECT_TRUE(sent().empty());
+  v->parent = nullptr;
+}
+
+// An object carried by hand in a game alone lives on while the world steps (state 7 is also
+// a dead object's, which the step would remove), and is put down as it was; a building
+// carries its parts along at their places round it.
+TEST_F(Main_View, a_carried_object_survives_the_steps_and_a_building_carries_its_parts) {
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite && m->id != 109) house = m->id;
+  ASSERT_GE(house, 0);
+  constexpr int16_t PART = 950;
+  auto& table = player().masters;
+  if (table.size() <= size_t(PART)) table.resize(size_t(PART) + 1);
+  table[size_t(PART)].reset(table[size_t(house)]->clone());
+  table[size_t(PART)]->id = PART;
+  auto* bm = dynamic_cast<VORSK_Master_Building_Object*>(player().get_master(house));
+  ASSERT_NE(bm, nullptr);
+  const auto annexes = bm->annexes;
+  bm->annexes[0] = Annex{PART, 2.0f, 0.0f};
+  auto* b = dynamic_cast<VORSK_Building_Object*>(make(1, house, 20.5f, 20.5f));
+  bm->annexes = annexes;
+  ASSERT_NE(b, nullptr);
+  b->add_construction_progress(1e6f);
+  KVO_Static_Object* part = b->parts[0];
+  ASSERT_NE(part, nullptr);
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  KVO_Game_World& w = *r.review->world;
+  auto steps = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      w.time += 100;
+      ++w.step;
+      for (auto& p : w.players)
+        if (p && p->objects) p->objects->update();
+    }
+  };
+  View_Game_State& g = view_game_state();
+  g.single_player = true;
+  View_Pick_Result ground;
+  ASSERT_EQ(v->pick(40, 0, 600, 450, ground, nullptr, 0), MAIN_PICK_GROUND);
+  // Where the house may be put down: open ground, clear of the unit put down before it.
+  int house_x = -1, house_y = -1;
+  for (int y = 300; y <= 560 && house_x < 0; y += 20)
+    for (int x = 420; x <= 760 && house_x < 0; x += 20) {
+      View_Pick_Result p;
+      if (v->pick(40, 0, x, y, p, nullptr, 0) != MAIN_PICK_GROUND) continue;
+      if (std::abs(p.x - ground.x) < 4 && std::abs(p.y - ground.y) < 4) continue;
+      b->master->fit_to_map(p.x, p.y, *w.map, 1);
+      Placement_Query q;
+      q.player = &player(), q.x = p.x, q.y = p.y, q.check_objects = q.check_flat_objects = 1;
+      if (b->master->check_placement(q) == PLACE_FREE) house_x = x, house_y = y;
+    }
+  ASSERT_GE(house_x, 0);
+  struct Case {
+    const char* what;
+    KVO_Static_Object* object;
+    int x, y;          // where its picture is
+    int to_x, to_y;    // where it is put down
+  } cases[] = {{"a unit", u, 300, 200, 600, 450}, {"a building", b, 100, 400, house_x, house_y}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    View_Pick_Result ground;
+    ASSERT_EQ(v->pick(40, 0, c.to_x, c.to_y, ground, nullptr, 0), MAIN_PICK_GROUND);
+    const int32_t id = c.object->id;
+    const uint8_t state = c.object->state;
+    const float part_dx = part->x - b->x, part_dy = part->y - b->y;
+    frame({{c.object, c.x, c.y}});
+    g.interface_mode = 15, g.interface_sub_value = 0;
+    platform::advance_manual_time(1000);
+    v->handle_mouse_down(1, c.x + 48, c.y + 24, 0, 0);
+    ASSERT_EQ(v->carried, c.object);
+    v->handle_mouse_move(c.to_x, c.to_y, 0, 0);
+    steps(10);
+    ASSERT_EQ(w.get_object(id), c.object) << "still in the world";
+    EXPECT_EQ(c.object->state, 7);
+    v->handle_mouse_up(1, c.to_x, c.to_y, 0, 0);
+    EXPECT_EQ(c.object->state, state);
+    // At the point under the cursor as the prototype's placement grid takes it.
+    c.object->master->fit_to_map(ground.x, ground.y, *w.map, 1);
+    EXPECT_FLOAT_EQ(c.object->x, ground.x);
+    EXPECT_FLOAT_EQ(c.object->y, ground.y);
+    if (c.object == b) {
+      EXPECT_EQ(part->state, state);
+      EXPECT_FLOAT_EQ(part->x - b->x, part_dx);
+      EXPECT_FLOAT_EQ(part->y - b->y, part_dy);
+    }
+    steps(3);
+    EXPECT_EQ(w.get_object(id), c.object) << "and stepped again once put down";
+    g.interface_mode = 0;
+    player().clear_selection();
+  }
 }
 
 }  // namespace
