@@ -179,40 +179,33 @@ int KVO_MP_Saved_Games::read_header(MP_Save_Header& out, const std::string& name
   return 1;
 }
 
-int KVO_MP_Saved_Games::find_by_header(const MP_Save_Header& header, int32_t player, std::string& out) const {
+int KVO_MP_Saved_Games::find_save(const std::function<bool(const MP_Save_Header&)>& of_the_game,
+                                  const std::function<bool(const MP_Save_Header&)>& wanted,
+                                  std::string& out) const {
   bool any = false;
   for (const Item& it : items) {
     MP_Save_Header h;
-    if (!read_header(h, it.name) || !headers_match(h, header)) continue;
+    if (!read_header(h, it.name) || !of_the_game(h)) continue;
     out = it.name;
     any = true;
-    if (h.local_player == player) return 1;
+    if (wanted(h)) return 1;
   }
   return any ? 1 : 0;
+}
+
+int KVO_MP_Saved_Games::find_by_header(const MP_Save_Header& header, int32_t player, std::string& out) const {
+  return find_save([&](const MP_Save_Header& h) { return headers_match(h, header); },
+                   [&](const MP_Save_Header& h) { return h.local_player == player; }, out);
 }
 
 int KVO_MP_Saved_Games::find_by_guid_text(const std::string& text, int32_t player, std::string& out) const {
-  bool any = false;
-  for (const Item& it : items) {
-    MP_Save_Header h;
-    if (!read_header(h, it.name) || !ieq(h.guid_text(), text)) continue;
-    out = it.name;
-    any = true;
-    if (h.local_player == player) return 1;
-  }
-  return any ? 1 : 0;
+  return find_save([&](const MP_Save_Header& h) { return ieq(h.guid_text(), text); },
+                   [&](const MP_Save_Header& h) { return h.local_player == player; }, out);
 }
 
 int KVO_MP_Saved_Games::find_save_to_restore(const std::string& text, int32_t save_number, std::string& out) const {
-  bool any = false;
-  for (const Item& it : items) {
-    MP_Save_Header h;
-    if (!read_header(h, it.name) || !ieq(h.guid_text(), text)) continue;
-    out = it.name;
-    any = true;
-    if (h.valid && h.named && h.save_checksum == save_number) return 1;
-  }
-  return any ? 1 : 0;
+  return find_save([&](const MP_Save_Header& h) { return ieq(h.guid_text(), text); },
+                   [&](const MP_Save_Header& h) { return h.valid && h.named && h.save_checksum == save_number; }, out);
 }
 
 std::string KVO_MP_Saved_Games::make_temp_name() const {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ class KVO_MP_Saved_Games {
   const std::string& folder() const { return save_folder; }
 
  private:
+  // The saves of one game (of_the_game): the first that is also wanted wins at once, else
+  // the last of the game.
+  int find_save(const std::function<bool(const MP_Save_Header&)>& of_the_game,
+                const std::function<bool(const MP_Save_Header&)>& wanted, std::string& out) const;
   struct Item {
     std::string name;
     uint64_t write_time = 0;

@@ -100,6 +100,23 @@ void KVO_Span_List::set_bounds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   }
 }
 
+void KVO_Span_List::unlink_node(KVO_Span_Node* n, int32_t row) {
+  if (n->previous) n->previous->next = n->next; else first_[row] = n->next;
+  if (n->next) n->next->previous = n->previous; else last_[row] = n->previous;
+  free_node(n);
+  --count_[row];
+}
+
+bool KVO_Span_List::refresh_row_ends(int32_t row) {
+  if (!first_[row]) {
+    leftmost_[row] = rightmost_[row] = 0;
+    return false;
+  }
+  leftmost_[row] = first_[row]->start;
+  rightmost_[row] = last_[row]->end;
+  return true;
+}
+
 void KVO_Span_List::clear_row(int32_t row) {
   for (KVO_Span_Node* n = first_[row]; n;) {
     KVO_Span_Node* next = n->next;
@@ -271,19 +288,11 @@ void KVO_Span_List::remove_span(int32_t x0, int32_t x1, int32_t row) {
     } else if (n->end > x1) {
       n->start = x1 + 1;
     } else {
-      if (n->previous) n->previous->next = n->next; else first_[row] = n->next;
-      if (n->next) n->next->previous = n->previous; else last_[row] = n->previous;
-      free_node(n);
-      --count_[row];
+      unlink_node(n, row);
     }
     n = next;
   }
-  if (first_[row]) {
-    leftmost_[row] = first_[row]->start;
-    rightmost_[row] = last_[row]->end;
-  } else {
-    leftmost_[row] = rightmost_[row] = 0;
-  }
+  refresh_row_ends(row);
 }
 
 void KVO_Span_List::add_shape_frame(const uint8_t* shape_data, const uint8_t* frame_header,
@@ -348,20 +357,11 @@ void KVO_Span_List::shift(int32_t dx, int32_t dy) {
         n->start = std::max(n->start - dx, bx0_);
         n->end = std::min(n->end - dx, bx1_);
         if (n->start > n->end) {
-          if (n->previous) n->previous->next = n->next; else first_[row] = n->next;
-          if (n->next) n->next->previous = n->previous; else last_[row] = n->previous;
-          free_node(n);
-          --count_[row];
+          unlink_node(n, row);
         }
         n = next;
       }
-      if (first_[row]) {
-        leftmost_[row] = first_[row]->start;
-        rightmost_[row] = last_[row]->end;
-      } else {
-        leftmost_[row] = rightmost_[row] = 0;
-        continue;
-      }
+      if (!refresh_row_ends(row)) continue;
     }
     touched_first_ = std::min(touched_first_, row);
     touched_last_ = row;

@@ -74,6 +74,10 @@ class KVO_Span_List {
   void free_node(KVO_Span_Node* node);
   void add_block(int32_t nodes);
   void clear_row(int32_t row);
+  // Takes a node out of its row and gives it back to the pool.
+  void unlink_node(KVO_Span_Node* n, int32_t row);
+  // Sets a row's leftmost and rightmost from its nodes; false when the row is empty.
+  bool refresh_row_ends(int32_t row);
   void add_widened(int32_t s, int32_t e, int32_t row) { add_span(s & ~3, e | 3, row); }
 
   // Node pool.

@@ -297,6 +297,16 @@ if [ "$case_name" = vote ]; then
   grep -q '^chat log .*I refuse to save and leave\.' "$work/host.out" || fail "the host did not hear the refusal"
   grep -q '^chat log .*I ask to save the game and leave\.' "$work/client.out" || fail "the client did not hear the request"
 fi
+# Both machines of a restored game ($host and $client, their outputs) play as their saved
+# players, with equal synchronisation records, in step.
+restored_in_step() {
+  grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the restored host did not play as player 1 of 2"
+  grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the restored client did not play as player 2 of 2"
+  [ "$(grep -c "^sync " <<<"$host")" -ge 1 ] || fail "no synchronisation record in the restored game"
+  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the restored game's records differ"
+  grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
+  grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
+}
 if [ "$case_name" = restore ]; then
   saves=()
   for who in host client; do
@@ -333,12 +343,7 @@ if [ "$case_name" = restore ]; then
   echo "host, restored:"; echo "$host"
   echo "client, restored:"; echo "$client"
   grep -q '^clicked Load Multiplayer Saved Game Screen at ' <<<"$host" || fail "the host never reached the load screen"
-  grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the restored host did not play as player 1 of 2"
-  grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the restored client did not play as player 2 of 2"
-  [ "$(grep -c "^sync " <<<"$host")" -ge 1 ] || fail "no synchronisation record in the restored game"
-  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the restored game's records differ"
-  grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
-  grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
+  restored_in_step
   # The world clock: after the 3,656-byte header the world is raw DEFLATE (inflated here by
   # zlib): the 8-byte tag, the version, a zero word, this machine's real time, the clock.
   world_time() {
@@ -384,12 +389,7 @@ EOF
   client=$(cat "$work/client-lobby.out")
   echo "host, restored by the lobby:"; echo "$host"
   echo "client, restored by the lobby:"; echo "$client"
-  grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the restored host did not play as player 1 of 2"
-  grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the restored client did not play as player 2 of 2"
-  [ "$(grep -c "^sync " <<<"$host")" -ge 1 ] || fail "no synchronisation record in the restored game"
-  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the restored game's records differ"
-  grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
-  grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
+  restored_in_step
   client_save=$(find "$work/client" -name Session.msx | head -1)
   [ -n "$client_save" ] || fail "the client did not receive the save"
   # The received save: the host's world after a header of the client's own; the restored
