@@ -152,11 +152,17 @@ others() { awk '$1 == "object" && $3 != 70' "$WORK/$1.txt" | wc -l; }
 
 scroll_checks
 
-# Back to the Main Menu (Quit, Yes), then Single Player, Load Saved Game, the first game.
+# Back to the Main Menu (Quit, Yes: the Achievements Screen, dark where the map was with its
+# main button bright at the bottom right; that button), then Single Player, Load Saved Game,
+# the first game.
 menu 178
 sleep 0.5
 xdotool mousemove 305 328 click 1
-wait_for all bright 68 438 72 442 || stop "quitting did not reach the Main Menu"
+{ TRIES=150 wait_for all dark 200 200 700 450 && wait_for some bright 641 496 777 535; } ||
+  stop "quitting did not reach the Achievements Screen"
+shot quit_achievements
+xdotool mousemove 709 515 click 1
+wait_for all bright 68 438 72 442 || stop "the Achievements Screen did not lead to the Main Menu"
 xdotool mousemove 347 250 click 1
 sleep 1
 xdotool mousemove 603 286 click 1
