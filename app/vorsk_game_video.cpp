@@ -87,6 +87,9 @@ void end_video(VORSK_Game& g, int) {
 
 void handle_game_over(VORSK_Game& g) {
   if (g.music_player) g.music_player->stop();
+  // The others hear at once that this machine's game has ended, while it is still in play
+  // mode: leaving later from the Achievements Screen happens in mode 0, which tells nobody.
+  front_seam::end_session(g);
   if (g.editor_return_name[0]) {
     g.leave_game();
     return;

@@ -463,14 +463,6 @@ int VORSK_Screen_Game::handle_paint() {
 }
 
 intptr_t VORSK_Screen_Game::action(panel* from, int code, intptr_t v1, intptr_t v2) {
-  // The menu's "quit this game?" question: Yes (the first button) leaves for the menus.
-  if (const char* n = from ? from->get_name() : nullptr; n && std::strcmp(n, "QuitGameDialog") == 0) {
-    ui::destroy_panel("QuitGameDialog");
-    VORSK_Game* g = app();
-    if (g && code == 0) g->leave_game();
-    else if (g && g->is_single_player()) g->set_pause(0, 0);
-    return 1;
-  }
   if (from == object_panel && code == 1) {
     update_selected_object();
     return 1;

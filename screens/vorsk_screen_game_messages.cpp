@@ -11,6 +11,7 @@
 
 #include "app/core/chat_log.h"
 #include "app/vorsk_game.h"
+#include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
 #include "media/kvo_stream_manager.h"
 #include "platform/window.h"
@@ -444,7 +445,8 @@ bool VORSK_Screen_Game::answer_popup(panel* from, int answer) {
       if (g) g->restart_game();
       break;
     case 2:
-      if (g) g->leave_game();
+      // Quitting ends the game as a game over does: the Achievements Screen, then the menus.
+      if (g) ::handle_game_over(*g);
       break;
     case 3:
       if (g && g->main_window) platform::send_message(g->main_window, platform::WM_CLOSE, 0, 0);

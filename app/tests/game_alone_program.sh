@@ -38,8 +38,11 @@ xdotool type --delay 50 "Xena"
 xdotool key Return
 wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
 click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
-# Start: the world is made and the Game Screen comes up.
+# Start: the civilisation theme plays (about three seconds, the setup screen stays), then
+# the world is made and the Game Screen comes up: the top edge of its menu button is bright
+# where the setup screen's close box leaves the row dark.
 xdotool mousemove 119 568 click 1
+TRIES=300 wait_for all bright 766 4 790 5 || stop "Start did not leave the setup screen"
 game_screen_up || stop "Start did not reach the Game Screen"
 sleep 2
 shot game
@@ -152,11 +155,17 @@ others() { awk '$1 == "object" && $3 != 70' "$WORK/$1.txt" | wc -l; }
 
 scroll_checks
 
-# Back to the Main Menu (Quit, Yes), then Single Player, Load Saved Game, the first game.
+# Back to the Main Menu (Quit, Yes: the Achievements Screen, dark below the players' rows with its
+# main button bright at the bottom right; that button), then Single Player, Load Saved Game,
+# the first game.
 menu 178
 sleep 0.5
 xdotool mousemove 305 328 click 1
-wait_for all bright 68 438 72 442 || stop "quitting did not reach the Main Menu"
+{ TRIES=150 wait_for all dark 200 260 700 450 && wait_for some bright 641 496 777 535; } ||
+  stop "quitting did not reach the Achievements Screen"
+shot quit_achievements
+xdotool mousemove 709 515 click 1
+wait_for all bright 68 438 72 442 || stop "the Achievements Screen did not lead to the Main Menu"
 xdotool mousemove 347 250 click 1
 sleep 1
 xdotool mousemove 603 286 click 1

@@ -28,6 +28,7 @@
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_notices.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/scripted_input.h"
@@ -40,6 +41,7 @@
 #include "screens/menu_dialog.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/tpnl_inv.h"
+#include "screens/vorsk_screen_achievements.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_setup.h"
@@ -731,6 +733,8 @@ TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
   int mode = 0;
   const int hook = platform::add_pump_hook([&] {
     if (++pumps == 200000) game->close_window();
+    // The start waits for the civilisation theme, which the headless mixer plays as rendered.
+    if (clicked) platform::null_audio_render(256);
     if (!clicked && game->input_enabled) {
       clicked = true;
       platform::script_click(1, x, y);
@@ -754,8 +758,8 @@ TEST_F(Game_Alone, ClickedStartLeavesTheMouseToTheGameScreen) {
   EXPECT_EQ(mode, 4);
 }
 
-// The menu's quit question on the Game Screen: No goes back to the game, Yes to the Main
-// Menu with the world emptied.
+// The menu's quit question on the Game Screen: No goes back to the game; Yes ends the game
+// on the Achievements Screen, whose main button leads to the Main Menu with the world emptied.
 TEST_F(Game_Alone, QuitQuestionLeavesForTheMainMenu) {
   ASSERT_TRUE(start_alone());
   VORSK_Screen_Game* screen = game_screen();
@@ -775,6 +779,21 @@ TEST_F(Game_Alone, QuitQuestionLeavesForTheMainMenu) {
       EXPECT_EQ(game_screen(), screen);
     }
   }
+  auto* achievements = dynamic_cast<scr_ach*>(the_panel_system.find_panel("Achievements Screen"));
+  ASSERT_NE(achievements, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), achievements);
+  EXPECT_EQ(achievements->mode, 2);
+  EXPECT_EQ(achievements->continue_code, 4);   // "Main Menu"
+  EXPECT_EQ(game->game_mode, 0);
+  EXPECT_EQ(the_panel_system.find_panel("Main Menu"), nullptr);
+  // The players' figures are still there to be shown.
+  EXPECT_EQ(game->world->players.size(), 4u);
+  {
+    ui::Dispatch_Guard guard;
+    achievements->action(achievements->continue_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Achievements Screen"), nullptr);
   EXPECT_EQ(game_screen(), nullptr);
   ASSERT_NE(menu(), nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), menu());

@@ -14,6 +14,10 @@
 #include "app/core/field_bytes.h"
 #include "app/core/kvo_game_info.h"
 #include "comm/kvo_comm_lobby.h"
+#include "media/kvo_sound_driver.h"
+#include "media/kvo_stream_manager.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "screens/game_start_seam.h"
 #include "screens/mp_setup_rules.h"
@@ -477,6 +481,15 @@ class MP_Setup_Screen : public Front_Door {
     for (auto& r : setup()->rows) n += r.civ_list->get_active() ? 1 : 0;
     return n;
   }
+  // A start alone waits while the civilisation theme plays; the headless mixer plays only
+  // what a test renders, so the theme is played to its end here (at most some seconds).
+  void play_theme_out() {
+    for (int chunk = 0; chunk < 500 && setup() && setup()->start_deferred; ++chunk) {
+      platform::null_audio_render(1024);
+      platform::advance_manual_time(50);
+      game->handle_idle();
+    }
+  }
 };
 
 TEST_F(MP_Setup_Screen, OpensFromTheMainMenuWithThePlayerAndTheOpponents) {
@@ -552,6 +565,7 @@ TEST_F(MP_Setup_Screen, StartWithoutAGameStartSaysSoAndKeepsTheChoices) {
   press(s->rows[1].team_button);   // "?": a team drawn at the start
   EXPECT_EQ(game->get_team(1), RANDOM_TEAM);
   press(s->start_button);
+  play_theme_out();
   auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
   ASSERT_NE(box, nullptr);
   char expected[512] = {};
@@ -578,11 +592,76 @@ TEST_F(MP_Setup_Screen, InstalledGameStartReceivesTheResolvedSettings) {
   auto* s = setup();
   choose(s->settings_controls[VORSK_Screen_MP_Setup::MAP].list, 53);
   press(s->start_button);
+  play_theme_out();
   install_game_start_services(nullptr);
   const std::vector<int> land = {13, 14, 19, 9, 25, 30, 31, 29, 36, 35, 15};
   EXPECT_NE(std::find(land.begin(), land.end(), recording.map_type), land.end()) << recording.map_type;
   EXPECT_TRUE(recording.civ == 1 || recording.civ == 2) << recording.civ;
   EXPECT_EQ(recording.opened, STATE_OPEN);   // players beyond the game are opened
+}
+
+// A game alone starts when the player's civilisation theme has ended, while sound is heard:
+// Start opens the theme of the chosen civilisation (or the drawn one's), waits with the button
+// disabled while the theme plays, and starts by itself at its end. Silenced, it starts at once.
+TEST_F(MP_Setup_Screen, AStartAloneWaitsForTheCivilisationTheme) {
+  struct Counting_Start : Game_Start_Services {
+    int start_game(VORSK_Game&) override {
+      ++starts;
+      return STARTED;
+    }
+    int starts = 0;
+  } counting;
+  install_game_start_services(&counting);
+  struct Restore {
+    ~Restore() { install_game_start_services(nullptr); }
+  } restore;
+  const struct {
+    int civ;
+    const char* theme;
+    int volume;
+    bool waits;
+  } cases[] = {{1, "civ1.mp3", 0, true}, {2, "civ2.mp3", 0, true}, {RANDOM_CIVILIZATION, "random.mp3", 0, true},
+               {1, nullptr, -10000, false}};
+  ASSERT_TRUE(open());
+  auto* s = setup();
+  ASSERT_TRUE(game->sound_driver && game->stream_manager);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.civ);
+    SCOPED_TRACE(c.volume);
+    ASSERT_EQ(setup(), s);
+    counting.starts = 0;
+    s->start_button->set_disabled(0);
+    game->sound_driver->set_volume(c.volume, 1);
+    choose(s->rows[0].civ_list, c.civ);
+    ASSERT_EQ(game->settings().get_slot_civilization(0), c.civ);
+    press(s->start_button);
+    if (!c.waits) {
+      EXPECT_EQ(counting.starts, 1);
+      EXPECT_FALSE(s->theme_stream >= 0 && game->stream_manager->is_playing(s->theme_stream));
+      continue;
+    }
+    EXPECT_EQ(counting.starts, 0) << "the theme plays first";
+    EXPECT_TRUE(s->start_deferred);
+    EXPECT_TRUE(s->start_button->get_disabled());
+    KVO_Stream* theme = game->stream_manager->find(s->theme_stream);
+    ASSERT_NE(theme, nullptr);
+    EXPECT_NE(std::string(theme->name).find(c.theme), std::string::npos) << theme->name;
+    // The theme is heard as it plays, and the start waits for its end.
+    long rendered = 0;
+    int peak = 0;
+    for (int chunk = 0; chunk < 500 && counting.starts == 0; ++chunk) {
+      for (std::int16_t v : platform::null_audio_render(1024)) peak = std::max(peak, std::abs(int(v)));
+      rendered += 1024;
+      platform::advance_manual_time(50);
+      game->handle_idle();
+    }
+    EXPECT_EQ(counting.starts, 1);
+    EXPECT_GT(peak, 1000);
+    // About three seconds of sound at the mixer's rate (22050 or 44100 frames a second).
+    EXPECT_GT(rendered, 2 * 22050) << "started before the theme ended";
+    EXPECT_LT(rendered, 6 * 44100);
+    EXPECT_FALSE(s->start_deferred);
+  }
 }
 
 TEST_F(MP_Setup_Screen, LongScriptNameIsRefused) {

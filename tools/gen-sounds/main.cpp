@@ -4,6 +4,7 @@
 //   gen-sounds mpeg IN.wav OUT.mp3 [KBPS]   encodes a 16-bit PCM wave as MPEG audio Layer I
 //                                 (by default at 64 kbit/s a channel below 32 kHz, 128 from it)
 //   gen-sounds streams DIR        writes the menus' streamed pieces DIR/open.mp3 and DIR/town.mp3
+//                                 and the civilisation themes DIR/civ1.mp3 ... and DIR/random.mp3
 //   gen-sounds world DIR          writes DIR/wav_<id>.wav for every sound of the default world
 //   gen-sounds ids | world-ids    lists the ids of the interface sounds or of the world's
 // Waves are 22050 Hz 16-bit mono with the canonical 44-byte header the game reads.
@@ -275,10 +276,13 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "streams") == 0) {
     const std::string dir = argv[2];
-    return write_mpeg(dir + "/open.mp3", menu_streams::open_piece(), 1, menu_streams::RATE, STREAM_KBPS) &&
-                   write_mpeg(dir + "/town.mp3", menu_streams::town_piece(), 1, menu_streams::RATE, STREAM_KBPS)
-               ? 0
-               : 1;
+    bool ok = write_mpeg(dir + "/open.mp3", menu_streams::open_piece(), 1, menu_streams::RATE, STREAM_KBPS) &&
+              write_mpeg(dir + "/town.mp3", menu_streams::town_piece(), 1, menu_streams::RATE, STREAM_KBPS);
+    for (int civ = 1; ok && civ <= menu_streams::CIV_THEMES; ++civ)
+      ok = write_mpeg(dir + "/civ" + std::to_string(civ) + ".mp3", menu_streams::civ_theme(civ), 1,
+                      menu_streams::RATE, STREAM_KBPS);
+    ok = ok && write_mpeg(dir + "/random.mp3", menu_streams::random_theme(), 1, menu_streams::RATE, STREAM_KBPS);
+    return ok ? 0 : 1;
   }
   if (argc >= 2 && std::strcmp(argv[1], "ids") == 0) {
     for (const Recipe& r : recipes()) std::printf("%d\n", r.id);

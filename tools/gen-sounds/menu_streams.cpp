@@ -169,4 +169,59 @@ std::vector<std::int16_t> town_piece() {
   return perform(notes, 0.75, 52.0);
 }
 
+namespace {
+
+// The northern people: a slow horn call in D minor climbing by fourths and fifths over a low
+// drone, with a drum on each step. 100 beats a minute.
+std::vector<std::int16_t> northmen_theme() {
+  std::vector<Note> notes;
+  const struct {
+    double beat, beats;
+    int key;
+  } call[] = {{0, 0.9, 50}, {1, 0.9, 57}, {2, 1.4, 62}, {3.5, 0.45, 60}, {4, 1.6, 62}};
+  for (const auto& c : call) {
+    notes.push_back({c.beat, c.beats, c.key, 0.34, Voice::lead});
+    notes.push_back({c.beat, c.beats, c.key - 12, 0.14, Voice::lead});
+  }
+  notes.push_back({0, 5.5, 38, 0.35, Voice::bass});
+  chord(notes, 2, 3.5, 50, 57, 62, 0.06);
+  for (double b : {0.0, 1.0, 2.0, 4.0}) notes.push_back({b, 0.5, 0, b == 0 ? 0.45 : 0.3, Voice::drum});
+  return perform(notes, 0.6, 3.4);
+}
+
+// The river people: quick plucked broken chords in G major, rising and falling like water,
+// over a light tune that comes to rest on the fifth. 150 beats a minute.
+std::vector<std::int16_t> rivermen_theme() {
+  std::vector<Note> notes;
+  const int ripple[] = {55, 59, 62, 67, 71, 67, 62, 59, 57, 60, 64, 69, 72, 69, 64, 60};
+  for (int i = 0; i < 16; ++i) notes.push_back({0.5 * i, 0.45, ripple[i] + 12, 0.14, Voice::pluck});
+  const struct {
+    double beat, beats;
+    int key;
+  } tune[] = {{0, 1.9, 74}, {2, 0.9, 76}, {3, 0.9, 79}, {4, 1.9, 76}, {6, 2, 74}};
+  for (const auto& t : tune) notes.push_back({t.beat, t.beats, t.key, 0.26, Voice::lead});
+  notes.push_back({0, 3.9, 43, 0.3, Voice::bass});
+  notes.push_back({4, 3.9, 45, 0.3, Voice::bass});
+  chord(notes, 4, 4, 57, 62, 67, 0.05);
+  return perform(notes, 0.4, 3.4);
+}
+
+}  // namespace
+
+std::vector<std::int16_t> civ_theme(int civilization) {
+  return civilization == 2 ? rivermen_theme() : northmen_theme();
+}
+
+// A civilisation still to be drawn: an open question, a whole-tone line rising over a held
+// chord that never settles, and a soft drum roll under it. 120 beats a minute.
+std::vector<std::int16_t> random_theme() {
+  std::vector<Note> notes;
+  const int rise[] = {60, 62, 64, 66, 68, 70};
+  for (int i = 0; i < 6; ++i) notes.push_back({0.5 * i, i == 5 ? 2.5 : 0.45, rise[i], 0.3, Voice::lead});
+  chord(notes, 0, 5.2, 48, 52, 56, 0.08);
+  notes.push_back({0, 5.2, 36, 0.25, Voice::bass});
+  for (int i = 0; i < 8; ++i) notes.push_back({0.25 * i, 0.2, 0, 0.08 + 0.03 * i, Voice::drum});
+  return perform(notes, 0.5, 3.2);
+}
+
 }  // namespace menu_streams

@@ -310,6 +310,75 @@ TEST(Mpeg_Writer_Stream, MenuPiecesAreWritten) {
   }
 }
 
+// The pitch-class profile of a piece (12 values, C first, summing to 1): the energy at every
+// key from C2 to B6 by the Goertzel filter, folded into one octave.
+std::vector<double> pitch_classes(const std::vector<std::int16_t>& pcm, double rate) {
+  std::vector<double> out(12, 0.0);
+  for (int key = 36; key < 96; ++key) {
+    const double w = 2 * 3.14159265358979323846 * 440.0 * std::pow(2.0, (key - 69) / 12.0) / rate;
+    const double k = 2 * std::cos(w);
+    double a = 0, b = 0;
+    for (std::int16_t v : pcm) {
+      const double c = v + k * a - b;
+      b = a;
+      a = c;
+    }
+    out[static_cast<std::size_t>(key % 12)] += a * a + b * b - k * a * b;
+  }
+  double sum = 0;
+  for (double v : out) sum += v;
+  for (double& v : out) v /= sum;
+  return out;
+}
+
+// The setup screen's civilisation themes: one for each civilisation of the default world
+// and one for a civilisation drawn at the start, each about three seconds (a game alone
+// waits for its theme), audible, from and to silence, and each in a key of its own.
+TEST(Mpeg_Writer_Stream, CivilisationThemesAreShortAndDistinct) {
+  testing_support::Temp_Dir dir;
+  const std::string d = dir.str();
+  ASSERT_EQ(std::system((tool + " streams " + d).c_str()), 0);
+  std::ifstream civs(std::string(SKARN_SOURCE_DIR) + "/data-src/world/vk_civs.txt");
+  int count = 0;
+  ASSERT_TRUE(civs >> count);
+  ASSERT_GE(count, 2);   // Gaia and at least one people
+  std::vector<std::string> names;
+  for (int civ = 1; civ < count; ++civ) names.push_back("civ" + std::to_string(civ) + ".mp3");
+  names.push_back("random.mp3");
+  EXPECT_FALSE(std::filesystem::exists(d + "/civ" + std::to_string(count) + ".mp3")) << "a theme of no civilisation";
+  std::vector<std::vector<double>> profiles;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto file = read_all(d + "/" + name);
+    ASSERT_FALSE(file.empty());
+    const int frames = check_frames(file, Stream_Case{22050, 1, 48, 0, 0, 2, 40});
+    const double seconds = frames * 384.0 / 22050;
+    EXPECT_GT(seconds, 2.5);
+    EXPECT_LT(seconds, 4.0);
+    if (!have("mpg123")) continue;
+    ASSERT_EQ(std::system(("mpg123 -q -w " + d + "/x.wav " + d + "/" + name + " >/dev/null 2>&1").c_str()), 0);
+    const auto pcm = wave_samples(read_all(d + "/x.wav"));
+    ASSERT_EQ(pcm.size(), static_cast<std::size_t>(frames) * 384);
+    double energy = 0;
+    for (auto v : pcm) energy += static_cast<double>(v) * v;
+    EXPECT_GT(std::sqrt(energy / static_cast<double>(pcm.size())), 1000.0) << "the theme is audible";
+    for (std::size_t i = 0; i < 64; ++i) EXPECT_LT(std::abs(pcm[i]), 200) << i;
+    for (std::size_t i = pcm.size() - 64; i < pcm.size(); ++i) EXPECT_LT(std::abs(pcm[i]), 200) << i;
+    profiles.push_back(pitch_classes(pcm, 22050));
+  }
+  // Musically apart: no two themes share their pitch-class profile.
+  for (std::size_t i = 0; i < profiles.size(); ++i)
+    for (std::size_t j = i + 1; j < profiles.size(); ++j) {
+      double dot = 0, ni = 0, nj = 0;
+      for (std::size_t c = 0; c < 12; ++c) {
+        dot += profiles[i][c] * profiles[j][c];
+        ni += profiles[i][c] * profiles[i][c];
+        nj += profiles[j][c] * profiles[j][c];
+      }
+      EXPECT_LT(dot / std::sqrt(ni * nj), 0.9) << names[i] << " and " << names[j];
+    }
+}
+
 // Input the encoder cannot take: a clear message, a non-zero exit and no output file.
 TEST(Mpeg_Writer_Errors, BadInputWritesNothing) {
   testing_support::Temp_Dir dir;
