@@ -1124,8 +1124,9 @@ class Game_By_Mouse : public Game_Alone {
     return nullptr;
   }
   // The pixel that picks an object, looked for only round its tile (the whole view is slow
-  // to search in the sanitizer build).
-  bool point_near(KVO_Static_Object* o, int& px, int& py) {
+  // to search in the sanitizer build). Nature's objects have selection level 0: a right click
+  // takes them as targets, a left click does not select them.
+  bool point_near(KVO_Static_Object* o, int& px, int& py, int level = 2) {
     VORSK_Main_View* v = screen->map_view;
     int sx = 0, sy = 0;
     if (!v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0)) return false;
@@ -1137,7 +1138,7 @@ class Game_By_Mouse : public Game_Alone {
             const int qx = sx + xs * dx, qy = sy + sign * dy;
             View_Pick_Result r;
             if (qx > v->get_x() + 1 && qx < v->get_x() + v->get_width() - 2 && qy > v->get_y() + 1 &&
-                qy < v->get_y() + v->get_height() - 2 && v->pick(41, 2, qx, qy, r, nullptr, 0) == MAIN_PICK_OBJECT &&
+                qy < v->get_y() + v->get_height() - 2 && v->pick(41, level, qx, qy, r, nullptr, 0) == MAIN_PICK_OBJECT &&
                 r.object == o) {
               px = qx, py = qy;
               return true;
@@ -1145,9 +1146,9 @@ class Game_By_Mouse : public Game_Alone {
           }
     return false;
   }
-  // Of nature's objects that `unit` can work whose tile lies well inside the view, the
-  // nearest that shows, with its point (looking for the pixels that pick an object is slow);
-  // only of one object class unless `only_class` is -1.
+  // Of nature's objects that `unit` can work whose tile lies on or near the view (a tree
+  // stands up from its tile), the nearest that a click picks, with its point (looking for the
+  // pixels that pick an object is slow); only of one object class unless `only_class` is -1.
   KVO_Static_Object* nearest_resource(KVO_Static_Object* unit, int& x, int& y, int only_class = -1) {
     const VORSK_Main_View* v = screen->map_view;
     std::vector<std::pair<float, KVO_Static_Object*>> near;
@@ -1161,15 +1162,16 @@ class Game_By_Mouse : public Game_Alone {
       int sx = 0, sy = 0;
       if (!o->master || o->state != KVO_Static_Object::STATE_ALIVE ||
           (only_class >= 0 && o->master->unit_class != only_class) ||
-          !v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0) || sx < v->get_x() + 40 ||
-          sx > v->get_x() + v->get_width() - 40 || sy < v->get_y() + 40 || sy > v->get_y() + v->get_height() - 40 ||
+          !v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0) || sx + v->half_width < v->get_x() - 48 ||
+          sx + v->half_width > v->get_x() + v->get_width() + 48 || sy < v->get_y() - 100 ||
+          sy > v->get_y() + v->get_height() + 100 ||
           unit->find_task_for_target(o, o->x, o->y, o->z, value) < 0)
         continue;
       near.emplace_back(std::abs(o->x - unit->x) + std::abs(o->y - unit->y), o);
     }
     std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < near.size() && i < 10; ++i)
-      if (point_near(near[i].second, x, y)) return near[i].second;
+      if (point_near(near[i].second, x, y, 0)) return near[i].second;
     return nullptr;
   }
   // The window's box round every unit of the player that shows on the view, kept inside
@@ -1905,3 +1907,4 @@ TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   });
   std::fflush(stdout);
 }
+
