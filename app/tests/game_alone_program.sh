@@ -3,8 +3,11 @@
 # player would: Main Menu, Single Player (a new player gives a name), Random Map Game, Start;
 # on the Game Screen the game is played by mouse: saved through the Menu Dialog, a unit
 # clicked and sent away by a right click, the command centre clicked and its train button
-# pressed, a house placed from a builder's build page, saved again; the view scrolls by the arrow keys and at the window's edges; the
-# game is left for the Main Menu, loaded from the Load Saved Game Screen and saved once more;
+# pressed, a house placed from a builder's build page, saved again; a market placed from the
+# second build page, a research begun from the centre's button, the units boxed and sent to
+# build the market, ore sold from the market's button, the units boxed and sent to a resource;
+# the view scrolls by the arrow keys and at the window's edges; the game is left for the Main
+# Menu, loaded from the Load Saved Game Screen and saved once more;
 # the window is closed the way a window manager's close box does. Exit code 0. The outcomes
 # are read from the saved games by the game's own loader (the app tests' summary of a saved
 # game), which also tells where on the window the unit and the buttons are.
@@ -289,7 +292,8 @@ cp "$WORK/work$try.txt" "$WORK/work.txt"
 
 scroll_checks
 
-# Back to the Main Menu (Quit, Yes), then Single Player, Load Saved Game, the first game.
+# Back to the Main Menu (Quit, Yes), then Single Player, Load Saved Game and the game saved
+# last, which the screen marks.
 menu 178
 sleep 0.5
 xdotool mousemove 305 328 click 1
@@ -305,7 +309,7 @@ sleep 1
 save_as loaded
 summary loaded
 # The same units (ids and prototypes) as in the game that was saved.
-[ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/after.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
+[ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/work.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
   stop "the loaded game has other units"
 
 close_window
