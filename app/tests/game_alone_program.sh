@@ -103,8 +103,13 @@ object() { awk -v id="$2" '$1 == "object" && $2 == id { print $3, $4, $5, $6, $7
 stock() { awk '$1 == "stock" { print $2, $3, $4, $5 }' "$WORK/$1.txt"; }
 research_state() { awk -v r="$2" '$1 == "research" && $2 == r { print $3 }' "$WORK/$1.txt"; }
 
+# The keypad's plus makes the game run faster (1.5 to 2.0): the waits for training,
+# research and building below are shorter.
+xdotool mousemove 400 240 key KP_Add
+sleep 0.3
 save_as before
 summary before
+echo "game speed $(awk '$1 == "speed" { print $2 }' "$WORK/before.txt")" >&2
 read -r unit ux uy <<<"$(field before unit)"
 read -r gx gy <<<"$(field before ground)"
 read -r centre cx cy <<<"$(field before centre)"
@@ -168,7 +173,6 @@ until_offered() {
     seen="$1$look"
     [ -n "$(field "$seen" "$2")" ] && return 0
     rm -f "$SAVES/$1$look.gax"
-    sleep 1
   done
   return 1
 }
