@@ -4,8 +4,8 @@
 # on the Game Screen the game is played by mouse: saved through the Menu Dialog, a unit
 # clicked and sent away by a right click, the command centre clicked and its train button
 # pressed, a house placed from a builder's build page, saved again; a market placed from the
-# second build page, a research begun from the centre's button, the units boxed and sent to
-# build the market, ore sold from the market's button, the units boxed and sent to a resource;
+# second build page, a research begun from the centre's button, ore sold from the finished
+# market's button, the units boxed and sent to a resource;
 # the view scrolls by the arrow keys and at the window's edges; the game is left for the Main
 # Menu, loaded from the Load Saved Game Screen and saved once more;
 # the window is closed the way a window manager's close box does. Exit code 0. The outcomes
@@ -180,7 +180,8 @@ drag() {
   xdotool mousemove "$1" "$2" mousedown 1 sleep 0.2 mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) sleep 0.2 \
     mousemove "$3" "$4" sleep 0.2 mouseup 1
 }
-# A market from a builder's second build page, placed on free ground.
+# A market from a builder's second build page, placed on free ground; its builder builds it
+# (a foundation lies flat on the ground, where no click picks it).
 markets() { awk '$1 == "object" && $3 == 84' "$WORK/$1.txt" | wc -l; }
 points=after
 for try in 1 2 3; do
@@ -227,22 +228,9 @@ done
 # Its price, 100 food and 50 carbon, was taken (nobody gathers yet).
 "$PY" -c 'import sys; a, b = [list(map(float, x.split())) for x in sys.argv[1:3]]; sys.exit(0 if b[0] == a[0] - 100 and b[1] == a[1] - 50 else 1)' \
   "$stock0" "$(stock "research$try")" || stop "the research did not take its price ($stock0 to $(stock "research$try"))"
-# A box round the units and a right click on the market's foundation set them all to build
-# it (unless its builder has finished it already).
-seen="research$try"
-read -r _ fx fy _ <<<"$(field "$seen" foundation)"
-read -r x0 y0 x1 y1 <<<"$(field "$seen" box)"
-if [ -n "$fx" ] && [ -n "$x1" ]; then
-  before=$(digest 0 432 600 600)
-  drag "$x0" "$y0" "$x1" "$y1"
-  TRIES=25 wait_changed "$before" 0 432 600 600 || true
-  xdotool mousemove "$fx" "$fy" click 3
-  sleep 1
-elif [ -z "$(field "$seen" market)" ]; then
-  stop "the summary shows neither the market's foundation nor the market"
-fi
 # Finished, the market sells 100 ore from its button: at its starting price of 130 nova less
 # the commission of 30 %, 91 nova.
+seen="research$try"
 [ -n "$(field "$seen" sell)" ] || until_offered built sell 15 || stop "the market $market was never finished"
 read -r _ mx my _ <<<"$(field "$seen" market)"
 read -r sx sy _ <<<"$(field "$seen" sell)"

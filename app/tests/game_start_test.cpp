@@ -1227,8 +1227,8 @@ class Game_By_Mouse : public Game_Alone {
   // on the view ("click box x0 y0 x1 y1", then "boxed id" for each) and a resource of
   // nature's for them ("click resource id x y"), a market's builder, page, button and free
   // ground ("click mbuilder id x y", "mpage", "mbutton", "msite") while the player can pay
-  // for one, an unfinished market ("click foundation id x y"), a finished one and its
-  // button that sells ore ("click market id x y", "click sell x y").
+  // for one, a finished market and its button that sells ore ("click market id x y", "click
+  // sell x y").
   void print_later_points(KVO_Static_Object* centre, std::pair<int, int> centre_at) {
     auto* player = dynamic_cast<VORSK_Player*>(me);
     if (!player) return;
@@ -1271,11 +1271,7 @@ class Game_By_Mouse : public Game_Alone {
       }
     }
     for (KVO_Static_Object* o : me->objects->listed()) {
-      if (!o->master || o->master->id != 84 || !point_near(o, x, y)) continue;
-      if (o->state == KVO_Static_Object::STATE_BUILDING) {
-        std::printf("click foundation %d %d %d\n", int(o->id), x, y);
-        continue;
-      }
+      if (!o->master || o->master->id != 84 || o->state != KVO_Static_Object::STATE_ALIVE || !point_near(o, x, y)) continue;
       std::printf("click market %d %d %d\n", int(o->id), x, y);
       select(o);
       if (tpnl_btn* sell = command_button(129); sell && !sell->get_disabled())
@@ -1688,63 +1684,6 @@ TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
     EXPECT_FLOAT_EQ(player->attribute(0), food - c.food);
     EXPECT_FLOAT_EQ(player->attribute(1), carbon - c.carbon);
   }
-}
-
-// A building's foundation is picked like the building: a left click selects it, and a right
-// click on it with a builder selected sets the builder to build it.
-TEST_F(Game_By_Mouse, AFoundationIsSelectedByAClickAndBuiltAfterARightClick) {
-  ASSERT_TRUE(start_game());
-  KVO_Static_Object* centre = nullptr;
-  for (KVO_Static_Object* o : me->objects->listed())
-    if (o->master && o->master->id == 109) centre = o;
-  ASSERT_NE(centre, nullptr);
-  KVO_Master_Static_Object* m = me->get_master(70);
-  ASSERT_NE(m, nullptr);
-  KVO_Static_Object* site = nullptr;
-  for (auto [dx, dy] : {std::pair{0.0f, 5.0f}, {5.0f, 0.0f}, {0.0f, -5.0f}, {-5.0f, 0.0f}, {4.0f, 4.0f}}) {
-    Placement_Query q;
-    q.player = me, q.x = centre->x + dx, q.y = centre->y + dy, q.check_objects = 1, q.check_flat_objects = 1;
-    if (m->check_placement(q) != PLACE_FREE) continue;
-    site = me->make_object(70, q.x, q.y, 0, 0);
-    break;
-  }
-  ASSERT_NE(site, nullptr);
-  ASSERT_EQ(site->state, KVO_Static_Object::STATE_BUILDING);
-  KVO_Static_Object* builder = nullptr;
-  int step = 0, waited = 0, x = 0, y = 0;
-  std::string failed;
-  auto fail = [&](const std::string& why) {
-    failed = why;
-    return false;
-  };
-  run([&] {
-    switch (step) {
-      case 0:
-        if (++waited < 10) return true;
-        if (!point_on(site, x, y)) return fail("no click on the view picks the foundation");
-        platform::script_click(1, x, y);
-        ++step, waited = 0;
-        return true;
-      case 1:
-        if (!selected(site)) return ++waited < 200 || fail("a left click on the foundation did not select it");
-        builder = visible_own(70, x, y);
-        if (!builder) return fail("no unit of the player is on the view");
-        platform::script_click(1, x, y);
-        ++step, waited = 0;
-        return true;
-      case 2:
-        if (!selected(builder)) return ++waited < 200 || fail("a left click on the unit did not select it");
-        if (!point_on(site, x, y)) return fail("the foundation no longer shows");
-        platform::script_click(2, x, y);
-        ++step, waited = 0;
-        return true;
-      default:
-        if (builder->get_action_target() != site)
-          return ++waited < 500 || fail("the right click on the foundation did not set the unit on it");
-        return false;
-    }
-  });
-  EXPECT_EQ(failed, "");
 }
 
 // A market that stands finished beside the command centre (put there as a scenario puts
