@@ -164,7 +164,7 @@ others() { awk '$1 == "object" && $3 != 70' "$WORK/$1.txt" | wc -l; }
 [ "$(houses after)" -gt "$(houses before)" ] || stop "the house was not placed ($(houses before) to $(houses after) houses)"
 
 # Saves and reads the game under a name until the summary offers a click ($2), at most $3
-# times a moment apart; the games that offered none are removed. The name is left in `seen`.
+# times; the games that offered none are removed. The name is left in `seen`.
 until_offered() {
   local look   # (the screen probe's helpers set `n`)
   for look in $(seq 1 "$3"); do

@@ -1098,13 +1098,13 @@ class Game_By_Mouse : public Game_Alone {
   // A window point of the map view where a click picks the object, found from the last
   // drawn frame: of the points that pick it, the one nearest their middle, so that the next
   // frame of its animation still covers it. False when none shows.
-  bool point_on(KVO_Static_Object* o, int& x, int& y) {
+  bool point_on(KVO_Static_Object* o, int& x, int& y, int level = 2) {
     VORSK_Main_View* v = screen->map_view;
     std::vector<std::pair<int, int>> hits;
     for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2; py += 2)
       for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2; px += 2) {
         View_Pick_Result r;
-        if (v->pick(41, 2, px, py, r, nullptr, 0) == MAIN_PICK_OBJECT && r.object == o) hits.push_back({px, py});
+        if (v->pick(41, level, px, py, r, nullptr, 0) == MAIN_PICK_OBJECT && r.object == o) hits.push_back({px, py});
       }
     if (hits.empty()) return false;
     long sx = 0, sy = 0;
@@ -1149,7 +1149,10 @@ class Game_By_Mouse : public Game_Alone {
   // Of nature's objects that `unit` can work whose tile lies on or near the view (a tree
   // stands up from its tile), the nearest that a click picks, with its point (looking for the
   // pixels that pick an object is slow); only of one object class unless `only_class` is -1.
-  KVO_Static_Object* nearest_resource(KVO_Static_Object* unit, int& x, int& y, int only_class = -1) {
+  // With `margin`, the point is the middle of the pixels that pick it (at its rim a neighbour
+  // in a clump may be taken) and lies that far inside the view (at the window's edge a
+  // pointer scrolls the view).
+  KVO_Static_Object* nearest_resource(KVO_Static_Object* unit, int& x, int& y, int only_class = -1, int margin = 0) {
     const VORSK_Main_View* v = screen->map_view;
     std::vector<std::pair<float, KVO_Static_Object*>> near;
     // Trees, bushes and mines rest; animals move.
@@ -1171,7 +1174,12 @@ class Game_By_Mouse : public Game_Alone {
     }
     std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < near.size() && i < 10; ++i)
-      if (point_near(near[i].second, x, y, 0)) return near[i].second;
+      if (point_near(near[i].second, x, y, 0)) {
+        if (!margin) return near[i].second;
+        if (point_on(near[i].second, x, y, 0) && x >= v->get_x() + margin && x < v->get_x() + v->get_width() - margin &&
+            y >= v->get_y() + margin && y < v->get_y() + v->get_height() - margin)
+          return near[i].second;
+      }
     return nullptr;
   }
   // The window's box round every unit of the player that shows on the view, kept inside
@@ -1256,8 +1264,8 @@ class Game_By_Mouse : public Game_Alone {
       std::printf("click box %d %d %d %d\n", x0, y0, x1, y1);
       for (KVO_Static_Object* u : units) std::printf("boxed %d\n", int(u->id));
       // A tree first: its carbon pays for the market.
-      KVO_Static_Object* r = nearest_resource(units[0], x, y, 15);
-      if (!r) r = nearest_resource(units[0], x, y);
+      KVO_Static_Object* r = nearest_resource(units[0], x, y, 15, 24);
+      if (!r) r = nearest_resource(units[0], x, y, -1, 24);
       if (r) std::printf("click resource %d %d %d\n", int(r->id), x, y);
     }
     int32_t blocking = -1;
