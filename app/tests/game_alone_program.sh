@@ -3,8 +3,11 @@
 # player would: Main Menu, Single Player (a new player gives a name), Random Map Game, Start;
 # on the Game Screen the game is played by mouse: saved through the Menu Dialog, a unit
 # clicked and sent away by a right click, the command centre clicked and its train button
-# pressed, a house placed from a builder's build page, saved again; the view scrolls by the arrow keys and at the window's edges; the
-# game is left for the Main Menu, loaded from the Load Saved Game Screen and saved once more;
+# pressed, a house placed from a builder's build page, saved again; a market placed from the
+# second build page, a research begun from the centre's button, ore sold from the finished
+# market's button, the units boxed and sent to a resource;
+# the view scrolls by the arrow keys and at the window's edges; the game is left for the Main
+# Menu, loaded from the Load Saved Game Screen and saved once more;
 # the window is closed the way a window manager's close box does. Exit code 0. The outcomes
 # are read from the saved games by the game's own loader (the app tests' summary of a saved
 # game), which also tells where on the window the unit and the buttons are.
@@ -81,7 +84,9 @@ menu() {
 # Saves through the Menu Dialog and the Save Game Screen; waits for the file and the game.
 save_as() {
   menu 218
-  sleep 1
+  # The Save Game Screen, which has no menu button at the top right.
+  TRIES=50 wait_for none bright 762 3 794 19 || stop "Save opened no Save Game Screen"
+  sleep 0.3
   # The box holds the game's last name: cleared first.
   xdotool key --delay 30 End $(printf 'BackSpace %.0s' $(seq 1 20))
   xdotool type --delay 50 "$1"
@@ -95,11 +100,19 @@ summary() {
   env -u DISPLAY SKARN_BACKEND=null SKARN_SAVED_GAME_SUMMARY="$SAVES/$1.gax" "$APP_TESTS" --gtest_filter=Game_By_Mouse.SummaryOfASavedGame \
     >"$WORK/$1.txt" 2>&1 || stop "the summary of $1 failed: $(tail -5 "$WORK/$1.txt")"
 }
-field() { awk -v k="$2" '$1 == "click" && $2 == k { print $3, $4, $5 }' "$WORK/$1.txt"; }
-object() { awk -v id="$2" '$1 == "object" && $2 == id { print $3, $4, $5, $6 }' "$WORK/$1.txt"; }
+field() { awk -v k="$2" '$1 == "click" && $2 == k { print $3, $4, $5, $6 }' "$WORK/$1.txt"; }
+# "prototype x y queued target state" of an object of the player.
+object() { awk -v id="$2" '$1 == "object" && $2 == id { print $3, $4, $5, $6, $7, $8 }' "$WORK/$1.txt"; }
+stock() { awk '$1 == "stock" { print $2, $3, $4, $5 }' "$WORK/$1.txt"; }
+research_state() { awk -v r="$2" '$1 == "research" && $2 == r { print $3 }' "$WORK/$1.txt"; }
 
+# The keypad's plus makes the game run faster (1.5 to 2.0): the waits for training,
+# research and building below are shorter.
+xdotool mousemove 400 240 key KP_Add
+sleep 0.3
 save_as before
 summary before
+echo "game speed $(awk '$1 == "speed" { print $2 }' "$WORK/before.txt")" >&2
 read -r unit ux uy <<<"$(field before unit)"
 read -r gx gy <<<"$(field before ground)"
 read -r centre cx cy <<<"$(field before centre)"
@@ -146,18 +159,137 @@ read -r _ ux1 uy1 _ <<<"$(object after "$unit")"
   "$ux0" "$uy0" "$ux1" "$uy1" || stop "the unit did not move ($ux0 $uy0 to $ux1 $uy1)"
 # The train button's click queued a unit in the command centre (or it has already come out).
 # Houses (prototype 70) are left out of the count: the house placed below is one more object.
-read -r _ _ _ queued0 <<<"$(object before "$centre")"
-read -r _ _ _ queued1 <<<"$(object after "$centre")"
+read -r _ _ _ queued0 _ <<<"$(object before "$centre")"
+read -r _ _ _ queued1 _ <<<"$(object after "$centre")"
 others() { awk '$1 == "object" && $3 != 70' "$WORK/$1.txt" | wc -l; }
 [ "$(others after)" -gt "$(others before)" ] ||
   [ "${queued1:-0}" -gt "${queued0:-0}" ] || stop "the train button queued nothing ($queued0 to $queued1)"
 [ "$(houses after)" -gt "$(houses before)" ] || stop "the house was not placed ($(houses before) to $(houses after) houses)"
 
+# Saves and reads the game under a name until the summary offers a click ($2), at most $3
+# times; the games that offered none are removed. The name is left in `seen`.
+until_offered() {
+  local look   # (the screen probe's helpers set `n`)
+  for look in $(seq 1 "$3"); do
+    save_as "$1$look"
+    summary "$1$look"
+    seen="$1$look"
+    [ -n "$(field "$seen" "$2")" ] && return 0
+    rm -f "$SAVES/$1$look.gax"
+  done
+  return 1
+}
+drag() {
+  xdotool mousemove "$1" "$2" mousedown 1 sleep 0.2 mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2)) sleep 0.2 \
+    mousemove "$3" "$4" sleep 0.2 mouseup 1
+}
+# A market from a builder's second build page, placed on free ground; its builder builds it
+# (a foundation lies flat on the ground, where no click picks it).
+markets() { awk '$1 == "object" && $3 == 84' "$WORK/$1.txt" | wc -l; }
+points=after
+for try in 1 2 3; do
+  read -r _ mbx mby _ <<<"$(field $points mbuilder)"
+  read -r mpx mpy _ <<<"$(field $points mpage)"
+  read -r mmx mmy _ <<<"$(field $points mbutton)"
+  read -r msx msy _ <<<"$(field $points msite)"
+  [ -n "$msx" ] || stop "the summary shows no builder, build page, market or ground for it"
+  panel_click "$mbx" "$mby"
+  panel_click "$mpx" "$mpy"
+  xdotool mousemove "$mmx" "$mmy" click 1 sleep 0.5 mousemove "$msx" "$msy" click 1 sleep 0.5
+  save_as "site$try"
+  summary "site$try"
+  [ "$(markets "site$try")" -gt 0 ] && break
+  [ "$try" = 3 ] && stop "the market was not placed"
+  echo "try $try placed no market" >&2
+  rm -f "$SAVES/site$try.gax"
+  points="site$try"
+  xdotool key Escape
+  sleep 0.5
+done
+market=$(awk '$1 == "object" && $3 == 84 { print $2 }' "$WORK/site$try.txt")
+# The command centre offers its research once the unit it trained has come out: selected,
+# its research button begins one that the player can pay for.
+seen="site$try"
+[ -n "$(field "$seen" research)" ] || until_offered wait research 8 ||
+  stop "the command centre offered no research the player could pay for"
+read -r research resx resy _ <<<"$(field "$seen" research)"
+read -r _ cx cy _ <<<"$(field "$seen" centre)"
+stock0=$(stock "$seen")
+for try in 1 2; do
+  panel_click "$cx" "$cy"
+  panel_click "$resx" "$resy"
+  sleep 0.5
+  save_as "research$try"
+  summary "research$try"
+  [ "$(research_state "research$try" "$research")" -ge 2 ] && break
+  [ "$try" = 2 ] && stop "the research button did not begin research $research (state $(research_state "research$try" "$research"))"
+  echo "try $try began no research" >&2
+  rm -f "$SAVES/research$try.gax"
+  xdotool key Escape
+  sleep 0.5
+done
+# Its price, 100 food and 50 carbon, was taken (nobody gathers yet).
+"$PY" -c 'import sys; a, b = [list(map(float, x.split())) for x in sys.argv[1:3]]; sys.exit(0 if b[0] == a[0] - 100 and b[1] == a[1] - 50 else 1)' \
+  "$stock0" "$(stock "research$try")" || stop "the research did not take its price ($stock0 to $(stock "research$try"))"
+# Finished, the market sells 100 ore from its button: at its starting price of 130 nova less
+# the commission of 30 %, 91 nova.
+seen="research$try"
+[ -n "$(field "$seen" sell)" ] || until_offered built sell 15 || stop "the market $market was never finished"
+read -r _ mx my _ <<<"$(field "$seen" market)"
+read -r sx sy _ <<<"$(field "$seen" sell)"
+stock0=$(stock "$seen")
+for try in 1 2; do
+  panel_click "$mx" "$my"
+  panel_click "$sx" "$sy"
+  sleep 0.5
+  save_as "traded$try"
+  summary "traded$try"
+  "$PY" -c 'import sys; a, b = [list(map(float, x.split())) for x in sys.argv[1:3]]; sys.exit(0 if b[2] == a[2] - 100 and b[3] == a[3] + 91 else 1)' \
+    "$stock0" "$(stock "traded$try")" && break
+  [ "$try" = 2 ] && stop "the sell button did not trade ore for nova ($stock0 to $(stock "traded$try"))"
+  echo "try $try traded nothing" >&2
+  stock0=$(stock "traded$try")
+  rm -f "$SAVES/traded$try.gax"
+  xdotool key Escape
+  sleep 0.5
+done
+echo "research $research: state $(research_state "traded$try" "$research") when the ore was sold" >&2
+
+# Last (their harvest would change the stock that the checks above compare), a box dragged
+# round the units on the view selects them all; a right click on a resource of nature's sets
+# every one of them to work on it. A try in which a unit walked out of its box is made again
+# from fresh points.
+points="traded$try"
+for try in 1 2 3; do
+  read -r x0 y0 x1 y1 <<<"$(field $points box)"
+  read -r resource rx ry _ <<<"$(field $points resource)"
+  [ -n "$x1" ] && [ -n "$resource" ] || stop "the summary shows no box round the units or no resource"
+  before=$(digest 0 432 600 600)
+  drag "$x0" "$y0" "$x1" "$y1"
+  TRIES=25 wait_changed "$before" 0 432 600 600 || true
+  xdotool mousemove "$rx" "$ry" click 3
+  sleep 1
+  save_as "work$try"
+  summary "work$try"
+  idle=""
+  for u in $(awk '$1 == "boxed" { print $2 }' "$WORK/$points.txt"); do
+    read -r _ _ _ _ target _ <<<"$(object "work$try" "$u")"
+    [ "$target" = "$resource" ] || idle="$idle $u"
+  done
+  [ -z "$idle" ] && break
+  [ "$try" = 3 ] && stop "the box and the right click on resource $resource left units$idle on other work"
+  echo "try $try left units$idle on other work" >&2
+  rm -f "$SAVES/work$try.gax"
+  points="work$try"
+done
+cp "$WORK/work$try.txt" "$WORK/work.txt"
+
+
 scroll_checks
 
 # Back to the Main Menu (Quit, Yes: the Achievements Screen, dark below the players' rows with its
-# main button bright at the bottom right; that button), then Single Player, Load Saved Game,
-# the first game.
+# main button bright at the bottom right; that button), then Single Player, Load Saved Game and
+# the game saved last, which the screen marks.
 menu 178
 sleep 0.5
 xdotool mousemove 305 328 click 1
@@ -177,7 +309,7 @@ sleep 1
 save_as loaded
 summary loaded
 # The same units (ids and prototypes) as in the game that was saved.
-[ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/after.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
+[ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/work.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
   stop "the loaded game has other units"
 
 close_window

@@ -1127,13 +1127,13 @@ class Game_By_Mouse : public Game_Alone {
   // A window point of the map view where a click picks the object, found from the last
   // drawn frame: of the points that pick it, the one nearest their middle, so that the next
   // frame of its animation still covers it. False when none shows.
-  bool point_on(KVO_Static_Object* o, int& x, int& y) {
+  bool point_on(KVO_Static_Object* o, int& x, int& y, int level = 2) {
     VORSK_Main_View* v = screen->map_view;
     std::vector<std::pair<int, int>> hits;
     for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2; py += 2)
       for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2; px += 2) {
         View_Pick_Result r;
-        if (v->pick(41, 2, px, py, r, nullptr, 0) == MAIN_PICK_OBJECT && r.object == o) hits.push_back({px, py});
+        if (v->pick(41, level, px, py, r, nullptr, 0) == MAIN_PICK_OBJECT && r.object == o) hits.push_back({px, py});
       }
     if (hits.empty()) return false;
     long sx = 0, sy = 0;
@@ -1150,6 +1150,90 @@ class Game_By_Mouse : public Game_Alone {
   KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
       if (o->master && o->master->type_code == type_code && point_on(o, x, y)) return o;
+    return nullptr;
+  }
+  // The pixel that picks an object, looked for only round its tile (the whole view is slow
+  // to search in the sanitizer build). Nature's objects have selection level 0: a right click
+  // takes them as targets, a left click does not select them.
+  bool point_near(KVO_Static_Object* o, int& px, int& py, int level = 2) {
+    VORSK_Main_View* v = screen->map_view;
+    int sx = 0, sy = 0;
+    if (!v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0)) return false;
+    sx += v->half_width;
+    for (int dy = 0; dy <= 100; dy += 2)
+      for (int sign : {1, -1})
+        for (int dx = 0; dx <= 48; dx += 2)
+          for (int xs : {1, -1}) {
+            const int qx = sx + xs * dx, qy = sy + sign * dy;
+            View_Pick_Result r;
+            if (qx > v->get_x() + 1 && qx < v->get_x() + v->get_width() - 2 && qy > v->get_y() + 1 &&
+                qy < v->get_y() + v->get_height() - 2 && v->pick(41, level, qx, qy, r, nullptr, 0) == MAIN_PICK_OBJECT &&
+                r.object == o) {
+              px = qx, py = qy;
+              return true;
+            }
+          }
+    return false;
+  }
+  // Of nature's objects that `unit` can work whose tile lies on or near the view (a tree
+  // stands up from its tile), the nearest that a click picks, with its point (looking for the
+  // pixels that pick an object is slow); only of one object class unless `only_class` is -1.
+  // With `margin`, the point is the middle of the pixels that pick it (at its rim a neighbour
+  // in a clump may be taken) and lies that far inside the view (at the window's edge a
+  // pointer scrolls the view).
+  KVO_Static_Object* nearest_resource(KVO_Static_Object* unit, int& x, int& y, int only_class = -1, int margin = 0) {
+    const VORSK_Main_View* v = screen->map_view;
+    std::vector<std::pair<float, KVO_Static_Object*>> near;
+    // Trees, bushes and mines rest; animals move.
+    KVO_Player* nature = game->world->players[0].get();
+    std::vector<KVO_Static_Object*> objects;
+    for (KVO_Object_List* list : {nature->objects.get(), nature->sleeping_objects.get()})
+      if (list) objects.insert(objects.end(), list->listed().begin(), list->listed().end());
+    for (KVO_Static_Object* o : objects) {
+      float value = 0;
+      int sx = 0, sy = 0;
+      if (!o->master || o->state != KVO_Static_Object::STATE_ALIVE ||
+          (only_class >= 0 && o->master->unit_class != only_class) ||
+          !v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0) || sx + v->half_width < v->get_x() - 48 ||
+          sx + v->half_width > v->get_x() + v->get_width() + 48 || sy < v->get_y() - 100 ||
+          sy > v->get_y() + v->get_height() + 100 ||
+          unit->find_task_for_target(o, o->x, o->y, o->z, value) < 0)
+        continue;
+      near.emplace_back(std::abs(o->x - unit->x) + std::abs(o->y - unit->y), o);
+    }
+    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < near.size() && i < 10; ++i)
+      if (point_near(near[i].second, x, y, 0)) {
+        if (!margin) return near[i].second;
+        if (point_on(near[i].second, x, y, 0) && x >= v->get_x() + margin && x < v->get_x() + v->get_width() - margin &&
+            y >= v->get_y() + margin && y < v->get_y() + v->get_height() - margin)
+          return near[i].second;
+      }
+    return nullptr;
+  }
+  // The window's box round every unit of the player that shows on the view, kept inside
+  // the view; false when fewer than two show.
+  bool box_round_units(std::vector<KVO_Static_Object*>& units, int& x0, int& y0, int& x1, int& y1) {
+    x0 = y0 = 1 << 20, x1 = y1 = -1;
+    units.clear();
+    int x = 0, y = 0;
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o->master && o->master->type_code == 70 && point_near(o, x, y)) {
+        units.push_back(o);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    if (units.size() < 2) return false;
+    const VORSK_Main_View* v = screen->map_view;
+    x0 = std::max(x0 - 14, v->get_x() + 1), y0 = std::max(y0 - 14, v->get_y() + 1);
+    x1 = std::min(x1 + 14, v->get_x() + v->get_width() - 2), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
+    return true;
+  }
+  // The active command button of a code (and value, unless -1).
+  tpnl_btn* command_button(int code, int value = -1) const {
+    for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) {
+      tpnl_btn* b = screen->buttons[size_t(i)];
+      if (b->get_active() && b->state_values[0] == code && (value < 0 || b->state_values2[0] == value)) return b;
+    }
     return nullptr;
   }
   void print_click_points() {
@@ -1173,6 +1257,64 @@ class Game_By_Mouse : public Game_Alone {
       }
     }
     print_house_points({{ux, uy}, {ground_beside(ux), uy}, {x, y}}, unit);
+    print_later_points(centre, {x, y});
+  }
+  // The points of the later steps: a research the centre can begin now ("click research id
+  // x y"; none while a unit is queued or when the player cannot pay), a box round the units
+  // on the view ("click box x0 y0 x1 y1", then "boxed id" for each) and a resource of
+  // nature's for them ("click resource id x y"), a market's builder, page, button and free
+  // ground ("click mbuilder id x y", "mpage", "mbutton", "msite") while the player can pay
+  // for one, a finished market and its button that sells ore ("click market id x y", "click
+  // sell x y").
+  void print_later_points(KVO_Static_Object* centre, std::pair<int, int> centre_at) {
+    auto* player = dynamic_cast<VORSK_Player*>(me);
+    if (!player) return;
+    auto middle = [](tpnl_btn* b) { return std::pair{b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2}; };
+    auto select = [&](KVO_Static_Object* o) {
+      me->clear_selection();
+      if (o) me->select_object(o, 0);
+      screen->update_selected_object();
+    };
+    select(centre);
+    for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) {
+      tpnl_btn* b = screen->buttons[size_t(i)];
+      int32_t blocking = -1;
+      const int r = b->state_values2[0];
+      if (b->get_active() && !b->get_disabled() && b->state_values[0] == 17 &&
+          player->research_state_of(r) == RESEARCH_AVAILABLE && player->can_afford_research(r, &blocking, true, true)) {
+        std::printf("click research %d %d %d\n", r, middle(b).first, middle(b).second);
+        break;
+      }
+    }
+    select(nullptr);
+    std::vector<KVO_Static_Object*> units;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, x = 0, y = 0;
+    if (box_round_units(units, x0, y0, x1, y1)) {
+      std::printf("click box %d %d %d %d\n", x0, y0, x1, y1);
+      for (KVO_Static_Object* u : units) std::printf("boxed %d\n", int(u->id));
+      // A tree first: its carbon pays for the market.
+      KVO_Static_Object* r = nearest_resource(units[0], x, y, 15, 24);
+      if (!r) r = nearest_resource(units[0], x, y, -1, 24);
+      if (r) std::printf("click resource %d %d %d\n", int(r->id), x, y);
+    }
+    int32_t blocking = -1;
+    if (player->can_afford(84, &blocking, 1.0f, false, true, true)) {
+      const House_Points h = find_house_points({centre_at}, nullptr, 115, 84, 120);
+      if (h.found == 4) {
+        std::printf("click mbuilder %d %d %d\n", int(h.builder->id), h.at.first, h.at.second);
+        std::printf("click mpage %d %d\n", h.page.first, h.page.second);
+        std::printf("click mbutton %d %d\n", h.house.first, h.house.second);
+        std::printf("click msite %d %d\n", h.site.first, h.site.second);
+      }
+    }
+    for (KVO_Static_Object* o : me->objects->listed()) {
+      if (!o->master || o->master->id != 84 || o->state != KVO_Static_Object::STATE_ALIVE || !point_near(o, x, y)) continue;
+      std::printf("click market %d %d %d\n", int(o->id), x, y);
+      select(o);
+      if (tpnl_btn* sell = command_button(129); sell && !sell->get_disabled())
+        std::printf("click sell %d %d\n", middle(sell).first, middle(sell).second);
+      select(nullptr);
+    }
   }
   // Where a player clicks to place a house: a builder, its build page button, the house on
   // that page and free ground for the house away from the points given.
@@ -1181,17 +1323,13 @@ class Game_By_Mouse : public Game_Alone {
     std::pair<int, int> at, page, house, site;
     int found = 0;   // how many of the four were found, in that order
   };
-  // `busy`: a unit given another order, taken only when no other builder is in view.
-  House_Points find_house_points(const std::vector<std::pair<int, int>>& used, KVO_Static_Object* busy = nullptr) {
+  // `busy`: a unit given another order, taken only when no other builder is in view. Another
+  // building (`master`) is found the same way on the page that `page_code` opens; its ground
+  // lies `top` pixels or more below the view's top (a tall building there would be hidden).
+  House_Points find_house_points(const std::vector<std::pair<int, int>>& used, KVO_Static_Object* busy = nullptr,
+                                 int page_code = 116, int master = 70, int top = 40) {
     House_Points h;
     int x = 0, y = 0;
-    auto button = [&](int code, int value) -> tpnl_btn* {
-      for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) {
-        tpnl_btn* b = screen->buttons[size_t(i)];
-        if (b->get_active() && b->state_values[0] == code && (value < 0 || b->state_values2[0] == value)) return b;
-      }
-      return nullptr;
-    };
     auto middle = [](tpnl_btn* b) { return std::pair{b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2}; };
     // A builder is a unit whose command area offers the build page.
     tpnl_btn* page = nullptr;
@@ -1204,7 +1342,7 @@ class Game_By_Mouse : public Game_Alone {
       me->clear_selection();
       me->select_object(o, 0);
       screen->update_selected_object();
-      if ((page = button(116, -1)) && point_on(o, x, y)) {
+      if ((page = command_button(page_code)) && point_on(o, x, y)) {
         h.builder = o;
         break;
       }
@@ -1214,17 +1352,17 @@ class Game_By_Mouse : public Game_Alone {
     h.at = {x, y}, h.found = 1;
     if (!page) return h;
     h.page = middle(page), h.found = 2;
-    screen->handle_command_button(116, 0, 0);
-    tpnl_btn* house = button(19, 70);
+    screen->handle_command_button(page_code, 0, 0);
+    tpnl_btn* house = command_button(19, master);
     if (house) h.house = middle(house), h.found = 3;
     screen->handle_command_button(137, 0, 0);
     me->clear_selection();
     screen->update_selected_object();
     // The same test the view makes when the click places the house.
-    KVO_Master_Static_Object* m = me->get_master(70);
+    KVO_Master_Static_Object* m = me->get_master(int16_t(master));
     VORSK_Main_View* v = screen->map_view;
     if (!house || !m || !game->world->map) return h;
-    for (int py = v->get_y() + 40; py < v->get_y() + v->get_height() - 40; py += 8)
+    for (int py = v->get_y() + top; py < v->get_y() + v->get_height() - 40; py += 8)
       for (int px = v->get_x() + 40; px < v->get_x() + v->get_width() - 40; px += 8) {
         bool near = false;
         for (auto [ux, uy] : used) near = near || std::abs(px - ux) + std::abs(py - uy) < 160;
@@ -1442,43 +1580,13 @@ TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEn
       if (u->get_action_target() != target) return false;
     return true;
   };
-  // The pixel that picks an object, looked for only round its tile (the whole view is slow
-  // to search in the sanitizer build).
-  auto point_near = [&](KVO_Static_Object* o, int& px, int& py) {
-    VORSK_Main_View* v = screen->map_view;
-    int sx = 0, sy = 0;
-    if (!v->tile_to_screen(int(o->x), int(o->y), sx, sy, 0)) return false;
-    sx += v->half_width;
-    for (int dy = 0; dy <= 100; dy += 2)
-      for (int sign : {1, -1})
-        for (int dx = 0; dx <= 48; dx += 2)
-          for (int xs : {1, -1}) {
-            const int qx = sx + xs * dx, qy = sy + sign * dy;
-            View_Pick_Result r;
-            if (qx > v->get_x() + 1 && qx < v->get_x() + v->get_width() - 2 && qy > v->get_y() + 1 &&
-                qy < v->get_y() + v->get_height() - 2 && v->pick(41, 2, qx, qy, r, nullptr, 0) == MAIN_PICK_OBJECT &&
-                r.object == o) {
-              px = qx, py = qy;
-              return true;
-            }
-          }
-    return false;
-  };
   run([&] {
     int x = 0, y = 0;
     switch (step) {
       case 0: {   // a frame drawn, then the box round every unit on the view
         if (++waited < 10) return true;
-        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->type_code == 70 && point_near(o, x, y)) {
-            units.push_back(o);
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-          }
-        if (units.size() < 2) return fail("fewer than two units of the player on the view");
-        const VORSK_Main_View* v = screen->map_view;
-        x0 = std::max(x0 - 14, v->get_x() + 1), y0 = std::max(y0 - 14, v->get_y() + 1);
-        x1 = std::min(x1 + 14, v->get_x() + v->get_width() - 2), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!box_round_units(units, x0, y0, x1, y1)) return fail("fewer than two units of the player on the view");
         platform::script_mouse_move(x0, y0);
         platform::script_button(1, true);
         platform::script_mouse_move((x0 + x1) / 2, (y0 + y1) / 2);
@@ -1492,25 +1600,7 @@ TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEn
         for (KVO_Static_Object* u : units)
           for (int i = 0; i < me->selection_count; ++i) chosen += me->selection[size_t(i)] == u;
         if (chosen != units.size()) return ++waited < 200 || fail("the box selected " + std::to_string(chosen) + " of " + std::to_string(units.size()) + " units");
-        {
-          // Nature's objects they can work whose tile lies well inside the view, nearest
-          // first (looking for the pixels that pick an object is slow).
-          const VORSK_Main_View* v = screen->map_view;
-          std::vector<std::pair<float, KVO_Static_Object*>> near;
-          for (KVO_Static_Object* o : game->world->players[0]->objects->listed()) {
-            float value = 0;
-            int sx = 0, sy = 0;
-            if (!o->master || o->state != KVO_Static_Object::STATE_ALIVE ||
-                !screen->map_view->tile_to_screen(int(o->x), int(o->y), sx, sy, 0) || sx < v->get_x() + 40 ||
-                sx > v->get_x() + v->get_width() - 40 || sy < v->get_y() + 40 || sy > v->get_y() + v->get_height() - 40 ||
-                units[0]->find_task_for_target(o, o->x, o->y, o->z, value) < 0)
-              continue;
-            near.emplace_back(std::abs(o->x - units[0]->x) + std::abs(o->y - units[0]->y), o);
-          }
-          std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-          for (size_t i = 0; i < near.size() && i < 10 && !resource; ++i)
-            if (point_near(near[i].second, x, y)) resource = near[i].second;
-        }
+        resource = nearest_resource(units[0], x, y);
         if (!resource) return fail("no resource of nature's on the view");
         platform::script_click(2, x, y);
         ++step, waited = 0;
@@ -1538,6 +1628,156 @@ TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEn
   });
   EXPECT_EQ(step, 4);
   EXPECT_EQ(failed, "");
+}
+
+// The command centre's research buttons by mouse. Sharper Axes (100 food, 50 carbon, 30 s)
+// begins at the click, takes its cost and finishes; the Iron Age (500 food, more than the
+// 200 a player starts with) is refused and costs nothing; while a unit is queued the centre
+// offers no research at all (training and research share the building).
+struct Research_Case {
+  const char* name;
+  int research;
+  bool train_first;    // a unit queued before the research is looked for
+  bool begins;
+  float food, carbon;  // taken from the stock when it begins
+};
+class Research_By_Mouse : public Game_By_Mouse, public ::testing::WithParamInterface<Research_Case> {};
+INSTANTIATE_TEST_SUITE_P(Centre, Research_By_Mouse,
+                         ::testing::Values(Research_Case{"SharperAxes", 4, false, true, 100, 50},
+                                           Research_Case{"IronAgeTooDear", 1, false, false, 0, 0},
+                                           Research_Case{"WithAUnitQueued", 4, true, false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
+  const Research_Case& c = GetParam();
+  {
+    ASSERT_TRUE(start_game());
+    auto* player = dynamic_cast<VORSK_Player*>(me);
+    ASSERT_NE(player, nullptr);
+    KVO_Static_Object* centre = nullptr;
+    tpnl_btn* research = nullptr;
+    float food = 0, carbon = 0;
+    int step = 0, waited = 0, x = 0, y = 0;
+    std::string failed;
+    auto fail = [&](const std::string& why) {
+      failed = why;
+      return false;
+    };
+    run([&] {
+      switch (step) {
+        case 0:
+          if (++waited < 10) return true;
+          for (KVO_Static_Object* o : me->objects->listed())
+            if (o->master && o->master->id == 109 && point_on(o, x, y)) centre = o;
+          if (!centre) return fail("the command centre is not on the view");
+          platform::script_click(1, x, y);
+          ++step, waited = 0;
+          return true;
+        case 1:
+          if (!selected(centre) || !command_button(18))
+            return ++waited < 200 || fail("a click on the command centre showed no train button");
+          if (c.train_first) {
+            click_centre(1, command_button(18));
+            ++step, waited = 0;
+            return true;
+          }
+          step = 3, waited = 0;
+          return true;
+        case 2:
+          if (command_data::production_queue_count(centre) == 0) return ++waited < 500 || fail("nothing was queued");
+          ++step, waited = 0;
+          return true;
+        case 3:
+          // The command area follows the queue on the screen's next updates.
+          if (++waited < 20) return true;
+          research = command_button(17, c.research);
+          if (c.train_first) {
+            if (command_button(17)) return fail("a research is offered while a unit is queued");
+            return false;
+          }
+          if (!research) return fail("the command centre offers no button for research " + std::to_string(c.research));
+          food = player->attribute(0), carbon = player->attribute(1);
+          click_centre(1, research);
+          ++step, waited = 0;
+          return true;
+        case 4:
+          if (player->research_state_of(c.research) != RESEARCH_IN_PROGRESS) {
+            if (++waited < 300) return true;
+            return c.begins && fail("the research did not begin");
+          }
+          if (!c.begins) return fail("a research the player cannot pay for began");
+          ++step, waited = 0;
+          return true;
+        default:
+          if (player->research_state_of(c.research) != RESEARCH_DONE)
+            return ++waited < 3000 || fail("the research did not finish");
+          return false;
+      }
+    });
+    EXPECT_EQ(failed, "");
+    if (c.train_first) return;
+    EXPECT_EQ(player->research_state_of(c.research), c.begins ? RESEARCH_DONE : RESEARCH_AVAILABLE);
+    // The units were given no work: the stock changed by the cost alone.
+    EXPECT_FLOAT_EQ(player->attribute(0), food - c.food);
+    EXPECT_FLOAT_EQ(player->attribute(1), carbon - c.carbon);
+  }
+}
+
+// A market that stands finished beside the command centre (put there as a scenario puts
+// one) is selected by a left click on it, and its button that sells ore sells 100 ore: at the
+// starting price of 1.3 nova a unit less the commission of 30 %, for 91 nova.
+TEST_F(Game_By_Mouse, AClickSelectsTheMarketAndItsSellButtonTradesOre) {
+  ASSERT_TRUE(start_game());
+  auto* player = dynamic_cast<VORSK_Player*>(me);
+  ASSERT_NE(player, nullptr);
+  KVO_Static_Object* centre = nullptr;
+  for (KVO_Static_Object* o : me->objects->listed())
+    if (o->master && o->master->id == 109) centre = o;
+  ASSERT_NE(centre, nullptr);
+  KVO_Master_Static_Object* m = me->get_master(84);
+  ASSERT_NE(m, nullptr);
+  KVO_Static_Object* market = nullptr;
+  for (auto [dx, dy] : {std::pair{0.0f, 5.0f}, {5.0f, 0.0f}, {0.0f, -5.0f}, {-5.0f, 0.0f}, {4.0f, 4.0f}}) {
+    Placement_Query q;
+    q.player = me, q.x = centre->x + dx, q.y = centre->y + dy, q.check_objects = 1, q.check_flat_objects = 1;
+    if (m->check_placement(q) != PLACE_FREE) continue;
+    market = me->make_object(84, q.x, q.y, 0, 0);
+    break;
+  }
+  ASSERT_NE(market, nullptr);
+  market->set_state(KVO_Static_Object::STATE_ALIVE);
+  int step = 0, waited = 0, x = 0, y = 0;
+  float ore = 0, nova = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        if (!point_on(market, x, y)) return fail("no click on the view picks the market");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1: {
+        tpnl_btn* sell = command_button(129);
+        if (!selected(market) || !sell) return ++waited < 200 || fail("a left click on the market did not select it");
+        if (sell->get_disabled()) return fail("the market's sell button for ore is disabled");
+        ore = player->attribute(2), nova = player->attribute(3);
+        click_centre(1, sell);
+        ++step, waited = 0;
+        return true;
+      }
+      default:
+        if (player->attribute(2) == ore) return ++waited < 500 || fail("the sell button sold nothing");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_FLOAT_EQ(player->attribute(2), ore - 100);
+  EXPECT_FLOAT_EQ(player->attribute(3), nova + 91);
 }
 
 // Saved through the Menu Dialog as a player does (the menu button, Save, a name, Enter): the
@@ -1599,9 +1839,11 @@ TEST_F(Game_By_Mouse, ASaveThroughTheMenuDialogGoesBackToARunningGame) {
 
 // The program test's reader of the games it saves: set SKARN_SAVED_GAME_SUMMARY to a saved
 // game; the game is loaded here at 800 x 600 and one line is printed for each object of
-// player 1 ("object id prototype x y queued"), then where on the window the player would
-// click: a unit and the ground beside it, the command centre and, with it selected, its
-// train button ("click what x y").
+// player 1 ("object id prototype x y queued target state"), the player's stock of the four
+// resources ("stock food carbon ore nova"), each research's state ("research id state") and
+// the game's speed, then where on the window the player would click: a unit and the ground
+// beside it, the command centre and, with it selected, its train button, the house's points
+// and those of the later steps ("click what x y").
 TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   const char* path = std::getenv("SKARN_SAVED_GAME_SUMMARY");
   if (!path || !*path) GTEST_SKIP() << "for the program test";
@@ -1622,8 +1864,14 @@ TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   std::vector<KVO_Static_Object*> objects(listed.begin(), listed.end());
   std::sort(objects.begin(), objects.end(), [](auto* a, auto* b) { return a->id < b->id; });
   for (KVO_Static_Object* o : objects)
-    std::printf("object %d %d %.2f %.2f %d\n", int(o->id), o->master ? int(o->master->id) : -1, double(o->x),
-                double(o->y), command_data::production_queue_count(o));
+    std::printf("object %d %d %.2f %.2f %d %d %d\n", int(o->id), o->master ? int(o->master->id) : -1, double(o->x),
+                double(o->y), command_data::production_queue_count(o), int(o->get_action_target_id()), int(o->state));
+  if (auto* player = dynamic_cast<VORSK_Player*>(me)) {
+    std::printf("stock %.0f %.0f %.0f %.0f\n", double(player->attribute(0)), double(player->attribute(1)),
+                double(player->attribute(2)), double(player->attribute(3)));
+    for (int r = 0; r < 6; ++r) std::printf("research %d %d\n", r, int(player->research_state_of(r)));
+  }
+  std::printf("speed %.2f\n", double(game->world->game_speed));
   // A few frames drawn (with the time nearly standing still), so that the view shows what
   // was saved; the points are read while the game runs.
   int frames = 0;
@@ -1635,3 +1883,4 @@ TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   });
   std::fflush(stdout);
 }
+

@@ -104,10 +104,12 @@ void VORSK_Action_Build::uncount() {
   if (!counted) return;
   counted = 0;
   // The count is taken back only from the object it was put on, while the world still has it.
-  KVO_Static_Object* main = counted_on;
-  if (!main && target) main = counted_object_of(target);
-  const int32_t id = counted_on ? counted_on_id : (main ? main->id : -1);
+  // A builder read from a saved game knows that object only through its target, which a world
+  // being taken down may have deleted first: it is looked at only while the world has it.
   KVO_Game_World* w = world();
+  KVO_Static_Object* main = counted_on;
+  if (!main && target && w && w->get_object(target_id) == target) main = counted_object_of(target);
+  const int32_t id = counted_on ? counted_on_id : (main ? main->id : -1);
   if (main && w && w->get_object(id) == main) change_worker_count(main, -1);
   counted_on = nullptr;
   counted_on_id = -1;

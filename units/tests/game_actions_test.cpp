@@ -248,6 +248,31 @@ TEST_F(Build_Site, SiteThatVanishesWhileTheWorkerWalksIsDropped) {
   EXPECT_EQ(a->state, KVO_Action::STATE_SEARCH);
 }
 
+// A builder read from a saved game knows its site only as its target. A world taken down
+// deletes its objects one by one, the site maybe first: the builder, deleted after it, leaves
+// the deleted site alone (the sanitizer build sees any read of it).
+TEST_F(Build_Site, ALoadedBuilderWhoseSiteIsDeletedFirstLeavesItAlone) {
+  place(1);
+  until_building();
+  auto* a = dynamic_cast<VORSK_Action_Build*>(workers[0]->get_actions()->get_current_action());
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(worker_count_of(site), 1);
+  const std::vector<uint8_t> bytes = saved(*a);
+  auto list = std::make_unique<VORSK_Action_List>(workers[0]);
+  KVO_Memory_Reader in(bytes.data(), bytes.size());
+  ASSERT_TRUE(list->load(in));
+  list->resolve_pointers();
+  auto* loaded = dynamic_cast<VORSK_Action_Build*>(list->get_current_action());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->target, site);
+  workers[0]->get_actions()->stop();
+  gw->world->world_state = KVO_Game_World::STATE_IDLE;
+  delete site;
+  site = nullptr;
+  list.reset();
+  gw->world->world_state = KVO_Game_World::STATE_RUNNING;
+}
+
 TEST_F(Build_Site, UnitsOnTheFootprintMakeTheInsideWorkerStepOffAndTheOtherWait) {
   place(0);
   ASSERT_EQ(site->is_foundation, 1);
