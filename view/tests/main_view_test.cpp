@@ -11,7 +11,10 @@
 
 #include "app/core/kvo_hotkey_table.h"
 #include "objects/vorsk_building_object.h"
+#include "testing/temp_dir.h"
 #include "view/tests/main_view_fixture.h"
+#include "world/kvo_visible_object_lists.h"
+#include "world/vorsk_gaia.h"
 #include "world/vorsk_map.h"
 #include "world/vorsk_master_combat_object.h"
 
@@ -896,6 +899,83 @@ TEST_F(Main_View, a_carried_object_survives_the_steps_and_a_building_carries_its
     }
     steps(3);
     EXPECT_EQ(w.get_object(id), c.object) << "and stepped again once put down";
+    g.interface_mode = 0;
+    player().clear_selection();
+  }
+}
+
+// A game saved while an object is carried keeps it as it was before it was lifted: loaded
+// into a second world it stands where it stood, alive, and the carry goes on in the first.
+TEST_F(Main_View, a_game_saved_while_an_object_is_carried_keeps_it_where_it_stood) {
+  // The review's nature player is the engine's bare one, which a saved game of this world
+  // does not hold: the game's own takes its place.
+  VORSK_World& vw = *r.review->world;
+  vw.players[0] = std::make_unique<VORSK_Gaia>(&vw, vw.civilizations[0].get(), 0, "nature", 0);
+  // A saved player holds a stance towards each of the world's players.
+  for (auto& p : vw.players) p->stances.resize(vw.players.size(), 3);
+  // The map's lists of what each player sees were made before the world had players.
+  vw.map->visible_objects = std::make_unique<KVO_Visible_Object_Lists>(int32_t(vw.players.size()), 64);
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite && m->id != 109) house = m->id;
+  ASSERT_GE(house, 0);
+  auto* b = dynamic_cast<VORSK_Building_Object*>(make(1, house, 20.5f, 20.5f));
+  ASSERT_NE(b, nullptr);
+  b->add_construction_progress(1e6f);
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  KVO_Game_World& w = *r.review->world;
+  View_Game_State& g = view_game_state();
+  g.single_player = true;
+  testing_support::Temp_Dir dir;
+  // The world that reads the saved games; it shares the first one's pictures, so it lasts
+  // until the first one is done drawing.
+  View_Review second(r.session.system.get(), testing_support::view_data_dir, 800, 600, 48, 0);
+  ASSERT_TRUE(second.ok()) << second.error;
+  struct Case {
+    const char* what;
+    KVO_Static_Object* object;
+    int x, y;   // where its picture is
+  } cases[] = {{"a unit", u, 300, 200}, {"a building", b, 100, 400}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = c.object->id;
+    const uint8_t state = c.object->state;
+    const int16_t master = c.object->master->id;
+    const float x = c.object->x, y = c.object->y;
+    frame({{c.object, c.x, c.y}});
+    g.interface_mode = 15, g.interface_sub_value = 0;
+    platform::advance_manual_time(1000);
+    v->handle_mouse_down(1, c.x + 48, c.y + 24, 0, 0);
+    ASSERT_EQ(v->carried, c.object);
+    v->handle_mouse_move(600, 450, 0, 0);
+    ASSERT_EQ(c.object->state, 7);
+    const std::string file = dir.str() + "/carried" + std::to_string(n++) + ".gax";
+    // With no game object the name is the file's whole path.
+    ASSERT_TRUE(w.save_game(file.c_str(), 0));
+    EXPECT_EQ(c.object->state, 7) << "saving leaves the carry as it was";
+    EXPECT_EQ(v->carried, c.object);
+    {
+      ASSERT_TRUE(second.world->load_game(file.c_str(), 0));
+      const KVO_Static_Object* o = second.world->get_object(id);
+      ASSERT_NE(o, nullptr) << "the carried object is in the loaded game";
+      EXPECT_EQ(o->state, state);
+      EXPECT_EQ(o->held_by_hand, 0);
+      ASSERT_NE(o->master, nullptr);
+      EXPECT_EQ(o->master->id, master);
+      EXPECT_FLOAT_EQ(o->x, x);
+      EXPECT_FLOAT_EQ(o->y, y);
+      ASSERT_NE(o->owner, nullptr);
+      EXPECT_EQ(o->owner->player_number, 1);
+      // And it plays on: a dead one the next step would take away.
+      second.world->time += 100;
+      for (auto& p : second.world->players)
+        if (p && p->objects) p->objects->update();
+      EXPECT_EQ(second.world->get_object(id), o) << "still there after a step of the loaded game";
+    }
+    v->handle_mouse_up(1, 600, 450, 0, 0);
+    EXPECT_EQ(c.object->state, state) << "and put down as it was";
     g.interface_mode = 0;
     player().clear_selection();
   }
