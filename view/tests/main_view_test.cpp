@@ -434,8 +434,8 @@ TEST_F(Main_View, arrow_keys_scroll_and_move_an_object_by_hand_only_alone) {
   EXPECT_EQ(v->key_scrolling, 0);
 }
 
-// The modes that change the world by hand (kill, clear hit points, carry, move, paint)
-// act alone or in the editor and leave a session's world as it was.
+// The modes that change the world by hand (kill, clear hit points, carry, move, paint,
+// raise, turn, make, paste, cliffs) act alone or in the editor and leave a session's world as it was.
 TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_session) {
   View_Game_State& g = view_game_state();
   View_Pick_Result ground;
@@ -452,6 +452,29 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
   uint8_t before = 0;
   int elevation = 0, facet = 0;
   size_t objects = 0;
+  // Paste and cliffs act on the tile under the press as the frame drawn for the case has it.
+  auto tile_at = [&](int x, int y, int& c, int& r) {
+    View_Pick_Result p;
+    if (v->pick(40, 0, x, y, p, nullptr, 0) != MAIN_PICK_GROUND) return false;
+    c = int(p.x), r = int(p.y);
+    return true;
+  };
+  int pc = -1, pr = -1, pasted = -1, beyond_x = -1, beyond_y = -1;
+  uint8_t pasted_over = 0, pasted_height = 0;
+  KVO_Player& nature = *r.review->world->players[0];
+  for (int16_t id = VORSK_Map::FIRST_CLIFF; id <= VORSK_Map::LAST_CLIFF; ++id) {
+    if (nature.masters.size() <= size_t(id)) nature.masters.resize(size_t(id) + 1);
+    auto m = std::make_unique<KVO_Master_Static_Object>();
+    m->id = id, m->type_code = 10;
+    m->x_radius = m->y_radius = m->clearance_x = m->clearance_y = 0.5f;
+    nature.masters[size_t(id)] = std::move(m);
+  }
+  auto cliff_pieces = [&] {
+    size_t n = 0;
+    for (KVO_Static_Object* o : nature.objects->listed())
+      if (o->master && o->master->id >= VORSK_Map::FIRST_CLIFF && o->master->id <= VORSK_Map::LAST_CLIFF) ++n;
+    return n;
+  };
   struct Case {
     const char* name;
     int mode;
@@ -518,6 +541,49 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
          g.edit_value_2 = 65535;
          map.get_tile(tx, ty)->elevation = uint8_t(elevation);
          return raised;
+       }},
+      // The clipboard holds one tile of a dry terrain other than the pressed tile's.
+      {"paste", 22,
+       [&](KVO_Static_Object*) {
+         ASSERT_TRUE(tile_at(600, 450, pc, pr));
+         pasted_over = map.get_tile(pc, pr)->terrain, pasted_height = map.get_tile(pc, pr)->elevation;
+         int sx = -1, sy = -1;
+         for (int y = 0; y < map.height && sx < 0; ++y)
+           for (int x = 0; x < map.width && sx < 0; ++x) {
+             const uint8_t t = map.get_tile(x, y)->terrain;
+             if (t != pasted_over && !VORSK_Map::is_water(t) && std::abs(x - pc) > 3) sx = x, sy = y;
+           }
+         ASSERT_GE(sx, 0);
+         pasted = map.get_tile(sx, sy)->terrain;
+         ASSERT_TRUE(map.copy_to_clipboard(sx, sy, sx, sy));
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) {
+         const bool changed = map.get_tile(pc, pr)->terrain == pasted;
+         map.get_tile(pc, pr)->terrain = pasted_over, map.get_tile(pc, pr)->elevation = pasted_height;
+         return changed;
+       }},
+      // A stroke from the pressed cell into the next 3 x 3 cell along a row or column.
+      {"cliffs", 19,
+       [&](KVO_Static_Object*) {
+         objects = cliff_pieces();
+         ASSERT_TRUE(tile_at(600, 450, pc, pr));
+         beyond_x = -1;
+         for (int y = 420; y <= 480 && beyond_x < 0; y += 4)
+           for (int x = 620; x <= 780 && beyond_x < 0; x += 4) {
+             int c = 0, r = 0;
+             if (tile_at(x, y, c, r) && std::abs(c / 3 - pc / 3) + std::abs(r / 3 - pr / 3) == 1) beyond_x = x, beyond_y = y;
+           }
+         ASSERT_GE(beyond_x, 0);
+         v->handle_mouse_down(1, 600, 450, 0, 0);
+         v->handle_mouse_move(beyond_x, beyond_y, 0, 0);
+         v->handle_mouse_up(1, beyond_x, beyond_y, 0, 0);
+       },
+       [&](KVO_Static_Object*) {
+         std::array<int32_t, 4> sides;
+         const bool placed = cliff_pieces() > objects;
+         EXPECT_EQ(static_cast<VORSK_Map&>(map).find_cliff_object(pc / 3, pr / 3, sides) != nullptr, placed);
+         return placed;
        }},
   };
   for (const Case& c : cases)
