@@ -699,7 +699,7 @@ void KVO_Static_Object::save(KVO_Byte_Writer& out) {
   out.f32(hit_points);
   out.f32(shield);
   out.f32(shield_clock);
-  out.u8(state);
+  out.u8(held_by_hand ? held_state : state);
   out.u8(asleep);
   out.u8(ghost);
   out.u8(asleep_pending);

@@ -400,6 +400,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // Lifted off the map by hand (the map view carries it in state 7): the list's step passes
   // it over, so that it is neither stepped nor taken for a dead object and removed.
   uint8_t held_by_hand = 0;
+  // The state it had when it was lifted: a game saved while it is carried keeps it as it was
+  // before, where it stood, rather than as the dead object state 7 would make it.
+  uint8_t held_state = STATE_ALIVE;
   int16_t resource_type = -1;
   uint8_t type_code = 10;
   uint8_t hold_count = 0;       // 0..250

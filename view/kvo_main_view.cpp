@@ -489,6 +489,7 @@ int KVO_Main_View::handle_left_down(int x, int y, int, int) {
       g.held_master = o->master->id, g.held_variant = 0;
       carried = o;
       carried_state = o->state;
+      o->held_state = o->state;
       o->state = 7;
       o->held_by_hand = 1;
       carried_parts.fill(nullptr);
@@ -497,6 +498,7 @@ int KVO_Main_View::handle_left_down(int x, int y, int, int) {
           if (VORSK_Building_Object* part = b->parts[i]) {
             carried_parts[i] = part;
             carried_part_states[i] = part->state;
+            part->held_state = part->state;
             part->state = 7;
             part->held_by_hand = 1;
           }

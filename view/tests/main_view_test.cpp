@@ -11,7 +11,10 @@
 
 #include "app/core/kvo_hotkey_table.h"
 #include "objects/vorsk_building_object.h"
+#include "testing/temp_dir.h"
 #include "view/tests/main_view_fixture.h"
+#include "world/kvo_visible_object_lists.h"
+#include "world/vorsk_gaia.h"
 #include "world/vorsk_map.h"
 #include "world/vorsk_master_combat_object.h"
 
@@ -431,8 +434,8 @@ TEST_F(Main_View, arrow_keys_scroll_and_move_an_object_by_hand_only_alone) {
   EXPECT_EQ(v->key_scrolling, 0);
 }
 
-// The modes that change the world by hand (kill, clear hit points, carry, move, paint)
-// act alone or in the editor and leave a session's world as it was.
+// The modes that change the world by hand (kill, clear hit points, carry, move, paint,
+// raise, turn, make, paste, cliffs) act alone or in the editor and leave a session's world as it was.
 TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_session) {
   View_Game_State& g = view_game_state();
   View_Pick_Result ground;
@@ -449,6 +452,29 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
   uint8_t before = 0;
   int elevation = 0, facet = 0;
   size_t objects = 0;
+  // Paste and cliffs act on the tile under the press as the frame drawn for the case has it.
+  auto tile_at = [&](int x, int y, int& c, int& r) {
+    View_Pick_Result p;
+    if (v->pick(40, 0, x, y, p, nullptr, 0) != MAIN_PICK_GROUND) return false;
+    c = int(p.x), r = int(p.y);
+    return true;
+  };
+  int pc = -1, pr = -1, pasted = -1, beyond_x = -1, beyond_y = -1;
+  uint8_t pasted_over = 0, pasted_height = 0;
+  KVO_Player& nature = *r.review->world->players[0];
+  for (int16_t id = VORSK_Map::FIRST_CLIFF; id <= VORSK_Map::LAST_CLIFF; ++id) {
+    if (nature.masters.size() <= size_t(id)) nature.masters.resize(size_t(id) + 1);
+    auto m = std::make_unique<KVO_Master_Static_Object>();
+    m->id = id, m->type_code = 10;
+    m->x_radius = m->y_radius = m->clearance_x = m->clearance_y = 0.5f;
+    nature.masters[size_t(id)] = std::move(m);
+  }
+  auto cliff_pieces = [&] {
+    size_t n = 0;
+    for (KVO_Static_Object* o : nature.objects->listed())
+      if (o->master && o->master->id >= VORSK_Map::FIRST_CLIFF && o->master->id <= VORSK_Map::LAST_CLIFF) ++n;
+    return n;
+  };
   struct Case {
     const char* name;
     int mode;
@@ -515,6 +541,49 @@ TEST_F(Main_View, the_world_changing_modes_act_alone_and_change_nothing_in_a_ses
          g.edit_value_2 = 65535;
          map.get_tile(tx, ty)->elevation = uint8_t(elevation);
          return raised;
+       }},
+      // The clipboard holds one tile of a dry terrain other than the pressed tile's.
+      {"paste", 22,
+       [&](KVO_Static_Object*) {
+         ASSERT_TRUE(tile_at(600, 450, pc, pr));
+         pasted_over = map.get_tile(pc, pr)->terrain, pasted_height = map.get_tile(pc, pr)->elevation;
+         int sx = -1, sy = -1;
+         for (int y = 0; y < map.height && sx < 0; ++y)
+           for (int x = 0; x < map.width && sx < 0; ++x) {
+             const uint8_t t = map.get_tile(x, y)->terrain;
+             if (t != pasted_over && !VORSK_Map::is_water(t) && std::abs(x - pc) > 3) sx = x, sy = y;
+           }
+         ASSERT_GE(sx, 0);
+         pasted = map.get_tile(sx, sy)->terrain;
+         ASSERT_TRUE(map.copy_to_clipboard(sx, sy, sx, sy));
+         click(1, 600, 450);
+       },
+       [&](KVO_Static_Object*) {
+         const bool changed = map.get_tile(pc, pr)->terrain == pasted;
+         map.get_tile(pc, pr)->terrain = pasted_over, map.get_tile(pc, pr)->elevation = pasted_height;
+         return changed;
+       }},
+      // A stroke from the pressed cell into the next 3 x 3 cell along a row or column.
+      {"cliffs", 19,
+       [&](KVO_Static_Object*) {
+         objects = cliff_pieces();
+         ASSERT_TRUE(tile_at(600, 450, pc, pr));
+         beyond_x = -1;
+         for (int y = 420; y <= 480 && beyond_x < 0; y += 4)
+           for (int x = 620; x <= 780 && beyond_x < 0; x += 4) {
+             int c = 0, r = 0;
+             if (tile_at(x, y, c, r) && std::abs(c / 3 - pc / 3) + std::abs(r / 3 - pr / 3) == 1) beyond_x = x, beyond_y = y;
+           }
+         ASSERT_GE(beyond_x, 0);
+         v->handle_mouse_down(1, 600, 450, 0, 0);
+         v->handle_mouse_move(beyond_x, beyond_y, 0, 0);
+         v->handle_mouse_up(1, beyond_x, beyond_y, 0, 0);
+       },
+       [&](KVO_Static_Object*) {
+         std::array<int32_t, 4> sides;
+         const bool placed = cliff_pieces() > objects;
+         EXPECT_EQ(static_cast<VORSK_Map&>(map).find_cliff_object(pc / 3, pr / 3, sides) != nullptr, placed);
+         return placed;
        }},
   };
   for (const Case& c : cases)
@@ -896,6 +965,83 @@ TEST_F(Main_View, a_carried_object_survives_the_steps_and_a_building_carries_its
     }
     steps(3);
     EXPECT_EQ(w.get_object(id), c.object) << "and stepped again once put down";
+    g.interface_mode = 0;
+    player().clear_selection();
+  }
+}
+
+// A game saved while an object is carried keeps it as it was before it was lifted: loaded
+// into a second world it stands where it stood, alive, and the carry goes on in the first.
+TEST_F(Main_View, a_game_saved_while_an_object_is_carried_keeps_it_where_it_stood) {
+  // The review's nature player is the engine's bare one, which a saved game of this world
+  // does not hold: the game's own takes its place.
+  VORSK_World& vw = *r.review->world;
+  vw.players[0] = std::make_unique<VORSK_Gaia>(&vw, vw.civilizations[0].get(), 0, "nature", 0);
+  // A saved player holds a stance towards each of the world's players.
+  for (auto& p : vw.players) p->stances.resize(vw.players.size(), 3);
+  // The map's lists of what each player sees were made before the world had players.
+  vw.map->visible_objects = std::make_unique<KVO_Visible_Object_Lists>(int32_t(vw.players.size()), 64);
+  int16_t house = -1;
+  for (auto& m : player().masters)
+    if (m && m->type_code == 80 && m->standing_sprite && m->id != 109) house = m->id;
+  ASSERT_GE(house, 0);
+  auto* b = dynamic_cast<VORSK_Building_Object*>(make(1, house, 20.5f, 20.5f));
+  ASSERT_NE(b, nullptr);
+  b->add_construction_progress(1e6f);
+  KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
+  ASSERT_NE(u, nullptr);
+  KVO_Game_World& w = *r.review->world;
+  View_Game_State& g = view_game_state();
+  g.single_player = true;
+  testing_support::Temp_Dir dir;
+  // The world that reads the saved games; it shares the first one's pictures, so it lasts
+  // until the first one is done drawing.
+  View_Review second(r.session.system.get(), testing_support::view_data_dir, 800, 600, 48, 0);
+  ASSERT_TRUE(second.ok()) << second.error;
+  struct Case {
+    const char* what;
+    KVO_Static_Object* object;
+    int x, y;   // where its picture is
+  } cases[] = {{"a unit", u, 300, 200}, {"a building", b, 100, 400}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t id = c.object->id;
+    const uint8_t state = c.object->state;
+    const int16_t master = c.object->master->id;
+    const float x = c.object->x, y = c.object->y;
+    frame({{c.object, c.x, c.y}});
+    g.interface_mode = 15, g.interface_sub_value = 0;
+    platform::advance_manual_time(1000);
+    v->handle_mouse_down(1, c.x + 48, c.y + 24, 0, 0);
+    ASSERT_EQ(v->carried, c.object);
+    v->handle_mouse_move(600, 450, 0, 0);
+    ASSERT_EQ(c.object->state, 7);
+    const std::string file = dir.str() + "/carried" + std::to_string(n++) + ".gax";
+    // With no game object the name is the file's whole path.
+    ASSERT_TRUE(w.save_game(file.c_str(), 0));
+    EXPECT_EQ(c.object->state, 7) << "saving leaves the carry as it was";
+    EXPECT_EQ(v->carried, c.object);
+    {
+      ASSERT_TRUE(second.world->load_game(file.c_str(), 0));
+      const KVO_Static_Object* o = second.world->get_object(id);
+      ASSERT_NE(o, nullptr) << "the carried object is in the loaded game";
+      EXPECT_EQ(o->state, state);
+      EXPECT_EQ(o->held_by_hand, 0);
+      ASSERT_NE(o->master, nullptr);
+      EXPECT_EQ(o->master->id, master);
+      EXPECT_FLOAT_EQ(o->x, x);
+      EXPECT_FLOAT_EQ(o->y, y);
+      ASSERT_NE(o->owner, nullptr);
+      EXPECT_EQ(o->owner->player_number, 1);
+      // And it plays on: a dead one the next step would take away.
+      second.world->time += 100;
+      for (auto& p : second.world->players)
+        if (p && p->objects) p->objects->update();
+      EXPECT_EQ(second.world->get_object(id), o) << "still there after a step of the loaded game";
+    }
+    v->handle_mouse_up(1, 600, 450, 0, 0);
+    EXPECT_EQ(c.object->state, state) << "and put down as it was";
     g.interface_mode = 0;
     player().clear_selection();
   }
