@@ -83,15 +83,29 @@ menu() {
 }
 # Saves through the Menu Dialog and the Save Game Screen; waits for the file and the game.
 save_as() {
-  menu 218
-  # The Save Game Screen, which has no menu button at the top right.
-  TRIES=50 wait_for none bright 762 3 794 19 || stop "Save opened no Save Game Screen"
-  sleep 0.3
-  # The box holds the game's last name: cleared first.
-  xdotool key --delay 30 End $(printf 'BackSpace %.0s' $(seq 1 20))
-  xdotool type --delay 50 "$1"
-  xdotool key Return
-  for _ in $(seq 1 100); do [ -s "$SAVES/$1.gax" ] && break; sleep 0.2; done
+  # A busy program may miss the click on Save (the dialog stays: Escape closes it) or the
+  # typed name (the Save Game Screen stays): each is made again.
+  local try
+  for try in 1 2 3; do
+    menu 218
+    # The Save Game Screen, which has no menu button at the top right.
+    TRIES=50 wait_for none bright 762 3 794 19 && break
+    [ "$try" = 3 ] && stop "Save opened no Save Game Screen"
+    echo "try $try: Save opened no Save Game Screen" >&2
+    xdotool key Escape
+    game_screen_up 50 || true
+  done
+  for try in 1 2; do
+    sleep 0.3
+    # The box holds the game's last name: cleared first.
+    xdotool key --delay 30 End $(printf 'BackSpace %.0s' $(seq 1 20))
+    xdotool type --delay 50 "$1"
+    xdotool key Return
+    for _ in $(seq 1 100); do [ -s "$SAVES/$1.gax" ] && break; sleep 0.2; done
+    [ -s "$SAVES/$1.gax" ] && break
+    TRIES=1 wait_for none bright 762 3 794 19 || break
+    echo "try $try: the typed name saved nothing" >&2
+  done
   [ -s "$SAVES/$1.gax" ] || stop "no saved game $1"
   game_screen_up 100 || stop "the save did not go back to the game"
   sleep 0.5
