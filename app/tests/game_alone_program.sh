@@ -5,7 +5,8 @@
 # clicked and sent away by a right click, the command centre clicked and its train button
 # pressed, a house placed from a builder's build page, saved again; a market placed from the
 # second build page, a research begun from the centre's button, ore sold from the finished
-# market's button, the units boxed and sent to a resource;
+# market's button, the units boxed and sent to a resource, then (the map revealed by a word
+# in the chat line) sent from the mini-map's view onto an enemy's object;
 # the view scrolls by the arrow keys and at the window's edges; the game is left for the Main
 # Menu, loaded from the Load Saved Game Screen and saved once more;
 # the window is closed the way a window manager's close box does. Exit code 0. The outcomes
@@ -297,6 +298,66 @@ for try in 1 2 3; do
   points="work$try"
 done
 cp "$WORK/work$try.txt" "$WORK/work.txt"
+boxed=$(awk '$1 == "boxed" { printf " %s", $2 }' "$WORK/$points.txt")
+
+# An attack: the boxed units stay selected; "no secrets" typed in the chat line reveals the
+# map, a left click on the mini-map where an enemy's object stands brings it into view, and a
+# right click on it there sets every selected unit on it. A try that missed is made again
+# with the points of the game as it was then saved.
+read -r mx my <<<"$(field work minimap-enemy)"
+[ -n "$my" ] || stop "the summary shows no enemy object on the mini-map"
+points=work
+for try in 1 2 3; do
+  before=$(digest 0 0 800 600)
+  xdotool mousemove 400 240 key Return
+  TRIES=50 wait_changed "$before" 0 0 800 600 || stop "Enter opened no chat line"
+  sleep 0.3
+  xdotool type --delay 50 "no secrets"
+  xdotool key Return
+  sleep 0.5
+  save_as "secrets$try"
+  summary "secrets$try"
+  points="secrets$try"
+  [ "$(awk '$1 == "revealed" { print $2 }' "$WORK/$points.txt")" = 1 ] && break
+  [ "$try" = 3 ] && stop "the chat line's \"no secrets\" did not reveal the map"
+  echo "try $try of \"no secrets\" revealed nothing" >&2
+  rm -f "$SAVES/secrets$try.gax"
+  xdotool key Escape
+  sleep 0.5
+done
+for try in 1 2 3; do
+  read -r mx my <<<"$(field $points minimap-enemy)"
+  [ -n "$my" ] || stop "the summary shows no enemy object on the mini-map"
+  before=$(digest 0 60 800 420)
+  xdotool mousemove "$mx" "$my" click 1
+  TRIES=25 wait_changed "$before" 0 60 800 420 || true
+  sleep 0.3
+  save_as "enemy$try"
+  summary "enemy$try"
+  read -r enemy ex ey <<<"$(field "enemy$try" enemy)"
+  if [ -n "$ey" ]; then
+    xdotool mousemove "$ex" "$ey" click 3
+    sleep 1
+    save_as "attack$try"
+    summary "attack$try"
+    idle=""
+    for u in $boxed; do
+      read -r _ _ _ _ target _ <<<"$(object "attack$try" "$u")"
+      [ "$target" = "$enemy" ] || idle="$idle $u"
+    done
+    [ -z "$idle" ] && break
+    points="attack$try"
+    why="left units$idle without enemy $enemy as their target"
+  else
+    points="enemy$try"
+    why="brought no enemy object into view"
+  fi
+  [ "$try" = 3 ] && stop "the mini-map click and the right click $why"
+  echo "try $try $why" >&2
+  rm -f "$SAVES/enemy$try.gax" "$SAVES/attack$try.gax"
+done
+echo "units$boxed set on enemy $enemy" >&2
+cp "$WORK/attack$try.txt" "$WORK/last.txt"
 
 
 scroll_checks
@@ -323,7 +384,7 @@ sleep 1
 save_as loaded
 summary loaded
 # The same units (ids and prototypes) as in the game that was saved.
-[ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/work.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
+[ "$(awk '$1 == "object" { print $2, $3 }' "$WORK/last.txt")" = "$(awk '$1 == "object" { print $2, $3 }' "$WORK/loaded.txt")" ] ||
   stop "the loaded game has other units"
 
 close_window

@@ -53,6 +53,7 @@
 #include "ui/pnl_txt.h"
 #include "units/movement/kvo_path_finder.h"
 #include "view/view.h"
+#include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -1236,7 +1237,45 @@ class Game_By_Mouse : public Game_Alone {
     }
     return nullptr;
   }
+  // An enemy's object that the player's units can attack, the same in every summary while
+  // it lives (the lowest id; a building, which stands still, before a unit): where it stands
+  // on the mini-map ("click minimap-enemy x y", shown or not), and where a click on the view
+  // picks it when it shows there ("click enemy id x y"). Also whether the whole map is
+  // revealed ("revealed 0|1").
+  void print_enemy_points() {
+    std::printf("revealed %d\n", int(game->world->get_map_visible()));
+    KVO_Static_Object* worker = nullptr;
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o->master && o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) {
+        worker = o;
+        break;
+      }
+    if (!worker || !screen->mini_map) return;
+    KVO_Static_Object* enemy = nullptr;
+    for (int kind : {80, 70}) {
+      for (size_t i = 1; i < game->world->players.size(); ++i) {
+        KVO_Player* p = game->world->players[i].get();
+        if (!p || p == me || !p->objects || !me->is_enemy(int32_t(i))) continue;
+        for (KVO_Static_Object* o : p->objects->listed()) {
+          float value = 0;
+          if (o->master && o->master->type_code == kind && o->state == KVO_Static_Object::STATE_ALIVE &&
+              (!enemy || o->id < enemy->id) && worker->find_task_for_target(o, o->x, o->y, o->z, value) >= 0)
+            enemy = o;
+        }
+      }
+      if (enemy) break;
+    }
+    if (!enemy) return;
+    int x = 0, y = 0;
+    if (screen->mini_map->tile_point(int(enemy->x), int(enemy->y), x, y))
+      std::printf("click minimap-enemy %d %d\n", x, y);
+    const VORSK_Main_View* v = screen->map_view;
+    if (point_on(enemy, x, y) && x >= v->get_x() + 24 && x < v->get_x() + v->get_width() - 24 &&
+        y >= v->get_y() + 24 && y < v->get_y() + v->get_height() - 24)
+      std::printf("click enemy %d %d %d\n", int(enemy->id), x, y);
+  }
   void print_click_points() {
+    print_enemy_points();
     int x = 0, y = 0;
     KVO_Static_Object* unit = visible_own(70, x, y);
     if (!unit) return;
@@ -1843,7 +1882,7 @@ TEST_F(Game_By_Mouse, ASaveThroughTheMenuDialogGoesBackToARunningGame) {
 // resources ("stock food carbon ore nova"), each research's state ("research id state") and
 // the game's speed, then where on the window the player would click: a unit and the ground
 // beside it, the command centre and, with it selected, its train button, the house's points
-// and those of the later steps ("click what x y").
+// and those of the later steps ("click what x y"), and an enemy's object to attack.
 TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   const char* path = std::getenv("SKARN_SAVED_GAME_SUMMARY");
   if (!path || !*path) GTEST_SKIP() << "for the program test";
