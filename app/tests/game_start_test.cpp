@@ -1203,7 +1203,9 @@ class Game_By_Mouse : public Game_Alone {
       near.emplace_back(std::abs(o->x - unit->x) + std::abs(o->y - unit->y), o);
     }
     std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < near.size() && i < 10; ++i)
+    // With a margin (the program test's clicks, which must not rest at the view's edge) any
+    // of them may serve: the ten nearest may all stand by the edge.
+    for (size_t i = 0; i < near.size() && (margin || i < 10); ++i)
       if (point_near(near[i].second, x, y, 0)) {
         if (!margin) return near[i].second;
         if (point_on(near[i].second, x, y, 0) && x >= v->get_x() + margin && x < v->get_x() + v->get_width() - margin &&
