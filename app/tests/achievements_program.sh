@@ -37,8 +37,9 @@ click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Scr
 click_until 178 568 some bright 762 3 794 19 || stop "OK on the Load Saved Game Screen loaded nothing"
 shot game
 # The game is won in its first second; a few seconds later the Achievements Screen: dark
-# where the map was, its main button bright at the bottom right.
-achievements_up() { wait_for all dark 200 200 700 450 && wait_for some bright 641 496 777 535; }
+# where the map was, the face of its main button bright at the bottom right (where the Game
+# Screen has its mini-map, whose bright view frame and a map not yet drawn once looked alike).
+achievements_up() { wait_for all dark 200 200 700 450 && wait_for all bright 660 500 760 504; }
 TRIES=150 achievements_up || stop "the game that ended never showed the Achievements Screen"
 shot achievements
 # The two main buttons stand apart, and their texts (dark-edged) keep off the ends of their

@@ -220,9 +220,14 @@ assert host["players"] == client["players"] and host["settings"] == client["sett
 # (at 16 and after the map), its local player (at 61) and each player's view of the map.
 a, b = host["world"], client["world"]
 assert len(a) == len(b), (len(a), len(b))
-assert a[20:61] == b[20:61], "the world time, step, speed, object ids and random values"
+# The step (at 28) is the length of the machine's last update: 0 where that update waited for
+# its turn, which a loaded machine may be doing when it saves; the next update sets it again.
+assert a[20:28] == b[20:28] and a[32:61] == b[32:61], "the world time, speed, object ids and random values"
+time, previous = struct.unpack_from("<2I", a, 20)
+for s in (a, b):
+    assert struct.unpack_from("<I", s, 28)[0] in (0, time - previous), "a step of the world's clock"
 assert struct.unpack_from("<h", a, 61)[0] == 1 and struct.unpack_from("<h", b, 61)[0] == 2, "each its own player"
-differing = [i for i in range(len(a)) if a[i] != b[i] and not 16 <= i < 20 and not 61 <= i < 63]
+differing = [i for i in range(len(a)) if a[i] != b[i] and not 16 <= i < 20 and not 28 <= i < 32 and not 61 <= i < 63]
 assert len(differing) <= 24, ("more than the machines' own clocks and views differ", len(differing), differing[:40])
 print("both machines saved the game as", host["name"], "and", client["name"])
 PY
