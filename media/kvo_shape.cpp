@@ -170,7 +170,9 @@ KVO_Shape::KVO_Shape(const char* file_name, int32_t resource_id) {
   ownership_ = owned;
   if (!bytes) return;
   if (owned == 0) {
+    mapping_hold_ = hold_mapped_resource(bytes);
     take_data(const_cast<uint8_t*>(bytes), size, 0);
+    if (!loaded_) mapping_hold_.reset();
   } else {
     // A copy read from an archive on demand: kept in our own block.
     owned_ = std::make_unique<uint8_t[]>(size ? size : 1);

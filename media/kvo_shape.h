@@ -134,6 +134,7 @@ class KVO_Shape {
   uint32_t data_size_ = 0;
   std::vector<std::unique_ptr<KVO_Frame_Span_Table>> frame_spans_;
   std::unique_ptr<uint8_t[]> owned_;
+  std::shared_ptr<const void> mapping_hold_;  // keeps a mapped archive's bytes while drawn
   uint8_t* data_ = nullptr;
   const uint8_t* frame_headers_ = nullptr;
   bool loaded_ = false;

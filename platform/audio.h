@@ -1,7 +1,8 @@
 // Sound output: one device with a primary format, secondary sound buffers that a software
 // mixer adds together (volume, pan, frequency, once or looping), and the mixer's volume
 // lines. The sdl backend feeds SDL audio; the null backend mixes into memory only when a
-// test asks for samples (null_audio_render), so every play cursor moves deterministically.
+// test asks for samples (null_audio_render), so every play cursor moves deterministically,
+// or, in the headless program, with the clock (null_audio_follow_clock).
 //
 // Units: volume in hundredths of a decibel, -10000 (silent) to 0 (full); pan -10000 (left
 // only) to 10000 (right only), the other side attenuated by |pan| hundredths of a decibel;
@@ -178,6 +179,11 @@ std::vector<std::int16_t> null_audio_render(int frames);
 void null_audio_lose_buffers();
 // Null backend only: make the next Sound_Device::create fail (no device).
 void null_audio_set_device_available(bool available);
+// Null backend only: with on, the mixer also plays at the pace of the clock, as a sound card
+// would. Each look at the message queue mixes, and drops, the frames the clock has moved on
+// since the last look (at most half a second at once). The headless program turns it on, so
+// that nothing waiting for a sound to end waits for ever; tests that render leave it off.
+void null_audio_follow_clock(bool on);
 
 // Gain of a volume in hundredths of a decibel: 10^(v/2000), 0 at -10000 and below.
 float audio_gain(int volume);

@@ -8,6 +8,8 @@
 #include "platform/audio.h"
 #include "platform/audio_internal.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -463,6 +465,65 @@ void null_audio_lose_buffers() {
 void null_audio_set_device_available(bool available) {
   std::lock_guard guard(device_mutex);
   null_device_available = available;
+}
+
+namespace {
+
+// Where the clock-paced mixing stands: the mixer it last played (a new device starts afresh),
+// the clock then, and the thousandths of a frame still owed from earlier looks.
+struct Clock_Pace {
+  int hook = -1;
+  std::weak_ptr<Mixer_State> mixer;
+  Millis last = 0;
+  std::uint64_t owed = 0;
+  std::vector<std::int16_t> out;
+};
+Clock_Pace clock_pace;
+
+constexpr Millis CLOCK_PACE_MOST_MS = 500;
+
+void play_by_clock() {
+  Clock_Pace& p = clock_pace;
+  std::shared_ptr<Mixer_State> mixer = active_device_is_null() ? active_mixer() : nullptr;
+  const Millis now = time_ms();
+  if (!mixer || mixer != p.mixer.lock()) {
+    p.mixer = mixer;
+    p.last = now;
+    p.owed = 0;
+    return;
+  }
+  const std::int32_t elapsed = time_diff(now, p.last);
+  if (elapsed <= 0) return;
+  p.last = now;
+  std::uint32_t rate, channels;
+  {
+    std::lock_guard lock(mixer->mutex);
+    rate = mixer->output.samples_per_sec ? mixer->output.samples_per_sec : 22050;
+    channels = mixer->output.channels == 1 ? 1 : 2;
+  }
+  // A clock that jumps far (a long wait on the manual clock) is met like a card that fell
+  // behind: the rest of the jump is skipped, not mixed.
+  const std::uint64_t thousandths =
+      std::uint64_t(std::min<Millis>(Millis(elapsed), CLOCK_PACE_MOST_MS)) * rate + p.owed;
+  const int frames = int(thousandths / 1000);
+  p.owed = thousandths % 1000;
+  if (frames <= 0) return;
+  p.out.resize(std::size_t(frames) * channels);
+  mixer->mix(p.out.data(), frames);
+}
+
+}  // namespace
+
+void null_audio_follow_clock(bool on) {
+  Clock_Pace& p = clock_pace;
+  if (on == (p.hook >= 0) || current_backend() != Backend::null) return;
+  if (on) {
+    p.mixer.reset();
+    p.hook = add_pump_hook(play_by_clock);
+  } else {
+    remove_pump_hook(p.hook);
+    p.hook = -1;
+  }
 }
 
 }  // namespace platform

@@ -80,11 +80,16 @@ View_Review::View_Review(KVO_Draw_System* system, const std::string& data_dir, i
                          int32_t sight)
     : width(w), height(h) {
   const std::string dir = data_dir.empty() || data_dir.back() == '/' ? data_dir : data_dir + "/";
-  for (const char* archive : {"interfac.drs", "graphics.drs", "terrain.drs"})
+  // An archive already open (the game's, another review's) is shared and left to its
+  // owner: one opened again would be shadowed by it anyway.
+  for (const char* archive : {"interfac.drs", "graphics.drs", "terrain.drs"}) {
+    if (resource_entries_outside(archive) >= 0) continue;
     if (!open_resource_file(archive, "qmvh", dir, false)) {
       error = "cannot open " + dir + archive;
       return;
     }
+    opened_archives.push_back(archive);
+  }
   std::string text;
   std::unique_ptr<platform::Gdi_Palette> gdi;
   if (palette_resource_text(50500, text)) gdi = parse_palette_text(text, 0);
@@ -142,7 +147,7 @@ View_Review::~View_Review() {
   map_view.reset();
   area.reset();
   world.reset();
-  close_all_resource_files();
+  for (const std::string& archive : opened_archives) close_resource_file(archive);
 }
 
 std::vector<KVO_Static_Object*> View_Review::place_objects(int32_t count, float cx, float cy, float spread,
@@ -184,6 +189,8 @@ void View_Review::set_sight(float cx, float cy, float seen, float explored) {
 }
 
 void View_Review::draw() {
+  // Shadows darken the ground by this review's table, whichever review set one last.
+  span_set_translation_table(shadow.data());
   if (map_view) map_view->draw();
 }
 

@@ -57,4 +57,5 @@ class View_Review {
   platform::Palette_Entries palette{};
   std::array<uint8_t, 256> shadow{};   // what shadow pixels turn the ground into
   int32_t width = 0, height = 0;
+  std::vector<std::string> opened_archives;  // closed again by this review alone
 };

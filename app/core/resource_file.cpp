@@ -106,10 +106,10 @@ bool open_resource_file(std::string_view file_name, std::string_view /*tag*/, st
   auto a = std::make_unique<resource_file>();
   a->file_name = std::string(file_name);
   if (!read_on_demand) {
-    if (!a->mapping.open(path)) return false;
-    a->file_size = static_cast<int64_t>(a->mapping.size());
-    if (a->mapping.size() < resource_header_size) return false;
-    a->directory = a->mapping.data();
+    if (!a->mapping->open(path)) return false;
+    a->file_size = static_cast<int64_t>(a->mapping->size());
+    if (a->mapping->size() < resource_header_size) return false;
+    a->directory = a->mapping->data();
     a->directory_size = load_le32(a->directory + 80);
   } else {
     a->file_handle = file_open(path, file_read_only | file_binary);
@@ -164,7 +164,7 @@ bool find_resource(uint32_t type, uint32_t id, int& handle, int32_t& offset, con
   handle = f.archive->file_handle;
   offset = f.offset;
   size = f.size;
-  mapping_base = f.archive->mapping.is_open() ? f.archive->mapping.data() : nullptr;
+  mapping_base = f.archive->mapping->is_open() ? f.archive->mapping->data() : nullptr;
   return true;
 }
 
@@ -173,11 +173,11 @@ uint8_t* get_resource_data(uint32_t type, uint32_t id, int& owned, int32_t& size
   size = 0;
   Found f = search(type, id);
   if (!f.archive) return nullptr;
-  if (f.archive->mapping.is_open()) {
+  if (f.archive->mapping->is_open()) {
     owned = 0;
     size = f.size;
     // An empty resource in an empty-looking map still needs a non-null pointer.
-    return const_cast<uint8_t*>(f.archive->mapping.data() + f.offset);
+    return const_cast<uint8_t*>(f.archive->mapping->data() + f.offset);
   }
   auto* block = static_cast<uint8_t*>(std::malloc(f.size > 0 ? f.size : 1));
   if (!block) return nullptr;
@@ -242,5 +242,16 @@ bool extract_resource_to_file(uint32_t type, uint32_t id, std::string_view folde
 }
 
 void release_mapped_resource(const void* /*data*/, int32_t /*size*/) {
-  // The mapping stays until its archive is closed.
+  // The mapping stays until its archive is closed and no holder is left.
+}
+
+std::shared_ptr<const void> hold_mapped_resource(const void* data) {
+  if (!data) return nullptr;
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  for (auto& a : archive_list()) {
+    const platform::Mapped_File& m = *a->mapping;
+    const auto base = reinterpret_cast<std::uintptr_t>(m.data());
+    if (m.is_open() && at >= base && at - base <= m.size()) return a->mapping;
+  }
+  return nullptr;
 }

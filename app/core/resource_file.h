@@ -36,7 +36,8 @@ inline constexpr uint32_t resource_record_size = 12;
 
 // One opened archive, kept in the archive list in opening order.
 struct resource_file {
-  platform::Mapped_File mapping;  // mapped archives: the whole file
+  // Mapped archives: the whole file, shared with whoever holds resource bytes inside it.
+  std::shared_ptr<platform::Mapped_File> mapping = std::make_shared<platform::Mapped_File>();
   int file_handle = -1;           // read-on-demand archives: the open file
   std::unique_ptr<uint8_t[]> directory_copy;
   const uint8_t* directory = nullptr;  // the first directory_size bytes
@@ -86,3 +87,7 @@ bool extract_resource_to_file(uint32_t type, uint32_t id, std::string_view folde
 
 // Shapes hand back resource bytes that lie in a mapped archive; nothing is freed.
 void release_mapped_resource(const void* data, int32_t size);
+// Keeps the mapping that holds these bytes (from get_resource_data, owned 0) as long as the
+// holder lives, also after its archive is closed: a shape still drawn by one world stays
+// whole when another world's teardown closes the archives. Null when no open archive maps them.
+std::shared_ptr<const void> hold_mapped_resource(const void* data);

@@ -6,6 +6,7 @@
 #include "app/core/program_info.h"
 #include "app/program_entry.h"
 #include "app/setup_seams.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -58,5 +59,8 @@ int main(int argc, char** argv) {
   }
   enter_game_folder();
   arm_close_timer();
+  // Headless, no sound card pulls from the mixer: it plays with the clock instead, so that
+  // whatever waits for a sound to end (a start alone waits for its theme) goes on.
+  platform::null_audio_follow_clock(true);
   return program_main(command_line, 1, make_game);
 }

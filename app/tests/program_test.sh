@@ -3,7 +3,7 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_menu_walk,
+# Cases: null_run, null_start_alone, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_menu_walk,
 # xvfb_screen_size, loaddb.
 # Exit 77 means skipped.
 set -euo pipefail
@@ -60,6 +60,23 @@ case "$case_name" in
     SKARN_BACKEND=null SKARN_CLOSE_AFTER_MS=1000 ./skarnhold || fail "exit code $?"
     check_default_settings
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "error file written by a good run"
+    ;;
+
+  null_start_alone)
+    # Headless, a start alone plays its civilisation's theme first, and the mixer plays it
+    # with the clock: Single Player (a new player gives a name), Random Map Game and Start
+    # reach the Game Screen (a key is pressed there); the close timer's request is asked
+    # about there and answered Yes with Enter. Exit code 0.
+    clicks="Main Menu@347,250;PlayerName Dialog=Xena;Main Menu@603,170;MP Setup Screen@119,568"
+    clicks="$clicks;Game Screen#16;CloseProgramDialog#13"
+    rc=0
+    SKARN_BACKEND=null SKARN_CLOSE_AFTER_MS=10000 SKARN_TEST_CLICKS="$clicks" timeout 60 ./skarnhold \
+      >"$work/out.txt" 2>"$work/err.txt" || rc=$?
+    cat "$work/out.txt"
+    [ "$rc" = 0 ] || { tail -20 "$work/err.txt"; fail "exit code $rc"; }
+    grep -qx 'clicked MP Setup Screen at 119 568' "$work/out.txt" || fail "Start was never pressed"
+    grep -qx 'pressed key 16 on Game Screen' "$work/out.txt" || fail "Start did not reach the Game Screen"
+    grep -qx 'pressed key 13 on CloseProgramDialog' "$work/out.txt" || fail "the game's close was not asked about"
     ;;
 
   failed_starts)

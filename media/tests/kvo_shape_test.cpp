@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/tests/shape_test_support.h"
@@ -397,6 +398,40 @@ TEST(Shape_Archive, loads_mapped_and_on_demand) {
   KVO_Shape s("ignored", 51000);
   EXPECT_FALSE(s.is_loaded());
   close_resource_file("b.drs");
+}
+
+// A shape read from a mapped archive points into the mapping. Closing that archive, or every
+// archive as a second world going away does, must leave the shape whole for whoever still
+// draws it; an archive mapped afterwards may take the freed addresses.
+TEST(Shape_Archive, stays_whole_after_its_archive_is_closed) {
+  testing_support::Temp_Dir dir;
+  const auto shape_bytes = shape_test::build_shape({simple_frame(4, {{0x47, 9, 0x0F}}, 1, 0),
+                                                    simple_frame(2, {{0x27, 5, 0x0F}, {0x27, 6, 0x0F}})});
+  const auto other_bytes = shape_test::build_shape({simple_frame(1, {{0x17, 3, 0x0F}})});
+  write_bytes(dir.str() + "/a.drs", archive_with(51000, shape_bytes));
+  write_bytes(dir.str() + "/b.drs", archive_with(51000, other_bytes));
+  for (bool close_all : {false, true}) {
+    SCOPED_TRACE(close_all ? "every archive closed" : "its archive closed");
+    ASSERT_TRUE(open_resource_file("a.drs", "qmvh", dir.str() + "/", false));
+    KVO_Shape s("ignored", 51000);
+    ASSERT_TRUE(s.is_loaded());
+    if (close_all) close_all_resource_files();
+    else close_resource_file("a.drs");
+    ASSERT_TRUE(open_resource_file("b.drs", "qmvh", dir.str() + "/", false));
+    ASSERT_EQ(s.frame_count(), 2);
+    ASSERT_EQ(s.data_size(), shape_bytes.size());
+    const uint8_t* data = std::as_const(s).data();
+    EXPECT_EQ(std::vector<uint8_t>(data, data + s.data_size()), shape_bytes);
+    int w = 0, h = 0;
+    EXPECT_TRUE(s.get_frame_size(1, w, h));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(s.hit_test(x, 0, 0, false, false, false), x < 4) << x;
+    EXPECT_EQ(s.frame_hot_spot_x(0), 1);
+    KVO_Shape newer("ignored", 51000);
+    EXPECT_EQ(newer.frame_count(), 1) << "a later load finds the archive open now";
+    close_all_resource_files();
+  }
 }
 
 }  // namespace

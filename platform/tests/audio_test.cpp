@@ -1,6 +1,8 @@
 // The software mixer on the null backend: exact samples with gain and pan, cursors, once and
 // looping plays, lost buffers, mixer lines, and a missing device.
 #include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,57 @@ TEST_F(Device_Fixture, BadFormatsAndRangesAreRefused) {
   EXPECT_EQ(b->set_volume(1), AUDIO_ERR_INVALID_PARAM);
   EXPECT_EQ(b->set_volume(-10001), AUDIO_ERR_INVALID_PARAM);
   EXPECT_EQ(b->set_pan(10001), AUDIO_ERR_INVALID_PARAM);
+}
+
+// Played with the clock, each look at the message queue moves every playing buffer on by
+// what the clock moved on, at the output rate, the thousandths of a frame carried over and
+// a long jump cut to half a second; a sound played out that way stops by itself. Off, only
+// a render moves anything.
+TEST_F(Device_Fixture, PlayingWithTheClockMovesBuffersAsTheClockMoves) {
+  ASSERT_TRUE(manual_clock_active());
+  auto b = mono(std::vector<std::int16_t>(2 * 22050, 1000));  // two seconds
+  ASSERT_EQ(b->play(false), AUDIO_OK);
+  Message m;
+  auto frame = [&] {
+    std::uint32_t play = 0;
+    EXPECT_EQ(b->get_current_position(&play, nullptr), AUDIO_OK);
+    return play / 2;
+  };
+  advance_manual_time(100);
+  peek_message(m);
+  EXPECT_EQ(frame(), 0u) << "off, nothing moves by itself";
+  null_audio_follow_clock(true);
+  struct Off {
+    ~Off() { null_audio_follow_clock(false); }
+  } off;
+  peek_message(m);
+  EXPECT_EQ(frame(), 0u) << "the first look only reads the clock";
+  const struct {
+    Millis advance;
+    std::uint32_t frames;
+  } steps[] = {{100, 2205}, {10, 220}, {10, 221}, {0, 0}, {1, 22}, {3000, 11025}, {499, 11003}};
+  std::uint32_t at = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.advance);
+    advance_manual_time(s.advance);
+    peek_message(m);
+    at += s.frames;
+    EXPECT_EQ(frame(), at);
+  }
+  std::uint32_t status = 0;
+  ASSERT_EQ(b->get_status(&status), AUDIO_OK);
+  EXPECT_EQ(status, SOUND_STATUS_PLAYING);
+  for (int i = 0; i < 4 && status; ++i) {
+    advance_manual_time(500);
+    peek_message(m);
+    ASSERT_EQ(b->get_status(&status), AUDIO_OK);
+  }
+  EXPECT_EQ(status, 0u) << "played to its end with the clock alone";
+  ASSERT_EQ(b->play(false), AUDIO_OK);
+  null_audio_follow_clock(false);
+  advance_manual_time(100);
+  peek_message(m);
+  EXPECT_EQ(frame(), 0u) << "turned off again";
 }
 
 TEST(Sound_Device_Missing, CreateFailsCleanly) {

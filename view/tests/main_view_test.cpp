@@ -994,10 +994,6 @@ TEST_F(Main_View, a_game_saved_while_an_object_is_carried_keeps_it_where_it_stoo
   View_Game_State& g = view_game_state();
   g.single_player = true;
   testing_support::Temp_Dir dir;
-  // The world that reads the saved games; it shares the first one's pictures, so it lasts
-  // until the first one is done drawing.
-  View_Review second(r.session.system.get(), testing_support::view_data_dir, 800, 600, 48, 0);
-  ASSERT_TRUE(second.ok()) << second.error;
   struct Case {
     const char* what;
     KVO_Static_Object* object;
@@ -1023,6 +1019,10 @@ TEST_F(Main_View, a_game_saved_while_an_object_is_carried_keeps_it_where_it_stoo
     EXPECT_EQ(c.object->state, 7) << "saving leaves the carry as it was";
     EXPECT_EQ(v->carried, c.object);
     {
+      // A world of its own reads the saved game, and goes before the next case: the first
+      // world draws and picks its pictures on after a second one has come and gone.
+      View_Review second(r.session.system.get(), testing_support::view_data_dir, 800, 600, 48, 0);
+      ASSERT_TRUE(second.ok()) << second.error;
       ASSERT_TRUE(second.world->load_game(file.c_str(), 0));
       const KVO_Static_Object* o = second.world->get_object(id);
       ASSERT_NE(o, nullptr) << "the carried object is in the loaded game";

@@ -18,6 +18,7 @@
 #include "media/kvo_span_list.h"
 #include "media/span_renderer.h"
 #include "app/core/field_bytes.h"
+#include "app/core/resource_file.h"
 #include "testing/draw_session.h"
 #include "view/tests/review_fixture.h"
 #include "testing/image_oracle.h"
@@ -187,6 +188,40 @@ TEST(View_Render, objects_move_and_frames_still_equal_full_redraws) {
     ASSERT_EQ(incremental, full) << "step " << step << ", first difference at " << first_difference(incremental, full, 1024);
   }
   EXPECT_EQ(draw_list_globals().unseen_objects, 0u);
+}
+
+// Two worlds in one process share the open archives and the pictures in them: one made and
+// ended while the other lives leaves the other drawing the same picture, whichever of the
+// two goes first, and the archives open before either as they were.
+TEST(View_Render, a_second_world_ended_leaves_the_first_drawing_the_same_picture) {
+  testing_support::Headless_Draw_Session session(800, 600, "two worlds");
+  ASSERT_TRUE(session.ok());
+  const int archives = resource_file_count();
+  for (bool first_goes_first : {false, true}) {
+    SCOPED_TRACE(first_goes_first ? "the first world goes first" : "the second world goes first");
+    auto make = [&](uint32_t seed) {
+      auto w = std::make_unique<View_Review>(session.system.get(), testing_support::view_data_dir, 800, 600, 64, 1);
+      if (w->ok()) w->place_objects(150, 32, 32, 12, seed);
+      return w;
+    };
+    auto first = make(3);
+    ASSERT_TRUE(first->ok()) << first->error;
+    const int opened = resource_file_count();
+    first->draw();
+    const uint64_t alone = first->checksum();
+    auto second = make(4);
+    ASSERT_TRUE(second->ok()) << second->error;
+    EXPECT_EQ(resource_file_count(), opened) << "the second world shares the open archives";
+    second->draw();
+    const uint64_t second_alone = second->checksum();
+    std::unique_ptr<View_Review>& stays = first_goes_first ? second : first;
+    (first_goes_first ? first : second).reset();
+    stays->map_view->set_redraw(2);
+    stays->draw();
+    EXPECT_EQ(stays->checksum(), first_goes_first ? second_alone : alone);
+    stays.reset();
+    EXPECT_EQ(resource_file_count(), archives) << "every archive a world opened is closed again";
+  }
 }
 
 // Where only ground records changed (a building moved), the terrain under them is copied

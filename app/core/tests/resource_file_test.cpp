@@ -143,6 +143,40 @@ TEST_F(Resource_Files, EarlierArchivesShadowLaterOnesUntilClosed) {
   EXPECT_EQ(resource_file_count(), 1);
 }
 
+// A holder keeps a mapped archive's bytes readable after the archive is closed (another
+// mapping made then does not take their place); bytes of no open mapping have no holder.
+TEST_F(Resource_Files, HeldMappedBytesOutliveTheirClosedArchive) {
+  write("held.drs", make_archive({resource_type_bina}, {{resource_type_bina, 1, "first bytes"}, {resource_type_bina, 2, ""}}));
+  write("later.drs", make_archive({resource_type_bina}, {{resource_type_bina, 1, "later bytes"}}));
+  ASSERT_TRUE(open_resource_file("held.drs", "qmvh", folder(), false));
+  int owned = -1;
+  int32_t size = 0;
+  const uint8_t* data = get_resource_data(resource_type_bina, 1, owned, size);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(owned, 0);
+  std::shared_ptr<const void> hold = hold_mapped_resource(data);
+  ASSERT_NE(hold, nullptr);
+  const uint8_t* empty = get_resource_data(resource_type_bina, 2, owned, size);
+  EXPECT_NE(hold_mapped_resource(empty), nullptr) << "an empty resource at the end of the file";
+  EXPECT_EQ(hold_mapped_resource(nullptr), nullptr);
+  const std::string elsewhere = "not in an archive";
+  EXPECT_EQ(hold_mapped_resource(elsewhere.data()), nullptr);
+  close_all_resource_files();
+  ASSERT_TRUE(open_resource_file("later.drs", "qmvh", folder(), false));
+  EXPECT_EQ(get(resource_type_bina, 1), "later bytes");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 11), "first bytes");
+  EXPECT_EQ(hold_mapped_resource(data), nullptr) << "its archive is no longer open";
+  hold.reset();
+  // Read on demand, the bytes are the caller's own copy: nothing to hold.
+  ASSERT_TRUE(open_resource_file("held.drs", "qmvh", folder(), true));
+  close_resource_file("later.drs");
+  uint8_t* copy = get_resource_data(resource_type_bina, 1, owned, size);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(owned, 1);
+  EXPECT_EQ(hold_mapped_resource(copy), nullptr);
+  free_resource_data(copy);
+}
+
 TEST_F(Resource_Files, SameTypeInTwoTablesOfOneArchive) {
   auto a = make_archive({resource_type_bina, resource_type_slp},
                         {{resource_type_bina, 4, "x"}, {resource_type_slp, 9, "y"}, {resource_type_slp, 4, "z"}});
