@@ -325,9 +325,11 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // they are not built again.
   std::unique_ptr<KVO_Span_List> kept_visible_, kept_fogged_;
   int32_t scroll_dx_ = 0, scroll_dy_ = 0;
-  // This frame's and the last frame's records without an equal in the other, above the
-  // ground and on it.
+  // This frame's and the last frame's records without an equal in the other: on the ground,
+  // and above it the sprites' boxes (with their object ids) and the other records.
   std::vector<const KVO_Draw_Record*> unmatched_above_, unmatched_ground_;
+  std::vector<Rect> changed_boxes_;
+  std::vector<int32_t> box_ids_;
   // The visibility state and edges of each tile of the walk as last worked out, and the
   // visibility words they came from: a tile whose rows of words (its own and its neighbours')
   // did not change keeps them.

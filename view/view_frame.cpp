@@ -103,17 +103,45 @@ view::Rect record_bounds(const KVO_Draw_Record& r) {
 void view::match_records(bool was_valid) {
   unmatched_above_.clear();
   unmatched_ground_.clear();
+  changed_boxes_.clear();
+  box_ids_.clear();
   if (!was_valid || !previous_list) return;
+  auto area = [](const Rect& r) { return int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1); };
   // One matching for every layer: a record can only equal one of its own layer.
   for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
     KVO_Draw_Record* now = current_list->row_head(row);
     KVO_Draw_Record* before = previous_list->row_head(row);
     if (!now && !before) continue;
     match_bucket(now, before);
+    const size_t from = changed_boxes_.size();
+    auto changed = [&](const KVO_Draw_Record* r, bool old) {
+      if (r->layer <= 5) {
+        unmatched_ground_.push_back(r);
+        return;
+      }
+      if (r->kind != 0) {
+        unmatched_above_.push_back(r);
+        return;
+      }
+      // A sprite that moved a little sorts in the same row: its old and new boxes become
+      // one where that covers no more than the two.
+      const Rect b = record_bounds(*r);
+      if (old)
+        for (size_t i = from; i < changed_boxes_.size(); ++i) {
+          Rect& c = changed_boxes_[i];
+          const Rect u{std::min(b.x0, c.x0), std::min(b.y0, c.y0), std::max(b.x1, c.x1), std::max(b.y1, c.y1)};
+          if (box_ids_[i] == r->object_id && area(u) <= area(b) + area(c)) {
+            c = u;
+            return;
+          }
+        }
+      changed_boxes_.push_back(b);
+      box_ids_.push_back(r->object_id);
+    };
     for (KVO_Draw_Record* r = now; r; r = r->next_in_row)
-      if (!r->spare_match) (r->layer <= 5 ? unmatched_ground_ : unmatched_above_).push_back(r);
+      if (!r->spare_match) changed(r, false);
     for (KVO_Draw_Record* p = before; p; p = p->next_in_row)
-      if (!p->spare_match) (p->layer <= 5 ? unmatched_ground_ : unmatched_above_).push_back(p);
+      if (!p->spare_match) changed(p, true);
   }
 }
 
@@ -166,21 +194,15 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
   } else {
     // Rectangles: the tiles drawn again, the ground brought back, and the boxes of the
     // sprites above the ground that have no equal in the other frame (matched before the
-    // terrain was drawn). Other records above the ground mark their own pixels.
+    // terrain was drawn). Other changed records above the ground mark their own pixels.
     View_Dirty_Rects& region = dirty_region_;
     region.reset(w, h);
     for (const Rect& r : dirty_rects) region.add(r.x0, r.y0, r.x1, r.y1);
     for (const Rect& r : ground_rects_) region.add(r.x0, r.y0, r.x1, r.y1);
     View_Dirty_Groups& groups = dirty_groups_;
     groups.reset(w, h);
-    for (const KVO_Draw_Record* r : unmatched_above_) {
-      if (r->kind == 0) {
-        const Rect b = record_bounds(*r);
-        region.add(b.x0, b.y0, b.x1, b.y1);
-      } else {
-        KVO_Draw_List::add_record_spans(*r, groups);
-      }
-    }
+    for (const Rect& b : changed_boxes_) region.add(b.x0, b.y0, b.x1, b.y1);
+    for (const KVO_Draw_Record* r : unmatched_above_) KVO_Draw_List::add_record_spans(*r, groups);
     // Walking many short spans in every row of every record drawn costs more than copying
     // and drawing over the narrow gaps between them.
     groups.to_spans(dirty, 128);
