@@ -217,7 +217,8 @@ void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
       area_rows_[size_t(r)] = r < rows_avail ? area->rows[screen_y + r] + screen_x : nullptr;
     uint8_t* const* src = terrain_buffer.rows();
     const int32_t cols = std::min(w, area->width - screen_x);
-    for (int32_t r = 0; r < rows_avail; ++r)
+    const int32_t r1 = std::min(rows_avail - 1, dirty.touched_last_row());
+    for (int32_t r = std::max(dirty.touched_first_row(), 0); r <= r1; ++r)
       for (const KVO_Span_Node* n = dirty.first_node(r); n; n = n->next) {
         const int32_t a = std::max(n->start, 0), b = std::min(n->end, cols - 1);
         if (a <= b) std::memcpy(area_rows_[size_t(r)] + a, src[r] + a, size_t(b - a + 1));
