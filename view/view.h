@@ -325,6 +325,8 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // they are not built again.
   std::unique_ptr<KVO_Span_List> kept_visible_, kept_fogged_;
   int32_t scroll_dx_ = 0, scroll_dy_ = 0;
+  // The strips this frame's scroll uncovered: the kept spans hold nothing there yet.
+  std::vector<Rect> scroll_strips_;
   // This frame's and the last frame's records without an equal in the other: on the ground,
   // and above it the sprites' boxes (with their object ids) and the other records.
   std::vector<const KVO_Draw_Record*> unmatched_above_, unmatched_ground_;

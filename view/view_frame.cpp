@@ -173,8 +173,18 @@ void view::finish_dirty_terrain(bool full) {
     // The kept spans take what was drawn again; the frame's spans take the kept ones where
     // the bare terrain came back.
     for (const Rect& r : dirty_rects) {
-      replace_spans(*kept_visible_, *visible_spans, r);
-      replace_spans(*kept_fogged_, *fogged_spans, r);
+      // Inside a strip the scroll uncovered the kept spans are empty (the shift dropped what
+      // left the view), so the new ones are only added.
+      const bool uncovered = std::any_of(scroll_strips_.begin(), scroll_strips_.end(), [&](const Rect& s) {
+        return s.x0 <= r.x0 && r.x1 <= s.x1 && s.y0 <= r.y0 && r.y1 <= s.y1;
+      });
+      if (uncovered) {
+        add_spans_inside(*kept_visible_, *visible_spans, r);
+        add_spans_inside(*kept_fogged_, *fogged_spans, r);
+      } else {
+        replace_spans(*kept_visible_, *visible_spans, r);
+        replace_spans(*kept_fogged_, *fogged_spans, r);
+      }
     }
     for (const Rect& r : ground_rects_) {
       add_spans_inside(*visible_spans, *kept_visible_, r);
