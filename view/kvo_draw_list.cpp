@@ -2,6 +2,10 @@
 #include "view/kvo_draw_list.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "app/core/field_bytes.h"
 #include "media/kvo_span_list.h"
@@ -11,13 +15,21 @@ KVO_Draw_List_Globals& draw_list_globals() {
   return g;
 }
 
+// The compared fields, frame pointer through occlusion mask shape, lie back to back with no
+// padding between them, so they compare as one block.
+static_assert(std::is_standard_layout_v<KVO_Draw_Record>);
+#define SIZE_OF(field) sizeof(KVO_Draw_Record::field)
+static_assert(offsetof(KVO_Draw_Record, mask_frame) - offsetof(KVO_Draw_Record, frame) ==
+              SIZE_OF(frame) + SIZE_OF(layer) + SIZE_OF(x) + SIZE_OF(y) + SIZE_OF(flags) + SIZE_OF(shape_data) +
+                  SIZE_OF(table) + SIZE_OF(player_color) + SIZE_OF(kind) + SIZE_OF(point_count) + SIZE_OF(spare) +
+                  SIZE_OF(p) + SIZE_OF(more) + SIZE_OF(outline_color) + SIZE_OF(flash_color) + SIZE_OF(mask_shape));
+#undef SIZE_OF
+
 bool KVO_Draw_Record::same_as(const KVO_Draw_Record& o) const {
+  constexpr size_t from = offsetof(KVO_Draw_Record, frame), to = offsetof(KVO_Draw_Record, mask_frame);
   // The mask frame compares by its low 16 bits only.
-  return frame == o.frame && layer == o.layer && x == o.x && y == o.y && flags == o.flags &&
-         shape_data == o.shape_data && table == o.table && player_color == o.player_color && kind == o.kind &&
-         point_count == o.point_count && spare == o.spare && p == o.p && more == o.more &&
-         outline_color == o.outline_color && flash_color == o.flash_color && mask_shape == o.mask_shape &&
-         (mask_frame & 0xFFFF) == (o.mask_frame & 0xFFFF);
+  return (mask_frame & 0xFFFF) == (o.mask_frame & 0xFFFF) &&
+         std::memcmp(reinterpret_cast<const char*>(this) + from, reinterpret_cast<const char*>(&o) + from, to - from) == 0;
 }
 
 KVO_Draw_List::KVO_Draw_List(int32_t first_block, int32_t per_block, int32_t, int32_t first_row, int32_t last_row,
@@ -54,7 +66,7 @@ KVO_Draw_Record* KVO_Draw_List::new_record() {
     cursor_index_ = 0;
   }
   KVO_Draw_Record* r = &blocks_[size_t(cursor_block_)][size_t(cursor_index_++)];
-  *r = KVO_Draw_Record{};   // every field zero, so unused fields compare equal
+  new (r) KVO_Draw_Record();   // every field zero, so unused fields compare equal; built in place
   --free_;
   return r;
 }

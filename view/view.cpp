@@ -274,6 +274,7 @@ void view::draw() {
   const int32_t old_x = origin_x, old_y = origin_y;
   scroll_dx_ = scroll_dy_ = 0;
   dirty_rects.clear();
+  scroll_strips_.clear();
   visible_spans->reset();
   fogged_spans->reset();
   dirty_spans->reset();
@@ -329,11 +330,13 @@ void view::scroll_reuse(int32_t old_x, int32_t old_y) {
     const Rect r = dx > 0 ? Rect{w - dx, 0, w - 1, h - 1} : Rect{0, 0, -dx - 1, h - 1};
     terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
     dirty_rects.push_back(r);
+    scroll_strips_.push_back(r);
   }
   if (dy != 0) {
     const Rect r = dy > 0 ? Rect{0, h - dy, w - 1, h - 1} : Rect{0, 0, w - 1, -dy - 1};
     terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
     dirty_rects.push_back(r);
+    scroll_strips_.push_back(r);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "ui/panel.h"
 #include "view/kvo_draw_list.h"
 #include "view/view_dirty_groups.h"
+#include "view/view_dirty_rects.h"
 #include "view/view_terrain_tables.h"
 #include "world/kvo_tile_lists.h"
 
@@ -303,6 +304,12 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void scroll_reuse(int32_t old_origin_x, int32_t old_origin_y);
   void terrain_pass(int32_t screen_x, int32_t screen_y);
   void record_tile_objects(KVO_Tile* tile, int column, int row, int x, int y, int state);
+  // The frame's changes (view_frame.cpp): the records without an equal in the other frame,
+  // the terrain cleared or brought back before the changed tiles are drawn, the kept spans
+  // brought up to date after, and the copy to the screen.
+  void match_records(bool was_valid);
+  void prepare_dirty_terrain(bool full);
+  void finish_dirty_terrain(bool full);
   void compose_frame(int32_t screen_x, int32_t screen_y, bool everything);
   void draw_records(int first_layer, int last_layer, uint8_t* const* rows, const KVO_Span_List& spans,
                     uint32_t extra_flags);
@@ -318,8 +325,13 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // they are not built again.
   std::unique_ptr<KVO_Span_List> kept_visible_, kept_fogged_;
   int32_t scroll_dx_ = 0, scroll_dy_ = 0;
-  // This frame's and the last frame's records above the ground without an equal in the other.
-  std::vector<const KVO_Draw_Record*> unmatched_above_;
+  // The strips this frame's scroll uncovered: the kept spans hold nothing there yet.
+  std::vector<Rect> scroll_strips_;
+  // This frame's and the last frame's records without an equal in the other: on the ground,
+  // and above it the sprites' boxes (with their object ids) and the other records.
+  std::vector<const KVO_Draw_Record*> unmatched_above_, unmatched_ground_;
+  std::vector<Rect> changed_boxes_;
+  std::vector<int32_t> box_ids_;
   // The visibility state and edges of each tile of the walk as last worked out, and the
   // visibility words they came from: a tile whose rows of words (its own and its neighbours')
   // did not change keeps them.
@@ -338,8 +350,13 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // Compares the kept words with the map's; false when every look must be worked out again.
   bool check_looks(int32_t walk_rows, int32_t per_row);   // the whole steps this frame's scroll moved
   Rect current_clip_{0, 0, -1, -1};   // the dirty rectangle a tile is being drawn in
-  View_Dirty_Groups dirty_groups_;     // the frame's changed spans, gathered before the list
-  std::vector<uint8_t> rect_keeps_;    // per dirty rectangle: its bare terrain is copied back
+  // The frame's changed part of the screen, gathered before it becomes the dirty span list:
+  // rectangles, and the pixels of changed records that are not sprites.
+  View_Dirty_Rects dirty_region_;
+  View_Dirty_Groups dirty_groups_;
+  // The boxes of the ground records without an equal in the other frame (old and new
+  // place), where the bare terrain comes back and the ground records are drawn again.
+  std::vector<Rect> ground_rects_;
 
   KVO_Draw_Area* full_map_area_ = nullptr;
   std::unique_ptr<KVO_Draw_Area> full_map_owned_;

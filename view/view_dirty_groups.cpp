@@ -2,7 +2,6 @@
 #include "view/view_dirty_groups.h"
 
 #include <algorithm>
-#include <bit>
 
 void View_Dirty_Groups::reset(int32_t width, int32_t rows) {
   width = std::max(width, 0);
@@ -27,39 +26,17 @@ bool View_Dirty_Groups::marked(int32_t x, int32_t row) const {
 void View_Dirty_Groups::to_spans(KVO_Span_List& out, int32_t closed_gap) const {
   const int32_t gap_groups = std::max(closed_gap, 0) / 4;
   for (int32_t row = first_; row <= last_; ++row) {
-    const uint64_t* w = bits_.data() + size_t(row) * size_t(words_);
-    // Runs of set groups, found word by word; a run may go on into the next word.
-    int32_t start = -1;
     // A run is held back until the next one shows whether the gap between them closes.
     int32_t held0 = -1, held1 = -1;
     auto put = [&](int32_t g0, int32_t g1) { out.add_span(g0 * 4, std::min(g1 * 4 + 3, width_ - 1), row); };
-    auto emit = [&](int32_t g0, int32_t g1) {
+    row_runs(row, [&](int32_t g0, int32_t g1) {
       if (held0 >= 0 && g0 - held1 - 1 <= gap_groups) {
         held1 = g1;
         return;
       }
       if (held0 >= 0) put(held0, held1);
       held0 = g0, held1 = g1;
-    };
-    for (int32_t k = 0; k < words_; ++k) {
-      const uint64_t x = w[k];
-      int32_t at = 0;
-      while (at < 64) {
-        if (start < 0) {
-          const uint64_t rest = x >> at;
-          if (!rest) break;
-          at += std::countr_zero(rest);
-          start = k * 64 + at;
-        } else {
-          const uint64_t rest = ~x >> at;
-          if (!rest) break;
-          at += std::countr_zero(rest);
-          emit(start, k * 64 + at - 1);
-          start = -1;
-        }
-      }
-    }
-    if (start >= 0) emit(start, words_ * 64 - 1);
+    });
     if (held0 >= 0) put(held0, held1);
   }
 }

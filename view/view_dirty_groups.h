@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -60,6 +61,32 @@ class View_Dirty_Groups {
   void to_spans(KVO_Span_List& out, int32_t closed_gap) const;
 
  private:
+  // Calls f(g0, g1) for every run of marked groups of one row, left to right.
+  template <class F>
+  void row_runs(int32_t row, F f) const {
+    const uint64_t* w = bits_.data() + size_t(row) * size_t(words_);
+    // Runs found word by word; a run may go on into the next word.
+    int32_t start = -1;
+    for (int32_t k = 0; k < words_; ++k) {
+      const uint64_t x = w[k];
+      int32_t at = 0;
+      while (at < 64) {
+        if (start < 0) {
+          const uint64_t rest = x >> at;
+          if (!rest) break;
+          at += std::countr_zero(rest);
+          start = k * 64 + at;
+        } else {
+          const uint64_t rest = ~x >> at;
+          if (!rest) break;
+          at += std::countr_zero(rest);
+          f(start, k * 64 + at - 1);
+          start = -1;
+        }
+      }
+    }
+    if (start >= 0) f(start, words_ * 64 - 1);
+  }
   static void mark_groups(uint64_t* w, int32_t g0, int32_t g1) {
     const int32_t k0 = g0 >> 6, k1 = g1 >> 6;
     const uint64_t low = ~0ull << (g0 & 63), high = ~0ull >> (63 - (g1 & 63));

@@ -1,10 +1,10 @@
 // The terrain pass: which tiles changed, composing blended and sloped tile pictures, drawing
 // tiles through the visible and fogged span lists, recording objects into the draw list, and
-// the frame composition that copies only changed spans to the screen.
+// drawing the records (what the frame changes is worked out in view_frame.cpp).
 //
 // A frame walks the visible tiles twice. The first walk works out every tile's state and
-// edges and records the objects; a tile that looks different, a ground record that changed
-// and the strips a scroll uncovered become dirty rectangles. The second walk redraws, in walk
+// edges and records the objects; a tile that looks different and the strips a scroll
+// uncovered become dirty rectangles. The second walk redraws, in walk
 // order, every tile touching a dirty rectangle, clipped to each rectangle it touches, after
 // the rectangle was cleared: inside a dirty rectangle the terrain buffer is then exactly what
 // a full redraw gives, overlapping tiles included.
@@ -219,25 +219,6 @@ void record_sink(KVO_Draw_List* list, const uint8_t* shape_data, const uint8_t* 
                     shape, frame);
 }
 
-// Marks the records of one row bucket (those `take` accepts) that the other frame holds
-// unchanged and in the same order: each current record looks for an equal previous one past
-// the last match, so two records that swapped their drawing order do not both match.
-template <class Take>
-void match_bucket(KVO_Draw_Record* current, KVO_Draw_Record* previous, Take take) {
-  for (KVO_Draw_Record* p = previous; p; p = p->next_in_row) p->spare_match = 0;
-  KVO_Draw_Record* cursor = previous;
-  for (KVO_Draw_Record* r = current; r; r = r->next_in_row) {
-    if (!take(*r)) continue;
-    r->spare_match = 0;
-    for (KVO_Draw_Record* p = cursor; p; p = p->next_in_row)
-      if (take(*p) && r->same_as(*p)) {
-        p->spare_match = r->spare_match = 1;
-        cursor = p->next_in_row;
-        break;
-      }
-  }
-}
-
 // Whether any span of the list meets the rectangle of w x h pixels at (x, y).
 bool touches_spans(const KVO_Span_List& spans, int32_t x, int32_t y, int32_t w, int32_t h) {
   const int32_t y0 = std::max(y, spans.touched_first_row()), y1 = std::min(y + h - 1, spans.touched_last_row());
@@ -248,63 +229,6 @@ bool touches_spans(const KVO_Span_List& spans, int32_t x, int32_t y, int32_t w, 
       if (n->end >= x) return true;
   }
   return false;
-}
-
-// Drops empty rectangles and puts two together wherever their bounding box holds no more
-// pixels than the two do: a tile is then drawn once for both, and a moved object's old and
-// new boxes become one. Inside any rectangle the terrain is drawn whole, so a larger one
-// still gives what a full redraw gives. keeps[i] tells that rectangle i only needs its bare
-// terrain back; a merged one needs that only if both did.
-void merge_rects(std::vector<view::Rect>& rects, std::vector<uint8_t>& keeps) {
-  auto area = [](const view::Rect& r) { return int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1); };
-  auto drop = [&](size_t i) {
-    rects[i] = rects.back();
-    rects.pop_back();
-    keeps[i] = keeps.back();
-    keeps.pop_back();
-  };
-  for (size_t i = 0; i < rects.size();)
-    if (rects[i].x0 > rects[i].x1 || rects[i].y0 > rects[i].y1) drop(i);
-    else ++i;
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < rects.size(); ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        const view::Rect& a = rects[i];
-        const view::Rect& b = rects[j];
-        const view::Rect u{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-        if (area(u) > area(a) + area(b)) continue;
-        rects[i] = u;
-        keeps[i] = keeps[i] && keeps[j];
-        drop(j);
-        merged = true;
-        --j;
-      }
-  }
-}
-
-// Adds the spans of `from` inside the rectangle to `to`.
-void add_spans_inside(KVO_Span_List& to, const KVO_Span_List& from, const view::Rect& r) {
-  for (int32_t y = r.y0; y <= r.y1; ++y)
-    for (const KVO_Span_Node* n = from.first_node(y); n && n->start <= r.x1; n = n->next)
-      if (n->end >= r.x0) to.add_span(std::max(n->start, r.x0), std::min(n->end, r.x1), y);
-}
-
-// Inside the rectangle `to` becomes what `from` holds there.
-void replace_spans(KVO_Span_List& to, const KVO_Span_List& from, const view::Rect& r) {
-  for (int32_t y = r.y0; y <= r.y1; ++y) to.remove_span(r.x0, r.x1, y);
-  add_spans_inside(to, from, r);
-}
-
-bool overlaps(const view::Rect& a, const view::Rect& b) {
-  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
-// Copies a rectangle (inside both) between two rings of one size and origin.
-void copy_rect(const View_Terrain_Buffer& from, View_Terrain_Buffer& to, const view::Rect& r) {
-  uint8_t* const* src = from.rows();
-  uint8_t* const* dst = to.rows();
-  for (int32_t y = r.y0; y <= r.y1; ++y) std::memcpy(dst[y] + r.x0, src[y] + r.x0, size_t(r.x1 - r.x0 + 1));
 }
 
 void draw_frame(const uint8_t* data, const uint8_t* h, int32_t x, int32_t y, uint32_t flags) {
@@ -584,66 +508,13 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   record_overlays();
   current_list->make_layer_lists();
 
-  // Ground records that changed dirty the terrain under them; the terrain itself is the same.
-  const size_t ground_from = dirty_rects.size();
-  unmatched_above_.clear();
-  if (was_valid && previous_list) {
-    // One matching for every layer: a record can only equal one of its own layer.
-    auto all = [](const KVO_Draw_Record&) { return true; };
-    for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
-      KVO_Draw_Record* now = current_list->row_head(row);
-      KVO_Draw_Record* before = previous_list->row_head(row);
-      if (!now && !before) continue;
-      match_bucket(now, before, all);
-      for (KVO_Draw_Record* r = now; r; r = r->next_in_row)
-        if (!r->spare_match) {
-          if (r->layer <= 5) dirty_rects.push_back({r->p[0], r->p[1], r->p[2], r->p[3]});
-          else unmatched_above_.push_back(r);
-        }
-      for (KVO_Draw_Record* p = before; p; p = p->next_in_row)
-        if (!p->spare_match) {
-          if (p->layer <= 5) dirty_rects.push_back({p->p[0], p->p[1], p->p[2], p->p[3]});
-          else unmatched_above_.push_back(p);
-        }
-    }
-  }
+  match_records(was_valid);
   const bool full = !was_valid || changed > 96 || dirty_rects.size() > 160;
-  std::vector<uint8_t>& keeps = rect_keeps_;
-  if (full) {
-    dirty_rects.assign(1, Rect{0, 0, w - 1, h - 1});
-    keeps.assign(1, 0);
-    terrain_buffer.clear(0, 0, w - 1, h - 1);
-  } else {
-    keeps.assign(dirty_rects.size(), 0);
-    std::fill(keeps.begin() + std::ptrdiff_t(ground_from), keeps.end(), 1);
-    for (Rect& r : dirty_rects) r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, w - 1), std::min(r.y1, h - 1)};
-    merge_rects(dirty_rects, keeps);
-    // Terrain is copied back only where none is drawn again: a rectangle that meets one
-    // being redrawn is redrawn too.
-    for (bool demoted = true; demoted;) {
-      demoted = false;
-      for (size_t i = 0; i < dirty_rects.size(); ++i) {
-        if (!keeps[i]) continue;
-        for (size_t j = 0; j < dirty_rects.size(); ++j)
-          if (!keeps[j] && overlaps(dirty_rects[i], dirty_rects[j])) {
-            keeps[i] = 0;
-            demoted = true;
-            break;
-          }
-      }
-    }
-    for (size_t i = 0; i < dirty_rects.size(); ++i) {
-      const Rect& r = dirty_rects[i];
-      if (keeps[i]) copy_rect(bare_terrain, terrain_buffer, r);
-      else terrain_buffer.clear(r.x0, r.y0, r.x1, r.y1);
-    }
-  }
+  prepare_dirty_terrain(full);
 
-  // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches. Where the
-  // bare terrain was copied back, the kept spans already tell what is fogged.
+  // Walk 2: every tile touching a dirty rectangle, clipped to each one it touches.
   shape_draw_deferred = 0;
-  size_t redrawn = 0;
-  for (size_t i = 0; i < dirty_rects.size(); ++i) redrawn += keeps[i] ? 0 : 1;
+  const size_t redrawn = dirty_rects.size();
   for (Walk_Entry* ep = first_entry; ep < next_entry; ++ep) {
     Walk_Entry& e = *ep;
     KVO_Tile* t = e.tile;
@@ -655,7 +526,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       const int drawn = map->terrain_through_replacement(t->terrain);
       for (size_t i = 0; i < dirty_rects.size(); ++i) {
         const Rect& r = dirty_rects[i];
-        if (keeps[i] || e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
+        if (e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
         visible_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         fogged_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         if (unfogged) visible_spans->add_span_table(unfogged, e.x, e.y);
@@ -678,25 +549,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   visible_spans->set_bounds(0, 0, w - 1, h - 1);
   fogged_spans->set_bounds(0, 0, w - 1, h - 1);
   g.walking = false;
-  // The kept spans take what was drawn again; the frame's spans take the kept ones where the
-  // bare terrain came back.
-  if (!full) {
-    for (size_t i = 0; i < dirty_rects.size(); ++i) {
-      if (keeps[i]) continue;
-      const Rect& r = dirty_rects[i];
-      replace_spans(*kept_visible_, *visible_spans, r);
-      replace_spans(*kept_fogged_, *fogged_spans, r);
-    }
-    for (size_t i = 0; i < dirty_rects.size(); ++i) {
-      if (!keeps[i]) continue;
-      const Rect& r = dirty_rects[i];
-      add_spans_inside(*visible_spans, *kept_visible_, r);
-      add_spans_inside(*fogged_spans, *kept_fogged_, r);
-    }
-  }
-
-  for (size_t i = 0; i < dirty_rects.size(); ++i)
-    if (!keeps[i]) copy_rect(terrain_buffer, bare_terrain, dirty_rects[i]);
+  finish_dirty_terrain(full);
   // Ground records into the terrain buffer, where the terrain was redrawn.
   draw_records(0, 5, terrain_buffer.rows(), *visible_spans, 0);
   draw_records(0, 5, terrain_buffer.rows(), *fogged_spans, SPAN_FLAG_PATTERN);
@@ -709,47 +562,6 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   track_hover();
   view_origin_x = origin_x;
   view_origin_y = origin_y;
-}
-
-void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {
-  const int32_t w = get_width(), h = get_height();
-  KVO_Span_List& dirty = *dirty_spans;
-  dirty.reset();
-  dirty.set_bounds(0, 0, w - 1, h - 1);
-  if (everything) {
-    for (int32_t r = 0; r < h; ++r) dirty.add_span(0, w - 1, r);
-  } else {
-    View_Dirty_Groups& groups = dirty_groups_;
-    groups.reset(w, h);
-    for (const Rect& r : dirty_rects)
-      for (int32_t y = r.y0; y <= r.y1; ++y) groups.add_span(r.x0, r.x1, y);
-    // Records above the ground: what has no equal in the other frame (matched before the
-    // terrain was drawn) adds its spans.
-    for (const KVO_Draw_Record* r : unmatched_above_) KVO_Draw_List::add_record_spans(*r, groups);
-    // Walking many short spans in every row of every record drawn costs more than copying
-    // and drawing over the narrow gaps between them.
-    groups.to_spans(dirty, 128);
-
-  }
-  // The terrain buffer to the screen through the dirty spans, then what stands above it.
-  KVO_Draw_Area* area = target_area_;
-  if (area && area->rows && area->lock("view::draw_view", 1)) {
-    area_rows_.resize(size_t(h));
-    const int32_t rows_avail = std::min(h, area->height - screen_y);
-    for (int32_t r = 0; r < h; ++r)
-      area_rows_[size_t(r)] = r < rows_avail ? area->rows[screen_y + r] + screen_x : nullptr;
-    uint8_t* const* src = terrain_buffer.rows();
-    const int32_t cols = std::min(w, area->width - screen_x);
-    for (int32_t r = 0; r < rows_avail; ++r)
-      for (const KVO_Span_Node* n = dirty.first_node(r); n; n = n->next) {
-        const int32_t a = std::max(n->start, 0), b = std::min(n->end, cols - 1);
-        if (a <= b) std::memcpy(area_rows_[size_t(r)] + a, src[r] + a, size_t(b - a + 1));
-      }
-    if (rows_avail == h && cols == w && dirty.touched_first_row() <= dirty.touched_last_row())
-      draw_records(6, KVO_Draw_List::MAX_LAYER, area_rows_.data(), dirty, 0);
-    area->unlock("view::draw_view");
-  }
-  std::swap(previous_list, current_list);
 }
 
 void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, const KVO_Span_List& spans,

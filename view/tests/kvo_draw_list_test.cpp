@@ -95,6 +95,57 @@ TEST_F(Draw_List, an_unmoved_object_compares_equal_and_a_moved_one_does_not) {
   EXPECT_TRUE(now->same_as(*then));
 }
 
+// Every compared field tells two records apart alone; the links, the object id, the pixel
+// test's shape and frame, the match mark and the mask frame's high bits do not.
+TEST(Draw_Record, each_compared_field_alone_makes_records_differ) {
+  static uint8_t a_byte, b_byte;
+  KVO_Shape* const some_shape = reinterpret_cast<KVO_Shape*>(&b_byte);
+  struct Case {
+    const char* field;
+    void (*change)(KVO_Draw_Record&);
+    bool differs;
+  };
+  const Case cases[] = {
+      {"frame", [](KVO_Draw_Record& r) { r.frame = &b_byte; }, true},
+      {"layer", [](KVO_Draw_Record& r) { r.layer = 13; }, true},
+      {"x", [](KVO_Draw_Record& r) { r.x = -1; }, true},
+      {"y", [](KVO_Draw_Record& r) { r.y = 1 << 20; }, true},
+      {"flags", [](KVO_Draw_Record& r) { r.flags = 2; }, true},
+      {"shape data", [](KVO_Draw_Record& r) { r.shape_data = &b_byte; }, true},
+      {"table", [](KVO_Draw_Record& r) { r.table = &b_byte; }, true},
+      {"player colour", [](KVO_Draw_Record& r) { r.player_color = 4; }, true},
+      {"kind", [](KVO_Draw_Record& r) { r.kind = 5; }, true},
+      {"point count", [](KVO_Draw_Record& r) { r.point_count = 3; }, true},
+      {"spare word", [](KVO_Draw_Record& r) { r.spare = 1; }, true},
+      {"first point", [](KVO_Draw_Record& r) { r.p[0] = 9; }, true},
+      {"last point", [](KVO_Draw_Record& r) { r.p[7] = -9; }, true},
+      {"first further point", [](KVO_Draw_Record& r) { r.more[0] = 1; }, true},
+      {"last further point", [](KVO_Draw_Record& r) { r.more[7] = 1; }, true},
+      {"outline colour", [](KVO_Draw_Record& r) { r.outline_color = 200; }, true},
+      {"flash colour", [](KVO_Draw_Record& r) { r.flash_color = 243; }, true},
+      {"mask shape", [](KVO_Draw_Record& r) { r.mask_shape = reinterpret_cast<KVO_Shape*>(&a_byte); }, true},
+      {"mask frame", [](KVO_Draw_Record& r) { r.mask_frame = 2; }, true},
+      {"mask frame's high bits", [](KVO_Draw_Record& r) { r.mask_frame = 0x70001; }, false},
+      {"next in row", [](KVO_Draw_Record& r) { r.next_in_row = &r; }, false},
+      {"next in layer", [](KVO_Draw_Record& r) { r.next_in_layer = &r; }, false},
+      {"object id", [](KVO_Draw_Record& r) { r.object_id = 77; }, false},
+      {"pixel test's shape", [](KVO_Draw_Record& r) { r.shape = nullptr; }, false},
+      {"pixel test's frame", [](KVO_Draw_Record& r) { r.shape_frame = 3; }, false},
+      {"match mark", [](KVO_Draw_Record& r) { r.spare_match = 1; }, false},
+  };
+  for (const Case& c : cases) {
+    KVO_Draw_Record a, b;
+    for (KVO_Draw_Record* r : {&a, &b}) {
+      r->frame = &a_byte, r->layer = 12, r->x = 10, r->y = 20, r->shape_data = &a_byte, r->mask_frame = 1;
+      r->shape = some_shape;
+    }
+    ASSERT_TRUE(a.same_as(b)) << c.field;
+    c.change(b);
+    EXPECT_EQ(!a.same_as(b), c.differs) << c.field;
+    EXPECT_EQ(!b.same_as(a), c.differs) << c.field;
+  }
+}
+
 TEST_F(Draw_List, a_scroll_shift_moves_buckets_and_coordinates_so_unmoved_objects_match) {
   add(300, 100, 50, 12);
   list.add_primitive(5, 320, 10, 20, 30, 40, 0, 0, 0, 0, 12, 7, -1);

@@ -284,6 +284,46 @@ TEST(View_Render, ground_moved_alone_copies_the_terrain_back_and_equals_full_red
   }
 }
 
+// A crowd of units and buildings that creep a few pixels every frame, their ground records
+// overlapping one another, now and then with a sight change or a scroll in the same frame:
+// the frame drawn from the last one equals one drawn from nothing, screen and kept terrain.
+// A twin view of the same world draws each frame from nothing.
+TEST(View_Render, a_creeping_crowd_draws_as_from_nothing_every_frame) {
+  Review inc(1024, 768, 1, 64), full(1024, 768, 1, 64);
+  ASSERT_TRUE(inc.ok() && full.ok());
+  auto objects = inc.review->place_objects(300, 32, 32, 9, 11);
+  auto twins = full.review->place_objects(300, 32, 32, 9, 11);
+  ASSERT_EQ(objects.size(), twins.size());
+  ASSERT_GT(objects.size(), 200u);
+  inc.review->draw();
+  full.review->draw();
+  std::mt19937 rng(31);
+  int ground_changes = 0;
+  for (int step = 0; step < 30; ++step) {
+    // Which objects creep and how far: the same for both views.
+    std::vector<std::pair<size_t, float>> moves;
+    for (int k = 0; k < 60; ++k) moves.push_back({rng() % objects.size(), float(int(rng() % 7) - 3) * 0.03f});
+    const bool sight = step % 5 == 3, scroll = step % 7 == 5;
+    const float sx = 28.0f + float(rng() % 9), sy = 28.0f + float(rng() % 9);
+    for (Review* r : {&inc, &full}) {
+      auto& placed = r == &inc ? objects : twins;
+      for (auto [i, d] : moves) placed[i]->set_position(placed[i]->x + d, placed[i]->y + d * float(step % 3), 0);
+      if (sight) r->review->set_sight(sx, sy, 6, 13);
+      if (scroll) r->review->player->view_x += 8.0f / 96, r->review->player->view_y -= 16.0f / 96;
+      r->review->draw();
+      if (r == &full) full.full_redraw();
+    }
+    for (int l = 0; l <= 5; ++l)
+      for (const KVO_Draw_Record* rec = inc.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer)
+        ground_changes += std::any_of(moves.begin(), moves.end(), [&](auto m) { return objects[m.first]->id == rec->object_id && m.second != 0; });
+    const auto a = inc.pixels(), b = full.pixels();
+    ASSERT_EQ(a, b) << "step " << step << ", first difference at " << first_difference(a, b, 1024);
+    const auto ka = inc.terrain(), kb = full.terrain();
+    ASSERT_EQ(ka, kb) << "step " << step << ", terrain, first difference at " << first_difference(ka, kb, 1024);
+  }
+  EXPECT_GT(ground_changes, 30) << "too few moved ground records to show anything";
+}
+
 // The units and buildings of the default world, drawn from their decoded runs, look as
 // their frames' commands draw them: both orientations, fogged or not, through split spans.
 TEST(View_Render, sprites_drawn_from_runs_match_their_commands) {

@@ -1,0 +1,59 @@
+// The dirty region's rectangles and their sweep into spans.
+#include "view/view_dirty_rects.h"
+
+#include <algorithm>
+
+#include "media/kvo_span_list.h"
+
+void View_Dirty_Rects::reset(int32_t width, int32_t rows) {
+  width_ = std::max(width, 0);
+  rows_ = std::max(rows, 0);
+  rects_.clear();
+}
+
+void View_Dirty_Rects::add(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  // Widened first: a group that starts inside the region counts even from a pixel past it.
+  x0 = std::max(x0 & ~3, 0);
+  x1 = std::min(x1 | 3, width_ - 1);
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, rows_ - 1);
+  if (x0 > x1 || y0 > y1) return;
+  rects_.push_back({x0, y0, x1, y1});
+}
+
+void View_Dirty_Rects::to_spans(KVO_Span_List& out, int32_t closed_gap) {
+  if (rects_.empty()) return;
+  const int32_t gap = std::max(closed_gap, 0);
+  // Every row between two edges (a top, or the row after a bottom) meets the same
+  // rectangles, so it gets the same spans.
+  edges_.clear();
+  for (const Rect& r : rects_) edges_.push_back(r.y0), edges_.push_back(r.y1 + 1);
+  std::sort(edges_.begin(), edges_.end());
+  edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+  by_top_.clear();
+  for (const Rect& r : rects_) by_top_.push_back(&r);
+  std::sort(by_top_.begin(), by_top_.end(), [](const Rect* a, const Rect* b) { return a->y0 < b->y0; });
+  active_.clear();   // kept in order of the left edge
+  size_t next = 0;
+  for (size_t e = 0; e + 1 < edges_.size(); ++e) {
+    const int32_t top = edges_[e], bottom = edges_[e + 1] - 1;
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Rect* r) { return r->y1 < top; }),
+                  active_.end());
+    for (; next < by_top_.size() && by_top_[next]->y0 <= top; ++next) {
+      const Rect* r = by_top_[next];
+      active_.insert(std::upper_bound(active_.begin(), active_.end(), r,
+                                      [](const Rect* a, const Rect* b) { return a->x0 < b->x0; }),
+                     r);
+    }
+    if (active_.empty()) continue;
+    runs_.clear();
+    for (const Rect* r : active_) {
+      if (!runs_.empty() && r->x0 - runs_.back().second - 1 <= gap) runs_.back().second = std::max(runs_.back().second, r->x1);
+      else runs_.push_back({r->x0, r->x1});
+    }
+    for (int32_t y = top; y <= bottom; ++y)
+      for (const auto& [a, b] : runs_) out.add_span(a, b, y);
+  }
+}
