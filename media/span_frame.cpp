@@ -398,6 +398,21 @@ template <bool Mirror, bool Clip, bool Pat>
   pen.color = color;
 }
 
+// The first node of a row that ends at or after x (forward from the row's first node), or
+// the last that starts at or before x (backward from its last node); null when there is none.
+// Rows are sorted and disjoint, so a point past the far end's node start is in that node or
+// nowhere: a row filled from one side finds it without walking the whole row.
+inline const KVO_Span_Node* node_after(const KVO_Span_Node* first, const KVO_Span_Node* last, int32_t x) {
+  if (last->start <= x) return last->end >= x ? last : nullptr;
+  while (first->end < x) first = first->next;
+  return first;
+}
+inline const KVO_Span_Node* node_before(const KVO_Span_Node* last, const KVO_Span_Node* first, int32_t x) {
+  if (first->end >= x) return first->start <= x ? first : nullptr;
+  while (last->start > x) last = last->previous;
+  return last;
+}
+
 struct Frame_Rows {
   int32_t first_row;   // first frame row drawn
   int32_t dest_first;  // its destination row
@@ -439,6 +454,7 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
                 static_cast<uint8_t>(st.outline_color1),
                 static_cast<uint8_t>(st.outline_color2)};
   KVO_Span_Node* const* const nodes = Mirror ? st.last_nodes : st.first_nodes;
+  KVO_Span_Node* const* const other = Mirror ? st.first_nodes : st.last_nodes;
   uint8_t* const* const rows = st.rows;
   const int32_t dest_last = fr.dest_last;
   for (int32_t r = fr.dest_first; r <= dest_last; ++r, commands += 4, outline += 4) {
@@ -464,13 +480,8 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
       plain_row<Mirror, false, Pat>(pen, src, first, last, Node_Cursor{node});
       continue;
     }
-    if constexpr (!Mirror) {
-      while (node && node->end < first) node = node->next;
-      if (!node || node->start > last) continue;
-    } else {
-      while (node && node->start > last) node = node->previous;
-      if (!node || node->end < first) continue;
-    }
+    node = Mirror ? node_before(node, other[r], last) : node_after(node, other[r], first);
+    if (!node || (Mirror ? node->end < first : node->start > last)) continue;
     if (node->start <= first && last <= node->end)
       plain_row<Mirror, false, Pat>(pen, src, first, last, Node_Cursor{node});
     else
@@ -830,10 +841,10 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
     // The same test as the command loop: a row whose range meets no span draws nothing and
     // takes no colour switch.
     if (!mirrored) {
-      while (node && node->end < first) node = node->next;
+      node = node_after(node, st.last_nodes[r], first);
       if (!node || node->start > last) continue;
     } else {
-      while (node && node->start > last) node = node->previous;
+      node = node_before(node, st.first_nodes[r], last);
       if (!node || node->end < first) continue;
     }
     // The colour at the row's end: the switches the command loop reaches before it stops at
@@ -872,8 +883,7 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
     };
     const int32_t x0 = left_x + run->x, x1 = left_x + (end - 1)->x + (end - 1)->count - 1;
     // Runs walk the spans left to right.
-    const KVO_Span_Node* n = st.first_nodes[r];
-    while (n && n->end < x0) n = n->next;
+    const KVO_Span_Node* n = node_after(st.first_nodes[r], st.last_nodes[r], x0);
     if (!n) continue;
     if (n->start <= x0 && x1 <= n->end) {
       for (; run < end; ++run) emit(*run, left_x + run->x, run->count, 0);
