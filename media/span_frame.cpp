@@ -413,6 +413,23 @@ inline const KVO_Span_Node* node_before(const KVO_Span_Node* last, const KVO_Spa
   return last;
 }
 
+// The pixel count of a row that is one copy command and the row's end, with where its pixels
+// start; -1 for any other row.
+inline int32_t single_copy(const uint8_t* src, const uint8_t*& pixels) {
+  const uint32_t b = src[0];
+  if ((b & 3) == 0) {
+    const int32_t n = static_cast<int32_t>(b >> 2);
+    pixels = src + 1;
+    return src[1 + n] == 0x0F ? n : -1;
+  }
+  if ((b & 15) == 2) {
+    const int32_t n = static_cast<int32_t>(b >> 4) * 256 + src[1];
+    pixels = src + 2;
+    return src[2 + n] == 0x0F ? n : -1;
+  }
+  return -1;
+}
+
 struct Frame_Rows {
   int32_t first_row;   // first frame row drawn
   int32_t dest_first;  // its destination row
@@ -474,6 +491,26 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
     const int32_t last = left_x + width - 1 - (Mirror ? left_margin : right_margin);
     pen.row = rows[r];
     const uint8_t* src = shape_data + load_le32(commands);
+    if constexpr (!Mirror) {
+      // A row of one copy command, as every row of a terrain tile is: one run, drawn without
+      // the command loop.
+      const uint8_t* pixels;
+      const int32_t n = single_copy(src, pixels);
+      if (n >= 0) {
+        const Put_Copy<false, Pat> put{rows[r], pixels, 0, pen.lanes};
+        if (!(node->start <= first && last <= node->end)) {
+          node = node_after(node, other[r], first);
+          if (!node || node->start > last) continue;
+          if (!(node->start <= first && last <= node->end)) {
+            Node_Cursor cur{node};
+            clip_run_forward(cur, first, n, put);
+            continue;
+          }
+        }
+        put(first, n, 0);
+        continue;
+      }
+    }
     // Most rows lie inside the row's first span (last, mirrored): no span walk then. The row's
     // commands stay between first and last, so this is the node the walk would find.
     if (node->start <= first && last <= node->end) {
