@@ -474,22 +474,21 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
   KVO_Span_Node* const* const other = Mirror ? st.first_nodes : st.last_nodes;
   uint8_t* const* const rows = st.rows;
   const int32_t dest_last = fr.dest_last;
+  // The state a frame leaves is that of its last row with spans: its pattern, and the colour
+  // its commands end on (the first colour unless the command loop drew it).
+  int32_t last_row = -1;
+  bool by_commands = false;
   for (int32_t r = fr.dest_first; r <= dest_last; ++r, commands += 4, outline += 4) {
     const KVO_Span_Node* node = nodes[r];
     if (!node) continue;
-    pen.color = color1;
-    if constexpr (Pat) {
-      pen.lanes = &lanes[r & 3];
-      last_mask = st.and_masks[r & 3];
-      last_value = st.or_values[r & 3];
-    }
+    last_row = r;
+    by_commands = false;
     const uint32_t margins = load_le32(outline);  // left margin in the low half, right in the high
     if (margins & 0x8000) continue;
     const int32_t left_margin = static_cast<int32_t>(margins & 0xFFFF);
     const int32_t right_margin = static_cast<int32_t>(margins >> 16);
     const int32_t first = left_x + (Mirror ? right_margin : left_margin);
     const int32_t last = left_x + width - 1 - (Mirror ? left_margin : right_margin);
-    pen.row = rows[r];
     const uint8_t* src = shape_data + load_le32(commands);
     if constexpr (!Mirror) {
       // A row of one copy command, as every row of a terrain tile is: one run, drawn without
@@ -497,7 +496,7 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
       const uint8_t* pixels;
       const int32_t n = single_copy(src, pixels);
       if (n >= 0) {
-        const Put_Copy<false, Pat> put{rows[r], pixels, 0, pen.lanes};
+        const Put_Copy<false, Pat> put{rows[r], pixels, 0, &lanes[Pat ? r & 3 : 0]};
         if (!(node->start <= first && last <= node->end)) {
           node = node_after(node, other[r], first);
           if (!node || node->start > last) continue;
@@ -511,6 +510,10 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
         continue;
       }
     }
+    pen.color = color1;
+    if constexpr (Pat) pen.lanes = &lanes[r & 3];
+    pen.row = rows[r];
+    by_commands = true;
     // Most rows lie inside the row's first span (last, mirrored): no span walk then. The row's
     // commands stay between first and last, so this is the node the walk would find.
     if (node->start <= first && last <= node->end) {
@@ -524,7 +527,11 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
     else
       plain_row<Mirror, true, Pat>(pen, src, first, last, Node_Cursor{node});
   }
-  const uint32_t color = static_cast<uint32_t>(pen.color);
+  if (Pat && last_row >= 0) {
+    last_mask = st.and_masks[last_row & 3];
+    last_value = st.or_values[last_row & 3];
+  }
+  const uint32_t color = static_cast<uint32_t>(by_commands ? pen.color : color1);
   st.current_color = color;
   st.row_mask = last_mask;
   st.row_value = last_value;
