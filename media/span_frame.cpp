@@ -869,45 +869,53 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
   uint32_t last_mask = 0xFFFFFFFFu, last_value = 0;
   uint64_t color = color1;
   const uint8_t* const table = st.translation_table;
+  // Held here: the pixel stores could alias the tables, which would then be read again.
+  KVO_Span_Node* const* const first_nodes = st.first_nodes;
+  KVO_Span_Node* const* const last_nodes = st.last_nodes;
+  uint8_t* const* const target_rows = st.rows;
+  const int32_t* const row_first = fr.first.data();
+  const int32_t* const row_last = fr.last.data();
+  const uint32_t* const row_runs = fr.row_runs.data();
+  const uint32_t* const row_switches = fr.row_switches.data();
+  const Span_Frame_Runs::Run* const all_runs = fr.runs.data();
+  const uint8_t* const px = fr.pixels.data();
+  // The pattern the frame leaves set is that of its last row with spans.
+  int32_t last_row = -1;
   for (int32_t r = rows.dest_first; r <= rows.dest_last; ++r) {
-    const KVO_Span_Node* node = mirrored ? st.last_nodes[r] : st.first_nodes[r];
+    const KVO_Span_Node* node = mirrored ? last_nodes[r] : first_nodes[r];
     if (!node) continue;
     color = color1;
+    last_row = r;
     const IR::Lanes* row_lanes = nullptr;
-    if constexpr (Pat) {
-      row_lanes = &lanes[r & 3];
-      last_mask = st.and_masks[r & 3];
-      last_value = st.or_values[r & 3];
-    }
+    if constexpr (Pat) row_lanes = &lanes[r & 3];
     const size_t fr_row = size_t(r - top_y);
-    const int32_t first = left_x + fr.first[fr_row], last = left_x + fr.last[fr_row];
+    const int32_t first = left_x + row_first[fr_row], last = left_x + row_last[fr_row];
     if (first > last) continue;
     // The same test as the command loop: a row whose range meets no span draws nothing and
     // takes no colour switch.
     if (!mirrored) {
-      node = node_after(node, st.last_nodes[r], first);
+      node = node_after(node, last_nodes[r], first);
       if (!node || node->start > last) continue;
     } else {
-      node = node_before(node, st.first_nodes[r], last);
+      node = node_before(node, first_nodes[r], last);
       if (!node || node->end < first) continue;
     }
     // The colour at the row's end: the switches the command loop reaches before it stops at
     // the first command past the row's last span.
-    const uint32_t s0 = fr.row_switches[fr_row], s1 = fr.row_switches[fr_row + 1];
+    const uint32_t s0 = row_switches[fr_row], s1 = row_switches[fr_row + 1];
     if (s0 != s1) {
-      const int32_t reach = mirrored ? st.first_nodes[r]->start - left_x : st.last_nodes[r]->end - left_x;
+      const int32_t reach = mirrored ? first_nodes[r]->start - left_x : last_nodes[r]->end - left_x;
       for (uint32_t i = s0; i < s1; ++i) {
         const Span_Frame_Runs::Switch& s = fr.switches[i];
         if (mirrored ? s.threshold < reach : s.threshold > reach) break;
         color = s.colour == 1 ? color1 : color2;
       }
     }
-    const uint32_t a = fr.row_runs[fr_row], b = fr.row_runs[fr_row + 1];
+    const uint32_t a = row_runs[fr_row], b = row_runs[fr_row + 1];
     if (a == b) continue;
-    uint8_t* const row = st.rows[r];
-    const Span_Frame_Runs::Run* run = fr.runs.data() + a;
-    const Span_Frame_Runs::Run* const end = fr.runs.data() + b;
-    const uint8_t* const px = fr.pixels.data();
+    uint8_t* const row = target_rows[r];
+    const Span_Frame_Runs::Run* run = all_runs + a;
+    const Span_Frame_Runs::Run* const end = all_runs + b;
     auto emit = [&](const Span_Frame_Runs::Run& u, int32_t col, int32_t n, int32_t cut) {
       uint8_t* d = row + col;
       switch (u.kind) {
@@ -926,8 +934,9 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
       }
     };
     const int32_t x0 = left_x + run->x, x1 = left_x + (end - 1)->x + (end - 1)->count - 1;
-    // Runs walk the spans left to right.
-    const KVO_Span_Node* n = node_after(st.first_nodes[r], st.last_nodes[r], x0);
+    // Runs walk the spans left to right; unmirrored, no span before the one found ends at or
+    // after the row's first column, and no run starts before it.
+    const KVO_Span_Node* n = node_after(mirrored ? first_nodes[r] : node, last_nodes[r], x0);
     if (!n) continue;
     if (n->start <= x0 && x1 <= n->end) {
       for (; run < end; ++run) emit(*run, left_x + run->x, run->count, 0);
@@ -940,6 +949,10 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
                             [&](int32_t col, int32_t count, int32_t cut) { emit(u, col, count, cut); }))
         break;
     }
+  }
+  if (Pat && last_row >= 0) {
+    last_mask = st.and_masks[last_row & 3];
+    last_value = st.or_values[last_row & 3];
   }
   const uint32_t c = static_cast<uint32_t>(color);
   st.current_color = c;
