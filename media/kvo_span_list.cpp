@@ -363,6 +363,16 @@ void KVO_Span_List::add_span_table(const uint8_t* table, int32_t x, int32_t y) {
   // insertion is inlined here rather than called per row.
   Edit e(*this);
   const int32_t x0 = bx0_, x1 = bx1_, y0 = by0_, y1 = by1_;
+  if (x >= x0 && x + 255 <= x1 && y >= y0 && y + 254 <= y1) {
+    // Every entry (bytes from the table's corner) lies inside the bounds: nothing to cut.
+    for (const uint8_t* r = table; r[0] != 255; r += 3) {
+      int32_t a = x + r[1], b = x + r[2];
+      if (a > b) std::swap(a, b);
+      insert(e, a, b, y + r[0]);
+    }
+    e.done();
+    return;
+  }
   for (const uint8_t* r = table; r[0] != 255; r += 3) {
     const int32_t row = y + r[0];
     if (row < y0 || row > y1) continue;

@@ -350,9 +350,11 @@ TEST(Span_List, random_operations_match_a_pixel_model) {
 // model, on lists small enough that a table runs out of pooled nodes halfway.
 TEST(Span_List, span_tables_match_a_pixel_model) {
   std::mt19937 gen(99);
-  int grown = 0;
-  for (int round = 0; round < 30; ++round) {
-    const int width = 48 + round * 5, rows = 16 + round % 9;
+  int grown = 0, inside = 0;
+  for (int round = 0; round < 40; ++round) {
+    // The last rounds' lists are wide and tall enough that a whole table fits inside them.
+    const bool wide = round >= 30;
+    const int width = wide ? 560 + round : 48 + round * 5, rows = wide ? 300 : 16 + round % 9;
     KVO_Span_List list(width, rows);
     std::vector<std::vector<bool>> model(size_t(rows), std::vector<bool>(size_t(width), false));
     for (int step = 0; step < 120; ++step) {
@@ -372,6 +374,7 @@ TEST(Span_List, span_tables_match_a_pixel_model) {
       }
       table.push_back(255);
       const int x = int(gen() % uint32_t(width + 20)) - 30, y = int(gen() % uint32_t(rows)) - 4;
+      inside += x >= list.bound_x0() && x + 255 <= list.bound_x1() && y >= list.bound_y0() && y + 254 <= list.bound_y1();
       const bool add = gen() % 3 != 0;
       if (add) list.add_span_table(table.data(), x, y); else list.remove_span_table(table.data(), x, y);
       for (size_t i = 0; table[i] != 255; i += 3) {
@@ -392,6 +395,7 @@ TEST(Span_List, span_tables_match_a_pixel_model) {
     grown += list.block_count() > 1;
   }
   EXPECT_GT(grown, 10) << "the tables should outgrow the first block of nodes";
+  EXPECT_GT(inside, 50) << "some tables should lie wholly inside the bounds";
 }
 
 // A shift moves every pixel by (-dx, -dy) and drops what leaves the bounds, by a model of
