@@ -14,6 +14,8 @@ KVO_Span_List::KVO_Span_List(int32_t width, int32_t rows) {
   if (first_block > 0) {
     add_block(first_block);
     current_block_ = 0;
+    bump_ = blocks_[0].get();
+    bump_end_ = bump_ + first_block;
   }
   first_.assign(rows_, nullptr);
   last_.assign(rows_, nullptr);
@@ -35,27 +37,18 @@ void KVO_Span_List::add_block(int32_t nodes) {
   free_nodes_ += nodes;
 }
 
-KVO_Span_Node* KVO_Span_List::allocate_node() {
-  if (free_nodes_ == 0) {
-    add_block(nodes_per_block_);
-    if (current_block_ < 0) {
-      current_block_ = block_count() - 1;
-      next_in_block_ = 0;
-    }
-  }
-  KVO_Span_Node* node;
-  if (free_list_) {
-    node = free_list_;
-    free_list_ = node->next;
+KVO_Span_Node* KVO_Span_List::allocate_slow() {
+  // The current block is used up: the next one, or a new one when every node is taken.
+  if (current_block_ + 1 < block_count() && free_nodes_ > 0) {
+    ++current_block_;
   } else {
-    node = &blocks_[current_block_][next_in_block_];
-    if (++next_in_block_ >= block_sizes_[current_block_]) {
-      ++current_block_;
-      next_in_block_ = 0;
-      if (current_block_ >= block_count()) current_block_ = -1;
-    }
+    add_block(nodes_per_block_);
+    current_block_ = block_count() - 1;
   }
+  bump_ = blocks_[size_t(current_block_)].get();
+  bump_end_ = bump_ + block_sizes_[size_t(current_block_)];
   --free_nodes_;
+  KVO_Span_Node* node = bump_++;
   node->next = nullptr;
   node->previous = nullptr;
   return node;
@@ -71,7 +64,8 @@ void KVO_Span_List::free_node(KVO_Span_Node* node) {
 void KVO_Span_List::reset() {
   free_list_ = nullptr;
   current_block_ = blocks_.empty() ? -1 : 0;
-  next_in_block_ = 0;
+  bump_ = blocks_.empty() ? nullptr : blocks_[0].get();
+  bump_end_ = blocks_.empty() ? nullptr : bump_ + block_sizes_[0];
   free_nodes_ = total_nodes_;
   // Rows outside the range that ever held a node are empty already.
   if (touched_first_ <= touched_last_) {
@@ -128,18 +122,65 @@ void KVO_Span_List::clear_row(int32_t row) {
   count_[row] = 0;
 }
 
-void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
-  if (row < by0_ || row > by1_) return;
-  if (a > b) std::swap(a, b);
-  if (b < bx0_ || a > bx1_) return;
-  a = std::max(a, bx0_);
-  b = std::min(b, bx1_);
+// The list's state while spans go in, held in locals: stores to the nodes and the row
+// tables could otherwise alias the members, which would then be read again after each one.
+struct KVO_Span_List::Edit {
+  KVO_Span_List& list;
+  KVO_Span_Node** first;
+  KVO_Span_Node** last;
+  int32_t* left;
+  int32_t* right;
+  int32_t* count;
+  KVO_Span_Node* free_list;
+  KVO_Span_Node* bump;
+  KVO_Span_Node* bump_end;
+  int32_t free_nodes, touched_first, touched_last;
 
-  KVO_Span_Node*& first = first_[row];
-  KVO_Span_Node*& last = last_[row];
-  int32_t& left = leftmost_[row];
-  int32_t& right = rightmost_[row];
-  int32_t& count = count_[row];
+  explicit Edit(KVO_Span_List& l)
+      : list(l), first(l.first_.data()), last(l.last_.data()), left(l.leftmost_.data()),
+        right(l.rightmost_.data()), count(l.count_.data()), free_list(l.free_list_), bump(l.bump_),
+        bump_end(l.bump_end_), free_nodes(l.free_nodes_), touched_first(l.touched_first_),
+        touched_last(l.touched_last_) {}
+  void done() {
+    list.free_list_ = free_list;
+    list.bump_ = bump;
+    list.bump_end_ = bump_end;
+    list.free_nodes_ = free_nodes;
+    list.touched_first_ = touched_first;
+    list.touched_last_ = touched_last;
+  }
+  KVO_Span_Node* take() {
+    KVO_Span_Node* node;
+    if (free_list) {
+      node = free_list;
+      free_list = node->next;
+    } else if (bump != bump_end) {
+      node = bump++;
+    } else {
+      done();
+      node = list.allocate_slow();
+      free_list = list.free_list_, bump = list.bump_, bump_end = list.bump_end_, free_nodes = list.free_nodes_;
+      return node;
+    }
+    --free_nodes;
+    node->next = nullptr;
+    node->previous = nullptr;
+    return node;
+  }
+  void give(KVO_Span_Node* node) {
+    node->next = free_list;
+    node->previous = nullptr;
+    free_list = node;
+    ++free_nodes;
+  }
+};
+
+[[gnu::always_inline]] inline void KVO_Span_List::insert(Edit& e, int32_t a, int32_t b, int32_t row) {
+  KVO_Span_Node*& first = e.first[row];
+  KVO_Span_Node*& last = e.last[row];
+  int32_t& left = e.left[row];
+  int32_t& right = e.right[row];
+  int32_t& count = e.count[row];
 
   // Absorbs the nodes after `keep` that start at or before b + 1; keep's end becomes the
   // larger of b and the ends it took.
@@ -150,7 +191,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
       KVO_Span_Node* next = n->next;
       const bool reaches = n->end >= b;
       end = std::max(end, n->end);
-      free_node(n);
+      e.give(n);
       --count;
       n = next;
       if (reaches) break;
@@ -166,9 +207,9 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
   };
 
   if (!first) {  // empty row
-    touched_first_ = std::min(touched_first_, row);
-    touched_last_ = std::max(touched_last_, row);
-    KVO_Span_Node* n = allocate_node();
+    e.touched_first = std::min(e.touched_first, row);
+    e.touched_last = std::max(e.touched_last, row);
+    KVO_Span_Node* n = e.take();
     n->start = a;
     n->end = b;
     first = last = n;
@@ -181,7 +222,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     KVO_Span_Node* n = first;
     while (n->end < a - 1) n = n->next;
     if (b + 1 < n->start) {
-      KVO_Span_Node* m = allocate_node();
+      KVO_Span_Node* m = e.take();
       m->start = a;
       m->end = b;
       m->next = n;
@@ -202,7 +243,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
       while (a < last->start) {
         KVO_Span_Node* prev = last->previous;
         if (prev->end >= a - 1) {
-          free_node(last);
+          e.give(last);
           --count;
           prev->next = nullptr;
           last = prev;
@@ -212,7 +253,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
       }
       last->end = b;
     } else {
-      KVO_Span_Node* m = allocate_node();
+      KVO_Span_Node* m = e.take();
       m->start = a;
       m->end = b;
       m->previous = last;
@@ -231,7 +272,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     } else {
       for (KVO_Span_Node* n = first->next; n;) {
         KVO_Span_Node* next = n->next;
-        free_node(n);
+        e.give(n);
         n = next;
       }
       first->next = nullptr;
@@ -245,7 +286,7 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
     return;
   }
   // wholly left of the row
-  KVO_Span_Node* m = allocate_node();
+  KVO_Span_Node* m = e.take();
   m->start = a;
   m->end = b;
   m->next = first;
@@ -253,6 +294,15 @@ void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
   first = m;
   left = a;
   ++count;
+}
+
+void KVO_Span_List::add_span(int32_t a, int32_t b, int32_t row) {
+  if (row < by0_ || row > by1_) return;
+  if (a > b) std::swap(a, b);
+  if (b < bx0_ || a > bx1_) return;
+  Edit e(*this);
+  insert(e, std::max(a, bx0_), std::min(b, bx1_), row);
+  e.done();
 }
 
 void KVO_Span_List::remove_span(int32_t x0, int32_t x1, int32_t row) {
@@ -309,7 +359,29 @@ void KVO_Span_List::add_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void KVO_Span_List::add_span_table(const uint8_t* table, int32_t x, int32_t y) {
-  for (const uint8_t* r = table; r[0] != 255; r += 3) add_span(x + r[1], x + r[2], y + r[0]);
+  // The tables give each tile's region, so this runs for every row of every tile drawn: the
+  // insertion is inlined here rather than called per row.
+  Edit e(*this);
+  const int32_t x0 = bx0_, x1 = bx1_, y0 = by0_, y1 = by1_;
+  if (x >= x0 && x + 255 <= x1 && y >= y0 && y + 254 <= y1) {
+    // Every entry (bytes from the table's corner) lies inside the bounds: nothing to cut.
+    for (const uint8_t* r = table; r[0] != 255; r += 3) {
+      int32_t a = x + r[1], b = x + r[2];
+      if (a > b) std::swap(a, b);
+      insert(e, a, b, y + r[0]);
+    }
+    e.done();
+    return;
+  }
+  for (const uint8_t* r = table; r[0] != 255; r += 3) {
+    const int32_t row = y + r[0];
+    if (row < y0 || row > y1) continue;
+    int32_t a = x + r[1], b = x + r[2];
+    if (a > b) std::swap(a, b);
+    if (b < x0 || a > x1) continue;
+    insert(e, std::max(a, x0), std::min(b, x1), row);
+  }
+  e.done();
 }
 
 void KVO_Span_List::remove_span_table(const uint8_t* table, int32_t x, int32_t y) {

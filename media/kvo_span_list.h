@@ -70,7 +70,27 @@ class KVO_Span_List {
   int32_t block_count() const { return static_cast<int32_t>(blocks_.size()); }
 
  private:
-  KVO_Span_Node* allocate_node();
+  // Most nodes come off the free list or the current block; the rest (a new block) from
+  // allocate_slow.
+  KVO_Span_Node* allocate_node() {
+    KVO_Span_Node* node;
+    if (free_list_) {
+      node = free_list_;
+      free_list_ = node->next;
+    } else if (bump_ != bump_end_) {
+      node = bump_++;
+    } else {
+      return allocate_slow();
+    }
+    --free_nodes_;
+    node->next = nullptr;
+    node->previous = nullptr;
+    return node;
+  }
+  KVO_Span_Node* allocate_slow();
+  struct Edit;
+  // Adds [a, b] (a <= b, inside the bounds) to a row within the bounds.
+  static void insert(Edit& e, int32_t a, int32_t b, int32_t row);
   void free_node(KVO_Span_Node* node);
   void add_block(int32_t nodes);
   void clear_row(int32_t row);
@@ -85,7 +105,9 @@ class KVO_Span_List {
   std::vector<int32_t> block_sizes_;
   KVO_Span_Node* free_list_ = nullptr;
   int32_t current_block_ = -1;
-  int32_t next_in_block_ = 0;
+  // The untaken nodes of the current block.
+  KVO_Span_Node* bump_ = nullptr;
+  KVO_Span_Node* bump_end_ = nullptr;
   int32_t total_nodes_ = 0;
   int32_t free_nodes_ = 0;
   int32_t nodes_per_block_ = 0;

@@ -398,6 +398,38 @@ template <bool Mirror, bool Clip, bool Pat>
   pen.color = color;
 }
 
+// The first node of a row that ends at or after x (forward from the row's first node), or
+// the last that starts at or before x (backward from its last node); null when there is none.
+// Rows are sorted and disjoint, so a point past the far end's node start is in that node or
+// nowhere: a row filled from one side finds it without walking the whole row.
+inline const KVO_Span_Node* node_after(const KVO_Span_Node* first, const KVO_Span_Node* last, int32_t x) {
+  if (last->start <= x) return last->end >= x ? last : nullptr;
+  while (first->end < x) first = first->next;
+  return first;
+}
+inline const KVO_Span_Node* node_before(const KVO_Span_Node* last, const KVO_Span_Node* first, int32_t x) {
+  if (first->end >= x) return first->start <= x ? first : nullptr;
+  while (last->start > x) last = last->previous;
+  return last;
+}
+
+// The pixel count of a row that is one copy command and the row's end, with where its pixels
+// start; -1 for any other row.
+inline int32_t single_copy(const uint8_t* src, const uint8_t*& pixels) {
+  const uint32_t b = src[0];
+  if ((b & 3) == 0) {
+    const int32_t n = static_cast<int32_t>(b >> 2);
+    pixels = src + 1;
+    return src[1 + n] == 0x0F ? n : -1;
+  }
+  if ((b & 15) == 2) {
+    const int32_t n = static_cast<int32_t>(b >> 4) * 256 + src[1];
+    pixels = src + 2;
+    return src[2 + n] == 0x0F ? n : -1;
+  }
+  return -1;
+}
+
 struct Frame_Rows {
   int32_t first_row;   // first frame row drawn
   int32_t dest_first;  // its destination row
@@ -439,44 +471,67 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
                 static_cast<uint8_t>(st.outline_color1),
                 static_cast<uint8_t>(st.outline_color2)};
   KVO_Span_Node* const* const nodes = Mirror ? st.last_nodes : st.first_nodes;
+  KVO_Span_Node* const* const other = Mirror ? st.first_nodes : st.last_nodes;
   uint8_t* const* const rows = st.rows;
   const int32_t dest_last = fr.dest_last;
+  // The state a frame leaves is that of its last row with spans: its pattern, and the colour
+  // its commands end on (the first colour unless the command loop drew it).
+  int32_t last_row = -1;
+  bool by_commands = false;
   for (int32_t r = fr.dest_first; r <= dest_last; ++r, commands += 4, outline += 4) {
     const KVO_Span_Node* node = nodes[r];
     if (!node) continue;
-    pen.color = color1;
-    if constexpr (Pat) {
-      pen.lanes = &lanes[r & 3];
-      last_mask = st.and_masks[r & 3];
-      last_value = st.or_values[r & 3];
-    }
+    last_row = r;
+    by_commands = false;
     const uint32_t margins = load_le32(outline);  // left margin in the low half, right in the high
     if (margins & 0x8000) continue;
     const int32_t left_margin = static_cast<int32_t>(margins & 0xFFFF);
     const int32_t right_margin = static_cast<int32_t>(margins >> 16);
     const int32_t first = left_x + (Mirror ? right_margin : left_margin);
     const int32_t last = left_x + width - 1 - (Mirror ? left_margin : right_margin);
-    pen.row = rows[r];
     const uint8_t* src = shape_data + load_le32(commands);
+    if constexpr (!Mirror) {
+      // A row of one copy command, as every row of a terrain tile is: one run, drawn without
+      // the command loop.
+      const uint8_t* pixels;
+      const int32_t n = single_copy(src, pixels);
+      if (n >= 0) {
+        const Put_Copy<false, Pat> put{rows[r], pixels, 0, &lanes[Pat ? r & 3 : 0]};
+        if (!(node->start <= first && last <= node->end)) {
+          node = node_after(node, other[r], first);
+          if (!node || node->start > last) continue;
+          if (!(node->start <= first && last <= node->end)) {
+            Node_Cursor cur{node};
+            clip_run_forward(cur, first, n, put);
+            continue;
+          }
+        }
+        put(first, n, 0);
+        continue;
+      }
+    }
+    pen.color = color1;
+    if constexpr (Pat) pen.lanes = &lanes[r & 3];
+    pen.row = rows[r];
+    by_commands = true;
     // Most rows lie inside the row's first span (last, mirrored): no span walk then. The row's
     // commands stay between first and last, so this is the node the walk would find.
     if (node->start <= first && last <= node->end) {
       plain_row<Mirror, false, Pat>(pen, src, first, last, Node_Cursor{node});
       continue;
     }
-    if constexpr (!Mirror) {
-      while (node && node->end < first) node = node->next;
-      if (!node || node->start > last) continue;
-    } else {
-      while (node && node->start > last) node = node->previous;
-      if (!node || node->end < first) continue;
-    }
+    node = Mirror ? node_before(node, other[r], last) : node_after(node, other[r], first);
+    if (!node || (Mirror ? node->end < first : node->start > last)) continue;
     if (node->start <= first && last <= node->end)
       plain_row<Mirror, false, Pat>(pen, src, first, last, Node_Cursor{node});
     else
       plain_row<Mirror, true, Pat>(pen, src, first, last, Node_Cursor{node});
   }
-  const uint32_t color = static_cast<uint32_t>(pen.color);
+  if (Pat && last_row >= 0) {
+    last_mask = st.and_masks[last_row & 3];
+    last_value = st.or_values[last_row & 3];
+  }
+  const uint32_t color = static_cast<uint32_t>(by_commands ? pen.color : color1);
   st.current_color = color;
   st.row_mask = last_mask;
   st.row_value = last_value;
@@ -814,45 +869,53 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
   uint32_t last_mask = 0xFFFFFFFFu, last_value = 0;
   uint64_t color = color1;
   const uint8_t* const table = st.translation_table;
+  // Held here: the pixel stores could alias the tables, which would then be read again.
+  KVO_Span_Node* const* const first_nodes = st.first_nodes;
+  KVO_Span_Node* const* const last_nodes = st.last_nodes;
+  uint8_t* const* const target_rows = st.rows;
+  const int32_t* const row_first = fr.first.data();
+  const int32_t* const row_last = fr.last.data();
+  const uint32_t* const row_runs = fr.row_runs.data();
+  const uint32_t* const row_switches = fr.row_switches.data();
+  const Span_Frame_Runs::Run* const all_runs = fr.runs.data();
+  const uint8_t* const px = fr.pixels.data();
+  // The pattern the frame leaves set is that of its last row with spans.
+  int32_t last_row = -1;
   for (int32_t r = rows.dest_first; r <= rows.dest_last; ++r) {
-    const KVO_Span_Node* node = mirrored ? st.last_nodes[r] : st.first_nodes[r];
+    const KVO_Span_Node* node = mirrored ? last_nodes[r] : first_nodes[r];
     if (!node) continue;
     color = color1;
+    last_row = r;
     const IR::Lanes* row_lanes = nullptr;
-    if constexpr (Pat) {
-      row_lanes = &lanes[r & 3];
-      last_mask = st.and_masks[r & 3];
-      last_value = st.or_values[r & 3];
-    }
+    if constexpr (Pat) row_lanes = &lanes[r & 3];
     const size_t fr_row = size_t(r - top_y);
-    const int32_t first = left_x + fr.first[fr_row], last = left_x + fr.last[fr_row];
+    const int32_t first = left_x + row_first[fr_row], last = left_x + row_last[fr_row];
     if (first > last) continue;
     // The same test as the command loop: a row whose range meets no span draws nothing and
     // takes no colour switch.
     if (!mirrored) {
-      while (node && node->end < first) node = node->next;
+      node = node_after(node, last_nodes[r], first);
       if (!node || node->start > last) continue;
     } else {
-      while (node && node->start > last) node = node->previous;
+      node = node_before(node, first_nodes[r], last);
       if (!node || node->end < first) continue;
     }
     // The colour at the row's end: the switches the command loop reaches before it stops at
     // the first command past the row's last span.
-    const uint32_t s0 = fr.row_switches[fr_row], s1 = fr.row_switches[fr_row + 1];
+    const uint32_t s0 = row_switches[fr_row], s1 = row_switches[fr_row + 1];
     if (s0 != s1) {
-      const int32_t reach = mirrored ? st.first_nodes[r]->start - left_x : st.last_nodes[r]->end - left_x;
+      const int32_t reach = mirrored ? first_nodes[r]->start - left_x : last_nodes[r]->end - left_x;
       for (uint32_t i = s0; i < s1; ++i) {
         const Span_Frame_Runs::Switch& s = fr.switches[i];
         if (mirrored ? s.threshold < reach : s.threshold > reach) break;
         color = s.colour == 1 ? color1 : color2;
       }
     }
-    const uint32_t a = fr.row_runs[fr_row], b = fr.row_runs[fr_row + 1];
+    const uint32_t a = row_runs[fr_row], b = row_runs[fr_row + 1];
     if (a == b) continue;
-    uint8_t* const row = st.rows[r];
-    const Span_Frame_Runs::Run* run = fr.runs.data() + a;
-    const Span_Frame_Runs::Run* const end = fr.runs.data() + b;
-    const uint8_t* const px = fr.pixels.data();
+    uint8_t* const row = target_rows[r];
+    const Span_Frame_Runs::Run* run = all_runs + a;
+    const Span_Frame_Runs::Run* const end = all_runs + b;
     auto emit = [&](const Span_Frame_Runs::Run& u, int32_t col, int32_t n, int32_t cut) {
       uint8_t* d = row + col;
       switch (u.kind) {
@@ -871,9 +934,9 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
       }
     };
     const int32_t x0 = left_x + run->x, x1 = left_x + (end - 1)->x + (end - 1)->count - 1;
-    // Runs walk the spans left to right.
-    const KVO_Span_Node* n = st.first_nodes[r];
-    while (n && n->end < x0) n = n->next;
+    // Runs walk the spans left to right; unmirrored, no span before the one found ends at or
+    // after the row's first column, and no run starts before it.
+    const KVO_Span_Node* n = node_after(mirrored ? first_nodes[r] : node, last_nodes[r], x0);
     if (!n) continue;
     if (n->start <= x0 && x1 <= n->end) {
       for (; run < end; ++run) emit(*run, left_x + run->x, run->count, 0);
@@ -886,6 +949,10 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
                             [&](int32_t col, int32_t count, int32_t cut) { emit(u, col, count, cut); }))
         break;
     }
+  }
+  if (Pat && last_row >= 0) {
+    last_mask = st.and_masks[last_row & 3];
+    last_value = st.or_values[last_row & 3];
   }
   const uint32_t c = static_cast<uint32_t>(color);
   st.current_color = c;

@@ -345,6 +345,59 @@ TEST(Span_List, random_operations_match_a_pixel_model) {
   }
 }
 
+// Span tables as the terrain uses them, added and removed at random places, some reaching
+// past the bounds, some with entries whose ends come in the wrong order: against the pixel
+// model, on lists small enough that a table runs out of pooled nodes halfway.
+TEST(Span_List, span_tables_match_a_pixel_model) {
+  std::mt19937 gen(99);
+  int grown = 0, inside = 0;
+  for (int round = 0; round < 40; ++round) {
+    // The last rounds' lists are wide and tall enough that a whole table fits inside them.
+    const bool wide = round >= 30;
+    const int width = wide ? 560 + round : 48 + round * 5, rows = wide ? 300 : 16 + round % 9;
+    KVO_Span_List list(width, rows);
+    std::vector<std::vector<bool>> model(size_t(rows), std::vector<bool>(size_t(width), false));
+    for (int step = 0; step < 120; ++step) {
+      if (step % 40 == 0) {
+        // New bounds on an empty list: the invariants hold spans inside the bounds.
+        list.reset();
+        for (auto& r : model) r.assign(size_t(width), false);
+        const int x0 = int(gen() % 6), y0 = int(gen() % 3);
+        list.set_bounds(x0, y0, width - 1 - int(gen() % 6), rows - 1 - int(gen() % 3));
+      }
+      std::vector<uint8_t> table;
+      const int entries = 1 + int(gen() % 30);
+      for (int i = 0; i < entries; ++i) {
+        const uint8_t row = uint8_t(gen() % uint32_t(rows + 4)), a = uint8_t(gen() % 60),
+                      b = uint8_t(gen() % 4 == 0 ? gen() % 60 : a + gen() % 12);
+        table.insert(table.end(), {row, a, b});
+      }
+      table.push_back(255);
+      const int x = int(gen() % uint32_t(width + 20)) - 30, y = int(gen() % uint32_t(rows)) - 4;
+      inside += x >= list.bound_x0() && x + 255 <= list.bound_x1() && y >= list.bound_y0() && y + 254 <= list.bound_y1();
+      const bool add = gen() % 3 != 0;
+      if (add) list.add_span_table(table.data(), x, y); else list.remove_span_table(table.data(), x, y);
+      for (size_t i = 0; table[i] != 255; i += 3) {
+        const int row = y + table[i];
+        if (row < list.bound_y0() || row > list.bound_y1()) continue;
+        const int lo = std::max(x + std::min(table[i + 1], table[i + 2]), list.bound_x0());
+        const int hi = std::min(x + std::max(table[i + 1], table[i + 2]), list.bound_x1());
+        for (int px = lo; px <= hi; ++px) model[size_t(row)][size_t(px)] = add;
+      }
+      check_invariants(list);
+      for (int row = 0; row < rows; ++row) {
+        std::vector<bool> got(size_t(width), false);
+        for (auto [a, b] : row_spans(list, row))
+          for (int px = a; px <= b; ++px) got[size_t(px)] = true;
+        ASSERT_EQ(got, model[size_t(row)]) << "round " << round << " step " << step << " row " << row;
+      }
+    }
+    grown += list.block_count() > 1;
+  }
+  EXPECT_GT(grown, 10) << "the tables should outgrow the first block of nodes";
+  EXPECT_GT(inside, 50) << "some tables should lie wholly inside the bounds";
+}
+
 // A shift moves every pixel by (-dx, -dy) and drops what leaves the bounds, by a model of
 // pixels; a list shifted again and again keeps its invariants and its pool.
 TEST(Span_List, shift_moves_the_region_as_a_scroll_does) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -177,6 +178,80 @@ TEST(Span_Renderer, random_frames_match_the_reference) {
     if (got.pixels() != Canvas(W, H).pixels()) ++drawn_trials;
   }
   EXPECT_GT(drawn_trials, 300);  // the cases really draw
+}
+
+// Terrain tile pictures: every row one copy command (short, two-byte and over 255 pixels
+// long) then the row's end, a few rows with a second command, through spans of many nodes
+// as a frame's fog regions give them, with patterns and clips, against the reference.
+TEST(Span_Renderer, tile_pictures_match_the_reference) {
+  std::mt19937 g(4711);
+  const Pattern patterns[] = {
+      {{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {0, 0, 0, 0}},
+      {{0x00FF00FF, 0xFF00FF00, 0x00FF00FF, 0xFF00FF00}, {0, 0, 0, 0}},
+      {{0x0F0F0F0F, 0xF0F0F0F0, 0x3C3C3C3C, 0xFFFFFFFF}, {0x01020304, 0x40302010, 0, 0x80808080}},
+  };
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
+  int drawn_trials = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const bool wide = trial % 10 == 0;
+    Frame f;
+    f.width = wide ? 300 + static_cast<int>(g() % 40) : 1 + static_cast<int>(g() % 100);
+    f.height = 1 + static_cast<int>(g() % 49);
+    for (int r = 0; r < f.height; ++r) {
+      if (g() % 15 == 0) {
+        f.left.push_back(0x8000);
+        f.right.push_back(0);
+        f.commands.push_back({0x0F});
+        continue;
+      }
+      const int lm = static_cast<int>(g() % static_cast<unsigned>(f.width / 2 + 1));
+      const int n = std::max(1, f.width - lm - static_cast<int>(g() % static_cast<unsigned>((f.width - lm) / 2 + 1)));
+      // A few rows end on one shadow pixel after the copy: the general path.
+      const bool second = n > 1 && g() % 8 == 0;
+      const int copied = second ? n - 1 : n;
+      std::vector<uint8_t> c;
+      if (copied < 64 && g() % 2) {
+        c.push_back(static_cast<uint8_t>(copied << 2));
+      } else {
+        c.push_back(static_cast<uint8_t>(2 | (copied >> 8) << 4));
+        c.push_back(static_cast<uint8_t>(copied & 0xFF));
+      }
+      for (int k = 0; k < copied; ++k) c.push_back(static_cast<uint8_t>(1 + g() % 250));
+      if (second) c.push_back(0x1B);
+      c.push_back(0x0F);
+      f.left.push_back(static_cast<uint16_t>(lm));
+      f.right.push_back(static_cast<uint16_t>(f.width - lm - n));
+      f.commands.push_back(c);
+    }
+    const auto data = shape_test::build_shape({f});
+    ASSERT_TRUE(shape_data_is_valid(data.data(), data.size())) << "trial " << trial;
+    const int W = wide ? 360 : 40 + static_cast<int>(g() % 80), H = 20 + static_cast<int>(g() % 40);
+    KVO_Span_List spans(W, H);
+    random_spans(g, spans, W, H);
+    Canvas got(W, H), want(W, H);
+    const int left = static_cast<int>(g() % static_cast<unsigned>(W + f.width)) - f.width;
+    const int top = static_cast<int>(g() % static_cast<unsigned>(H + f.height)) - f.height;
+    const bool patterned = g() % 2;
+    const Pattern& pat = patterns[g() % 3];
+    const int clip_x0 = static_cast<int>(g() % 8), clip_y0 = static_cast<int>(g() % 5);
+    const int clip_x1 = W - 1 - static_cast<int>(g() % 8), clip_y1 = H - 1 - static_cast<int>(g() % 5);
+    span_set_target(got.rows(), spans.first_nodes(), spans.last_nodes(), clip_x0, clip_y0, clip_x1, clip_y1);
+    span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
+    span_set_player_colors(0, 0);
+    span_set_translation_table(table);
+    span_set_extra_colors(0, 0);
+    span_set_draw_mode(0, 0);
+    span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]),
+                          patterned ? SPAN_FLAG_PATTERN : 0);
+    reference_draw(want, spans, f, left, top, false, patterned, pat, 0, 0, table, 0, 0, 0, clip_x0, clip_y0,
+                   clip_x1, clip_y1);
+    ASSERT_TRUE(got.guards_intact()) << "trial " << trial;
+    ASSERT_EQ(got.pixels(), want.pixels()) << "trial " << trial << " patterned " << patterned << " left " << left
+                                           << " top " << top << " w " << f.width;
+    if (got.pixels() != Canvas(W, H).pixels()) ++drawn_trials;
+  }
+  EXPECT_GT(drawn_trials, 150);  // the cases really draw
 }
 
 }  // namespace
