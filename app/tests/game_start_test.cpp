@@ -1234,15 +1234,19 @@ class Game_By_Mouse : public Game_Alone {
     x0 = y0 = 1 << 20, x1 = y1 = -1;
     units.clear();
     int x = 0, y = 0;
+    const VORSK_Main_View* v = screen->map_view;
+    // The view reaches the window's sides, where a pointer in the outer pixels scrolls it
+    // (under the drag of a real mouse): the box keeps clear of them, and a unit that shows
+    // only there is left out.
+    const int left = v->get_x() + 4, right = v->get_x() + v->get_width() - 5;
     for (KVO_Static_Object* o : me->objects->listed())
-      if (o->master && o->master->type_code == 70 && point_near(o, x, y)) {
+      if (o->master && o->master->type_code == 70 && point_near(o, x, y) && x >= left + 6 && x <= right - 6) {
         units.push_back(o);
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
       }
     if (units.size() < 2) return false;
-    const VORSK_Main_View* v = screen->map_view;
-    x0 = std::max(x0 - 14, v->get_x() + 1), y0 = std::max(y0 - 14, v->get_y() + 1);
-    x1 = std::min(x1 + 14, v->get_x() + v->get_width() - 2), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
+    x0 = std::max(x0 - 14, left), y0 = std::max(y0 - 14, v->get_y() + 1);
+    x1 = std::min(x1 + 14, right), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
     return true;
   }
   // The active command button of a code (and value, unless -1).
