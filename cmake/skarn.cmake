@@ -68,7 +68,7 @@ function(skarn_tests name)
   else()
     skarn_link_all(${name})
   endif()
-  target_link_libraries(${name} PRIVATE skarn_testing GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE skarn_testing GTest::gtest GTest::gmock skarn_test_main)
   target_compile_definitions(${name} PRIVATE
     SKARN_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SKARN_BINARY_DIR="${PROJECT_BINARY_DIR}"
     SKARN_GAME_DIR="${SKARN_GAME_DIR}")

@@ -1176,13 +1176,26 @@ class Game_By_Mouse : public Game_Alone {
           }
     return false;
   }
+  // What a right click at a view point would set these units on, as the view chooses it
+  // for them (their own building under the pointer may take a click that a plain pick gives
+  // a tree); the selection is left empty.
+  KVO_Static_Object* right_click_targets(const std::vector<KVO_Static_Object*>& units, int x, int y) {
+    me->clear_selection();
+    for (KVO_Static_Object* u : units) me->select_object(u, 0);
+    int attack = 0;
+    KVO_Static_Object* t = screen->map_view->find_command_target(x, y, &attack, -1, 0, nullptr, 0, 0);
+    me->clear_selection();
+    return t;
+  }
   // Of nature's objects that `unit` can work whose tile lies on or near the view (a tree
   // stands up from its tile), the nearest that a click picks, with its point (looking for the
   // pixels that pick an object is slow); only of one object class unless `only_class` is -1.
   // With `margin`, the point is the middle of the pixels that pick it (at its rim a neighbour
   // in a clump may be taken) and lies that far inside the view (at the window's edge a
-  // pointer scrolls the view).
-  KVO_Static_Object* nearest_resource(KVO_Static_Object* unit, int& x, int& y, int only_class = -1, int margin = 0) {
+  // pointer scrolls the view); with `orderers`, a right click there must set those units on
+  // it (the view weighs every object under the pointer for them, not only the topmost).
+  KVO_Static_Object* nearest_resource(KVO_Static_Object* unit, int& x, int& y, int only_class = -1, int margin = 0,
+                                      const std::vector<KVO_Static_Object*>* orderers = nullptr) {
     const VORSK_Main_View* v = screen->map_view;
     std::vector<std::pair<float, KVO_Static_Object*>> near;
     // Trees, bushes and mines rest; animals move.
@@ -1209,7 +1222,8 @@ class Game_By_Mouse : public Game_Alone {
       if (point_near(near[i].second, x, y, 0)) {
         if (!margin) return near[i].second;
         if (point_on(near[i].second, x, y, 0) && x >= v->get_x() + margin && x < v->get_x() + v->get_width() - margin &&
-            y >= v->get_y() + margin && y < v->get_y() + v->get_height() - margin)
+            y >= v->get_y() + margin && y < v->get_y() + v->get_height() - margin &&
+            (!orderers || right_click_targets(*orderers, x, y) == near[i].second))
           return near[i].second;
       }
     return nullptr;
@@ -1220,15 +1234,19 @@ class Game_By_Mouse : public Game_Alone {
     x0 = y0 = 1 << 20, x1 = y1 = -1;
     units.clear();
     int x = 0, y = 0;
+    const VORSK_Main_View* v = screen->map_view;
+    // The view reaches the window's sides, where a pointer in the outer pixels scrolls it
+    // (under the drag of a real mouse): the box keeps clear of them, and a unit that shows
+    // only there is left out.
+    const int left = v->get_x() + 4, right = v->get_x() + v->get_width() - 5;
     for (KVO_Static_Object* o : me->objects->listed())
-      if (o->master && o->master->type_code == 70 && point_near(o, x, y)) {
+      if (o->master && o->master->type_code == 70 && point_near(o, x, y) && x >= left + 6 && x <= right - 6) {
         units.push_back(o);
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
       }
     if (units.size() < 2) return false;
-    const VORSK_Main_View* v = screen->map_view;
-    x0 = std::max(x0 - 14, v->get_x() + 1), y0 = std::max(y0 - 14, v->get_y() + 1);
-    x1 = std::min(x1 + 14, v->get_x() + v->get_width() - 2), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
+    x0 = std::max(x0 - 14, left), y0 = std::max(y0 - 14, v->get_y() + 1);
+    x1 = std::min(x1 + 14, right), y1 = std::min(y1 + 14, v->get_y() + v->get_height() - 2);
     return true;
   }
   // The active command button of a code (and value, unless -1).
@@ -1334,8 +1352,8 @@ class Game_By_Mouse : public Game_Alone {
       std::printf("click box %d %d %d %d\n", x0, y0, x1, y1);
       for (KVO_Static_Object* u : units) std::printf("boxed %d\n", int(u->id));
       // A tree first: its carbon pays for the market.
-      KVO_Static_Object* r = nearest_resource(units[0], x, y, 15, 24);
-      if (!r) r = nearest_resource(units[0], x, y, -1, 24);
+      KVO_Static_Object* r = nearest_resource(units[0], x, y, 15, 10, &units);
+      if (!r) r = nearest_resource(units[0], x, y, -1, 10, &units);
       if (r) std::printf("click resource %d %d %d\n", int(r->id), x, y);
     }
     int32_t blocking = -1;
