@@ -57,10 +57,11 @@ struct KVO_Sprite_Services {
   // Plays a world sound (play mode 2) at pan and volume, with a selection key (-1: none).
   std::function<void(KVO_Sound* sound, int32_t pan, int32_t volume, int32_t colour_key)> play_sound;
   std::function<int32_t(const KVO_Sound* sound)> sound_number;
-  std::function<int32_t(const KVO_Color_Table* table)> player_color;
+  // Plain functions, not std::function: both run for every sprite drawn.
+  int32_t (*player_color)(const KVO_Color_Table* table) = nullptr;
   std::function<void(int32_t bucket, uint32_t ms)> add_timing;
   // The map view's draw list: its current clickable box (null: none).
-  std::function<void(const int16_t* box)> set_draw_list_box;
+  void (*set_draw_list_box)(const int16_t* box) = nullptr;
   // The program's shared 0..32767 generator, for attachment start frames.
   std::function<int32_t()> random;
   // The millisecond clock.
