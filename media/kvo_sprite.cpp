@@ -16,9 +16,8 @@
 #include "media/span_renderer.h"
 #include "platform/clock.h"
 
-namespace {
 // The program's own services; the world or a test may replace any of them.
-KVO_Sprite_Services default_services() {
+KVO_Sprite_Services default_sprite_services() {
   KVO_Sprite_Services s;
   s.play_sound = [](KVO_Sound* sound, int32_t pan, int32_t volume, int32_t key) {
     if (sound) sound->play(2, pan, volume, key, -1);
@@ -28,12 +27,6 @@ KVO_Sprite_Services default_services() {
   s.random = [] { return int32_t(skarn_rand()); };
   s.clock = [] { return platform::time_ms(); };
   s.add_timing = [](int32_t bucket, uint32_t ms) { media::host_add_timing(bucket, ms); };
-  return s;
-}
-}  // namespace
-
-KVO_Sprite_Services& kvo_sprite_services() {
-  static KVO_Sprite_Services s = default_services();
   return s;
 }
 

@@ -67,7 +67,12 @@ struct KVO_Sprite_Services {
   // The millisecond clock.
   std::function<uint32_t()> clock;
 };
-KVO_Sprite_Services& kvo_sprite_services();
+KVO_Sprite_Services default_sprite_services();
+// Inline, as every sprite drawn asks it.
+inline KVO_Sprite_Services& kvo_sprite_services() {
+  static KVO_Sprite_Services s = default_sprite_services();
+  return s;
+}
 
 // Float to int as a cast would do it for sensible values; saved games and world data can
 // hold any bit pattern, so out-of-range values are clamped and NaN gives 0.
