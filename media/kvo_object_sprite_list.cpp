@@ -32,9 +32,10 @@ void KVO_Attachment_Node::save(KVO_Byte_Writer& out) const {
 void KVO_Attachment_Node::draw(int32_t facet, int32_t rx, int32_t ry, int32_t gx, int32_t gy, KVO_Color_Table* table,
                                KVO_Draw_Area* area, KVO_Sprite_Owner* owner) {
   int32_t top_only = 0;
-  if (owner && owner->get_terrain() == 16) {
+  if (owner) {
+    // The class first: it is one field, the terrain a walk through the map.
     const int32_t c = owner->get_master_class();
-    if (c == 43 || c == 48 || c == 59) top_only = 1;
+    if ((c == 43 || c == 48 || c == 59) && owner->get_terrain() == 16) top_only = 1;
   }
   if (owner_only && !(owner && world && owner->get_player_number() == world->viewing_player())) return;
   if (sprite) sprite->draw(facet, frame, rx + x_offset, ry + y_offset, gx, gy, table, area, 0, top_only);

@@ -322,21 +322,13 @@ bool KVO_Shape::hit_test(int32_t x, int32_t y, int32_t frame, bool mirrored, boo
 
 bool KVO_Shape::draw_frame(const KVO_Shape_Target& target, int32_t x, int32_t y, int32_t frame,
                            const uint8_t* table, bool mirrored) {
+  if (shape_draw_deferred) return record_frame(x, y, frame, table, mirrored);
   if (!valid_frame(frame)) return false;
   const uint8_t* h = frame_header(frame);
   const Frame_Fields ff = frame_fields(h);
   // Mirrored, the hot spot column is mirrored too: it lands one pixel left of x.
   const int32_t left = mirrored ? x + ff.hot_x - ff.width : x - ff.hot_x;
   const int32_t top = y - ff.hot_y;
-  if (shape_draw_deferred) {
-    if (shape_draw_list_add) {
-      const uint32_t flags = mirrored ? shape_draw_flags | SHAPE_DRAW_MIRRORED : shape_draw_flags;
-      shape_draw_list_add(shape_draw_list, data_, h, shape_draw_row, left, top, flags, table,
-                          span_get_current_color(), shape_draw_layer, shape_draw_object_id, this,
-                          frame);
-    }
-    return true;
-  }
   if (!target.rows || !target.spans) return true;
   bool restore = false;
   if (shape_draw_flags & SHAPE_DRAW_SPARSE) {

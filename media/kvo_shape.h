@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/field_bytes.h"
 #include "media/span_renderer.h"
 
 class KVO_Draw_Area;
@@ -110,6 +111,12 @@ class KVO_Shape {
             const uint8_t* translation_table);
   bool draw_mirrored(const KVO_Shape_Target& target, int32_t x, int32_t y, int32_t frame,
                      const uint8_t* translation_table);
+  // Either orientation in one call; while shapes are recorded this goes straight to the sink.
+  [[gnu::always_inline]] bool draw(const KVO_Shape_Target& target, int32_t x, int32_t y, int32_t frame,
+                                   const uint8_t* translation_table, bool mirrored) {
+    if (shape_draw_deferred) return record_frame(x, y, frame, translation_table, mirrored);
+    return draw_frame(target, x, y, frame, translation_table, mirrored);
+  }
   bool draw(KVO_Draw_Area* area, int32_t x, int32_t y, int32_t frame, const uint8_t* translation_table);
   bool draw_mirrored(KVO_Draw_Area* area, int32_t x, int32_t y, int32_t frame,
                      const uint8_t* translation_table);
@@ -123,6 +130,21 @@ class KVO_Shape {
   bool valid_frame(int32_t frame) const { return loaded_ && frame >= 0 && frame < frame_count_; }
   bool draw_frame(const KVO_Shape_Target& target, int32_t x, int32_t y, int32_t frame,
                   const uint8_t* translation_table, bool mirrored);
+  // The deferred draw: the frame goes to the sink as a record. Inline, as every object on
+  // the screen records itself this way each frame.
+  [[gnu::always_inline]] bool record_frame(int32_t x, int32_t y, int32_t frame, const uint8_t* translation_table,
+                                           bool mirrored) {
+    if (!valid_frame(frame)) return false;
+    if (!shape_draw_list_add) return true;
+    const uint8_t* h = frame_header(frame);
+    const int32_t width = load_le_i32(h + 16), hot_x = load_le_i32(h + 24), hot_y = load_le_i32(h + 28);
+    // Mirrored, the hot spot column is mirrored too: it lands one pixel left of x.
+    const int32_t left = mirrored ? x + hot_x - width : x - hot_x;
+    const uint32_t flags = mirrored ? shape_draw_flags | SHAPE_DRAW_MIRRORED : shape_draw_flags;
+    shape_draw_list_add(shape_draw_list, data_, h, shape_draw_row, left, y - hot_y, flags, translation_table,
+                        span_get_current_color(), shape_draw_layer, shape_draw_object_id, this, frame);
+    return true;
+  }
   void build_frame_spans(int32_t frame);
   void push_span(int32_t start, int32_t end);
   void drop_frame_runs();

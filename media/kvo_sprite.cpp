@@ -16,9 +16,8 @@
 #include "media/span_renderer.h"
 #include "platform/clock.h"
 
-namespace {
 // The program's own services; the world or a test may replace any of them.
-KVO_Sprite_Services default_services() {
+KVO_Sprite_Services default_sprite_services() {
   KVO_Sprite_Services s;
   s.play_sound = [](KVO_Sound* sound, int32_t pan, int32_t volume, int32_t key) {
     if (sound) sound->play(2, pan, volume, key, -1);
@@ -28,12 +27,6 @@ KVO_Sprite_Services default_services() {
   s.random = [] { return int32_t(skarn_rand()); };
   s.clock = [] { return platform::time_ms(); };
   s.add_timing = [](int32_t bucket, uint32_t ms) { media::host_add_timing(bucket, ms); };
-  return s;
-}
-}  // namespace
-
-KVO_Sprite_Services& kvo_sprite_services() {
-  static KVO_Sprite_Services s = default_services();
   return s;
 }
 
@@ -376,26 +369,6 @@ void KVO_Sprite::save(KVO_Byte_Writer& out) const {
 
 // --- frames and drawing ---
 
-bool KVO_Sprite::get_frame_index(int32_t facet, int32_t frame, int32_t& index) const {
-  const int N = facet_count, F = frames_per_facet, M = mirror_start, Q = N / 4, H = N / 2;
-  if (M && N == 2) {
-    index = frame;
-    return facet != 0;
-  }
-  if (!M) {
-    index = facet * F + frame;
-    return false;
-  }
-  if (facet >= Q && facet <= M) {
-    index = (facet - Q) * F + frame;
-    return false;
-  }
-  int m = H - facet;
-  if (facet > H) m += N;
-  index = (m - Q) * F + frame;
-  return true;
-}
-
 bool KVO_Sprite::ensure_shape() {
   if (!shape) {
     if (!shape_loadable) return false;
@@ -412,17 +385,24 @@ int32_t KVO_Sprite::part_facet(const KVO_Sprite* part, int32_t facet) const {
   return facet * part->facet_count / facet_count;
 }
 
-void KVO_Sprite::draw_part(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table,
-                           KVO_Draw_Area* area, int32_t min_layer) {
+// One frame of one sprite: kept in one piece with the sprite's own drawing, since every
+// object on the screen comes this way every frame.
+[[gnu::always_inline]] inline void KVO_Sprite::draw_piece(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table,
+                                   KVO_Draw_Area* area, int32_t min_layer) {
   if (frame >= frames_per_facet || frame < 0) frame = 0;
-  if (!shape && !shape_loadable) return;
-  if (!ensure_shape()) {
+  if (!shape) {
+    if (!shape_loadable) return;
+    if (!ensure_shape()) {
+      idle_time = 0;
+      return;
+    }
+  } else if (!shape->is_loaded()) {
     idle_time = 0;
     return;
   }
   idle_time = 0;
   shape_draw_layer = layer > min_layer ? layer : min_layer;
-  auto& svc = kvo_sprite_services();
+  const KVO_Sprite_Services& svc = kvo_sprite_services();
   if (shape_draw_list && svc.set_draw_list_box) svc.set_draw_list_box(box[0] ? box.data() : nullptr);
   int32_t index = 0;
   const bool mirrored = get_frame_index(facet, frame, index);
@@ -434,9 +414,12 @@ void KVO_Sprite::draw_part(int32_t facet, int32_t frame, int32_t x, int32_t y, K
   }
   if (chosen && svc.player_color) span_set_player_color(svc.player_color(chosen));
   if (!area || !area->rows) return;
-  const KVO_Shape_Target target{area->rows, area->active_spans, area->height};
-  if (mirrored) shape->draw_mirrored(target, x, y, index, nullptr);
-  else shape->draw(target, x, y, index, nullptr);
+  shape->draw(KVO_Shape_Target{area->rows, area->active_spans, area->height}, x, y, index, nullptr, mirrored);
+}
+
+void KVO_Sprite::draw_part(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table,
+                           KVO_Draw_Area* area, int32_t min_layer) {
+  draw_piece(facet, frame, x, y, table, area, min_layer);
 }
 
 void KVO_Sprite::draw(int32_t facet, int32_t frame, int32_t rx, int32_t ry, int32_t gx, int32_t gy,
@@ -445,8 +428,8 @@ void KVO_Sprite::draw(int32_t facet, int32_t frame, int32_t rx, int32_t ry, int3
   auto raised = [](int l) { return l > 10 && l != 19; };
   if (parts.empty()) {
     if (top_only && layer < 20) return;
-    if (raised(layer)) draw_part(facet, frame, rx, ry, table, area, min_layer);
-    else draw_part(facet, frame, gx, gy, table, area, min_layer);
+    const bool up = raised(layer);
+    draw_piece(facet, frame, up ? rx : gx, up ? ry : gy, table, area, min_layer);
     return;
   }
   for (const auto& p : parts) {
@@ -455,8 +438,8 @@ void KVO_Sprite::draw(int32_t facet, int32_t frame, int32_t rx, int32_t ry, int3
     if (p.facet_filter >= 0 && p.facet_filter != facet) continue;
     if (top_only && s->layer < 20) continue;
     const int32_t pf = part_facet(s, facet);
-    if (raised(s->layer)) s->draw_part(pf, frame, rx + p.x_offset, ry + p.y_offset, table, area, min_layer);
-    else s->draw_part(pf, frame, gx + p.x_offset, gy + p.y_offset, table, area, min_layer);
+    const bool up = raised(s->layer);
+    s->draw_piece(pf, frame, (up ? rx : gx) + p.x_offset, (up ? ry : gy) + p.y_offset, table, area, min_layer);
   }
 }
 
@@ -464,13 +447,13 @@ void KVO_Sprite::draw_top_layer(int32_t facet, int32_t frame, int32_t x, int32_t
                                 KVO_Draw_Area* area) {
   if (facet >= facet_count || facet < 0) facet = 0;
   if (parts.empty()) {
-    if (layer == 20) draw_part(facet, frame, x, y, table, area, 0);
+    if (layer == 20) draw_piece(facet, frame, x, y, table, area, 0);
     return;
   }
   for (const auto& p : parts) {
     KVO_Sprite* s = p.sprite;
     if (!s || (p.facet_filter >= 0 && p.facet_filter != facet) || s->layer != 20) continue;
-    s->draw_part(part_facet(s, facet), frame, x + p.x_offset, y + p.y_offset, table, area, 0);
+    s->draw_piece(part_facet(s, facet), frame, x + p.x_offset, y + p.y_offset, table, area, 0);
   }
 }
 
@@ -478,13 +461,13 @@ void KVO_Sprite::draw_lower_layers(int32_t facet, int32_t frame, int32_t x, int3
                                    KVO_Draw_Area* area, int32_t excluded) {
   if (facet >= facet_count || facet < 0) facet = 0;
   if (parts.empty()) {
-    if (layer < 20 && layer != excluded) draw_part(facet, frame, x, y, table, area, 0);
+    if (layer < 20 && layer != excluded) draw_piece(facet, frame, x, y, table, area, 0);
     return;
   }
   for (const auto& p : parts) {
     KVO_Sprite* s = p.sprite;
     if (!s || (p.facet_filter >= 0 && p.facet_filter != facet) || s->layer >= 20 || s->layer == excluded) continue;
-    s->draw_part(part_facet(s, facet), frame, x + p.x_offset, y + p.y_offset, table, area, 0);
+    s->draw_piece(part_facet(s, facet), frame, x + p.x_offset, y + p.y_offset, table, area, 0);
   }
 }
 

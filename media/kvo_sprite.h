@@ -144,7 +144,26 @@ class KVO_Sprite {
                          KVO_Draw_Area* area, int32_t excluded_layer);
   void draw_part(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table, KVO_Draw_Area* area,
                  int32_t min_layer);
-  bool get_frame_index(int32_t facet, int32_t frame, int32_t& frame_index) const;
+  // The frame's index in the shape, and whether it is drawn mirrored.
+  bool get_frame_index(int32_t facet, int32_t frame, int32_t& frame_index) const {
+    const int N = facet_count, F = frames_per_facet, M = mirror_start, Q = N / 4, H = N / 2;
+    if (M && N == 2) {
+      frame_index = frame;
+      return facet != 0;
+    }
+    if (!M) {
+      frame_index = facet * F + frame;
+      return false;
+    }
+    if (facet >= Q && facet <= M) {
+      frame_index = (facet - Q) * F + frame;
+      return false;
+    }
+    int m = H - facet;
+    if (facet > H) m += N;
+    frame_index = (m - Q) * F + frame;
+    return true;
+  }
   int get_frame_bounds(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom, int32_t frame_index);
   int get_bounds(int16_t& left, int16_t& top, int16_t& right, int16_t& bottom, int32_t facet, int32_t frame);
   bool hit_test(int32_t x, int32_t y, int32_t facet, int32_t frame);
@@ -192,4 +211,6 @@ class KVO_Sprite {
 
  private:
   int32_t part_facet(const KVO_Sprite* part, int32_t facet) const;
+  void draw_piece(int32_t facet, int32_t frame, int32_t x, int32_t y, KVO_Color_Table* table, KVO_Draw_Area* area,
+                  int32_t min_layer);
 };

@@ -57,16 +57,22 @@ struct KVO_Sprite_Services {
   // Plays a world sound (play mode 2) at pan and volume, with a selection key (-1: none).
   std::function<void(KVO_Sound* sound, int32_t pan, int32_t volume, int32_t colour_key)> play_sound;
   std::function<int32_t(const KVO_Sound* sound)> sound_number;
-  std::function<int32_t(const KVO_Color_Table* table)> player_color;
+  // Plain functions, not std::function: both run for every sprite drawn.
+  int32_t (*player_color)(const KVO_Color_Table* table) = nullptr;
   std::function<void(int32_t bucket, uint32_t ms)> add_timing;
   // The map view's draw list: its current clickable box (null: none).
-  std::function<void(const int16_t* box)> set_draw_list_box;
+  void (*set_draw_list_box)(const int16_t* box) = nullptr;
   // The program's shared 0..32767 generator, for attachment start frames.
   std::function<int32_t()> random;
   // The millisecond clock.
   std::function<uint32_t()> clock;
 };
-KVO_Sprite_Services& kvo_sprite_services();
+KVO_Sprite_Services default_sprite_services();
+// Inline, as every sprite drawn asks it.
+inline KVO_Sprite_Services& kvo_sprite_services() {
+  static KVO_Sprite_Services s = default_sprite_services();
+  return s;
+}
 
 // Float to int as a cast would do it for sensible values; saved games and world data can
 // hold any bit pattern, so out-of-range values are clamped and NaN gives 0.

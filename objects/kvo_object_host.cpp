@@ -14,11 +14,6 @@
 #include "world/kvo_visible_map.h"
 #include "world/kvo_zone_map.h"
 
-KVO_Object_Host& kvo_object_host() {
-  static KVO_Object_Host host;
-  return host;
-}
-
 namespace {
 KVO_Obstruction_Index* index_of(KVO_Static_Object* o, int layer) {
   KVO_Game_World* w = o ? o->world() : nullptr;

@@ -54,7 +54,11 @@ struct KVO_Object_Host {
   std::function<void(const char* line)> unit_log_line;
 };
 
-KVO_Object_Host& kvo_object_host();
+// Inline, as objects ask it for every object they draw.
+inline KVO_Object_Host& kvo_object_host() {
+  static KVO_Object_Host host;
+  return host;
+}
 
 // The calls objects make: the hook when the host has one, else the world map's structures.
 void object_update_obstruction(KVO_Static_Object* o, int layer);

@@ -372,7 +372,7 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   KVO_Static_Object* source = nullptr;
   std::vector<KVO_Static_Object*> contained;
 
-  // ---- fields, in the order of the design ----
+  // ---- fields, in the order of the design but for those drawing reads, kept together ----
   int32_t colour = 0;           // 1..6, the owner's colour at creation
   float shield_clock = 0;       // seconds toward the next shield step
   float shield_flash = 0;       // seconds left of the shield-hit flash
@@ -380,20 +380,22 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   KVO_Master_Static_Object* master = nullptr;   // null once parked
   KVO_Player* owner = nullptr;
   KVO_Sprite* sprite = nullptr;
-  KVO_Sprite* previous_sprite = nullptr;
   KVO_Object_Sprite_List* attached_sprites = nullptr;   // owned
   KVO_Tile* tile = nullptr;     // null while off the map
+  // What drawing reads shares one cache line with the pointers above: the map view draws
+  // every object on and around the screen each frame.
+  int16_t draw_x = 0, draw_y = 0, ground_x = 0, ground_y = 0;   // pixels from the tile's origin
+  uint8_t facet = 0;
+  uint8_t marks = 0;            // bit 0 selected; bits 1-3 the view's timed marks
+  uint8_t state = STATE_ALIVE;
+  KVO_Sprite* previous_sprite = nullptr;
   KVO_Static_Object* container = nullptr;
   KVO_Object_Pointer_List* contents = nullptr;          // owned (the list, not the objects)
-  int16_t draw_x = 0, draw_y = 0, ground_x = 0, ground_y = 0;   // pixels from the tile's origin
   float hit_points = 0;
   float shield = 0;
   uint8_t damage_percent = 0;
-  uint8_t facet = 0;
-  uint8_t marks = 0;            // bit 0 selected; bits 1-3 the view's timed marks
   float x = 0, y = 0, z = 0;    // tiles; z the altitude
   float resource_amount = 0;
-  uint8_t state = STATE_ALIVE;
   uint8_t asleep = 0;
   uint8_t ghost = 0;
   uint8_t asleep_pending = 0;

@@ -57,6 +57,12 @@ void KVO_Draw_List::add_block(int32_t records) {
 }
 
 KVO_Draw_Record* KVO_Draw_List::new_record() {
+  KVO_Draw_Record* r = claim_record();
+  new (r) KVO_Draw_Record();   // every field zero, so unused fields compare equal; built in place
+  return r;
+}
+
+KVO_Draw_Record* KVO_Draw_List::claim_record() {
   while (cursor_block_ < int32_t(blocks_.size()) && cursor_index_ >= block_sizes_[size_t(cursor_block_)]) {
     ++cursor_block_;
     cursor_index_ = 0;
@@ -66,7 +72,6 @@ KVO_Draw_Record* KVO_Draw_List::new_record() {
     cursor_index_ = 0;
   }
   KVO_Draw_Record* r = &blocks_[size_t(cursor_block_)][size_t(cursor_index_++)];
-  new (r) KVO_Draw_Record();   // every field zero, so unused fields compare equal; built in place
   --free_;
   return r;
 }
@@ -107,11 +112,16 @@ KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8
   const int32_t w = static_cast<int32_t>(load_le32(h + 16)), ht = static_cast<int32_t>(load_le32(h + 20));
   if (x > clip_right_ || x + w - 1 < clip_left_ || y > clip_bottom_ || y + ht - 1 < clip_top_) return nullptr;
   if (row < first_row_ || row > last_row_) return nullptr;
-  KVO_Draw_Record* r = new_record();
+  KVO_Draw_Record* r = claim_record();
   const size_t b = size_t(row - first_row_);
   if (row_tails_[b]) row_tails_[b]->next_in_row = r;
   else rows_[b] = r;
   row_tails_[b] = r;
+  const int32_t hx = x + static_cast<int32_t>(load_le32(h + 24)), hy = y + static_cast<int32_t>(load_le32(h + 28));
+  // Every field is written here, the unused ones 0, so that records compare equal field by
+  // field; a recycled record is not cleared first.
+  r->next_in_row = nullptr;
+  r->next_in_layer = nullptr;
   r->object_id = object_id;
   r->frame = h;
   r->layer = layer;
@@ -122,27 +132,21 @@ KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8
   r->table = table;
   r->player_color = player_color;
   r->kind = 0;
+  r->point_count = 0;
+  r->spare = 0;
+  if (box)
+    r->p = {int16_t(hx + box[0]), int16_t(hy + box[1]), int16_t(hx + box[2]), int16_t(hy + box[3]), int16_t(hx),
+            int16_t(hy), 0, 0};
+  else
+    r->p = {int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + ht - 1), int16_t(hx), int16_t(hy), 0, 0};
+  r->more = {};
+  r->outline_color = 0;
+  r->flash_color = g.flash_time && object_id >= 0 && g.flash_time(object_id) > 0 ? 243 : 0;
+  r->mask_shape = g.occluder_request ? mask_shape : nullptr;
+  r->mask_frame = g.occluder_request ? mask_frame : 0;
   r->shape = shape;
   r->shape_frame = shape_frame;
-  const int32_t hx = x + static_cast<int32_t>(load_le32(h + 24)), hy = y + static_cast<int32_t>(load_le32(h + 28));
-  if (box) {
-    r->p[0] = int16_t(hx + box[0]);
-    r->p[1] = int16_t(hy + box[1]);
-    r->p[2] = int16_t(hx + box[2]);
-    r->p[3] = int16_t(hy + box[3]);
-  } else {
-    r->p[0] = int16_t(x);
-    r->p[1] = int16_t(y);
-    r->p[2] = int16_t(x + w - 1);
-    r->p[3] = int16_t(y + ht - 1);
-  }
-  r->p[4] = int16_t(hx);
-  r->p[5] = int16_t(hy);
-  r->flash_color = g.flash_time && object_id >= 0 && g.flash_time(object_id) > 0 ? 243 : 0;
-  if (g.occluder_request) {
-    r->mask_shape = mask_shape;
-    r->mask_frame = mask_frame;
-  }
+  r->spare_match = 0;
   if (g.outline_request) {
     r->outline_color = g.outline_color;
     if (occludable_.size() == occludable_.capacity()) occludable_.reserve(occludable_.size() + 100);

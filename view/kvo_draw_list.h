@@ -111,6 +111,7 @@ class KVO_Draw_List {
 
  private:
   KVO_Draw_Record* new_record();
+  KVO_Draw_Record* claim_record();   // the next free record as it was left
   void add_block(int32_t records);
 
   std::vector<std::unique_ptr<KVO_Draw_Record[]>> blocks_;

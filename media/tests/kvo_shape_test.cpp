@@ -1,6 +1,7 @@
 // Shape objects: loading and refusing damaged images, frame queries, pixel kinds, frame span
 // tables, and drawing through the renderer (direct, mirrored, patterned and deferred).
 #include "media/kvo_shape.h"
+#include "media/kvo_shape_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,74 @@ TEST(Shape_Draw, deferred_draw_records_and_leaves_the_target) {
   EXPECT_EQ(recorded.table, table);
   EXPECT_EQ(recorded.shape, s.get());
   span_set_player_color(0);
+}
+
+// A recorded frame must say where drawing would have put it: random frames with random hot
+// spots, both orientations and positions off every edge are drawn directly, then recorded,
+// and the record's frame is blitted at its left and top by the plain decoder. Both pictures
+// must be the same.
+TEST(Shape_Draw, a_recorded_frame_lands_where_drawing_puts_it) {
+  testing_support::Temp_Dir dir;
+  std::mt19937 rng(5);
+  std::vector<Shape_Frame_Input> inputs;
+  for (int f = 0; f < 6; ++f) {
+    Shape_Frame_Input in;
+    in.picture.width = 3 + int(rng() % 30);
+    in.picture.height = 1 + int(rng() % 12);
+    for (int i = 0; i < in.picture.width * in.picture.height; ++i)
+      in.picture.pixels.push_back(rng() % 3 ? uint8_t(2 + rng() % 200) : uint8_t(0));
+    in.hot_spot_x = int(rng() % 50) - 10;
+    in.hot_spot_y = int(rng() % 20) - 5;
+    inputs.push_back(in);
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(encode_shape(inputs, Shape_Index_Options{}, bytes, error)) << error;
+  write_bytes(dir.str() + "/r.slp", bytes);
+  KVO_Shape s((dir.str() + "/r.slp").c_str(), -1);
+  ASSERT_TRUE(s.is_loaded());
+  shape_draw_list_add = record;
+  for (int k = 0; k < 200; ++k) {
+    const int frame = int(rng() % 6), x = int(rng() % 120) - 30, y = int(rng() % 40) - 12;
+    const bool mirrored = rng() % 2;
+    SCOPED_TRACE(testing::Message() << "frame " << frame << " at " << x << ", " << y << (mirrored ? " mirrored" : ""));
+    Surface drawn(96, 24), replayed(96, 24);
+    shape_draw_deferred = 0;
+    ASSERT_TRUE(s.draw(drawn.target(), x, y, frame, nullptr, mirrored));
+    recorded = {};
+    shape_draw_deferred = 1;
+    shape_draw_flags = 0;
+    ASSERT_TRUE(s.draw(replayed.target(), x, y, frame, nullptr, mirrored));
+    shape_draw_deferred = 0;
+    ASSERT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.frame, frame);
+    EXPECT_EQ(recorded.shape, &s);
+    EXPECT_EQ(recorded.flags, mirrored ? SHAPE_DRAW_MIRRORED : 0u);
+    Decoded_Frame d;
+    ASSERT_TRUE(decode_shape_frame(s, recorded.frame, Shape_Index_Options{}, d, error)) << error;
+    const Indexed_Picture& p = (mirrored && d.mirrored) ? *d.mirrored : d.picture;
+    for (int py = 0; py < p.height; ++py)
+      for (int px = 0; px < p.width; ++px) {
+        const int sx = recorded.left + ((recorded.flags & SHAPE_DRAW_MIRRORED) ? p.width - 1 - px : px);
+        const int sy = recorded.top + py;
+        if (p.at(px, py) && sx >= 0 && sx < replayed.w && sy >= 0 && sy < replayed.h)
+          replayed.rows[size_t(sy)][sx] = p.at(px, py);
+      }
+    ASSERT_EQ(drawn.mem, replayed.mem);
+  }
+  // A frame the shape does not have records nothing; without a sink nothing is recorded and
+  // nothing drawn either.
+  Surface untouched(96, 24);
+  const auto before = untouched.mem;
+  recorded = {};
+  shape_draw_deferred = 1;
+  EXPECT_FALSE(s.draw(untouched.target(), 10, 10, 6, nullptr, false));
+  EXPECT_FALSE(s.draw(untouched.target(), 10, 10, -1, nullptr, true));
+  shape_draw_list_add = nullptr;
+  EXPECT_TRUE(s.draw(untouched.target(), 10, 10, 0, nullptr, false));
+  shape_draw_deferred = 0;
+  EXPECT_EQ(recorded.calls, 0);
+  EXPECT_EQ(untouched.mem, before);
 }
 
 }  // namespace

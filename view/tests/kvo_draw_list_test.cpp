@@ -2,6 +2,7 @@
 // comparison, the scroll shift and the pool.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,59 @@ TEST_F(Draw_List, grows_by_blocks_and_recycles_on_reset) {
   EXPECT_EQ(small.block_count(), 3);
   EXPECT_EQ(r->next_in_row, nullptr);   // a recycled record starts zeroed
   EXPECT_EQ(small.reset_count(), 1u);
+}
+
+// Shape records are not cleared before they are written: every field of a recycled record
+// must still come out as in a record of a fresh pool, whatever the record held before.
+TEST_F(Draw_List, a_recycled_shape_record_equals_one_from_a_fresh_pool) {
+  auto fields_equal = [](const KVO_Draw_Record& a, const KVO_Draw_Record& b) {
+    return a.next_in_row == b.next_in_row && a.next_in_layer == b.next_in_layer && a.object_id == b.object_id &&
+           a.frame == b.frame && a.layer == b.layer && a.x == b.x && a.y == b.y && a.flags == b.flags &&
+           a.shape_data == b.shape_data && a.table == b.table && a.player_color == b.player_color &&
+           a.kind == b.kind && a.point_count == b.point_count && a.spare == b.spare && a.p == b.p &&
+           a.more == b.more && a.outline_color == b.outline_color && a.flash_color == b.flash_color &&
+           a.mask_shape == b.mask_shape && a.mask_frame == b.mask_frame && a.shape == b.shape &&
+           a.shape_frame == b.shape_frame && a.spare_match == b.spare_match;
+  };
+  const int16_t box[4] = {-3, -8, 4, 0};
+  const uint8_t table[256] = {};
+  struct Case {
+    const int16_t* box;
+    uint32_t flags;
+    const uint8_t* table;
+    int32_t colour, layer, id;
+  };
+  const Case cases[] = {{nullptr, 0, nullptr, 0, 12, 1},  {box, 2, table, 5, 6, 9},   {nullptr, 1, table, 3, 40, -1},
+                        {box, 0, nullptr, 7, 3, 4},       {nullptr, 3, nullptr, 0, 0, 0}};
+  KVO_Draw_List used(4, 4, 80, 0, 20, 40);
+  used.set_clip(0, 0, 100, 100);
+  KVO_Draw_List_Globals& g = draw_list_globals();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layer " << c.layer);
+    // Fill the pool with records of every kind, then scribble over every byte of them.
+    used.reset();
+    for (int i = 0; i < 8; ++i) {
+      KVO_Draw_Record* r = i % 2 ? used.add_primitive(6, 3, 1, 2, 3, 4, 5, 6, 7, 8, 11, 9, 5)
+                                 : used.add_shape(shape->data(), shape->frame_header(0), 4, 10, 10, 1, table, 6, 10,
+                                                  3, shape.get(), 2, shape.get(), 0);
+      ASSERT_NE(r, nullptr);
+      std::memset(static_cast<void*>(r), 0xA5, sizeof *r);
+    }
+    used.reset();
+    KVO_Draw_List fresh(4, 4, 80, 0, 20, 40);
+    fresh.set_clip(0, 0, 100, 100);
+    g.pending_box = c.box;
+    const KVO_Draw_Record* a = used.add_shape(shape->data(), shape->frame_header(0), 7, 30, 40, c.flags, c.table,
+                                              c.colour, c.layer, c.id, nullptr, 0, shape.get(), 0);
+    g.pending_box = c.box;
+    const KVO_Draw_Record* b = fresh.add_shape(shape->data(), shape->frame_header(0), 7, 30, 40, c.flags, c.table,
+                                               c.colour, c.layer, c.id, nullptr, 0, shape.get(), 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(fields_equal(*a, *b));
+    EXPECT_TRUE(a->same_as(*b));
+    EXPECT_EQ(g.pending_box, nullptr);
+  }
 }
 
 TEST_F(Draw_List, record_spans_cover_what_a_record_draws) {
