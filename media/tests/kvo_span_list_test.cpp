@@ -10,15 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "testing/span_rows.h"
+
 namespace {
-
-using Spans = std::vector<std::pair<int, int>>;
-
-Spans row_spans(const KVO_Span_List& list, int row) {
-  Spans out;
-  for (const KVO_Span_Node* n = list.first_node(row); n; n = n->next) out.push_back({n->start, n->end});
-  return out;
-}
 
 // Checks every invariant the renderer relies on: order, gaps, links, per-row figures, pool.
 void check_invariants(const KVO_Span_List& list) {

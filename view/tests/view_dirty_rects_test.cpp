@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "media/kvo_span_list.h"
+#include "testing/span_rows.h"
 
 namespace {
-
-using Spans = std::vector<std::pair<int, int>>;
-
-Spans row_spans(const KVO_Span_List& list, int row) {
-  Spans out;
-  for (const KVO_Span_Node* n = list.first_node(row); n; n = n->next) out.push_back({n->start, n->end});
-  return out;
-}
 
 struct Model {
   int width, rows;
