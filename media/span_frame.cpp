@@ -863,6 +863,9 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
   Span_State& st = span_state;
   const bool mirrored = fr.mirrored;
   const uint64_t color1 = color_bits(st.player_color1), color2 = color_bits(st.player_color2);
+  static_assert(Span_Frame_Runs::LITERAL == 0 && Span_Frame_Runs::PLAYER1 == 1 && Span_Frame_Runs::PLAYER2 == 2 &&
+                Span_Frame_Runs::SHADOW == 3);
+  const uint64_t kind_bits[4] = {0, color1, color2, 0};
   IR::Lanes lanes[Pat ? 4 : 1];
   if constexpr (Pat)
     for (int k = 0; k < 4; ++k) IR::make_lanes(lanes[k], st.and_masks[k], st.or_values[k]);
@@ -916,22 +919,14 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
     uint8_t* const row = target_rows[r];
     const Span_Frame_Runs::Run* run = all_runs + a;
     const Span_Frame_Runs::Run* const end = all_runs + b;
+    // Literal and player runs differ only in the colour bits ORed in, taken by kind from a
+    // table, so a run costs one branch on its kind rather than a three-way switch.
     auto emit = [&](const Span_Frame_Runs::Run& u, int32_t col, int32_t n, int32_t cut) {
       uint8_t* d = row + col;
-      switch (u.kind) {
-        case Span_Frame_Runs::LITERAL:
-          IR::copy_forward<Pat>(d, px + u.pixels + cut, n, 0, row_lanes);
-          break;
-        case Span_Frame_Runs::PLAYER1:
-          IR::copy_forward<Pat>(d, px + u.pixels + cut, n, color1, row_lanes);
-          break;
-        case Span_Frame_Runs::PLAYER2:
-          IR::copy_forward<Pat>(d, px + u.pixels + cut, n, color2, row_lanes);
-          break;
-        default:
-          IR::shadow<Pat>(d, n, table, row_lanes);
-          break;
-      }
+      if (u.kind == Span_Frame_Runs::SHADOW) [[unlikely]]
+        IR::shadow<Pat>(d, n, table, row_lanes);
+      else
+        IR::copy_forward<Pat>(d, px + u.pixels + cut, n, kind_bits[u.kind], row_lanes);
     };
     const int32_t x0 = left_x + run->x, x1 = left_x + (end - 1)->x + (end - 1)->count - 1;
     // Runs walk the spans left to right; unmirrored, no span before the one found ends at or
