@@ -124,7 +124,18 @@ void panel::set_active(int flag) {
     set_redraw(1);
   } else {
     release_mouse();
-    if (parent) parent->set_redraw(1);
+    uncover();
+  }
+}
+
+void panel::uncover() {
+  if (!parent) return;
+  parent->set_redraw(1);
+  if (!clip_non_empty) return;
+  parent->area_uncovered(clip_rect);
+  for (panel_node* n = parent->first_child_node; n; n = n->next) {
+    panel* p = n->item;
+    if (p != this && p->active && ui::rects_touch(p->clip_rect, clip_rect)) p->area_uncovered(clip_rect);
   }
 }
 

@@ -55,6 +55,12 @@ class panel {
   virtual void set_fixed_position(int x, int y, int width, int height);
   virtual void set_redraw(int level);
   virtual void redraw_overlapping_children(panel* child, panel* except, int level);
+  // What this panel showed went away (it was hidden, or its see-through content changed):
+  // the parent draws again, and the parent and the panels beside it that lie under its
+  // rectangle hear of the rectangle, since one that draws only what changed in itself
+  // would keep it.
+  void uncover();
+  virtual void area_uncovered(const ui::Rect&) {}
   virtual void begin_draw(int fill);
   virtual void end_draw();
   virtual void draw();

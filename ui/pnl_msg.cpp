@@ -98,7 +98,7 @@ void pnl_msg::show_message(int k, const char* t, uint8_t c, uint8_t o, Font_Ref 
   if (buffer) render_to_image_buffer();
   set_active(1);
   set_redraw(1);
-  if (parent) parent->set_redraw(1);
+  uncover();
   if (sound >= 0) host::play_sound_index(sound);
   start_voice(vname);
 }
@@ -109,7 +109,8 @@ void pnl_msg::set_colour(uint8_t c) {
   text_message = 1;
   if (buffer) render_to_image_buffer();
   set_redraw(1);
-  if (parent) parent->set_redraw(1);
+  if (active) uncover();
+  else if (parent) parent->set_redraw(1);
 }
 
 void pnl_msg::show_picture_message(int k, const char* t, Rgb trgb, Rgb orgb, Font_Ref f, int fw, int fh,
@@ -139,7 +140,7 @@ void pnl_msg::show_picture_message(int k, const char* t, Rgb trgb, Rgb orgb, Fon
   if (buffer) render_to_image_buffer();
   set_active(1);
   set_redraw(1);
-  if (parent) parent->set_redraw(1);
+  uncover();
 }
 
 void pnl_msg::hide() {

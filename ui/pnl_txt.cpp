@@ -223,7 +223,8 @@ void pnl_txt::set_percentage(float percent) {
 
 void pnl_txt::set_text(const char* text, std::unique_ptr<text_tag_list> tags) {
   ++counter;
-  if (parent) parent->set_redraw(1);
+  if (active) uncover();
+  else if (parent) parent->set_redraw(1);
   clear_lines();
   if (!text) {
     if (max_line_length) insert_line(line_count, "", nullptr, 0, nullptr);

@@ -284,6 +284,7 @@ void view::draw() {
   // Any change of the origin moves the kept terrain (a change that kept the walk start
   // would otherwise leave the screen behind).
   if (terrain_buffer_valid && (origin_x != old_x || origin_y != old_y)) scroll_reuse(old_x, old_y);
+  mark_uncovered();
   const int32_t mode = view_game_state().interface_mode;
   if (mode == 9 || mode == 10 || mode == 19 || mode == 22) mark_area_at_cursor();
   if (!terrain_buffer_valid) {
@@ -295,6 +296,35 @@ void view::draw() {
   target_area_ = nullptr;
   panel::end_draw();
   ++view_frame_counter;
+}
+
+void view::area_uncovered(const ui::Rect& r) {
+  const ui::Rect& clip = get_clip_rect();
+  uncovered_.push_back({r.left - clip.left, r.top - clip.top, r.right - clip.left, r.bottom - clip.top});
+  panel::set_redraw(1);
+}
+
+void view::mark_uncovered() {
+  std::vector<Rect> marked;
+  marked.swap(uncovered_);
+  if (!terrain_buffer_valid) return;   // the whole view is drawn anyway
+  const ui::Rect& clip = get_clip_rect();
+  const bool scrolled = scroll_dx_ != 0 || scroll_dy_ != 0;
+  auto carried = [&](panel* p) {
+    if (!p->active || !ui::rects_touch(p->get_clip_rect(), clip)) return;
+    const ui::Rect& c = p->get_clip_rect();
+    marked.push_back({c.left - clip.left, c.top - clip.top, c.right - clip.left, c.bottom - clip.top});
+    p->set_redraw(1);   // drawn over the map again after this frame, in this paint
+  };
+  if (scrolled) {
+    for (panel* p = first_child(); p; p = p->next_sibling()) carried(p);
+    // The parent paints its children in list order: those after the view lie above it.
+    for (panel* p = next_sibling(); p; p = p->next_sibling()) carried(p);
+  }
+  for (const Rect& r : marked) {
+    dirty_rects.push_back(r);
+    if (scrolled) dirty_rects.push_back({r.x0 - scroll_dx_, r.y0 - scroll_dy_, r.x1 - scroll_dx_, r.y1 - scroll_dy_});
+  }
 }
 
 void view::scroll_reuse(int32_t old_x, int32_t old_y) {

@@ -154,6 +154,9 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // ---- panel operations ----
   void set_rect(int x, int y, int width, int height) override;
   void set_redraw(int level) override;
+  // A panel above the view went away from the rectangle (screen pixels): the next frame
+  // draws the map there again.
+  void area_uncovered(const ui::Rect& r) override;
   void draw() override;
   void set_focus(int flag) override;
   // The hover object's id and help value (string id -1 when none is set); false outside.
@@ -285,6 +288,11 @@ class view : public panel, public KVO_Tile_Picture_Source {
     int32_t x0, y0, x1, y1;
   };
   std::vector<Rect> dirty_rects;
+  // What panels above the view uncovered since the last frame (view pixels, inclusive).
+  std::vector<Rect> uncovered_;
+  // The uncovered rectangles, and on a scroll the places the screen move carried the
+  // pixels of the panels above the view to, become dirty.
+  void mark_uncovered();
   // The scroll's screen move, band by band: planned on the area, offset by the clip corner
   // taken when it was planned.
   std::vector<View_Strip> strips;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/vorsk_main_decision_ai.h"
@@ -406,6 +408,93 @@ TEST_F(Game_Alone, TheGameScreenPictureAtEachScreenSize) {
     GTEST_SKIP() << "golden checksums written, nothing compared";
   }
   EXPECT_EQ(expected.size(), 3u) << "a golden checksum for each of the three sizes";
+}
+
+// A text shown over the map and taken away again leaves the map as a full redraw draws it:
+// the map's own frame only draws what changed in it, so what was under the text must count
+// as changed once the text goes, and the pixels a scroll carries off with a text that stays
+// must not stay. Each case shows a text, plays on, takes it away (or scrolls under it), and
+// compares the next ordinary frame with the whole screen drawn anew.
+TEST_F(Game_Alone, TextsOverTheMapLeaveNothingBehindWhenTheyGo) {
+  struct Case {
+    const char* name;
+    std::function<void(VORSK_Screen_Game&)> show, hide;
+    bool status_line_after = false;   // the status line shows at the end
+  };
+  const std::vector<Case> cases = {
+      {"nothing shown", [](VORSK_Screen_Game&) {}, [](VORSK_Screen_Game&) {}},
+      // The pause key, and the screen told of the pause and the resume as the communications
+      // handler tells it in the program.
+      {"the pause",
+       [](VORSK_Screen_Game& s) {
+         s.toggle_pause();
+         s.show_pause_message();
+       },
+       [](VORSK_Screen_Game& s) {
+         s.toggle_pause();
+         s.hide_pause_message();
+       }},
+      {"waiting for a player", [](VORSK_Screen_Game& s) { s.show_status_message(1, nullptr, 0); },
+       [](VORSK_Screen_Game& s) { s.show_status_message(0, nullptr, 0); }},
+      {"the status line's text changed",
+       [](VORSK_Screen_Game& s) { s.show_status_message(1, nullptr, 1); },
+       [](VORSK_Screen_Game& s) { s.show_pause_message(); }, true},
+      // The map scrolls under the line that stays: the screen's move carries the line's
+      // pixels along, and they must not stay where it carried them.
+      {"the map scrolled", [](VORSK_Screen_Game&) { platform::set_cursor_pos(0, 200); },
+       [](VORSK_Screen_Game&) { platform::set_cursor_pos(400, 200); }},
+      {"the map scrolled under the status line",
+       [](VORSK_Screen_Game& s) {
+         s.show_status_message(1, nullptr, 0);
+         platform::set_cursor_pos(0, 200);
+       },
+       [](VORSK_Screen_Game&) { platform::set_cursor_pos(400, 200); }, true},
+      {"a chat line", [](VORSK_Screen_Game& s) {
+         s.add_message("a line of chat across the map", 0);
+         s.show_chat_lines(the_chat_log->get_position());
+       },
+       // Its time runs out in the next pass.
+       [](VORSK_Screen_Game&) { platform::advance_manual_time(12000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::use_manual_clock(100000);
+    ASSERT_TRUE(start_land_game(2, 5, 800, 600));
+    platform::set_cursor_pos(400, 200);
+    VORSK_Screen_Game* screen = game_screen();
+    ASSERT_NE(screen, nullptr);
+    auto play = [&](int steps) {
+      for (int i = 0; i < steps; ++i) {
+        platform::advance_manual_time(100);
+        game->handle_idle();
+        screen->handle_paint();
+      }
+    };
+    play(10);
+    const std::pair<int32_t, int32_t> origin{screen->map_view->scroll_x(), screen->map_view->scroll_y()};
+    c.show(*screen);
+    play(3);
+    if (std::strstr(c.name, "scrolled")) {
+      EXPECT_NE(std::make_pair(screen->map_view->scroll_x(), screen->map_view->scroll_y()), origin) << "no scroll";
+    }
+    if (std::strcmp(c.name, "the pause") == 0) {
+      EXPECT_TRUE(game->is_paused(1));
+      EXPECT_TRUE(screen->status_message->get_active());
+    }
+    c.hide(*screen);
+    play(2);
+    EXPECT_EQ(screen->status_message->get_active() != 0, c.status_line_after);
+    EXPECT_FALSE(game->is_paused(1));
+    for (pnl_msg* m : screen->chat_lines) EXPECT_FALSE(m && m->get_shown());
+    int w = 0, h = 0;
+    const uint64_t frame = screen_hash(&w, &h);
+    screen->set_redraw(2);
+    screen->handle_paint();
+    EXPECT_EQ(screen_hash(&w, &h), frame) << "the last frame differs from the whole screen drawn again";
+    install_game_start_services(nullptr);
+    game.reset();
+    ui::flush_deferred_destroys();
+  }
 }
 
 // A campaign game plays the profile's current scenario of its campaign file: the scenario's
