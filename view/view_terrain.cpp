@@ -460,9 +460,10 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       for (int k = k0, cc = col + k0, rr = row + k0; k < k1; ++k, ++cc, ++rr) {
         const KVO_Tile* t = tile_rows[rr] + cc;
         for (int j = 0; j < t->object_count; ++j) {
-          const char* o = reinterpret_cast<const char*>(t->objects[j]);
-          __builtin_prefetch(o);
-          __builtin_prefetch(o + 64);
+          if (const char* o = reinterpret_cast<const char*>(t->objects[j])) {
+            __builtin_prefetch(o);
+            __builtin_prefetch(o + 64);
+          }
         }
       }
       int c = col + k0, r = row + k0;
