@@ -440,23 +440,45 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     const bool kept_looks = check_looks(walk_rows, per_row);
     const uint8_t* row_changed = looks_.row_changed.data();
     constexpr uint32_t STATE_KNOWN = 1u << 31, EDGES_KNOWN = 1u << 30;
+    // Held here: drawing an object may reach anything, so members would be read again after
+    // every tile that has something on it.
+    KVO_Tile* const* const tile_rows = map->get_tile_rows();
+    const int32_t map_w = map->width, map_h = map->height;
+    const std::array<int16_t, 3>* const sizes = map->tile_sizes.data();
+    const KVO_Unified_Visibility_Map* const vis = map->visibility.get();
+    const int32_t looks_r0 = looks_.r0, looks_r1 = looks_.r1;
+    const int32_t dx = scroll_dx_, dy = scroll_dy_;
+    const bool counting = census != 0;
+    uint32_t* const all_slots = looks_.slots.data();
     for (int i = 0; i < walk_rows; ++i) {
-      int c = col, r = row;
-      uint32_t* slots = looks_.slots.data() + size_t(i) * size_t(per_row);
-      for (int k = 0; k < per_row; ++k, ++c, ++r) {
-        if (c < 0 || r < 0) continue;
-        if (c >= map->width || r >= map->height) break;
-        KVO_Tile* t = map->get_tile(c, r);
+      // Column and row both rise along a walk row: its tiles on the map are one run of k.
+      const int k0 = std::max({0, -col, -row});
+      const int k1 = std::min({per_row, map_w - col, map_h - row});
+      uint32_t* slots = all_slots + size_t(i) * size_t(per_row);
+      // The objects lie scattered through memory and the first touch of each is what their
+      // recording waits on most: ask for all of this row's at once, so the waits overlap.
+      for (int k = k0, cc = col + k0, rr = row + k0; k < k1; ++k, ++cc, ++rr) {
+        const KVO_Tile* t = tile_rows[rr] + cc;
+        for (int j = 0; j < t->object_count; ++j) {
+          if (const char* o = reinterpret_cast<const char*>(t->objects[j])) {
+            __builtin_prefetch(o);
+            __builtin_prefetch(o + 64);
+          }
+        }
+      }
+      int c = col + k0, r = row + k0;
+      for (int k = k0; k < k1; ++k, ++c, ++r) {
+        KVO_Tile* t = tile_rows[r] + c;
         const int32_t x = t->screen_x - ox, y = t->screen_y - oy;
-        const int32_t bottom = y + map->tile_sizes[size_t(std::min<int>(t->shape_type, 18))][1];
+        const int32_t bottom = y + sizes[size_t(std::min<int>(t->shape_type, 18))][1];
         const bool on_screen = x <= w - 1 && x + tile_w >= 0 && y <= h - 1 && bottom >= 0;
         const bool things = t->object_count || (particles && t->sprite_chain);
         // A tile off the screen is walked for what stands on it alone.
         if (!on_screen && !things) continue;
         uint32_t& look = slots[k];
         if (kept_looks && look &&
-            (row_changed[r - looks_.r0] | row_changed[std::max(r - 1, looks_.r0) - looks_.r0] |
-             row_changed[std::min(r + 1, looks_.r1) - looks_.r0]))
+            (row_changed[r - looks_r0] | row_changed[std::max(r - 1, looks_r0) - looks_r0] |
+             row_changed[std::min(r + 1, looks_r1) - looks_r0]))
           look = 0;
         if (!(look & STATE_KNOWN)) look = STATE_KNOWN | uint32_t(tile_state(c, r));
         Walk_Entry e{t, int16_t(c), int16_t(r), x, y, bottom, uint8_t(look), 0, 0, on_screen};
@@ -468,12 +490,11 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
           }
           e.fog_edge = uint8_t(look >> 8);
           e.black_edge = uint8_t(look >> 16);
-          if (census) ++map->terrains[size_t(t->terrain) % map->terrains.size()].drawn_count;
+          if (counting) ++map->terrains[size_t(t->terrain) % map->terrains.size()].drawn_count;
           // A tile the last frame did not show comes in through a scroll strip, which is drawn
           // anyway: its stored look from longer ago says nothing.
           const bool came_in = was_valid && t->drawn_visibility != 204 && !(t->view_flags & 64) &&
-                               !(x + scroll_dx_ <= w - 1 && x + scroll_dx_ + tile_w >= 0 && y + scroll_dy_ <= h - 1 &&
-                                 bottom + scroll_dy_ >= 0);
+                               !(x + dx <= w - 1 && x + dx + tile_w >= 0 && y + dy <= h - 1 && bottom + dy >= 0);
           const bool same = came_in || (was_valid && e.state == t->drawn_visibility &&
                                         (e.state != 15 || e.fog_edge == t->drawn_edge_in_sight) &&
                                         (e.state == 0 || e.black_edge == t->drawn_edge_out_of_sight) &&
@@ -485,7 +506,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
           *next_entry++ = e;
         }
         if (things) {
-          g.current_tile_set = map->visibility ? map->visibility->get_word(c, r) : ~0u;
+          g.current_tile_set = vis ? vis->get_word(c, r) : ~0u;
           record_tile_objects(t, c, r, e.x, e.y, e.state);
         }
       }

@@ -427,6 +427,39 @@ TEST(View_Render, a_view_away_from_the_corner_draws_the_same_picture) {
   }
 }
 
+// Near the map's edges the walk's rows run off the map: every tile whose box meets the screen
+// must still be walked and drawn, and none other, wherever the view stands.
+TEST(View_Render, a_view_at_the_maps_edges_draws_every_tile_the_screen_meets) {
+  Review r(800, 600, 1, 48);
+  ASSERT_TRUE(r.ok());
+  KVO_Map& map = r.map();
+  view& v = r.v();
+  const std::pair<float, float> places[] = {{0, 0},  {47, 0},  {0, 47},  {47, 47}, {24, 47},
+                                            {47, 24}, {24, 0}, {0, 24}, {24, 24}, {46.5f, 1.5f}};
+  for (const auto& [px, py] : places) {
+    r.review->player->view_x = px;
+    r.review->player->view_y = py;
+    r.review->draw();
+    for (int row = 0; row < map.height; ++row)
+      for (int c = 0; c < map.width; ++c) map.get_tile(c, row)->drawn_visibility = 204;
+    v.set_redraw(2);
+    r.review->draw();
+    const int w = v.get_width(), h = v.get_height();
+    int shown = 0;
+    for (int row = 0; row < map.height; ++row)
+      for (int c = 0; c < map.width; ++c) {
+        const KVO_Tile* t = map.get_tile(c, row);
+        const int x = t->screen_x - view_origin_x, y = t->screen_y - view_origin_y;
+        const int bottom = y + map.tile_sizes[size_t(std::min<int>(t->shape_type, 18))][1];
+        const bool on_screen = x <= w - 1 && x + v.tile_width >= 0 && y <= h - 1 && bottom >= 0;
+        shown += on_screen;
+        EXPECT_EQ(t->drawn_visibility != 204, on_screen)
+            << "tile " << c << ", " << row << " with the view at " << px << ", " << py;
+      }
+    EXPECT_GT(shown, 50) << "the view at " << px << ", " << py;
+  }
+}
+
 TEST(View_Render, scrolling_moves_the_ring_and_redraws_only_the_strips) {
   Review r(1024, 768, 0);
   ASSERT_TRUE(r.ok());
