@@ -305,15 +305,16 @@ void view::area_uncovered(const ui::Rect& r) {
 }
 
 void view::mark_uncovered() {
-  std::vector<Rect> marked;
-  marked.swap(uncovered_);
-  if (!terrain_buffer_valid) return;   // the whole view is drawn anyway
+  if (!terrain_buffer_valid) {   // the whole view is drawn anyway
+    uncovered_.clear();
+    return;
+  }
   const ui::Rect& clip = get_clip_rect();
   const bool scrolled = scroll_dx_ != 0 || scroll_dy_ != 0;
   auto carried = [&](panel* p) {
     if (!p->active || !ui::rects_touch(p->get_clip_rect(), clip)) return;
     const ui::Rect& c = p->get_clip_rect();
-    marked.push_back({c.left - clip.left, c.top - clip.top, c.right - clip.left, c.bottom - clip.top});
+    uncovered_.push_back({c.left - clip.left, c.top - clip.top, c.right - clip.left, c.bottom - clip.top});
     p->set_redraw(1);   // drawn over the map again after this frame, in this paint
   };
   if (scrolled) {
@@ -321,10 +322,11 @@ void view::mark_uncovered() {
     // The parent paints its children in list order: those after the view lie above it.
     for (panel* p = next_sibling(); p; p = p->next_sibling()) carried(p);
   }
-  for (const Rect& r : marked) {
+  for (const Rect& r : uncovered_) {
     dirty_rects.push_back(r);
     if (scrolled) dirty_rects.push_back({r.x0 - scroll_dx_, r.y0 - scroll_dy_, r.x1 - scroll_dx_, r.y1 - scroll_dy_});
   }
+  uncovered_.clear();   // kept for its room: most frames mark nothing
 }
 
 void view::scroll_reuse(int32_t old_x, int32_t old_y) {
