@@ -319,8 +319,12 @@ class view : public panel, public KVO_Tile_Picture_Source {
   void prepare_dirty_terrain(bool full);
   void finish_dirty_terrain(bool full);
   void compose_frame(int32_t screen_x, int32_t screen_y, bool everything);
+  // Records of the given layers through the spans; with changed_spans, the records the last
+  // frame had no equal of go through those instead.
   void draw_records(int first_layer, int last_layer, uint8_t* const* rows, const KVO_Span_List& spans,
-                    uint32_t extra_flags);
+                    uint32_t extra_flags, const KVO_Span_List* changed_spans = nullptr);
+  // The ground records into the terrain buffer, after the terrain was drawn or brought back.
+  void draw_ground_records(bool full);
   bool compose_tile(KVO_Tile* tile, int terrain, int column, int row);
   bool blend_tile(int terrain, int column, int row, KVO_Shape* target);
   bool project_tile(KVO_Tile* tile, int column, int row, KVO_Shape* source, int source_frame, KVO_Shape* target);
@@ -365,6 +369,7 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // The boxes of the ground records without an equal in the other frame (old and new
   // place), where the bare terrain comes back and the ground records are drawn again.
   std::vector<Rect> ground_rects_;
+  bool matched_ = false;   // this frame's records were matched against the last frame's
 
   KVO_Draw_Area* full_map_area_ = nullptr;
   std::unique_ptr<KVO_Draw_Area> full_map_owned_;

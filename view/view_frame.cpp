@@ -12,6 +12,7 @@
 
 #include "media/kvo_draw_area.h"
 #include "media/kvo_span_list.h"
+#include "media/span_renderer.h"
 #include "view/view.h"
 
 namespace {
@@ -25,7 +26,9 @@ void match_bucket(KVO_Draw_Record* current, KVO_Draw_Record* previous) {
   for (KVO_Draw_Record* r = current; r; r = r->next_in_row) {
     r->spare_match = 0;
     for (KVO_Draw_Record* p = cursor; p; p = p->next_in_row)
-      if (r->same_as(*p)) {
+      // Most records differ already in their frame or place: those are told apart here,
+      // without the call and the block compare.
+      if (r->frame == p->frame && r->x == p->x && r->y == p->y && r->same_as(*p)) {
         p->spare_match = r->spare_match = 1;
         cursor = p->next_in_row;
         break;
@@ -101,11 +104,13 @@ view::Rect record_bounds(const KVO_Draw_Record& r) {
 }  // namespace
 
 void view::match_records(bool was_valid) {
+  matched_ = false;
   unmatched_above_.clear();
   unmatched_ground_.clear();
   changed_boxes_.clear();
   box_ids_.clear();
   if (!was_valid || !previous_list) return;
+  matched_ = true;
   auto area = [](const Rect& r) { return int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1); };
   // One matching for every layer: a record can only equal one of its own layer.
   for (int32_t row = current_list->first_row(); row <= current_list->last_row(); ++row) {
@@ -186,12 +191,36 @@ void view::finish_dirty_terrain(bool full) {
         replace_spans(*kept_fogged_, *fogged_spans, r);
       }
     }
-    for (const Rect& r : ground_rects_) {
-      add_spans_inside(*visible_spans, *kept_visible_, r);
-      add_spans_inside(*fogged_spans, *kept_fogged_, r);
-    }
   }
   for (const Rect& r : dirty_rects) copy_rect(terrain_buffer, bare_terrain, r);
+}
+
+void view::draw_ground_records(bool full) {
+  uint8_t* const* rows = terrain_buffer.rows();
+  if (full || !matched_) {
+    draw_records(0, 5, rows, *visible_spans, 0);
+    draw_records(0, 5, rows, *fogged_spans, SPAN_FLAG_PATTERN);
+    return;
+  }
+  // Inside the ground boxes the bare terrain came back: every ground record is drawn again
+  // there, and nowhere else outside the rectangles drawn again (whose spans the frame's lists
+  // hold). A changed record lies wholly inside the boxes, so it goes through the kept spans as
+  // they stand; an unchanged one gets the kept spans only where its box meets them, which
+  // costs far less than taking them over the whole boxes.
+  if (!ground_rects_.empty())
+    for (int layer = 0; layer <= 5; ++layer)
+      for (const KVO_Draw_Record* r = current_list->layer_head(layer); r; r = r->next_in_layer) {
+        if (!r->spare_match) continue;
+        const Rect b = record_bounds(*r);
+        for (const Rect& g : ground_rects_) {
+          const Rect m{std::max(b.x0, g.x0), std::max(b.y0, g.y0), std::min(b.x1, g.x1), std::min(b.y1, g.y1)};
+          if (m.x0 > m.x1 || m.y0 > m.y1) continue;
+          add_spans_inside(*visible_spans, *kept_visible_, m);
+          add_spans_inside(*fogged_spans, *kept_fogged_, m);
+        }
+      }
+  draw_records(0, 5, rows, *visible_spans, 0, kept_visible_.get());
+  draw_records(0, 5, rows, *fogged_spans, SPAN_FLAG_PATTERN, kept_fogged_.get());
 }
 
 void view::compose_frame(int32_t screen_x, int32_t screen_y, bool everything) {

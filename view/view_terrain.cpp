@@ -572,8 +572,7 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   g.walking = false;
   finish_dirty_terrain(full);
   // Ground records into the terrain buffer, where the terrain was redrawn.
-  draw_records(0, 5, terrain_buffer.rows(), *visible_spans, 0);
-  draw_records(0, 5, terrain_buffer.rows(), *fogged_spans, SPAN_FLAG_PATTERN);
+  draw_ground_records(full);
   // After a full redraw the frame's spans are those of the whole view.
   if (full) {
     std::swap(visible_spans, kept_visible_);
@@ -585,8 +584,8 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   view_origin_y = origin_y;
 }
 
-void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, const KVO_Span_List& spans,
-                        uint32_t extra_flags) {
+void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, const KVO_Span_List& frame_spans,
+                        uint32_t extra_flags, const KVO_Span_List* changed_spans) {
   const int32_t w = get_width(), h = get_height();
   KVO_Draw_List& list = *current_list;
   // Shadow runs read the translation table; without one they leave the ground as it is.
@@ -598,6 +597,7 @@ void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, c
   if (!span_get_translation_table()) span_set_translation_table(identity.data());
   for (int layer = first_layer; layer <= last_layer; ++layer) {
     for (const KVO_Draw_Record* r = list.layer_head(layer); r; r = r->next_in_layer) {
+      const KVO_Span_List& spans = changed_spans && !r->spare_match ? *changed_spans : frame_spans;
       span_set_target(rows, spans.first_nodes(), spans.last_nodes(), 0, 0, w - 1, h - 1);
       if (r->kind != 0) {
         const auto& p = r->p;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,6 +323,68 @@ TEST(View_Render, a_creeping_crowd_draws_as_from_nothing_every_frame) {
     ASSERT_EQ(ka, kb) << "step " << step << ", terrain, first difference at " << first_difference(ka, kb, 1024);
   }
   EXPECT_GT(ground_changes, 30) << "too few moved ground records to show anything";
+}
+
+// Ground records that move over still ones, leave the screen and come back, sometimes in
+// a frame that also scrolls or changes the sight: the still ones under and over a moved one
+// are drawn again exactly where the bare terrain came back, and the frame equals one drawn
+// from nothing, screen and kept terrain. A twin view of the same world draws each frame
+// from nothing.
+TEST(View_Render, ground_moved_over_still_ground_and_off_the_screen_draws_as_from_nothing) {
+  Review inc(1024, 768, 1, 64), full(1024, 768, 1, 64);
+  ASSERT_TRUE(inc.ok() && full.ok());
+  auto objects = inc.review->place_objects(150, 32, 32, 12, 3);
+  auto twins = full.review->place_objects(150, 32, 32, 12, 3);
+  ASSERT_EQ(objects.size(), twins.size());
+  inc.review->draw();
+  full.review->draw();
+  auto ground_box = [&](int32_t id, const KVO_Draw_List& list) {
+    for (int l = 0; l <= 5; ++l)
+      for (const KVO_Draw_Record* rec = list.layer_head(l); rec; rec = rec->next_in_layer)
+        if (rec->object_id == id && rec->kind == 0 && rec->frame)
+          return std::array<int32_t, 4>{rec->x, rec->y, rec->x + load_le_i32(rec->frame + 16) - 1,
+                                        rec->y + load_le_i32(rec->frame + 20) - 1};
+    return std::array<int32_t, 4>{0, 0, -1, -1};
+  };
+  std::vector<size_t> grounded;
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (ground_box(objects[i]->id, *inc.v().previous_list)[2] >= 0) grounded.push_back(i);
+  ASSERT_GE(grounded.size(), 4u);
+  // Two movers sweep across two still buildings; a third walks off the left of the screen
+  // and back.
+  const size_t still[2] = {grounded[0], grounded[1]}, mover[2] = {grounded[2], grounded[3]};
+  const size_t walker = grounded.size() > 4 ? grounded[4] : grounded[3];
+  const float walker_x = objects[walker]->x, walker_y = objects[walker]->y;
+  int over = 0, crossing_edge = 0, gone = 0;
+  for (int step = 0; step < 36; ++step) {
+    const float sweep = float(step % 12 - 6) * 0.2f;
+    const float walk = -0.45f * float(step < 24 ? step : 48 - step);
+    for (Review* r : {&inc, &full}) {
+      auto& placed = r == &inc ? objects : twins;
+      for (int k = 0; k < 2; ++k)
+        placed[mover[k]]->set_position(placed[still[k]]->x + sweep, placed[still[k]]->y - sweep * float(k), 0);
+      if (walker != mover[1]) placed[walker]->set_position(std::max(walker_x + walk, 1.0f), std::max(walker_y + walk, 1.0f), 0);
+      if (step % 9 == 4) r->review->player->view_x += 8.0f / 96, r->review->player->view_y += 8.0f / 96;
+      if (step % 10 == 7) r->review->set_sight(placed[still[0]]->x, placed[still[0]]->y, 4, 12);
+      r->review->draw();
+      if (r == &full) full.full_redraw();
+    }
+    const KVO_Draw_List& list = *inc.v().previous_list;
+    for (int k = 0; k < 2; ++k) {
+      const auto a = ground_box(objects[mover[k]]->id, list), b = ground_box(objects[still[k]]->id, list);
+      over += a[2] >= 0 && b[2] >= 0 && a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+    }
+    const auto w = ground_box(objects[walker]->id, list);
+    crossing_edge += w[2] >= 0 && (w[0] < 0 || w[1] < 0);
+    gone += w[2] < 0;
+    const auto a = inc.pixels(), b = full.pixels();
+    ASSERT_EQ(a, b) << "step " << step << ", first difference at " << first_difference(a, b, 1024);
+    const auto ka = inc.terrain(), kb = full.terrain();
+    ASSERT_EQ(ka, kb) << "step " << step << ", terrain, first difference at " << first_difference(ka, kb, 1024);
+  }
+  EXPECT_GT(over, 10) << "the movers seldom met the still buildings";
+  EXPECT_GT(crossing_edge, 0) << "the walker never stood across the screen's edge";
+  EXPECT_GT(gone, 0) << "the walker never left the screen";
 }
 
 // The units and buildings of the default world, drawn from their decoded runs, look as
