@@ -27,33 +27,37 @@ void View_Dirty_Rects::to_spans(KVO_Span_List& out, int32_t closed_gap) {
   if (rects_.empty()) return;
   const int32_t gap = std::max(closed_gap, 0);
   // Every row between two edges (a top, or the row after a bottom) meets the same
-  // rectangles, so it gets the same spans.
-  edges_.clear();
-  for (const Rect& r : rects_) edges_.push_back(r.y0), edges_.push_back(r.y1 + 1);
-  std::sort(edges_.begin(), edges_.end());
-  edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
-  by_top_.clear();
-  for (const Rect& r : rects_) by_top_.push_back(&r);
-  std::sort(by_top_.begin(), by_top_.end(), [](const Rect* a, const Rect* b) { return a->y0 < b->y0; });
+  // rectangles, so it gets the same spans. The rectangles go in by their tops; the rows after
+  // their bottoms, sorted apart, say when they leave.
+  std::sort(rects_.begin(), rects_.end(), [](const Rect& a, const Rect& b) { return a.y0 < b.y0; });
+  ends_.clear();
+  for (const Rect& r : rects_) ends_.push_back(r.y1 + 1);
+  std::sort(ends_.begin(), ends_.end());
   active_.clear();   // kept in order of the left edge
-  size_t next = 0;
-  for (size_t e = 0; e + 1 < edges_.size(); ++e) {
-    const int32_t top = edges_[e], bottom = edges_[e + 1] - 1;
-    active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Rect* r) { return r->y1 < top; }),
-                  active_.end());
-    for (; next < by_top_.size() && by_top_[next]->y0 <= top; ++next) {
-      const Rect* r = by_top_[next];
+  size_t next = 0, next_end = 0;
+  int32_t top = rects_[0].y0;
+  while (next < rects_.size() || !active_.empty()) {
+    for (; next < rects_.size() && rects_[next].y0 == top; ++next) {
+      const Rect& r = rects_[next];
       active_.insert(std::upper_bound(active_.begin(), active_.end(), r,
-                                      [](const Rect* a, const Rect* b) { return a->x0 < b->x0; }),
+                                      [](const Rect& a, const Rect& b) { return a.x0 < b.x0; }),
                      r);
     }
-    if (active_.empty()) continue;
-    runs_.clear();
-    for (const Rect* r : active_) {
-      if (!runs_.empty() && r->x0 - runs_.back().second - 1 <= gap) runs_.back().second = std::max(runs_.back().second, r->x1);
-      else runs_.push_back({r->x0, r->x1});
+    for (; next_end < ends_.size() && ends_[next_end] <= top; ++next_end) {}
+    // The band runs to the next top or the next row after a bottom, whichever comes first.
+    int32_t bottom = next_end < ends_.size() ? ends_[next_end] - 1 : rows_ - 1;
+    if (next < rects_.size()) bottom = std::min(bottom, rects_[next].y0 - 1);
+    if (!active_.empty()) {
+      runs_.clear();
+      for (const Rect& r : active_) {
+        if (!runs_.empty() && r.x0 - runs_.back().second - 1 <= gap) runs_.back().second = std::max(runs_.back().second, r.x1);
+        else runs_.push_back({r.x0, r.x1});
+      }
+      for (int32_t y = top; y <= bottom; ++y)
+        for (const auto& [a, b] : runs_) out.add_span(a, b, y);
     }
-    for (int32_t y = top; y <= bottom; ++y)
-      for (const auto& [a, b] : runs_) out.add_span(a, b, y);
+    top = bottom + 1;
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Rect& r) { return r.y1 < top; }), active_.end());
+    if (active_.empty() && next < rects_.size()) top = rects_[next].y0;
   }
 }

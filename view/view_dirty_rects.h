@@ -28,7 +28,7 @@ class View_Dirty_Rects {
   int32_t width_ = 0, rows_ = 0;
   std::vector<Rect> rects_;
   // The sweep's working lists, kept to spare allocations.
-  std::vector<int32_t> edges_;
-  std::vector<const Rect*> by_top_, active_;
+  std::vector<int32_t> ends_;
+  std::vector<Rect> active_;
   std::vector<std::pair<int32_t, int32_t>> runs_;
 };
