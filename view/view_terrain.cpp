@@ -595,87 +595,94 @@ void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, c
     return t;
   }();
   if (!span_get_translation_table()) span_set_translation_table(identity.data());
-  for (int layer = first_layer; layer <= last_layer; ++layer) {
-    for (const KVO_Draw_Record* r = list.layer_head(layer); r; r = r->next_in_layer) {
-      const KVO_Span_List& spans = changed_spans && !r->spare_match ? *changed_spans : frame_spans;
-      span_set_target(rows, spans.first_nodes(), spans.last_nodes(), 0, 0, w - 1, h - 1);
-      if (r->kind != 0) {
-        const auto& p = r->p;
-        const uint8_t c = uint8_t(r->flags);
-        switch (r->kind) {
-          case 2:
-          case 9:
-            for (int32_t y = std::max<int32_t>(p[1], 0); y <= std::min<int32_t>(p[3], h - 1); ++y) {
-              if (p[5]) span_draw_hline(p[0], p[4], y, c);
-              if (p[7]) span_draw_hline(p[6], p[2], y, 36);
+  // One loop for each case, so that the frame's own pass picks no list per record.
+  auto pass = [&](auto choose) {
+    for (int layer = first_layer; layer <= last_layer; ++layer) {
+      for (const KVO_Draw_Record* r = list.layer_head(layer); r; r = r->next_in_layer) {
+        const KVO_Span_List& spans = choose(r);
+        span_set_target(rows, spans.first_nodes(), spans.last_nodes(), 0, 0, w - 1, h - 1);
+        if (r->kind != 0) {
+          const auto& p = r->p;
+          const uint8_t c = uint8_t(r->flags);
+          switch (r->kind) {
+            case 2:
+            case 9:
+              for (int32_t y = std::max<int32_t>(p[1], 0); y <= std::min<int32_t>(p[3], h - 1); ++y) {
+                if (p[5]) span_draw_hline(p[0], p[4], y, c);
+                if (p[7]) span_draw_hline(p[6], p[2], y, 36);
+              }
+              break;
+            case 4:
+            case 5:
+            case 1: {
+              auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+                span_line_walk(x0, y0, x1, y1, [&](int32_t a, int32_t b, int32_t y) {
+                  if (y >= 0 && y < h) span_draw_hline(a, b, y, c);
+                });
+              };
+              if (r->kind == 5) line(p[0], p[1], p[2], p[3]);
+              if (r->kind == 4) {
+                line(p[0], p[1], p[2], p[1]);
+                line(p[0], p[3], p[2], p[3]);
+                line(p[0], p[1], p[0], p[3]);
+                line(p[2], p[1], p[2], p[3]);
+              }
+              if (r->kind == 1)
+                for (int i = 0; i < 4; ++i)
+                  line(p[size_t(2 * i)], p[size_t(2 * i + 1)], p[size_t((2 * i + 2) % 8)], p[size_t((2 * i + 3) % 8)]);
+              break;
             }
-            break;
-          case 4:
-          case 5:
-          case 1: {
-            auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-              span_line_walk(x0, y0, x1, y1, [&](int32_t a, int32_t b, int32_t y) {
-                if (y >= 0 && y < h) span_draw_hline(a, b, y, c);
-              });
-            };
-            if (r->kind == 5) line(p[0], p[1], p[2], p[3]);
-            if (r->kind == 4) {
-              line(p[0], p[1], p[2], p[1]);
-              line(p[0], p[3], p[2], p[3]);
-              line(p[0], p[1], p[0], p[3]);
-              line(p[2], p[1], p[2], p[3]);
-            }
-            if (r->kind == 1)
-              for (int i = 0; i < 4; ++i)
-                line(p[size_t(2 * i)], p[size_t(2 * i + 1)], p[size_t((2 * i + 2) % 8)], p[size_t((2 * i + 3) % 8)]);
-            break;
+            default:
+              break;
           }
-          default:
-            break;
+          continue;
         }
-        continue;
-      }
-      // A shape clear of every span is not decoded at all.
-      if (!touches_spans(spans, r->x, r->y, load_le_i32(r->frame + 16), load_le_i32(r->frame + 20))) continue;
-      bool restore = false;
-      if (r->flags & SHAPE_DRAW_SPARSE) {
-        span_set_stipple_masks(0x00FFFFFF, 0, 0xFFFF00FF, 0);
-        restore = true;
-      }
-      if (r->flags & SHAPE_DRAW_CHECKER) {
-        const uint32_t k = (r->flags >> 4) & 0xFF;
-        span_set_stipple_masks(0xFF00FF00, k * 0x00010001u, 0x00FF00FF, k * 0x01000100u);
-        restore = true;
-      }
-      span_set_player_color(r->player_color);
-      span_set_extra_colors(r->outline_color, r->flash_color);
-      if (r->table) span_set_translation_table(r->table);
-      // Sprites draw from their frames decoded once into runs.
-      const uint32_t flags = (r->flags & 3) | extra_flags;
-      KVO_Shape* shape = r->shape;
-      const Span_Frame_Runs* runs = shape && r->shape_frame >= 0 && r->shape_frame < shape->frame_count() &&
-                                            shape->frame_header(r->shape_frame) == r->frame
-                                        ? shape->get_frame_runs(r->shape_frame, (flags & SPAN_FLAG_MIRRORED) != 0)
-                                        : nullptr;
-      if (!runs || !span_draw_frame_runs(*runs, r->x, r->y, flags)) draw_frame(r->shape_data, r->frame, r->x, r->y, flags);
-      if (restore) span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
-      // Objects standing behind an occluder show through it as silhouettes.
-      if (r->mask_shape && !list.occludables().empty()) {
-        if (const KVO_Frame_Span_Table* mask = r->mask_shape->get_frame_spans(r->mask_frame)) {
-          span_set_second_area(mask, r->x, r->y);
-          for (const KVO_Draw_Record* q : list.occludables()) {
-            if (q == r || q->p[5] > r->p[5] || q->layer > r->layer) continue;
-            span_set_extra_colors(q->outline_color, q->flash_color);
-            span_set_draw_mode(1, 1);
-            const Frame_Fields f = frame_fields(q->frame);
-            span_draw_shape_frame_in_area(q->shape_data, q->x, q->y, f.width, f.height, f.commands, f.outline,
-                                          q->flags & 3);
-            span_set_draw_mode(0, 0);
+        // A shape clear of every span is not decoded at all.
+        if (!touches_spans(spans, r->x, r->y, load_le_i32(r->frame + 16), load_le_i32(r->frame + 20))) continue;
+        bool restore = false;
+        if (r->flags & SHAPE_DRAW_SPARSE) {
+          span_set_stipple_masks(0x00FFFFFF, 0, 0xFFFF00FF, 0);
+          restore = true;
+        }
+        if (r->flags & SHAPE_DRAW_CHECKER) {
+          const uint32_t k = (r->flags >> 4) & 0xFF;
+          span_set_stipple_masks(0xFF00FF00, k * 0x00010001u, 0x00FF00FF, k * 0x01000100u);
+          restore = true;
+        }
+        span_set_player_color(r->player_color);
+        span_set_extra_colors(r->outline_color, r->flash_color);
+        if (r->table) span_set_translation_table(r->table);
+        // Sprites draw from their frames decoded once into runs.
+        const uint32_t flags = (r->flags & 3) | extra_flags;
+        KVO_Shape* shape = r->shape;
+        const Span_Frame_Runs* runs = shape && r->shape_frame >= 0 && r->shape_frame < shape->frame_count() &&
+                                              shape->frame_header(r->shape_frame) == r->frame
+                                          ? shape->get_frame_runs(r->shape_frame, (flags & SPAN_FLAG_MIRRORED) != 0)
+                                          : nullptr;
+        if (!runs || !span_draw_frame_runs(*runs, r->x, r->y, flags)) draw_frame(r->shape_data, r->frame, r->x, r->y, flags);
+        if (restore) span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
+        // Objects standing behind an occluder show through it as silhouettes.
+        if (r->mask_shape && !list.occludables().empty()) {
+          if (const KVO_Frame_Span_Table* mask = r->mask_shape->get_frame_spans(r->mask_frame)) {
+            span_set_second_area(mask, r->x, r->y);
+            for (const KVO_Draw_Record* q : list.occludables()) {
+              if (q == r || q->p[5] > r->p[5] || q->layer > r->layer) continue;
+              span_set_extra_colors(q->outline_color, q->flash_color);
+              span_set_draw_mode(1, 1);
+              const Frame_Fields f = frame_fields(q->frame);
+              span_draw_shape_frame_in_area(q->shape_data, q->x, q->y, f.width, f.height, f.commands, f.outline,
+                                            q->flags & 3);
+              span_set_draw_mode(0, 0);
+            }
           }
         }
       }
     }
-  }
+  };
+  if (changed_spans)
+    pass([&](const KVO_Draw_Record* r) -> const KVO_Span_List& { return r->spare_match ? frame_spans : *changed_spans; });
+  else
+    pass([&](const KVO_Draw_Record*) -> const KVO_Span_List& { return frame_spans; });
 }
 
 // ---- drawing a tile -------------------------------------------------------------------------
