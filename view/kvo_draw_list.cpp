@@ -16,7 +16,7 @@ KVO_Draw_List_Globals& draw_list_globals() {
 }
 
 // The compared fields, frame pointer through occlusion mask shape, lie back to back with no
-// padding between them, so they compare as one block.
+// padding between them, so they compare as one block (same_as, in the header).
 static_assert(std::is_standard_layout_v<KVO_Draw_Record>);
 #define SIZE_OF(field) sizeof(KVO_Draw_Record::field)
 static_assert(offsetof(KVO_Draw_Record, mask_frame) - offsetof(KVO_Draw_Record, frame) ==
@@ -24,13 +24,6 @@ static_assert(offsetof(KVO_Draw_Record, mask_frame) - offsetof(KVO_Draw_Record, 
                   SIZE_OF(table) + SIZE_OF(player_color) + SIZE_OF(kind) + SIZE_OF(point_count) + SIZE_OF(spare) +
                   SIZE_OF(p) + SIZE_OF(more) + SIZE_OF(outline_color) + SIZE_OF(flash_color) + SIZE_OF(mask_shape));
 #undef SIZE_OF
-
-bool KVO_Draw_Record::same_as(const KVO_Draw_Record& o) const {
-  constexpr size_t from = offsetof(KVO_Draw_Record, frame), to = offsetof(KVO_Draw_Record, mask_frame);
-  // The mask frame compares by its low 16 bits only.
-  return (mask_frame & 0xFFFF) == (o.mask_frame & 0xFFFF) &&
-         std::memcmp(reinterpret_cast<const char*>(this) + from, reinterpret_cast<const char*>(&o) + from, to - from) == 0;
-}
 
 KVO_Draw_List::KVO_Draw_List(int32_t first_block, int32_t per_block, int32_t, int32_t first_row, int32_t last_row,
                              int32_t last_layer)

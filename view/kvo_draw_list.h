@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,8 +41,28 @@ struct KVO_Draw_Record {
   int32_t shape_frame = 0;
   uint8_t spare_match = 0;               // the frame comparison's mark (not compared)
 
+  // Compared fields equal. Inline, as matching a frame compares every record kept.
   bool same_as(const KVO_Draw_Record& o) const;
 };
+
+inline bool KVO_Draw_Record::same_as(const KVO_Draw_Record& o) const {
+  // The mask frame compares by its low 16 bits only.
+  if ((mask_frame ^ o.mask_frame) & 0xFFFF) return false;
+  // The rest, frame pointer through occlusion mask shape, is one block with no padding: it
+  // compares as 8-byte words folded together, with no call and no branch per word.
+  constexpr size_t from = offsetof(KVO_Draw_Record, frame), to = offsetof(KVO_Draw_Record, mask_frame);
+  static_assert((to - from) % 8 == 0);
+  const char* a = reinterpret_cast<const char*>(this) + from;
+  const char* b = reinterpret_cast<const char*>(&o) + from;
+  uint64_t differ = 0;
+  for (size_t i = 0; i < to - from; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
 
 // What drawing the records needs and what records are counted against (set by the view).
 struct KVO_Draw_List_Globals {
