@@ -93,10 +93,10 @@ void KVO_Draw_List::set_layer_window(int32_t first, int32_t last) {
   last_accepted_ = std::min(last, last_layer_);
 }
 
-KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8_t* h, int32_t row, int32_t x,
-                                          int32_t y, uint32_t flags, const uint8_t* table, int32_t player_color,
-                                          int32_t layer, int32_t object_id, KVO_Shape* mask_shape, int32_t mask_frame,
-                                          KVO_Shape* shape, int32_t shape_frame) {
+[[gnu::always_inline]] inline KVO_Draw_Record* KVO_Draw_List::record_frame(
+    const uint8_t* shape_data, const uint8_t* h, int32_t row, int32_t x, int32_t y, uint32_t flags,
+    const uint8_t* table, int32_t player_color, int32_t layer, int32_t object_id, KVO_Shape* mask_shape,
+    int32_t mask_frame, KVO_Shape* shape, int32_t shape_frame) {
   KVO_Draw_List_Globals& g = draw_list_globals();
   const int16_t* box = g.pending_box;
   g.pending_box = nullptr;
@@ -146,6 +146,22 @@ KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8
     occludable_.push_back(r);
   }
   return r;
+}
+
+KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8_t* h, int32_t row, int32_t x,
+                                          int32_t y, uint32_t flags, const uint8_t* table, int32_t player_color,
+                                          int32_t layer, int32_t object_id, KVO_Shape* mask_shape, int32_t mask_frame,
+                                          KVO_Shape* shape, int32_t shape_frame) {
+  return record_frame(shape_data, h, row, x, y, flags, table, player_color, layer, object_id, mask_shape, mask_frame,
+                      shape, shape_frame);
+}
+
+void KVO_Draw_List::record_shape(KVO_Draw_List* list, const uint8_t* shape_data, const uint8_t* frame_header,
+                                 int32_t row, int32_t left, int32_t top, uint32_t flags, const uint8_t* table,
+                                 int32_t color, int32_t layer, int32_t object_id, KVO_Shape* shape, int32_t frame) {
+  if (list)
+    list->record_frame(shape_data, frame_header, row, left, top, flags, table, color, layer, object_id, shape, frame,
+                       shape, frame);
 }
 
 KVO_Draw_Record* KVO_Draw_List::add_primitive(int32_t kind, int32_t row, int32_t p0, int32_t p1, int32_t p2,

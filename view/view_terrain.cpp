@@ -346,7 +346,7 @@ void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state
   const int32_t ys = y + tile->elevation * half_height;
   shape_draw_deferred = 1;
   shape_draw_list = current_list.get();
-  shape_draw_list_add = &record_sink;
+  shape_draw_list_add = &KVO_Draw_List::record_shape;
   if (state == 0) current_list->set_layer_window(0, 5);
   shape_draw_flags = state == 0 || state == 128 ? SHAPE_DRAW_PATTERN : 0;
   for (int i = 0; i < tile->object_count; ++i) {
