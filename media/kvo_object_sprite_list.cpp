@@ -29,8 +29,10 @@ void KVO_Attachment_Node::save(KVO_Byte_Writer& out) const {
   out.u8(owner_only);
 }
 
-void KVO_Attachment_Node::draw(int32_t facet, int32_t rx, int32_t ry, int32_t gx, int32_t gy, KVO_Color_Table* table,
-                               KVO_Draw_Area* area, KVO_Sprite_Owner* owner) {
+// Inline in the list's loop, the one place that calls it.
+[[gnu::always_inline]] inline void KVO_Attachment_Node::draw(int32_t facet, int32_t rx, int32_t ry, int32_t gx,
+                                                             int32_t gy, KVO_Color_Table* table, KVO_Draw_Area* area,
+                                                             KVO_Sprite_Owner* owner) {
   int32_t top_only = 0;
   if (owner) {
     // The class first: it is one field, the terrain a walk through the map.

@@ -16,8 +16,10 @@ class KVO_Attachment_Node {
   }
   virtual void save(KVO_Byte_Writer& out) const;
   virtual int update(float elapsed, float speed) = 0;
+  // Final: no node kind draws differently (they differ in after_draw), so the list's loop
+  // calls it directly.
   virtual void draw(int32_t facet, int32_t rx, int32_t ry, int32_t gx, int32_t gy, KVO_Color_Table* table,
-                    KVO_Draw_Area* area, KVO_Sprite_Owner* owner);
+                    KVO_Draw_Area* area, KVO_Sprite_Owner* owner) final;
   virtual void draw_top_layer(int32_t facet, int32_t x, int32_t y, KVO_Color_Table* table, KVO_Draw_Area* area,
                               KVO_Sprite_Owner* owner);
   virtual void draw_lower_layers(int32_t facet, int32_t x, int32_t y, KVO_Color_Table* table, KVO_Draw_Area* area,

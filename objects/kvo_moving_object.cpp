@@ -50,7 +50,7 @@ KVO_Object_Vector read_vector(KVO_Byte_Reader& r) {
 }
 KVO_Waypoint to_waypoint(const KVO_Object_Vector& v) { return {v.x, v.z, v.y}; }
 const KVO_Master_Moving_Object* moving_master(const KVO_Static_Object* o) {
-  return dynamic_cast<const KVO_Master_Moving_Object*>(o->master);
+  return o->master ? o->master->as_moving() : nullptr;
 }
 // A place that is not a number counts as changed, so the copy never keeps one.
 bool differs(float a, float b) { return !(std::fabs(a - b) <= 1e-7f); }

@@ -361,6 +361,20 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // 1 when the unit was put outside (sent on to x, y when given), 0 when it stays inside.
   virtual int place_object_outside(KVO_Static_Object*, float = -1.0f, float = -1.0f) { return 0; }
   bool is_formation_member() const { return formation_id >= 0; }
+  // What drawing reads comes first, right after the table pointer, so that it lies within
+  // the object's first 80 bytes: the map view draws every object on and around the screen
+  // each frame and fetches those bytes of each ahead.
+  int32_t id = -1;              // negative for prototypes that recycle their objects
+  int32_t colour = 0;           // 1..6, the owner's colour at creation
+  KVO_Master_Static_Object* master = nullptr;   // null once parked
+  KVO_Player* owner = nullptr;
+  KVO_Sprite* sprite = nullptr;
+  KVO_Object_Sprite_List* attached_sprites = nullptr;   // owned
+  KVO_Tile* tile = nullptr;     // null while off the map
+  int16_t draw_x = 0, draw_y = 0, ground_x = 0, ground_y = 0;   // pixels from the tile's origin
+  uint8_t facet = 0;
+  uint8_t marks = 0;            // bit 0 selected; bits 1-3 the view's timed marks
+  uint8_t state = STATE_ALIVE;
   // Selection byte (bit 0 selected, bit 3 a second selection state) and selection groups.
   uint8_t selected = 0;
   uint16_t group_word = 0;
@@ -373,21 +387,8 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   std::vector<KVO_Static_Object*> contained;
 
   // ---- fields, in the order of the design but for those drawing reads, kept together ----
-  int32_t colour = 0;           // 1..6, the owner's colour at creation
   float shield_clock = 0;       // seconds toward the next shield step
   float shield_flash = 0;       // seconds left of the shield-hit flash
-  int32_t id = -1;              // negative for prototypes that recycle their objects
-  KVO_Master_Static_Object* master = nullptr;   // null once parked
-  KVO_Player* owner = nullptr;
-  KVO_Sprite* sprite = nullptr;
-  KVO_Object_Sprite_List* attached_sprites = nullptr;   // owned
-  KVO_Tile* tile = nullptr;     // null while off the map
-  // What drawing reads shares one cache line with the pointers above: the map view draws
-  // every object on and around the screen each frame.
-  int16_t draw_x = 0, draw_y = 0, ground_x = 0, ground_y = 0;   // pixels from the tile's origin
-  uint8_t facet = 0;
-  uint8_t marks = 0;            // bit 0 selected; bits 1-3 the view's timed marks
-  uint8_t state = STATE_ALIVE;
   KVO_Sprite* previous_sprite = nullptr;
   KVO_Static_Object* container = nullptr;
   KVO_Object_Pointer_List* contents = nullptr;          // owned (the list, not the objects)

@@ -16,7 +16,7 @@ KVO_Draw_List_Globals& draw_list_globals() {
 }
 
 // The compared fields, frame pointer through occlusion mask shape, lie back to back with no
-// padding between them, so they compare as one block.
+// padding between them, so they compare as one block (same_as, in the header).
 static_assert(std::is_standard_layout_v<KVO_Draw_Record>);
 #define SIZE_OF(field) sizeof(KVO_Draw_Record::field)
 static_assert(offsetof(KVO_Draw_Record, mask_frame) - offsetof(KVO_Draw_Record, frame) ==
@@ -24,13 +24,6 @@ static_assert(offsetof(KVO_Draw_Record, mask_frame) - offsetof(KVO_Draw_Record, 
                   SIZE_OF(table) + SIZE_OF(player_color) + SIZE_OF(kind) + SIZE_OF(point_count) + SIZE_OF(spare) +
                   SIZE_OF(p) + SIZE_OF(more) + SIZE_OF(outline_color) + SIZE_OF(flash_color) + SIZE_OF(mask_shape));
 #undef SIZE_OF
-
-bool KVO_Draw_Record::same_as(const KVO_Draw_Record& o) const {
-  constexpr size_t from = offsetof(KVO_Draw_Record, frame), to = offsetof(KVO_Draw_Record, mask_frame);
-  // The mask frame compares by its low 16 bits only.
-  return (mask_frame & 0xFFFF) == (o.mask_frame & 0xFFFF) &&
-         std::memcmp(reinterpret_cast<const char*>(this) + from, reinterpret_cast<const char*>(&o) + from, to - from) == 0;
-}
 
 KVO_Draw_List::KVO_Draw_List(int32_t first_block, int32_t per_block, int32_t, int32_t first_row, int32_t last_row,
                              int32_t last_layer)
@@ -100,10 +93,10 @@ void KVO_Draw_List::set_layer_window(int32_t first, int32_t last) {
   last_accepted_ = std::min(last, last_layer_);
 }
 
-KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8_t* h, int32_t row, int32_t x,
-                                          int32_t y, uint32_t flags, const uint8_t* table, int32_t player_color,
-                                          int32_t layer, int32_t object_id, KVO_Shape* mask_shape, int32_t mask_frame,
-                                          KVO_Shape* shape, int32_t shape_frame) {
+[[gnu::always_inline]] inline KVO_Draw_Record* KVO_Draw_List::record_frame(
+    const uint8_t* shape_data, const uint8_t* h, int32_t row, int32_t x, int32_t y, uint32_t flags,
+    const uint8_t* table, int32_t player_color, int32_t layer, int32_t object_id, KVO_Shape* mask_shape,
+    int32_t mask_frame, KVO_Shape* shape, int32_t shape_frame) {
   KVO_Draw_List_Globals& g = draw_list_globals();
   const int16_t* box = g.pending_box;
   g.pending_box = nullptr;
@@ -153,6 +146,22 @@ KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8
     occludable_.push_back(r);
   }
   return r;
+}
+
+KVO_Draw_Record* KVO_Draw_List::add_shape(const uint8_t* shape_data, const uint8_t* h, int32_t row, int32_t x,
+                                          int32_t y, uint32_t flags, const uint8_t* table, int32_t player_color,
+                                          int32_t layer, int32_t object_id, KVO_Shape* mask_shape, int32_t mask_frame,
+                                          KVO_Shape* shape, int32_t shape_frame) {
+  return record_frame(shape_data, h, row, x, y, flags, table, player_color, layer, object_id, mask_shape, mask_frame,
+                      shape, shape_frame);
+}
+
+void KVO_Draw_List::record_shape(KVO_Draw_List* list, const uint8_t* shape_data, const uint8_t* frame_header,
+                                 int32_t row, int32_t left, int32_t top, uint32_t flags, const uint8_t* table,
+                                 int32_t color, int32_t layer, int32_t object_id, KVO_Shape* shape, int32_t frame) {
+  if (list)
+    list->record_frame(shape_data, frame_header, row, left, top, flags, table, color, layer, object_id, shape, frame,
+                       shape, frame);
 }
 
 KVO_Draw_Record* KVO_Draw_List::add_primitive(int32_t kind, int32_t row, int32_t p0, int32_t p1, int32_t p2,

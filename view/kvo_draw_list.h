@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,8 +41,29 @@ struct KVO_Draw_Record {
   int32_t shape_frame = 0;
   uint8_t spare_match = 0;               // the frame comparison's mark (not compared)
 
+  // Compared fields equal. Inline, as matching a frame compares every record kept.
   bool same_as(const KVO_Draw_Record& o) const;
 };
+
+inline bool KVO_Draw_Record::same_as(const KVO_Draw_Record& o) const {
+  // Frame pointer through occlusion mask shape is one block with no padding: it compares as
+  // 8-byte words. Most records compared differ in their frame, layer or x, the first two
+  // words, so those decide alone; the rest fold together with no branch per word.
+  constexpr size_t from = offsetof(KVO_Draw_Record, frame), to = offsetof(KVO_Draw_Record, mask_frame);
+  static_assert((to - from) % 8 == 0 && to - from >= 16);
+  const char* a = reinterpret_cast<const char*>(this) + from;
+  const char* b = reinterpret_cast<const char*>(&o) + from;
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  if ((word(a) ^ word(b)) | (word(a + 8) ^ word(b + 8))) return false;
+  // The mask frame compares by its low 16 bits only.
+  uint64_t differ = uint64_t(uint32_t(mask_frame ^ o.mask_frame) & 0xFFFF);
+  for (size_t i = 16; i < to - from; i += 8) differ |= word(a + i) ^ word(b + i);
+  return differ == 0;
+}
 
 // What drawing the records needs and what records are counted against (set by the view).
 struct KVO_Draw_List_Globals {
@@ -80,6 +103,11 @@ class KVO_Draw_List {
                              int32_t y, uint32_t flags, const uint8_t* table, int32_t player_color, int32_t layer,
                              int32_t object_id, KVO_Shape* mask_shape, int32_t mask_frame,
                              KVO_Shape* shape = nullptr, int32_t shape_frame = 0);
+  // A shape frame recorded as the objects record themselves (the frame is also the record's
+  // occlusion mask and pixel test): add_shape reached in one call from the shape's drawing.
+  static void record_shape(KVO_Draw_List* list, const uint8_t* shape_data, const uint8_t* frame_header, int32_t row,
+                           int32_t left, int32_t top, uint32_t flags, const uint8_t* table, int32_t color,
+                           int32_t layer, int32_t object_id, KVO_Shape* shape, int32_t frame);
   KVO_Draw_Record* add_primitive(int32_t kind, int32_t row, int32_t p0, int32_t p1, int32_t p2, int32_t p3,
                                  int32_t p4, int32_t p5, int32_t p6, int32_t p7, int32_t layer, int32_t color,
                                  int32_t object_id);
@@ -110,6 +138,11 @@ class KVO_Draw_List {
   static void add_record_spans(const KVO_Draw_Record& r, Spans& spans);
 
  private:
+  // add_shape's body, kept inline in both of its callers.
+  KVO_Draw_Record* record_frame(const uint8_t* shape_data, const uint8_t* frame_header, int32_t row, int32_t x,
+                                int32_t y, uint32_t flags, const uint8_t* table, int32_t player_color, int32_t layer,
+                                int32_t object_id, KVO_Shape* mask_shape, int32_t mask_frame, KVO_Shape* shape,
+                                int32_t shape_frame);
   KVO_Draw_Record* new_record();
   KVO_Draw_Record* claim_record();   // the next free record as it was left
   void add_block(int32_t records);

@@ -18,6 +18,7 @@
 #include "media/kvo_shape.h"
 #include "media/kvo_span_list.h"
 #include "media/span_renderer.h"
+#include "media/kvo_object_sprite_list.h"
 #include "objects/kvo_static_object.h"
 #include "view/view.h"
 #include "media/kvo_tile_sprite_list.h"
@@ -340,13 +341,28 @@ void view::record_overlays() {
   if (ended) overlays.clear();   // the records of this frame stay drawn
 }
 
-void view::record_tile_objects(KVO_Tile* tile, int, int, int x, int y, int state) {
+void view::record_tile_objects(KVO_Tile* tile, int column, int row, int x, int y, int state) {
   const bool particles = tile->sprite_chain && world && world->tile_sprites;
   if ((!tile->object_count && !particles) || !target_area_) return;
+  // The walk goes on down and right, one tile at a time. The objects there are fetched with
+  // their walk row already; what drawing them waits on next is each one's sprite list and
+  // then its first attachment: ask for the lists two tiles ahead and the attachments of the
+  // next tile, whose lists were asked for a tile ago.
+  if (column + 2 < map->width && row + 2 < map->height) {
+    KVO_Tile* const* rows = map->get_tile_rows();
+    const KVO_Tile* next = rows[row + 1] + column + 1;
+    const KVO_Tile* after = rows[row + 2] + column + 2;
+    for (int j = 0; j < after->object_count; ++j)
+      if (const KVO_Static_Object* o = after->objects[j]) __builtin_prefetch(o->attached_sprites);
+    for (int j = 0; j < next->object_count; ++j)
+      if (const KVO_Static_Object* o = next->objects[j])
+        if (const KVO_Object_Sprite_List* list = o->attached_sprites)
+          if (const KVO_Sprite_List_Node* n = list->head()) __builtin_prefetch(n->node);
+  }
   const int32_t ys = y + tile->elevation * half_height;
   shape_draw_deferred = 1;
   shape_draw_list = current_list.get();
-  shape_draw_list_add = &record_sink;
+  shape_draw_list_add = &KVO_Draw_List::record_shape;
   if (state == 0) current_list->set_layer_window(0, 5);
   shape_draw_flags = state == 0 || state == 128 ? SHAPE_DRAW_PATTERN : 0;
   for (int i = 0; i < tile->object_count; ++i) {

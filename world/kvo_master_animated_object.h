@@ -71,6 +71,7 @@ class KVO_Master_Moving_Object : public KVO_Master_Animated_Object, public Movin
   KVO_Master_Moving_Object(KVO_Byte_Reader& in, const Master_Refs& refs);
   KVO_Master_Moving_Object(KVO_Text_Scanner& in, const Master_Refs& refs, int16_t id);
   KVO_Master_Moving_Object(KVO_Byte_Reader& in, const Master_Table& civ, int32_t a, int32_t b);
+  const KVO_Master_Moving_Object* as_moving() const override { return this; }
   void copy_from(KVO_Master_Static_Object& other) override;
   void set_attribute(float value, uint8_t code) override;
   void add_attribute(float value, uint8_t code) override;

@@ -16,6 +16,7 @@
 
 #include "world/world_tables.h"
 
+class KVO_Master_Moving_Object;
 class KVO_Player;
 class KVO_Static_Object;
 class KVO_Task_List;
@@ -196,6 +197,9 @@ class KVO_Master_Static_Object : public Static_Master_Fields {
   virtual float get_max_turn_rate() const { return LARGEST_FLOAT; }
   virtual float get_turn_rate() const { return LARGEST_FLOAT; }
   virtual void set_turn_period(float) {}
+  // The moving prototype this is, or null: a kind test that costs one call, for the paths
+  // every moving object takes each step.
+  virtual const KVO_Master_Moving_Object* as_moving() const { return nullptr; }
 
   // The class's type code, given to copies and readers.
   virtual uint8_t class_type_code() const { return 10; }

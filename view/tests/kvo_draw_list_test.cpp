@@ -2,6 +2,7 @@
 // comparison, the scroll shift and the pool.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -144,6 +145,26 @@ TEST(Draw_Record, each_compared_field_alone_makes_records_differ) {
     c.change(b);
     EXPECT_EQ(!a.same_as(b), c.differs) << c.field;
     EXPECT_EQ(!b.same_as(a), c.differs) << c.field;
+  }
+}
+
+// Byte by byte: a change anywhere in the compared fields, whatever word it falls in, makes
+// records differ, and a change in the links, the id, the pixel test's fields, the mark, the
+// mask frame's high bits or the padding does not.
+TEST(Draw_Record, each_byte_of_the_compared_fields_alone_makes_records_differ) {
+  const size_t from = offsetof(KVO_Draw_Record, frame), to = offsetof(KVO_Draw_Record, mask_frame);
+  const size_t mask_frame = offsetof(KVO_Draw_Record, mask_frame);
+  for (const uint8_t fill : {uint8_t(0), uint8_t(0xA5)}) {
+    for (size_t i = 0; i < sizeof(KVO_Draw_Record); ++i) {
+      KVO_Draw_Record a, b;
+      std::memset(static_cast<void*>(&a), fill, sizeof a);
+      std::memset(static_cast<void*>(&b), fill, sizeof b);
+      ASSERT_TRUE(a.same_as(b)) << i;
+      reinterpret_cast<unsigned char*>(&b)[i] ^= 0x10;
+      const bool compared = (i >= from && i < to) || (i >= mask_frame && i < mask_frame + 2);
+      EXPECT_EQ(!a.same_as(b), compared) << "byte " << i;
+      EXPECT_EQ(!b.same_as(a), compared) << "byte " << i;
+    }
   }
 }
 

@@ -182,4 +182,31 @@ TEST_F(Game_Placement, UnitsAndBuildings) {
   EXPECT_EQ(place(house, 4.0f, 4.0f), PLACE_FREE);
 }
 
+// The moving-prototype kind test answers as the language's own cast does, for every class of
+// the tree, its copies included.
+TEST(Game_Masters, TheMovingKindTestAgreesWithTheCast) {
+  std::vector<std::unique_ptr<KVO_Master_Static_Object>> masters;
+  masters.push_back(std::make_unique<KVO_Master_Static_Object>());
+  masters.push_back(std::make_unique<KVO_Master_Animated_Object>());
+  masters.push_back(std::make_unique<KVO_Master_Doppleganger_Object>());
+  masters.push_back(std::make_unique<KVO_Master_Moving_Object>());
+  masters.push_back(std::make_unique<KVO_Master_Action_Object>());
+  masters.push_back(std::make_unique<KVO_Master_Combat_Object>());
+  masters.push_back(std::make_unique<KVO_Master_Missile_Object>());
+  masters.push_back(std::make_unique<VORSK_Master_Static_Object>());
+  masters.push_back(std::make_unique<VORSK_Master_Combat_Object>());
+  masters.push_back(std::make_unique<VORSK_Master_Building_Object>());
+  const size_t made = masters.size();
+  for (size_t i = 0; i < made; ++i) masters.emplace_back(masters[i]->clone());
+  int moving = 0;
+  for (const auto& m : masters) {
+    const KVO_Master_Static_Object* base = m.get();
+    const auto* cast = dynamic_cast<const KVO_Master_Moving_Object*>(base);
+    EXPECT_EQ(base->as_moving(), cast) << "type code " << int(base->type_code);
+    moving += cast != nullptr;
+  }
+  // Moving, action, combat, missile and the game's combat and building prototypes, twice.
+  EXPECT_EQ(moving, 12);
+}
+
 }  // namespace
