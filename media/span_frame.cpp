@@ -529,17 +529,20 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
       const uint8_t* pixels;
       const int32_t n = single_copy(src, pixels);
       if (n >= 0) {
-        const Put_Copy<false, Pat> put{rows[r], pixels, 0, &lanes[Pat ? r & 3 : 0]};
+        uint8_t* const row = rows[r];
+        const IR::Lanes* const row_lanes = &lanes[Pat ? r & 3 : 0];
         if (!(node->start <= first && last <= node->end)) {
           node = node_after(node, other[r], first);
           if (!node || node->start > last) continue;
           if (!(node->start <= first && last <= node->end)) {
             Node_Cursor cur{node};
-            clip_run_forward(cur, first, n, put);
+            clip_run_forward(cur, first, n, [row, pixels, row_lanes](int32_t col, int32_t count, int32_t cut) {
+              copy_row<Pat>(row + col, pixels + cut, count, row_lanes);
+            });
             continue;
           }
         }
-        copy_row<Pat>(rows[r] + first, pixels, n, &lanes[Pat ? r & 3 : 0]);
+        copy_row<Pat>(row + first, pixels, n, row_lanes);
         continue;
       }
     }
