@@ -430,9 +430,9 @@ inline int32_t single_copy(const uint8_t* src, const uint8_t*& pixels) {
   return -1;
 }
 
-// A whole row of one copy command: the moves copy_forward makes, with the pattern read once
-// for the row. The pixel stores may alias anything, so the routine reads the pattern again
-// before every move.
+// A tile row's copy: the moves copy_forward makes, with the pattern read once. copy_forward
+// reads it again before every move, since its pixel stores may alias it; most terrain is
+// drawn fogged, so that was much of the tiles' drawing.
 template <bool Pat>
 [[gnu::always_inline]] inline void copy_row(uint8_t* d, const uint8_t* s, int32_t n, const IR::Lanes* l) {
   if (n < 16) {
