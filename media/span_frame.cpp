@@ -430,6 +430,39 @@ inline int32_t single_copy(const uint8_t* src, const uint8_t*& pixels) {
   return -1;
 }
 
+// A tile row's copy: the moves copy_forward makes, with the pattern read once. copy_forward
+// reads it again before every move, since its pixel stores may alias it; most terrain is
+// drawn fogged, so that was much of the tiles' drawing.
+template <bool Pat>
+[[gnu::always_inline]] inline void copy_row(uint8_t* d, const uint8_t* s, int32_t n, const IR::Lanes* l) {
+  if (n < 16) {
+    IR::copy_forward<Pat>(d, s, n, 0, l);
+    return;
+  }
+  // Moves at multiples of 16 pixels from d share d's lane; the last ones share that of d + n.
+  IR::Bytes16 m0{}, v0{}, m1{}, v1{};
+  if constexpr (Pat) {
+    const unsigned k0 = IR::lane_of(d), k1 = IR::lane_of(d + n);
+    m0 = IR::load16(l->m + k0), v0 = IR::load16(l->v + k0);
+    m1 = IR::load16(l->m + k1), v1 = IR::load16(l->v + k1);
+  }
+  auto put = [&](int32_t i, IR::Bytes16 m, IR::Bytes16 v) {
+    IR::Bytes16 x = IR::load16(s + i);
+    if constexpr (Pat) x = (x & m) | v;
+    IR::store16(d + i, x);
+  };
+  if (n > 64) {
+    for (int32_t i = 0; i + 16 < n; i += 16) put(i, m0, v0);
+  } else if (n > 32) {
+    put(0, m0, v0);
+    put(16, m0, v0);
+    put(n - 32, m1, v1);
+  } else {
+    put(0, m0, v0);
+  }
+  put(n - 16, m1, v1);
+}
+
 struct Frame_Rows {
   int32_t first_row;   // first frame row drawn
   int32_t dest_first;  // its destination row
@@ -496,17 +529,20 @@ void draw_plain_frame(const uint8_t* shape_data, int32_t left_x, int32_t width, 
       const uint8_t* pixels;
       const int32_t n = single_copy(src, pixels);
       if (n >= 0) {
-        const Put_Copy<false, Pat> put{rows[r], pixels, 0, &lanes[Pat ? r & 3 : 0]};
+        uint8_t* const row = rows[r];
+        const IR::Lanes* const row_lanes = &lanes[Pat ? r & 3 : 0];
         if (!(node->start <= first && last <= node->end)) {
           node = node_after(node, other[r], first);
           if (!node || node->start > last) continue;
           if (!(node->start <= first && last <= node->end)) {
             Node_Cursor cur{node};
-            clip_run_forward(cur, first, n, put);
+            clip_run_forward(cur, first, n, [row, pixels, row_lanes](int32_t col, int32_t count, int32_t cut) {
+              copy_row<Pat>(row + col, pixels + cut, count, row_lanes);
+            });
             continue;
           }
         }
-        put(first, n, 0);
+        copy_row<Pat>(row + first, pixels, n, row_lanes);
         continue;
       }
     }

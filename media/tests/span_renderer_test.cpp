@@ -254,6 +254,60 @@ TEST(Span_Renderer, tile_pictures_match_the_reference) {
   EXPECT_GT(drawn_trials, 150);  // the cases really draw
 }
 
+// A tile row drawn whole takes its pattern once per row: every row width across the move
+// sizes (under 16, up to 32, up to 64, longer), at each of the four column lanes, with one
+// span holding the row or reaching past it, against the reference decoder.
+TEST(Span_Renderer, whole_tile_rows_of_every_width_and_lane_match_the_reference) {
+  const Pattern patterns[] = {
+      {{0x00FF00FF, 0xFF00FF00, 0x00FF00FF, 0xFF00FF00}, {0, 0, 0, 0}},
+      {{0x0F0F0F0F, 0xF0F0F0F0, 0x3C3C3C3C, 0x0FF00FF0}, {0x01020304, 0x40302010, 0x0A0B0C0D, 0x80808080}},
+  };
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+  constexpr int W = 180, H = 8;
+  for (int n = 1; n <= 150; ++n)
+    for (int lane = 0; lane < 4; ++lane)
+      for (int kind = 0; kind < 3; ++kind) {
+        // Four rows, one per row phase, each one copy command of n pixels.
+        Frame f;
+        f.width = n;
+        f.height = 4;
+        for (int r = 0; r < 4; ++r) {
+          std::vector<uint8_t> c;
+          if (n < 64 && r % 2) {
+            c.push_back(static_cast<uint8_t>(n << 2));
+          } else {
+            c.push_back(static_cast<uint8_t>(2 | (n >> 8) << 4));
+            c.push_back(static_cast<uint8_t>(n & 0xFF));
+          }
+          for (int k = 0; k < n; ++k) c.push_back(static_cast<uint8_t>(1 + (k * 37 + r * 11 + n) % 250));
+          c.push_back(0x0F);
+          f.left.push_back(0);
+          f.right.push_back(0);
+          f.commands.push_back(c);
+        }
+        const auto data = shape_test::build_shape({f});
+        ASSERT_TRUE(shape_data_is_valid(data.data(), data.size()));
+        const int left = 8 + lane, top = 2;
+        KVO_Span_List spans(W, H);
+        for (int y = 0; y < H; ++y) spans.add_span(kind == 2 ? 0 : left, kind == 2 ? W - 1 : left + n - 1, y);
+        Canvas got(W, H), want(W, H);
+        const bool patterned = kind != 0;
+        const Pattern& pat = patterns[n % 2];
+        span_set_target(got.rows(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, H - 1);
+        span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
+        span_set_player_colors(0, 0);
+        span_set_translation_table(table);
+        span_set_extra_colors(0, 0);
+        span_set_draw_mode(0, 0);
+        span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]),
+                              patterned ? SPAN_FLAG_PATTERN : 0);
+        reference_draw(want, spans, f, left, top, false, patterned, pat, 0, 0, table, 0, 0, 0, 0, 0, W - 1, H - 1);
+        ASSERT_TRUE(got.guards_intact()) << "n " << n << " lane " << lane << " kind " << kind;
+        ASSERT_EQ(got.pixels(), want.pixels()) << "n " << n << " lane " << lane << " kind " << kind;
+      }
+}
+
 }  // namespace
 
 namespace {
