@@ -101,6 +101,16 @@ struct Span_Frame_Runs {
     int32_t threshold;
     uint8_t colour;   // 1 or 2
   };
+  // A row's drawn columns x0 .. x1 (from the frame's left edge) also held densely, one pixel
+  // byte and one cell byte per column, for drawing in blocks of up to 16 columns: column x of
+  // the row is at index at + (x - x0) of `cell_pixels` and `cells`. x0 > x1: nothing drawn.
+  enum Cell : uint8_t { CLEAR = 0, SHADOW_CELL = 1, OPAQUE = 0x80, OPAQUE_PLAYER1 = 0x81, OPAQUE_PLAYER2 = 0x82 };
+  enum Row_Flags : uint8_t { HAS_PLAYER = 1, HAS_SHADOW = 2 };
+  struct Dense_Row {
+    int32_t x0, x1;
+    uint32_t at;
+    uint32_t flags;
+  };
   int32_t width = 0, height = 0;
   bool mirrored = false;
   std::vector<int32_t> first, last;  // per row, the margins' columns; first > last: no pixels
@@ -109,6 +119,8 @@ struct Span_Frame_Runs {
   std::vector<Run> runs;
   std::vector<Switch> switches;
   std::vector<uint8_t> pixels;
+  std::vector<Dense_Row> dense;  // height entries
+  std::vector<uint8_t> cell_pixels, cells;
 };
 // Decodes a frame (of a checked image) into runs.
 void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* frame_header, bool mirrored,
