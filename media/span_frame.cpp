@@ -815,9 +815,10 @@ struct Row_Decoder {
 // Lays out row r's runs densely, from its first drawn column to its last.
 void dense_row(Span_Frame_Runs& out, int32_t r) {
   const uint32_t a = out.row_runs[size_t(r)], b = out.row_runs[size_t(r) + 1];
-  if (a == b) return;
   using F = Span_Frame_Runs;
   F::Dense_Row& row = out.dense[size_t(r)];
+  row.shadows = uint32_t(out.shadow_runs.size());
+  if (a == b) return;
   row.x0 = out.runs[a].x;
   row.x1 = out.runs[b - 1].x + out.runs[b - 1].count - 1;
   row.at = uint32_t(out.cells.size());
@@ -832,7 +833,10 @@ void dense_row(Span_Frame_Runs& out, int32_t r) {
     if (u.kind != F::SHADOW)
       std::copy_n(out.pixels.begin() + ptrdiff_t(u.pixels), u.count, out.cell_pixels.begin() + ptrdiff_t(at));
     if (u.kind == F::PLAYER1 || u.kind == F::PLAYER2) row.flags |= F::HAS_PLAYER;
-    if (u.kind == F::SHADOW) row.flags |= F::HAS_SHADOW;
+    if (u.kind == F::SHADOW) {
+      row.flags |= F::HAS_SHADOW;
+      out.shadow_runs.push_back({u.x, u.count});
+    }
   }
 }
 
@@ -850,7 +854,7 @@ void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* h, bool mir
   out.last.assign(size_t(height), -1);
   out.row_runs.assign(size_t(height) + 1, 0);
   out.row_switches.assign(size_t(height) + 1, 0);
-  out.dense.assign(size_t(height), Span_Frame_Runs::Dense_Row{0, -1, 0, 0});
+  out.dense.assign(size_t(height) + 1, Span_Frame_Runs::Dense_Row{0, -1, 0, 0, 0});
   Row_Decoder d;
   for (int32_t r = 0; r < height; ++r, commands += 4, outline += 4) {
     out.row_runs[size_t(r)] = uint32_t(out.runs.size());
@@ -882,6 +886,7 @@ void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* h, bool mir
   out.row_runs[size_t(height)] = uint32_t(out.runs.size());
   out.row_switches[size_t(height)] = uint32_t(out.switches.size());
   if (height > 0) dense_row(out, height - 1);
+  out.dense[size_t(height)].shadows = uint32_t(out.shadow_runs.size());
 }
 
 namespace {
@@ -976,6 +981,34 @@ template <bool Player, bool Pat>
   }
 }
 
+// Shadows n pixels from d in place (n >= 1): each becomes table[old], patterned. The pixels
+// are read one by one, so each read lies inside one earlier store, and written in words;
+// the last word, which may overlap the one before, is worked out before any is stored.
+template <bool Pat>
+[[gnu::always_inline]] inline void shade(uint8_t* d, int32_t n, const uint8_t* table, const IR::Lanes* l) {
+  auto word8 = [table, l](const uint8_t* at) {
+    uint64_t w = 0;
+    for (int k = 0; k < 8; ++k) w |= uint64_t(table[at[k]]) << (8 * k);
+    return IR::pat64<Pat>(w, at, l);
+  };
+  auto word4 = [table, l](const uint8_t* at) {
+    uint32_t w = 0;
+    for (int k = 0; k < 4; ++k) w |= uint32_t(table[at[k]]) << (8 * k);
+    return IR::pat32<Pat>(w, at, l);
+  };
+  if (n >= 8) {
+    const uint64_t tail = word8(d + n - 8);
+    for (int32_t i = 0; i < n - 8; i += 8) IR::store64(d + i, word8(d + i));
+    IR::store64(d + n - 8, tail);
+  } else if (n >= 4) {
+    const uint32_t a = word4(d), b = word4(d + n - 4);
+    IR::store32(d, a);
+    IR::store32(d + n - 4, b);
+  } else {
+    for (int32_t i = 0; i < n; ++i) d[i] = IR::pat8<Pat>(table[d[i]], d + i, l);
+  }
+}
+
 // Draws one row's cells inside the spans from node n on (the first that ends at or after
 // the row's first column x0, and starts at or before its last column x1).
 template <bool Player, bool Pat>
@@ -1011,6 +1044,7 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
   const Span_Frame_Runs::Dense_Row* const dense = fr.dense.data();
   const uint8_t* const cell_pixels = fr.cell_pixels.data();
   const uint8_t* const cells = fr.cells.data();
+  const Span_Frame_Runs::Shadow_Run* const shadow_runs = fr.shadow_runs.data();
   // The pattern and colour the frame leaves are those of its last row with spans.
   int32_t last_row = -1;
   for (int32_t r = rows.dest_first; r <= rows.dest_last; ++r) {
@@ -1033,16 +1067,14 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
     if (dr.flags & Span_Frame_Runs::HAS_SHADOW) [[unlikely]] {
       // Shadow pixels depend on the old ones: the blocks left them, and runs draw them now.
       // Each column is drawn once, so the order does not matter.
-      const size_t fr_row = size_t(r - top_y);
       Node_Cursor cur{n};
-      for (uint32_t i = fr.row_runs[fr_row]; i < fr.row_runs[fr_row + 1]; ++i) {
-        const Span_Frame_Runs::Run& u = fr.runs[i];
-        if (u.kind != Span_Frame_Runs::SHADOW) continue;
-        if (!clip_run_forward(cur, left_x + u.x, u.count, [&](int32_t col, int32_t count, int32_t) {
-              IR::shadow<Pat>(row + col, count, table, row_lanes);
+      const Span_Frame_Runs::Shadow_Run* u = shadow_runs + dr.shadows;
+      const Span_Frame_Runs::Shadow_Run* const end = shadow_runs + dense[r - top_y + 1].shadows;
+      for (; u < end; ++u)
+        if (!clip_run_forward(cur, left_x + u->x, u->count, [&](int32_t col, int32_t count, int32_t) {
+              shade<Pat>(row + col, count, table, row_lanes);
             }))
           break;
-      }
     }
   }
   uint64_t color = color1;

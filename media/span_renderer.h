@@ -110,6 +110,10 @@ struct Span_Frame_Runs {
     int32_t x0, x1;
     uint32_t at;
     uint32_t flags;
+    uint32_t shadows;  // the row's shadow runs: shadow_runs[shadows, next row's shadows)
+  };
+  struct Shadow_Run {
+    int32_t x, count;
   };
   int32_t width = 0, height = 0;
   bool mirrored = false;
@@ -119,8 +123,9 @@ struct Span_Frame_Runs {
   std::vector<Run> runs;
   std::vector<Switch> switches;
   std::vector<uint8_t> pixels;
-  std::vector<Dense_Row> dense;  // height entries
+  std::vector<Dense_Row> dense;  // height + 1 entries, the last holding only `shadows`
   std::vector<uint8_t> cell_pixels, cells;
+  std::vector<Shadow_Run> shadow_runs;
 };
 // Decodes a frame (of a checked image) into runs.
 void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* frame_header, bool mirrored,
