@@ -986,15 +986,14 @@ template <bool Player, bool Pat>
 // the last word, which may overlap the one before, is worked out before any is stored.
 template <bool Pat>
 [[gnu::always_inline]] inline void shade(uint8_t* d, int32_t n, const uint8_t* table, const IR::Lanes* l) {
-  auto word8 = [table, l](const uint8_t* at) {
-    uint64_t w = 0;
-    for (int k = 0; k < 8; ++k) w |= uint64_t(table[at[k]]) << (8 * k);
-    return IR::pat64<Pat>(w, at, l);
+  auto t = [table](const uint8_t* at, int k) { return uint64_t(table[at[k]]) << (8 * k); };
+  // Spelled out, so the bytes are looked up side by side rather than one after another.
+  auto word4 = [t, l](const uint8_t* at) {
+    return IR::pat32<Pat>(static_cast<uint32_t>((t(at, 0) | t(at, 1)) | (t(at, 2) | t(at, 3))), at, l);
   };
-  auto word4 = [table, l](const uint8_t* at) {
-    uint32_t w = 0;
-    for (int k = 0; k < 4; ++k) w |= uint32_t(table[at[k]]) << (8 * k);
-    return IR::pat32<Pat>(w, at, l);
+  auto word8 = [t, l](const uint8_t* at) {
+    const uint64_t w = ((t(at, 0) | t(at, 1)) | (t(at, 2) | t(at, 3))) | ((t(at, 4) | t(at, 5)) | (t(at, 6) | t(at, 7)));
+    return IR::pat64<Pat>(w, at, l);
   };
   if (n >= 8) {
     const uint64_t tail = word8(d + n - 8);
