@@ -1066,9 +1066,13 @@ void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const F
     if (dr.flags & Span_Frame_Runs::HAS_SHADOW) [[unlikely]] {
       // Shadow pixels depend on the old ones: the blocks left them, and runs draw them now.
       // Each column is drawn once, so the order does not matter.
-      Node_Cursor cur{n};
       const Span_Frame_Runs::Shadow_Run* u = shadow_runs + dr.shadows;
       const Span_Frame_Runs::Shadow_Run* const end = shadow_runs + dense[r - top_y + 1].shadows;
+      if (n->start <= x0 && x1 <= n->end) {
+        for (; u < end; ++u) shade<Pat>(row + left_x + u->x, u->count, table, row_lanes);
+        continue;
+      }
+      Node_Cursor cur{n};
       for (; u < end; ++u)
         if (!clip_run_forward(cur, left_x + u->x, u->count, [&](int32_t col, int32_t count, int32_t) {
               shade<Pat>(row + col, count, table, row_lanes);
