@@ -83,9 +83,10 @@ void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, in
 
 // A shape frame decoded once for one orientation: per row, runs of pixels in left-to-right
 // screen order, each of one kind, holding the bytes the commands give (fills written out,
-// mirrored rows reversed). Drawing it decodes no commands, and neighbouring plain pixels of
-// different commands go as one copy. It draws exactly what span_draw_shape_frame draws with
-// one-byte colours and the outline pixels off, and leaves the same state behind.
+// mirrored rows reversed), and the same rows laid out densely. Drawing it decodes no
+// commands: each row goes in masked blocks of up to 16 pixels from its dense form, then its
+// shadow runs. It draws exactly what span_draw_shape_frame draws with one-byte colours and
+// the outline pixels off, and leaves the same state behind.
 struct Span_Frame_Runs {
   enum Kind : uint8_t { LITERAL, PLAYER1, PLAYER2, SHADOW };
   struct Run {
