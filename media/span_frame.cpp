@@ -4,6 +4,7 @@
 // one span routine.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/core/field_bytes.h"
@@ -847,6 +848,34 @@ struct Row_Decoder {
   }
 };
 
+// Lays out row r's runs densely, from its first drawn column to its last.
+void dense_row(Span_Frame_Runs& out, int32_t r) {
+  const uint32_t a = out.row_runs[size_t(r)], b = out.row_runs[size_t(r) + 1];
+  using F = Span_Frame_Runs;
+  F::Dense_Row& row = out.dense[size_t(r)];
+  row.shadows = uint32_t(out.shadow_runs.size());
+  if (a == b) return;
+  row.x0 = out.runs[a].x;
+  row.x1 = out.runs[b - 1].x + out.runs[b - 1].count - 1;
+  row.at = uint32_t(out.cells.size());
+  const size_t n = size_t(row.x1 - row.x0 + 1);
+  out.cells.resize(out.cells.size() + n, F::CLEAR);
+  out.cell_pixels.resize(out.cell_pixels.size() + n, 0);
+  static constexpr uint8_t cell_of[4] = {F::OPAQUE, F::OPAQUE_PLAYER1, F::OPAQUE_PLAYER2, F::SHADOW_CELL};
+  for (uint32_t i = a; i < b; ++i) {
+    const F::Run& u = out.runs[i];
+    const size_t at = row.at + size_t(u.x - row.x0);
+    std::fill_n(out.cells.begin() + ptrdiff_t(at), u.count, cell_of[u.kind]);
+    if (u.kind != F::SHADOW)
+      std::copy_n(out.pixels.begin() + ptrdiff_t(u.pixels), u.count, out.cell_pixels.begin() + ptrdiff_t(at));
+    if (u.kind == F::PLAYER1 || u.kind == F::PLAYER2) row.flags |= F::HAS_PLAYER;
+    if (u.kind == F::SHADOW) {
+      row.flags |= F::HAS_SHADOW;
+      out.shadow_runs.push_back({u.x, u.count});
+    }
+  }
+}
+
 }  // namespace
 
 void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* h, bool mirrored, Span_Frame_Runs& out) {
@@ -861,10 +890,12 @@ void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* h, bool mir
   out.last.assign(size_t(height), -1);
   out.row_runs.assign(size_t(height) + 1, 0);
   out.row_switches.assign(size_t(height) + 1, 0);
+  out.dense.assign(size_t(height) + 1, Span_Frame_Runs::Dense_Row{0, -1, 0, 0, 0});
   Row_Decoder d;
   for (int32_t r = 0; r < height; ++r, commands += 4, outline += 4) {
     out.row_runs[size_t(r)] = uint32_t(out.runs.size());
     out.row_switches[size_t(r)] = uint32_t(out.switches.size());
+    if (r > 0) dense_row(out, r - 1);
     const uint32_t margins = load_le32(outline);
     if (margins & 0x8000) continue;
     const int32_t left_margin = static_cast<int32_t>(margins & 0xFFFF);
@@ -890,100 +921,221 @@ void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* h, bool mir
   }
   out.row_runs[size_t(height)] = uint32_t(out.runs.size());
   out.row_switches[size_t(height)] = uint32_t(out.switches.size());
+  if (height > 0) dense_row(out, height - 1);
+  out.dense[size_t(height)].shadows = uint32_t(out.shadow_runs.size());
 }
 
 namespace {
+
+// ---- drawing a row's dense cells in blocks --------------------------------------------------
+
+// Blocks of 16, 8 and 4 columns; the vector extensions keep these plain SSE2 on x86-64.
+template <int N>
+struct Block;
+template <>
+struct Block<16> {
+  using U = uint8_t __attribute__((vector_size(16)));
+  using S = int8_t __attribute__((vector_size(16)));
+};
+template <>
+struct Block<8> {
+  using U = uint8_t __attribute__((vector_size(8)));
+  using S = int8_t __attribute__((vector_size(8)));
+};
+template <>
+struct Block<4> {
+  using U = uint8_t __attribute__((vector_size(4)));
+  using S = int8_t __attribute__((vector_size(4)));
+};
+
+template <class V>
+[[gnu::always_inline]] inline V load_block(const uint8_t* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+[[gnu::always_inline]] inline void store_block(uint8_t* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline V splat_block(uint8_t b) {
+  V v;
+  std::memset(&v, b, sizeof v);
+  return v;
+}
+
+// N columns from d: an opaque cell takes its pixel, ORed with its player colour, then the
+// pattern of its destination lane; clear and shadow cells keep the pixel already there. An
+// opaque pixel does not depend on the old one, so blocks may overlap as long as each reads
+// the old pixels before any overlapping block is stored.
+template <int N, bool Player, bool Pat>
+[[gnu::always_inline]] inline typename Block<N>::U block(const uint8_t* d, const uint8_t* pix, const uint8_t* cell,
+                                                         uint8_t c1, uint8_t c2, const IR::Lanes* l) {
+  using U = typename Block<N>::U;
+  using S = typename Block<N>::S;
+  const U old = load_block<U>(d), k = load_block<U>(cell);
+  const U opaque = U(S(k) < S{});
+  U p = load_block<U>(pix);
+  if constexpr (Player) {
+    p |= (splat_block<U>(c1) & U(k == splat_block<U>(Span_Frame_Runs::OPAQUE_PLAYER1))) |
+         (splat_block<U>(c2) & U(k == splat_block<U>(Span_Frame_Runs::OPAQUE_PLAYER2)));
+  }
+  if constexpr (Pat) {
+    const unsigned lane = IR::lane_of(d);
+    p = (p & load_block<U>(l->m + lane)) | load_block<U>(l->v + lane);
+  }
+  return (old & ~opaque) | (p & opaque);
+}
+
+// Draws n columns of cells from d, n >= 1, writing only those n columns: blocks are placed
+// inside the range, the last one ending at its end.
+template <bool Player, bool Pat>
+[[gnu::always_inline]] inline void draw_cells(uint8_t* d, const uint8_t* pix, const uint8_t* cell, int32_t n,
+                                              uint8_t c1, uint8_t c2, const IR::Lanes* l) {
+  if (n >= 16) {
+    const int32_t tail = n - 16;
+    // The last block reads its old pixels before the one it overlaps is stored, which also
+    // keeps the load from waiting on that store.
+    const auto last = block<16, Player, Pat>(d + tail, pix + tail, cell + tail, c1, c2, l);
+    for (int32_t i = 0; i < tail; i += 16) store_block(d + i, block<16, Player, Pat>(d + i, pix + i, cell + i, c1, c2, l));
+    store_block(d + tail, last);
+  } else if (n >= 8) {
+    const auto a = block<8, Player, Pat>(d, pix, cell, c1, c2, l);
+    const auto b = block<8, Player, Pat>(d + n - 8, pix + n - 8, cell + n - 8, c1, c2, l);
+    store_block(d, a);
+    store_block(d + n - 8, b);
+  } else if (n >= 4) {
+    const auto a = block<4, Player, Pat>(d, pix, cell, c1, c2, l);
+    const auto b = block<4, Player, Pat>(d + n - 4, pix + n - 4, cell + n - 4, c1, c2, l);
+    store_block(d, a);
+    store_block(d + n - 4, b);
+  } else {
+    const uint8_t bits[4] = {0, c1, c2, 0};
+    for (int32_t i = 0; i < n; ++i)
+      if (cell[i] & 0x80) d[i] = IR::pat8<Pat>(static_cast<uint8_t>(pix[i] | (Player ? bits[cell[i] & 3] : 0)), d + i, l);
+  }
+}
+
+// Shadows n pixels from d in place (n >= 1): each becomes table[old], patterned. The pixels
+// are read one by one, so each read lies inside one earlier store, and written in words;
+// the last word, which may overlap the one before, is worked out before any is stored.
+template <bool Pat>
+[[gnu::always_inline]] inline void shade(uint8_t* d, int32_t n, const uint8_t* table, const IR::Lanes* l) {
+  auto t = [table](const uint8_t* at, int k) { return uint64_t(table[at[k]]) << (8 * k); };
+  // Spelled out, so the bytes are looked up side by side rather than one after another.
+  auto word4 = [t, l](const uint8_t* at) {
+    return IR::pat32<Pat>(static_cast<uint32_t>((t(at, 0) | t(at, 1)) | (t(at, 2) | t(at, 3))), at, l);
+  };
+  auto word8 = [t, l](const uint8_t* at) {
+    const uint64_t w = ((t(at, 0) | t(at, 1)) | (t(at, 2) | t(at, 3))) | ((t(at, 4) | t(at, 5)) | (t(at, 6) | t(at, 7)));
+    return IR::pat64<Pat>(w, at, l);
+  };
+  if (n >= 8) {
+    const uint64_t tail = word8(d + n - 8);
+    for (int32_t i = 0; i < n - 8; i += 8) IR::store64(d + i, word8(d + i));
+    IR::store64(d + n - 8, tail);
+  } else if (n >= 4) {
+    const uint32_t a = word4(d), b = word4(d + n - 4);
+    IR::store32(d, a);
+    IR::store32(d + n - 4, b);
+  } else {
+    for (int32_t i = 0; i < n; ++i) d[i] = IR::pat8<Pat>(table[d[i]], d + i, l);
+  }
+}
+
+// Draws one row's cells inside the spans from node n on (the first that ends at or after
+// the row's first column x0, and starts at or before its last column x1).
+template <bool Player, bool Pat>
+inline void draw_dense_row(uint8_t* row, const KVO_Span_Node* n, int32_t x0, int32_t x1, const uint8_t* pix,
+                           const uint8_t* cell, uint8_t c1, uint8_t c2, const IR::Lanes* l) {
+  if (n->start <= x0 && x1 <= n->end) {
+    draw_cells<Player, Pat>(row + x0, pix, cell, x1 - x0 + 1, c1, c2, l);
+    return;
+  }
+  do {
+    const int32_t a = std::max(x0, n->start), b = std::min(x1, n->end);
+    draw_cells<Player, Pat>(row + a, pix + (a - x0), cell + (a - x0), b - a + 1, c1, c2, l);
+    n = n->next;
+  } while (n && n->start <= x1);
+}
 
 template <bool Pat>
 void draw_runs(const Span_Frame_Runs& fr, int32_t left_x, int32_t top_y, const Frame_Rows& rows) {
   Span_State& st = span_state;
   const bool mirrored = fr.mirrored;
   const uint64_t color1 = color_bits(st.player_color1), color2 = color_bits(st.player_color2);
-  static_assert(Span_Frame_Runs::LITERAL == 0 && Span_Frame_Runs::PLAYER1 == 1 && Span_Frame_Runs::PLAYER2 == 2 &&
-                Span_Frame_Runs::SHADOW == 3);
-  const uint64_t kind_bits[4] = {0, color1, color2, 0};
+  const uint8_t c1 = static_cast<uint8_t>(color1), c2 = static_cast<uint8_t>(color2);
   IR::Lanes lanes[Pat ? 4 : 1];
   if constexpr (Pat)
     for (int k = 0; k < 4; ++k) IR::make_lanes(lanes[k], st.and_masks[k], st.or_values[k]);
   uint32_t last_mask = 0xFFFFFFFFu, last_value = 0;
-  uint64_t color = color1;
   const uint8_t* const table = st.translation_table;
   // Held here: the pixel stores could alias the tables, which would then be read again.
   KVO_Span_Node* const* const first_nodes = st.first_nodes;
   KVO_Span_Node* const* const last_nodes = st.last_nodes;
+  KVO_Span_Node* const* const row_nodes = mirrored ? last_nodes : first_nodes;
   uint8_t* const* const target_rows = st.rows;
-  const int32_t* const row_first = fr.first.data();
-  const int32_t* const row_last = fr.last.data();
-  const uint32_t* const row_runs = fr.row_runs.data();
-  const uint32_t* const row_switches = fr.row_switches.data();
-  const Span_Frame_Runs::Run* const all_runs = fr.runs.data();
-  const uint8_t* const px = fr.pixels.data();
-  // The pattern the frame leaves set is that of its last row with spans.
+  const Span_Frame_Runs::Dense_Row* const dense = fr.dense.data();
+  const uint8_t* const cell_pixels = fr.cell_pixels.data();
+  const uint8_t* const cells = fr.cells.data();
+  const Span_Frame_Runs::Shadow_Run* const shadow_runs = fr.shadow_runs.data();
+  // The pattern and colour the frame leaves are those of its last row with spans.
   int32_t last_row = -1;
   for (int32_t r = rows.dest_first; r <= rows.dest_last; ++r) {
-    const KVO_Span_Node* node = mirrored ? last_nodes[r] : first_nodes[r];
-    if (!node) continue;
-    color = color1;
+    if (!row_nodes[r]) continue;
     last_row = r;
+    const Span_Frame_Runs::Dense_Row dr = dense[r - top_y];
+    if (dr.x0 > dr.x1) continue;
+    const int32_t x0 = left_x + dr.x0, x1 = left_x + dr.x1;
+    const KVO_Span_Node* n = node_after(first_nodes[r], last_nodes[r], x0);
+    if (!n || n->start > x1) continue;
     const IR::Lanes* row_lanes = nullptr;
     if constexpr (Pat) row_lanes = &lanes[r & 3];
-    const size_t fr_row = size_t(r - top_y);
-    const int32_t first = left_x + row_first[fr_row], last = left_x + row_last[fr_row];
-    if (first > last) continue;
-    // The same test as the command loop: a row whose range meets no span draws nothing and
-    // takes no colour switch.
-    if (!mirrored) {
-      node = node_after(node, last_nodes[r], first);
-      if (!node || node->start > last) continue;
-    } else {
-      node = node_before(node, first_nodes[r], last);
-      if (!node || node->end < first) continue;
+    uint8_t* const row = target_rows[r];
+    const uint8_t* const pix = cell_pixels + dr.at;
+    const uint8_t* const cell = cells + dr.at;
+    if (dr.flags & Span_Frame_Runs::HAS_PLAYER)
+      draw_dense_row<true, Pat>(row, n, x0, x1, pix, cell, c1, c2, row_lanes);
+    else
+      draw_dense_row<false, Pat>(row, n, x0, x1, pix, cell, c1, c2, row_lanes);
+    if (dr.flags & Span_Frame_Runs::HAS_SHADOW) [[unlikely]] {
+      // Shadow pixels depend on the old ones: the blocks left them, and runs draw them now.
+      // Each column is drawn once, so the order does not matter.
+      const Span_Frame_Runs::Shadow_Run* u = shadow_runs + dr.shadows;
+      const Span_Frame_Runs::Shadow_Run* const end = shadow_runs + dense[r - top_y + 1].shadows;
+      if (n->start <= x0 && x1 <= n->end) {
+        for (; u < end; ++u) shade<Pat>(row + left_x + u->x, u->count, table, row_lanes);
+        continue;
+      }
+      Node_Cursor cur{n};
+      for (; u < end; ++u)
+        if (!clip_run_forward(cur, left_x + u->x, u->count, [&](int32_t col, int32_t count, int32_t) {
+              shade<Pat>(row + col, count, table, row_lanes);
+            }))
+          break;
     }
-    // The colour at the row's end: the switches the command loop reaches before it stops at
-    // the first command past the row's last span.
-    const uint32_t s0 = row_switches[fr_row], s1 = row_switches[fr_row + 1];
-    if (s0 != s1) {
-      const int32_t reach = mirrored ? first_nodes[r]->start - left_x : last_nodes[r]->end - left_x;
-      for (uint32_t i = s0; i < s1; ++i) {
+  }
+  uint64_t color = color1;
+  if (last_row >= 0) {
+    if (Pat) {
+      last_mask = st.and_masks[last_row & 3];
+      last_value = st.or_values[last_row & 3];
+    }
+    // The colour the command loop ends on: its row starts on the first colour, and when the
+    // row's range meets a span it takes the switches it reaches before it stops at the first
+    // command past the row's last span.
+    const size_t fr_row = size_t(last_row - top_y);
+    const int32_t first = left_x + fr.first[fr_row], last = left_x + fr.last[fr_row];
+    const KVO_Span_Node* n = first <= last ? node_after(first_nodes[last_row], last_nodes[last_row], first) : nullptr;
+    if (n && n->start <= last) {
+      const int32_t reach = mirrored ? first_nodes[last_row]->start - left_x : last_nodes[last_row]->end - left_x;
+      for (uint32_t i = fr.row_switches[fr_row]; i < fr.row_switches[fr_row + 1]; ++i) {
         const Span_Frame_Runs::Switch& s = fr.switches[i];
         if (mirrored ? s.threshold < reach : s.threshold > reach) break;
         color = s.colour == 1 ? color1 : color2;
       }
     }
-    const uint32_t a = row_runs[fr_row], b = row_runs[fr_row + 1];
-    if (a == b) continue;
-    uint8_t* const row = target_rows[r];
-    const Span_Frame_Runs::Run* run = all_runs + a;
-    const Span_Frame_Runs::Run* const end = all_runs + b;
-    // Literal and player runs differ only in the colour bits ORed in, taken by kind from a
-    // table, so a run costs one branch on its kind rather than a three-way switch.
-    auto emit = [&](const Span_Frame_Runs::Run& u, int32_t col, int32_t n, int32_t cut) {
-      uint8_t* d = row + col;
-      if (u.kind == Span_Frame_Runs::SHADOW) [[unlikely]]
-        IR::shadow<Pat>(d, n, table, row_lanes);
-      else
-        IR::copy_forward<Pat>(d, px + u.pixels + cut, n, kind_bits[u.kind], row_lanes);
-    };
-    const int32_t x0 = left_x + run->x, x1 = left_x + (end - 1)->x + (end - 1)->count - 1;
-    // Runs walk the spans left to right; unmirrored, no span before the one found ends at or
-    // after the row's first column, and no run starts before it.
-    const KVO_Span_Node* n = node_after(mirrored ? first_nodes[r] : node, last_nodes[r], x0);
-    if (!n) continue;
-    if (n->start <= x0 && x1 <= n->end) {
-      for (; run < end; ++run) emit(*run, left_x + run->x, run->count, 0);
-      continue;
-    }
-    Node_Cursor cur{n};
-    for (; run < end; ++run) {
-      const Span_Frame_Runs::Run& u = *run;
-      if (!clip_run_forward(cur, left_x + u.x, u.count,
-                            [&](int32_t col, int32_t count, int32_t cut) { emit(u, col, count, cut); }))
-        break;
-    }
-  }
-  if (Pat && last_row >= 0) {
-    last_mask = st.and_masks[last_row & 3];
-    last_value = st.or_values[last_row & 3];
   }
   const uint32_t c = static_cast<uint32_t>(color);
   st.current_color = c;

@@ -83,9 +83,10 @@ void span_draw_shape_frame_in_area(const uint8_t* shape_data, int32_t left_x, in
 
 // A shape frame decoded once for one orientation: per row, runs of pixels in left-to-right
 // screen order, each of one kind, holding the bytes the commands give (fills written out,
-// mirrored rows reversed). Drawing it decodes no commands, and neighbouring plain pixels of
-// different commands go as one copy. It draws exactly what span_draw_shape_frame draws with
-// one-byte colours and the outline pixels off, and leaves the same state behind.
+// mirrored rows reversed), and the same rows laid out densely. Drawing it decodes no
+// commands: each row goes in masked blocks of up to 16 pixels from its dense form, then its
+// shadow runs. It draws exactly what span_draw_shape_frame draws with one-byte colours and
+// the outline pixels off, and leaves the same state behind.
 struct Span_Frame_Runs {
   enum Kind : uint8_t { LITERAL, PLAYER1, PLAYER2, SHADOW };
   struct Run {
@@ -101,6 +102,20 @@ struct Span_Frame_Runs {
     int32_t threshold;
     uint8_t colour;   // 1 or 2
   };
+  // A row's drawn columns x0 .. x1 (from the frame's left edge) also held densely, one pixel
+  // byte and one cell byte per column, for drawing in blocks of up to 16 columns: column x of
+  // the row is at index at + (x - x0) of `cell_pixels` and `cells`. x0 > x1: nothing drawn.
+  enum Cell : uint8_t { CLEAR = 0, SHADOW_CELL = 1, OPAQUE = 0x80, OPAQUE_PLAYER1 = 0x81, OPAQUE_PLAYER2 = 0x82 };
+  enum Row_Flags : uint8_t { HAS_PLAYER = 1, HAS_SHADOW = 2 };
+  struct Dense_Row {
+    int32_t x0, x1;
+    uint32_t at;
+    uint32_t flags;
+    uint32_t shadows;  // the row's shadow runs: shadow_runs[shadows, next row's shadows)
+  };
+  struct Shadow_Run {
+    int32_t x, count;
+  };
   int32_t width = 0, height = 0;
   bool mirrored = false;
   std::vector<int32_t> first, last;  // per row, the margins' columns; first > last: no pixels
@@ -109,6 +124,9 @@ struct Span_Frame_Runs {
   std::vector<Run> runs;
   std::vector<Switch> switches;
   std::vector<uint8_t> pixels;
+  std::vector<Dense_Row> dense;  // height + 1 entries, the last holding only `shadows`
+  std::vector<uint8_t> cell_pixels, cells;
+  std::vector<Shadow_Run> shadow_runs;
 };
 // Decodes a frame (of a checked image) into runs.
 void span_build_frame_runs(const uint8_t* shape_data, const uint8_t* frame_header, bool mirrored,

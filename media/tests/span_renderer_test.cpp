@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -863,6 +864,149 @@ TEST(Span_Frame_Runs, the_colour_a_row_ends_on_follows_its_spans) {
           << c.span_start << ".." << c.span_end << " flags " << c.flags << " runs " << by_runs;
     }
   }
+  plain_state();
+}
+
+// Spans of one width (1 to 40 columns, by trial) or of mixed widths, with gaps between them,
+// from a random offset; some rows have none.
+void spans_of_width(std::mt19937& g, KVO_Span_List& l, int w, int h, int width) {
+  for (int y = 0; y < h; ++y) {
+    if (g() % 10 == 0) continue;
+    for (int x = static_cast<int>(g() % 45) - 40; x < w;) {
+      const int n = width > 0 ? width : 1 + static_cast<int>(g() % 40);
+      if (x + n > 0) l.add_span(std::max(x, 0), std::min(x + n - 1, w - 1), y);
+      x += n + 1 + static_cast<int>(g() % 5);
+    }
+  }
+}
+
+// Sprite-like frames (rows of short runs of every kind, wider than one block, cut by clear
+// columns, shadows and outline pixels) drawn from runs through spans of every width, cut at
+// every edge of the clip: the same pixels as the commands and the plain reference, the same
+// state left, nothing written outside the picture.
+TEST(Span_Frame_Runs, rows_drawn_in_blocks_match_the_commands_for_spans_of_every_width) {
+  std::mt19937 g(2027);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>((i * 5 + 3) & 0xFF);
+  const Pattern patterns[] = {
+      {{0x00FF00FF, 0xFF00FF00, 0x00FF00FF, 0xFF00FF00}, {0, 0, 0, 0}},
+      {{0x0F0F0F0F, 0xF0F0F0F0, 0x3C3C3C3C, 0xFFFFFFFF}, {0x01020304, 0x40302010, 0, 0x80808080}},
+      {{0xFF00FFFF, 0xFFFF00FF, 0x00FFFFFF, 0xFFFFFF00}, {0x00110000, 0x00002200, 0x33000000, 0x00000044}},
+  };
+  int drawn = 0, wide_pieces = 0;
+  for (int trial = 0; trial < 1600; ++trial) {
+    const int span_width = trial % 41;  // 0: mixed widths
+    shape_test::Frame f = shape_test::random_frame(g, 90, 24);
+    if (f.width < 16) f = shape_test::random_frame(g, 90, 24);
+    const auto data = shape_test::build_shape({f});
+    ASSERT_TRUE(shape_data_is_valid(data.data(), data.size())) << "trial " << trial;
+    const int W = f.width + 8 + static_cast<int>(g() % 40), H = f.height + 4 + static_cast<int>(g() % 8);
+    KVO_Span_List spans(W, H);
+    spans_of_width(g, spans, W, H, span_width);
+    // Mostly inside, often across one edge of the picture or of the clip.
+    const int edge = static_cast<int>(g() % 6);
+    int left = static_cast<int>(g() % static_cast<unsigned>(W - f.width + 1));
+    int top = static_cast<int>(g() % static_cast<unsigned>(H - f.height + 1));
+    if (edge == 1) left = -static_cast<int>(g() % static_cast<unsigned>(f.width));
+    if (edge == 2) left = W - 1 - static_cast<int>(g() % static_cast<unsigned>(f.width));
+    if (edge == 3) top = -static_cast<int>(g() % static_cast<unsigned>(f.height));
+    if (edge == 4) top = H - 1 - static_cast<int>(g() % static_cast<unsigned>(f.height));
+    const bool inset = g() % 2;
+    const int clip_x0 = inset ? static_cast<int>(g() % 20) : 0, clip_y0 = inset ? static_cast<int>(g() % 6) : 0;
+    const int clip_x1 = W - 1 - (inset ? static_cast<int>(g() % 20) : 0);
+    const int clip_y1 = H - 1 - (inset ? static_cast<int>(g() % 6) : 0);
+    const bool mirrored = g() % 2, patterned = g() % 3 == 0;
+    const uint32_t flags = (patterned ? SPAN_FLAG_PATTERN : 0) | (mirrored ? SPAN_FLAG_MIRRORED : 0);
+    const Pattern& pat = patterns[g() % 3];
+    const uint8_t c1 = static_cast<uint8_t>(0x10 * (g() % 16)), c2 = static_cast<uint8_t>(0x10 * (g() % 16));
+    Span_Frame_Runs runs;
+    span_build_frame_runs(data.data(), &data[32], mirrored, runs);
+    span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
+    span_set_player_colors(c1, c2);
+    span_set_translation_table(table);
+    span_set_extra_colors(0xC1, 0xC2);
+    span_set_draw_mode(0, 0);
+
+    Canvas by_commands(W, H), by_runs(W, H), by_reference(W, H);
+    scramble_state();
+    span_set_target(by_commands.rows(), spans.first_nodes(), spans.last_nodes(), clip_x0, clip_y0, clip_x1, clip_y1);
+    span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]), flags);
+    const Left_State want = left_state();
+    scramble_state();
+    span_set_target(by_runs.rows(), spans.first_nodes(), spans.last_nodes(), clip_x0, clip_y0, clip_x1, clip_y1);
+    ASSERT_TRUE(span_draw_frame_runs(runs, left, top, flags));
+    reference_draw(by_reference, spans, f, left, top, mirrored, patterned, pat, c1, c2, table, 0, 0, 0, clip_x0,
+                   clip_y0, clip_x1, clip_y1);
+    ASSERT_TRUE(by_runs.guards_intact()) << "trial " << trial;
+    ASSERT_EQ(by_runs.pixels(), by_commands.pixels()) << "trial " << trial << " flags " << flags << " left " << left
+                                                      << " top " << top << " w " << f.width << " spans " << span_width;
+    ASSERT_EQ(by_runs.pixels(), by_reference.pixels()) << "trial " << trial;
+    ASSERT_EQ(left_state(), want) << "trial " << trial;
+    if (by_runs.pixels() != Canvas(W, H).pixels()) ++drawn;
+    // Pieces of a row of 16 columns or more inside one span: drawn by whole blocks.
+    for (int r = 0; r < f.height; ++r) {
+      const int y = top + r;
+      const auto& d = runs.dense[size_t(r)];
+      if (y < clip_y0 || y > clip_y1 || d.x1 - d.x0 < 15) continue;
+      for (const KVO_Span_Node* n = spans.first_node(y); n; n = n->next)
+        if (std::min(n->end, left + d.x1) - std::max(n->start, left + d.x0) >= 15) ++wide_pieces;
+    }
+  }
+  EXPECT_GT(drawn, 1200);        // the cases really draw
+  EXPECT_GT(wide_pieces, 3000);  // and much of it in whole blocks
+  plain_state();
+}
+
+// Drawn from runs, a frame reads and writes no pixel outside the spans, not even to put back
+// what was there: every row's one span is its own allocation, so the address sanitizer
+// catches any touch beside it (the pattern needs rows on 4-byte boundaries, so patterned
+// spans start on one).
+TEST(Span_Frame_Runs, nothing_outside_the_spans_is_touched) {
+  std::mt19937 g(99);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
+  const Pattern pat{{0x0F0F0F0F, 0xF0F0F0F0, 0x3C3C3C3C, 0xFFFFFFFF}, {0x01020304, 0x40302010, 0, 0x80808080}};
+  int drawn = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const shape_test::Frame f = shape_test::random_frame(g, 70, 16);
+    const auto data = shape_test::build_shape({f});
+    const int W = f.width + 20, H = f.height;
+    const bool mirrored = g() % 2, patterned = g() % 2;
+    const uint32_t flags = (patterned ? SPAN_FLAG_PATTERN : 0) | (mirrored ? SPAN_FLAG_MIRRORED : 0);
+    KVO_Span_List spans(W, H);
+    Canvas want(W, H);
+    const Canvas blank(W, H);
+    std::vector<std::unique_ptr<uint8_t[]>> pieces(static_cast<size_t>(H));
+    std::vector<uint8_t*> rows(size_t(H), nullptr);
+    for (int y = 0; y < H; ++y) {
+      int s = static_cast<int>(g() % static_cast<unsigned>(W));
+      if (patterned) s &= ~3;
+      const int e = std::min(W - 1, s + static_cast<int>(g() % 41));
+      spans.add_span(s, e, y);
+      pieces[size_t(y)] = std::make_unique<uint8_t[]>(size_t(e - s + 1));
+      for (int x = s; x <= e; ++x) pieces[size_t(y)][size_t(x - s)] = want.at(x, y);
+      rows[size_t(y)] = pieces[size_t(y)].get() - s;
+    }
+    const int left = static_cast<int>(g() % 21) - 10;
+    const uint8_t c1 = static_cast<uint8_t>(0x10 * (g() % 16)), c2 = static_cast<uint8_t>(0x10 * (g() % 16));
+    Span_Frame_Runs runs;
+    span_build_frame_runs(data.data(), &data[32], mirrored, runs);
+    span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
+    span_set_player_colors(c1, c2);
+    span_set_translation_table(table);
+    span_set_draw_mode(0, 0);
+    span_set_target(want.rows(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, H - 1);
+    span_draw_shape_frame(data.data(), left, 0, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]), flags);
+    span_set_target(rows.data(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, H - 1);
+    ASSERT_TRUE(span_draw_frame_runs(runs, left, 0, flags));
+    for (int y = 0; y < H; ++y)
+      for (const KVO_Span_Node* n = spans.first_node(y); n; n = n->next)
+        for (int x = n->start; x <= n->end; ++x) {
+          ASSERT_EQ(rows[size_t(y)][x], want.at(x, y)) << "trial " << trial << " x " << x << " y " << y;
+          if (rows[size_t(y)][x] != blank.at(x, y)) ++drawn;
+        }
+  }
+  EXPECT_GT(drawn, 4000);
   plain_state();
 }
 
