@@ -969,9 +969,31 @@ template <class V>
 // pattern of its destination lane; clear and shadow cells keep the pixel already there. An
 // opaque pixel does not depend on the old one, so blocks may overlap as long as each reads
 // the old pixels before any overlapping block is stored.
+// The pattern's masks and values for the lanes of a block at d; blocks a multiple of four
+// columns apart share them.
+template <int N>
+struct Block_Pattern {
+  typename Block<N>::U m, v;
+};
+template <int N, bool Pat>
+[[gnu::always_inline]] inline Block_Pattern<N> block_pattern(const uint8_t* d, const IR::Lanes* l) {
+  using U = typename Block<N>::U;
+  if constexpr (Pat) {
+    const unsigned lane = IR::lane_of(d);
+    Block_Pattern<N> p;
+    p.m = load_block<U>(l->m + lane);
+    p.v = load_block<U>(l->v + lane);
+    return p;
+  } else {
+    Block_Pattern<N> p;
+    p.m = p.v = U{};
+    return p;
+  }
+}
+
 template <int N, bool Player, bool Pat>
 [[gnu::always_inline]] inline typename Block<N>::U block(const uint8_t* d, const uint8_t* pix, const uint8_t* cell,
-                                                         uint8_t c1, uint8_t c2, const IR::Lanes* l) {
+                                                         uint8_t c1, uint8_t c2, const Block_Pattern<N>& pat) {
   using U = typename Block<N>::U;
   using S = typename Block<N>::S;
   const U old = load_block<U>(d), k = load_block<U>(cell);
@@ -981,10 +1003,7 @@ template <int N, bool Player, bool Pat>
     p |= (splat_block<U>(c1) & U(k == splat_block<U>(Span_Frame_Runs::OPAQUE_PLAYER1))) |
          (splat_block<U>(c2) & U(k == splat_block<U>(Span_Frame_Runs::OPAQUE_PLAYER2)));
   }
-  if constexpr (Pat) {
-    const unsigned lane = IR::lane_of(d);
-    p = (p & load_block<U>(l->m + lane)) | load_block<U>(l->v + lane);
-  }
+  if constexpr (Pat) p = (p & pat.m) | pat.v;
   return (old & ~opaque) | (p & opaque);
 }
 
@@ -997,17 +1016,18 @@ template <bool Player, bool Pat>
     const int32_t tail = n - 16;
     // The last block reads its old pixels before the one it overlaps is stored, which also
     // keeps the load from waiting on that store.
-    const auto last = block<16, Player, Pat>(d + tail, pix + tail, cell + tail, c1, c2, l);
-    for (int32_t i = 0; i < tail; i += 16) store_block(d + i, block<16, Player, Pat>(d + i, pix + i, cell + i, c1, c2, l));
+    const auto last = block<16, Player, Pat>(d + tail, pix + tail, cell + tail, c1, c2, block_pattern<16, Pat>(d + tail, l));
+    const auto pat = block_pattern<16, Pat>(d, l);
+    for (int32_t i = 0; i < tail; i += 16) store_block(d + i, block<16, Player, Pat>(d + i, pix + i, cell + i, c1, c2, pat));
     store_block(d + tail, last);
   } else if (n >= 8) {
-    const auto a = block<8, Player, Pat>(d, pix, cell, c1, c2, l);
-    const auto b = block<8, Player, Pat>(d + n - 8, pix + n - 8, cell + n - 8, c1, c2, l);
+    const auto a = block<8, Player, Pat>(d, pix, cell, c1, c2, block_pattern<8, Pat>(d, l));
+    const auto b = block<8, Player, Pat>(d + n - 8, pix + n - 8, cell + n - 8, c1, c2, block_pattern<8, Pat>(d + n - 8, l));
     store_block(d, a);
     store_block(d + n - 8, b);
   } else if (n >= 4) {
-    const auto a = block<4, Player, Pat>(d, pix, cell, c1, c2, l);
-    const auto b = block<4, Player, Pat>(d + n - 4, pix + n - 4, cell + n - 4, c1, c2, l);
+    const auto a = block<4, Player, Pat>(d, pix, cell, c1, c2, block_pattern<4, Pat>(d, l));
+    const auto b = block<4, Player, Pat>(d + n - 4, pix + n - 4, cell + n - 4, c1, c2, block_pattern<4, Pat>(d + n - 4, l));
     store_block(d, a);
     store_block(d + n - 4, b);
   } else {
