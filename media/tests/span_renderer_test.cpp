@@ -77,6 +77,17 @@ struct Pattern {
   uint32_t or_values[4];
 };
 
+// The renderer's state for one draw: pattern, player colours, shadow table, outline colours
+// and draw mode.
+void set_state(const Pattern& pat, int32_t c1, int32_t c2, const uint8_t* table, int32_t outline1, int32_t outline2,
+               int32_t mode1, int32_t mode2) {
+  span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
+  span_set_player_colors(c1, c2);
+  span_set_translation_table(table);
+  span_set_extra_colors(outline1, outline2);
+  span_set_draw_mode(mode1, mode2);
+}
+
 uint8_t byte_of(uint32_t w, int k) { return static_cast<uint8_t>(w >> (8 * k)); }
 
 // The reference drawing of one frame: per frame pixel, where it lands and what it becomes.
@@ -163,11 +174,7 @@ TEST(Span_Renderer, random_frames_match_the_reference) {
     const int clip_x1 = W - 1 - static_cast<int>(g() % 8), clip_y1 = H - 1 - static_cast<int>(g() % 5);
 
     span_set_target(got.rows(), spans.first_nodes(), spans.last_nodes(), clip_x0, clip_y0, clip_x1, clip_y1);
-    span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
-    span_set_player_colors(c1, c2);
-    span_set_translation_table(table);
-    span_set_extra_colors(0xC1, 0xC2);
-    span_set_draw_mode(mode & 1, mode & 2);
+    set_state(pat, c1, c2, table, 0xC1, 0xC2, mode & 1, mode & 2);
     span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]),
                           (patterned ? SPAN_FLAG_PATTERN : 0) | (mirrored ? SPAN_FLAG_MIRRORED : 0));
     reference_draw(want, spans, f, left, top, mirrored, patterned, pat, c1, c2, table, mode, 0xC1,
@@ -238,11 +245,7 @@ TEST(Span_Renderer, tile_pictures_match_the_reference) {
     const int clip_x0 = static_cast<int>(g() % 8), clip_y0 = static_cast<int>(g() % 5);
     const int clip_x1 = W - 1 - static_cast<int>(g() % 8), clip_y1 = H - 1 - static_cast<int>(g() % 5);
     span_set_target(got.rows(), spans.first_nodes(), spans.last_nodes(), clip_x0, clip_y0, clip_x1, clip_y1);
-    span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
-    span_set_player_colors(0, 0);
-    span_set_translation_table(table);
-    span_set_extra_colors(0, 0);
-    span_set_draw_mode(0, 0);
+    set_state(pat, 0, 0, table, 0, 0, 0, 0);
     span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]),
                           patterned ? SPAN_FLAG_PATTERN : 0);
     reference_draw(want, spans, f, left, top, false, patterned, pat, 0, 0, table, 0, 0, 0, clip_x0, clip_y0,
@@ -296,11 +299,7 @@ TEST(Span_Renderer, whole_tile_rows_of_every_width_and_lane_match_the_reference)
         const bool patterned = kind != 0;
         const Pattern& pat = patterns[n % 2];
         span_set_target(got.rows(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, H - 1);
-        span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
-        span_set_player_colors(0, 0);
-        span_set_translation_table(table);
-        span_set_extra_colors(0, 0);
-        span_set_draw_mode(0, 0);
+        set_state(pat, 0, 0, table, 0, 0, 0, 0);
         span_draw_shape_frame(data.data(), left, top, f.width, f.height, load_le32(&data[32]), load_le32(&data[36]),
                               patterned ? SPAN_FLAG_PATTERN : 0);
         reference_draw(want, spans, f, left, top, false, patterned, pat, 0, 0, table, 0, 0, 0, 0, 0, W - 1, H - 1);
@@ -726,11 +725,7 @@ TEST(Span_Frame, each_command_length_and_cut_matches_the_reference) {
               for (auto [s0, s1] : layout) spans.add_span(s0, s1, 0);
               const Pattern pat{{0x0F0F0F0F, 0xF0F0F0F0, 0x3C3C3C3C, 0xFFFFFFFF}, {0x01020304, 0, 0, 0}};
               span_set_target(got.rows(), spans.first_nodes(), spans.last_nodes(), 0, 0, W - 1, 0);
-              span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
-              span_set_player_colors(0x30, 0x50);
-              span_set_translation_table(table);
-              span_set_extra_colors(0xC1, 0xC2);
-              span_set_draw_mode(1, 1);
+              set_state(pat, 0x30, 0x50, table, 0xC1, 0xC2, 1, 1);
               const int left = 1 + static_cast<int>(g() % 8);
               span_draw_shape_frame(b.data.data(), left, 0, b.f.width, 1, load_le32(&b.data[32]),
                                     load_le32(&b.data[36]),
@@ -921,11 +916,7 @@ TEST(Span_Frame_Runs, rows_drawn_in_blocks_match_the_commands_for_spans_of_every
     const uint8_t c1 = static_cast<uint8_t>(0x10 * (g() % 16)), c2 = static_cast<uint8_t>(0x10 * (g() % 16));
     Span_Frame_Runs runs;
     span_build_frame_runs(data.data(), &data[32], mirrored, runs);
-    span_set_stipple_masks_from(reinterpret_cast<const uint32_t*>(&pat));
-    span_set_player_colors(c1, c2);
-    span_set_translation_table(table);
-    span_set_extra_colors(0xC1, 0xC2);
-    span_set_draw_mode(0, 0);
+    set_state(pat, c1, c2, table, 0xC1, 0xC2, 0, 0);
 
     Canvas by_commands(W, H), by_runs(W, H), by_reference(W, H);
     scramble_state();

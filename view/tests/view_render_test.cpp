@@ -49,6 +49,16 @@ std::string first_difference(const std::vector<uint8_t>& a, const std::vector<ui
   return a.size() == b.size() ? "none" : "sizes differ";
 }
 
+// Where a view drawn frame after frame first differs from its twin drawn from nothing, on
+// the screen or in the kept terrain; empty when they are the same.
+std::string twin_difference(Review& inc, Review& full) {
+  const auto a = inc.pixels(), b = full.pixels();
+  if (a != b) return "first difference at " + first_difference(a, b, 1024);
+  const auto ka = inc.terrain(), kb = full.terrain();
+  if (ka != kb) return "terrain, first difference at " + first_difference(ka, kb, 1024);
+  return "";
+}
+
 TEST(View_Render, default_world_matches_the_golden_checksums_at_every_size_and_detail) {
   std::ostringstream text;
   for (const Screen& s : SCREENS)
@@ -276,11 +286,7 @@ TEST(View_Render, ground_moved_alone_copies_the_terrain_back_and_equals_full_red
         // At the origin the scroll reached (it lags the asked one by whole steps).
         if (r == &full) full.full_redraw();
       }
-      const auto a = inc.pixels(), b = full.pixels();
-      ASSERT_EQ(a, b) << c.name << ", step " << step << ", first difference at " << first_difference(a, b, 1024);
-      const auto ka = inc.terrain(), kb = full.terrain();
-      ASSERT_EQ(ka, kb) << c.name << ", step " << step << ", terrain, first difference at "
-                        << first_difference(ka, kb, 1024);
+      ASSERT_EQ(twin_difference(inc, full), "") << c.name << ", step " << step;
     }
   }
 }
@@ -317,10 +323,7 @@ TEST(View_Render, a_creeping_crowd_draws_as_from_nothing_every_frame) {
     for (int l = 0; l <= 5; ++l)
       for (const KVO_Draw_Record* rec = inc.v().previous_list->layer_head(l); rec; rec = rec->next_in_layer)
         ground_changes += std::any_of(moves.begin(), moves.end(), [&](auto m) { return objects[m.first]->id == rec->object_id && m.second != 0; });
-    const auto a = inc.pixels(), b = full.pixels();
-    ASSERT_EQ(a, b) << "step " << step << ", first difference at " << first_difference(a, b, 1024);
-    const auto ka = inc.terrain(), kb = full.terrain();
-    ASSERT_EQ(ka, kb) << "step " << step << ", terrain, first difference at " << first_difference(ka, kb, 1024);
+    ASSERT_EQ(twin_difference(inc, full), "") << "step " << step;
   }
   EXPECT_GT(ground_changes, 30) << "too few moved ground records to show anything";
 }
@@ -377,10 +380,7 @@ TEST(View_Render, ground_moved_over_still_ground_and_off_the_screen_draws_as_fro
     const auto w = ground_box(objects[walker]->id, list);
     crossing_edge += w[2] >= 0 && (w[0] < 0 || w[1] < 0);
     gone += w[2] < 0;
-    const auto a = inc.pixels(), b = full.pixels();
-    ASSERT_EQ(a, b) << "step " << step << ", first difference at " << first_difference(a, b, 1024);
-    const auto ka = inc.terrain(), kb = full.terrain();
-    ASSERT_EQ(ka, kb) << "step " << step << ", terrain, first difference at " << first_difference(ka, kb, 1024);
+    ASSERT_EQ(twin_difference(inc, full), "") << "step " << step;
   }
   EXPECT_GT(over, 10) << "the movers seldom met the still buildings";
   EXPECT_GT(crossing_edge, 0) << "the walker never stood across the screen's edge";
