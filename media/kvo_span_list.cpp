@@ -358,12 +358,21 @@ void KVO_Span_List::add_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   });
 }
 
-void KVO_Span_List::add_span_table(const uint8_t* table, int32_t x, int32_t y) {
+KVO_Span_Table_Extent span_table_extent(const uint8_t* table) {
+  KVO_Span_Table_Extent e{0, 0};
+  for (const uint8_t* r = table; r[0] != 255; r += 3) {
+    e.right = std::max({e.right, r[1], r[2]});
+    e.bottom = std::max(e.bottom, r[0]);
+  }
+  return e;
+}
+
+void KVO_Span_List::add_span_table(const uint8_t* table, int32_t x, int32_t y, KVO_Span_Table_Extent extent) {
   // The tables give each tile's region, so this runs for every row of every tile drawn: the
   // insertion is inlined here rather than called per row.
   Edit e(*this);
   const int32_t x0 = bx0_, x1 = bx1_, y0 = by0_, y1 = by1_;
-  if (x >= x0 && x + 255 <= x1 && y >= y0 && y + 254 <= y1) {
+  if (x >= x0 && x + extent.right <= x1 && y >= y0 && y + extent.bottom <= y1) {
     // Every entry (bytes from the table's corner) lies inside the bounds: nothing to cut.
     for (const uint8_t* r = table; r[0] != 255; r += 3) {
       int32_t a = x + r[1], b = x + r[2];

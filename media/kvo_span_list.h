@@ -10,6 +10,15 @@
 
 #include "app/core/field_bytes.h"
 
+// The largest column and row offsets a span table's entries use. The default, the most
+// the record bytes can hold, is right for any table.
+struct KVO_Span_Table_Extent {
+  uint8_t right = 255;
+  uint8_t bottom = 254;
+};
+// Found once from a table's records, so that tables away from the bounds skip the cutting.
+KVO_Span_Table_Extent span_table_extent(const uint8_t* table);
+
 // One span of one row: next and previous in the row, start and end x (inclusive).
 struct KVO_Span_Node {
   KVO_Span_Node* next;
@@ -37,7 +46,9 @@ class KVO_Span_List {
                        int32_t y, bool mirrored);
   void add_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   // Records of 3 unsigned bytes (row, start, end offsets) ended by a row offset of 255.
-  void add_span_table(const uint8_t* table, int32_t x, int32_t y);
+  void add_span_table(const uint8_t* table, int32_t x, int32_t y) { add_span_table(table, x, y, {}); }
+  // The same with the table's extent known (span_table_extent of this table).
+  void add_span_table(const uint8_t* table, int32_t x, int32_t y, KVO_Span_Table_Extent extent);
   void remove_span_table(const uint8_t* table, int32_t x, int32_t y);
   void set_union(const KVO_Span_List& a, const KVO_Span_List& b);
   // Moves the region by (-dx, -dy), as a scroll moves what the screen shows: row r takes

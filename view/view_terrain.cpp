@@ -560,14 +560,17 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
       const uint8_t* unfogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 0) : nullptr;
       const uint8_t* fogged = e.state == 15 ? tables.fog_region(s, e.fog_edge, 1) : tables.fog_region(s, 0, 0);
       const uint8_t* black = e.black_edge >= 1 ? tables.black_region(s, e.black_edge) : nullptr;
+      const KVO_Span_Table_Extent unfogged_extent = unfogged ? tables.fog_region_extent(s, e.fog_edge, 0) : KVO_Span_Table_Extent{};
+      const KVO_Span_Table_Extent fogged_extent =
+          e.state == 15 ? tables.fog_region_extent(s, e.fog_edge, 1) : tables.fog_region_extent(s, 0, 0);
       const int drawn = map->terrain_through_replacement(t->terrain);
       for (size_t i = 0; i < dirty_rects.size(); ++i) {
         const Rect& r = dirty_rects[i];
         if (e.x > r.x1 || e.x + tile_width < r.x0 || e.y > r.y1 || e.bottom < r.y0) continue;
         visible_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
         fogged_spans->set_bounds(r.x0, r.y0, r.x1, r.y1);
-        if (unfogged) visible_spans->add_span_table(unfogged, e.x, e.y);
-        if (fogged) fogged_spans->add_span_table(fogged, e.x, e.y);
+        if (unfogged) visible_spans->add_span_table(unfogged, e.x, e.y, unfogged_extent);
+        if (fogged) fogged_spans->add_span_table(fogged, e.x, e.y, fogged_extent);
         if (black) {
           visible_spans->remove_span_table(black, e.x, e.y);
           fogged_spans->remove_span_table(black, e.x, e.y);

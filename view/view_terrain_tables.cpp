@@ -226,7 +226,9 @@ bool View_Terrain_Tables::read_edge_file(const std::string& path, const char* na
 
 bool View_Terrain_Tables::load_edge_tables(const std::string& folder) {
   const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  if (!read_edge_file(path, "TILEEDGE.DAT", 2, tile_edge)) return false;
+  const bool read = read_edge_file(path, "TILEEDGE.DAT", 2, tile_edge);
+  find_fog_extents();
+  if (!read) return false;
   if (!read_edge_file(path, "BLKEDGE.DAT", 1, black_edge)) return false;
   view_build_edge_shape_table(edge_shapes);
   edge_table_built = true;
@@ -336,8 +338,18 @@ bool View_Terrain_Tables::load_terrain_tables(const std::string& folder) {
   return true;
 }
 
+void View_Terrain_Tables::find_fog_extents() {
+  for (int32_t s = 0; s < VIEW_SLOPE_TYPES; ++s)
+    for (int32_t e = 0; e < VIEW_EDGE_SHAPES; ++e)
+      for (int32_t w = 0; w < 2; ++w) {
+        const uint8_t* region = fog_region(s, e, w);
+        fog_extents_[size_t((s * VIEW_EDGE_SHAPES + e) * 2 + w)] = region ? span_table_extent(region) : KVO_Span_Table_Extent{};
+      }
+}
+
 void View_Terrain_Tables::free_terrain_tables() {
   tile_edge.clear();
+  find_fog_extents();
   black_edge.clear();
   color_tables.clear();
   for (auto& t : templates) t.reset();

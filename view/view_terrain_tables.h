@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "media/kvo_span_list.h"
+
 class KVO_Shape;
 
 constexpr int VIEW_SLOPE_TYPES = 17;
@@ -89,6 +91,11 @@ class View_Terrain_Tables {
   // Regions; null when absent. which 0 = unfogged part, 1 = fogged part.
   const uint8_t* fog_region(int32_t slope, int32_t edge, int32_t which) const;
   const uint8_t* black_region(int32_t slope, int32_t edge) const;
+  // The extent of fog_region's table, found when the file was read.
+  KVO_Span_Table_Extent fog_region_extent(int32_t slope, int32_t edge, int32_t which) const {
+    if (slope < 0 || slope >= VIEW_SLOPE_TYPES || edge < 0 || edge >= VIEW_EDGE_SHAPES || which < 0 || which > 1) return {};
+    return fog_extents_[size_t((slope * VIEW_EDGE_SHAPES + edge) * 2 + which)];
+  }
   const uint8_t* color_table(int32_t n) const {
     return n >= 0 && n < VIEW_COLOR_TABLES && !color_tables.empty() ? &color_tables[size_t(n) * 32768] : nullptr;
   }
@@ -118,6 +125,9 @@ class View_Terrain_Tables {
 
  private:
   bool fail(const std::string& file, const std::string& why);
+  // Sets fog_extents_ from tile_edge (the widest extent where a region is absent).
+  void find_fog_extents();
+  std::array<KVO_Span_Table_Extent, VIEW_SLOPE_TYPES * VIEW_EDGE_SHAPES * 2> fog_extents_{};
   bool read_edge_file(const std::string& path, const char* name, int per_shape, std::vector<uint8_t>& out);
 };
 

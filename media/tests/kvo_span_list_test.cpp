@@ -392,6 +392,89 @@ TEST(Span_List, span_tables_match_a_pixel_model) {
   EXPECT_GT(inside, 50) << "some tables should lie wholly inside the bounds";
 }
 
+// A table's extent is its largest column and row offset, whichever end of an entry holds it;
+// an empty table has none.
+TEST(Span_List, span_table_extent_is_the_largest_offsets) {
+  struct Case {
+    std::vector<uint8_t> table;
+    int right, bottom;
+  };
+  const Case cases[] = {
+      {{255}, 0, 0},
+      {{0, 0, 0, 255}, 0, 0},
+      {{3, 5, 9, 1, 2, 4, 255}, 9, 3},
+      {{0, 40, 7, 2, 1, 3, 255}, 40, 2},        // ends in the wrong order
+      {{254, 255, 255, 0, 0, 1, 255}, 255, 254},  // the most the bytes hold
+  };
+  for (const Case& c : cases) {
+    const KVO_Span_Table_Extent e = span_table_extent(c.table.data());
+    EXPECT_EQ(e.right, c.right);
+    EXPECT_EQ(e.bottom, c.bottom);
+  }
+  const KVO_Span_Table_Extent widest{};
+  EXPECT_EQ(widest.right, 255);
+  EXPECT_EQ(widest.bottom, 254);
+}
+
+// Tables added with their extent, placed so that they often end just inside, on or just past
+// a bound: against the pixel model, so that a table cut too little or too much shows.
+TEST(Span_List, span_tables_with_their_extent_match_a_pixel_model) {
+  std::mt19937 gen(314);
+  int fits = 0, crosses = 0;
+  for (int round = 0; round < 30; ++round) {
+    const int width = 120 + round * 7, rows = 60 + round % 11;
+    KVO_Span_List list(width, rows);
+    std::vector<std::vector<bool>> model(size_t(rows), std::vector<bool>(size_t(width), false));
+    const int bx0 = int(gen() % 8), by0 = int(gen() % 5), bx1 = width - 1 - int(gen() % 8), by1 = rows - 1 - int(gen() % 5);
+    list.set_bounds(bx0, by0, bx1, by1);
+    for (int step = 0; step < 80; ++step) {
+      std::vector<uint8_t> table;
+      const int entries = 1 + int(gen() % 20);
+      for (int i = 0; i < entries; ++i) {
+        const uint8_t row = uint8_t(gen() % 30), a = uint8_t(gen() % 50),
+                      b = uint8_t(gen() % 4 == 0 ? gen() % 50 : a + gen() % 10);
+        table.insert(table.end(), {row, a, b});
+      }
+      table.push_back(255);
+      const KVO_Span_Table_Extent ext = span_table_extent(table.data());
+      // Near each bound, a pixel or two either side of it.
+      const int jitter_x = int(gen() % 5) - 2, jitter_y = int(gen() % 5) - 2;
+      int x = int(gen() % uint32_t(width)) - 10, y = int(gen() % uint32_t(rows)) - 5;
+      switch (gen() % 5) {
+        case 0: x = bx1 - ext.right + jitter_x; break;
+        case 1: y = by1 - ext.bottom + jitter_y; break;
+        case 2: x = bx0 + jitter_x; break;
+        case 3: y = by0 + jitter_y; break;
+        default: break;
+      }
+      const bool fit = x >= bx0 && x + ext.right <= bx1 && y >= by0 && y + ext.bottom <= by1;
+      fits += fit;
+      crosses += !fit;
+      list.add_span_table(table.data(), x, y, ext);
+      for (size_t i = 0; table[i] != 255; i += 3) {
+        const int row = y + table[i];
+        if (row < by0 || row > by1) continue;
+        const int lo = std::max(x + std::min(table[i + 1], table[i + 2]), bx0);
+        const int hi = std::min(x + std::max(table[i + 1], table[i + 2]), bx1);
+        for (int px = lo; px <= hi; ++px) model[size_t(row)][size_t(px)] = true;
+      }
+      check_invariants(list);
+      for (int row = 0; row < rows; ++row) {
+        std::vector<bool> got(size_t(width), false);
+        for (auto [a, b] : row_spans(list, row))
+          for (int px = a; px <= b; ++px) got[size_t(px)] = true;
+        ASSERT_EQ(got, model[size_t(row)]) << "round " << round << " step " << step << " row " << row;
+      }
+      if (step % 20 == 19) {
+        list.reset();
+        for (auto& r : model) r.assign(size_t(width), false);
+      }
+    }
+  }
+  EXPECT_GT(fits, 300) << "many tables should fit inside the bounds";
+  EXPECT_GT(crosses, 300) << "many tables should cross a bound";
+}
+
 // A shift moves every pixel by (-dx, -dy) and drops what leaves the bounds, by a model of
 // pixels; a list shifted again and again keeps its invariants and its pool.
 TEST(Span_List, shift_moves_the_region_as_a_scroll_does) {

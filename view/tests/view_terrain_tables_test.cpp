@@ -3,6 +3,7 @@
 // damaged or missing files refused where they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,53 @@ const Damage DAMAGES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Damaged_Tables, ::testing::ValuesIn(DAMAGES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The extents kept for the fog regions are each region's largest offsets, and follow the
+// file: after another file is read, and after the tables are freed (the widest extent then).
+TEST(View_Terrain_Tables, fog_region_extents_follow_the_loaded_file) {
+  auto expect_extents = [](const View_Terrain_Tables& t, const char* when) -> int {
+    int regions = 0;
+    for (int s = 0; s < VIEW_SLOPE_TYPES; ++s)
+      for (int e = 0; e < VIEW_EDGE_SHAPES; ++e)
+        for (int w = 0; w < 2; ++w) {
+          const KVO_Span_Table_Extent got = t.fog_region_extent(s, e, w);
+          int right = 255, bottom = 254;
+          if (const uint8_t* p = t.fog_region(s, e, w)) {
+            ++regions;
+            right = bottom = 0;
+            for (; p[0] != 255; p += 3) right = std::max(right, int(p[2])), bottom = std::max(bottom, int(p[0]));
+          }
+          EXPECT_EQ(got.right, right) << when << " slope " << s << " edge " << e << " part " << w;
+          EXPECT_EQ(got.bottom, bottom) << when << " slope " << s << " edge " << e << " part " << w;
+        }
+    return regions;
+  };
+  testing_support::Temp_Dir dir;
+  for (const char* f : FILES) fs::copy_file(built / f, dir.path() / f);
+  View_Terrain_Tables t;
+  expect_extents(t, "before loading");
+  ASSERT_TRUE(t.load_edge_tables(dir.path().string())) << t.error;
+  EXPECT_GT(expect_extents(t, "loaded"), 500);
+  const KVO_Span_Table_Extent flat = t.fog_region_extent(0, 0, 0);
+  EXPECT_EQ(flat.right, 96);
+  EXPECT_EQ(flat.bottom, 48);
+
+  // Slope 0's whole-tile region reaches further right and lower in a modded file.
+  auto b = read(dir.path() / "TILEEDGE.DAT");
+  const size_t region = size_t(le32(b, size_t(le32(b, 0))));
+  b[region + 0] = 60, b[region + 2] = 200;
+  write(dir.path() / "TILEEDGE.DAT", b);
+  ASSERT_TRUE(t.load_edge_tables(dir.path().string())) << t.error;
+  expect_extents(t, "reloaded");
+  EXPECT_EQ(t.fog_region_extent(0, 0, 0).right, 200);
+  EXPECT_EQ(t.fog_region_extent(0, 0, 0).bottom, 60);
+
+  t.free_terrain_tables();
+  EXPECT_EQ(expect_extents(t, "freed"), 0);
+  // Out of range asks get the widest extent.
+  EXPECT_EQ(t.fog_region_extent(VIEW_SLOPE_TYPES, 0, 0).right, 255);
+  EXPECT_EQ(t.fog_region_extent(0, -1, 0).bottom, 254);
+}
 
 TEST(View_Terrain_Tables, an_absent_entry_loads_as_absent) {
   testing_support::Temp_Dir dir;
