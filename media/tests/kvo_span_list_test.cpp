@@ -339,6 +339,31 @@ TEST(Span_List, random_operations_match_a_pixel_model) {
   }
 }
 
+using Pixel_Model = std::vector<std::vector<bool>>;
+
+// Sets or clears in the model the pixels a span table gives at (x, y), cut to the list's bounds.
+void model_span_table(Pixel_Model& model, const std::vector<uint8_t>& table, int x, int y, const KVO_Span_List& list,
+                      bool add) {
+  for (size_t i = 0; table[i] != 255; i += 3) {
+    const int row = y + table[i];
+    if (row < list.bound_y0() || row > list.bound_y1()) continue;
+    const int lo = std::max(x + std::min(table[i + 1], table[i + 2]), list.bound_x0());
+    const int hi = std::min(x + std::max(table[i + 1], table[i + 2]), list.bound_x1());
+    for (int px = lo; px <= hi; ++px) model[size_t(row)][size_t(px)] = add;
+  }
+}
+
+// The first row whose spans differ from the model's pixels, or -1.
+int first_row_off_the_model(const KVO_Span_List& list, const Pixel_Model& model) {
+  for (size_t row = 0; row < model.size(); ++row) {
+    std::vector<bool> got(model[row].size(), false);
+    for (auto [a, b] : row_spans(list, int(row)))
+      for (int px = a; px <= b; ++px) got[size_t(px)] = true;
+    if (got != model[row]) return int(row);
+  }
+  return -1;
+}
+
 // Span tables as the terrain uses them, added and removed at random places, some reaching
 // past the bounds, some with entries whose ends come in the wrong order: against the pixel
 // model, on lists small enough that a table runs out of pooled nodes halfway.
@@ -371,20 +396,9 @@ TEST(Span_List, span_tables_match_a_pixel_model) {
       inside += x >= list.bound_x0() && x + 255 <= list.bound_x1() && y >= list.bound_y0() && y + 254 <= list.bound_y1();
       const bool add = gen() % 3 != 0;
       if (add) list.add_span_table(table.data(), x, y); else list.remove_span_table(table.data(), x, y);
-      for (size_t i = 0; table[i] != 255; i += 3) {
-        const int row = y + table[i];
-        if (row < list.bound_y0() || row > list.bound_y1()) continue;
-        const int lo = std::max(x + std::min(table[i + 1], table[i + 2]), list.bound_x0());
-        const int hi = std::min(x + std::max(table[i + 1], table[i + 2]), list.bound_x1());
-        for (int px = lo; px <= hi; ++px) model[size_t(row)][size_t(px)] = add;
-      }
+      model_span_table(model, table, x, y, list, add);
       check_invariants(list);
-      for (int row = 0; row < rows; ++row) {
-        std::vector<bool> got(size_t(width), false);
-        for (auto [a, b] : row_spans(list, row))
-          for (int px = a; px <= b; ++px) got[size_t(px)] = true;
-        ASSERT_EQ(got, model[size_t(row)]) << "round " << round << " step " << step << " row " << row;
-      }
+      ASSERT_EQ(first_row_off_the_model(list, model), -1) << "round " << round << " step " << step;
     }
     grown += list.block_count() > 1;
   }
@@ -451,20 +465,9 @@ TEST(Span_List, span_tables_with_their_extent_match_a_pixel_model) {
       fits += fit;
       crosses += !fit;
       list.add_span_table(table.data(), x, y, ext);
-      for (size_t i = 0; table[i] != 255; i += 3) {
-        const int row = y + table[i];
-        if (row < by0 || row > by1) continue;
-        const int lo = std::max(x + std::min(table[i + 1], table[i + 2]), bx0);
-        const int hi = std::min(x + std::max(table[i + 1], table[i + 2]), bx1);
-        for (int px = lo; px <= hi; ++px) model[size_t(row)][size_t(px)] = true;
-      }
+      model_span_table(model, table, x, y, list, true);
       check_invariants(list);
-      for (int row = 0; row < rows; ++row) {
-        std::vector<bool> got(size_t(width), false);
-        for (auto [a, b] : row_spans(list, row))
-          for (int px = a; px <= b; ++px) got[size_t(px)] = true;
-        ASSERT_EQ(got, model[size_t(row)]) << "round " << round << " step " << step << " row " << row;
-      }
+      ASSERT_EQ(first_row_off_the_model(list, model), -1) << "round " << round << " step " << step;
       if (step % 20 == 19) {
         list.reset();
         for (auto& r : model) r.assign(size_t(width), false);
