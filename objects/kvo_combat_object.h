@@ -52,6 +52,8 @@ class KVO_Combat_Object : public KVO_Action_Object {
   int command_move(float x, float y, float z, float range, int force, int use_move_sprite) override;
   int command_move_to_object(int32_t target_id, float range, int force) override;
   int command_approach_object(int32_t target_id, int force) override;
+  int command_gather(int32_t target_id, int force) override;
+  int command_enter(int32_t target_id, int force) override;
   int command_explore(float x, float y, int force) override;
   int command_unload(float x, float y, float z) override;
   int command_unload_at(float x, float y, float z) override;

@@ -3,6 +3,9 @@
 // Not built yet: the zone-crossing rule that sends a computer player's worker to wait for
 // a transport (the players keep no crossing counters), the rebuild of a used-up field, and
 // the facing test before work (a worker works as soon as it arrives).
+//
+// A used-up resource dies: its hit points are cleared, so its own update takes it through
+// dying to its dead form or off the map; left alive it would stay drawn with nothing in it.
 #include "units/actions/kvo_action_gather.h"
 
 #include <algorithm>
@@ -307,7 +310,7 @@ void KVO_Action_Gather::set_state(uint8_t s) {
           return;
         }
         push_sub_action(new KVO_Action_Move(owner, target2, task ? task->work_range : 0, walk_graphic()), 0);
-      } else if (target && target->resource_amount <= 0) {
+      } else if (target && target->resource_amount <= 0 && !may_work_empty()) {
         set_target(nullptr);
         set_state(STATE_SEARCH);
       }
@@ -326,6 +329,17 @@ void KVO_Action_Gather::next_target_rule() {
   const int16_t mid = owner && owner->master ? owner->master->id : -1;
   if ((mid == 13 && target_class == FIELD_CLASS) || mid == 214 || mid == 259) set_state(STATE_WAIT_TARGET);
   else set_state(STATE_SEARCH);
+}
+
+bool KVO_Action_Gather::may_work_empty() const {
+  return target && target->master && owner && owner->is_listed_gather_target(target->master->id);
+}
+
+void KVO_Action_Gather::release_used_up() {
+  if (!target || target->resource_amount > 0 || may_work_empty() || target->state > 2 || !target->master ||
+      target->master->type_code >= 30)
+    return;
+  target->clear_hit_points();
 }
 
 void KVO_Action_Gather::end_quietly(bool failed) {
@@ -359,7 +373,9 @@ void KVO_Action_Gather::work_step() {
     owner->resource_amount = o;
     target->resource_amount -= missing;
   }
-  if (!(o - owner->resource_amount > 0.1f && target->resource_amount > 0)) set_state(STATE_RETURN);
+  release_used_up();
+  if (!(o - owner->resource_amount > 0.1f && (target->resource_amount > 0 || may_work_empty())))
+    set_state(STATE_RETURN);
 }
 
 void KVO_Action_Gather::deliver() {
@@ -422,10 +438,11 @@ uint8_t KVO_Action_Gather::update() {
         set_state(STATE_SEARCH);
       } else if (target_class == FIELD_CLASS && target->hold_count > 1) {
         set_state(STATE_WAIT_TARGET);
-      } else if (target->resource_amount > 0) {
+      } else if (target->resource_amount > 0 || may_work_empty()) {
         move_clock = 0;
         set_state(STATE_WORK2);
       } else {
+        release_used_up();
         set_target(nullptr);
         if (carries()) set_state(STATE_RETURN);
         else next_target_rule();
@@ -472,7 +489,7 @@ uint8_t KVO_Action_Gather::update() {
       if (UnitAIModule* ai = owner->get_unit_ai()) {
         int32_t c = ai->target_class != -1 ? ai->target_class : ai->previous_target_class;
         if (c == -1) c = target_class;
-        const int32_t kind = ai->get_gather_kind(c);
+        const int32_t kind = ai->gather_kind_of(c);
         if (kind != -1) {
           const int32_t next = ai->find_target_nearby(kind, site ? site->id : -1, -1, nullptr);
           if (KVO_Static_Object* o = ai->get_object(next)) {

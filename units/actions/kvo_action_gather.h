@@ -57,6 +57,10 @@ class KVO_Action_Gather : public KVO_Action {
   void goto_target();
   void walk_to_point();
   void next_target_rule();
+  // Fields and farms are worked on when empty; everything else is used up at 0.
+  bool may_work_empty() const;
+  // A resource that gave its last goes as its prototype says: removed, or its dead form.
+  void release_used_up();
   void end_quietly(bool failed);
   void work_step();
   void deliver();

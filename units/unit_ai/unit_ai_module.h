@@ -161,6 +161,8 @@ class UnitAIModule {
   virtual int explore_area(int32_t x, int32_t y, int force);
   virtual int is_scan_class(int32_t object_class);
   virtual int32_t get_gather_kind(int32_t) { return -1; }
+  // The kind of the class's resource: the table's, else the list kind of its prototypes.
+  int32_t gather_kind_of(int32_t object_class);
   virtual int can_act_on(int32_t, int) { return 0; }
   virtual void set_stance(uint8_t s);
   virtual const char* get_stance_name(int32_t s);

@@ -497,40 +497,68 @@ int32_t UnitAIModule::find_target(int32_t object_class, int32_t relation, int32_
   return best;
 }
 
+int32_t UnitAIModule::gather_kind_of(int32_t c) {
+  const int32_t k = get_gather_kind(c);
+  if (k != -1 || c < 0) return k;
+  // A resource class the table does not name takes the list kind its prototypes carry.
+  KVO_Player* p = get_player();
+  if (!p) return -1;
+  for (const auto& m : p->masters) {
+    if (!m || m->unit_class != c || m->type_code >= 30 || !m->visible_list_flag) continue;
+    for (const Storage_Entry& e : m->storage)
+      if (e.mode == 0 && e.attribute >= 0 && e.amount > 0) return m->visible_list_kind;
+  }
+  return -1;
+}
+
 int32_t UnitAIModule::find_target_nearby(int32_t kind, int32_t near_id, int32_t hold_limit, float* out_distance) {
-  // The players' resource location lists come with the discovered-object lists; until then
-  // the seen objects of the kind stand for them: the nearest to the near object (or to the
-  // unit) that the unit can reach, within at most 30 path checks. An object is of the kind
-  // its class gives (forage of class 27 is kind 1 whatever resource it holds).
+  // The player's lists of discovered objects, searched outward from the near object, then
+  // from the unit; an entry counts when it still holds a resource of the kind.
   if (out_distance) *out_distance = 0;
-  if (!owner || kind < 0) return -1;
-  scan_for_enemies(owner->x, owner->y, 1);
+  KVO_Player* p = get_player();
+  KVO_Object_Location_Lists* lists = p ? p->location_lists.get() : nullptr;
+  if (!owner || kind < 0 || !lists || kind >= lists->get_category_count()) return -1;
   KVO_Static_Object* near = near_id != -1 ? get_object(near_id) : nullptr;
-  const float cx = near ? near->x : owner->x, cy = near ? near->y : owner->y;
-  struct Found {
-    float d;
-    int32_t id;
+  auto sight = [](const KVO_Static_Object* o) { return o && o->master ? o->master->line_of_sight : 0.0f; };
+  struct Phase {
+    KVO_Static_Object* centre;
+    bool limited;
+    float reach;
   };
-  std::vector<Found> found;
-  const Unit_Sight_Lists& sl = unit_sight_lists();
-  for (int32_t l = 0; l < Unit_Sight_Lists::LIST_COUNT; ++l)
-    for (int32_t i = 0; i < sl.counts[size_t(l)]; ++i) {
-      KVO_Static_Object* o = get_object(sl.lists[size_t(l)][size_t(i)].id);
-      if (!o || o == owner || get_gather_kind(class_of(o)) != kind || !(o->resource_amount > 0) || o->state > 6)
+  std::vector<Phase> phases;
+  for (bool limited : {true, false})
+    if (near && (!limited || hold_limit != -1)) phases.push_back({near, limited, sight(near) + 10.0f});
+  for (bool limited : {true, false})
+    if (!limited || hold_limit != -1) phases.push_back({owner, limited, sight(owner) + 5.0f});
+  int32_t checks = 0, repeat = 0;
+  for (const Phase& ph : phases) {
+    std::vector<int32_t> looked;
+    const int32_t cx = int32_t(ph.centre->x), cy = int32_t(ph.centre->y);
+    while (looked.size() < 100 && checks < 30) {
+      KVO_Location_Entry* e =
+          lists->find_nearest(cx, cy, 0, kind, looked.data(), int32_t(looked.size()));
+      if (!e) break;
+      const int32_t id = e->id;
+      if (float(e->distance) > ph.reach) break;
+      looked.push_back(id);
+      KVO_Static_Object* o = get_object(id);
+      if (!o) {
+        // A removed object's entry goes with it.
+        lists->remove(id, kind);
         continue;
+      }
+      if (o == owner || o->state > 6 || !(o->resource_amount > 0) || gather_kind_of(class_of(o)) != kind) continue;
+      if (o->master && o->master->type_code >= 30 && get_gather_kind(class_of(o)) == -1) continue;
       if (class_of(o) == 1 && o->container) continue;
-      if (hold_limit != -1 && o->hold_count >= hold_limit) continue;
-      const float dx = o->x - cx, dy = o->y - cy;
-      found.push_back({dx * dx + dy * dy, o->id});
+      if (ph.limited && o->hold_count >= hold_limit) continue;
+      ++checks;
+      if (owner->canPath(id, 0, nullptr, -1, -1, repeat) != 1) {
+        repeat = 1;
+        continue;
+      }
+      if (out_distance) *out_distance = float(e->distance);
+      return id;
     }
-  // Equal distances keep the order of the lists.
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.d < b.d; });
-  int32_t checks = 0;
-  for (const Found& f : found) {
-    if (checks++ >= 30) break;
-    if (owner->canPath(f.id, 0, nullptr, -1, -1, 0) != 1) continue;
-    if (out_distance) *out_distance = std::sqrt(f.d);
-    return f.id;
   }
   return -1;
 }

@@ -358,7 +358,7 @@ int UnitAIModule::handle_notification(const Unit_Notice_Record& n, uint32_t elap
       }
       if (current_activity == ACTIVITY_GATHER) {
         const int32_t c = target_class != -1 ? target_class : previous_target_class;
-        const int32_t k = get_gather_kind(c);
+        const int32_t k = gather_kind_of(c);
         const int32_t next = k == -1 ? find_target(c, -1, -1, -1, -1, nullptr)
                                      : find_target_nearby(k, n.value2, -1, nullptr);
         if (next != -1 && gather(next, 1)) return 3;

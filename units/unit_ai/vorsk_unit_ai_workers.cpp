@@ -238,7 +238,7 @@ int VORSK_UnitAI_Class58::handle_notification(const Unit_Notice_Record& n, uint3
         end_once();
         return 2;
       }
-      const int32_t k = get_gather_kind(c);
+      const int32_t k = gather_kind_of(c);
       int32_t next;
       if (gathering)
         next = k == -1 ? find_target(c, -1, -1, n.value1 == 7 ? 50 : -1, n.value1 == 7 ? 1 : -1, nullptr)

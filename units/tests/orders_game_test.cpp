@@ -1,0 +1,125 @@
+// Orders given as the player gives them, on a random-map game of the default world: each
+// goes through a command record that the world's command step executes, and the world's own
+// update runs the units. Gathering goes on when a resource is used up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "app/core/chat_log.h"
+#include "comm/kvo_command.h"
+#include "objects/kvo_action_object.h"
+#include "objects/kvo_object_list.h"
+#include "objects/vorsk_combat_object.h"
+#include "testing/default_game.h"
+#include "testing/temp_dir.h"
+#include "units/actions/kvo_action.h"
+#include "units/actions/kvo_action_list.h"
+#include "units/unit_ai/unit_ai_module.h"
+#include "world/vorsk_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int16_t WORKER_A = 83, WORKER_B = 293, BERRY_BUSH = 59;
+constexpr int16_t FOOD = 0;
+
+class Orders_Game : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    the_chat_log = new chat_log(platform::Window{});
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+    g->steps(5);
+  }
+  KVO_Command& cmd() { return *g->world.command; }
+  KVO_Player& player(int n) { return *g->world.get_player(n); }
+  KVO_Static_Object* object(int32_t id) { return g->world.get_object(id); }
+  std::vector<KVO_Static_Object*> of(int n, std::initializer_list<int16_t> protos) {
+    std::vector<KVO_Static_Object*> v;
+    for (KVO_Static_Object* o : player(n).objects->listed())
+      if (o->master && o->state == KVO_Static_Object::STATE_ALIVE &&
+          std::find(protos.begin(), protos.end(), o->master->id) != protos.end())
+        v.push_back(o);
+    return v;
+  }
+  // Gaia's objects of a prototype, nearest to a point first.
+  std::vector<KVO_Static_Object*> gaia_near(int16_t proto, float x, float y) {
+    std::vector<KVO_Static_Object*> v;
+    KVO_Player& gaia = player(0);
+    for (KVO_Object_List* list : {gaia.objects.get(), gaia.sleeping_objects.get()})
+      if (list)
+        for (KVO_Static_Object* o : list->listed())
+          if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
+    std::stable_sort(v.begin(), v.end(), [&](KVO_Static_Object* a, KVO_Static_Object* b) {
+      return std::hypot(a->x - x, a->y - y) < std::hypot(b->x - x, b->y - y);
+    });
+    return v;
+  }
+  int32_t gather_target(KVO_Static_Object* unit) {
+    auto* u = dynamic_cast<KVO_Action_Object*>(unit);
+    KVO_Action* a = u && u->get_actions() ? u->get_actions()->get_current_action() : nullptr;
+    return a && a->get_type() == ACTION_GATHER ? a->target_id : -1;
+  }
+  testing_support::Temp_Dir dir;
+  std::unique_ptr<testing_support::Default_Game> g;
+};
+
+// Two workers sent to one bush: the near one empties it, the bush leaves the map, and both go
+// on to other bushes (the far one on its way, through its unit AI's search), so the food
+// goes on rising.
+TEST_F(Orders_Game, WorkersGoOnToTheNextBushWhenTheirBushIsUsedUp) {
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_GE(workers.size(), 2u);
+  KVO_Static_Object* near = workers[0];
+  std::vector<KVO_Static_Object*> bushes = gaia_near(BERRY_BUSH, near->x, near->y);
+  ASSERT_GE(bushes.size(), 3u) << "the start has bushes to go on to";
+  KVO_Static_Object* bush = bushes[0];
+  const int32_t bush_id = bush->id;
+  // Little is left in it: the near worker's first load takes it all.
+  bush->resource_amount = 4.0f;
+  // The other worker comes from afar: it stands well away when the bush runs out.
+  KVO_Static_Object* far = workers[1];
+  far->set_position(std::clamp(bush->x + 12.0f, 1.0f, 62.0f), std::clamp(bush->y + 12.0f, 1.0f, 62.0f), 0);
+  const float food_before = player(1).attribute(FOOD);
+  KVO_Static_Object* first[] = {near};
+  KVO_Static_Object* second[] = {far};
+  ASSERT_TRUE(cmd().send_order(first, 1, bush, bush->x, bush->y));
+  ASSERT_TRUE(cmd().send_order(second, 1, bush, bush->x, bush->y));
+  g->steps(2);
+  ASSERT_EQ(gather_target(near), bush_id);
+  ASSERT_EQ(gather_target(far), bush_id);
+
+  int gone_at = -1;
+  for (int i = 0; i < 1200 && gone_at < 0; ++i) {
+    g->steps(1);
+    if (!object(bush_id)) gone_at = i;
+  }
+  ASSERT_GE(gone_at, 0) << "the used-up bush left the map";
+
+  // Both workers take other bushes, and food comes home from them.
+  int32_t near_next = -1, far_next = -1;
+  for (int i = 0; i < 600 && (near_next < 0 || far_next < 0); ++i) {
+    g->steps(1);
+    if (gather_target(near) >= 0 && gather_target(near) != bush_id) near_next = gather_target(near);
+    if (gather_target(far) >= 0 && gather_target(far) != bush_id) far_next = gather_target(far);
+  }
+  ASSERT_GE(near_next, 0) << "the worker that emptied the bush went on";
+  ASSERT_GE(far_next, 0) << "the worker on its way went on";
+  for (int32_t id : {near_next, far_next}) {
+    KVO_Static_Object* next = object(id);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->master->id, BERRY_BUSH) << "food is gathered from food";
+  }
+  const float food_mid = player(1).attribute(FOOD);
+  for (int i = 0; i < 3000 && player(1).attribute(FOOD) < food_mid + 20.0f; ++i) g->steps(1);
+  EXPECT_GE(player(1).attribute(FOOD), food_mid + 20.0f) << "food rose again after the bush was gone";
+  EXPECT_GT(food_mid, food_before) << "the first bush's food came home";
+}
+
+}  // namespace
