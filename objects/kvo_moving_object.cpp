@@ -349,6 +349,17 @@ KVO_Passability_Tree* tree_for(KVO_World_Movement* mv, const std::vector<float>&
 }
 }  // namespace
 
+int32_t KVO_Moving_Object::tree_reach(float gx, float gy, float reach) {
+  KVO_Game_World* w = world();
+  if (!master || !w || master->terrain_restriction < 0 ||
+      size_t(master->terrain_restriction) >= w->restriction_factors.size())
+    return -1;
+  KVO_Passability_Tree* tree = tree_for(world_movement(w), w->restriction_factors[size_t(master->terrain_restriction)]);
+  if (!tree) return -1;
+  KVO_Path scratch;
+  return tree->find_path(&scratch, x, y, gx, gy, 0, reach, 0, 0, nullptr);
+}
+
 int KVO_Moving_Object::canPath(int32_t target_id, float range, float* out_length, int32_t pass_player,
                                int32_t pass_class, int keep_window) {
   KVO_Game_World* w = world();

@@ -122,6 +122,7 @@ class KVO_Moving_Object : public KVO_Animated_Object {
   bool find_tile_beside_area(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t& out_x, int32_t& out_y);
   bool move_out_of_area(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   // The unit as the path searches read it (place, owner, prototype's movement data).
+  int32_t tree_reach(float x, float y, float reach) override;
   void fill_path_unit(KVO_Path_Unit& out);
   // The obstruction index of the unit's movement layer (the air one for flying prototypes).
   KVO_Obstruction_Index* movement_index();

@@ -174,7 +174,7 @@ KVO_Static_Object* KVO_Object_List::find_by_id(int32_t oid) const {
 namespace {
 template <class Match>
 KVO_Static_Object* nearest(const KVO_Object_List& list, float x, float y, KVO_Static_Object* zone_object,
-                           Match match) {
+                           Match match, bool reach_test = false) {
   const bool with_point = x > -1 && y > -1;
   int32_t zone = -1;
   if (with_point && zone_object) zone = zone_object->get_zone(float(int32_t(x)), float(int32_t(y)));
@@ -186,7 +186,13 @@ KVO_Static_Object* nearest(const KVO_Object_List& list, float x, float y, KVO_St
     if (x == -1 || y == -1) return o;
     if (zone != -1 && zone_object->get_zone(float(int32_t(o->x)), float(int32_t(o->y))) != zone) continue;
     const float dx = o->x - x, dy = o->y - y, d = dx * dx + dy * dy;
-    if (!best || d < best_d) {
+    if (best && !(d < best_d)) continue;
+    if (reach_test && zone_object && o->master && zone_object->master) {
+      // Only what the searcher's passability tree finds a way to: not a site behind a wall.
+      const int32_t r = zone_object->tree_reach(o->x, o->y, o->master->x_radius + zone_object->master->x_radius);
+      if (r != -1 && r != 0 && r != 1) continue;
+    }
+    {
       best = o;
       best_d = d;
     }
@@ -212,7 +218,6 @@ KVO_Static_Object* KVO_Object_List::find_nearest_of_class(int32_t cls, float x, 
 
 KVO_Static_Object* KVO_Object_List::find_nearest_reachable(int32_t a, int32_t b, float x, float y, int filter,
                                                            uint8_t state, KVO_Static_Object* searcher) const {
-  // The passability tree's reach test joins this search with the movement code.
   if (x == -1 && y == -1) {
     for (int32_t i = 0; i < count; ++i) {
       const KVO_Static_Object& o = *items[size_t(i)];
@@ -221,9 +226,12 @@ KVO_Static_Object* KVO_Object_List::find_nearest_reachable(int32_t a, int32_t b,
     }
     return nullptr;
   }
-  return nearest(*this, x, y, searcher, [&](const KVO_Static_Object& o) {
-    return o.master && (o.master->id == a || o.master->id == b) && (!filter || o.state == state);
-  });
+  return nearest(
+      *this, x, y, searcher,
+      [&](const KVO_Static_Object& o) {
+        return o.master && (o.master->id == a || o.master->id == b) && (!filter || o.state == state);
+      },
+      true);
 }
 
 namespace {

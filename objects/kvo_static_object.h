@@ -201,6 +201,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int canPath(int32_t, float, float*, int32_t, int32_t, int) { return 0; }
   virtual int canPath(const KVO_Object_Vector&, float, int32_t, float*, int32_t, int32_t, int) { return 0; }
   virtual int canPathWithObstructions(int32_t, float, float*) { return 0; }
+  // The passability tree's answer for a walk from here to (x, y) within reach; -1 when the
+  // object has no tree to ask (it does not walk).
+  virtual int32_t tree_reach(float, float, float) { return -1; }
   virtual int find_tile_path_to_object(KVO_Static_Object*, float) { return 0; }
   virtual int canPathWithAdditionalPassability(const KVO_Object_Vector&, float, int32_t) { return 0; }
   virtual int find_terrain_along_path(int32_t) { return 0; }

@@ -126,18 +126,13 @@ bool KVO_Action_Gather::is_drop_site(KVO_Static_Object* o) const {
 KVO_Static_Object* KVO_Action_Gather::nearest_drop_site() const {
   auto* am = owner ? dynamic_cast<const KVO_Master_Action_Object*>(owner->master) : nullptr;
   if (!am || !owner->owner || !owner->owner->objects) return nullptr;
-  KVO_Static_Object* best = nullptr;
-  float best_d = 0;
-  for (KVO_Static_Object* o : owner->owner->objects->listed()) {
-    if (!o || !o->master || o->state > 2 || (o->master->id != am->drop_site_1 && o->master->id != am->drop_site_2))
-      continue;
-    const float d = owner->distance_to_object(o);
-    if (!best || d < best_d) {
-      best = o;
-      best_d = d;
-    }
-  }
-  return best;
+  // One the worker can walk to first; failing that, the nearest at all.
+  const KVO_Object_List& list = *owner->owner->objects;
+  if (KVO_Static_Object* o = list.find_nearest_reachable(am->drop_site_1, am->drop_site_2, owner->x, owner->y, 1,
+                                                         KVO_Static_Object::STATE_ALIVE, owner))
+    return o;
+  return list.find_nearest_reachable(am->drop_site_1, am->drop_site_2, owner->x, owner->y, 1,
+                                     KVO_Static_Object::STATE_ALIVE, nullptr);
 }
 
 KVO_Sprite* KVO_Action_Gather::walk_graphic() const {

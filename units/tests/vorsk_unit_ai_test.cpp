@@ -15,6 +15,8 @@
 #include "units/actions/kvo_action_list.h"
 #include "units/groups/kvo_formation.h"
 #include "units/unit_ai/vorsk_unit_ai.h"
+#include "world/kvo_visible_object_lists.h"
+#include "world/kvo_world_map_host.h"
 #include "world/vorsk_master_combat_object.h"
 
 using namespace fight_test;
@@ -858,6 +860,16 @@ TEST_F(Game_Minds, AComputerConverterPicksTheMostValuableEnemyNearIt) {
   EXPECT_EQ(ai->is_target_class(45), 0);
 }
 
+// The player has discovered the objects: its location lists hold them under the kind.
+void discover(Mind_World& w, int32_t player, std::initializer_list<std::pair<KVO_Static_Object*, int32_t>> found) {
+  KVO_Player& p = w.player(player);
+  if (!p.location_lists) {
+    if (!w.world.map->structure_host) w.world.map->structure_host = std::make_unique<KVO_World_Map_Host>(&w.world);
+    p.location_lists = std::make_unique<KVO_Object_Location_Lists>(w.world.map->structure_host.get(), player, 5);
+  }
+  for (const auto& [o, kind] : found) p.location_lists->add(o->id, kind);
+}
+
 TEST_F(Game_Minds, AWorkersNextSourceHoldsTheKindItGathered) {
   Mind_World w;
   KVO_Combat_Object* worker = w.unit(1, 58, 8.5f, 8.5f);
@@ -870,6 +882,8 @@ TEST_F(Game_Minds, AWorkersNextSourceHoldsTheKindItGathered) {
   tree->resource_type = 1;
   tree->resource_amount = 100;
   refresh_sight(w);
+  // Each listed where it was found; the tree's list is not searched for food.
+  discover(w, 1, {{bush, 0}, {tree, 1}, {far_bush, 0}, {empty_bush, 0}});
   UnitAIModule* ai = worker->get_unit_ai();
   const int32_t kind = ai->get_gather_kind(31);
   ASSERT_EQ(kind, 0);
@@ -883,10 +897,13 @@ TEST_F(Game_Minds, AWorkersNextSourceHoldsTheKindItGathered) {
   forage->resource_type = 0;
   forage->resource_amount = 100;
   refresh_sight(w);
+  discover(w, 1, {{forage, 1}});
   EXPECT_EQ(ai->find_target_nearby(1, -1, -1, nullptr), forage->id);
   EXPECT_EQ(ai->find_target_nearby(kind, -1, -1, nullptr), bush->id) << "forage is not of the hunted kind";
-  bush->hold_count = far_bush->hold_count = 2;
-  EXPECT_EQ(ai->find_target_nearby(kind, -1, 2, nullptr), -1) << "all held";
+  bush->hold_count = 2;
+  EXPECT_EQ(ai->find_target_nearby(kind, -1, 2, nullptr), far_bush->id) << "the held one is passed over first";
+  far_bush->hold_count = 2;
+  EXPECT_EQ(ai->find_target_nearby(kind, -1, 2, nullptr), bush->id) << "all held: the nearest without the limit";
   EXPECT_EQ(ai->find_target_nearby(-1, -1, -1, nullptr), -1);
 }
 
