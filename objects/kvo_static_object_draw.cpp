@@ -31,9 +31,10 @@ constexpr uint8_t BAR_BACK = 0;
 constexpr uint8_t BAR_HEALTH = 2;
 constexpr uint8_t BAR_SHIELD = 4;
 
+// Colour numbers are the world's table indices from 0 (Gaia's is 6).
 KVO_Color_Table* owner_table(KVO_Static_Object& o) {
   KVO_Game_World* w = o.world();
-  return w ? table_entry(w->color_tables, o.get_player_color() - 1) : nullptr;
+  return w ? table_entry(w->color_tables, o.get_player_color()) : nullptr;
 }
 
 // A bar of width pixels with its outline, its top-left corner at (x, y).

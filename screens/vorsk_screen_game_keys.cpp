@@ -296,6 +296,8 @@ intptr_t VORSK_Screen_Game::handle_message(ui::Window_Ref window, unsigned messa
     const int mode = game_seam::game_mode();
     if (mode >= MODE_PLAYING && mode <= MODE_EDITOR && !(g && platform::is_iconic(g->main_window))) {
       ui::destroy_panel("RestartReplayDlg");
+      // A game alone stands still while the question is up; "no" lets it go on.
+      if (g && g->is_single_player() == 1) g->set_pause(1, 1);
       popup_yes_no_dialog_by_id(3101, "CloseProgramDialog", 450, 100);
     }
     return 1;

@@ -57,7 +57,11 @@ void VORSK_Screen_Game::handle_game_update() {
   if (now - last_update < update_interval) return;
   const int previous_mode = g->game_mode;
   uint32_t step_sum = 0;
-  if (previous_mode != MODE_STOPPED) {
+  // Alone, the turn driver lets the world run on the real clock whatever its pause says: the
+  // pause is kept here, so the world and its clock stand still behind it (a session's
+  // driver holds the steps itself).
+  const bool held_alone = !g->is_multiplayer() && g->is_paused(1);
+  if (previous_mode != MODE_STOPPED && !held_alone) {
     int updates = 1;
     if (g->is_multiplayer()) {
       // A second update only while updates are cheap against drawing. The turn timing's

@@ -136,7 +136,7 @@ void view::draw_placement_preview() {
   // An object carried on this view shows as itself: its owner's colours, its facing and frame.
   KVO_Static_Object* moved = g.interface_mode == 8 && g.interface_sub_value == 1 ? moved_object() : nullptr;
   if (moved && world) {
-    KVO_Color_Table* colours = table_entry(world->color_tables, moved->get_player_color() - 1);
+    KVO_Color_Table* colours = table_entry(world->color_tables, moved->get_player_color());
     draw_ghost(*shown, x, y, moved->get_sprite_frame(), flags, moved->facet, colours, outline);
   } else {
     draw_ghost(*shown, x, y, 0, flags, 0, nullptr, outline);

@@ -223,6 +223,10 @@ class Sdl_Window_Backend final : public Window_Backend {
 
   bool init() {
     if (initialised_) return true;
+    // A close box's request reaches the program once, as the window's close event: SDL's
+    // own quit event after the last window's close would be a second request, and the
+    // second request is the one that closes without asking.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "platform: cannot start the video system: %s\n", SDL_GetError());
       return false;

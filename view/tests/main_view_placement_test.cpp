@@ -447,9 +447,9 @@ TEST_F(Building_Placement, a_carried_object_shows_as_itself_with_the_outline_of_
   const uint8_t* own_frame = own->frame;
   const uint32_t own_mirrored = own->flags & SHAPE_DRAW_MIRRORED;
   // The object's colours are the table of its own colour number.
-  ASSERT_GE(u->get_player_color(), 1);
-  ASSERT_LE(size_t(u->get_player_color()), tables.size());
-  const int32_t own_colour = tables[size_t(u->get_player_color() - 1)]->colors[0];
+  ASSERT_GE(u->get_player_color(), 0);
+  ASSERT_LT(size_t(u->get_player_color()), tables.size());
+  const int32_t own_colour = tables[size_t(u->get_player_color())]->colors[0];
   // The player's colours change to another table, as with stance colours; the object keeps its own.
   KVO_Color_Table* own_table = player().display_color;
   KVO_Color_Table* other = nullptr;
