@@ -336,8 +336,8 @@ class KVO_Player {
   // Whether a scenario record's diplomacy gives way to the team setting of the player's slot.
   bool keeps_team_diplomacy() const;
   bool read_scenario_stances(int handle, const int32_t* map, bool apply, bool relations_block);
-  // Whether a recorded game is being played back; recordings cannot be played yet.
-  static bool is_replaying(const KVO_Game_World*) { return false; }
+  // Whether a recorded game is being played back: the recorder's replaying value is above 0.
+  static bool is_replaying(const KVO_Game_World* world);
   std::unique_ptr<KVO_Visible_Map> new_visible_map();
   // What the visibility structures read of the world: the map's host record, none without
   // a map.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/basegame.h"
+#include "comm/kvo_comm_recorder.h"
 #include "media/kvo_sound.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
@@ -16,6 +17,11 @@ bool mates_with(const KVO_Static_Object* a, const KVO_Static_Object* b) {
   return b->is_formation_member() && b->formation_id == a->formation_id;
 }
 }  // namespace
+
+bool KVO_Player::is_replaying(const KVO_Game_World*) {
+  // The recorder is the application's one; a world without it replays nothing.
+  return the_comm_recorder && the_comm_recorder->replaying > 0;
+}
 
 int KVO_Player::select_object(KVO_Static_Object* o, int play_sound) {
   if (!o) return 0;

@@ -24,6 +24,7 @@
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_recorder.h"
+#include "comm/kvo_command.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "objects/kvo_object_list.h"
@@ -730,6 +731,66 @@ TEST_F(Game_Alone, ARecordedGameReplaysToTheSameWorld) {
   }
   ASSERT_EQ(game->world->time, end_time);
   EXPECT_EQ(world_state(), recorded);
+  the_comm_recorder->close();
+}
+
+// A replay carries out the recorded commands and nothing else: the computer players decide
+// nothing while it plays back, and an order sent meanwhile is never carried out.
+TEST_F(Game_Alone, AReplayExecutesOnlyTheRecordedCommands) {
+  ASSERT_TRUE(start());
+  choose_players();
+  game->set_record_game(1);
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ASSERT_NE(the_comm_recorder, nullptr);
+  auto unit_of_player_1 = [&]() -> KVO_Static_Object* {
+    for (KVO_Static_Object* o : game->world->players[1]->objects->listed())
+      if (KVO_Command::is_movable(o)) return o;
+    return nullptr;
+  };
+  auto ai_updates = [&] {
+    int32_t n = 0;
+    for (int p = 2; p <= 3; ++p)
+      if (auto* pl = dynamic_cast<VORSK_Player*>(game->world->players[size_t(p)].get()); pl && pl->ai)
+        n += pl->ai->updates;
+    return n;
+  };
+  auto step = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      platform::advance_manual_time(100);
+      game->handle_idle();
+    }
+  };
+  KVO_Static_Object* unit = unit_of_player_1();
+  ASSERT_NE(unit, nullptr);
+  const int32_t executed_before = game->world->command->executed;
+  const int32_t ai_before = ai_updates();
+  step(3);
+  ASSERT_TRUE(game->world->command->send_move(&unit, 1, nullptr, unit->x + 3.0f, unit->y + 1.0f));
+  step(27);
+  const int32_t recorded = game->world->command->executed - executed_before;
+  ASSERT_GE(recorded, 1) << "the move was carried out while recording";
+  ASSERT_GT(ai_updates(), ai_before) << "computer players decide while the game is played";
+  const uint32_t end_time = game->world->time;
+  const std::vector<std::string> played = world_state();
+  std::string name;
+  for (const auto& e : fs::directory_iterator(folder / "savegame"))
+    if (e.path().extension() == ".mgx") name = e.path().filename().string();
+  ASSERT_FALSE(name.empty());
+
+  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  ASSERT_GT(the_comm_recorder->replaying, 0);
+  const int32_t replay_before = game->world->command->executed;
+  const int32_t replay_ai = ai_updates();
+  step(2);
+  KVO_Static_Object* replayed = unit_of_player_1();
+  ASSERT_NE(replayed, nullptr);
+  game->world->command->send_move(&replayed, 1, nullptr, replayed->x - 4.0f, replayed->y - 2.0f);
+  for (int i = 0; i < 3000 && game->world->time < end_time; ++i) step(1);
+  ASSERT_EQ(game->world->time, end_time);
+  EXPECT_EQ(game->world->command->executed - replay_before, recorded);
+  EXPECT_EQ(ai_updates(), replay_ai) << "no computer player decided during the replay";
+  EXPECT_EQ(world_state(), played);
   the_comm_recorder->close();
 }
 
