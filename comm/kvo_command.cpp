@@ -411,6 +411,14 @@ bool KVO_Command::slot_controls(int32_t slot, int32_t player, bool host) const {
   return p && p->is_computer_player();
 }
 
+bool KVO_Command::never_given(int32_t id) const {
+  // The ids the world gives run from 0 below its id cursor (objects read with their stored
+  // ids may stand beyond it); -1 is an empty slot. One that was given and has since died is
+  // not refused but skipped by the executors: a unit may fall between its order and the turn
+  // that carries it out.
+  return id < -1 || (world && id >= world->id_cursor && !world->get_object(id));
+}
+
 bool KVO_Command::record_allowed(const uint8_t* bytes, int length, int sender, bool from_host) const {
   if (!bytes || length <= 0) return false;
   const std::span<const uint8_t> r(bytes, size_t(length));
@@ -425,9 +433,19 @@ bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot, bool hos
   if (rec.empty()) return false;
   const Command_Actors a = command_actors(rec);
   if (a.any_sender) return true;
+  if (a.host_only) return host;
   if (a.slot >= 0 && a.slot != slot) return false;
   for (int32_t p : a.players)
     if (!slot_controls(slot, p, host)) return false;
+  if (a.cheat_or_computer && !(game && game->get_cheats_enabled())) {
+    // Without cheats only the host's computer players are given resources this way.
+    for (int32_t p : a.players) {
+      const KVO_Player* pl = world ? world->get_player(p) : nullptr;
+      if (!host || !pl || !pl->is_computer_player()) return false;
+    }
+  }
+  for (int32_t id : a.objects)
+    if (never_given(id)) return false;
   std::vector<int32_t> ids = a.objects;
   if (a.uses_list_marker && a.marker_player >= 1 && a.marker_player <= 8) {
     const auto& l = lists.receiver_ids[size_t(a.marker_player)];
@@ -448,6 +466,12 @@ bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot, bool hos
         continue;
     }
     return false;
+  }
+  if (r.code() == VORSK_CMD_DELETE) {
+    // The object it deletes is one the world gave out, of the owner the record names.
+    const KVO_Static_Object* o = get_object(r.i32(4));
+    if (never_given(r.i32(4))) return false;
+    if (o && o->owner && o->owner->player_number != a.owner_field) return false;
   }
   if (a.owner_field >= 0 || r.code() == VORSK_CMD_DELETE) {
     // The owner field names the sender's player, or an ally that has lost the game, whose
@@ -474,6 +498,9 @@ int KVO_Command::do_commands() {
     const std::span<const uint8_t> r(rec, size_t(length));
     if (!command_record_valid(r) || (!replay && !may_issue(r, slot))) {
       ++refused;
+      if (handler->host_record.log_line)
+        handler->host_record.log_line("Command refused: code " + std::to_string(r[0]) + " of " +
+                                      std::to_string(length) + " bytes from slot " + std::to_string(slot));
       continue;
     }
     execute(rec, length);

@@ -120,6 +120,8 @@ class KVO_Command {
   bool may_issue(std::span<const uint8_t> record, int32_t slot) const;
   bool may_issue(std::span<const uint8_t> record, int32_t slot, bool host) const;
   bool slot_controls(int32_t slot, int32_t player, bool host) const;
+  // An id no object of this world ever had (a record naming one is refused).
+  bool never_given(int32_t id) const;
   // The same check for a record received from a slot, before it is queued: its length fits
   // its code and the slot (the host when from_host) may issue it.
   bool record_allowed(const uint8_t* bytes, int length, int sender, bool from_host) const;

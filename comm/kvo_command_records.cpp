@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -55,6 +56,10 @@ struct Rule {
   std::array<int8_t, 2> players{{-1, -1}};
   int8_t object_at = -1;
   bool list_owned = false;   // the listed ids must be the sender's
+  // The run of floats (offset, count) that must be finite numbers: positions, ranges and
+  // amounts that the executors turn into whole numbers or add to the players' stocks.
+  int8_t floats_at = -1;
+  uint8_t floats = 0;
 };
 
 constexpr Rule fixed(uint16_t len, int8_t p1 = -1, int8_t p2 = -1, int8_t obj = -1) {
@@ -132,9 +137,59 @@ const std::array<Rule, 256>& rules() {
     t[VORSK_CMD_TRANSFORM_OBJECT] = fixed(8, -1, -1, 4);
     t[VORSK_CMD_GARRISON_ALL] = fixed(12, -1, -1, 4);
     t[VORSK_CMD_EJECT_ALL] = fixed(8, -1, -1, 4);
+    auto floats = [&](uint8_t code, int8_t at, uint8_t n) { t[code].floats_at = at, t[code].floats = n; };
+    for (uint8_t c : {KVO_CMD_ORDER, KVO_CMD_ORDER_UNITS, KVO_CMD_MOVE, KVO_CMD_ORDER_UNITS_ALT}) floats(c, 12, 2);
+    floats(KVO_CMD_PLACE_OBJECT, 8, 3);
+    floats(KVO_CMD_ADD_RESOURCE, 4, 1);
+    floats(KVO_CMD_TRIBUTE, 4, 1);
+    floats(KVO_CMD_UNIT_AI_ORDER, 20, 4);
+    floats(KVO_CMD_GROUP_AI_ORDER, 16, 4);
+    floats(KVO_CMD_PATROL, 4, 2 * KVO_CMD_MAX_PATROL);
+    floats(KVO_CMD_ORDER_730, 4, 2);
+    floats(KVO_CMD_SET_PLAYER_VALUES, 20, 1);
+    for (uint8_t c : {VORSK_CMD_BUILD, VORSK_CMD_MOVE_OBJECTS, VORSK_CMD_SET_OBJECT_POINT, VORSK_CMD_TRIBUTE,
+                      VORSK_CMD_UNGARRISON})
+      floats(c, 4, 2);
+    floats(VORSK_CMD_PLAYER_SETTING, 8, 1);   // only sub-codes 0 to 2 read it as a float; see below
+    floats(VORSK_CMD_SIGNAL, 20, 2);
+    floats(VORSK_CMD_GROUP_ORDER, 12, 2);
+    floats(VORSK_CMD_SET_PRODUCER_VALUE, 12, 2);
     return t;
   }();
   return table;
+}
+
+// The speeds the game's keys and dialogs offer.
+bool offered_game_speed(float s) {
+  for (float v : {1.0f, 1.5f, 2.0f, 4.0f, 8.0f, 16.0f})
+    if (s == v) return true;
+  return false;
+}
+
+// The values a record's fields may hold, read from the record alone so that every machine
+// refuses alike: finite floats, sub-codes and kinds inside their tables, and the tribute's
+// amount and fee factor.
+bool command_values_valid(std::span<const uint8_t> rec) {
+  const Rule& r = rules()[rec[0]];
+  const Command_Record_Reader in(rec);
+  const bool float_field = rec[0] != VORSK_CMD_PLAYER_SETTING || in.u8(1) <= VORSK_SET_RESOURCE;
+  if (float_field)
+    for (int i = 0; i < r.floats; ++i)
+      if (!std::isfinite(in.f32(size_t(r.floats_at) + 4 * size_t(i)))) return false;
+  switch (rec[0]) {
+    case VORSK_CMD_PLAYER_SETTING:
+      if (in.u8(1) > VORSK_SET_REFUND_REBUILDS) return false;
+      if (in.u8(1) == VORSK_SET_GAME_SPEED) return offered_game_speed(in.f32(8));
+      return true;
+    case VORSK_CMD_TRIBUTE: {
+      // A negative amount is taken as nothing given; a fee above the amount would mint.
+      const float fee = in.f32(8);
+      return fee >= 0.0f && fee <= 1.0f;
+    }
+    case VORSK_CMD_UNGARRISON: return in.u8(12) <= 6;
+    case VORSK_CMD_GROUP_ORDER: return in.u8(8) >= 1 && in.u8(8) <= 6;
+    default: return true;
+  }
 }
 
 }  // namespace
@@ -154,7 +209,7 @@ int command_expected_length(std::span<const uint8_t> rec) {
   const Command_Record_Reader in(rec);
   auto count = [&](int at) { return at < int(rec.size()) ? int(rec[size_t(at)]) : -1; };
   switch (r.kind) {
-    case NONE: return int(rec.size());
+    case NONE: return -1;   // a code without a row has no effect anywhere: nobody may send it
     case FIXED:
       if (rec[0] == KVO_CMD_UNIT_WAYPOINTS && in.u8(8) > KVO_CMD_MAX_WAYPOINTS) return -1;
       return r.base;
@@ -190,7 +245,7 @@ int command_expected_length(std::span<const uint8_t> rec) {
 
 bool command_record_valid(std::span<const uint8_t> rec) {
   const int n = command_expected_length(rec);
-  return n >= 1 && size_t(n) == rec.size();
+  return n >= 1 && size_t(n) == rec.size() && command_values_valid(rec);
 }
 
 Command_Actors command_actors(std::span<const uint8_t> rec) {
@@ -228,8 +283,13 @@ Command_Actors command_actors(std::span<const uint8_t> rec) {
     case VORSK_CMD_SIGNAL: a.slot = in.u8(29); break;
     case VORSK_CMD_PLAYER_SETTING:
       switch (in.u8(1)) {
-        case VORSK_SET_GAME_VALUE:
-        case VORSK_SET_OUT_OF_SYNC_END: a.any_sender = true; break;
+        case VORSK_SET_GAME_VALUE: a.any_sender = true; break;
+        // Only the host ends a game that went out of step.
+        case VORSK_SET_OUT_OF_SYNC_END: a.host_only = true; break;
+        case VORSK_SET_RESOURCE:
+          a.players.push_back(in.i16(2));
+          a.cheat_or_computer = true;
+          break;
         default: a.players.push_back(in.i16(2)); break;
       }
       break;

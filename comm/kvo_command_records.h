@@ -99,10 +99,12 @@ Command_List_Layout command_list_layout(uint8_t code);
 
 // The length a record of this code must have, from its count fields; -1 when the record is
 // too short to hold them, or its counts are out of range (above 40, 255 except in codes 0,
-// 3 and 16, more than 10 patrol points or 5 waypoints). Codes without an effect take any
-// length of at least 1.
+// 3 and 16, more than 10 patrol points or 5 waypoints). Codes without an effect give
+// -1 as well: nobody may send them.
 int command_expected_length(std::span<const uint8_t> record);
-// True when the record's length fits its code and every count is in range.
+// True when the record's length fits its code, every count is in range, and its values are
+// ones the game can send: finite floats, sub-codes and kinds of their tables, an offered game
+// speed, a tribute's fee factor of 0 to 1.
 bool command_record_valid(std::span<const uint8_t> record);
 
 // The players and objects a record acts as: every player field, the objects whose owner
@@ -114,6 +116,8 @@ struct Command_Actors {
   int32_t slot = -1;                // the communication slot named in the record (codes 11, 115)
   int32_t owner_field = -1;         // the delete command's owner: the sender's, or a lost ally's
   bool any_sender = false;          // a record any slot may send (game-wide, decided by its executor)
+  bool host_only = false;           // only the host's slot may send it
+  bool cheat_or_computer = false;   // taken with cheats on, or from the host for a computer player
   bool uses_list_marker = false;    // the ids are the remembered list of the issuing player
   int32_t marker_player = -1;
 };

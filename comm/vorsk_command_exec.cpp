@@ -193,6 +193,8 @@ void VORSK_Command::do_tribute(const Command_Record_Reader& r) {
     fee = f * available;
     a = available - fee;
   }
+  // A giver in debt gives nothing rather than taking from the receiver.
+  if (a < 0) a = 0, fee = 0;
   receiver->add_attribute(res, a, 0);
   giver->add_attribute(res, -(a + fee), 0);
   const int32_t g = r.u8(1), h = r.u8(2);

@@ -318,16 +318,18 @@ TEST_F(Executors, SetttingsTradeAndObjectValues) {
   KVO_Static_Object* u = unit(1, 5, 5);
   ASSERT_TRUE(cmd().send_set_object_value(&u, 1, 3));
   ASSERT_TRUE(cmd().send_player_flag(1, 0));
-  ASSERT_TRUE(cmd().send_game_speed(2.5f));
+  ASSERT_TRUE(cmd().send_game_speed(2.0f));
   ASSERT_TRUE(cmd().send_player_value(1, 42));
   step();
   EXPECT_EQ(u->resource_type, 3);
   EXPECT_EQ(player(1).player_flag, 0);
-  EXPECT_FLOAT_EQ(world->game_speed, 2.5f);
+  EXPECT_FLOAT_EQ(world->game_speed, 2.0f);
   EXPECT_EQ(player(1).player_values[0], 42);
-  // Code 113 and the codes without an effect change nothing.
+  // Code 113 and the codes without an effect change nothing: nobody may send them.
+  const int refused = cmd().refused;
   for (uint8_t code : {8, 9, 13, 14, 15, 113, 200}) queue({code, 1, 2, 3});
-  EXPECT_EQ(step(), 7);
+  EXPECT_EQ(step(), 0);
+  EXPECT_EQ(cmd().refused - refused, 7);
   EXPECT_TRUE(cmd().requests.empty());
 }
 

@@ -1,0 +1,41 @@
+// Command records from peers on a started default game: each record's length byte, sending
+// slot and bytes are queued as received and carried out by the world's own step, so what the
+// rights and values checks let through meets the real world, its players and their objects.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
+#include "comm/kvo_command_queue.h"
+#include "fuzz/fuzz_default_world.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-commands", ".tmp");
+  if (!f.loaded) return 0;
+  KVO_New_Game_Settings s;
+  s.player_count = 2;
+  s.map_width = s.map_height = 32;
+  s.fixed_seed = 5;
+  for (int i = 1; i <= 2; ++i) s.civilization[size_t(i)] = uint8_t(i);
+  if (!f.world.new_game(s, 1) || !f.world.command) std::abort();
+  // Two machines' slots, slot 1 the host; commands in storage order, as before the turns.
+  KVO_Comm_Handler handler(8, nullptr);
+  handler.multiplayer = true;
+  handler.session_state = 3;
+  handler.host_player = 1;
+  handler.slot_players[1] = 1;
+  handler.slot_players[2] = 2;
+  f.world.command->set_comm_handler(&handler);
+  for (size_t at = 0; at + 2 <= size;) {
+    const size_t length = data[at];
+    const int32_t slot = data[at + 1] % 4;
+    at += 2;
+    if (length == 0 || at + length > size) break;
+    handler.queue->add(6, data + at, int32_t(length), slot, handler.queue->next_sequence(6), slot);
+    at += length;
+  }
+  f.run_steps(2);
+  f.world.command->set_comm_handler(nullptr);
+  return 0;
+}
