@@ -93,7 +93,7 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, AClosedRecordingHasItsHeaderAtHAndEveryRecordReadsBack) {
   ASSERT_EQ(rec.open_recording(file, 1, 2, 3, false), 1);
-  EXPECT_EQ(at32(read_all(file), 0), 0) << "0 at position 0 while recording";
+  EXPECT_EQ(at32(read_all(file), 0), -108) << "-H at position 0 while recording, so a dead program's recording is found";
   const uint8_t command[] = {3, 1, 2, 3, 4, 5};
   EXPECT_EQ(rec.write_world_step(100), 1);
   EXPECT_EQ(rec.write_view(1.5f, 2.5f, 2), 1);
@@ -103,7 +103,8 @@ TEST_F(Recorder, AClosedRecordingHasItsHeaderAtHAndEveryRecordReadsBack) {
   const Bytes b = read_all(file);
   EXPECT_EQ(at32(b, 0), 108);
   EXPECT_EQ(at32(b, 4), 0) << "no marker, no snapshot";
-  const int32_t header[7] = {3, 500, 1, 2, 3, 0, 0};
+  // The last field: the log's length after the header, as closed.
+  const int32_t header[7] = {3, 500, 1, 2, 3, 0, int32_t(b.size()) - 136};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(at32(b, 108 + 4 * size_t(i)), header[i]) << "field " << i;
   // The records follow the header: kind 2 then its step.
   EXPECT_EQ(at32(b, 136), 2);
