@@ -88,7 +88,7 @@ class KVO_Comm_Recorder {
   virtual void close_replay();
   // 1 when the records of the step just begun (its commands and notices) lie whole in the
   // file, so that the step can run as recorded; else 0, with the problem noted.
-  int step_is_whole();
+  virtual int step_is_whole();
   int read_command(std::vector<uint8_t>& out, int32_t& world_time);
   virtual int read_world_step(uint32_t& step);
   virtual int read_world_time(uint32_t& time, uint32_t& previous, uint32_t& step);

@@ -424,6 +424,8 @@ class KVO_Game_World : public KVO_Sprite_World {
   // text of the last notice it showed (0 none); reset when a replay starts.
   uint8_t replay_ended_early = 0;
   int32_t replay_notice = 0;
+  // The pause a replay step asks for after it has run (9013 or 9014; 0 none).
+  int32_t replay_pause = 0;
   // Set to 2 by a player whose victory test passed, 100 when a monument wins.
   uint8_t game_end = 0;
   // Set when monuments run no victory countdown (reset per game).

@@ -235,6 +235,7 @@ uint8_t KVO_Game_World::update() {
     // out of order lets the step run and pauses after it; anything else ends the replay.
     using Rec = KVO_Comm_Recorder;
     if (code != 1 && code != Rec::CHECKPOINT_DIFFERS && code != Rec::SEQUENCE_ERROR) return replay_runs_out();
+    replay_pause = code == Rec::CHECKPOINT_DIFFERS ? 9013 : code == Rec::SEQUENCE_ERROR ? 9014 : 0;
     if (command) command->follow_replay_view(-1, -1, -1.0f, -1.0f);
     float vx = 0, vy = 0;
     int32_t who = -1;
@@ -244,6 +245,7 @@ uint8_t KVO_Game_World::update() {
       time = before;
       return replay_runs_out();
     }
+    if (view == Rec::SEQUENCE_ERROR && replay_pause == 0) replay_pause = 9014;
     KVO_Player* local = get_player(local_player);
     if (rec->follow && who == local_player && local) local->set_view_position(vx, vy, 1);
   }
@@ -278,6 +280,7 @@ uint8_t KVO_Game_World::update() {
       std::string text;
       int32_t sender = 0;
       const int code = rec->read_chat(text, sender);
+      if (code == KVO_Comm_Recorder::SEQUENCE_ERROR && replay_pause == 0) replay_pause = 9014;
       if (code == 1 || code == KVO_Comm_Recorder::SEQUENCE_ERROR) {
         if (rec->followed_player == local_player && the_chat_log)
           the_chat_log->add_message(nullptr, text.c_str(), sender, 0, true);
@@ -292,8 +295,11 @@ uint8_t KVO_Game_World::update() {
     const int32_t problem = rec->take_problem();
     if (problem == KVO_Comm_Recorder::CUT || problem == KVO_Comm_Recorder::DAMAGED) return stop_replay(problem);
     // The player can look at where the replay went apart, then go on.
-    if (problem == KVO_Comm_Recorder::DIFFERS || problem == KVO_Comm_Recorder::OUT_OF_ORDER) {
-      replay_notice = problem == KVO_Comm_Recorder::DIFFERS ? 9013 : 9014;
+    if (problem == KVO_Comm_Recorder::DIFFERS) replay_pause = 9013;
+    if (problem == KVO_Comm_Recorder::OUT_OF_ORDER && replay_pause == 0) replay_pause = 9014;
+    if (replay_pause != 0) {
+      replay_notice = replay_pause;
+      replay_pause = 0;
       if (game_object) game_object->toggle_pause();
       show_step_message(replay_notice, time, true);
     }
