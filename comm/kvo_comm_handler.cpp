@@ -303,7 +303,9 @@ const std::uint8_t* KVO_Comm_Handler::get_next_command(int* length, std::int32_t
   if (rec && rec->replaying > 0) {
     // A replay takes its commands from the recording, in the order they were executed.
     std::int32_t recorded_time = 0;
-    if (rec->read_command(replayed_command, recorded_time) != 1) return nullptr;
+    // A count out of order still gives the whole record; the world pauses after the step.
+    const int r = rec->read_command(replayed_command, recorded_time);
+    if (r != 1 && r != KVO_Comm_Recorder::SEQUENCE_ERROR) return nullptr;
     if (length) *length = int(replayed_command.size());
     return replayed_command.data();
   }

@@ -77,7 +77,8 @@ int KVO_Comm_Recorder::open_recording(const std::string& file, int32_t mp, int32
   const int32_t fields[HEADER_FIELDS] = {VERSION, CHECKPOINT_INTERVAL, mp, player, visibility, sequence, 0};
   for (int i = 0; i < HEADER_FIELDS; ++i) put32(header + 4 * i, fields[i]);
   recording = 1;
-  if (!write_at(0, 0) || file_seek(handle, end, file_seek_set) != end ||
+  // -H at once: a program that dies leaves a recording that can still be found and read.
+  if (!write_at(0, -header_position) || file_seek(handle, end, file_seek_set) != end ||
       file_write(handle, header, sizeof header) != int(sizeof header)) {
     fail_recording();
     return 0;
@@ -94,9 +95,18 @@ bool KVO_Comm_Recorder::write_at(int64_t position, int32_t value) {
   return back < 0 || file_seek(handle, back, file_seek_set) == back;
 }
 
+void KVO_Comm_Recorder::finish_header() {
+  const int64_t back = file_tell(handle);
+  const int64_t end = file_seek(handle, 0, file_seek_end);
+  const int64_t records = int64_t(header_position) + HEADER_FIELDS * 4;
+  if (end >= records && end <= INT32_MAX) write_at(header_position + 24, int32_t(end - records));
+  write_at(0, header_position);
+  if (back >= 0) file_seek(handle, back, file_seek_set);
+}
+
 void KVO_Comm_Recorder::close_recording() {
   if (handle >= 0 && recording > 0) {
-    write_at(0, header_position);
+    finish_header();
     file_close(handle);
     handle = -1;
   }
@@ -189,7 +199,6 @@ int KVO_Comm_Recorder::write_snapshot() {
   }
   const int32_t a = int32_t(end);
   // The block goes through the compressed stream, which owns the file while it writes.
-  write_at(0, header_position);
   file_close(handle);
   handle = -1;
   stream_write_failed = 0;
@@ -204,7 +213,7 @@ int KVO_Comm_Recorder::write_snapshot() {
     return 0;
   }
   const int64_t r = file_seek(handle, 0, file_seek_end);
-  if (r <= a || r > INT32_MAX || !write_at(a, int32_t(r)) || !write_at(a + 4, 0) || !write_at(0, 0)) {
+  if (r <= a || r > INT32_MAX || !write_at(a, int32_t(r)) || !write_at(a + 4, 0)) {
     fail_recording();
     return 0;
   }
@@ -229,8 +238,30 @@ void KVO_Comm_Recorder::close_replay() {
 bool KVO_Comm_Recorder::read_exact(void* out, uint32_t size) {
   if (handle < 0) return false;
   const int64_t at = file_tell(handle);
-  if (at < 0 || at + int64_t(size) > file_size) return false;
-  return file_read(handle, out, size) == int(size);
+  if (at < 0 || at + int64_t(size) > file_size || file_read(handle, out, size) != int(size)) {
+    note(CUT);
+    return false;
+  }
+  return true;
+}
+
+void KVO_Comm_Recorder::note(Problem p) {
+  if (replaying > 0 && p > problem) problem = p;
+}
+
+int32_t KVO_Comm_Recorder::take_problem() {
+  const int32_t p = problem;
+  problem = NO_PROBLEM;
+  return p;
+}
+
+int32_t KVO_Comm_Recorder::replay_end() {
+  const int32_t p = take_problem();
+  if (p == DAMAGED || p == CUT) return p;
+  const int64_t at = handle >= 0 ? file_tell(handle) : -1;
+  // Short of the end, a reader met a record where another kind must stand.
+  if (at < file_size) return DAMAGED;
+  return closed_file && !shorter_than_closed ? NO_PROBLEM : CUT;
 }
 
 int KVO_Comm_Recorder::open_replay(const std::string& file, bool dont_ignore_sync) {
@@ -247,6 +278,9 @@ int KVO_Comm_Recorder::open_replay(const std::string& file, bool dont_ignore_syn
   };
   if (file_size < 8 || file_size > INT32_MAX || !read_exact(start, 8)) return refuse();
   header_position = get32(start);
+  // A negative H: the recording was never closed, and its end is where its program stopped.
+  closed_file = header_position > 0;
+  if (header_position < 0 && header_position != INT32_MIN) header_position = -header_position;
   const int32_t first = get32(start + 4);
   if (header_position < 8 || int64_t(header_position) + HEADER_FIELDS * 4 > file_size ||
       file_seek(handle, header_position, file_seek_set) != header_position || !read_exact(h, HEADER_FIELDS * 4))
@@ -272,6 +306,17 @@ int KVO_Comm_Recorder::open_replay(const std::string& file, bool dont_ignore_syn
     multiplayer = kind;
   }
   if (checkpoint_interval <= 0 || steps_to_checkpoint <= 0) return refuse();
+  // A closed recording knows its length (0 in recordings from before it was kept): bytes
+  // after it are not the recording's, and a file shorter than it was cut.
+  const int32_t closed_length = kind == 2 || kind == 3 ? 0 : get32(h + 24);
+  shorter_than_closed = false;
+  closed_end = 0;
+  if (closed_file && closed_length > 0) {
+    closed_end = records + closed_length;
+    shorter_than_closed = file_size < closed_end;
+    file_size = std::min(file_size, closed_end);
+  }
+  problem = NO_PROBLEM;
   log_length = file_size - records;
   if (!build_snapshot_list(first) || file_seek(handle, records, file_seek_set) != records) return refuse();
   count = 0;
@@ -294,7 +339,13 @@ bool KVO_Comm_Recorder::build_snapshot_list(int32_t first) {
         !read_exact(b, 8))
       return false;
     const int32_t end = get32(b);
-    if (end <= at + MIN_BLOCK - 1 || end > file_size) return false;
+    if (end <= at + MIN_BLOCK - 1 || end > file_size) {
+      // A recording whose program stopped while it wrote a snapshot: its records end where
+      // the block began.
+      if (closed_file || at < floor) return false;
+      file_size = at;
+      return true;
+    }
     snapshot_list.push_back(at);
     floor = int64_t(at) + MIN_BLOCK;
     at = get32(b + 4);
@@ -305,43 +356,120 @@ bool KVO_Comm_Recorder::build_snapshot_list(int32_t first) {
 int KVO_Comm_Recorder::begin_read(int32_t kind) {
   if (replaying <= 0 || handle < 0) return NOT_REPLAYING;
   const int64_t at = file_tell(handle);
+  // The end of the file between records: the world asks replay_end whether it is the end.
+  if (at >= file_size) return 0;
   uint8_t b[4];
   if (!read_exact(b, 4)) return 0;
-  if (get32(b) != kind) {
+  const int32_t found = get32(b);
+  // A snapshot block stands where a marker's step ended: the world loads it after the step.
+  if (std::find(snapshot_list.begin(), snapshot_list.end(), int32_t(at)) != snapshot_list.end()) {
+    file_seek(handle, at, file_seek_set);
+    return OTHER_KIND;
+  }
+  if (found < 0 || found > 4) {
+    // No reader takes it: answering "another kind" would leave the replay standing on it.
+    note(DAMAGED);
+    return 0;
+  }
+  if (found != kind) {
     file_seek(handle, at, file_seek_set);
     return OTHER_KIND;
   }
   if (sequence) {
     uint8_t c = 0;
     if (!read_exact(&c, 1)) return 0;
-    if (c != uint8_t(count + 1)) return SEQUENCE_ERROR;
+    if (c != uint8_t(count + 1)) {
+      // The record is still read whole, and the count goes on from it.
+      count = c;
+      note(OUT_OF_ORDER);
+      return SEQUENCE_ERROR;
+    }
     ++count;
   }
   return 1;
 }
 
+int KVO_Comm_Recorder::step_is_whole() {
+  if (replaying <= 0 || handle < 0) return 0;
+  const int64_t at = file_tell(handle);
+  const uint32_t extra = sequence ? 1 : 0;
+  int64_t p = at;
+  bool whole = true;
+  // The step's commands and notices come before the next step record, a snapshot block or
+  // the end; each must lie whole in the file and have a length a writer gives.
+  while (p < file_size && whole) {
+    if (std::find(snapshot_list.begin(), snapshot_list.end(), int32_t(p)) != snapshot_list.end()) break;
+    uint8_t b[12];
+    const int64_t fixed = 4 + extra + 8;
+    const int64_t have = std::min<int64_t>(fixed, file_size - p);
+    if (file_seek(handle, p, file_seek_set) != p || file_read(handle, b, uint32_t(have)) != int(have) || have < 4) {
+      note(CUT);
+      whole = false;
+      break;
+    }
+    const int32_t kind = get32(b);
+    if (kind != 1 && kind != 4) {
+      if (kind < 0 || kind > 4) {
+        note(DAMAGED);
+        whole = false;
+      }
+      break;
+    }
+    if (have < (kind == 1 ? 4 + extra + 4 : fixed)) {
+      note(CUT);
+      whole = false;
+      break;
+    }
+    const int32_t n = kind == 1 ? get32(b + 4 + extra) : get32(b + 8 + extra);
+    if (n <= 0 || n > (kind == 1 ? MAX_COMMAND : MAX_NOTICE)) {
+      note(DAMAGED);
+      whole = false;
+      break;
+    }
+    const int64_t size = kind == 1 ? 4 + extra + 4 + int64_t(n) + 4 : fixed + int64_t(n);
+    if (p + size > file_size) {
+      note(CUT);
+      whole = false;
+      break;
+    }
+    p += size;
+  }
+  // Only a whole recording's last step ends at the end of the file; elsewhere the step is
+  // whole once the next one begins, as its last commands may not have been written.
+  if (whole && p >= file_size && !(closed_file && !shorter_than_closed)) {
+    note(CUT);
+    whole = false;
+  }
+  file_seek(handle, at, file_seek_set);
+  return whole ? 1 : 0;
+}
+
 int KVO_Comm_Recorder::read_command(std::vector<uint8_t>& out, int32_t& world_time) {
   const int r = begin_read(1);
-  if (r != 1) return r;
+  if (r != 1 && r != SEQUENCE_ERROR) return r;
   uint8_t b[4];
   if (!read_exact(b, 4)) return 0;
   const int32_t length = get32(b);
-  if (length <= 0 || length > MAX_COMMAND) return 0;
+  if (length <= 0 || length > MAX_COMMAND) {
+    note(DAMAGED);
+    return 0;
+  }
   out.resize(size_t(length));
   if (!read_exact(out.data(), uint32_t(length)) || !read_exact(b, 4)) return 0;
   world_time = get32(b);
-  return 1;
+  return r;
 }
 
 int KVO_Comm_Recorder::read_world_step(uint32_t& step) {
   const int r = begin_read(2);
-  if (r != 1) return r;
+  if (r != 1 && r != SEQUENCE_ERROR) return r;
   uint8_t b[4];
   if (!read_exact(b, 4)) return 0;
   step = uint32_t(get32(b));
-  if (--steps_to_checkpoint > 0) return 1;
+  if (--steps_to_checkpoint > 0) return r;
   steps_to_checkpoint = checkpoint_interval;
-  return read_checkpoint(int32_t(step));
+  const int c = read_checkpoint(int32_t(step));
+  return c == 1 ? r : c;
 }
 
 int KVO_Comm_Recorder::read_world_time(uint32_t& time, uint32_t& previous, uint32_t& step) {
@@ -355,7 +483,7 @@ int KVO_Comm_Recorder::read_world_time(uint32_t& time, uint32_t& previous, uint3
 
 int KVO_Comm_Recorder::read_checkpoint(int32_t offset) {
   const int r = begin_read(0);
-  if (r != 1) return r;
+  if (r != 1 && r != SEQUENCE_ERROR) return r;
   uint8_t b[24];
   if (!read_exact(b, sizeof b)) return 0;
   int32_t sums[3] = {};
@@ -363,33 +491,38 @@ int KVO_Comm_Recorder::read_checkpoint(int32_t offset) {
   if (world.state) world.state(sums, t);
   const bool same = get32(b + 4) == sums[0] && get32(b + 8) == sums[1] && get32(b + 12) == sums[2] &&
                     uint32_t(get32(b + 20)) == t + uint32_t(offset);
-  return same || ignore_differences ? 1 : CHECKPOINT_DIFFERS;
+  if (same || ignore_differences) return r;
+  note(DIFFERS);
+  return CHECKPOINT_DIFFERS;
 }
 
 int KVO_Comm_Recorder::read_view(float& x, float& y, int32_t& player) {
   const int r = begin_read(3);
-  if (r != 1) return r;
+  if (r != 1 && r != SEQUENCE_ERROR) return r;
   uint8_t b[12];
   if (!read_exact(b, sizeof b)) return 0;
   x = getf(b);
   y = getf(b + 4);
   player = get32(b + 8);
-  return 1;
+  return r;
 }
 
 int KVO_Comm_Recorder::read_notice(std::string& text, int32_t& value) {
   const int r = begin_read(4);
-  if (r != 1) return r;
+  if (r != 1 && r != SEQUENCE_ERROR) return r;
   uint8_t b[8];
   if (!read_exact(b, 8)) return 0;
   value = get32(b);
   const int32_t n = get32(b + 4);
-  if (n <= 0 || n > MAX_NOTICE) return 0;
+  if (n <= 0 || n > MAX_NOTICE) {
+    note(DAMAGED);
+    return 0;
+  }
   std::string s(size_t(n), '\0');
   if (!read_exact(s.data(), uint32_t(n))) return 0;
   s.resize(std::strlen(s.c_str()));
   text = s;
-  return 1;
+  return r;
 }
 
 int KVO_Comm_Recorder::load_snapshot(bool back) {
@@ -402,7 +535,7 @@ int KVO_Comm_Recorder::load_snapshot(bool back) {
   const bool was_recording = recording > 0;
   auto fail = [&] {
     if (handle >= 0) {
-      if (was_recording) write_at(0, header_position);
+      if (was_recording) finish_header();
       file_close(handle);
       handle = -1;
     }
@@ -417,6 +550,7 @@ int KVO_Comm_Recorder::load_snapshot(bool back) {
   int h = file_open(path, file_read_only | file_binary);
   uint8_t b[8];
   file_size = h >= 0 ? file_length(h) : 0;
+  if (closed_end > 0 && !was_recording) file_size = std::min(file_size, closed_end);
   if (h < 0 || a < 8 || a + 8 > file_size || file_seek(h, a, file_seek_set) != a || file_read(h, b, 8) != 8) {
     if (h >= 0) file_close(h);
     return fail();

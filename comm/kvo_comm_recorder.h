@@ -4,10 +4,12 @@
 // snapshots of the world at the players' markers. A replay loads the start and reads the same
 // records back in the same order.
 //
-// File (little-endian): int32 H (where the command log begins; 0 while recording), int32 the
-// first snapshot (0 none), the compressed saved game, at H the seven-int header (version 3,
-// checkpoint interval, multiplayer flag, recorded player, map visibility, sequence flag, 0)
-// and then the records. A record is int32 kind, with the sequence flag one running count
+// File (little-endian): int32 H (where the command log begins; -H while recording, so that
+// the recording of a program that dies is still found), int32 the first snapshot (0 none),
+// the compressed saved game, at H the seven-int header (version 3, checkpoint interval,
+// multiplayer flag, recorded player, map visibility, sequence flag, and the length of the
+// log after the header, written when the recording is closed: 0 while recording and in
+// recordings closed before it was kept) and then the records. A record is int32 kind, with the sequence flag one running count
 // byte, then its body:
 //   0 checkpoint  6 x int32: 0, the three player count sums, 0, the world time
 //   1 command     int32 length, the command record, int32 world time of its execution
@@ -18,7 +20,9 @@
 // records go on and the next snapshot.
 //
 // Every length and position read from a file is checked against the file, so a damaged or
-// hostile recording ends the replay and never reads past what it holds.
+// hostile recording ends the replay and never reads past what it holds. A replay tells a
+// whole recording's end from one cut short (a recording never closed, a file shorter than
+// its closed length) or damaged (a kind no record has, a length out of range).
 #pragma once
 
 #include <cstdint>
@@ -34,8 +38,13 @@ class KVO_Comm_Recorder {
   static constexpr int32_t MAX_COMMAND = 4000;
   static constexpr int32_t MAX_NOTICE = 4096;
   // Answers of the reads and writes besides 1 (done) and 0 or less (failed, or the end).
+  // A sequence error still reads its record whole, so the replay can go on after it.
   static constexpr int SEQUENCE_ERROR = 2, CHECKPOINT_DIFFERS = 3, OTHER_KIND = 4, NOT_REPLAYING = 6,
                        NOT_RECORDING = 7;
+  // What a replay met besides whole records, kept until the world takes it (take_problem):
+  // the running count out of order, a checkpoint that differs, the file ending inside a
+  // record or before the recording was closed, a record no reader can take.
+  enum Problem : int32_t { NO_PROBLEM = 0, OUT_OF_ORDER = 2, DIFFERS = 3, CUT = 10, DAMAGED = 11 };
 
   // What the recorder asks of the world it records or replays: set by whoever opens a
   // recording or a replay (the world's saved-game code).
@@ -77,6 +86,9 @@ class KVO_Comm_Recorder {
   // -1 when the file cannot be opened or its header is not a recording's.
   int open_replay(const std::string& path, bool dont_ignore_sync = false);
   virtual void close_replay();
+  // 1 when the records of the step just begun (its commands and notices) lie whole in the
+  // file, so that the step can run as recorded; else 0, with the problem noted.
+  virtual int step_is_whole();
   int read_command(std::vector<uint8_t>& out, int32_t& world_time);
   virtual int read_world_step(uint32_t& step);
   virtual int read_world_time(uint32_t& time, uint32_t& previous, uint32_t& step);
@@ -91,6 +103,13 @@ class KVO_Comm_Recorder {
   int snapshot_forward();
   bool has_next_snapshot() const { return replaying > 0 && next_snapshot > 0; }
   bool has_previous_snapshot() const { return replaying > 0 && previous_snapshot > 0; }
+  // The worst problem met since the last call (damage before a cut before a difference
+  // before a count out of order), and clears it.
+  int32_t take_problem();
+  // Why a replay that read no more records stops: NO_PROBLEM at the end of a whole
+  // recording (closed, and read to the length it was closed with), CUT at the end of one
+  // that was never closed or was cut short, DAMAGED at a record that no reader could take.
+  int32_t replay_end();
 
   // Where the saved game of the start ends (records begin at H + 28), for the loader.
   int32_t log_header_position() const { return header_position; }
@@ -118,6 +137,9 @@ class KVO_Comm_Recorder {
 
  private:
   int write_record(int32_t kind, const void* body, uint32_t size);
+  // H at position 0 and the log's length in the header: the recording is whole to here.
+  void finish_header();
+  void note(Problem p);
   // The start of a record of the kind: 1 read (the count checked), 4 another kind (the
   // position restored), 2 a count out of sequence, 0 the end or a short file.
   int begin_read(int32_t kind);
@@ -136,6 +158,12 @@ class KVO_Comm_Recorder {
   int32_t header_position = 0;
   int64_t log_length = 0;
   int64_t file_size = 0;
+  // Replay: whether position 0 said the recording was closed, whether the file is shorter
+  // than the length it was closed with (the end that length gives), and the problem met.
+  bool closed_file = false;
+  bool shorter_than_closed = false;
+  int64_t closed_end = 0;
+  int32_t problem = NO_PROBLEM;
   // Snapshots: every block position, the list index of the current one (-1 the start), the
   // current block, the previous and the next.
   std::vector<int32_t> snapshot_list;

@@ -173,7 +173,9 @@ bool VORSK_Screen_Game::handle_game_over(int result, int previous_mode) {
     g->destroy_dialogs(0);
     const bool cannot_go_on = g->is_multiplayer() && !multiplayer_continue;
     const bool won = player && player->game_status == STATUS_WON;
-    const int text = result == RESULT_REPLAY_ENDED ? 9016 : cannot_go_on ? 9017 : won ? 9004 : 9005;
+    // A replay that stopped short of its recording's end says so.
+    const bool early = g->world && g->world->replay_ended_early;
+    const int text = result == RESULT_REPLAY_ENDED ? (early ? 9019 : 9016) : cannot_go_on ? 9017 : won ? 9004 : 9005;
     char buffer[256] = {};
     ui::host::copy_string(text, buffer, sizeof buffer);
     status_message->set_text(buffer);

@@ -209,6 +209,10 @@ class KVO_Game_World : public KVO_Sprite_World {
   int32_t settings_player_count() const;
   // Pauses (unless code 0), shows the text with the world time and closes the replay; 4.
   uint8_t end_replay(int text_id);
+  // The replay read no more records: ends it as whole, cut short or damaged (the
+  // recorder's replay_end, or the problem given), with its notice; 4.
+  uint8_t replay_runs_out();
+  uint8_t stop_replay(int32_t why);
   void simulate();
   void update_players();
 
@@ -416,6 +420,12 @@ class KVO_Game_World : public KVO_Sprite_World {
   uint32_t replay_last_real_time = 0;
   uint32_t replay_wait = 0;
   uint32_t replay_stop_time = 0;
+  // The last replay's end before its recording's whole end (cut short or damaged), and the
+  // text of the last notice it showed (0 none); reset when a replay starts.
+  uint8_t replay_ended_early = 0;
+  int32_t replay_notice = 0;
+  // The pause a replay step asks for after it has run (9013 or 9014; 0 none).
+  int32_t replay_pause = 0;
   // Set to 2 by a player whose victory test passed, 100 when a monument wins.
   uint8_t game_end = 0;
   // Set when monuments run no victory countdown (reset per game).

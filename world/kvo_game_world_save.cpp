@@ -449,8 +449,10 @@ int KVO_Game_World::load_game(const char* name, int type) {
     if (cs::read_raw(h, zeros, sizeof zeros) != int(sizeof zeros)) return refuse_load(h);
     // A recorded game's start ends where its command log begins.
     const int64_t length = file_length(h);
-    if (type == 3 && (zeros[0] < 16 || zeros[0] > length)) return refuse_load(h);
-    if (type == 3) cs::attach(h, uint32_t(zeros[0] - 8));
+    // -H: a recording whose program ended before closing it, read to where it stops.
+    const int64_t start = zeros[0] < 0 && zeros[0] != INT32_MIN ? -int64_t(zeros[0]) : zeros[0];
+    if (type == 3 && (start < 16 || start > length)) return refuse_load(h);
+    if (type == 3) cs::attach(h, uint32_t(start - 8));
   } else if (type == 5) {
     std::vector<uint8_t> header(KVO_MP_Saved_Games::HEADER_SIZE);
     if (cs::read_raw(h, header.data(), uint32_t(header.size())) != int(header.size())) return refuse_load(h);
@@ -464,6 +466,8 @@ int KVO_Game_World::load_game(const char* name, int type) {
   make_autosave_name();
   if (type != 3) return 1;
   KVO_Comm_Recorder& rec = recorder_for(*this);
+  replay_ended_early = 0;
+  replay_notice = 0;
   if (rec.open_replay(platform::map_path(saved_game_path(name, type, 0)),
                       game_object && game_object->has_command_line_option("DONTIGNORESYNC")) != 1)
     return 0;

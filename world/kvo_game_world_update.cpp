@@ -231,19 +231,23 @@ uint8_t KVO_Game_World::update() {
     else if (rec->speed_mode == 1) replay_wait = d;
     if (replay_wait > 1000) replay_wait = 1000;
     if (rec->speed_mode == 2 || code != 1) replay_last_real_time = 0;
-    if (code != 1 && code != 4) return end_replay(code == 3 ? 9013 : code == 2 ? 9014 : code == 0 ? 0 : 9012);
+    // Every recorded step begins with its time step and its view. A difference or a count
+    // out of order lets the step run and pauses after it; anything else ends the replay.
+    using Rec = KVO_Comm_Recorder;
+    if (code != 1 && code != Rec::CHECKPOINT_DIFFERS && code != Rec::SEQUENCE_ERROR) return replay_runs_out();
+    replay_pause = code == Rec::CHECKPOINT_DIFFERS ? 9013 : code == Rec::SEQUENCE_ERROR ? 9014 : 0;
     if (command) command->follow_replay_view(-1, -1, -1.0f, -1.0f);
     float vx = 0, vy = 0;
     int32_t who = -1;
     const int view = rec->read_view(vx, vy, who);
-    if (view == 1) {
-      KVO_Player* local = get_player(local_player);
-      if (rec->follow && who == local_player && local) local->set_view_position(vx, vy, 1);
-    } else if (view == 2) {
-      return end_replay(9014);
-    } else if (view == 0) {
-      return end_replay(0);
+    if ((view != 1 && view != Rec::SEQUENCE_ERROR) || !rec->step_is_whole()) {
+      // The step does not run: the clock stays where the last whole step left it.
+      time = before;
+      return replay_runs_out();
     }
+    if (view == Rec::SEQUENCE_ERROR && replay_pause == 0) replay_pause = 9014;
+    KVO_Player* local = get_player(local_player);
+    if (rec->follow && who == local_player && local) local->set_view_position(vx, vy, 1);
   }
 
   // Simulation.
@@ -276,24 +280,47 @@ uint8_t KVO_Game_World::update() {
       std::string text;
       int32_t sender = 0;
       const int code = rec->read_chat(text, sender);
-      if (code == 1) {
+      if (code == KVO_Comm_Recorder::SEQUENCE_ERROR && replay_pause == 0) replay_pause = 9014;
+      if (code == 1 || code == KVO_Comm_Recorder::SEQUENCE_ERROR) {
         if (rec->followed_player == local_player && the_chat_log)
           the_chat_log->add_message(nullptr, text.c_str(), sender, 0, true);
         continue;
       }
-      if (code == 4) break;
-      if (code == 2) return end_replay(9014);
+      if (code == KVO_Comm_Recorder::OTHER_KIND) break;
       // The end of the recording, and a chat record that cannot be read: a retry would read
       // the same bad record again, so the replay ends.
-      return end_replay(0);
+      return replay_runs_out();
+    }
+    // A command record of this step that could not be read whole ends the replay too.
+    const int32_t problem = rec->take_problem();
+    if (problem == KVO_Comm_Recorder::CUT || problem == KVO_Comm_Recorder::DAMAGED) return stop_replay(problem);
+    // The player can look at where the replay went apart, then go on.
+    if (problem == KVO_Comm_Recorder::DIFFERS) replay_pause = 9013;
+    if (problem == KVO_Comm_Recorder::OUT_OF_ORDER && replay_pause == 0) replay_pause = 9014;
+    if (replay_pause != 0) {
+      replay_notice = replay_pause;
+      replay_pause = 0;
+      if (game_object) game_object->toggle_pause();
+      show_step_message(replay_notice, time, true);
     }
   }
   return world_state;
 }
 
+uint8_t KVO_Game_World::replay_runs_out() {
+  KVO_Comm_Recorder* rec = the_comm_recorder;
+  return stop_replay(rec ? rec->replay_end() : KVO_Comm_Recorder::NO_PROBLEM);
+}
+
+uint8_t KVO_Game_World::stop_replay(int32_t why) {
+  replay_ended_early = why != KVO_Comm_Recorder::NO_PROBLEM ? 1 : 0;
+  return end_replay(why == KVO_Comm_Recorder::CUT ? 9019 : why == KVO_Comm_Recorder::DAMAGED ? 9012 : 0);
+}
+
 uint8_t KVO_Game_World::end_replay(int text_id) {
   KVO_Comm_Recorder* rec = the_comm_recorder;
   if (text_id != 0) {
+    replay_notice = text_id;
     if (game_object) game_object->toggle_pause();
     show_step_message(text_id, time, text_id != 9012);
   }

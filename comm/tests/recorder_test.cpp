@@ -93,7 +93,7 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, AClosedRecordingHasItsHeaderAtHAndEveryRecordReadsBack) {
   ASSERT_EQ(rec.open_recording(file, 1, 2, 3, false), 1);
-  EXPECT_EQ(at32(read_all(file), 0), 0) << "0 at position 0 while recording";
+  EXPECT_EQ(at32(read_all(file), 0), -108) << "-H at position 0 while recording, so a dead program's recording is found";
   const uint8_t command[] = {3, 1, 2, 3, 4, 5};
   EXPECT_EQ(rec.write_world_step(100), 1);
   EXPECT_EQ(rec.write_view(1.5f, 2.5f, 2), 1);
@@ -103,7 +103,8 @@ TEST_F(Recorder, AClosedRecordingHasItsHeaderAtHAndEveryRecordReadsBack) {
   const Bytes b = read_all(file);
   EXPECT_EQ(at32(b, 0), 108);
   EXPECT_EQ(at32(b, 4), 0) << "no marker, no snapshot";
-  const int32_t header[7] = {3, 500, 1, 2, 3, 0, 0};
+  // The last field: the log's length after the header, as closed.
+  const int32_t header[7] = {3, 500, 1, 2, 3, 0, int32_t(b.size()) - 136};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(at32(b, 108 + 4 * size_t(i)), header[i]) << "field " << i;
   // The records follow the header: kind 2 then its step.
   EXPECT_EQ(at32(b, 136), 2);
@@ -160,6 +161,84 @@ TEST_F(Recorder, RunningCountsThatSkipAValueAreASequenceError) {
     EXPECT_EQ(rec.read_world_step(step), 1);
     EXPECT_EQ(rec.read_world_step(step), c.third_read) << int(c.third_count);
   }
+}
+
+TEST_F(Recorder, ACountOutOfOrderStillReadsItsRecordAndTheReplayGoesOn) {
+  ASSERT_EQ(rec.open_recording(file, 0, 1, 0, true), 1);
+  for (uint32_t i = 1; i <= 3; ++i) rec.write_world_step(100 * i);
+  rec.close_recording();
+  Bytes b = read_all(file);
+  b[136 + 9 + 4] = 7;  // the second record's count
+  write_all(file, b);
+  ASSERT_EQ(rec.open_replay(file), 1);
+  uint32_t step = 0;
+  EXPECT_EQ(rec.read_world_step(step), 1);
+  EXPECT_EQ(rec.read_world_step(step), KVO_Comm_Recorder::SEQUENCE_ERROR);
+  EXPECT_EQ(step, 200u) << "the record is read whole";
+  EXPECT_EQ(rec.take_problem(), KVO_Comm_Recorder::OUT_OF_ORDER);
+  EXPECT_EQ(rec.read_world_step(step), KVO_Comm_Recorder::SEQUENCE_ERROR) << "8 was due after 7";
+  EXPECT_EQ(step, 300u);
+}
+
+// Records of every kind in one step, each kind's byte changed or the file cut anywhere: the
+// replay's readers stop without taking a bad record, and the replay's end says why.
+TEST_F(Recorder, DamagedAndCutRecordingsSayHowTheyEnd) {
+  ASSERT_EQ(rec.open_recording(file, 0, 1, 0, false), 1);
+  const uint8_t command[] = {3, 1, 2, 3};
+  rec.write_world_step(100);
+  rec.write_view(1, 2, 1);
+  rec.write_command(command, sizeof command, 100);
+  rec.write_notice("@#1 hi", -1);
+  rec.write_world_step(100);
+  rec.write_view(1, 2, 1);
+  rec.close_recording();
+  const Bytes whole = read_all(file);
+  // Record starts: step 136, view 144, command 160, notice 176, step 195, view 203; end 219.
+  ASSERT_EQ(whole.size(), 219u);
+  // One step as the world replays it: the step, the view, the check of the rest, the
+  // commands and the notices; the steps run and how the replay ended.
+  auto play = [&](const Bytes& b) {
+    write_all(file, b);
+    int steps = 0;
+    if (rec.open_replay(file) != 1) return std::pair(-1, -1);
+    for (int guard = 0; guard < 10; ++guard) {
+      uint32_t step = 0;
+      float x, y;
+      int32_t who, t;
+      std::vector<uint8_t> cmd;
+      std::string text;
+      if (rec.read_world_step(step) != 1 || rec.read_view(x, y, who) != 1 || !rec.step_is_whole()) break;
+      ++steps;
+      while (rec.read_command(cmd, t) == 1) {
+      }
+      int r;
+      while ((r = rec.read_notice(text, t)) == 1) {
+      }
+      if (r != KVO_Comm_Recorder::OTHER_KIND) break;
+    }
+    return std::pair(steps, rec.replay_end());
+  };
+  EXPECT_EQ(play(whole), std::pair(2, int(KVO_Comm_Recorder::NO_PROBLEM)));
+  for (size_t start : {136u, 144u, 160u, 176u, 195u, 203u}) {
+    for (uint8_t kind : {0, 1, 2, 3, 4, 5, 0x7F}) {
+      if (kind == whole[start]) continue;
+      Bytes b = whole;
+      b[start] = kind;
+      const auto [steps, end] = play(b);
+      EXPECT_LE(steps, start < 195 ? 1 : 2) << start << " made " << int(kind);
+      EXPECT_NE(end, KVO_Comm_Recorder::NO_PROBLEM) << start << " made " << int(kind);
+    }
+  }
+  for (size_t length = 136; length < whole.size(); ++length) {
+    const auto [steps, end] = play(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+    EXPECT_EQ(steps, length >= 199 ? 1 : 0) << length << ": a step runs once the next has begun";
+    EXPECT_EQ(end, KVO_Comm_Recorder::CUT) << length;
+  }
+  // Never closed: -H at position 0 and no length; the same records end as cut.
+  Bytes open = whole;
+  put32(open, 0, -108);
+  put32(open, 108 + 24, 0);
+  EXPECT_EQ(play(open), std::pair(1, int(KVO_Comm_Recorder::CUT)));
 }
 
 TEST_F(Recorder, TheFiveHundredthStepIsCheckedAgainstTheWorld) {

@@ -77,7 +77,9 @@ const char* const run_usage =
     "  trade with the other player's market, then attacks.\n"
     "  --record records the game from its start into the recorded game FILE; --replay plays\n"
     "  the recorded game FILE back (its orders come from the recording) and prints the same\n"
-    "  lines, until the recording ends or a checkpoint differs (then 'replay ended T').\n";
+    "  lines, until the recording ends (then 'replay ended T', exit 0), or stops short of its\n"
+    "  end: cut, never closed, damaged, out of order or differing at a checkpoint (then\n"
+    "  'replay ended early T', exit 3).\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
 // a market, a research, soldiers, a third worker and trade carts that trade with the
@@ -508,6 +510,7 @@ int run(const Options& o) {
   // A loaded game saved at the step it was loaded at: save, load, save.
   if (save_after(first - 1)) return 1;
   const bool replay = !o.replay_file.empty();
+  bool early = false;
   for (int32_t n = first; n <= o.steps; ++n) {
     if (!replay)
       for (const Order& ord : orders)
@@ -517,10 +520,18 @@ int run(const Options& o) {
       // The recording's end comes after its last step; a record that does not match stops
       // the replay before the step.
       if (world.step_seconds > 0) print_step(world, n);
-      std::printf("replay ended %u\n", world.time);
+      std::printf(world.replay_ended_early ? "replay ended early %u\n" : "replay ended %u\n", world.time);
+      if (world.replay_ended_early) early = true;
       break;
     }
     print_step(world, n);
+    // A difference or a count out of order pauses a player's replay after its step; here
+    // nobody looks, and the replay is not its recording's game from there on.
+    if (replay && world.replay_notice != 0) {
+      std::printf("replay ended early %u\n", world.time);
+      early = true;
+      break;
+    }
     report.observe(world);
     if (save_after(n)) return 1;
   }
@@ -531,7 +542,7 @@ int run(const Options& o) {
     const std::string text = report.text(world);
     if (!write_file(o.report_file, std::vector<uint8_t>(text.begin(), text.end()), error)) return fail(error);
   }
-  return 0;
+  return early ? 3 : 0;
 }
 
 }  // namespace

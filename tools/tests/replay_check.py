@@ -3,10 +3,11 @@
 skarn-tool world run and a reader of the recording written here with the struct module:
 - a game recorded from its start replays in another process to the same per-step lines
   (world time, random value, both players' sync values, the ground checksums);
-- the recording has H at position 0, the seven header fields there, no snapshot, the
-  commands the orders gave, and a checkpoint after every 500th time step;
+- the recording has H at position 0, the seven header fields there (the last the log's
+  length), no snapshot, the commands the orders gave, and a checkpoint after every 500th
+  time step;
 - a recording whose world is changed (one time step made longer) stops at the next
-  checkpoint instead of playing on."""
+  checkpoint, after its step, instead of playing on, and says it ended early (exit 3)."""
 import struct
 import subprocess
 import sys
@@ -16,8 +17,9 @@ import os
 STEPS = 620
 
 
-def run(tool, game, *args):
-    out = subprocess.run([tool, "world", "run", *args], cwd=game, check=True, capture_output=True, text=True)
+def run(tool, game, *args, code=0):
+    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True)
+    assert out.returncode == code, f"world run {args} ended with {out.returncode}, {code} expected"
     return out.stdout.splitlines()
 
 
@@ -71,7 +73,7 @@ def main():
             failures.append(f"the replay differs from step {diff + 1}: {a[diff] if diff < len(a) else '-'} / "
                             f"{b[diff] if diff < len(b) else '-'}")
         h, first, header, recs = records(data)
-        if header != (3, 500, 0, 1, 0, 0, 0):
+        if header != (3, 500, 0, 1, 0, 0, len(data) - h - 28):
             failures.append(f"header {header}")
         if first != 0:
             failures.append(f"first snapshot {first} without a marker")
@@ -94,8 +96,8 @@ def main():
         struct.pack_into("<i", changed, steps[300][1] + 4, 200)
         bad = os.path.join(tmp, "changed.mgx")
         open(bad, "wb").write(changed)
-        c = run(tool, game, "--steps", str(STEPS), "--replay", bad)
-        if not c or not c[-1].startswith("replay ended") or len(c) != 500:
+        c = run(tool, game, "--steps", str(STEPS), "--replay", bad, code=3)
+        if not c or not c[-1].startswith("replay ended early ") or len(c) != 501 or c[:299] != a[:299]:
             failures.append(f"the changed recording gave {len(c)} lines ending '{c[-1] if c else ''}'")
     for f in failures:
         print("FAIL:", f)

@@ -175,7 +175,8 @@ class Fake_Recorder : public KVO_Comm_Recorder {
     d = step;
     return step_code;
   }
-  int read_view(float&, float&, int32_t&) override { return 4; }
+  int read_view(float&, float&, int32_t&) override { return 1; }
+  int step_is_whole() override { return 1; }
   int read_chat(std::string& text, int32_t& sender) override {
     text = "@#1 hello", sender = 1;
     return chat_codes.empty() ? 4 : take(chat_codes);
@@ -217,17 +218,19 @@ TEST_F(Step, AReplayInSpeedModeOneWaitsAtMostOneSecondAStep) {
   }
 }
 
-TEST_F(Step, ReplayCodesEndTheReplay) {
+TEST_F(Step, ReplayCodesEndOrPauseTheReplay) {
   struct Case {
     int step_code;
     std::vector<int> chat;
     bool ends;
+    int32_t notice;  // -1 not looked at
   } cases[] = {
-      {1, {1, 1, 4}, false},   // chat lines, then the next kind of record
-      {0, {}, true},           // the end of the recording
-      {3, {}, true},           // a checkpoint that does not match
-      {1, {1, 9}, true},       // a chat record that cannot be read ends the replay
-      {1, {2}, true},          // a chat record out of sequence
+      {1, {1, 1, 4}, false, 0},  // chat lines, then the next kind of record
+      {0, {}, true, -1},         // the end of the recording
+      {3, {}, false, 9013},      // a checkpoint that does not match pauses after its step
+      {2, {}, false, 9014},      // a step out of sequence, read whole, pauses too
+      {1, {1, 9}, true, -1},     // a chat record that cannot be read ends the replay
+      {1, {2, 4}, false, 9014},  // a chat record out of sequence
   };
   for (const Case& c : cases) {
     Fake_Recorder rec;
@@ -236,8 +239,16 @@ TEST_F(Step, ReplayCodesEndTheReplay) {
     rec.step_code = c.step_code;
     rec.chat_codes = c.chat;
     the_comm_recorder = &rec;
+    world.replay_notice = 0;
+    const uint32_t before = world.time;
     EXPECT_EQ(at(20000) == 4, c.ends) << c.step_code;
     EXPECT_EQ(rec.replaying, c.ends ? 0 : 1);
+    if (c.notice >= 0) {
+      EXPECT_EQ(world.replay_notice, c.notice) << c.step_code;
+    }
+    if (!c.ends) {
+      EXPECT_EQ(world.time, before + rec.step) << "the step ran";
+    }
     EXPECT_TRUE(rec.chat_codes.empty()) << "no record is read again";
   }
 }
