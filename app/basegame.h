@@ -293,6 +293,9 @@ class basegame : public Run_State,
   virtual KVO_Game_World* create_world();                                // 63
   virtual int filter_message(const platform::Message& message);          // 64
   virtual int handle_idle();                                             // 65
+  // How long the polling loop may sleep after an idle pass before work is due again (a
+  // message ends the sleep sooner); 0 polls at once.
+  virtual std::uint32_t idle_wait_ms() { return 0; }
   // Window message handlers: nonzero passes the message on to the default procedure.
   virtual int handle_mouse_move(bg_window w, unsigned m, bg_wparam wp, bg_lparam lp);       // 66
   virtual int handle_mouse_wheel(bg_window w, unsigned m, bg_wparam wp, bg_lparam lp);      // 67

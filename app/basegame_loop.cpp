@@ -42,6 +42,8 @@ int basegame::run() {
     }
     if (!peek_message(msg)) {
       handle_idle();
+      // Rest until the next message, timer, frame or turn is due instead of spinning.
+      if (std::uint32_t rest = idle_wait_ms()) wait_message_for(rest);
       // Headless runs on the manual clock: each idle pass of a polling loop counts as one
       // millisecond, so timers and time-outs still come due.
       if (platform::manual_clock_active()) platform::advance_manual_time(1);

@@ -37,6 +37,9 @@ class VORSK_Game : public basegame {
   // The idle pass, with the Game Screen's game update while a game is shown
   // (vorsk_game_idle.cpp); 0 when entered again from inside its own work.
   int handle_idle() override;
+  // The rest between idle passes: to the next due step in a game alone, short while a
+  // session's messages or a replay's steps wait to be polled, longer in the menus.
+  std::uint32_t idle_wait_ms() override;
   // An out-of-sync report of the session: shown 5 s later, once until the next game.
   void report_out_of_sync(std::uint32_t turn);
   // Error texts of the game layer's categories, and the screenshot throttle of a session

@@ -1,12 +1,14 @@
 // The game layer's idle pass: the launch time-outs, then after the engine's idle, the video watch, the wait for the
 // other players, the out-of-sync notice, the computer players' set-up after a host change,
 // the Game Screen's game update and the request to leave a finished game.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
 #include "platform/clock.h"
 #include "screens/vorsk_screen_game.h"
@@ -24,6 +26,26 @@ constexpr std::uint32_t WAIT_REFRESH_MS = 500;
 constexpr std::uint32_t OUT_OF_SYNC_DELAY_MS = 5000;
 
 }  // namespace
+
+std::uint32_t VORSK_Game::idle_wait_ms() {
+  // Menus and setup screens: their idle work (blinks, sounds, the pointer) is paced by the
+  // 50 ms window timer and by input, both of which end the rest.
+  constexpr std::uint32_t SCREEN_REST_MS = 20;
+  // A session is polled from the idle pass: its messages cannot wake the wait.
+  constexpr std::uint32_t SESSION_REST_MS = 1;
+  // Alone the world steps at most every 50 ms; scrolling and redraws come at least this often.
+  constexpr std::uint32_t FRAME_REST_MS = 10;
+  constexpr std::uint32_t MIN_STEP_MS = 50;
+  const bool in_game = game_mode >= 4 && game_mode <= 6 && game_screen && world;
+  if (in_game && !is_paused(0)) {
+    if (is_multiplayer() || (the_comm_recorder && the_comm_recorder->replaying > 0)) return SESSION_REST_MS;
+    const std::uint32_t since = platform::time_ms() - world->last_real_time;
+    if (since >= MIN_STEP_MS) return 0;
+    return std::clamp<std::uint32_t>(MIN_STEP_MS - since, 1, FRAME_REST_MS);
+  }
+  if (is_multiplayer() && comm_handler) return SESSION_REST_MS;
+  return SCREEN_REST_MS;
+}
 
 void VORSK_Game::report_out_of_sync(std::uint32_t turn) {
   // One notice per game: a second report before the next start says nothing new.

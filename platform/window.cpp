@@ -733,6 +733,24 @@ void wait_message() {
   }
 }
 
+bool wait_message_for(Millis ms) {
+  Message m;
+  if (peek_internal(m, {}, 0, 0, Peek::no_remove)) return true;
+  if (manual_clock_active()) return false;
+  const Millis deadline = time_ms() + ms;
+  for (;;) {
+    const Millis now = time_ms();
+    std::int64_t left = time_diff(deadline, now);
+    if (left <= 0) return false;
+    // A window timer due sooner ends the sleep there, as its message then waits.
+    if (Timer* t = next_timer({}, false)) left = std::min<std::int64_t>(left, std::max<std::int64_t>(time_diff(t->last + t->period, now), 0));
+    if (!core().scheduled.empty())
+      left = std::min<std::int64_t>(left, std::max<std::int64_t>(time_diff(core().scheduled.front().due, now), 0));
+    if (left > 0 && !window_backend().wait(static_cast<Millis>(left))) sleep_ms(static_cast<Millis>(left));
+    if (peek_internal(m, {}, 0, 0, Peek::no_remove)) return true;
+  }
+}
+
 bool translate_message(const Message& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   if (msg.chars[0] == 0) return false;

@@ -202,6 +202,10 @@ bool peek_message(Message& msg, Window window = {}, std::uint32_t first = 0, std
 bool get_message(Message& msg, Window window = {}, std::uint32_t first = 0, std::uint32_t last = 0);
 // Waits until a message is available (without removing it).
 void wait_message();
+// Waits until a message is available or ms milliseconds have passed, whichever is first;
+// true when a message is there. On the manual clock it returns at once: headless runs count
+// their idle passes instead.
+bool wait_message_for(Millis ms);
 // Posts WM_CHAR (or WM_SYSCHAR) for a key-down that produced characters; true when it did.
 bool translate_message(const Message& msg);
 // Calls the window procedure of the message's window; WM_TIMER and WM_PAINT included.

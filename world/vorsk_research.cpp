@@ -109,6 +109,8 @@ bool VORSK_Research_List::load_text(std::string_view file_name, World_Text_Repor
   if (!text) return false;
   KVO_Text_Scanner in(*text);
   std::int32_t size = 0, lines = 0;
+  in.at_end();
+  const int header_line = in.line();
   if (!in.integer(size) || !in.integer(lines)) {
     if (in.at_end()) {  // an empty file is an empty table
       defs_.clear();
@@ -160,6 +162,15 @@ bool VORSK_Research_List::load_text(std::string_view file_name, World_Text_Repor
     if (script != "None") d.script_name = script;
     defs[static_cast<std::size_t>(number)] = std::move(d);
     defined[static_cast<std::size_t>(number)] = true;
+  }
+  // Every declared research needs its definition: an empty slot would be a research that
+  // nothing describes, completed at once in every game.
+  auto missing = std::find(defined.begin(), defined.end(), false);
+  if (missing != defined.end()) {
+    report->error(file_name, header_line,
+                  "research " + std::to_string(missing - defined.begin()) + " is not defined (the header declares " +
+                      std::to_string(size) + " researches and " + std::to_string(lines) + " definitions)");
+    return false;
   }
   VORSK_Research_List check;
   check.defs_ = std::move(defs);
@@ -384,13 +395,28 @@ bool VORSK_Player_Research::cancel(int n, bool refund) {
   return true;
 }
 
-bool VORSK_Player_Research::complete(int n) {
+bool VORSK_Player_Research::completable(int n) const {
   if (!valid(n)) return false;
   std::int16_t s = entries_[n].state;
-  if (s != RESEARCH_NOT_AVAILABLE && s != RESEARCH_AVAILABLE && s != RESEARCH_IN_PROGRESS) return false;
+  return s == RESEARCH_NOT_AVAILABLE || s == RESEARCH_AVAILABLE || s == RESEARCH_IN_PROGRESS;
+}
+
+bool VORSK_Player_Research::complete(int n) {
+  if (!completable(n)) return false;
+  std::vector<Cascade_Step> work;
+  begin_complete(n, work);
+  run_cascade(work);
+  return true;
+}
+
+void VORSK_Player_Research::begin_complete(int n, std::vector<Cascade_Step>& work) {
   entries_[n].state = RESEARCH_DONE;
   list_->apply_effect(n, *player_);
-  update_states();
+  work.push_back({Cascade_Step::FINISH, n});
+  work.push_back({Cascade_Step::SCAN, 0});
+}
+
+void VORSK_Player_Research::finish_complete(int n) {
   const auto& d = *list_->get(n);
   if (d.location >= 0 && d.button != 0) {
     player_->set_attribute(ATTR_RESEARCHES_DONE, player_->get_attribute(ATTR_RESEARCHES_DONE) + 1);
@@ -405,20 +431,87 @@ bool VORSK_Player_Research::complete(int n) {
     int first = n == 0 ? 91 : 0;
     for (int a = first; a < first + 4; ++a) player_->set_attribute(a, player_->get_attribute(a) + 500);
   }
-  return true;
 }
 
-void VORSK_Player_Research::complete_prerequisites(int n, int depth) {
-  // The list refuses prerequisite cycles; the depth bound keeps a damaged state finite.
-  if (!valid(n) || depth > count()) return;
-  for (auto r : list_->get(n)->required) {
-    std::int16_t s = get_state(r);
-    if (valid(r) && s >= RESEARCH_NOT_AVAILABLE && s <= RESEARCH_IN_PROGRESS) complete_prerequisites(r, depth + 1);
+void VORSK_Player_Research::run_cascade(std::vector<Cascade_Step>& work) {
+  while (!work.empty()) {
+    if (work.back().kind == Cascade_Step::SCAN) {
+      run_scan(work);
+    } else {
+      int n = work.back().n;
+      work.pop_back();
+      finish_complete(n);
+    }
   }
-  complete(n);
 }
 
-void VORSK_Player_Research::complete_with_prerequisites(int n) { complete_prerequisites(n, 0); }
+void VORSK_Player_Research::run_scan(std::vector<Cascade_Step>& work) {
+  // The step is copied: completing a research pushes onto the list and may move it.
+  const std::size_t at = work.size() - 1;
+  Cascade_Step step = work[at];
+  int civ = player_->civilization();
+  for (int& j = step.n; j < count() && list_->valid(j); ++j) {
+    auto& e = entries_[j];
+    if (step.resume) {
+      // Back from completing j: its state decides what is left, as after a nested call.
+      step.resume = false;
+      if (e.state == RESEARCH_NOT_AVAILABLE || e.state == RESEARCH_AVAILABLE) step.left = true;
+      continue;
+    }
+    if (e.state == RESEARCH_IN_PROGRESS) step.left = true;
+    if (e.state == RESEARCH_DISABLED || e.state == RESEARCH_IN_PROGRESS || e.state == RESEARCH_DONE) continue;
+    const auto& d = *list_->get(j);
+    bool foreign = d.civilization > 0 &&
+                   (d.civilization != civ || (!player_->civilization_bonuses() && d.kept_without_bonuses == 0));
+    int type = player_->game_type();
+    if (foreign || (j == RIVAL_RESEARCH && (type == 1 || type == 2))) {
+      e.state = RESEARCH_DISABLED;
+      continue;
+    }
+    int done = 0;
+    for (auto r : d.required) {
+      if (r != -1 && get_state(r) == RESEARCH_DONE && list_->valid(r)) ++done;
+    }
+    if (done < d.required_count) {
+      if (e.state == RESEARCH_AVAILABLE) e.state = RESEARCH_NOT_AVAILABLE;
+    } else if (static_cast<float>(d.research_time + e.time_change) <= e.progress) {
+      step.resume = true;
+      work[at] = step;
+      begin_complete(j, work);
+      return;
+    } else if (e.state == RESEARCH_NOT_AVAILABLE) {
+      e.state = RESEARCH_AVAILABLE;
+    }
+    if (e.state == RESEARCH_NOT_AVAILABLE || e.state == RESEARCH_AVAILABLE) step.left = true;
+  }
+  work.pop_back();
+  if (!step.left && player_->get_attribute(ATTR_NOTHING_LEFT) < 1) player_->set_attribute(ATTR_NOTHING_LEFT, 1);
+}
+
+void VORSK_Player_Research::complete_with_prerequisites(int n) {
+  // Depth first over the required researches, each completed after its own prerequisites.
+  // The list refuses prerequisite cycles; the depth bound keeps a damaged state finite.
+  if (!valid(n)) return;
+  struct Visit {
+    int n;
+    int slot;
+  };
+  std::vector<Visit> stack{{n, 0}};
+  while (!stack.empty()) {
+    Visit& v = stack.back();
+    if (v.slot < 6) {
+      int r = list_->get(v.n)->required[static_cast<std::size_t>(v.slot++)];
+      std::int16_t s = get_state(r);
+      if (valid(r) && s >= RESEARCH_NOT_AVAILABLE && s <= RESEARCH_IN_PROGRESS &&
+          static_cast<int>(stack.size()) <= count())
+        stack.push_back({r, 0});
+      continue;
+    }
+    int done = v.n;
+    stack.pop_back();
+    complete(done);
+  }
+}
 
 bool VORSK_Player_Research::complete_with_dependents(int n) {
   if (!valid(n)) return false;
@@ -475,34 +568,8 @@ void VORSK_Player_Research::set_time_change(int n, int time, bool add) {
 }
 
 void VORSK_Player_Research::update_states() {
-  bool left = false;
-  int civ = player_->civilization();
-  for (int j = 0; j < count() && list_->valid(j); ++j) {
-    auto& e = entries_[j];
-    if (e.state == RESEARCH_IN_PROGRESS) left = true;
-    if (e.state == RESEARCH_DISABLED || e.state == RESEARCH_IN_PROGRESS || e.state == RESEARCH_DONE) continue;
-    const auto& d = *list_->get(j);
-    bool foreign = d.civilization > 0 &&
-                   (d.civilization != civ || (!player_->civilization_bonuses() && d.kept_without_bonuses == 0));
-    int type = player_->game_type();
-    if (foreign || (j == RIVAL_RESEARCH && (type == 1 || type == 2))) {
-      e.state = RESEARCH_DISABLED;
-      continue;
-    }
-    int done = 0;
-    for (auto r : d.required) {
-      if (r != -1 && get_state(r) == RESEARCH_DONE && list_->valid(r)) ++done;
-    }
-    if (done < d.required_count) {
-      if (e.state == RESEARCH_AVAILABLE) e.state = RESEARCH_NOT_AVAILABLE;
-    } else if (static_cast<float>(d.research_time + e.time_change) <= e.progress) {
-      complete(j);
-    } else if (e.state == RESEARCH_NOT_AVAILABLE) {
-      e.state = RESEARCH_AVAILABLE;
-    }
-    if (e.state == RESEARCH_NOT_AVAILABLE || e.state == RESEARCH_AVAILABLE) left = true;
-  }
-  if (!left && player_->get_attribute(ATTR_NOTHING_LEFT) < 1) player_->set_attribute(ATTR_NOTHING_LEFT, 1);
+  std::vector<Cascade_Step> work{{Cascade_Step::SCAN, 0}};
+  run_cascade(work);
 }
 
 int VORSK_Player_Research::get_progress_percent(int n) const {

@@ -177,7 +177,23 @@ class VORSK_Player_Research {
   // Research cost factor: 0 for the ages, attribute 85, and for research 62 its rival
   // count rule when with_rivals is set.
   float cost_factor(int n, bool with_rivals);
-  void complete_prerequisites(int n, int depth);
+
+  // A cascade of completions runs from a work list in the order nested calls would take
+  // (complete -> update_states -> complete ...), so a long chain of researches that
+  // complete at once cannot exhaust the stack.
+  struct Cascade_Step {
+    enum Kind : std::uint8_t { SCAN, FINISH } kind;
+    int n;              // SCAN: the next research to look at; FINISH: the research completed
+    bool left = false;  // SCAN: something is still left to research
+    bool resume = false;  // SCAN: research n was just completed from this scan
+  };
+  bool completable(int n) const;
+  // Steps 1 and 2 of a completion; queues the scan and the rest of the completion.
+  void begin_complete(int n, std::vector<Cascade_Step>& work);
+  void finish_complete(int n);
+  // One scan of update_states, up to the next research it completes or to its end.
+  void run_scan(std::vector<Cascade_Step>& work);
+  void run_cascade(std::vector<Cascade_Step>& work);
 
   std::vector<VORSK_Research_Entry> entries_;
   const VORSK_Research_List* list_;

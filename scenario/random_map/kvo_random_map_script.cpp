@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -103,7 +104,21 @@ void KVO_Random_Map_Script::log(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
-  run_log.lines.emplace_back(buffer);
+  if (std::strncmp(buffer, "ERROR: ", 7) == 0) error_at(current_line(), buffer);
+  else run_log.lines.emplace_back(buffer);
+}
+
+void KVO_Random_Map_Script::error_at(int32_t line, const std::string& text) {
+  const std::string place = reading.empty() ? std::string() : reading.back().name + ":" + std::to_string(line) + ": ";
+  run_log.lines.push_back(place + text);
+  errors.push_back(place + (text.rfind("ERROR: ", 0) == 0 ? text.substr(7) : text));
+}
+
+int32_t KVO_Random_Map_Script::current_line() const {
+  if (reading.empty() || !reading.back().text) return 0;
+  const Reading& r = reading.back();
+  const size_t end = std::min(r.word_start, r.text->size());
+  return 1 + int32_t(std::count(r.text->begin(), r.text->begin() + std::ptrdiff_t(end), '\n'));
 }
 
 int32_t KVO_Random_Map_Script::players() const {
@@ -162,6 +177,8 @@ void KVO_Random_Map_Script::register_commands() {
 bool KVO_Random_Map_Script::module() {
   if (script_name.empty() || !world || !world->map) return false;
   run_log.lines.clear();
+  errors.clear();
+  reading.clear();
   set_map(world->map.get());
   free_grids();
   allocate_grids();
@@ -228,7 +245,7 @@ void KVO_Random_Map_Script::read_built_in(int32_t id) {
   }
   chain.push_back(name);
   log("------Opening script (%s).", name.c_str());
-  run_words(text);
+  run_words(name, text);
   log("------Closing script (%s).", name.c_str());
   chain.pop_back();
 }
@@ -245,14 +262,25 @@ int32_t KVO_Random_Map_Script::read_script(const std::string& name, bool from_te
   const std::string path = from_temp_file ? name : folder + name;
   std::ifstream in(platform::map_path(path), std::ios::binary);
   if (!in) {
-    log("ERROR: Could not Find script (%s).", name.c_str());
+    if (reading.empty()) {
+      // The script itself: named by its path, as there is no line that asked for it.
+      run_log.lines.push_back("ERROR: Could not Find script (" + name + ").");
+      errors.push_back(path + ": the script cannot be opened");
+    } else {
+      log("ERROR: Could not Find script (%s).", name.c_str());
+    }
     return int32_t(chain.size());
   }
   std::stringstream text;
   text << in.rdbuf();
+  const std::string words = text.str();
+  if (words.find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
+    run_log.lines.push_back("ERROR: Script (" + name + ") is empty.");
+    errors.push_back(path + ":1: the script is empty");
+  }
   chain.push_back(name);
   log("------Opening script (%s).", name.c_str());
-  run_words(text.str());
+  run_words(path, words);
   log("------Closing script (%s).", name.c_str());
   chain.pop_back();
   return int32_t(chain.size());
@@ -269,12 +297,15 @@ bool KVO_Random_Map_Script::next_word(const std::string& text, size_t& at, std::
       continue;
     }
     word.assign(text, start, at - start);
+    if (!reading.empty()) reading.back().word_start = start;
     return true;
   }
 }
 
-void KVO_Random_Map_Script::run_words(const std::string& text) {
-  const int32_t remarks_before = remark_depth;
+void KVO_Random_Map_Script::run_words(const std::string& name, const std::string& text) {
+  reading.push_back(Reading{name, &text, 0});
+  const int32_t remarks_before = remark_depth, randoms_before = random_depth, levels_before = level;
+  const bool brace_before = brace;
   size_t at = 0;
   std::string word;
   for (;;) {
@@ -303,16 +334,23 @@ void KVO_Random_Map_Script::run_words(const std::string& text) {
       }
       command = *known;
     }
-    if (!read_arguments(command, text, at)) continue;
+    if (!read_arguments(word, command, text, at)) continue;
     handle(command.value);
   }
+  // What a script opened and left open is named where it was opened.
   if (remark_depth > remarks_before) {
-    log("ERROR: Script ended with unclosed remark.");
+    error_at(remark_line, "ERROR: Script ended with unclosed remark.");
     remark_depth = remarks_before;
   }
+  if (brace && !brace_before) error_at(brace_line, "ERROR: Script ended with an open brace.");
+  if (random_depth > randoms_before)
+    error_at(random_lines[size_t(random_depth)], "ERROR: Script ended inside a random block that was never closed.");
+  if (level > levels_before) error_at(if_lines[size_t(level)], "ERROR: Script ended inside an if that was never closed.");
+  reading.pop_back();
 }
 
-bool KVO_Random_Map_Script::read_arguments(const Random_Map_Word& command, const std::string& text, size_t& at) {
+bool KVO_Random_Map_Script::read_arguments(const std::string& name, const Random_Map_Word& command,
+                                           const std::string& text, size_t& at) {
   for (int i = 0; i < 4; ++i) {
     text_args[size_t(i)].clear();
     int_args[size_t(i)] = 0;
@@ -321,9 +359,13 @@ bool KVO_Random_Map_Script::read_arguments(const Random_Map_Word& command, const
   for (int i = 0; i < 4 && command.arguments[size_t(i)] != 0; ++i) {
     const uint8_t kind = command.arguments[size_t(i)];
     std::string w;
-    if (!next_word(text, at, w)) return false;
+    if (!next_word(text, at, w)) {
+      if (remark_depth == 0) log("ERROR: %s is missing its argument.", name.c_str());
+      return false;
+    }
     const Random_Map_Word* found = find_word(w);
     if (found && found->kind == Random_Map_Word::COMMAND) {
+      if (remark_depth == 0) log("ERROR: %s is missing its argument (%s is a command).", name.c_str(), w.c_str());
       pending = w;
       has_pending = true;
       return false;
@@ -332,7 +374,10 @@ bool KVO_Random_Map_Script::read_arguments(const Random_Map_Word& command, const
       case 1: text_args[size_t(i)] = w; break;
       case 2: int_args[size_t(i)] = found ? 0 : leading_number(w); break;
       case 3:
-        if (!found) return false;
+        if (!found) {
+          if (remark_depth == 0) log("ERROR: %s, unknown name given to %s", w.c_str(), name.c_str());
+          return false;
+        }
         word_args[size_t(i)] = found;
         int_args[size_t(i)] = found->kind == Random_Map_Word::CONSTANT ? found->value : 0;
         text_args[size_t(i)] = w;
@@ -385,6 +430,7 @@ void KVO_Random_Map_Script::handle(int32_t code) {
         return;
       }
       ++random_depth;
+      random_lines[size_t(random_depth)] = current_line();
       random_p[size_t(random_depth)] = rm_percent();
       random_state[size_t(random_depth)] = SEARCHING;
       return;
@@ -419,6 +465,7 @@ void KVO_Random_Map_Script::handle(int32_t code) {
       }
       const bool below = conditions[size_t(level)] == ACTIVE;
       ++level;
+      if_lines[size_t(level)] = current_line();
       conditions[size_t(level)] = !below ? DONE : defined ? ACTIVE : LOOKING;
       return;
     }
@@ -442,12 +489,15 @@ void KVO_Random_Map_Script::handle(int32_t code) {
     case 67:
       if (brace) log("ERROR: Braces can not be nested.");
       brace = true;
+      brace_line = current_line();
       return;
     case 68:
       if (!brace) log("ERROR: Close Brace with no matching open brace.");
       brace = false;
       return;
-    case 69: ++remark_depth; return;
+    case 69:
+      if (remark_depth++ == 0) remark_line = current_line();
+      return;
     case 70: log("ERROR: end remark without begining remark"); return;
     default: break;
   }

@@ -99,12 +99,19 @@ class KVO_Random_Map_Script : public KVO_RANDOM_MAP_MODULE {
   KVO_Random_Map_Objects* objects_module = nullptr;
   // The log of the last run, kept after the grids go.
   Random_Map_Log run_log;
+  // The script errors of the last run, each "file:line: message" (the file alone when it
+  // could not be read); generation goes on past them, a caller may refuse the result.
+  std::vector<std::string> errors;
 
  protected:
   enum Condition : uint8_t { ACTIVE, LOOKING, DONE };
   enum Random_State : uint8_t { SEARCHING, CHOSEN, FINISHED };
 
+  // A line starting "ERROR: " is a script error: it is logged and listed with the place
+  // of the word last read.
   void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void error_at(int32_t line, const std::string& text);
+  int32_t current_line() const;
   int32_t players() const;
   bool is_ally(int32_t a, int32_t b) const;
   void post_process();
@@ -138,11 +145,21 @@ class KVO_Random_Map_Script : public KVO_RANDOM_MAP_MODULE {
   std::array<std::string, 4> text_args;
   std::array<int32_t, 4> int_args{};
   std::array<const Random_Map_Word*, 4> word_args{};
+  // The scripts being read, the innermost last, for the places of errors.
+  struct Reading {
+    std::string name;
+    const std::string* text = nullptr;
+    size_t word_start = 0;
+  };
+  std::vector<Reading> reading;
+  // Where the open remark, brace, random blocks and conditions began.
+  int32_t remark_line = 0, brace_line = 0;
+  std::array<int32_t, LEVEL_LIMIT + 1> random_lines{}, if_lines{};
 
  private:
-  void run_words(const std::string& text);
+  void run_words(const std::string& name, const std::string& text);
   bool next_word(const std::string& text, size_t& at, std::string& word);
-  bool read_arguments(const Random_Map_Word& command, const std::string& text, size_t& at);
+  bool read_arguments(const std::string& name, const Random_Map_Word& command, const std::string& text, size_t& at);
   void handle(int32_t code);
   void include(const std::string& name, int32_t id, bool with_prelude);
   void open_section(int32_t code);

@@ -187,7 +187,8 @@ TEST(Random_Map_Script, ReadingRules) {
       EXPECT_EQ(run->compiler->object_set->entries[0].object, c.first_object);
     }
     if (*c.log) {
-      EXPECT_TRUE(run->logged(c.log));
+      // The generation's log names the script and the line of each error.
+      EXPECT_TRUE(run->logged(run->dir.str() + "/t.rms:1: " + c.log));
     }
   }
 }

@@ -38,7 +38,8 @@ const char* const map_usage =
     "  S x S random map: from the script file SCRIPT (read after the prelude), from the built-in\n"
     "  script of map type T, or from the world's random map definition T. --seed gives the map\n"
     "  seed (1 by default); --teams the team of each player (allies are placed together); --log\n"
-    "  writes the generation log. Writes BASE.bmp (a pixel a tile in the game palette), BASE.txt\n"
+    "  writes the generation log. A script error is printed as FILE:LINE: MESSAGE and makes\n"
+    "  nothing written (exit 1). Writes BASE.bmp (a pixel a tile in the game palette), BASE.txt\n"
     "  (land and water shares, each start and the resources 0-3 of Gaia within 16 tiles) and BASE.grid (a\n"
     "  character a tile: '#' blocked by a building, tree, mine or cliff, '~' water, ','\n"
     "  shallows, '.' land).\n";
@@ -205,6 +206,7 @@ int generate(const Options& o) {
   map->new_map_filled(nullptr, &world, 0, o.size, o.size);
   skarn_srand(uint32_t(o.seed));
   Random_Map_Log log;
+  std::vector<std::string> errors;
   bool ok = false;
   if (o.definition >= 0) {
     if (!map->random_map || o.definition >= int32_t(map->random_map->definitions.size()))
@@ -232,12 +234,18 @@ int generate(const Options& o) {
     compiler.settings.separate_allies = o.teams.empty();
     ok = compiler.generate();
     log = compiler.run_log;
+    errors = compiler.errors;
   }
   skarn_rand();
   if (!o.log.empty()) {
     std::ofstream out(o.log);
     for (const auto& l : log.lines) out << l << '\n';
   }
+  // A script with errors makes no map: the modder sees each error at its line.
+  for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+  if (!errors.empty())
+    return fail(std::to_string(errors.size()) + (errors.size() == 1 ? " error" : " errors") +
+                " in the script; nothing written");
   if (!ok) return fail("the map could not be generated");
   return write_outputs(world, o);
 }

@@ -184,6 +184,39 @@ TEST(Skarn_Tool, OutputGoesExactlyWhereItIsNamed) {
   EXPECT_EQ(slurp(caught), slurp(dir.path() / "in.txt"));
 }
 
+// A map script with errors makes no map: each error is printed at its file and line, the
+// tool exits 1 and no file of the map is written.
+TEST(Skarn_Tool, MapScriptErrorsNameTheirLineAndWriteNothing) {
+  Temp_Dir dir;
+  const std::string world = q(fs::path(SKARN_GAME_DIR) / "data" / "kelvor.dat");
+  struct Case {
+    const char* name;
+    const char* script;  // nullptr: no such file
+    const char* says;    // after the script's path
+  };
+  const Case cases[] = {
+      {"brace.rms", "[objects]\nnew_object TREE\n{\n  count 3\n", ":3: Script ended with an open brace."},
+      {"chanse.rms", "random_begin\n\nchanse 50\nrandom_end\n", ":3: chanse, unrecognized command ignored"},
+      {"bare_if.rms", "[terrain]\n\nif\n", ":3: if is missing its argument."},
+      {"remark.rms", "[objects]\n/* a note\nnew_object TREE\n", ":2: Script ended with unclosed remark."},
+      {"random.rms", "\nrandom_begin\nchance 50\n", ":2: Script ended inside a random block that was never closed."},
+      {"grazz.rms", "[terrain]\nnew_terrain\nGRAZZ\n", ":3: GRAZZ, unknown name given to new_terrain"},
+      {"empty.rms", "", ":1: the script is empty"},
+      {"missing.rms", nullptr, ": the script cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path script = dir.path() / c.name;
+    if (c.script) spit(script, c.script);
+    const fs::path base = dir.path() / "map";
+    std::string out;
+    EXPECT_EQ(run(dir, "map generate " + q(script) + " --size 32 --players 2 --world " + world + " --out " + q(base), &out), 1);
+    EXPECT_NE(out.find(script.string() + c.says), std::string::npos) << out;
+    EXPECT_NE(out.find("nothing written"), std::string::npos) << out;
+    for (const char* ext : {".bmp", ".txt", ".grid"}) EXPECT_FALSE(fs::exists(base.string() + ext)) << ext;
+  }
+}
+
 TEST(Skarn_Tool, EveryCommandHasHelp) {
   Temp_Dir dir;
   for (const char* args : {"--help", "archive --help", "archive pack --help", "archive list --help",

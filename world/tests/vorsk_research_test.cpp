@@ -100,6 +100,13 @@ TEST_F(Research, BadSourcesAreRefusedByLine) {
       {"2 2\n0 A None 1 0 0 0 -1 0 0 0 -1 1 -1 -1 -1 -1 -1 -1 0 0 -1 0 0 -1 0 0 1 2 3 4 5\n"
        "1 B None 1 0 0 0 -1 0 0 0 -1 0 -1 -1 -1 -1 -1 -1 0 0 -1 0 0 -1 0 0 1 2 3 4 5\n",
        "requires itself"},
+      // A count with fewer definitions behind it: the slots would be researches nothing
+      // describes, all completed at once (these 8 bytes once overflowed the stack).
+      {"3444 0%\n", ":1: research 0 is not defined (the header declares 3444 researches and 0 definitions)"},
+      {"32767 1\n0 A None 0 0 0 0 -1 0 0 0 -1 -1 -1 -1 -1 -1 -1 -1 0 0 -1 0 0 -1 0 0 1 2 3 4 5\n",
+       ":1: research 1 is not defined"},
+      {"\n\n2 1\n1 A None 0 0 0 0 -1 0 0 0 -1 -1 -1 -1 -1 -1 -1 -1 0 0 -1 0 0 -1 0 0 1 2 3 4 5\n",
+       ":3: research 0 is not defined"},
   };
   for (const auto& c : cases) {
     write_text(path, c.text);
@@ -113,6 +120,62 @@ TEST_F(Research, BadSourcesAreRefusedByLine) {
   EXPECT_FALSE(list.load_text(dir.str() + "/missing.txt", &report));
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_NE(report.errors[0].find("missing.txt: cannot be opened"), std::string::npos);
+}
+
+// Researches of time 0 complete from the state update, each completion updating the states
+// again: a chain of thousands runs from a work list, in the order of the nested calls.
+TEST(Research_Cascade, ThousandsOfInstantResearchesCompleteInNestedOrder) {
+  constexpr int N = 6000;
+  VORSK_Research_List list;
+  auto& defs = list.definitions();
+  defs.resize(N);
+  for (int n = 0; n < N; ++n) {
+    defs[n].effect = static_cast<std::int16_t>(n % 1000);
+    // Every other research needs the one before it; the rest need nothing.
+    if (n % 2 == 1) {
+      defs[n].required[0] = static_cast<std::int16_t>(n - 1);
+      defs[n].required_count = 1;
+    }
+    defs[n].location = 109;
+    defs[n].button = 1;
+  }
+  Test_Player player;
+  player.computer = true;
+  player.level = 0;
+  VORSK_Player_Research r(list, player, true);
+  for (int n = 0; n < N; ++n) ASSERT_EQ(r.get_state(n), RESEARCH_DONE) << n;
+  ASSERT_EQ(player.effects.size(), std::size_t(N));
+  for (int n = 0; n < N; ++n) ASSERT_EQ(player.effects[std::size_t(n)], n % 1000) << "effects in completion order";
+  // The rest of a completion follows the completions its update set off: the ages' events
+  // come innermost first.
+  EXPECT_EQ(player.age_events, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(player.attributes[21], float(N));
+  EXPECT_EQ(player.attributes[39], 1.0f) << "nothing left to research";
+  EXPECT_EQ(player.attributes[91], 500.0f) << "the hardest computer player's bonus at age 0";
+  EXPECT_EQ(player.attributes[0], 1500.0f) << "and at ages 1 to 3";
+}
+
+TEST(Research_Cascade, LongPrerequisiteChainCompletesDeepestFirst) {
+  // n needs n + 1: completing 0 with its prerequisites completes the whole chain.
+  constexpr int N = 6000;
+  VORSK_Research_List list;
+  auto& defs = list.definitions();
+  defs.resize(N);
+  for (int n = 0; n < N; ++n) {
+    defs[n].research_time = 10;
+    defs[n].effect = static_cast<std::int16_t>(n % 3000);
+    if (n + 1 < N) {
+      defs[n].required[0] = static_cast<std::int16_t>(n + 1);
+      defs[n].required_count = 1;
+    }
+  }
+  Test_Player player;
+  VORSK_Player_Research r(list, player, false);
+  r.complete_with_prerequisites(0);
+  for (int n = 0; n < N; ++n) ASSERT_EQ(r.get_state(n), RESEARCH_DONE) << n;
+  ASSERT_EQ(player.effects.size(), std::size_t(N));
+  EXPECT_EQ(player.effects.front(), (N - 1) % 3000);
+  EXPECT_EQ(player.effects.back(), 0);
 }
 
 TEST_F(Research, FirstUpdateOpensAndCompletes) {

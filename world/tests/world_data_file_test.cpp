@@ -258,6 +258,8 @@ TEST_F(World_File, FailedCompilesReportAndKeepTheOldFile) {
       // Rows that name only terrain 0, over 5 terrains: the map's terrain 5 is left out.
       {"vk_tres.txt", "4 55", "1 5\n0 1\n 0 1.0 0 0 0 0\n", "terrain count 5 leaves out terrain 5"},
       {"vk_rsch.txt", "1 Iron_Age IRON-AGE 1", "1 Iron_Age IRON-AGE x", "vk_rsch.txt:3: research definition"},
+      // A header of 32,767 researches over six definitions.
+      {"vk_rsch.txt", "6 6", "32767 6", "vk_rsch.txt:1: research 6 is not defined"},
       {"vk_grps.txt", "0 0", "1 1\n0 " + std::string(100, 'g'), "group name longer than 99"},
   };
   for (const auto& c : cases) {
