@@ -192,7 +192,8 @@ TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
   g->steps(10);
   ASSERT_NE(g->world.rule_system, nullptr);
   KVO_Rule_Script_State& state = *g->world.rule_context;
-  ASSERT_EQ(g->world.rule_system->add_rule_set(1000), 0);
+  ASSERT_EQ(g->world.player_rule_sets[2], 0) << "the computer player took the first rule set";
+  ASSERT_EQ(g->world.rule_system->add_rule_set(1000), 1);
   state.timers->enable_timer(2, 3, 60);
   state.shared_goals[4] = 12;
   state.signals[7] = 1;
@@ -211,11 +212,19 @@ TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
   ASSERT_NE(r->world.rule_system, nullptr);
   ASSERT_NE(r->world.rule_context, nullptr);
   const KVO_Rule_Reader& engine = *r->world.rule_system;
-  EXPECT_EQ(engine.rules, 2500);
-  EXPECT_EQ(engine.facts, 120);
-  EXPECT_EQ(engine.actions, 100);
-  EXPECT_EQ(engine.players, 8);
-  EXPECT_EQ(engine.rule_sets, std::vector<int32_t>{1000});
+  EXPECT_EQ(engine.string_capacity(), 2500);
+  EXPECT_EQ(engine.fact_capacity(), 120);
+  EXPECT_EQ(engine.action_capacity(), 100);
+  EXPECT_EQ(engine.rule_set_count(), 8);
+  for (int32_t slot = 0; slot < 8; ++slot) {
+    ASSERT_EQ(engine.rule_set(slot) != nullptr, slot < 2) << slot;
+    if (slot < 2) {
+      EXPECT_EQ(engine.rule_set(slot)->capacity, 1000);
+    }
+  }
+  EXPECT_EQ(r->world.player_rule_sets[2], 0) << "the computer player has its set again";
+  EXPECT_NE(engine.global_symbols().find("sn-blot-size", KVO_Symbol_Table::CONSTANT), nullptr)
+      << "the shared words are registered again";
   const KVO_Rule_Script_State& loaded = *r->world.rule_context;
   EXPECT_EQ(loaded.world, &r->world);
   EXPECT_EQ(loaded.reader, r->world.rule_system);
