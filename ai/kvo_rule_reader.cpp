@@ -604,3 +604,39 @@ bool KVO_Rule_Reader::convert(const std::string& word, int32_t& value) {
     value = get_unit_variant(value, style_);
   return PASS;
 }
+
+// ---- the dump ----------------------------------------------------------------------------------
+
+std::string KVO_Rule_Reader::dump_rule_set(int32_t slot) const {
+  const KVO_Rule_Set* set = rule_set(slot);
+  const KVO_Rule_Group_Index* groups = rule_groups(slot);
+  if (!set || !groups) return {};
+  std::vector<int32_t> group_of(set->rules.size(), -1);
+  for (int16_t g = 0; g < groups->count; ++g) {
+    size_t steps = 0;
+    for (int16_t id = groups->heads[size_t(g)]; id >= 0 && size_t(id) < set->rules.size() && steps++ <= set->rules.size();
+         id = set->rules[size_t(id)].next)
+      group_of[size_t(id)] = g;
+  }
+  std::string out;
+  for (const KVO_Rule& r : set->rules) {
+    out += std::to_string(r.id) + " group " + std::to_string(group_of[size_t(r.id)]) + ":";
+    for (int32_t i = 0; i < r.element_count && i < KVO_Rule::ELEMENTS; ++i) {
+      if (i == r.condition_count) out += " =>";
+      const KVO_Rule_Element& e = r.elements[size_t(i)];
+      static const char LETTERS[] = "?ALFSN";
+      out += ' ';
+      out += e.kind >= 0 && e.kind <= 5 ? LETTERS[e.kind] : '?';
+      out += std::to_string(e.id);
+      int32_t count = 0;
+      if (e.kind == KVO_Rule_Element::FACT && e.id >= 0 && e.id < int32_t(facts_.size()))
+        count = facts_[size_t(e.id)].parameter_count & 0xff;
+      if (e.kind == KVO_Rule_Element::ACTION && e.id >= 0 && e.id < int32_t(actions_.size()))
+        count = actions_[size_t(e.id)].parameter_count;
+      for (int32_t k = 0; k < count && k < 4; ++k) out += (k ? "," : "(") + std::to_string(e.args[size_t(k)]);
+      if (count > 0) out += ')';
+    }
+    out += '\n';
+  }
+  return out;
+}

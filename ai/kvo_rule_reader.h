@@ -97,6 +97,11 @@ class KVO_Rule_Reader : public KVO_Rule_System {
     return read_rules(player, slot, file, path, error);
   }
 
+  // One line per rule of the slot: "ID group G: conditions => actions", each element its
+  // kind letter (F fact, A action, L logic operator, S list operator, N list count) with its
+  // id and, for facts and actions, the arguments of its parameter count.
+  std::string dump_rule_set(int32_t slot) const;
+
   const KVO_Symbol_Table& global_symbols() const { return global_; }
   const KVO_Symbol_Table* set_symbols(int32_t slot) const;
 

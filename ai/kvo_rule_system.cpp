@@ -202,7 +202,8 @@ int KVO_Rule_System::evaluate_rules(int32_t slot, int32_t* out) {
     current_rule_ = &rule;
     int32_t i = 0;
     bool pass = true;
-    for (int32_t c = 0; c < rule.condition_count && pass; ++c) pass = evaluate_condition(rule, i);
+    // The condition count is in elements: whole conditions run until the cursor reaches it.
+    while (pass && i < rule.condition_count) pass = evaluate_condition(rule, i);
     if (!pass) continue;
     for (int32_t a = rule.condition_count; a < rule.element_count && a < KVO_Rule::ELEMENTS; ++a) {
       const KVO_Rule_Element& e = rule.elements[size_t(a)];
@@ -251,9 +252,8 @@ int KVO_Rule_System::check_rules() const {
       if (r.element_count > KVO_Rule::ELEMENTS || r.condition_count > r.element_count) return 0;
       if (r.next < -1 || r.next >= int32_t(set.rules.size())) return 0;
       int32_t i = 0;
-      for (int32_t c = 0; c < r.condition_count; ++c)
+      while (i < r.condition_count)
         if (!skip_condition(r, i, r.condition_count)) return 0;
-      if (i != r.condition_count) return 0;
       for (int32_t a = r.condition_count; a < r.element_count; ++a) {
         const KVO_Rule_Element& e = r.elements[size_t(a)];
         if (e.kind != KVO_Rule_Element::ACTION || e.id < 0 || e.id >= int32_t(actions_.size())) return 0;
