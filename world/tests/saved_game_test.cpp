@@ -406,6 +406,40 @@ TEST_F(Saved_Game, DamagedFilesAreRefused) {
   EXPECT_TRUE(r->world.load_game("good.gax", 0));
 }
 
+// A saved game's rule engine is checked, not trusted: counts above their capacities, and a
+// stored rule naming a fact the restored engine did not register again, refuse the file
+// and leave the world reset.
+TEST_F(Saved_Game, ADamagedRuleEngineRefusesTheSavedGame) {
+  KVO_New_Game_Settings settings = g->settings(2);
+  settings.computer[2] = 1;
+  ASSERT_TRUE(g->world.new_game(settings, 1));
+  ASSERT_TRUE(g->world.save_game("rules.gax", 0));
+  const std::vector<uint8_t> good = inflated("rules.gax");
+  ASSERT_EQ(i32_at(good, 12), 1);
+  constexpr size_t ENGINE = 16, SLOT0 = ENGINE + 14, RULES = SLOT0 + 8 * 16;
+  ASSERT_EQ(good[SLOT0], 1) << "the computer player's set is in use";
+  std::vector<uint8_t> strings = good;
+  strings[ENGINE + 2] = 0xc5;   // 2,501 strings of 2,500
+  strings[ENGINE + 3] = 0x09;
+  expect_refused(testing_support::zlib_deflate_raw(strings));
+  // One rule in the set: fact 0 => action 0, neither registered by the game.
+  std::vector<uint8_t> rule(592, 0);
+  rule[0] = 1;
+  rule[4] = 1;
+  rule[10] = rule[11] = 0xff;
+  rule[12] = 1;
+  rule[13] = 2;
+  for (size_t e = 0; e < 24; ++e) rule[16 + 24 * e + 4] = rule[16 + 24 * e + 5] = 0xff;
+  rule[16] = 3;
+  rule[20] = rule[21] = 0;
+  rule[40] = 1;
+  rule[44] = rule[45] = 0;
+  std::vector<uint8_t> unknown = good;
+  unknown[SLOT0 + 10] = 1;
+  unknown.insert(unknown.begin() + RULES, rule.begin(), rule.end());
+  expect_refused(testing_support::zlib_deflate_raw(unknown));
+}
+
 TEST_F(Saved_Game, AFailedSaveKeepsThePreviousFile) {
   ASSERT_TRUE(g->world.save_game("keep.gax", 0));
   const std::vector<uint8_t> before = read_bytes(dir.path() / "keep.gax");
