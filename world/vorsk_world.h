@@ -150,6 +150,9 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   char* note_included_rule_file(char* path_buffer, size_t size, const char* name);
   void write_embedded_rule_files(int handle);
   bool read_embedded_rule_files(int handle);
+  // A chat line that begins with a number is that taunt, sent from the sender's player to
+  // each flagged slot's player (flags 'Y' or 'N' for slots 1 to 9); the rule scripts see it.
+  void record_chat_taunt(int sender_slot, const char* recipients, const std::string& text);
   // Who the local player's chat goes to by default.
   void set_chat_groups();
 

@@ -8,6 +8,7 @@
 // is read and dropped.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -280,6 +281,17 @@ bool VORSK_World::read_embedded_rule_files(int h) {
     if (std::fclose(f) != 0 || !ok) platform::remove_file(path);
   }
   return true;
+}
+
+void VORSK_World::record_chat_taunt(int sender_slot, const char* recipients, const std::string& text) {
+  if (!rule_context || !game_object || !recipients) return;
+  // Read as the taunt player reads a line's number.
+  const char* p = !text.empty() && text[0] == '!' ? text.c_str() + 1 : text.c_str();
+  const long taunt = std::strtol(p, nullptr, 10);
+  if (taunt < 1 || taunt > 256) return;
+  const int sender = game_object->get_slot_player(sender_slot);
+  for (int slot = 1; slot <= 9; ++slot)
+    if (recipients[slot - 1] == 'Y') rule_context->record_taunt(sender, game_object->get_slot_player(slot), int32_t(taunt));
 }
 
 void VORSK_World::set_chat_groups() {
