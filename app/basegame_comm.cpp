@@ -10,6 +10,7 @@
 #include "app/core/registry_key.h"
 #include "app/setup_seams.h"
 #include "comm/kvo_comm_handler.h"
+#include "world/vorsk_world.h"
 #include "comm/kvo_comm_version.h"
 #include "media/mouseptr.h"
 #include "platform/window.h"
@@ -65,6 +66,9 @@ int basegame::setup_comm() {
     if (!the_chat_log || !comm_handler) return;
     const char* who = comm_handler->valid(sender) ? comm_handler->name[std::size_t(sender)].c_str() : nullptr;
     the_chat_log->add_message(who, text.c_str(), sender, 0, false);
+  };
+  host.chat_recipients = [this](int sender, const char* recipients, const std::string& text) {
+    if (auto* w = dynamic_cast<VORSK_World*>(world)) w->record_chat_taunt(sender, recipients, text);
   };
   // The synchronisation record's world values: the world time and the players' sums.
   host.sync_values = [this](std::int32_t world_time, std::array<std::int32_t, 5>* out) {

@@ -61,6 +61,9 @@ struct KVO_Comm_Host {
   std::function<void(std::int32_t world_time, std::array<std::int32_t, 5>* out)> sync_values;
   std::function<void(const std::string& line)> log_line;  // the game's text log
   std::function<void(int sender, const std::string& text)> chat_line;
+  // Every chat line with its recipient flags ('Y' or 'N' for slots 1 to 9), also a line
+  // not for this machine: the computer players hosted here note taunts sent to them.
+  std::function<void(int sender, const char* recipients, const std::string& text)> chat_recipients;
   // The Game Screen's status message that a player saves the game, and hiding it again.
   std::function<void(int player)> show_saving;
   std::function<void()> hide_saving;

@@ -369,8 +369,9 @@ void KVO_Comm_Handler::EvaluatePlayerMessage(int, int sender, std::uint32_t exec
     case KVO_MSG_CHAT: {
       int n = load_le_i32(body + 12);
       bool mine = local_player >= 1 && local_player <= 9 && body[2 + local_player - 1] == 'Y';
-      if (mine && host_record.chat_line)
-        host_record.chat_line(sender, std::string(reinterpret_cast<const char*>(body + 17), std::size_t(n)));
+      const std::string text(reinterpret_cast<const char*>(body + 17), std::size_t(n));
+      if (host_record.chat_recipients) host_record.chat_recipients(sender, reinterpret_cast<const char*>(body + 2), text);
+      if (mine && host_record.chat_line) host_record.chat_line(sender, text);
       return;
     }
     case KVO_MSG_SAVING_NOTICE:
@@ -431,6 +432,7 @@ Dp_Result KVO_Comm_Handler::TXChat(int sender, const char recipients[9], const s
   store_le32(b.data() + 12, std::uint32_t(t.size()));
   b[16] = session_state == 3 ? 1 : 0;
   std::memcpy(b.data() + 17, t.data(), t.size());
+  if (host_record.chat_recipients) host_record.chat_recipients(sender, reinterpret_cast<const char*>(b.data() + 2), t);
   if (to_me && host_record.chat_line) host_record.chat_line(sender, t);
   if (!multiplayer) return DP_OK;
   return transmit(KVO_MSG_CHAT, b.data(), int(b.size()));

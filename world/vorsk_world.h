@@ -131,10 +131,14 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   static const char* rule_file_name(int32_t i);
   // A name a scenario may give an embedded rule file: 1 to 64 of [A-Za-z0-9_-].
   static bool is_plain_rule_name(std::string_view name);
-  // The rule engine with its rule-script state; both go together.
+  // The rule engine with its rule-script state; both go together. Made, it has the shared
+  // words registered and its facts refreshed.
   void create_rule_system();
   void delete_rule_system();
-  // The game's settings into the rule-script state, before rule files are read.
+  // After a restore: the shared words again, the facts refreshed, and every stored rule
+  // checked against them; false refuses the saved game.
+  bool register_rule_words();
+  // The game's settings into the rule-script state (a loaded game keeps its compiled rules).
   void define_rule_symbols();
   // Writes the built-in files to the rule folder; the number written.
   int32_t extract_rule_files();
@@ -146,6 +150,9 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   char* note_included_rule_file(char* path_buffer, size_t size, const char* name);
   void write_embedded_rule_files(int handle);
   bool read_embedded_rule_files(int handle);
+  // A chat line that begins with a number is that taunt, sent from the sender's player to
+  // each flagged slot's player (flags 'Y' or 'N' for slots 1 to 9); the rule scripts see it.
+  void record_chat_taunt(int sender_slot, const char* recipients, const std::string& text);
   // Who the local player's chat goes to by default.
   void set_chat_groups();
 
@@ -173,6 +180,11 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   KVO_Rule_Reader* rule_system = nullptr;   // owned; only on the machine that runs the AIs
   // Owned with the rule engine: what the rule facts and actions read of the game.
   KVO_Rule_Script_State* rule_context = nullptr;
+  // The rule set of each computer player (by player number, -1 none), in player order.
+  std::array<int32_t, 9> player_rule_sets{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // What reading each computer player's rules last gave: the error record's 396 bytes
+  // (code 25 when it read whole).
+  std::array<std::array<uint8_t, 396>, 9> rule_read_errors{};
   std::int32_t victory_kind = 0;
   std::int32_t lumicore_count = 0;
   std::int32_t ruin_count = 0;

@@ -601,6 +601,7 @@ int VORSK_World::read_state(int h, int flag) {
   if (stream_read_failed || (rules != 0 && rules != 1)) return 0;
   delete_rule_system();
   if (rules) {
+    // A saved game may come from a peer: the engine's record is checked, not trusted.
     rule_system = new KVO_Rule_Reader(h);
     if (!rule_system->ok) return 0;
     rule_context = load_ai_rule_system(h, this, rule_system);
@@ -663,7 +664,9 @@ int VORSK_World::read_state(int h, int flag) {
     if (the_chat_log) the_chat_log->add_message(nullptr, text.c_str(), -1, 2, true);
   }
   if (stream_read_failed) return 0;
-  // The rules keep what they were compiled with; only the game's settings are taken again.
+  // The rules keep what they were compiled with; the shared words are registered again (the
+  // stored ids must name them) and only the game's settings are taken again.
+  if (rules && !register_rule_words()) return 0;
   define_rule_symbols();
   register_gaia_passability();
   return 1;

@@ -8,11 +8,13 @@
 // is read and dropped.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ai/kvo_rule_constants.h"
 #include "ai/kvo_rule_reader.h"
 #include "ai/kvo_rule_script_state.h"
 #include "ai/vorsk_main_decision_ai.h"
@@ -39,7 +41,6 @@ constexpr const char* RULE_FILES[VORSK_World::RULE_FILE_COUNT] = {
     "research-center", "research", "rush", "shipyard", "sn-gather", "sn-homebase", "sn-soldiers", "spaceport",
     "supplement", "tower", "troop-center", "war-center", "warboat-island", "warboat", "monument-kill",
     "monument-rush", "resign"};
-constexpr size_t MAX_RULE_NAME = 64;
 // An embedded file larger than this is damage: no rule file comes near it.
 constexpr int32_t MAX_EMBEDDED_SIZE = 1 << 24;
 constexpr int32_t RULE_SET_CAPACITY = 1000;
@@ -81,17 +82,43 @@ std::vector<uint8_t> read_whole(const std::string& path) {
 
 const char* VORSK_World::rule_file_name(int32_t i) { return i >= 0 && i < RULE_FILE_COUNT ? RULE_FILES[i] : nullptr; }
 
-bool VORSK_World::is_plain_rule_name(std::string_view name) {
-  if (name.empty() || name.size() > MAX_RULE_NAME) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  });
+bool VORSK_World::is_plain_rule_name(std::string_view name) { return KVO_Rule_Reader::is_plain_name(name); }
+
+namespace {
+// Unit names in a player's rules convert to the units of its civilisation's style.
+void set_player_styles(VORSK_World& w) {
+  w.rule_system->player_style = [&w](int32_t player) -> int32_t {
+    const KVO_Player* p = player >= 0 && size_t(player) < w.players.size() ? w.players[size_t(player)].get() : nullptr;
+    return p ? p->style : 0;
+  };
 }
+}  // namespace
 
 void VORSK_World::create_rule_system() {
   delete_rule_system();
   rule_system = new KVO_Rule_Reader(2500, 120, 100, 8);
   rule_context = create_ai_rule_system(this, rule_system);
+  set_player_styles(*this);
+  register_ai_script_facts(this, rule_system);
+  rule_system->refresh_facts();
+}
+
+bool VORSK_World::register_rule_words() {
+  if (!rule_system || !rule_system->ok || !rule_context) return false;
+  set_player_styles(*this);
+  register_ai_script_facts(this, rule_system);
+  rule_system->refresh_facts();
+  if (!rule_system->check_rules()) return false;
+  // Sets were taken in player order by the computer players that have an AI.
+  player_rule_sets.fill(-1);
+  int32_t slot = 0;
+  for (size_t i = 1; i < players.size() && i < player_rule_sets.size(); ++i) {
+    auto* p = dynamic_cast<VORSK_Player*>(players[i].get());
+    if (!p || !p->is_computer_player() || !p->ai) continue;
+    while (slot < rule_system->rule_set_count() && !rule_system->rule_set(slot)) ++slot;
+    if (slot < rule_system->rule_set_count()) player_rule_sets[i] = slot++;
+  }
+  return true;
 }
 
 void VORSK_World::delete_rule_system() {
@@ -100,11 +127,10 @@ void VORSK_World::delete_rule_system() {
   rule_context = nullptr;
   delete rule_system;
   rule_system = nullptr;
+  player_rule_sets.fill(-1);
 }
 
-void VORSK_World::define_rule_symbols() {
-  if (rule_context && game_object) rule_context->copy_game_settings(*game_object);
-}
+void VORSK_World::define_rule_symbols() { define_ai_script_symbols(*this, true, player_rule_sets); }
 
 int32_t VORSK_World::extract_rule_files() {
   platform::create_directories(RULE_FOLDER);
@@ -117,27 +143,38 @@ int32_t VORSK_World::extract_rule_files() {
 }
 
 namespace {
-// Every computer player reads its rule set from the rule folder, where the built-in files
-// and a scenario's embedded ones lie.
+// Every computer player takes a rule set, has its words defined, and reads its rules from
+// the rule folder, where the built-in files and a scenario's embedded ones lie. A script
+// that fails leaves its player without rules.
 void load_rule_scripts(VORSK_World& w) {
   if (!w.rule_system) return;
-  KVO_Rule_Reader::Error_Record error{};
-  for (size_t i = 1; i < w.players.size(); ++i) {
+  KVO_Rule_Reader& r = *w.rule_system;
+  std::vector<std::pair<size_t, std::string>> readers;
+  for (size_t i = 1; i < w.players.size() && i < w.player_rule_sets.size(); ++i) {
     auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get());
     if (!p || !p->is_computer_player() || !p->ai) continue;
-    const std::string file = p->ai->rule_set.empty() ? "randomgame" : p->ai->rule_set;
-    w.rule_system->read_rule_file(int32_t(i), -1, file.c_str(),
-                                  [](char* buffer, size_t size, const char* name) {
-                                    std::snprintf(buffer, size, "%s%s.per", VORSK_World::RULE_FOLDER, name);
-                                    return buffer;
-                                  },
-                                  error);
+    int32_t& set = w.player_rule_sets[i];
+    if (set < 0) set = r.new_rule_set(RULE_SET_CAPACITY);
+    else r.clear_rule_set(set);
+    if (set >= 0) readers.emplace_back(i, p->ai->rule_set.empty() ? "randomgame" : p->ai->rule_set);
+  }
+  define_ai_script_symbols(w, false, w.player_rule_sets);
+  for (const auto& [i, file] : readers) {
+    KVO_Rule_Reader::Error_Record error;
+    const int32_t set = w.player_rule_sets[i];
+    if (!r.read_rule_file(int32_t(i), set, file.c_str(),
+                          [](char* buffer, size_t size, const char* name) {
+                            std::snprintf(buffer, size, "%s%s.per", VORSK_World::RULE_FOLDER, name);
+                            return buffer;
+                          },
+                          error))
+      r.clear_rule_set(set);
+    w.rule_read_errors[i] = error.bytes();
   }
 }
 }  // namespace
 
 void VORSK_World::reload_rule_files() {
-  define_rule_symbols();
   extract_rule_files();
   load_rule_scripts(*this);
 }
@@ -145,7 +182,6 @@ void VORSK_World::reload_rule_files() {
 void VORSK_World::take_rule_files() {
   const bool computers = has_computer_player(*this);
   if (rule_system) {
-    define_rule_symbols();
     extract_rule_files();
     load_rule_scripts(*this);
   } else if (computers) {
@@ -173,25 +209,26 @@ char* VORSK_World::note_included_rule_file(char* buffer, size_t size, const char
 
 void VORSK_World::write_embedded_rule_files(int h) {
   included_rule_files.clear();
-  rule_error.fill(0);
-  rule_error[9] = 22;
+  rule_error = KVO_Rule_Reader::Error_Record{}.bytes();
   rule_error_flag = 0;
   // A rule engine of its own reads each player's rules, so the files they take are known.
   KVO_Rule_Reader reader(2500, 120, 100, 8);
   const std::unique_ptr<KVO_Rule_Script_State, void (*)(KVO_Rule_Script_State*)> context(
       create_ai_rule_system(this, &reader), delete_ai_rule_system);
   if (game_object) context->copy_game_settings(*game_object);
+  register_ai_script_facts(this, &reader);
+  reader.refresh_facts();
   const KVO_Scenario* info = scenario_info;
   for (int32_t c = 1; info && c < int32_t(players.size()) && c < 9; ++c) {
     const std::string& file = info->ai_files[size_t(c)][2];
     if (file.empty() || info->player_kind[size_t(c)] == 1 || info->player_kind[size_t(c)] == 2) continue;
     const int32_t set = reader.add_rule_set(RULE_SET_CAPACITY);
-    KVO_Rule_Reader::Error_Record error{};
+    KVO_Rule_Reader::Error_Record error;
     if (!reader.read_rule_file(c, set, file.c_str(),
                                [this](char* b, size_t n, const char* name) { return note_included_rule_file(b, n, name); },
                                error)) {
       rule_error_flag = 1;
-      rule_error = error;
+      rule_error = error.bytes();
     }
     reader.clear_rule_set(set);
   }
@@ -244,6 +281,17 @@ bool VORSK_World::read_embedded_rule_files(int h) {
     if (std::fclose(f) != 0 || !ok) platform::remove_file(path);
   }
   return true;
+}
+
+void VORSK_World::record_chat_taunt(int sender_slot, const char* recipients, const std::string& text) {
+  if (!rule_context || !game_object || !recipients) return;
+  // Read as the taunt player reads a line's number.
+  const char* p = !text.empty() && text[0] == '!' ? text.c_str() + 1 : text.c_str();
+  const long taunt = std::strtol(p, nullptr, 10);
+  if (taunt < 1 || taunt > 256) return;
+  const int sender = game_object->get_slot_player(sender_slot);
+  for (int slot = 1; slot <= 9; ++slot)
+    if (recipients[slot - 1] == 'Y') rule_context->record_taunt(sender, game_object->get_slot_player(slot), int32_t(taunt));
 }
 
 void VORSK_World::set_chat_groups() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 
 #include "ai/kvo_rule_reader.h"
@@ -12,6 +13,7 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "world/vorsk_player.h"
 #include "world/kvo_player.h"
+#include "comm/kvo_comm_handler.h"
 #include "world/tests/services_game.h"
 
 namespace {
@@ -62,13 +64,13 @@ TEST_F(Rule_Files, ASinglePlayerGameWithComputersReadsAndDeletesThemWithoutCheck
   s.computer[2] = 1;
   ASSERT_TRUE(g->world().new_game(s, 1));
   ASSERT_NE(g->world().rule_system, nullptr) << "the first computer player made the rule engine";
-  bool read = false;
-  for (const auto& r : g->world().rule_system->reads)
-    if (r.player == 2) {
-      read = true;
-      EXPECT_EQ(r.result, 1) << r.path << ": the computer player's rules lay in the rule folder";
-    }
-  EXPECT_TRUE(read);
+  // The player's script was found in the rule folder and read through every file it loads;
+  // the default scripts hold no rule yet, which is the one error they give.
+  const auto& record = g->world().rule_read_errors[2];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data())), "RandomGame");
+  EXPECT_EQ(int32_t(record[260] | record[261] << 8 | record[262] << 16 | uint32_t(record[263]) << 24), -1);
+  EXPECT_EQ(int32_t(record[392] | record[393] << 8), KVO_Rule_Reader::NO_RULES);
+  EXPECT_EQ(g->world().player_rule_sets[2], 0);
   EXPECT_TRUE(rule_folder_files(dir.path()).empty()) << "every file is deleted again";
   EXPECT_EQ(g->world().rule_file_checksum, 0);
 }
@@ -173,6 +175,51 @@ TEST(Rule_File_Names, OnlyPlainNamesOfAtMost64) {
       {"..", false},     {"../x", false},      {"a/b", false},               {"a\\b", false}, {"c:x", false},
       {"C:\\x", false},  {"a.per", false},     {"a b", false},               {"\xc3\xa9", false}};
   for (const auto& [name, ok] : cases) EXPECT_EQ(VORSK_World::is_plain_rule_name(name), ok) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// A chat line that begins with a number is a taunt: sent here or received from a peer, it
+// sets the sender's bit in each flagged recipient's entry of the rule-script state.
+TEST_F(Rule_Files, AChatLineWithANumberIsATauntTheRuleScriptsSee) {
+  KVO_New_Game_Settings s = g->game->settings(3);
+  s.computer[2] = s.computer[3] = 1;
+  ASSERT_TRUE(g->world().new_game(s, 1));
+  VORSK_Game& game = *g->recorder;
+  if (!game.comm_handler) {
+    ASSERT_TRUE(game.setup_comm());
+  }
+  KVO_Comm_Handler& comm = *game.comm_handler;
+  // The slots as a game with one human and two computer players has them.
+  comm.set_player_state(1, 2);
+  comm.set_player_state(2, 4);
+  comm.set_player_state(3, 4);
+  const KVO_Rule_Script_State& state = *g->world().rule_context;
+  const int slot2 = 2, slot3 = 3;
+  ASSERT_EQ(game.get_slot_player(slot2), 2);
+  ASSERT_EQ(game.get_slot_player(slot3), 3);
+  comm.TXChat(1, "NYNNNNNNN", "7 go");
+  EXPECT_EQ(state.has_taunt(1, 2, 7), 1);
+  EXPECT_EQ(state.has_taunt(1, 3, 7), 0) << "player 3 was not a recipient";
+  // From player 3's machine, to players 1 and 2: its record as it arrives in a session.
+  comm.multiplayer = true;
+  const std::string text = "31 hurry";
+  std::vector<uint8_t> body(22 + text.size(), 0);
+  body[0] = slot3;
+  for (int p = 1; p <= 9; ++p) body[size_t(1 + p)] = p == 1 || p == slot2 ? 'Y' : 'N';
+  body[12] = uint8_t(text.size());
+  std::memcpy(body.data() + 17, text.data(), text.size());
+  comm.EvaluatePlayerMessage(int(body.size()), slot3, 0, KVO_MSG_CHAT, 0, body.data(), int(body.size()));
+  EXPECT_EQ(state.has_taunt(3, 2, 31), 1);
+  EXPECT_EQ(state.has_taunt(3, 1, 31), 1);
+  EXPECT_EQ(state.has_taunt(3, 3, 31), 0);
+  comm.multiplayer = false;
+  // No number, 0, and a number past the 256 taunts are no taunts.
+  for (const char* line : {"hello 5", "0 x", "257", "-3"}) comm.TXChat(1, "YYYYYYYYY", line);
+  for (int r = 1; r <= 3; ++r)
+    for (int t : {5, 257, 1, 3}) EXPECT_EQ(state.has_taunt(1, r, t), 0) << r << " " << t;
 }
 
 }  // namespace

@@ -192,7 +192,8 @@ TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
   g->steps(10);
   ASSERT_NE(g->world.rule_system, nullptr);
   KVO_Rule_Script_State& state = *g->world.rule_context;
-  ASSERT_EQ(g->world.rule_system->add_rule_set(1000), 0);
+  ASSERT_EQ(g->world.player_rule_sets[2], 0) << "the computer player took the first rule set";
+  ASSERT_EQ(g->world.rule_system->add_rule_set(1000), 1);
   state.timers->enable_timer(2, 3, 60);
   state.shared_goals[4] = 12;
   state.signals[7] = 1;
@@ -211,11 +212,19 @@ TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
   ASSERT_NE(r->world.rule_system, nullptr);
   ASSERT_NE(r->world.rule_context, nullptr);
   const KVO_Rule_Reader& engine = *r->world.rule_system;
-  EXPECT_EQ(engine.rules, 2500);
-  EXPECT_EQ(engine.facts, 120);
-  EXPECT_EQ(engine.actions, 100);
-  EXPECT_EQ(engine.players, 8);
-  EXPECT_EQ(engine.rule_sets, std::vector<int32_t>{1000});
+  EXPECT_EQ(engine.string_capacity(), 2500);
+  EXPECT_EQ(engine.fact_capacity(), 120);
+  EXPECT_EQ(engine.action_capacity(), 100);
+  EXPECT_EQ(engine.rule_set_count(), 8);
+  for (int32_t slot = 0; slot < 8; ++slot) {
+    ASSERT_EQ(engine.rule_set(slot) != nullptr, slot < 2) << slot;
+    if (slot < 2) {
+      EXPECT_EQ(engine.rule_set(slot)->capacity, 1000);
+    }
+  }
+  EXPECT_EQ(r->world.player_rule_sets[2], 0) << "the computer player has its set again";
+  EXPECT_NE(engine.global_symbols().find("sn-blot-size", KVO_Symbol_Table::CONSTANT), nullptr)
+      << "the shared words are registered again";
   const KVO_Rule_Script_State& loaded = *r->world.rule_context;
   EXPECT_EQ(loaded.world, &r->world);
   EXPECT_EQ(loaded.reader, r->world.rule_system);
@@ -395,6 +404,40 @@ TEST_F(Saved_Game, DamagedFilesAreRefused) {
   // The stream as written reads back.
   auto r = reader();
   EXPECT_TRUE(r->world.load_game("good.gax", 0));
+}
+
+// A saved game's rule engine is checked, not trusted: counts above their capacities, and a
+// stored rule naming a fact the restored engine did not register again, refuse the file
+// and leave the world reset.
+TEST_F(Saved_Game, ADamagedRuleEngineRefusesTheSavedGame) {
+  KVO_New_Game_Settings settings = g->settings(2);
+  settings.computer[2] = 1;
+  ASSERT_TRUE(g->world.new_game(settings, 1));
+  ASSERT_TRUE(g->world.save_game("rules.gax", 0));
+  const std::vector<uint8_t> good = inflated("rules.gax");
+  ASSERT_EQ(i32_at(good, 12), 1);
+  constexpr size_t ENGINE = 16, SLOT0 = ENGINE + 14, RULES = SLOT0 + 8 * 16;
+  ASSERT_EQ(good[SLOT0], 1) << "the computer player's set is in use";
+  std::vector<uint8_t> strings = good;
+  strings[ENGINE + 2] = 0xc5;   // 2,501 strings of 2,500
+  strings[ENGINE + 3] = 0x09;
+  expect_refused(testing_support::zlib_deflate_raw(strings));
+  // One rule in the set: fact 0 => action 0, neither registered by the game.
+  std::vector<uint8_t> rule(592, 0);
+  rule[0] = 1;
+  rule[4] = 1;
+  rule[10] = rule[11] = 0xff;
+  rule[12] = 1;
+  rule[13] = 2;
+  for (size_t e = 0; e < 24; ++e) rule[16 + 24 * e + 4] = rule[16 + 24 * e + 5] = 0xff;
+  rule[16] = 3;
+  rule[20] = rule[21] = 0;
+  rule[40] = 1;
+  rule[44] = rule[45] = 0;
+  std::vector<uint8_t> unknown = good;
+  unknown[SLOT0 + 10] = 1;
+  unknown.insert(unknown.begin() + RULES, rule.begin(), rule.end());
+  expect_refused(testing_support::zlib_deflate_raw(unknown));
 }
 
 TEST_F(Saved_Game, AFailedSaveKeepsThePreviousFile) {
