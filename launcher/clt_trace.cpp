@@ -50,8 +50,9 @@ std::string clt_TraceSocketName() {
 }
 
 void CltViewerSink::Write(const char* text) {
-  // The viewer is looked for anew with each text; without one the text is dropped.
-  platform::send_local_datagram(clt_TraceSocketName(), text);
+  // The viewer is looked for anew with each text; without one the text is dropped. A viewer
+  // behind in its reading is waited for, as the launcher waits for it to take each text.
+  platform::send_local_datagram(clt_TraceSocketName(), text, 2000);
 }
 
 void clt_Trace(const char* format, ...) {

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,14 +28,20 @@ std::string user_socket_name(std::string_view base) {
   return std::string(base) + "-" + std::to_string(::getuid());
 }
 
-bool send_local_datagram(std::string_view name, std::string_view bytes) {
+bool send_local_datagram(std::string_view name, std::string_view bytes, int wait_ms) {
   sockaddr_un addr;
   socklen_t length = 0;
   if (!make_address(name, addr, length)) return false;
   const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  const ssize_t sent = ::sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&addr), length);
+  if (wait_ms > 0) {
+    // A listener that reads slowly is waited for, one that hangs only this long.
+    timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+  }
+  const int flags = MSG_NOSIGNAL | (wait_ms > 0 ? 0 : MSG_DONTWAIT);
+  const ssize_t sent =
+      ::sendto(fd, bytes.data(), bytes.size(), flags, reinterpret_cast<const sockaddr*>(&addr), length);
   ::close(fd);
   return sent == static_cast<ssize_t>(bytes.size());
 }

@@ -11,9 +11,9 @@ namespace platform {
 // The name with this user's number appended, so two users' programs never meet.
 std::string user_socket_name(std::string_view base);
 
-// Sends one datagram without waiting; false when nobody listens on the name (the text is
-// then dropped) or the name is empty.
-bool send_local_datagram(std::string_view name, std::string_view bytes);
+// Sends one datagram; false when nobody listens on the name (the text is then dropped), the
+// name is empty, or the listener's queue stayed full for wait_ms (0: no waiting at all).
+bool send_local_datagram(std::string_view name, std::string_view bytes, int wait_ms = 0);
 
 // Receives the datagrams sent to one name while it is open.
 class Local_Datagram_Listener {

@@ -4,16 +4,20 @@
 #include "launcher/clt_trace.h"
 #include "platform/local_datagram.h"
 #include "platform/message_box.h"
+#include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string unique_socket() { return "skarn-trace-test-" + std::to_string(::getpid()); }
+// A name no other test run uses at the same time: the last part of a fresh folder's name.
+std::string unique_socket() {
+  const testing_support::Temp_Dir dir;
+  return "skarn-trace-test-" + dir.path().filename().string();
+}
 
 }  // namespace
 

@@ -9,11 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 TEST(Trace_View, PrintsEachTextAsItArrives) {
   testing_support::Temp_Dir dir;
-  const std::string name = "skarn-trace-view-test-" + std::to_string(::getpid());
+  const std::string name = "skarn-trace-view-test-" + dir.path().filename().string();
   const std::string out = dir.str() + "/out.txt";
   const platform::Child_Process viewer =
       platform::start_process({SKARN_TOOL_PATH, "trace-view", "--count", "2"}, {"SKARN_TRACE_SOCKET=" + name}, out);
