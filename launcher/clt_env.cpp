@@ -61,6 +61,8 @@ CltString CltEnv::Dump() const {
 }
 
 CltEnv& g_Env() {
+  // The store the globals name: the program's one, made here on first use.
+  if (CltEnv* current = clt_Globals().m_pEnv) return *current;
   static CltEnv env;
   return env;
 }

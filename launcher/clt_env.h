@@ -36,7 +36,7 @@ class CltEnv {
   CltEnv* m_pPrevious;  // the store in the globals before this one, put back at its end
 };
 
-// The store, made on first use (it enters itself in the globals then).
+// The store the globals name; the program's own is made on first use.
 CltEnv& g_Env();
 
 // With demand_value, an empty value is an assertion failure and nothing is stored. Traces

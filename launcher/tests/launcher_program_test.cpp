@@ -3,16 +3,19 @@
 // message boxes read back.
 #include "platform/local_datagram.h"
 #include "platform/process.h"
+#include "platform/single_instance.h"
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +31,16 @@ std::string read_text(const fs::path& path) {
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string default_setup() { return read_text(fs::path(SKARN_SOURCE_DIR) / "data-src/launcher/setup.ini"); }
+
+// The text of a file another process writes, once it is there (polled; empty after 20 s).
+std::string wait_for_file(const fs::path& path) {
+  for (int i = 0; i < 2000; ++i) {
+    const std::string text = read_text(path);
+    if (!text.empty()) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return {};
+}
 
 // A launcher folder: Install/ with the built data and library, game/ beside it.
 struct Launcher_Folder {
@@ -209,9 +222,85 @@ TEST(LauncherProgram, InstalledWithoutAWindowStartsTheGameInItsFolder) {
   EXPECT_TRUE(f.has("m_dwState is [1]")) << f.output;
   // The fake game runs apart from the launcher; its record appears once it has run.
   const fs::path started = f.game / "started.txt";
-  for (int i = 0; i < 2000 && read_text(started).empty(); ++i) {
-    const platform::Child_Process none;
-    platform::wait_process(none, 5);
+  EXPECT_EQ(wait_for_file(started), f.game.string() + "\n");
+}
+
+TEST(LauncherProgram, ARunningGameOrLauncherEndsItSilently) {
+  const std::string unique = testing_support::Temp_Dir().path().filename().string();
+  const std::string game = "Game " + unique, launcher = "Launcher " + unique;
+  const std::string setup = setup_with("Launcher=Thalorix", ("Launcher=" + launcher).c_str());
+  std::string setup_file;
+  {
+    std::istringstream in(setup);
+    std::string l;
+    while (std::getline(in, l)) setup_file += (l.rfind("Product=Thalorix", 0) == 0 ? "Product=" + game : l) + "\n";
   }
-  EXPECT_EQ(read_text(started), f.game.string() + "\n");
+  struct Case {
+    const std::string* held;
+    const char* trace;
+  } cases[] = {{&game, "Game is already running.\n"}, {&launcher, "Launcher is already running.\n"}};
+  for (const Case& c : cases) {
+    Launcher_Folder f(setup_file);
+    ASSERT_EQ(platform::acquire_single_instance(*c.held), 1);
+    EXPECT_EQ(f.run("-V -DEBUG=" + f.dir.str()), 0) << f.output;
+    platform::release_single_instance();
+    EXPECT_TRUE(f.has(c.trace)) << f.output;
+    EXPECT_FALSE(f.has("[message box]")) << f.output;
+  }
+  // Nobody holds either: the launcher goes on, and its probe left the game's lock free.
+  Launcher_Folder f(setup_file);
+  f.run("-V -DEBUG=" + f.dir.str());
+  EXPECT_TRUE(f.has("Launcher, Game are not running.\n")) << f.output;
+  EXPECT_EQ(platform::acquire_single_instance(game), 1);
+  platform::release_single_instance();
+}
+
+TEST(LauncherProgram, AnInstalledCopyElsewhereIsStartedAndOurOwnFolderIsNot) {
+  // A launcher folder of its own, with the program in it: the launcher folder is then the
+  // program's own, as for a player.
+  Launcher_Folder f;
+  fs::copy_file(SKARN_LAUNCHER_PATH, f.dir.path() / "skarn-launcher");
+  const std::string program = (f.dir.path() / "skarn-launcher").string();
+  testing_support::Temp_Dir elsewhere;
+  const fs::path other = elsewhere.path() / "installed";
+  fs::create_directories(other);
+  write_text(other / "skarn-launcher", "#!/bin/sh\n{ pwd; echo \"[$#]\"; } > \"$(dirname \"$0\")/started.txt\"\n");
+  fs::permissions(other / "skarn-launcher", fs::perms::owner_all);
+  const auto run_own = [&](const std::string& args) {
+    const fs::path out = f.dir.path() / "own.txt";
+    const std::string cmd = "cd '" + f.dir.str() + "' && SKARN_BACKEND=null '" + program + "' " + args + " > '" +
+                            out.string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(status, 0) << read_text(out);
+    return read_text(out);
+  };
+  f.record("\"Installed\"=dword:00000002\n\"Install Path\"=\"" + other.string() + "\"\n\"Source Dir\"=\"D:\"\n");
+  std::string out = run_own("-DISABLEMUTEX");
+  EXPECT_NE(out.find("Transferring to HD."), std::string::npos) << out;
+  EXPECT_EQ(wait_for_file(other / "started.txt"), other.string() + "\n[0]\n");
+  fs::remove(other / "started.txt");
+  for (const char* option : {"-Y", "-DEBUG"}) {
+    out = run_own(std::string("-DISABLEMUTEX -V ") + option + (std::string(option) == "-DEBUG" ? "=" + f.dir.str() : ""));
+    EXPECT_EQ(out.find("Transferring"), std::string::npos) << option << "\n" << out;
+    EXPECT_NE(out.find("[message box]"), std::string::npos) << option << "\n" << out;
+  }
+  // Our own folder through a link, and with a trailing separator, is ours.
+  fs::create_directory_symlink(f.dir.path(), elsewhere.path() / "link");
+  for (const std::string& path : {(elsewhere.path() / "link").string(), f.dir.str() + "/"}) {
+    f.record("\"Installed\"=dword:00000002\n\"Install Path\"=\"" + path + "\"\n\"Source Dir\"=\"D:\"\n");
+    out = run_own("-DISABLEMUTEX -V");
+    EXPECT_NE(out.find("Launcher is running from HD or in debug mode."), std::string::npos) << path << "\n" << out;
+    EXPECT_NE(out.find("SourceDir is [D:\\]"), std::string::npos) << out;
+  }
+  EXPECT_TRUE(read_text(other / "started.txt").empty());
+}
+
+TEST(LauncherProgram, UninstallWithoutAWindowOpensStateThreeWithoutAPage) {
+  Launcher_Folder f;
+  f.fake_game();
+  f.record("\"Installed\"=dword:00000002\n\"Install Path\"=\"" + f.dir.str() + "\"\n\"Source Dir\"=\"D:\"\n");
+  EXPECT_EQ(f.run("-I -UNINSTALL -DISABLEMUTEX -DEBUG=" + f.dir.str()), 0) << f.output;
+  EXPECT_TRUE(f.has("m_dwState is [3]")) << f.output;
+  EXPECT_TRUE(f.has("Running launcher...")) << f.output;
+  EXPECT_FALSE(fs::exists(f.game / "started.txt"));
 }
