@@ -4,6 +4,7 @@
 #include "platform/display.h"
 #include "platform/string_library.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -17,8 +18,14 @@ const char* get_text(PvxSetupObject* self, std::uint32_t number) {
   return text ? text->c_str() : "";
 }
 
-// Our stand-in for the display libraries: ready when a display opens, else missing.
-std::uint32_t directx_state(PvxSetupObject*) { return platform::create_display() ? 1 : 2; }
+// Our stand-in for the display libraries: ready when a display opens, else missing. The
+// variable SKARN_SETUP_DIRECTX_STATE answers for it, so the launcher's other answers can be
+// tried on a machine with a display.
+std::uint32_t directx_state(PvxSetupObject*) {
+  if (const char* forced = std::getenv("SKARN_SETUP_DIRECTX_STATE"); forced && *forced)
+    return static_cast<std::uint32_t>(std::strtoul(forced, nullptr, 10));
+  return platform::create_display() ? 1 : 2;
+}
 
 // Nothing is ever installed here, and nothing needs a restart.
 std::uint32_t install_directx(PvxSetupObject*, const char*) { return 0; }
@@ -47,7 +54,7 @@ __attribute__((visibility("default"))) int QorSetup_GetSetup(const char* data_fo
 
 __attribute__((visibility("default"))) int QorSetup_Startup(const char*) { return 1; }
 
-__attribute__((visibility("default"))) int QorSetup_CheckDirectX() { return platform::create_display() ? 1 : 0; }
+__attribute__((visibility("default"))) int QorSetup_CheckDirectX() { return directx_state(nullptr) == 1 ? 1 : 0; }
 
 __attribute__((visibility("default"))) int QorSetup_Shutdown() { return 1; }
 }
