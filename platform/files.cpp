@@ -233,6 +233,22 @@ std::string program_folder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string program_path() {
+  std::vector<char> buf(PATH_MAX + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  return n <= 0 ? std::string() : std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+std::string canonical_path(std::string_view path) {
+  const std::string native = map_path(path);
+  if (native.empty()) return {};
+  char* resolved = ::realpath(native.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
 bool set_current_directory(std::string_view path) {
   std::string native = map_path(path);
   return !native.empty() && ::chdir(native.c_str()) == 0;

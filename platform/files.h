@@ -50,6 +50,10 @@ std::string current_directory();
 bool set_current_directory(std::string_view path);
 // The native folder that holds the running program, with a trailing '/' ("" when unknown).
 std::string program_folder();
+// The native path of the running program's file ("" when unknown).
+std::string program_path();
+// The mapped path with every link and "." or ".." resolved; "" when it does not exist.
+std::string canonical_path(std::string_view path);
 
 // Case-insensitive ASCII match of a name against a pattern with '*' and '?'. As on
 // Windows, "*.*" matches every name, also names without a dot.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <optional>
 
 namespace platform {
 
@@ -42,5 +44,34 @@ bool session_module_version(Module_Version* out) {
   *out = Module_Version{6, 0, 1, 0};
   return true;
 }
+
+namespace {
+std::optional<Memory_Status>& simulated_memory() {
+  static std::optional<Memory_Status> status;
+  return status;
+}
+}  // namespace
+
+Memory_Status memory_status() {
+  if (simulated_memory()) return *simulated_memory();
+  // The kernel's memory table, in kB.
+  Memory_Status status;
+  std::ifstream in("/proc/meminfo");
+  std::string key, unit;
+  std::uint64_t value = 0;
+  while (in >> key >> value) {
+    std::getline(in, unit);
+    if (key == "MemTotal:") status.total = value * 1024;
+    else if (key == "MemAvailable:") status.available = value * 1024;
+    else if (key == "SwapFree:") status.page_available = value * 1024;
+  }
+  if (status.total == 0) status.total = status.available = std::uint64_t(1) << 32;
+  return status;
+}
+
+namespace host_simulation {
+void set_memory_status(const Memory_Status& status) { simulated_memory() = status; }
+void clear_memory_status() { simulated_memory().reset(); }
+}  // namespace host_simulation
 
 }  // namespace platform

@@ -27,4 +27,17 @@ struct Module_Version {
 };
 bool session_module_version(Module_Version* out);
 
+// The machine's memory in bytes: the physical total, what is available of it, and the free
+// paging (swap) space. A machine that cannot tell counts as having 4 GiB, all available.
+struct Memory_Status {
+  std::uint64_t total = 0, available = 0, page_available = 0;
+};
+Memory_Status memory_status();
+
+namespace host_simulation {
+// memory_status answers these figures until cleared (tests of the memory checks).
+void set_memory_status(const Memory_Status& status);
+void clear_memory_status();
+}  // namespace host_simulation
+
 }  // namespace platform

@@ -39,6 +39,8 @@ int message_box(Window owner, const std::string& text, const std::string& captio
   if (!queued_answers().empty()) {
     answer = queued_answers().front();
     queued_answers().pop_front();
+    // Printed as the null backend prints its boxes, so a test of a program sees it too.
+    std::fprintf(stderr, "[message box] %s: %s\n", caption.c_str(), text.c_str());
   } else {
     const int index = detail::window_backend().message_box(owner, text, caption, flags, buttons, def);
     answer = index >= 0 && index < static_cast<int>(buttons.size()) ? buttons[index] : 0;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -59,6 +60,41 @@ int wait_process(const Child_Process& p, int timeout_ms) {
     if (std::chrono::steady_clock::now() >= end) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+Child_Process start_process_in(const std::vector<std::string>& argv, const std::string& folder) {
+  if (argv.empty() || argv[0].empty()) return {};
+  // The change of folder happens in the child before the program is looked up, so a
+  // relative program path is made absolute against our own folder first.
+  std::string program = argv[0];
+  if (program[0] != '/') {
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof(cwd))) return {};
+    program = std::string(cwd) + "/" + program;
+  }
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return Child_Process{rc == 0 ? int(pid) : 0};
+}
+
+int wait_process(const Child_Process& p) {
+  if (p.pid <= 0) return -1;
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(p.pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  if (r != p.pid) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
 }
 
 }  // namespace platform

@@ -21,4 +21,12 @@ void kill_process(const Child_Process& p);
 // or -1 when it still runs.
 int wait_process(const Child_Process& p, int timeout_ms);
 
+// Starts `argv[0]` (a native path; a relative one is taken against the current directory)
+// with its arguments, in the working folder `folder` (native; empty: the current one). The
+// caller's own current directory is not changed. pid 0 when it could not start.
+Child_Process start_process_in(const std::vector<std::string>& argv, const std::string& folder);
+// Waits without limit for it to end; its exit status, 128 + signal, or -1 when it is no
+// child of ours.
+int wait_process(const Child_Process& p);
+
 }  // namespace platform

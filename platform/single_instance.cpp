@@ -286,6 +286,16 @@ bool close_running_instance(const std::string& name, const std::string& class_na
   return request(name, "CLOSE", class_name, title);
 }
 
+bool instance_running(const std::string& name) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  const socklen_t len = channel_address(name, addr);
+  const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+  close(fd);
+  return listening;
+}
+
 int served_raise_requests() { return raises_served; }
 
 }  // namespace platform

@@ -30,6 +30,9 @@ bool find_running_instance(const std::string& name, const std::string& class_nam
 // Restores it when minimised and brings it to the front.
 bool raise_running_instance(const std::string& name, const std::string& class_name,
                             const std::string& title);
+// Whether a process holds the lock of this name, asked on its channel: the lock itself is
+// never taken, so a copy starting at that moment does not think another one runs.
+bool instance_running(const std::string& name);
 // Posts it WM_CLOSE.
 bool close_running_instance(const std::string& name, const std::string& class_name,
                             const std::string& title);

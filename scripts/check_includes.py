@@ -15,11 +15,14 @@ import sys
 # Rank of each folder of the order; the game layer's folders share the top rank because they
 # may call each other both ways.
 GAME = 4
+# The launcher is a program of its own on the platform layer alone.
+LAUNCHER = 5
 RANKS = [("platform/", 0), ("app/core/", 1), ("media/", 2), ("ui/", 3), ("app/", GAME),
          ("world/", GAME), ("objects/", GAME), ("units/", GAME), ("comm/", GAME),
          ("view/", GAME), ("ai/", GAME), ("scenario/", GAME), ("screens/", GAME),
-         ("launcher/", GAME)]
-LAYER_NAMES = {0: "platform", 1: "app/core", 2: "media", 3: "ui", GAME: "the game layer"}
+         ("launcher/", LAUNCHER)]
+LAYER_NAMES = {0: "platform", 1: "app/core", 2: "media", 3: "ui", GAME: "the game layer",
+               LAUNCHER: "the launcher"}
 
 # Headers of the machine libraries and of the operating system, which only platform/ uses.
 MACHINE = re.compile(
@@ -66,7 +69,10 @@ def check(root):
                     if "/" not in target:
                         target = rel_folder + target
                     theirs = rank(target)
-                    if own is not None and theirs is not None and theirs > own:
+                    if own == LAUNCHER and theirs not in (None, 0, LAUNCHER):
+                        faults.append(f"{path}:{number}: \"{m.group(2)}\" is not platform/ or launcher/ "
+                                      f"(the launcher includes {LAYER_NAMES[theirs]})")
+                    elif own is not None and theirs is not None and theirs > own:
                         faults.append(f"{path}:{number}: \"{m.group(2)}\" points upward "
                                       f"({LAYER_NAMES[own]} includes {LAYER_NAMES[theirs]})")
     return faults
@@ -84,9 +90,13 @@ def self_test():
         "screens/menu.cpp": '#include "app/vorsk_game.h"\n#include "world/map.h"\n',
         "world/map.cpp": '#include "screens/menu.h"\n',
         "testing/sandbox.h": '#include "app/basegame.h"\n#include <unistd.h>\n',
+        "launcher/clt_env.cpp": '#include "launcher/clt_env.h"\n#include "platform/files.h"\n'
+                                '#include "app/core/stream.h"\n#include <dlfcn.h>\n',
     }
     expected = [
         'app/core/stream.cpp:2: "media/shape.h" points upward (app/core includes media)',
+        'launcher/clt_env.cpp:3: "app/core/stream.h" is not platform/ or launcher/ (the launcher includes app/core)',
+        "launcher/clt_env.cpp:4: machine header <dlfcn.h> outside platform/",
         'media/shape.cpp:2: "app/basegame.h" points upward (media includes the game layer)',
         'platform/window.cpp:2: "app/core/x.h" points upward (platform includes app/core)',
         "testing/sandbox.h:2: machine header <unistd.h> outside platform/",

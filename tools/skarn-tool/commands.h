@@ -20,6 +20,8 @@ int shape_command(const Arguments& args);
 int palette_command(const Arguments& args);
 int world_command(const Arguments& args);
 int map_command(const Arguments& args);
+// "trace-view" (trace_view_cmd.cpp): prints the launcher's trace texts as they arrive.
+int trace_view_command(const Arguments& args);
 // "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
 int world_sheet_command(const Arguments& args);
 // "world run" (world_run.cpp): a whole headless game with a line of checksums per step.

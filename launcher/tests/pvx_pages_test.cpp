@@ -1,0 +1,187 @@
+// The launcher's pages and the checks before the game start, in the launcher's own process:
+// the launcher runs its initialisation once on a launcher folder of its own, and the tests
+// press the pages' buttons. Each test runs in a process of its own (as ctest runs them); one
+// that finds the launcher set up for another case skips.
+#include "launcher/clt_env.h"
+#include "launcher/tlx_launcher.h"
+#include "platform/audio.h"
+#include "platform/host_info.h"
+#include "platform/message_box.h"
+#include "testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The launcher folder and the one run of the launcher's initialisation in this process.
+struct Launcher_Run {
+  testing_support::Temp_Dir dir;
+  std::string key;
+};
+
+// The default setup file with one line changed (when `from` is given).
+Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::string& to = {}) {
+  static Launcher_Run* run = nullptr;
+  const std::string key = std::string(installed ? "installed" : "not installed") + from + to;
+  if (run) return run->key == key ? run : nullptr;
+  run = new Launcher_Run;  // kept to the end of the process, as the launcher's state is
+  run->key = key;
+  const fs::path install = run->dir.path() / "Install", game = run->dir.path() / "game";
+  fs::create_directories(install);
+  fs::create_directories(game);
+  std::string setup = read_text(fs::path(SKARN_SOURCE_DIR) / "data-src/launcher/setup.ini");
+  if (!from.empty()) setup.replace(setup.find(from), from.size(), to);
+  write_text(install / "setup.ini", setup);
+  fs::copy_file(SKARN_SETUP_LIBRARY, install / "libskarn-setup.so");
+  fs::copy_file(fs::path(SKARN_LAUNCHER_DATA) / "setup.str", install / "setup.str");
+  write_text(game / "skarnhold", "#!/bin/sh\npwd > \"$(dirname \"$0\")/started.txt\"\n");
+  fs::permissions(game / "skarnhold", fs::perms::owner_all);
+  if (installed)
+    write_text(game / "machine-registry.txt", "[Software\\Quorvane\\Thalorix Vesk\\1.0]\n\"Installed\"=dword:00000002\n"
+                                              "\"Install Path\"=\"" + run->dir.str() + "\"\n\"Source Dir\"=\"" +
+                                                  run->dir.str() + "\"\n");
+  pvx_ConstructStatics();
+  pvx_WinMain(("-DISABLEMUTEX -DEBUG=" + run->dir.str()).c_str());
+  return run;
+}
+
+PvxButtonPage* current() { return static_cast<PvxButtonPage*>(pvx_Main().GetCurrentPage()); }
+
+std::vector<std::string> captions_of_boxes() {
+  std::vector<std::string> texts;
+  for (const auto& b : platform::recorded_message_boxes()) texts.push_back(b.text);
+  return texts;
+}
+
+}  // namespace
+
+TEST(LauncherPages, TheStackOfPagesAndItsClose) {
+  if (!run_for(true)) GTEST_SKIP() << "the launcher ran for another case in this process";
+  ASSERT_TRUE(current());
+  EXPECT_EQ(current()->GetName(), "LAUNCH");
+  EXPECT_EQ(current()->GetVariant(), "INT");
+  EXPECT_EQ(tlx_Launcher().m_strTitle, "Play");
+  EXPECT_EQ(pvx_Main().ShowPage("launch"), 0);
+  EXPECT_EQ(current()->GetName(), "LAUNCH");
+  current()->OnButton(3);
+  EXPECT_EQ(current()->GetName(), "OPTIONS");
+  EXPECT_EQ(current()->m_Shown, (std::vector<std::uint32_t>{1, 2, 3}));
+  current()->OnButton(1);
+  EXPECT_EQ(current()->GetName(), "ADDITIONAL");
+  EXPECT_EQ(tlx_Launcher().m_strTitle, "More");
+  for (const char* below : {"OPTIONS", "LAUNCH"}) {
+    current()->OnButton(static_cast<std::uint32_t>(current()->m_Shown.back()));
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->GetName(), below);
+    EXPECT_TRUE(tlx_Launcher().m_bWindowOpen);
+  }
+  current()->OnButton(4);
+  EXPECT_FALSE(current());
+  EXPECT_FALSE(tlx_Launcher().m_bWindowOpen);
+}
+
+TEST(LauncherPages, OptionsWhenNotInstalledHideTheUninstallButton) {
+  if (!run_for(false)) GTEST_SKIP() << "the launcher ran for another case in this process";
+  EXPECT_EQ(current()->GetName(), "INSTALL");
+  current()->OnButton(3);
+  EXPECT_EQ(current()->GetName(), "OPTIONS");
+  EXPECT_EQ(current()->m_Shown, (std::vector<std::uint32_t>{1, 3}));
+  current()->OnButton(3);
+  EXPECT_EQ(current()->GetName(), "INSTALL");
+}
+
+TEST(LauncherChecks, MemoryTable) {
+  Launcher_Run* run = run_for(true, "\nProduct=0", "\nProduct=100");
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  constexpr std::uint64_t MiB = 1048576;
+  struct Case {
+    std::uint64_t total, swap;
+    int answer;  // to the one question asked, 0 when none is
+    const char* asked;
+    bool started;
+  } cases[] = {
+      {63 * MiB, 200 * MiB, 0, nullptr, true},
+      {63 * MiB - MiB / 10, 200 * MiB, platform::IDNO, "less memory", false},
+      {63 * MiB - MiB / 10, 200 * MiB, platform::IDYES, "less memory", true},
+      {10 * MiB, 1 * MiB, platform::IDNO, "less memory", false},
+      {4096 * MiB, 99 * MiB, platform::IDNO, "less free swap", false},
+  };
+  const fs::path started = run->dir.path() / "game" / "started.txt";
+  for (const Case& c : cases) {
+    platform::host_simulation::set_memory_status({c.total, c.total, c.swap});
+    platform::clear_recorded_message_boxes();
+    if (c.answer) platform::queue_message_box_answer(c.answer);
+    fs::remove(started);
+    const int result = pvx_Main().RunProduct(0, 1);
+    const auto boxes = captions_of_boxes();
+    if (c.asked) {
+      ASSERT_EQ(boxes.size(), 1u) << c.total;
+      EXPECT_NE(boxes[0].find(c.asked), std::string::npos) << boxes[0];
+    } else {
+      EXPECT_TRUE(boxes.empty()) << c.total;
+    }
+    EXPECT_EQ(result, c.started ? 1 : 0) << c.total;
+    EXPECT_EQ(fs::exists(started), c.started) << c.total;
+  }
+  platform::host_simulation::clear_memory_status();
+}
+
+TEST(LauncherChecks, DirectXSoundAndStartFailures) {
+  Launcher_Run* run = run_for(true);
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  const fs::path started = run->dir.path() / "game" / "started.txt";
+  struct Case {
+    const char* directx_state;
+    bool sound;
+    int answer;
+    const char* asked;  // null: no box
+    bool started;
+  } cases[] = {
+      {"4", true, 0, nullptr, false},
+      {"2", true, 0, "are missing or too old. See", false},
+      {"1", false, platform::IDNO, "No sound device", false},
+      {"1", false, platform::IDYES, "No sound device", true},
+      {"1", true, 0, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    ::setenv("SKARN_SETUP_DIRECTX_STATE", c.directx_state, 1);
+    platform::null_audio_set_device_available(c.sound);
+    platform::clear_recorded_message_boxes();
+    if (c.answer) platform::queue_message_box_answer(c.answer);
+    fs::remove(started);
+    EXPECT_EQ(pvx_Main().RunProduct(0, 1), c.started ? 1 : 0) << c.directx_state << c.sound;
+    const auto boxes = captions_of_boxes();
+    if (c.asked) {
+      ASSERT_EQ(boxes.size(), 1u) << c.directx_state << c.sound;
+      EXPECT_NE(boxes[0].find(c.asked), std::string::npos) << boxes[0];
+    } else {
+      EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    }
+    EXPECT_EQ(fs::exists(started), c.started) << c.directx_state << c.sound;
+  }
+  platform::null_audio_set_device_available(true);
+  // A game that cannot be started shows the one text for it.
+  ::setenv("SKARN_SETUP_DIRECTX_STATE", "1", 1);
+  fs::remove(run->dir.path() / "game" / "skarnhold");
+  platform::clear_recorded_message_boxes();
+  EXPECT_EQ(pvx_Main().RunProduct(0, 1), 0);
+  EXPECT_EQ(captions_of_boxes(), std::vector<std::string>{"A program could not be started."});
+  ::unsetenv("SKARN_SETUP_DIRECTX_STATE");
+}
