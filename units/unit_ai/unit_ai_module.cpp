@@ -11,6 +11,7 @@
 #include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
+#include "units/groups/kvo_formation.h"
 #include "units/movement/kvo_path.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
@@ -161,8 +162,12 @@ const char* UnitAIModule::get_stance_name(int32_t s) {
 
 int UnitAIModule::is_free_to_act(int32_t object_id) {
   if (object_id != -1 && !get_object(object_id)) return 0;
-  // Formations decide for their members once they exist; a unit alone goes by its order
-  // and stance.
+  // A formation decides for its members; a unit alone goes by its order and stance.
+  KVO_Game_World* w = owner ? owner->world() : nullptr;
+  if (KVO_Formation* f = w && owner->formation_id >= 0 ? w->get_formation(owner->formation_id) : nullptr) {
+    if (!f->may_formation_engage(1)) return 0;
+    return f->formed ? f->may_member_engage(owner->id, object_id) : 1;
+  }
   if (current_order != -1) return 1;
   return stance == STANCE_AGGRESSIVE || stance == STANCE_DEFEND;
 }
