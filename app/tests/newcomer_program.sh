@@ -3,7 +3,8 @@
 # the Main Menu's buttons whose screens are not built yet (History, Editors, Tutorial,
 # Campaigns) say so
 # in a message box; a game alone started from the menu draws its own objects in its player's
-# colours (and no other player's) from the first frame; Pause and F3 stop the world and its
+# colours (and no other player's) from the first frame; a selected building shows its
+# selection box; Pause and F3 stop the world and its
 # clock, a second press lets them go on; a window close asks first ("Quit this game?") with
 # the game standing still behind the question, No goes back to the running game, and Yes
 # ends the program with exit code 0.
@@ -93,6 +94,20 @@ for p, n in counts.items():
 print("own colour pixels %d, other players' colour pixels %d" % (mine, theirs))
 sys.exit(0 if mine > 300 and theirs == 0 else 1)
 EOP
+# H selects the command centre (and centres the view on it): its selection box, white
+# lines round its footprint, is drawn on the map.
+white() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+print(sum(1 for p in im.crop((0, 50, 800, 428)).getdata() if p == (255, 255, 255)))'
+}
+unmarked=$(white)
+xdotool key h
+marked=0
+for _ in $(seq 1 50); do marked=$(white); [ "$marked" -gt $((unmarked + 300)) ] && break; sleep 0.2; done
+[ "$marked" -gt $((unmarked + 300)) ] || stop "the selected command centre shows no selection mark ($unmarked, then $marked white pixels)"
 # The game clock (F11) shows the world's time at the top left; it runs.
 CLOCK="4 28 240 46"
 PAUSED="330 280 470 336"
@@ -149,4 +164,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
