@@ -46,7 +46,8 @@ void draw_bar(KVO_Draw_Area* area, int32_t x, int32_t y, int32_t width, int32_t 
 bool is_selected_frame_due(KVO_Static_Object& o) {
   const KVO_Object_Host& h = kvo_object_host();
   if (!h.view_draws_objects || h.frame_switch == 1) return false;
-  if (o.marks & 1) return true;
+  // The player's selection sets the selection byte; the frame follows it.
+  if (o.selected & 1) return true;
   if (h.frame_style == 3) return true;
   return h.game_mode == 7 && o.master && (o.master->outline_flags & 1);
 }
@@ -83,7 +84,7 @@ void KVO_Static_Object::draw_lower_layers(KVO_Draw_Area* area, int32_t sx, int32
 
 void KVO_Static_Object::draw_top_layer(KVO_Draw_Area* area, int32_t sx, int32_t sy) {
   if (!area || !tile || state >= STATE_DEAD) return;
-  const bool framed = (marks & 1) || kvo_object_host().frame_style == 3;
+  const bool framed = (selected & 1) || kvo_object_host().frame_style == 3;
   if (framed) draw_frame_back(area, sx, sy);
   KVO_Color_Table* t = owner_table(*this);
   if (attached_sprites) attached_sprites->draw_top_layer(facet, sx + draw_x, sy + draw_y, t, area);

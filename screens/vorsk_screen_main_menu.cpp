@@ -278,12 +278,11 @@ void VORSK_Screen_Main_Menu::select_page(int v) {
     case 1: show_single_player_page(); current_page = 1; break;
     case 2: show_multiplayer_page(); current_page = 2; break;
     case 3:
-      // The editors' page: new scenario, open a scenario, the campaign editor.
-      current_page = 255;
-      break;
     case 4:
     case 5:
-      // History and tutorial: their screens do not exist yet.
+      // The editors, history and the tutorial have no screens yet: the player is told so
+      // rather than left with a button that does nothing.
+      say_not_built(v == 3 ? 9546 : v == 4 ? 9545 : 9544);
       current_page = 255;
       break;
     case 6:
@@ -621,12 +620,19 @@ void VORSK_Screen_Main_Menu::follow_window_size() {
   the_panel_system.set_current_panel("Main Menu", 0);
 }
 
+void VORSK_Screen_Main_Menu::say_not_built(int text_id) {
+  char text[512] = {};
+  copy_string(text_id, text, sizeof text);
+  popup_ok_dialog(text, nullptr, 450, 100, 1);
+}
+
 bool VORSK_Screen_Main_Menu::switch_to(const char* name) {
   VORSK_Game* g = game();
   panel* screen = g ? front_seam::build_screen(*g, name) : nullptr;
   if (!screen) {
     // That screen cannot be built yet: the Main Menu stays, and its music plays on.
     if (g) g->set_arrow_cursor();
+    say_not_built(9547);
     return false;
   }
   stop_menu_music();

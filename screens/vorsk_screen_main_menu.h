@@ -151,5 +151,7 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   void set_menu_music_volume();
   void after_setting_change();
   bool switch_to(const char* name);
+  // An OK box with the text: a button whose screen is not in the game yet.
+  void say_not_built(int text_id);
   void follow_window_size();
 };

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# What a new player meets first, in the real program on a virtual X display with real input:
+# the Main Menu's buttons whose screens are not built yet (History, Editors, Tutorial,
+# Campaigns) say so
+# in a message box; a game alone started from the menu draws its own objects in its player's
+# colours (and no other player's) from the first frame; a selected building shows its
+# selection box; Pause and F3 stop the world and its
+# clock, a second press lets them go on; a window close asks first ("Quit this game?") with
+# the game standing still behind the question, No goes back to the running game, and Yes
+# ends the program with exit code 0.
+#   newcomer_program.sh GAME_DIR WORK_DIR DATA_SRC
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+data_src=$(cd "$3" && pwd)
+. "$here/../../testing/program_sandbox.sh" "$1" "$2"
+"$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+
+cat >"$work/run.sh" <<'EOS'
+set -u
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy ./skarnhold 2>"$WORK/stderr.txt" &
+pid=$!
+shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
+stop() {
+  echo "$1" >&2; shot failed; kill $pid 2>/dev/null
+  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
+}
+. "$TESTING/screen_probe.sh"
+# The message box in the middle of the Main Menu (450 x 100, centred) opens on the click:
+# its light letters cross the menu's dark right-hand panel. Return closes it again.
+TEXT="446 272 540 298"
+says_not_built() {
+  xdotool mousemove "$1" "$2" click 1
+  TRIES=50 wait_for some bright $TEXT || stop "$3 said nothing"
+  xdotool key Return
+  TRIES=50 wait_for none bright $TEXT || stop "the message box of $3 did not close"
+}
+wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
+TRIES=50 wait_for none bright $TEXT || stop "the Main Menu shows text where its boxes speak"
+says_not_built 145 300 History
+says_not_built 300 554 Editors
+# Single Player asks a new player's name, then shows its page; the Tutorial and the
+# campaigns are not built.
+click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
+xdotool type --delay 50 "Xena"
+xdotool key Return
+wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
+says_not_built 366 132 Tutorial
+click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+says_not_built 603 111 Campaigns
+click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
+xdotool mousemove 119 568 click 1
+TRIES=300 wait_for all bright 766 4 790 5 || stop "Start did not leave the setup screen"
+TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
+TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+xdotool mousemove 400 240
+sleep 1
+shot start
+# The player's colour number is 0 (the first free one): its table's base in the colour
+# file, its sixteen shades in the palette source. Every player pixel on the map view is
+# of that range, and none of another player's range.
+"$PY" - "$WORK/start.pnm" "$DATA_SRC" <<'EOP' || stop "the start's objects are not in the player's colours"
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+src = sys.argv[2]
+entries = {}
+for line in open(src + "/palette/palette.txt"):
+    f = line.split()
+    if not f or f[0].startswith("#"): continue
+    if f[0] == "color": entries[int(f[1])] = tuple(map(int, f[2:5]))
+    elif f[0] == "ramp":
+        a, b = int(f[1]), int(f[2]); c0 = list(map(int, f[3:6])); c1 = list(map(int, f[6:9]))
+        for i in range(a, b + 1):
+            t = (i - a) / (b - a)
+            entries[i] = tuple(round(c0[k] + (c1[k] - c0[k]) * t) for k in range(3))
+base = None
+for line in open(src + "/world/vk_colr.txt"):
+    f = line.split()
+    if len(f) >= 2 and f[0] == "0": base = int(f[1])
+own_range = range(base, base + 16)
+def near(p, q): return all(abs(p[k] - q[k]) <= 2 for k in range(3))
+own = [entries[i] for i in own_range]
+others = [entries[i] for i in range(32, 160) if i not in own_range]
+rest = [entries[i] for i in entries if i < 16 or i >= 160]
+counts = {}
+for p in im.crop((0, 24, 800, 428)).getdata():
+    counts[p] = counts.get(p, 0) + 1
+mine = theirs = 0
+for p, n in counts.items():
+    if any(near(p, q) for q in rest): continue
+    if any(near(p, q) for q in own): mine += n
+    elif any(near(p, q) for q in others): theirs += n
+print("own colour pixels %d, other players' colour pixels %d" % (mine, theirs))
+sys.exit(0 if mine > 300 and theirs == 0 else 1)
+EOP
+# H selects the command centre (and centres the view on it): its selection box, white
+# lines round its footprint, is drawn on the map.
+white() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+print(sum(1 for p in im.crop((0, 50, 800, 428)).getdata() if p == (255, 255, 255)))'
+}
+unmarked=$(white)
+xdotool key h
+marked=0
+for _ in $(seq 1 50); do marked=$(white); [ "$marked" -gt $((unmarked + 300)) ] && break; sleep 0.2; done
+[ "$marked" -gt $((unmarked + 300)) ] || stop "the selected command centre shows no selection mark ($unmarked, then $marked white pixels)"
+# The game clock (F11) shows the world's time at the top left; it runs.
+CLOCK="4 28 240 46"
+PAUSED="330 280 470 336"
+xdotool key F11
+TRIES=50 wait_for some bright $CLOCK || stop "F11 showed no clock"
+before=$(digest $CLOCK)
+TRIES=50 wait_changed "$before" $CLOCK || stop "the clock does not run"
+# A pause key shows "Paused" and the clock stands while it is up (three seconds are three
+# ticks of a running clock); the second press lets it run on.
+pause_checks() {
+  # The label's white letters in the middle of the map (where it stands depends on the
+  # lines above it): counted with what else is bright there.
+  local plain; plain=$(count bright $PAUSED)
+  xdotool key "$1"
+  local n
+  for _ in $(seq 1 50); do n=$(count bright $PAUSED); [ "$n" -gt $((plain + 60)) ] && break; sleep 0.2; done
+  [ "$n" -gt $((plain + 60)) ] || stop "$1 showed no pause"
+  sleep 0.3
+  local held; held=$(digest $CLOCK)
+  TRIES=15 wait_changed "$held" $CLOCK && stop "the clock ran on under the pause of $1"
+  xdotool key "$1"
+  local m
+  for _ in $(seq 1 50); do m=$(count bright $PAUSED); [ "$m" -lt $((n - 50)) ] && break; sleep 0.2; done
+  [ "$m" -lt $((n - 50)) ] || stop "a second $1 left the pause up"
+  TRIES=50 wait_changed "$held" $CLOCK || stop "the clock stood still after a second $1"
+}
+pause_checks F3
+pause_checks Pause
+# The window manager's close request asks first, and the game stands still behind it.
+win=$(xdotool search --name "Thalorix Vesk" | head -1)
+[ -n "$win" ] || stop "no window to close"
+QUESTION="180 256 620 344"
+before=$(digest $QUESTION)
+"$PY" "$TESTING/wm_close.py" "$win"
+TRIES=50 wait_changed "$before" $QUESTION || stop "the close request asked nothing"
+kill -0 $pid 2>/dev/null || stop "the close request ended the program without asking"
+[ "$(count bright 200 270 600 300)" -gt 40 ] || stop "the question shows no text"
+held=$(digest $CLOCK)
+TRIES=15 wait_changed "$held" $CLOCK && stop "the game ran on behind the close question"
+kill -0 $pid 2>/dev/null || stop "the program ended while asking"
+# No: the question goes, the game runs on.
+xdotool mousemove 495 327 click 1
+TRIES=50 wait_changed "$held" $CLOCK || stop "the game did not go on after No"
+# Asked again, Yes ends the program.
+"$PY" "$TESTING/wm_close.py" "$win"
+TRIES=50 wait_for some bright 200 270 600 300 || stop "the second close request asked nothing"
+sleep 0.3
+xdotool mousemove 305 327 click 1
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && stop "Yes did not end the program"
+wait $pid || stop "the program ended with exit code $?"
+EOS
+TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
+  bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
+  { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
+rm -rf "$work"
+echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
