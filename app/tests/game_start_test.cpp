@@ -27,6 +27,8 @@
 #include "comm/kvo_command.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/kvo_wave_buffer.h"
+#include "media/mouseptr.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
@@ -60,6 +62,7 @@
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_player.h"
@@ -1935,6 +1938,179 @@ TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
 // A market that stands finished beside the command centre (put there as a scenario puts
 // one) is selected by a left click on it, and its button that sells ore sells 100 ore: at the
 // starting price of 1.3 nova a unit less the commission of 30 %, for 91 nova.
+// The pointer over the map shows what the selection would do to what lies under it: with a
+// worker selected, the gather cursor over a berry bush and the attack cursor over an enemy,
+// each with its help line over the map.
+TEST_F(Game_By_Mouse, ThePointerShowsTheGatherAndAttackCursorsWithTheirHelp) {
+  ASSERT_TRUE(start_game());
+  ASSERT_NE(mouse_pointer, nullptr);
+  KVO_Static_Object* worker = nullptr;
+  KVO_Static_Object* bush = nullptr;
+  KVO_Static_Object* enemy = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  auto help_line = [&] { return screen->map_message->get_shown() ? std::string(screen->map_message->get_text()) : ""; };
+  struct Expected {
+    KVO_Static_Object** over;
+    int cursor;
+    const char* help;
+  };
+  const Expected expected[] = {{&bush, 3, "Right-click: gather food from this bush."},
+                               {&enemy, 4, "Right-click: attack this unit."}};
+  size_t next = 0;
+  run([&] {
+    if (next == std::size(expected)) return false;
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
+            worker = o;
+            break;
+          }
+        if (!worker) return fail("no worker of the player on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1:
+        if (!selected(worker)) return ++waited < 200 || fail("a click on the worker did not select it");
+        bush = game->world->players[0]->make_object(59, worker->x - 2.5f, worker->y + 2.5f, 0);
+        for (float d : {1.5f, -1.5f, 2.5f})
+          if (!enemy) enemy = game->world->players[2]->make_object(83, worker->x + d, worker->y + d, 0);
+        if (!bush || !enemy) return fail("no bush or enemy could be put beside the worker");
+        ++step, waited = 0;
+        return true;
+      case 2: {   // drawn, then the pointer over the next thing, where the selection would act on it
+        if (++waited < 10) return true;
+        KVO_Static_Object* o = *expected[next].over;
+        VORSK_Main_View* v = screen->map_view;
+        bool found = false;
+        for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2 && !found; py += 2)
+          for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2 && !found; px += 2)
+            if (v->find_command_target(px, py, nullptr, -1, 0, nullptr, 0, 0) == o) x = px, y = py, found = true;
+        if (!found) return ++waited < 200 || fail("thing " + std::to_string(next) + " does not show on the view");
+        platform::script_mouse_move(x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      default:
+        if (mouse_pointer->game_frame != expected[next].cursor || help_line() != expected[next].help)
+          return ++waited < 400 || fail("over thing " + std::to_string(next) + " the pointer shows frame " +
+                                        std::to_string(mouse_pointer->game_frame) + " and the help \"" + help_line() +
+                                        "\"");
+        if (++next == std::size(expected)) return false;
+        step = 2, waited = 0;
+        return true;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(next, std::size(expected));
+}
+
+// Refusals are heard and read: a worker's command mode clicked on bare ground plays the error
+// sound, and an archer ordered onto an enemy nearer than it can shoot (a modder's archer with
+// a minimum range) plays it too and shows why on the hint line; the order still goes.
+TEST_F(Game_By_Mouse, ARefusedClickSoundsAndAShotTooNearIsExplained) {
+  ASSERT_TRUE(start_game());
+  KVO_Static_Object* worker = nullptr;
+  KVO_Static_Object* archer = nullptr;
+  KVO_Static_Object* enemy = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  auto error_playing = [&] {
+    KVO_Wave_Buffer* s = game->get_sound(3);
+    return s && s->is_playing();
+  };
+  // The null mixer plays on until stopped: each check starts from a stopped sound.
+  auto stop_error_sound = [&] {
+    if (KVO_Wave_Buffer* s = game->get_sound(3)) s->stop();
+  };
+  auto hint = [&] { return std::string(screen->notifications[0]->get_text()); };
+  const std::string too_near = game->get_string(3067);
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
+            worker = o;
+            break;
+          }
+        if (!worker) return fail("no worker of the player on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1: {   // the worker's group-order button
+        tpnl_btn* b = command_button(123);
+        if (!selected(worker) || !b) return ++waited < 200 || fail("the worker was not selected with its buttons");
+        click_centre(1, b);
+        ++step, waited = 0;
+        return true;
+      }
+      case 2: {   // then bare ground, where the order finds nothing to act on
+        if (game->interface_mode != 113) return ++waited < 200 || fail("the button set no mode");
+        stop_error_sound();
+        VORSK_Main_View* v = screen->map_view;
+        bool found = false;
+        for (int py = v->get_y() + 20; py < v->get_y() + v->get_height() - 20 && !found; py += 4)
+          for (int px = v->get_x() + 20; px < v->get_x() + v->get_width() - 20 && !found; px += 4) {
+            View_Pick_Result r;
+            if (v->pick(41, 0, px, py, r, nullptr, 1) != MAIN_PICK_OBJECT &&
+                !v->find_command_target(px, py, nullptr, 3, 0, nullptr, 0, 0))
+              x = px, y = py, found = true;
+          }
+        if (!found) return fail("no bare ground on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      case 3:
+        if (!error_playing()) return ++waited < 200 || fail("the refused click played no error sound");
+        archer = me->make_object(4, worker->x + 1.5f, worker->y + 1.5f, 0);
+        if (!archer) return fail("no archer could be put beside the worker");
+        if (auto* m = dynamic_cast<KVO_Master_Combat_Object*>(archer->master)) m->min_range = 3.0f;
+        ++step, waited = 0;
+        return true;
+      case 4:
+        if (++waited < 10) return true;
+        if (!point_near(archer, x, y)) return ++waited < 200 || fail("the archer does not show on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 5:
+        if (!selected(archer)) return ++waited < 200 || fail("a click on the archer did not select it");
+        for (float d : {1.0f, -1.0f})
+          if (!enemy) enemy = game->world->players[2]->make_object(83, archer->x + d, archer->y, 0);
+        if (!enemy) return fail("no enemy could be put beside the archer");
+        ++step, waited = 0;
+        return true;
+      case 6:
+        if (++waited < 10) return true;
+        if (!point_near(enemy, x, y)) return ++waited < 200 || fail("the enemy does not show on the view");
+        stop_error_sound();
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      default:
+        if (hint() != too_near || !error_playing())
+          return ++waited < 400 || fail("the order onto the enemy too near showed \"" + hint() + "\"" +
+                                        (error_playing() ? "" : " and played no error sound"));
+        if (archer->get_action_target() != enemy) return ++waited < 400 || fail("the archer did not take the order");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(step, 7);
+}
+
 TEST_F(Game_By_Mouse, AClickSelectsTheMarketAndItsSellButtonTradesOre) {
   ASSERT_TRUE(start_game());
   auto* player = dynamic_cast<VORSK_Player*>(me);
