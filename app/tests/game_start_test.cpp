@@ -1301,6 +1301,21 @@ class Game_By_Mouse : public Game_Alone {
   }
   // The first object of the player of a kind (70 units, 80 buildings that train) that a
   // click on the view picks, with the point.
+  // A point of the view well inside it where no object is drawn (and, when asked, where the
+  // selection would find nothing to act on with the action type).
+  bool bare_ground(int& x, int& y, int action_type = -2) {
+    VORSK_Main_View* v = screen->map_view;
+    for (int py = v->get_y() + 20; py < v->get_y() + v->get_height() - 20; py += 4)
+      for (int px = v->get_x() + 20; px < v->get_x() + v->get_width() - 20; px += 4) {
+        View_Pick_Result r;
+        if (v->pick(41, 0, px, py, r, nullptr, 1) != MAIN_PICK_OBJECT &&
+            (action_type == -2 || !v->find_command_target(px, py, nullptr, action_type, 0, nullptr, 0, 0))) {
+          x = px, y = py;
+          return true;
+        }
+      }
+    return false;
+  }
   KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
       if (o->master && o->master->type_code == type_code && point_on(o, x, y)) return o;
@@ -2058,15 +2073,7 @@ TEST_F(Game_By_Mouse, ARefusedClickSoundsAndAShotTooNearIsExplained) {
       case 2: {   // then bare ground, where the order finds nothing to act on
         if (game->interface_mode != 113) return ++waited < 200 || fail("the button set no mode");
         stop_error_sound();
-        VORSK_Main_View* v = screen->map_view;
-        bool found = false;
-        for (int py = v->get_y() + 20; py < v->get_y() + v->get_height() - 20 && !found; py += 4)
-          for (int px = v->get_x() + 20; px < v->get_x() + v->get_width() - 20 && !found; px += 4) {
-            View_Pick_Result r;
-            if (v->pick(41, 0, px, py, r, nullptr, 1) != MAIN_PICK_OBJECT &&
-                !v->find_command_target(px, py, nullptr, 3, 0, nullptr, 0, 0))
-              x = px, y = py, found = true;
-          }
+        const bool found = bare_ground(x, y, 3);
         if (!found) return fail("no bare ground on the view");
         platform::script_click(1, x, y);
         ++step, waited = 0;
@@ -2109,6 +2116,67 @@ TEST_F(Game_By_Mouse, ARefusedClickSoundsAndAShotTooNearIsExplained) {
   });
   EXPECT_EQ(failed, "");
   EXPECT_EQ(step, 7);
+}
+
+// A player whose profile says mouse style 1 plays with one button: a left click on the
+// ground sends the selected worker there, and a right click only lets the selection go.
+TEST_F(Game_By_Mouse, MouseStyleOneFromTheProfileOrdersWithTheLeftButton) {
+  ASSERT_TRUE(start());
+  ASSERT_NE(game->game_info, nullptr);
+  ASSERT_TRUE(game->game_info->add_profile("Ona"));
+  ASSERT_TRUE(game->game_info->select_profile(game->game_info->get_profile_count() - 1));
+  game->game_info->get_profile()->personal.mouse_style = 1;
+  game->apply_profile_settings();
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  screen = game_screen();
+  me = game->world->players[1].get();
+  platform::script_target(game->main_window);
+  screen->map_view->scroll_settings.edge_enabled = 0;
+  KVO_Static_Object* worker = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  float start_x = 0, start_y = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
+            worker = o;
+            break;
+          }
+        if (!worker) return fail("no worker of the player on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1: {   // selected, then a left click on bare ground
+        if (!selected(worker)) return ++waited < 200 || fail("a click on the worker did not select it");
+        if (!bare_ground(x, y)) return fail("no bare ground on the view");
+        start_x = worker->x, start_y = worker->y;
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      case 2:   // it goes, and stays selected; then a right click
+        if (std::abs(worker->x - start_x) + std::abs(worker->y - start_y) < 0.5f)
+          return ++waited < 1000 || fail("the left click on the ground did not send the worker");
+        if (!selected(worker)) return fail("the left click on the ground let the worker go");
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      default:
+        if (me->selection_count != 0) return ++waited < 200 || fail("the right click kept the selection");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(step, 3);
 }
 
 TEST_F(Game_By_Mouse, AClickSelectsTheMarketAndItsSellButtonTradesOre) {
