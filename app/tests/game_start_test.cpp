@@ -20,6 +20,7 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/bitmap_file.h"
 #include "app/core/chat_log.h"
+#include "app/core/vorsk_hotkey_table.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
@@ -2177,6 +2178,71 @@ TEST_F(Game_By_Mouse, MouseStyleOneFromTheProfileOrdersWithTheLeftButton) {
   });
   EXPECT_EQ(failed, "");
   EXPECT_EQ(step, 3);
+}
+
+// The keys of hotkeys 25 and 26 take the view to the remembered events of the mini-map, the
+// latest first and then each one before it.
+TEST_F(Game_By_Mouse, TheAlertKeysGoBackThroughTheRememberedEvents) {
+  ASSERT_TRUE(start_game());
+  VORSK_Hotkey_Table* keys = game->get_hotkey_table();
+  ASSERT_NE(keys, nullptr);
+  KVO_Static_Object* centre = nullptr;
+  for (KVO_Static_Object* o : me->objects->listed())
+    if (o->master && o->master->type_code == 80) centre = o;
+  ASSERT_NE(centre, nullptr);
+  // Two events away from the start view, the second the latest.
+  KVO_Static_Object* places[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const float d = 12.0f + 10.0f * float(i);
+    for (float s : {1.0f, -1.0f})
+      if (!places[i]) places[i] = me->make_object(83, centre->x + s * d, centre->y - s * d, 0);
+    ASSERT_NE(places[i], nullptr);
+  }
+  struct Press {
+    int hotkey;
+    KVO_Static_Object* expected;
+  };
+  const Press presses[] = {{25, places[1]}, {26, places[0]}};
+  size_t next = 0;
+  int step = 0, waited = 0;
+  std::string failed;
+  run([&] {
+    if (next == std::size(presses)) return false;
+    if (step == 0) {
+      if (++waited < 10) return true;
+      for (KVO_Static_Object* o : places) game->notify(160, 2, 1, o->id, 0);
+      step = 1;
+      return true;
+    }
+    if (step == 1) {
+      bool ctrl = false, alt = false, shift = false;
+      const uint32_t key = keys->get_key(1, presses[next].hotkey, &ctrl, &alt, &shift);
+      if (!key) {
+        failed = "hotkey " + std::to_string(presses[next].hotkey) + " has no key";
+        return false;
+      }
+      if (ctrl) platform::script_key(platform::VK_CONTROL, true);
+      if (alt) platform::script_key(platform::VK_MENU, true);
+      if (shift) platform::script_key(platform::VK_SHIFT, true);
+      platform::script_key_press(int(key & 0xffff));
+      if (shift) platform::script_key(platform::VK_SHIFT, false);
+      if (alt) platform::script_key(platform::VK_MENU, false);
+      if (ctrl) platform::script_key(platform::VK_CONTROL, false);
+      step = 2, waited = 0;
+      return true;
+    }
+    const KVO_Static_Object* o = presses[next].expected;
+    if (std::abs(me->view_x - o->x) > 1.0f || std::abs(me->view_y - o->y) > 1.0f) {
+      if (++waited < 300) return true;
+      failed = "after hotkey " + std::to_string(presses[next].hotkey) + " the view is at " + std::to_string(me->view_x) +
+               ", " + std::to_string(me->view_y) + ", not at " + std::to_string(o->x) + ", " + std::to_string(o->y);
+      return false;
+    }
+    ++next, step = 1;
+    return true;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(next, std::size(presses));
 }
 
 TEST_F(Game_By_Mouse, AClickSelectsTheMarketAndItsSellButtonTradesOre) {
