@@ -1789,6 +1789,64 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
   EXPECT_EQ(houses(), before + 1);
 }
 
+// A house with variants (a modder's, drawn with the four pictures of the nova crystal)
+// starts each placement as one of them at random: over a dozen starts from its button, more
+// than one variant and every one in range.
+TEST_F(Game_By_Mouse, EachPlacementStartsAsARandomVariant) {
+  ASSERT_TRUE(start_game());
+  KVO_Master_Static_Object* house = me->get_master(70);
+  KVO_Master_Static_Object* crystal = me->get_master(103);
+  ASSERT_TRUE(house && crystal);
+  house->standing_sprite = crystal->standing_sprite;
+  house->flags = uint8_t(house->flags | 4);
+  const int32_t count = placement_variant_count(*house);
+  ASSERT_GT(count, 1);
+  House_Points h;
+  std::set<int> variants;
+  int step = 0, waited = 0, starts = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    if (starts == 12) return false;
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        h = find_house_points({});
+        if (h.found < 3) return fail("only " + std::to_string(h.found) + " of builder, build page and house button");
+        platform::script_click(1, h.at.first, h.at.second);
+        ++step, waited = 0;
+        return true;
+      case 1:   // selected (and each placement let go): the build page
+        if (!selected(h.builder) || game->interface_mode != 0)
+          return ++waited < 200 || fail("the builder is not selected with no mode held");
+        platform::script_click(1, h.page.first, h.page.second);
+        ++step, waited = 0;
+        return true;
+      case 2:   // the page open: the house button
+        if (screen->page_state != 3) return ++waited < 200 || fail("the build page is not open");
+        platform::script_click(1, h.house.first, h.house.second);
+        ++step, waited = 0;
+        return true;
+      default: {
+        if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
+        const int v = view_game_state().held_variant;
+        if (v < 0 || v >= count) return fail("variant " + std::to_string(v) + " of " + std::to_string(count));
+        variants.insert(v);
+        if (++starts == 12) return false;
+        platform::script_key_press(platform::VK_ESCAPE);
+        step = 1, waited = 0;
+        return true;
+      }
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(starts, 12);
+  EXPECT_GT(variants.size(), 1u);
+}
+
 // A box dragged round the player's units selects them all; a right click on a resource of
 // nature's sets them to work on it, and one on an enemy that comes near sets them on it.
 TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEnemy) {
