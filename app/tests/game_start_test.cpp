@@ -45,6 +45,7 @@
 #include "screens/game_screen_seams.h"
 #include "screens/game_start_seam.h"
 #include "screens/menu_dialog.h"
+#include "screens/replay_control_set.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/tpnl_inv.h"
 #include "screens/vorsk_screen_achievements.h"
@@ -1845,6 +1846,57 @@ TEST_F(Game_By_Mouse, EachPlacementStartsAsARandomVariant) {
   EXPECT_EQ(failed, "");
   EXPECT_EQ(starts, 12);
   EXPECT_GT(variants.size(), 1u);
+}
+
+// With the loop button pressed, a recorded game played to its end starts again from its
+// beginning.
+TEST_F(Game_By_Mouse, AReplayWithLoopOnStartsAgainAtItsEnd) {
+  ASSERT_TRUE(start());
+  choose_players();
+  game->set_record_game(1);
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  for (int i = 0; i < 20; ++i) {
+    platform::advance_manual_time(100);
+    game->handle_idle();
+  }
+  const uint32_t end_time = game->world->time;
+  std::string name;
+  for (const auto& e : fs::directory_iterator(folder / "savegame"))
+    if (e.path().extension() == ".mgx") name = e.path().filename().string();
+  ASSERT_FALSE(name.empty());
+  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  screen = game_screen();
+  ASSERT_TRUE(screen && screen->replay_controls);
+  platform::script_target(game->main_window);
+  int step = 0, waited = 0;
+  uint32_t latest = 0;
+  std::string failed;
+  run([&] {
+    if (step == 3) return false;
+    if (step == 0) {
+      tpnl_btn* loop = screen->replay_controls->button(replay_controls::LOOP);
+      if (!loop || !loop->get_active()) return ++waited < 200 || (failed = "no loop button", false);
+      click_centre(1, loop);
+      step = 1, waited = 0;
+      return true;
+    }
+    if (step == 1) {   // on, then played to the end
+      if (!the_comm_recorder || !the_comm_recorder->loop) return ++waited < 200 || (failed = "the loop button did nothing", false);
+      if (game->world) latest = std::max(latest, game->world->time);
+      if (latest < end_time) return ++waited < 20000 || (failed = "the replay never reached its end", false);
+      step = 2, waited = 0;
+      return true;
+    }
+    // Started again: playing back, from near its beginning.
+    if (!the_comm_recorder || the_comm_recorder->replaying <= 0 || !game->world || game->world->time >= end_time / 2)
+      return ++waited < 5000 || (failed = "the replay did not start again", false);
+    step = 3;
+    return false;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(step, 3);
+  if (the_comm_recorder) the_comm_recorder->close();
 }
 
 // A box dragged round the player's units selects them all; a right click on a resource of
