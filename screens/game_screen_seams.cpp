@@ -1,6 +1,9 @@
 // The Game Screen's seams: the application and the world as they are today.
 #include "screens/game_screen_seams.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/core/resource_file.h"
 #include "app/core/text_table.h"
 #include "app/core/vorsk_hotkey_table.h"
@@ -12,6 +15,8 @@
 #include "objects/vorsk_combat_object.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "ui/render_area.h"
+#include "media/mouseptr.h"
+#include "ui/panel_system.h"
 #include "view/view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_animated_object.h"
@@ -86,6 +91,18 @@ void sync_view_state() {
   v.graphics_detail = current_detail_level;
   v.move_marker_sprite = g->world ? g->world->move_marker_sprite : -1;
   v.waypoint_marker_sprite = g->world ? g->world->waypoint_marker_sprite : -1;
+  // The player's mouse style (the profile's "Mouse Style"); anything but 1 is style 2.
+  v.mouse_style = g->prog_info && g->prog_info->mouse_style == 1 ? 1 : 2;
+  v.no_scroll_pause = g->has_command_line_option("NOSCROLLPAUSE");
+  // The average time of the last period's game updates per painted frame.
+  const std::uint32_t frames = std::max<std::uint32_t>(g->frame_counters[3], 1);
+  v.average_frame_ms = int32_t(g->get_timing_period_total(1) / frames);
+  // The Game Screen draws its cursor over the map while it is on show with no dialog over it.
+  panel* current = the_panel_system.get_current_panel();
+  panel* modal = the_panel_system.get_modal_panel();
+  const bool shown = current && current->get_name() && std::strcmp(current->get_name(), "Game Screen") == 0;
+  v.game_cursor = shown && (!modal || modal == current);
+  if (mouse_pointer) mouse_pointer->set_game_cursor(v.game_cursor ? 1 : 0);
 }
 
 int32_t gather_flag_sprite(KVO_Game_World* w) { return w ? w->gather_flag_sprite : -1; }

@@ -473,7 +473,8 @@ void VORSK_Screen_Game::begin_building_placement(int master) {
   KVO_Master_Static_Object* m = p->get_master(master);
   if (!m) return;
   view_game_state().held_master = int16_t(master);
-  view_game_state().held_variant = 0;
+  // A building with variants starts as one of them, drawn by the interface's own generator.
+  view_game_state().held_variant = has_placement_variants(*m) ? next_placement_variant(*m) : int16_t(0);
   if (m->unit_class == 6) {
     show_hint_id(3096, 243);
     set_mode(21, 0);

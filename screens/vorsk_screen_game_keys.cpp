@@ -21,6 +21,7 @@
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_txt.h"
+#include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
@@ -160,6 +161,10 @@ bool VORSK_Screen_Game::run_hotkey(int entry) {
     case 21: change_game_speed(1); return true;
     case 22: change_game_speed(0); return true;
     case 23: case 24: select_next_idle(); return true;
+    // The mini-map remembers where the last events and alerts were; each press goes one further back.
+    case 25: case 26:
+      if (mini_map) mini_map->go_to_alert();
+      return true;
     case 27:
       if (p && p->last_selected) p->set_view_position(p->last_selected->x, p->last_selected->y, 1);
       return true;

@@ -376,7 +376,9 @@ void VORSK_Screen_Game::update_rollover_help() {
   const bool forced = rollover_changed != 0;
   rollover_changed = 0;
   VORSK_Game* g = app();
-  if (!g || !map_view || !map_message || the_panel_system.get_modal_panel() || get_focused_child() != map_view)
+  // Help follows the pointer only while the game's window is the one in front.
+  if (!g || !g->application_active || !map_view || !map_message || the_panel_system.get_modal_panel() ||
+      get_focused_child() != map_view)
     return;
   int x = 0, y = 0;
   g->get_mouse_position(&x, &y);

@@ -6,6 +6,8 @@
 #include "app/map_print.h"
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_wave_buffer.h"
@@ -30,6 +32,8 @@ namespace {
 
 constexpr uint32_t GAME_OVER_WAIT_MS = 5000;
 constexpr int RESULT_GAME_OVER = 1, RESULT_REPLAY_ENDED = 4;
+// Asks the communications handler to start the recorded game again.
+constexpr int KVO_WM_RESTART_REPLAY = 6092;
 
 VORSK_Game* app() { return the_vorsk_game(); }
 
@@ -82,7 +86,13 @@ void VORSK_Screen_Game::handle_game_update() {
         result = replay_ended ? RESULT_REPLAY_ENDED : RESULT_GAME_OVER;
         if (g->stream_manager) g->stream_manager->close_all();
       } else {
+        const bool was_replaying = the_comm_recorder && the_comm_recorder->replaying > 0;
         result = game_seam::world_update(world, &step);
+        // A recording played to its end starts again while the player asked for a loop.
+        const bool playback_ended = replay_ended || result == RESULT_REPLAY_ENDED ||
+                                    (result == RESULT_GAME_OVER && was_replaying);
+        if (playback_ended && the_comm_recorder && the_comm_recorder->loop && g->comm_handler)
+          g->comm_handler->post_window_message(KVO_WM_RESTART_REPLAY);
         if (replay_ended) result = RESULT_REPLAY_ENDED;
         if (result == RESULT_GAME_OVER || result == RESULT_REPLAY_ENDED) {
           game_over = 1;

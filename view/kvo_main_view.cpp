@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/basegame.h"
 #include "media/kvo_tile_sprite_list.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_static_object.h"
@@ -116,6 +117,17 @@ int KVO_Main_View::mouse_move_action(int x, int y, int, int) {
   // Previews follow the cursor (a line not yet dragged shows its first tile there).
   if (m == 1 || m == 7 || m == 8 || m == 21) set_redraw(1);
   return 1;
+}
+
+KVO_Static_Object* KVO_Main_View::hover_target(int x, int y) {
+  return find_command_target(x, y, nullptr, -1, 0, nullptr, 0, 0);
+}
+
+bool KVO_Main_View::hover_pick(int x, int y, int32_t& id) {
+  View_Pick_Result r;
+  if (pick(41, minimum_pick_level, x, y, r, nullptr, 0) != MAIN_PICK_OBJECT || !r.object) return false;
+  id = r.object->id;
+  return true;
 }
 
 bool KVO_Main_View::get_help_message(char* text_out, int* help_page_out, int x, int y) {
@@ -325,7 +337,7 @@ int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int ac
         if (!a->master || a->master->type_code < TYPE_UNIT || !a->get_unit_ai()) continue;
         const float d = a->distance_to_object(main_object(target));
         if (d < a->get_min_range()) {
-          g.last_message = 3067;
+          view_player_message(world, player, 3067);
           break;
         }
         if (d > a->get_max_range() && a->get_max_speed() <= 0) {
@@ -343,7 +355,7 @@ int KVO_Main_View::do_right_click_command(int x, int y, int allow_ground, int ac
             do_command_mode_click(0, x, y, 0, 0);
             return 1;
           }
-          g.last_message = 3068;
+          view_player_message(world, player, 3068);
           break;
         }
       }
@@ -984,13 +996,19 @@ int KVO_Main_View::do_key_scroll() {
 // kinds of scrolling have stopped.
 void KVO_Main_View::scroll_pause(bool on, int32_t threshold_ms, bool other_scrolling) {
   View_Game_State& g = view_game_state();
-  if (!scroll_pause_enabled || !g.single_player) return;
+  if (!scroll_pause_enabled || g.no_scroll_pause || !g.single_player) return;
   if (on) {
     if (g.average_frame_ms > threshold_ms) scroll_pause_wanted = 1;
-    if (scroll_pause_wanted && !g.paused && !g.scroll_paused) g.scroll_paused = true, paused_by_scrolling = 1;
+    if (scroll_pause_wanted && !g.paused && !g.scroll_paused) {
+      g.scroll_paused = true, paused_by_scrolling = 1;
+      if (world && world->game_object) world->game_object->set_pause(1, 1);
+    }
   } else if (!other_scrolling) {
     scroll_pause_wanted = 0;
-    if (paused_by_scrolling) g.scroll_paused = false, paused_by_scrolling = 0;
+    if (paused_by_scrolling) {
+      g.scroll_paused = false, paused_by_scrolling = 0;
+      if (world && world->game_object) world->game_object->set_pause(0, 0);
+    }
   }
 }
 

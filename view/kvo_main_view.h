@@ -81,6 +81,8 @@ class KVO_Main_View : public view {
   virtual int do_command_mode_click(int, int, int, int, int) { return 0; }
 
   // ---- picking ----
+  KVO_Static_Object* hover_target(int x, int y) override;
+  bool hover_pick(int x, int y, int32_t& id) override;
   int pick(int function, int minimum_level, int x, int y, View_Pick_Result& result, KVO_Static_Object* cycle_past,
            int no_visibility_test);
   void clamp_to_map(View_Pick_Result& point) const;

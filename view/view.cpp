@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/basegame.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_span_list.h"
 #include "media/kvo_sprite_world.h"
+#include "media/mouseptr.h"
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "world/kvo_game_world.h"
@@ -164,6 +166,11 @@ void view::set_rect(int x, int y, int w, int h) {
   dirty_spans = std::make_unique<KVO_Span_List>(sw, sh);
   kept_visible_ = std::make_unique<KVO_Span_List>(sw, sh);
   kept_fogged_ = std::make_unique<KVO_Span_List>(sw, sh);
+  // The pointer takes its map frame inside the map's rectangle.
+  if (mouse_pointer && w > 0 && h > 0) {
+    mouse_pointer->set_game_area(x, y, x + w, y + h);
+    mouse_pointer->set_game_area_valid(1);
+  }
   set_redraw(2);
 }
 
@@ -188,7 +195,10 @@ void view::set_redraw(int level) {
   }
 }
 
-void view::set_focus(int flag) { panel::set_focus(flag); }
+void view::set_focus(int flag) {
+  panel::set_focus(flag);
+  if (mouse_pointer) mouse_pointer->set_game_area_valid(flag ? 1 : 0);
+}
 
 bool view::get_help_info(int x, int y, int* id, int* value, int* flag, int* string_id, char*, int) {
   if (!is_inside(x, y)) return false;
@@ -457,6 +467,16 @@ void view::draw_view(int function, KVO_Draw_Area* area) {
   target_area_ = saved;
 }
 
+void view_error_sound(KVO_Game_World* world) {
+  ++view_game_state().error_sounds;
+  if (world && world->game_object) world->game_object->play_sound(3, 0, 0);
+}
+
+void view_player_message(KVO_Game_World* world, const KVO_Player* player, int32_t string_id) {
+  view_game_state().last_message = string_id;
+  if (world && world->game_object && player) world->game_object->show_player_message(string_id, player->player_number);
+}
+
 // ---- hover -----------------------------------------------------------------------------------
 
 // What lies under the cursor: the object drawn there (layers 10 to 40 of the frame just
@@ -464,16 +484,33 @@ void view::draw_view(int function, KVO_Draw_Area* area) {
 void view::track_hover() {
   View_Game_State& g = view_game_state();
   if (g.game_mode != 4 || !has_focus() || !g.game_cursor || !g.mouse_known || !player) return;
+  const uint32_t start = now();
   int column = -1, row = -1;
   const bool on_tile = screen_to_tile(g.mouse_x, g.mouse_y, column, row);
   int32_t id = int32_t(0x80000000);
-  const int hit = object_at(g.mouse_x, g.mouse_y, 10, 40, id);
+  int hit = 0;
+  KVO_Static_Object* target = player->selection_count > 0 ? hover_target(g.mouse_x, g.mouse_y) : nullptr;
+  if (target) {
+    id = target->id, hit = 1;
+    g.target_seen = true;
+  } else {
+    // The target just left the cursor: a right click soon after, near here, still finds it
+    // if it moves on.
+    if (g.target_seen) {
+      g.last_target_id = hover_object_id, g.last_target_time = start;
+      g.last_target_x = g.mouse_x, g.last_target_y = g.mouse_y;
+      g.target_seen = false;
+    }
+    hit = hover_pick(g.mouse_x, g.mouse_y, id) ? 1 : object_at(g.mouse_x, g.mouse_y, 10, 40, id);
+  }
   int32_t cursor = 0, help = 0;
   player->choose_cursor(hit, hit ? id : -1, on_tile ? 3 : 2, column, row, cursor, help);
   g.cursor = cursor;
+  if (mouse_pointer) mouse_pointer->set_game_area_frame(cursor);
   hover_valid = hit;
   hover_object_id = hit ? id : int32_t(0x80000000);
   hover_help = help;
+  if (world && world->game_object) world->game_object->add_timing(17, now() - start);
 }
 
 // ---- flashes ---------------------------------------------------------------------------------

@@ -89,6 +89,7 @@ struct View_Game_State {
   int32_t last_target_id = -1;
   uint32_t last_target_time = 0;
   int32_t last_target_x = 0, last_target_y = 0;
+  bool target_seen = false;       // the hover step found a target for the selection last time
   bool in_front = true;           // the game window is the foreground window
   const KVO_Hotkey_Table* hotkeys = nullptr;   // the game's keys (group 2 scrolls the map)
   int32_t error_sounds = 0;       // refusals heard (sound entry 3)
@@ -99,6 +100,10 @@ struct View_Game_State {
   KVO_Tile_Sprite* gather_flag = nullptr;
 };
 View_Game_State& view_game_state();
+// What the map views tell the player: a refusal (game sound entry 3) and a message by text
+// id to the player whose view it is (the application shows it only to the local player).
+void view_error_sound(KVO_Game_World* world);
+void view_player_message(KVO_Game_World* world, const KVO_Player* player, int32_t string_id);
 
 // One band of a scroll's screen move: source and destination rectangles (inclusive).
 struct View_Strip {
@@ -170,6 +175,10 @@ class view : public panel, public KVO_Tile_Picture_Source {
   virtual int mouse_drag_end();
   virtual int drag_area_action(int x0, int y0, int x1, int y1, int phase);
   virtual void draw_mode_21_overlay() {}
+  // What the hover step asks first while the player has a selection: the object it would
+  // act on under the point; then the object pick. A plain view has neither.
+  virtual KVO_Static_Object* hover_target(int, int) { return nullptr; }
+  virtual bool hover_pick(int, int, int32_t&) { return false; }
   virtual KVO_Draw_Area* get_draw_area();
   // The engine's default preview: the gate variant that fits the walls under the cursor,
   // then the ghost, tinted by the placement test. The game layer draws its own.

@@ -76,7 +76,7 @@ bool economic_master(int m, int c) {
 
 VORSK_Main_View* VORSK_Diamond_Map_View::game_main_view() const { return dynamic_cast<VORSK_Main_View*>(main_view); }
 
-void VORSK_Diamond_Map_View::error_sound() { ++view_game_state().error_sounds; }
+void VORSK_Diamond_Map_View::error_sound() { view_error_sound(world); }
 
 void VORSK_Diamond_Map_View::hide_gather_flag() {
   if (KVO_Tile_Sprite* f = view_game_state().gather_flag)

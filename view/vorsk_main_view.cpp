@@ -52,7 +52,7 @@ VORSK_Command* VORSK_Main_View::game_command() const {
   return world ? dynamic_cast<VORSK_Command*>(world->command) : nullptr;
 }
 
-void VORSK_Main_View::error_sound() { ++view_game_state().error_sounds; }
+void VORSK_Main_View::error_sound() { view_error_sound(world); }
 
 void VORSK_Main_View::reset_mode() {
   View_Game_State& g = view_game_state();
@@ -105,11 +105,11 @@ int VORSK_Main_View::do_command_mode_click(int, int x, int y, int, int shift) {
           if (!a->master || a->master->type_code < 70 || !a->get_unit_ai()) continue;
           const float d = a->distance_to_point(px, py);
           if (d < a->get_min_range()) {
-            g.last_message = 3067;
+            view_player_message(world, player, 3067);
             break;
           }
           if (d > a->get_max_range() && a->get_max_speed() <= 0) {
-            g.last_message = 3068;
+            view_player_message(world, player, 3068);
             break;
           }
         }

@@ -20,6 +20,7 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/bitmap_file.h"
 #include "app/core/chat_log.h"
+#include "app/core/vorsk_hotkey_table.h"
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
@@ -27,6 +28,8 @@
 #include "comm/kvo_command.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_draw_system.h"
+#include "media/kvo_wave_buffer.h"
+#include "media/mouseptr.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
@@ -42,6 +45,7 @@
 #include "screens/game_screen_seams.h"
 #include "screens/game_start_seam.h"
 #include "screens/menu_dialog.h"
+#include "screens/replay_control_set.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/tpnl_inv.h"
 #include "screens/vorsk_screen_achievements.h"
@@ -60,6 +64,7 @@
 #include "view/vorsk_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/kvo_player.h"
@@ -1298,6 +1303,21 @@ class Game_By_Mouse : public Game_Alone {
   }
   // The first object of the player of a kind (70 units, 80 buildings that train) that a
   // click on the view picks, with the point.
+  // A point of the view well inside it where no object is drawn (and, when asked, where the
+  // selection would find nothing to act on with the action type).
+  bool bare_ground(int& x, int& y, int action_type = -2) {
+    VORSK_Main_View* v = screen->map_view;
+    for (int py = v->get_y() + 20; py < v->get_y() + v->get_height() - 20; py += 4)
+      for (int px = v->get_x() + 20; px < v->get_x() + v->get_width() - 20; px += 4) {
+        View_Pick_Result r;
+        if (v->pick(41, 0, px, py, r, nullptr, 1) != MAIN_PICK_OBJECT &&
+            (action_type == -2 || !v->find_command_target(px, py, nullptr, action_type, 0, nullptr, 0, 0))) {
+          x = px, y = py;
+          return true;
+        }
+      }
+    return false;
+  }
   KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
       if (o->master && o->master->type_code == type_code && point_on(o, x, y)) return o;
@@ -1770,6 +1790,115 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
   EXPECT_EQ(houses(), before + 1);
 }
 
+// A house with variants (a modder's, drawn with the four pictures of the nova crystal)
+// starts each placement as one of them at random: over a dozen starts from its button, more
+// than one variant and every one in range.
+TEST_F(Game_By_Mouse, EachPlacementStartsAsARandomVariant) {
+  ASSERT_TRUE(start_game());
+  KVO_Master_Static_Object* house = me->get_master(70);
+  KVO_Master_Static_Object* crystal = me->get_master(103);
+  ASSERT_TRUE(house && crystal);
+  house->standing_sprite = crystal->standing_sprite;
+  house->flags = uint8_t(house->flags | 4);
+  const int32_t count = placement_variant_count(*house);
+  ASSERT_GT(count, 1);
+  House_Points h;
+  std::set<int> variants;
+  int step = 0, waited = 0, starts = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    if (starts == 12) return false;
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        h = find_house_points({});
+        if (h.found < 3) return fail("only " + std::to_string(h.found) + " of builder, build page and house button");
+        platform::script_click(1, h.at.first, h.at.second);
+        ++step, waited = 0;
+        return true;
+      case 1:   // selected (and each placement let go): the build page
+        if (!selected(h.builder) || game->interface_mode != 0)
+          return ++waited < 200 || fail("the builder is not selected with no mode held");
+        platform::script_click(1, h.page.first, h.page.second);
+        ++step, waited = 0;
+        return true;
+      case 2:   // the page open: the house button
+        if (screen->page_state != 3) return ++waited < 200 || fail("the build page is not open");
+        platform::script_click(1, h.house.first, h.house.second);
+        ++step, waited = 0;
+        return true;
+      default: {
+        if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
+        const int v = view_game_state().held_variant;
+        if (v < 0 || v >= count) return fail("variant " + std::to_string(v) + " of " + std::to_string(count));
+        variants.insert(v);
+        if (++starts == 12) return false;
+        platform::script_key_press(platform::VK_ESCAPE);
+        step = 1, waited = 0;
+        return true;
+      }
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(starts, 12);
+  EXPECT_GT(variants.size(), 1u);
+}
+
+// With the loop button pressed, a recorded game played to its end starts again from its
+// beginning.
+TEST_F(Game_By_Mouse, AReplayWithLoopOnStartsAgainAtItsEnd) {
+  ASSERT_TRUE(start());
+  choose_players();
+  game->set_record_game(1);
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  for (int i = 0; i < 20; ++i) {
+    platform::advance_manual_time(100);
+    game->handle_idle();
+  }
+  const uint32_t end_time = game->world->time;
+  std::string name;
+  for (const auto& e : fs::directory_iterator(folder / "savegame"))
+    if (e.path().extension() == ".mgx") name = e.path().filename().string();
+  ASSERT_FALSE(name.empty());
+  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  screen = game_screen();
+  ASSERT_TRUE(screen && screen->replay_controls);
+  platform::script_target(game->main_window);
+  int step = 0, waited = 0;
+  uint32_t latest = 0;
+  std::string failed;
+  run([&] {
+    if (step == 3) return false;
+    if (step == 0) {
+      tpnl_btn* loop = screen->replay_controls->button(replay_controls::LOOP);
+      if (!loop || !loop->get_active()) return ++waited < 200 || (failed = "no loop button", false);
+      click_centre(1, loop);
+      step = 1, waited = 0;
+      return true;
+    }
+    if (step == 1) {   // on, then played to the end
+      if (!the_comm_recorder || !the_comm_recorder->loop) return ++waited < 200 || (failed = "the loop button did nothing", false);
+      if (game->world) latest = std::max(latest, game->world->time);
+      if (latest < end_time) return ++waited < 20000 || (failed = "the replay never reached its end", false);
+      step = 2, waited = 0;
+      return true;
+    }
+    // Started again: playing back, from near its beginning.
+    if (!the_comm_recorder || the_comm_recorder->replaying <= 0 || !game->world || game->world->time >= end_time / 2)
+      return ++waited < 5000 || (failed = "the replay did not start again", false);
+    step = 3;
+    return false;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(step, 3);
+  if (the_comm_recorder) the_comm_recorder->close();
+}
+
 // A box dragged round the player's units selects them all; a right click on a resource of
 // nature's sets them to work on it, and one on an enemy that comes near sets them on it.
 TEST_F(Game_By_Mouse, ABoxSelectsTheUnitsAndRightClicksSetThemOnAResourceAndAnEnemy) {
@@ -1935,6 +2064,297 @@ TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
 // A market that stands finished beside the command centre (put there as a scenario puts
 // one) is selected by a left click on it, and its button that sells ore sells 100 ore: at the
 // starting price of 1.3 nova a unit less the commission of 30 %, for 91 nova.
+// The pointer over the map shows what the selection would do to what lies under it: with a
+// worker selected, the gather cursor over a berry bush and the attack cursor over an enemy,
+// each with its help line over the map.
+TEST_F(Game_By_Mouse, ThePointerShowsTheGatherAndAttackCursorsWithTheirHelp) {
+  ASSERT_TRUE(start_game());
+  ASSERT_NE(mouse_pointer, nullptr);
+  KVO_Static_Object* worker = nullptr;
+  KVO_Static_Object* bush = nullptr;
+  KVO_Static_Object* enemy = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  auto help_line = [&] { return screen->map_message->get_shown() ? std::string(screen->map_message->get_text()) : ""; };
+  struct Expected {
+    KVO_Static_Object** over;
+    int cursor;
+    const char* help;
+  };
+  const Expected expected[] = {{&bush, 3, "Right-click: gather food from this bush."},
+                               {&enemy, 4, "Right-click: attack this unit."}};
+  size_t next = 0;
+  run([&] {
+    if (next == std::size(expected)) return false;
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
+            worker = o;
+            break;
+          }
+        if (!worker) return fail("no worker of the player on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1:
+        if (!selected(worker)) return ++waited < 200 || fail("a click on the worker did not select it");
+        bush = game->world->players[0]->make_object(59, worker->x - 2.5f, worker->y + 2.5f, 0);
+        for (float d : {1.5f, -1.5f, 2.5f})
+          if (!enemy) enemy = game->world->players[2]->make_object(83, worker->x + d, worker->y + d, 0);
+        if (!bush || !enemy) return fail("no bush or enemy could be put beside the worker");
+        ++step, waited = 0;
+        return true;
+      case 2: {   // drawn, then the pointer over the next thing, where the selection would act on it
+        if (++waited < 10) return true;
+        KVO_Static_Object* o = *expected[next].over;
+        VORSK_Main_View* v = screen->map_view;
+        bool found = false;
+        for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2 && !found; py += 2)
+          for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2 && !found; px += 2)
+            if (v->find_command_target(px, py, nullptr, -1, 0, nullptr, 0, 0) == o) x = px, y = py, found = true;
+        if (!found) return ++waited < 200 || fail("thing " + std::to_string(next) + " does not show on the view");
+        platform::script_mouse_move(x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      default:
+        if (mouse_pointer->game_frame != expected[next].cursor || help_line() != expected[next].help)
+          return ++waited < 400 || fail("over thing " + std::to_string(next) + " the pointer shows frame " +
+                                        std::to_string(mouse_pointer->game_frame) + " and the help \"" + help_line() +
+                                        "\"");
+        if (++next == std::size(expected)) return false;
+        step = 2, waited = 0;
+        return true;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(next, std::size(expected));
+}
+
+// Refusals are heard and read: a worker's command mode clicked on bare ground plays the error
+// sound, and an archer ordered onto an enemy nearer than it can shoot (a modder's archer with
+// a minimum range) plays it too and shows why on the hint line; the order still goes.
+TEST_F(Game_By_Mouse, ARefusedClickSoundsAndAShotTooNearIsExplained) {
+  ASSERT_TRUE(start_game());
+  KVO_Static_Object* worker = nullptr;
+  KVO_Static_Object* archer = nullptr;
+  KVO_Static_Object* enemy = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  auto error_playing = [&] {
+    KVO_Wave_Buffer* s = game->get_sound(3);
+    return s && s->is_playing();
+  };
+  // The null mixer plays on until stopped: each check starts from a stopped sound.
+  auto stop_error_sound = [&] {
+    if (KVO_Wave_Buffer* s = game->get_sound(3)) s->stop();
+  };
+  auto hint = [&] { return std::string(screen->notifications[0]->get_text()); };
+  const std::string too_near = game->get_string(3067);
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
+            worker = o;
+            break;
+          }
+        if (!worker) return fail("no worker of the player on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1: {   // the worker's group-order button
+        tpnl_btn* b = command_button(123);
+        if (!selected(worker) || !b) return ++waited < 200 || fail("the worker was not selected with its buttons");
+        click_centre(1, b);
+        ++step, waited = 0;
+        return true;
+      }
+      case 2: {   // then bare ground, where the order finds nothing to act on
+        if (game->interface_mode != 113) return ++waited < 200 || fail("the button set no mode");
+        stop_error_sound();
+        const bool found = bare_ground(x, y, 3);
+        if (!found) return fail("no bare ground on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      case 3:
+        if (!error_playing()) return ++waited < 200 || fail("the refused click played no error sound");
+        archer = me->make_object(4, worker->x + 1.5f, worker->y + 1.5f, 0);
+        if (!archer) return fail("no archer could be put beside the worker");
+        if (auto* m = dynamic_cast<KVO_Master_Combat_Object*>(archer->master)) m->min_range = 3.0f;
+        ++step, waited = 0;
+        return true;
+      case 4:
+        if (++waited < 10) return true;
+        if (!point_near(archer, x, y)) return ++waited < 200 || fail("the archer does not show on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 5:
+        if (!selected(archer)) return ++waited < 200 || fail("a click on the archer did not select it");
+        for (float d : {1.0f, -1.0f})
+          if (!enemy) enemy = game->world->players[2]->make_object(83, archer->x + d, archer->y, 0);
+        if (!enemy) return fail("no enemy could be put beside the archer");
+        ++step, waited = 0;
+        return true;
+      case 6:
+        if (++waited < 10) return true;
+        if (!point_near(enemy, x, y)) return ++waited < 200 || fail("the enemy does not show on the view");
+        stop_error_sound();
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      default:
+        if (hint() != too_near || !error_playing())
+          return ++waited < 400 || fail("the order onto the enemy too near showed \"" + hint() + "\"" +
+                                        (error_playing() ? "" : " and played no error sound"));
+        if (archer->get_action_target() != enemy) return ++waited < 400 || fail("the archer did not take the order");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(step, 7);
+}
+
+// A player whose profile says mouse style 1 plays with one button: a left click on the
+// ground sends the selected worker there, and a right click only lets the selection go.
+TEST_F(Game_By_Mouse, MouseStyleOneFromTheProfileOrdersWithTheLeftButton) {
+  ASSERT_TRUE(start());
+  ASSERT_NE(game->game_info, nullptr);
+  ASSERT_TRUE(game->game_info->add_profile("Ona"));
+  ASSERT_TRUE(game->game_info->select_profile(game->game_info->get_profile_count() - 1));
+  game->game_info->get_profile()->personal.mouse_style = 1;
+  game->apply_profile_settings();
+  choose_players();
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  screen = game_screen();
+  me = game->world->players[1].get();
+  platform::script_target(game->main_window);
+  screen->map_view->scroll_settings.edge_enabled = 0;
+  KVO_Static_Object* worker = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  float start_x = 0, start_y = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
+            worker = o;
+            break;
+          }
+        if (!worker) return fail("no worker of the player on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1: {   // selected, then a left click on bare ground
+        if (!selected(worker)) return ++waited < 200 || fail("a click on the worker did not select it");
+        if (!bare_ground(x, y)) return fail("no bare ground on the view");
+        start_x = worker->x, start_y = worker->y;
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      }
+      case 2:   // it goes, and stays selected; then a right click
+        if (std::abs(worker->x - start_x) + std::abs(worker->y - start_y) < 0.5f)
+          return ++waited < 1000 || fail("the left click on the ground did not send the worker");
+        if (!selected(worker)) return fail("the left click on the ground let the worker go");
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      default:
+        if (me->selection_count != 0) return ++waited < 200 || fail("the right click kept the selection");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(step, 3);
+}
+
+// The keys of hotkeys 25 and 26 take the view to the remembered events of the mini-map, the
+// latest first and then each one before it.
+TEST_F(Game_By_Mouse, TheAlertKeysGoBackThroughTheRememberedEvents) {
+  ASSERT_TRUE(start_game());
+  VORSK_Hotkey_Table* keys = game->get_hotkey_table();
+  ASSERT_NE(keys, nullptr);
+  KVO_Static_Object* centre = nullptr;
+  for (KVO_Static_Object* o : me->objects->listed())
+    if (o->master && o->master->type_code == 80) centre = o;
+  ASSERT_NE(centre, nullptr);
+  // Two events away from the start view, the second the latest.
+  KVO_Static_Object* places[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const float d = 12.0f + 10.0f * float(i);
+    for (float s : {1.0f, -1.0f})
+      if (!places[i]) places[i] = me->make_object(83, centre->x + s * d, centre->y - s * d, 0);
+    ASSERT_NE(places[i], nullptr);
+  }
+  struct Press {
+    int hotkey;
+    KVO_Static_Object* expected;
+  };
+  const Press presses[] = {{25, places[1]}, {26, places[0]}};
+  size_t next = 0;
+  int step = 0, waited = 0;
+  std::string failed;
+  run([&] {
+    if (next == std::size(presses)) return false;
+    if (step == 0) {
+      if (++waited < 10) return true;
+      for (KVO_Static_Object* o : places) game->notify(160, 2, 1, o->id, 0);
+      step = 1;
+      return true;
+    }
+    if (step == 1) {
+      bool ctrl = false, alt = false, shift = false;
+      const uint32_t key = keys->get_key(1, presses[next].hotkey, &ctrl, &alt, &shift);
+      if (!key) {
+        failed = "hotkey " + std::to_string(presses[next].hotkey) + " has no key";
+        return false;
+      }
+      if (ctrl) platform::script_key(platform::VK_CONTROL, true);
+      if (alt) platform::script_key(platform::VK_MENU, true);
+      if (shift) platform::script_key(platform::VK_SHIFT, true);
+      platform::script_key_press(int(key & 0xffff));
+      if (shift) platform::script_key(platform::VK_SHIFT, false);
+      if (alt) platform::script_key(platform::VK_MENU, false);
+      if (ctrl) platform::script_key(platform::VK_CONTROL, false);
+      step = 2, waited = 0;
+      return true;
+    }
+    const KVO_Static_Object* o = presses[next].expected;
+    if (std::abs(me->view_x - o->x) > 1.0f || std::abs(me->view_y - o->y) > 1.0f) {
+      if (++waited < 300) return true;
+      failed = "after hotkey " + std::to_string(presses[next].hotkey) + " the view is at " + std::to_string(me->view_x) +
+               ", " + std::to_string(me->view_y) + ", not at " + std::to_string(o->x) + ", " + std::to_string(o->y);
+      return false;
+    }
+    ++next, step = 1;
+    return true;
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(next, std::size(presses));
+}
+
 TEST_F(Game_By_Mouse, AClickSelectsTheMarketAndItsSellButtonTradesOre) {
   ASSERT_TRUE(start_game());
   auto* player = dynamic_cast<VORSK_Player*>(me);
