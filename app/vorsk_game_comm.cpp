@@ -513,13 +513,14 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
 
 // For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Dialog=text;..." plays a player's
 // input in order: "@x,y" clicks the left button at (x, y) of the window, "=text" types the
-// text and presses Enter, "#k" presses the key of virtual-key code k (decimal). Each step
-// waits until its screen (or dialog) is the one on top and the steps before it were taken;
-// each is reported.
+// text and presses Enter, "#k" presses the key of virtual-key code k (decimal), "~t" does
+// nothing but wait until the session has reached turn t. Each step waits until its screen
+// (or dialog) is the one on top and the steps before it were taken; each is reported, and
+// so is each screen or dialog that comes on top.
 void VORSK_Game::test_click_step() {
   struct Step {
     std::string screen, text;
-    int x = -1, y = -1, key = -1;
+    int x = -1, y = -1, key = -1, turn = -1;
   };
   static const std::vector<Step> steps = [] {
     std::vector<Step> out;
@@ -531,8 +532,11 @@ void VORSK_Game::test_click_step() {
       const std::string part = all.substr(at, end - at);
       at = end + 1;
       Step st;
-      const std::size_t click = part.rfind('@'), typed = part.find('='), key = part.rfind('#');
-      if (typed != std::string::npos) {
+      const std::size_t click = part.rfind('@'), typed = part.find('='), key = part.rfind('#'),
+                        turn = part.rfind('~');
+      if (turn != std::string::npos && std::sscanf(part.c_str() + turn + 1, "%d", &st.turn) == 1) {
+        st.screen = part.substr(0, turn);
+      } else if (typed != std::string::npos) {
         st.screen = part.substr(0, typed);
         st.text = part.substr(typed + 1);
       } else if (key != std::string::npos && std::sscanf(part.c_str() + key + 1, "%d", &st.key) == 1) {
@@ -547,13 +551,24 @@ void VORSK_Game::test_click_step() {
     return out;
   }();
   static std::size_t next = 0;
-  if (next >= steps.size() || platform::scripted_events_pending()) return;
+  if (steps.empty()) return;
   panel* top = the_panel_system.get_modal_panel();
   if (!top) top = the_panel_system.get_current_panel();
   const char* name = top ? top->get_name() : nullptr;
+  // Each screen or dialog that comes on top is reported, so a test can wait for it.
+  static std::string shown;
+  if (name && shown != name) {
+    shown = name;
+    std::printf("on %s\n", name);
+    std::fflush(stdout);
+  }
+  if (next >= steps.size() || platform::scripted_events_pending()) return;
   const Step& st = steps[next];
   if (!name || st.screen != name) return;
-  if (st.key >= 0) {
+  if (st.turn >= 0) {
+    if (!comm_handler || comm_handler->turn < std::uint32_t(st.turn)) return;
+    std::printf("reached turn %u on %s\n", unsigned(comm_handler->turn), name);
+  } else if (st.key >= 0) {
     platform::script_key_press(st.key);
     std::printf("pressed key %d on %s\n", st.key, name);
   } else if (st.x >= 0) {
@@ -750,6 +765,9 @@ void VORSK_Game::end_comm_session() {
                   [] { return platform::time_ms(); }, [](std::uint32_t ms) { platform::sleep_ms(ms); });
   }
   h->reset_after_game();
+  // Unlinking refuses to take down a running or paused game; with the turn counter back at 0
+  // the ladder goes all the way, so the next session starts with its slots open.
+  h->turn = 0;
   h->unlink_to_level(5);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/session.h"
 #include "ui/screen_panel.h"
 
 class KVO_Comm_Service_List;
@@ -54,7 +55,9 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   // once joined, kept in the recent games.
   void join_by_address(const std::string& address);
   // Joins session `index` of those found at the address (or on the local network).
-  void join_session_at(const std::string* address, int index = 0);
+  // Joins the session at `index` of a fresh search, or, when `chosen` is given, the one of
+  // that instance identity (refused when it has gone).
+  void join_session_at(const std::string* address, int index = 0, const platform::Dp_Guid* chosen = nullptr);
   // The service list: the usable service providers and, with TCP/IP, the line that lists
   // the games of the local network by itself (id -2).
   void fill_service_list();

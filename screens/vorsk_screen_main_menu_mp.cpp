@@ -262,7 +262,7 @@ int VORSK_Screen_Main_Menu::refresh_sessions() {
     for (int i = 0; i < session_count; ++i) {
       const std::string name = sessions->get_session_name(i) ? sessions->get_session_name(i) : "";
       const std::string line = sessions->is_restore_session(i) ? text_of(g, 9218) + " " + name : name;
-      session_list->append_line(line.c_str(), 0);
+      session_list->append_line(line.c_str(), i);
     }
     int at = -1;
     for (int i = 0; i < session_list->get_line_count() && !kept.empty(); ++i)
@@ -276,8 +276,13 @@ int VORSK_Screen_Main_Menu::refresh_sessions() {
 
 void VORSK_Screen_Main_Menu::join_selected_session() {
   if (!sessions || sessions->get_count() < 1) return;
-  const int line = session_list->get_current_line();
-  join_session_at(nullptr, line >= 0 && line < sessions->get_count() ? line : 0);
+  // The line's id is its session's place in the search that filled the list; the join
+  // looks for that session by its identity, since a fresh search may order them otherwise.
+  const int at = session_list->get_current_line() >= 0 ? session_list->get_current_line_id() : 0;
+  const platform::Dp_Guid* chosen = sessions->get_instance_guid(at >= 0 && at < sessions->get_count() ? at : 0);
+  if (!chosen) return;
+  const platform::Dp_Guid identity = *chosen;
+  join_session_at(nullptr, 0, &identity);
 }
 
 void VORSK_Screen_Main_Menu::join_by_address(const std::string& address) {
@@ -285,7 +290,7 @@ void VORSK_Screen_Main_Menu::join_by_address(const std::string& address) {
   join_session_at(&typed_address);
 }
 
-void VORSK_Screen_Main_Menu::join_session_at(const std::string* address, int index) {
+void VORSK_Screen_Main_Menu::join_session_at(const std::string* address, int index, const platform::Dp_Guid* chosen) {
   VORSK_Game* g = the_game_layer();
   KVO_Comm_Handler* h = g ? g->comm_handler : nullptr;
   if (!h || join_pending) return;
@@ -313,6 +318,12 @@ void VORSK_Screen_Main_Menu::join_session_at(const std::string* address, int ind
   KVO_Comm_Session_List found(h);
   if (found.enumerate(true, false) != platform::DP_OK || found.get_count() < 1) return back(12113);
   if (index < 0 || index >= found.get_count()) index = 0;
+  if (chosen) {
+    index = -1;
+    for (int i = 0; i < found.get_count(); ++i)
+      if (found.get_instance_guid(i) && *found.get_instance_guid(i) == *chosen) index = i;
+    if (index < 0) return back(12124);
+  }
   if (found.is_restore_session(index)) {
     // Only a machine with its own save of that game joins it.
     if (!g->claim_restore_session(found, index)) return back(12119);
