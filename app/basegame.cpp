@@ -375,6 +375,8 @@ char* basegame::get_error_text(int category, int code, int, char* buffer, int si
                                          2005, 2003, 0,    2011, 2013, 0,    0,    2017};
     if (TEXT_IDS[code]) copy_string(TEXT_IDS[code], buffer, size);
     else buffer[size - 1] = 0;
+  } else if (category == 1 && code == SETUP_ERROR_WORLD_DATA) {
+    copy_string(2002, buffer, size);
   } else {
     buffer[size - 1] = 0;
   }

@@ -77,6 +77,7 @@ enum Setup_Error {
   SETUP_ERROR_DIRECTPLAY = 20,
   SETUP_ERROR_MEMORY = 23,
   SETUP_ERROR_FOLDER_IN_USE = 24,  // another copy runs from this game folder (no text of its own)
+  SETUP_ERROR_WORLD_DATA = 25,     // the world data file is missing or cannot be read whole
 };
 
 // ---- The application object's state, grouped by owner and lifetime ----

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "media/vorsk_taunt_player.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
+#include "world/kvo_game_world.h"
 
 namespace {
 
@@ -125,6 +127,18 @@ int VORSK_Game::setup() {
     // or a modder's script stops on it.
     if (!convert_text_data()) quiet_exit_status = 1;
     error_code = SETUP_QUIET_EXIT;
+    return 0;
+  }
+  // Every start needs the world's definitions: a world data file that is missing or cannot
+  // be read whole is named now, as a missing archive is, not when a game is started. The
+  // world itself is still made when a game first needs it.
+  std::unique_ptr<KVO_Game_World> probe(create_world());
+  const bool world_data_ok = probe && probe->load_data_file(prog_info->world_data_file, nullptr, this);
+  probe.reset();
+  if (!world_data_ok) {
+    const std::string path = prog_info->world_data_file;
+    setup_problem = path + (platform::file_exists(path) ? " is damaged" : " is missing");
+    error_code = SETUP_ERROR_WORLD_DATA;
     return 0;
   }
   // The start path.

@@ -2,6 +2,7 @@
 // drawing with anchors, bounds, hit tests, frame sounds and the idle release of shapes.
 #include "media/kvo_sprite.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,17 +106,42 @@ bool KVO_Text_Scanner::at_end() {
   skip_blanks();
   return pos_ >= text_.size();
 }
+void KVO_Text_Scanner::note_failure(size_t at, const std::string& problem) {
+  if (at >= text_.size()) {
+    failure_line_ = line();
+    failure_ = "the file ends where " + problem;
+    return;
+  }
+  auto blank = [&](size_t i) { return text_[i] == ' ' || (text_[i] >= 9 && text_[i] <= 13); };
+  // A read that stopped inside a field ("100x") names the whole field.
+  while (at > 0 && !blank(at - 1)) --at;
+  size_t start = at;
+  while (start > 0 && text_[start - 1] != '\n') --start;
+  int field = 1;
+  for (size_t i = start; i < at; ++i)
+    if (!blank(i) && (i == start || blank(i - 1))) ++field;
+  size_t end = at;
+  while (end < text_.size() && !blank(end)) ++end;
+  std::string token(text_.substr(at, std::min<size_t>(end - at, 24)));
+  failure_line_ = 1 + int(std::count(text_.begin(), text_.begin() + std::ptrdiff_t(at), '\n'));
+  failure_ = "field " + std::to_string(field) + " ('" + token + "') " + problem;
+}
 bool KVO_Text_Scanner::word(std::string& out) {
   skip_blanks();
   size_t start = pos_;
   while (pos_ < text_.size() && !(text_[pos_] == ' ' || (text_[pos_] >= 9 && text_[pos_] <= 13))) ++pos_;
-  if (pos_ == start) return false;
+  if (pos_ == start) {
+    note_failure(pos_, "a word was expected");
+    return false;
+  }
   out.assign(text_.substr(start, pos_ - start));
   return true;
 }
 bool KVO_Text_Scanner::word(std::string& out, size_t max_length) {
   if (!word(out)) return false;
-  return out.size() <= max_length;
+  if (out.size() <= max_length) return true;
+  note_failure(pos_ - out.size(), "is longer than " + std::to_string(max_length) + " characters");
+  return false;
 }
 bool KVO_Text_Scanner::unsigned_integer(uint32_t& out) {
   int32_t v;
@@ -139,7 +165,10 @@ bool KVO_Text_Scanner::integer(int32_t& out) {
     if (v < (int64_t(1) << 40)) v = v * 10 + (text_[p] - '0');
     ++p;
   }
-  if (p == digits) return false;
+  if (p == digits) {
+    note_failure(pos_, pos_ >= text_.size() ? "a whole number was expected" : "is not a whole number");
+    return false;
+  }
   pos_ = p;
   out = int32_t(uint32_t(uint64_t(neg ? -v : v)));
   return true;
@@ -152,11 +181,17 @@ bool KVO_Text_Scanner::short_integer(int16_t& out) {
 }
 bool KVO_Text_Scanner::real(float& out) {
   skip_blanks();
-  if (pos_ >= text_.size()) return false;
+  if (pos_ >= text_.size()) {
+    note_failure(pos_, "a number was expected");
+    return false;
+  }
   std::string rest(text_.substr(pos_, text_.size() - pos_ < 64 ? text_.size() - pos_ : 64));
   char* end = nullptr;
   float v = std::strtof(rest.c_str(), &end);
-  if (end == rest.c_str()) return false;
+  if (end == rest.c_str()) {
+    note_failure(pos_, "is not a number");
+    return false;
+  }
   pos_ += size_t(end - rest.c_str());
   out = v;
   return true;

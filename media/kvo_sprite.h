@@ -101,11 +101,23 @@ class KVO_Text_Scanner {
   int line() const;
   // Skips the rest of the current line (after a line that could not be read).
   void skip_line();
+  // The last field that could not be read: its line (0: none since the last clear) and what
+  // was wrong with it, such as "field 7 ('x') is not a whole number".
+  int failure_line() const { return failure_line_; }
+  const std::string& failure() const { return failure_; }
+  void clear_failure() {
+    failure_line_ = 0;
+    failure_.clear();
+  }
 
  private:
   void skip_blanks();
+  // Notes the field at `at` as unreadable: `problem` follows its place and text.
+  void note_failure(size_t at, const std::string& problem);
   std::string_view text_;
   size_t pos_ = 0;
+  int failure_line_ = 0;
+  std::string failure_;
 };
 
 struct KVO_Sprite_Part {

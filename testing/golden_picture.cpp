@@ -3,13 +3,20 @@
 
 #include "app/core/bitmap_file.h"
 
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace testing_support {
+
+bool updating_goldens() {
+  const char* update = std::getenv("SKARN_UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
 namespace {
 
 std::vector<std::uint8_t> read_all(const std::string& path) {

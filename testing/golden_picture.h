@@ -7,6 +7,10 @@
 
 namespace testing_support {
 
+// True when this run renews the golden files: SKARN_UPDATE_GOLDEN is exactly "1" (any other
+// value, "0" included, compares against them).
+bool updating_goldens();
+
 // The folder for pictures of failed comparisons (created when missing).
 std::string test_output_folder();
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/golden_picture.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
@@ -141,8 +142,7 @@ std::string map_dump(const KVO_Map& map) {
 }
 
 std::string compare_golden(const std::string& path, const std::string& text) {
-  const char* update = std::getenv("SKARN_UPDATE_GOLDEN");
-  if (update && *update == '1') {
+  if (updating_goldens()) {
     std::ofstream(path, std::ios::binary) << text;
     return {};
   }

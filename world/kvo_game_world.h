@@ -268,6 +268,10 @@ class KVO_Game_World : public KVO_Sprite_World {
   int adopt_map(std::unique_ptr<KVO_Map> made);
   // A problem of the text compile, reported by file and line (0: the file as a whole).
   void text_error(const char* file, int line, const std::string& what);
+  // A record that could not be read: named at the line and field the scanner could not read
+  // when it knows them, else at the record's first line with the hint.
+  void text_read_error(const char* file, int line, const KVO_Text_Scanner& in, const std::string& what,
+                       const std::string& hint = {});
   // A text source whole; none (and reported) when it cannot be opened.
   std::optional<std::string> read_text_source(const char* file);
 

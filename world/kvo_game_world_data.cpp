@@ -44,6 +44,7 @@ std::vector<T*> raw(const std::vector<std::unique_ptr<T>>& table) {
 // The line of the next field: the scanner may still stand at the end of the line before.
 int next_line(KVO_Text_Scanner& in) {
   in.at_end();
+  in.clear_failure();
   return in.line();
 }
 
@@ -63,6 +64,12 @@ bool KVO_Game_World::read_table_head(KVO_Text_Scanner& in, const char* file, std
 
 void KVO_Game_World::text_error(const char* file, int line, const std::string& what) {
   if (text_report) text_report->error(file ? file : "", line, what);
+}
+
+void KVO_Game_World::text_read_error(const char* file, int line, const KVO_Text_Scanner& in, const std::string& what,
+                                     const std::string& hint) {
+  if (in.failure_line() > 0) text_error(file, in.failure_line(), what + ": " + in.failure());
+  else text_error(file, line, what + hint);
 }
 
 std::optional<std::string> KVO_Game_World::read_text_source(const char* file) {
@@ -409,7 +416,7 @@ int KVO_Game_World::load_terrain_restrictions_text(const char* file) {
       std::int32_t second = 0, first = 0, third = 0;
       if (!in.short_integer(t) || !in.real(factor) || !in.integer(second) || !in.integer(first) ||
           !in.integer(third) || !in.real(value)) {
-        text_error(file, eline, "terrain restriction entry cannot be read");
+        text_read_error(file, eline, in, "terrain restriction entry cannot be read");
         return 0;
       }
       if (t < 0 || t >= t_count) {
@@ -458,7 +465,7 @@ int KVO_Game_World::load_colors_text(const char* file) {
     bool ok = in.short_integer(index);
     for (auto& x : v) ok = ok && in.integer(x);
     if (!ok) {
-      text_error(file, line, "colour table cannot be read");
+      text_read_error(file, line, in, "colour table cannot be read");
       return 0;
     }
     if (!text_index_ok(file, line, "colour table", index, size)) {
@@ -558,7 +565,7 @@ int KVO_Game_World::load_sprites_text(const char* file) {
     auto sprite = std::make_unique<KVO_Sprite>(in, slot, sound_ptrs.data(), int32_t(sound_ptrs.size()));
     // The sprite reader leaves a sprite without a name when its line ends early.
     if (sprite->name.empty()) {
-      text_error(file, line, "sprite " + std::to_string(slot) + " cannot be read");
+      text_read_error(file, line, in, "sprite " + std::to_string(slot) + " cannot be read");
       return 0;
     }
     table[size_t(slot)] = std::move(sprite);
@@ -722,7 +729,8 @@ int KVO_Game_World::load_task_lists_text(const char* file) {
     }
     auto list = new_task_list();
     if (!list->read_text(in, sprites, sounds)) {
-      text_error(file, line, "task list " + std::to_string(slot) + " cannot be read (a task line, or a graphic or sound outside its table)");
+      text_read_error(file, line, in, "task list " + std::to_string(slot) + " cannot be read",
+                      " (a graphic or sound outside its table)");
       return 0;
     }
     table[size_t(slot)] = std::move(list);
@@ -800,7 +808,7 @@ int KVO_Game_World::load_civilizations_text(const char* file) {
       return 0;
     }
     if (!civ->text_ok()) {
-      text_error(file, line, "civilisation " + std::to_string(index) + " cannot be read (names of at most 19 characters)");
+      text_read_error(file, line, in, "civilisation " + std::to_string(index) + " cannot be read");
       return 0;
     }
     table[size_t(index)] = std::move(civ);
@@ -845,8 +853,8 @@ int KVO_Game_World::load_masters_text(const char* file) {
         return 0;
       }
       if (!civ.create_prototype_from_text(in, std::uint8_t(type_code), refs, index)) {
-        text_error(file, pline, "prototype " + std::to_string(index) + " of type " + std::to_string(type_code) +
-                                    " cannot be read");
+        text_read_error(file, pline, in,
+                        "prototype " + std::to_string(index) + " of type " + std::to_string(type_code) + " cannot be read");
         return 0;
       }
     }

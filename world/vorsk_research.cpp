@@ -127,6 +127,7 @@ bool VORSK_Research_List::load_text(std::string_view file_name, World_Text_Repor
   std::vector<bool> defined(defs.size(), false);
   for (int l = 0; l < lines; ++l) {
     in.at_end();  // to the next field, so that the line is the definition's own
+    in.clear_failure();
     int line = in.line();
     std::int32_t number = 0;
     VORSK_Research_Def d;
@@ -145,7 +146,10 @@ bool VORSK_Research_List::load_text(std::string_view file_name, World_Text_Repor
     ok = ok && in.short_integer(d.name_string_id) && in.short_integer(d.command_string_id) &&
          in.integer(d.help_string_id) && in.integer(d.help_page_id) && in.integer(d.hotkey_id);
     if (!ok) {
-      report->error(file_name, line, "research definition cannot be read");
+      if (in.failure_line() > 0)
+        report->error(file_name, in.failure_line(), "research definition cannot be read: " + in.failure());
+      else
+        report->error(file_name, line, "research definition cannot be read");
       return false;
     }
     if (number < 0 || number >= size) {

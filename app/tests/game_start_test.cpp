@@ -394,7 +394,7 @@ TEST_F(Game_Alone, TheGameScreenPictureAtEachScreenSize) {
                 1);
       area->unlock("test");
     }
-    if (!std::getenv("SKARN_UPDATE_GOLDEN") && expected[key] != hex) {
+    if (!testing_support::updating_goldens() && expected[key] != hex) {
       // Only checksums are kept: the new picture is left for a person to look at.
       const std::string shot = testing_support::test_output_folder() + "/game_screen_" + key + ".bmp";
       KVO_Draw_Area* area = game->main_render_area();
@@ -409,7 +409,7 @@ TEST_F(Game_Alone, TheGameScreenPictureAtEachScreenSize) {
     ui::flush_deferred_destroys();
   }
   platform::display_simulation::set_desktop_mode({1024, 768, 8});
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     std::ofstream(golden) << now.str();
     GTEST_SKIP() << "golden checksums written, nothing compared";
   }

@@ -86,8 +86,8 @@ case "$case_name" in
     keep="$work/keep"
     mkdir -p "$keep/data"
     cp language.str "$keep/"
-    cp data/interfac.drs "$keep/data/"
-    restore() { cp "$keep/language.str" .; cp "$keep/data/interfac.drs" data/; }
+    cp data/interfac.drs data/kelvor.dat "$keep/data/"
+    restore() { cp "$keep/language.str" .; cp "$keep/data/interfac.drs" "$keep/data/kelvor.dat" data/; }
     mkdir -p "$work/bare" "$work/elsewhere"
     cp skarnhold "$work/bare/"
     while IFS='|' read -r name prepare program file; do
@@ -113,6 +113,8 @@ missing string table|rm language.str|$PWD/skarnhold|language.str is missing
 string table cut short|head -c 2000 "$keep/language.str" >language.str|$PWD/skarnhold|language.str is damaged, line
 missing archive|rm data/interfac.drs|$PWD/skarnhold|data\\interfac.drs is missing
 damaged archive|head -c 3000 "$keep/data/interfac.drs" >data/interfac.drs|$PWD/skarnhold|data\\interfac.drs is damaged
+missing world data|rm data/kelvor.dat|$PWD/skarnhold|data\\kelvor.dat is missing
+world data cut short|head -c 3000 "$keep/data/kelvor.dat" >data/kelvor.dat|$PWD/skarnhold|data\\kelvor.dat is damaged
 EOT
     restore
     check_default_settings

@@ -32,7 +32,7 @@ class Comm_Processes : public ::testing::Test {
     e.push_back("SKARN_NET_TIMEOUT=3000");
     procs.push_back(platform::start_process({SKARN_PEER_PROGRAM, "--host", std::to_string(n), "--port-file", port_file,
                                              "--turns", std::to_string(turns), "--out", out(0), "--seed", "1"},
-                                            e));
+                                            e, progress(0)));
     ASSERT_GT(procs[0].pid, 0);
     std::string port;
     for (int i = 0; i < 500 && port.empty(); ++i) {
@@ -45,13 +45,28 @@ class Comm_Processes : public ::testing::Test {
       std::vector<std::string> args{SKARN_PEER_PROGRAM, "--join", "127.0.0.1:" + port, "--turns", std::to_string(turns),
                                     "--out", out(i), "--seed", std::to_string(i + 1)};
       if (hostile_last && i == n - 1) args.push_back("--hostile");
-      procs.push_back(platform::start_process(args, e));
+      procs.push_back(platform::start_process(args, e, progress(i)));
       ASSERT_GT(procs.back().pid, 0);
       // One at a time, so that the slots follow the order of starting.
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ASSERT_TRUE(wait_for_line(i, "joined")) << "peer " << i << " never joined";
     }
   }
   std::string out(int i) const { return dir.str() + "/sync" + std::to_string(i) + ".txt"; }
+  std::string progress(int i) const { return dir.str() + "/progress" + std::to_string(i) + ".txt"; }
+
+  // Waits until peer i has printed the line (or has ended without it).
+  bool wait_for_line(int i, const std::string& wanted) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up) {
+      std::ifstream f(progress(i));
+      std::string line;
+      while (std::getline(f, line))
+        if (line == wanted) return true;
+      if (platform::wait_process(procs[std::size_t(i)], 0) != -1) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 
   Peer_Result result(int i) {
     Peer_Result r;
@@ -135,7 +150,8 @@ TEST_F(Comm_Processes, FourPeersWithFaults) {
 }
 TEST_F(Comm_Processes, KilledClientLeavesTheOthersPlaying) {
   launch(4, 150, {});
-  std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+  // Killed in the middle of the game.
+  ASSERT_TRUE(wait_for_line(2, "turn 40"));
   platform::kill_process(procs[2]);
   auto r = finish({2});
   EXPECT_EQ(r[0].stats["dropped"], 1);
@@ -143,7 +159,7 @@ TEST_F(Comm_Processes, KilledClientLeavesTheOthersPlaying) {
 }
 TEST_F(Comm_Processes, KilledHostMakesExactlyOneSurvivorHost) {
   launch(4, 150, FAULTS);
-  std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+  ASSERT_TRUE(wait_for_line(0, "turn 40"));
   platform::kill_process(procs[0]);
   auto r = finish({0});
   EXPECT_EQ(r[1].stats["migrated"] + r[2].stats["migrated"] + r[3].stats["migrated"], 1);

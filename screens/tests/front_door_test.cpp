@@ -657,7 +657,7 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     now << key << " " << hex << "\n";
-    if (!std::getenv("SKARN_UPDATE_GOLDEN") && expected[key] != hex) {
+    if (!testing_support::updating_goldens() && expected[key] != hex) {
       // Only checksums are kept: the new picture is left for a person to look at.
       const std::string shot = testing_support::test_output_folder() + "/main_menu_" + key + ".bmp";
       KVO_Draw_Area* area = game->main_render_area();
@@ -670,7 +670,7 @@ TEST_F(Front_Door, MainMenuPictureAtEachScreenSize) {
     game.reset();
   }
   platform::display_simulation::set_desktop_mode({1024, 768, 8});
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     std::ofstream(golden) << now.str();
     GTEST_SKIP() << "golden checksums written, nothing compared";
   }

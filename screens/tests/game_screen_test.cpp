@@ -297,8 +297,11 @@ TEST_F(Game_Screen_Test, ChatSitsLowerInAScenarioAloneAndShortMapsGetFewerLines)
   s->handle_size(s->get_width(), s->get_height());
   EXPECT_EQ(s->chat_lines[0]->y, line_y + 214);
   EXPECT_EQ(s->chat_area->y, area_y + 214);
-  EXPECT_LT(s->chat_line_count, 8);
-  EXPECT_GE(s->chat_line_count, 0);
+  // The 800 x 600 layout: a map view 406 high, chat rows 22 apart, a help box 60 high; the
+  // lines that fit below the 214 of the offset: (406 - 22 - 214 - 60) / 22 = 5.
+  ASSERT_EQ(s->map_view->get_height(), 406);
+  ASSERT_EQ(s->rollover_box->get_height(), 60);
+  EXPECT_EQ(s->chat_line_count, 5);
   game->set_game_type(0);
   s->handle_size(s->get_width(), s->get_height());
   EXPECT_EQ(s->chat_line_count, 8);

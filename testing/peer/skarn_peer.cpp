@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
     int r = 2;
     while (r == 2) r = h.join_session(found[0].instance);
     if (r != 0) return 4;
+    // Whoever starts the next peer waits for this: the slots follow the order of joining.
+    std::printf("joined\n");
+    std::fflush(stdout);
     while (h.session_state == 3) {
       h.pump_pregame();
       if (time_reached(time_ms(), deadline)) return 4;
@@ -165,6 +168,11 @@ int main(int argc, char** argv) {
     if (h.turn != last_turn) {
       last_turn = h.turn;
       last_move = time_ms();
+      // Progress for a test that acts in the middle of the game.
+      if (h.turn % 10 == 0) {
+        std::printf("turn %u\n", h.turn);
+        std::fflush(stdout);
+      }
     }
     if (!lingering && h.turn >= turns) {
       // The figures as they stand at the last turn: while the others finish, those that

@@ -161,6 +161,13 @@ int dump(const std::string& file) {
 }  // namespace
 
 int world_command(const Arguments& args) {
+  // The subcommands with usages of their own answer their --help themselves.
+  if (!args.empty()) {
+    const Arguments rest(args.begin() + 1, args.end());
+    if (args[0] == "sheet") return world_sheet_command(rest);
+    if (args[0] == "run") return world_run_command(rest);
+    if (args[0] == "map") return world_map_command(rest);
+  }
   if (wants_help(args)) {
     std::fputs(world_usage, stdout);
     return 0;
@@ -174,9 +181,6 @@ int world_command(const Arguments& args) {
     if (args.size() != 2) return usage_error("world dump needs FILE", world_usage);
     return dump(args[1]);
   }
-  if (args[0] == "sheet") return world_sheet_command(Arguments(args.begin() + 1, args.end()));
-  if (args[0] == "run") return world_run_command(Arguments(args.begin() + 1, args.end()));
-  if (args[0] == "map") return world_map_command(Arguments(args.begin() + 1, args.end()));
   return usage_error("unknown world command '" + args[0] + "'", world_usage);
 }
 

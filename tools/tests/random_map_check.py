@@ -25,6 +25,7 @@ def generate(tool, game, out, mtype, size, players, seed):
 
 
 WATER, SHORE = (1, 4, 22, 23), (2, 37)
+UNKNOWN_SHARE = 0.03
 
 
 def terrain_colours(game):
@@ -59,6 +60,10 @@ def check(base, size, players, islands, colours):
             water += t in WATER
             if grid[y][x] != "#":
                 assert (t in WATER) == (grid[y][x] in "~,"), (base, "tile", x, y, t, grid[y][x])
+    # Only what objects cover may show no terrain's colour (the start buildings take under 2 %
+    # of the smallest map with eight players): an empty or wrong colour table fails here
+    # rather than passing every tile unchecked.
+    assert unknown <= UNKNOWN_SHARE * size ** 2, (base, "pixels of no terrain's colour", unknown)
     summary = dict(line.split()[:2] for line in open(base + ".txt") if not line.startswith(("player", "size")))
     assert abs(water / size ** 2 - float(summary["water"])) <= unknown / size ** 2 + 0.0005, (base, water, unknown)
     # Land meets water only at shore tiles. A blocked tile's pixel may be its object's: a

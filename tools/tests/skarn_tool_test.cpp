@@ -219,11 +219,72 @@ TEST(Skarn_Tool, MapScriptErrorsNameTheirLineAndWriteNothing) {
 
 TEST(Skarn_Tool, EveryCommandHasHelp) {
   Temp_Dir dir;
-  for (const char* args : {"--help", "archive --help", "archive pack --help", "archive list --help",
-                           "archive extract --help", "deflate --help", "inflate --help"}) {
+  // Each command and subcommand, and the usage line its help must show: a subcommand with a
+  // usage of its own shows that one, not its family's.
+  struct Case {
+    const char* args;
+    const char* usage;
+  };
+  const Case cases[] = {
+      {"--help", "usage: skarn-tool COMMAND"},
+      {"archive --help", "usage: skarn-tool archive"},
+      {"archive pack --help", "skarn-tool archive pack"},
+      {"archive list --help", "skarn-tool archive list"},
+      {"archive extract --help", "skarn-tool archive extract"},
+      {"deflate --help", "skarn-tool deflate"},
+      {"inflate --help", "skarn-tool inflate"},
+      {"shape --help", "skarn-tool shape encode"},
+      {"shape decode --help", "skarn-tool shape decode"},
+      {"palette --help", "usage: skarn-tool palette build"},
+      {"map --help", "usage: skarn-tool map generate"},
+      {"map generate --help", "usage: skarn-tool map generate"},
+      {"world --help", "usage: skarn-tool world compile"},
+      {"world compile --help", "usage: skarn-tool world compile"},
+      {"world run --help", "usage: skarn-tool world run --seed"},
+      {"world sheet --help", "usage: skarn-tool world sheet DATAFILE"},
+      {"world map --help", "usage: skarn-tool world map DATAFILE"},
+  };
+  for (const Case& c : cases) {
     std::string out;
-    EXPECT_EQ(run(dir, args, &out), 0) << args;
-    EXPECT_NE(out.find("usage"), std::string::npos) << args << ": " << out;
+    EXPECT_EQ(run(dir, c.args, &out), 0) << c.args;
+    EXPECT_NE(out.find(c.usage), std::string::npos) << c.args << ": " << out;
+  }
+}
+
+// Bad arguments to map and world: a usage error (2) or a failure (1) that says what is wrong.
+TEST(Skarn_Tool, MapAndWorldRefuseBadArguments) {
+  Temp_Dir dir;
+  const std::string world = q(fs::path(SKARN_GAME_DIR) / "data" / "kelvor.dat");
+  struct Case {
+    std::string args;
+    int code;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"map", 2, "map needs the subcommand generate"},
+      {"map frob", 2, "map needs the subcommand generate"},
+      {"map generate x.rms --size 5 --players 2 --out o", 2, "--size must be 16 to 255"},
+      {"map generate x.rms --size 32 --players 9 --out o", 2, "--players must be 1 to 8"},
+      {"map generate x.rms --type 9 --size 32 --players 2 --out o", 2, "give one of SCRIPT, --type and --definition"},
+      {"map generate x.rms --size 32 --players 2", 2, "--out is needed"},
+      {"map generate x.rms --size 32 --players 2 --teams 1 --out o", 2, "--teams needs one team a player"},
+      {"map generate x.rms --size 32 --players 2 --seed x --out o", 2, "bad argument '--seed'"},
+      {"map generate --type 9999 --size 32 --players 2 --world " + world + " --out o", 1, "has no built-in script"},
+      {"map generate x.rms --size 32 --players 2 --world " + q(dir.path() / "none.dat") + " --out o", 1, "cannot open"},
+      {"world", 2, "world needs a subcommand"},
+      {"world frob", 2, "unknown world command 'frob'"},
+      {"world compile only", 2, "world compile needs LIST and OUT"},
+      {"world dump", 2, "world dump needs FILE"},
+      {"world dump " + q(dir.path() / "none.dat"), 1, "cannot open"},
+      {"world run --seed x --steps 1", 2, "bad argument '--seed'"},
+      {"world sheet", 2, "world sheet needs DATAFILE and OUT.bmp"},
+      {"world map", 2, "world map needs DATAFILE and OUT.bmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out;
+    EXPECT_EQ(run(dir, c.args, &out), c.code);
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "media/kvo_shape_writer.h"
+#include "testing/golden_picture.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -346,7 +347,7 @@ TEST_F(World_Art, the_pictures_match_their_golden_checksum) {
   const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "tools/tests/golden/world_art.txt";
   char text[32];
   std::snprintf(text, sizeof text, "%016llx\n", static_cast<unsigned long long>(h));
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     fs::create_directories(golden.parent_path());
     std::ofstream(golden) << text;
     GTEST_SKIP() << "golden checksum written";

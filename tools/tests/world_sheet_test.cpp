@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "testing/golden_picture.h"
 #include "testing/image_oracle.h"
 #include "testing/temp_dir.h"
 
@@ -61,7 +62,7 @@ TEST(World_Sheet, draws_every_sprite_in_two_player_colours_over_grass) {
   // The golden checksum: the first 16 hex digits of the file's SHA-256.
   const std::string text = digest + "\n";
   const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "tools/tests/golden/world_sheet.txt";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     std::ofstream(golden) << text;
     GTEST_SKIP() << "golden checksum written";
   }

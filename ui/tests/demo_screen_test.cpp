@@ -54,7 +54,7 @@ TEST_F(Demo_Screen_Test, matches_its_golden_picture) {
   testing_support::Temp_Dir dir;
   const std::string shot = snapshot(dir);
   const std::filesystem::path golden = std::filesystem::path(SKARN_SOURCE_DIR) / "ui/tests/golden/demo_screen.bmp";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     std::filesystem::create_directories(golden.parent_path());
     std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
     GTEST_SKIP() << "golden picture written";

@@ -21,6 +21,7 @@
 #include "app/core/field_bytes.h"
 #include "app/core/resource_file.h"
 #include "testing/draw_session.h"
+#include "testing/golden_picture.h"
 #include "view/tests/review_fixture.h"
 #include "testing/image_oracle.h"
 #include "testing/temp_dir.h"
@@ -72,7 +73,7 @@ TEST(View_Render, default_world_matches_the_golden_checksums_at_every_size_and_d
       EXPECT_GT(view_drawn_tiles, 100u);
     }
   const fs::path golden = fs::path(SKARN_SOURCE_DIR) / "view/tests/golden/map_view.txt";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) std::ofstream(golden) << text.str();
+  if (testing_support::updating_goldens()) std::ofstream(golden) << text.str();
   std::ifstream in(golden);
   std::stringstream expected;
   expected << in.rdbuf();

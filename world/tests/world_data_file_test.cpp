@@ -258,6 +258,15 @@ TEST_F(World_File, FailedCompilesReportAndKeepTheOldFile) {
       // Rows that name only terrain 0, over 5 terrains: the map's terrain 5 is left out.
       {"vk_tres.txt", "4 55", "1 5\n0 1\n 0 1.0 0 0 0 0\n", "terrain count 5 leaves out terrain 5"},
       {"vk_rsch.txt", "1 Iron_Age IRON-AGE 1", "1 Iron_Age IRON-AGE x", "vk_rsch.txt:3: research definition"},
+      // A record of many lines is named at the line and field that could not be read.
+      {"vk_mstr.txt", "  0.95\n", "  x.95\n",
+       "vk_mstr.txt:10: prototype 4 of type 70 cannot be read: field 1 ('x.95') is not a number"},
+      {"vk_civs.txt", "18  0 200  1 200", "18  0 200  1 many",
+       "vk_civs.txt:4: civilisation 0 cannot be read: field 5 ('many') is not a number"},
+      {"vk_civs.txt", "Gaia Gaia 0", "Gaia Gaia_of_the_long_name 0",
+       "vk_civs.txt:3: civilisation 0 cannot be read: field 2 ('Gaia_of_the_long_name') is longer than 19 characters"},
+      {"vk_rsch.txt", "1 Iron_Age IRON-AGE 1 0 0 100", "1 Iron_Age IRON-AGE 1 0 0\n100x",
+       "vk_rsch.txt:4: research definition cannot be read: field 1 ('100x') is not a whole number"},
       // A header of 32,767 researches over six definitions.
       {"vk_rsch.txt", "6 6", "32767 6", "vk_rsch.txt:1: research 6 is not defined"},
       {"vk_grps.txt", "0 0", "1 1\n0 " + std::string(100, 'g'), "group name longer than 99"},
