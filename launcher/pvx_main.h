@@ -93,6 +93,7 @@ class PvxMain final : public CltApp {
                        int wait);
   int RunProduct(std::uint32_t context, int wait);
   int RunInstaller();
+  int Uninstall(std::uint32_t argument);
   int CheckMemory();
   int CheckDirectX();
   int CheckDirectSound();

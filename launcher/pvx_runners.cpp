@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/host_info.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -85,6 +86,26 @@ int PvxMain::RunInstaller() {
   CltString installer;
   GetIniString("Files", "Installer", installer);
   return RunHelperProgram(clt_JoinPath(g_Env()["DataDir"], installer), CltString(), g_Env()["LauncherDir"], 1, 0);
+}
+
+int PvxMain::Uninstall(std::uint32_t argument) {
+  if (m_pLauncher && !m_pLauncher->OnUninstall(argument)) return 0;
+  CltString command;
+  clt_ReadRegString(platform::Hive::local_machine, g_Env()["RegistryFolder"], "UninstallString", command);
+  if (command.empty()) clt_AssertFailed("!strUninstall.empty()", __FILE__, __LINE__);
+  // The command is split into its words and its program started without a shell, and only
+  // from an absolute path: the record is outside data, never a command line to interpret.
+  const std::vector<std::string> words = clt_SplitParameters(command);
+  if (words.empty() || words[0].empty() || words[0][0] != '/') {
+    ShowMessageBox(GetText(20487), platform::MB_OK | platform::MB_ICONHAND);
+    return 1;
+  }
+  if (platform::start_process_in(words, "").pid != 0) {
+    if (m_pLauncher) m_pLauncher->DestroyLauncherWindow();
+  } else {
+    ShowMessageBox(GetText(20487), platform::MB_OK | platform::MB_ICONHAND);
+  }
+  return 1;
 }
 
 std::uint32_t PvxLauncher::OnStartProduct(std::uint32_t context, CltString& parameters, CltString& directory) {

@@ -122,6 +122,13 @@ class Options_Page final : public Table_Page {
   void OnButton(std::uint32_t n) override {
     switch (n & 0xFFFF) {
       case 1: m_pMain->PlayWave("CLICK", 1), m_pMain->ShowPage("ADDITIONAL"); break;
+      case 2:
+        m_pMain->PlayWave("CLICK", 1);
+        if (platform::message_box(platform::Window{}, m_pMain->GetText(28690).c_str(), m_pMain->GetText(4099).c_str(),
+                                  platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
+            platform::IDNO)
+          m_pMain->Uninstall(1);
+        break;
       case 3: m_pMain->PlayWave("BACK", 1), m_pMain->Back(); break;
       default: break;
     }

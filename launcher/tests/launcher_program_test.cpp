@@ -304,3 +304,37 @@ TEST(LauncherProgram, UninstallWithoutAWindowOpensStateThreeWithoutAPage) {
   EXPECT_TRUE(f.has("Running launcher...")) << f.output;
   EXPECT_FALSE(fs::exists(f.game / "started.txt"));
 }
+
+TEST(LauncherProgram, TheInstallerRecordsACompleteGameFolderAndRemovesOnlyTheRecord) {
+  Launcher_Folder f;
+  fs::copy_file(SKARN_INSTALL_PATH, f.install / "skarn-install");
+  const std::string installer = (f.install / "skarn-install").string();
+  fs::create_directories(f.game / "data");
+  for (const char* file : {"skarnhold", "language.str", "data/kelvor.dat"}) write_text(f.game / file, "x");
+  const auto run_installer = [&](const std::string& args) {
+    const std::string cmd = "cd '" + f.dir.str() + "' && SKARN_BACKEND=null '" + installer + "' " + args + " > '" +
+                            f.dir.str() + "/install.txt' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run_installer(""), 0) << read_text(f.dir.path() / "install.txt");
+  EXPECT_NE(read_text(f.dir.path() / "install.txt").find("The installation was recorded."), std::string::npos);
+  const std::string record = read_text(f.game / "machine-registry.txt");
+  EXPECT_NE(record.find("[Software\\Quorvane\\Thalorix Vesk\\1.0]"), std::string::npos) << record;
+  EXPECT_NE(record.find("\"Installed\"=dword:00000002"), std::string::npos) << record;
+  EXPECT_NE(record.find("\"Install Path\"=\"" + f.dir.str() + "\""), std::string::npos) << record;
+  EXPECT_NE(record.find("\"UninstallString\"=\"\\\"" + installer + "\\\" --remove\""), std::string::npos) << record;
+  // The launcher now finds the game installed in its own folder.
+  f.run("-V -DISABLEMUTEX -DEBUG=" + f.dir.str());
+  EXPECT_TRUE(f.has("m_dwState is [1]")) << f.output;
+
+  ASSERT_EQ(run_installer("--remove"), 0);
+  EXPECT_EQ(read_text(f.game / "machine-registry.txt").find("Installed"), std::string::npos);
+  for (const char* file : {"skarnhold", "language.str", "data/kelvor.dat"}) EXPECT_TRUE(fs::exists(f.game / file)) << file;
+  EXPECT_TRUE(fs::exists(f.install / "skarn-install"));
+
+  fs::remove(f.game / "data/kelvor.dat");
+  EXPECT_EQ(run_installer(""), 1);
+  EXPECT_NE(read_text(f.dir.path() / "install.txt").find("The game folder is incomplete."), std::string::npos);
+  EXPECT_EQ(read_text(f.game / "machine-registry.txt").find("Installed"), std::string::npos);
+}

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -184,4 +186,38 @@ TEST(LauncherChecks, DirectXSoundAndStartFailures) {
   EXPECT_EQ(pvx_Main().RunProduct(0, 1), 0);
   EXPECT_EQ(captions_of_boxes(), std::vector<std::string>{"A program could not be started."});
   ::unsetenv("SKARN_SETUP_DIRECTX_STATE");
+}
+
+TEST(LauncherPages, UninstallRunsTheRecordedProgramWithoutAShell) {
+  Launcher_Run* run = run_for(true);
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  const fs::path program = run->dir.path() / "un install";
+  const fs::path marker = run->dir.path() / "uninstalled.txt";
+  write_text(program, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"" + marker.string() + "\"\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path hive = run->dir.path() / "game" / "machine-registry.txt";
+  const std::string base = read_text(hive);
+  struct Case {
+    std::string command;
+    bool runs;
+  } cases[] = {{"\"" + program.string() + "\" --remove \"a;b\" $(x)", true}, {"un\\ install --remove", false}};
+  for (const Case& c : cases) {
+    std::string escaped;
+    for (char ch : c.command) escaped += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+    write_text(hive, base + "\"UninstallString\"=\"" + escaped + "\"\n");
+    fs::remove(marker);
+    pvx_Main().ShowPage("OPTIONS");
+    platform::clear_recorded_message_boxes();
+    platform::queue_message_box_answer(platform::IDYES);
+    current()->OnButton(2);
+    if (c.runs) {
+      std::string text;
+      for (int i = 0; i < 2000 && (text = read_text(marker)).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(text, "[--remove][a;b][$(x)]");
+      EXPECT_FALSE(tlx_Launcher().m_bWindowOpen);
+    } else {
+      EXPECT_EQ(captions_of_boxes().back(), "A program could not be started.");
+    }
+  }
 }
