@@ -5,6 +5,8 @@
 #include "launcher/clt_env.h"
 #include "launcher/tlx_launcher.h"
 #include "platform/audio.h"
+#include "platform/desktop_open.h"
+#include "platform/files.h"
 #include "platform/host_info.h"
 #include "platform/message_box.h"
 #include "testing/temp_dir.h"
@@ -52,7 +54,8 @@ Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::s
   if (!from.empty()) setup.replace(setup.find(from), from.size(), to);
   write_text(install / "setup.ini", setup);
   fs::copy_file(SKARN_SETUP_LIBRARY, install / "libskarn-setup.so");
-  fs::copy_file(fs::path(SKARN_LAUNCHER_DATA) / "setup.str", install / "setup.str");
+  for (const char* file : {"setup.str", "README.txt", "TSGUIDE.txt", "LICENSE.txt"})
+    fs::copy_file(fs::path(SKARN_LAUNCHER_DATA) / file, install / file);
   write_text(game / "skarnhold", "#!/bin/sh\npwd > \"$(dirname \"$0\")/started.txt\"\n");
   fs::permissions(game / "skarnhold", fs::perms::owner_all);
   if (installed)
@@ -220,4 +223,42 @@ TEST(LauncherPages, UninstallRunsTheRecordedProgramWithoutAShell) {
       EXPECT_EQ(captions_of_boxes().back(), "A program could not be started.");
     }
   }
+}
+
+TEST(LauncherPages, HelpersOpenOnlyTheDataFoldersDocumentsAndWaitForTheSystemCheck) {
+  Launcher_Run* run = run_for(true);
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  std::vector<std::string> opened;
+  platform::set_web_opener_for_tests([&](const std::string& what) {
+    opened.push_back(what);
+    return true;
+  });
+  const fs::path install = run->dir.path() / "Install";
+  const std::string data = platform::canonical_path(install.string());
+  pvx_Main().ShowPage("HELP");
+  current()->OnButton(2);
+  current()->OnButton(3);
+  pvx_Main().ShowPage("ADDITIONAL");
+  current()->OnButton(1);
+  current()->OnButton(2);
+  EXPECT_EQ(opened, (std::vector<std::string>{data + "/README.txt", data + "/TSGUIDE.txt", "https://skarnhold.invalid/",
+                                              data + "/LICENSE.txt"}));
+  // Nothing outside the data folder opens, whichever way the name points there.
+  write_text(run->dir.path() / "outside.txt", "x");
+  fs::create_symlink(run->dir.path() / "outside.txt", install / "linked.txt");
+  fs::create_directory(install / "folder.txt");
+  opened.clear();
+  for (const char* name : {"..\\outside.txt", "../outside.txt", "linked.txt", "folder.txt", "missing.txt"})
+    EXPECT_FALSE(platform::open_folder_document(install.string(), name)) << name;
+  EXPECT_TRUE(opened.empty());
+  platform::set_web_opener_for_tests(nullptr);
+
+  // The system check is waited for: its mark is there when the button's action returns.
+  const fs::path mark = run->dir.path() / "checked.txt";
+  write_text(install / "skarn-syscheck", "#!/bin/sh\npwd > \"" + mark.string() + "\"\n");
+  fs::permissions(install / "skarn-syscheck", fs::perms::owner_all);
+  pvx_Main().ShowPage("HELP");
+  current()->OnButton(1);
+  EXPECT_EQ(read_text(mark), install.string() + "\n");
+  EXPECT_FALSE(tlx_Launcher().m_bWindowHidden);
 }
