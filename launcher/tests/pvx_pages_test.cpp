@@ -41,9 +41,10 @@ struct Launcher_Run {
 };
 
 // The default setup file with one line changed (when `from` is given).
-Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::string& to = {}) {
+Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::string& to = {},
+                      const std::string& language = "INT") {
   static Launcher_Run* run = nullptr;
-  const std::string key = std::string(installed ? "installed" : "not installed") + from + to;
+  const std::string key = std::string(installed ? "installed" : "not installed") + from + to + language;
   if (run) return run->key == key ? run : nullptr;
   run = new Launcher_Run;  // kept to the end of the process, as the launcher's state is
   run->key = key;
@@ -56,6 +57,12 @@ Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::s
   fs::copy_file(SKARN_SETUP_LIBRARY, install / "libskarn-setup.so");
   for (const char* file : {"setup.str", "README.txt", "TSGUIDE.txt", "LICENSE.txt"})
     fs::copy_file(fs::path(SKARN_LAUNCHER_DATA) / file, install / file);
+  if (language != "INT") {
+    std::string texts = read_text(install / "setup.str");
+    const std::size_t at = texts.find("65520\tINT\n");
+    texts.replace(at, 10, "65520\t" + language + "\n");
+    write_text(install / "setup.str", texts);
+  }
   write_text(game / "skarnhold", "#!/bin/sh\npwd > \"$(dirname \"$0\")/started.txt\"\n");
   fs::permissions(game / "skarnhold", fs::perms::owner_all);
   if (installed)
@@ -65,6 +72,15 @@ Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::s
   pvx_ConstructStatics();
   pvx_WinMain(("-DISABLEMUTEX -DEBUG=" + run->dir.str()).c_str());
   return run;
+}
+
+// The game is started without waiting: its mark appears once it has run (empty after 2 s
+// when it was not started).
+std::string wait_started(const fs::path& mark) {
+  std::string text;
+  for (int i = 0; i < 200 && (text = read_text(mark)).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return text;
 }
 
 PvxButtonPage* current() { return static_cast<PvxButtonPage*>(pvx_Main().GetCurrentPage()); }
@@ -261,4 +277,35 @@ TEST(LauncherPages, HelpersOpenOnlyTheDataFoldersDocumentsAndWaitForTheSystemChe
   current()->OnButton(1);
   EXPECT_EQ(read_text(mark), install.string() + "\n");
   EXPECT_FALSE(tlx_Launcher().m_bWindowHidden);
+}
+
+TEST(LauncherChecks, OnlyTheDemoAsksForADisplayBeforeTheStart) {
+  Launcher_Run* run = run_for(true, "AppType=Full", "AppType=Demo", "ENG");
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  ASSERT_EQ(current()->GetVariant(), "");
+  const fs::path started = run->dir.path() / "game" / "started.txt";
+  const fs::path ini = run->dir.path() / "Install" / "setup.ini";
+  const std::string demo = read_text(ini);
+  struct Case {
+    const char* app_type;
+    const char* display;  // what the setup library finds
+    bool started;
+  } cases[] = {{"Demo", "2", false}, {"Demo", "1", true}, {"demo", "2", true}, {"Full", "4", false}};
+  for (const Case& c : cases) {
+    std::string setup = demo;
+    setup.replace(setup.find("AppType=Demo"), 12, std::string("AppType=") + c.app_type);
+    write_text(ini, setup);
+    // The demo check asks for the display; the game start's own check is then told it is there,
+    // except in the last case, which drops the start silently.
+    ::setenv("SKARN_SETUP_DIRECTX_STATE", c.display, 1);
+    platform::clear_recorded_message_boxes();
+    fs::remove(started);
+    pvx_Main().ShowPage("LAUNCH");
+    if (std::string(c.display) == "2" && std::string(c.app_type) == "demo") ::setenv("SKARN_SETUP_DIRECTX_STATE", "1", 1);
+    current()->OnButton(1);
+    const bool shown_20500 = !captions_of_boxes().empty() && captions_of_boxes()[0] == "This demo needs a display it can open.";
+    EXPECT_EQ(shown_20500, std::string(c.app_type) == "Demo" && !c.started) << c.app_type << c.display;
+    EXPECT_EQ(!wait_started(started).empty(), c.started) << c.app_type << c.display;
+  }
+  ::unsetenv("SKARN_SETUP_DIRECTX_STATE");
 }
