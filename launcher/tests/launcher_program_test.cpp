@@ -4,6 +4,7 @@
 #include "platform/local_datagram.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
+#include "launcher/tests/launcher_test_files.h"
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,29 +19,13 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using launcher_test::read_text;
+using launcher_test::wait_for_file;
+using launcher_test::write_text;
 
 namespace {
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 std::string default_setup() { return read_text(fs::path(SKARN_SOURCE_DIR) / "data-src/launcher/setup.ini"); }
-
-// The text of a file another process writes, once it is there (polled; empty after 20 s).
-std::string wait_for_file(const fs::path& path) {
-  for (int i = 0; i < 2000; ++i) {
-    const std::string text = read_text(path);
-    if (!text.empty()) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return {};
-}
 
 // A launcher folder: Install/ with the built data and library, game/ beside it.
 struct Launcher_Folder {

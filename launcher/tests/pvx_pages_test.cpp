@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/host_info.h"
 #include "platform/message_box.h"
+#include "launcher/tests/launcher_test_files.h"
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,10 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using launcher_test::read_text;
+using launcher_test::write_text;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The launcher folder and the one run of the launcher's initialisation in this process.
 struct Launcher_Run {
@@ -74,14 +68,8 @@ Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::s
   return run;
 }
 
-// The game is started without waiting: its mark appears once it has run (empty after 2 s
-// when it was not started).
-std::string wait_started(const fs::path& mark) {
-  std::string text;
-  for (int i = 0; i < 200 && (text = read_text(mark)).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return text;
-}
+// The game is started without waiting: its mark appears once it has run.
+std::string wait_started(const fs::path& mark) { return launcher_test::wait_for_file(mark, 2000); }
 
 PvxButtonPage* current() { return static_cast<PvxButtonPage*>(pvx_Main().GetCurrentPage()); }
 
@@ -230,10 +218,7 @@ TEST(LauncherPages, UninstallRunsTheRecordedProgramWithoutAShell) {
     platform::queue_message_box_answer(platform::IDYES);
     current()->OnButton(2);
     if (c.runs) {
-      std::string text;
-      for (int i = 0; i < 2000 && (text = read_text(marker)).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      EXPECT_EQ(text, "[--remove][a;b][$(x)]");
+      EXPECT_EQ(launcher_test::wait_for_file(marker), "[--remove][a;b][$(x)]");
       EXPECT_FALSE(tlx_Launcher().m_bWindowOpen);
     } else {
       EXPECT_EQ(captions_of_boxes().back(), "A program could not be started.");
