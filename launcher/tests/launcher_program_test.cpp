@@ -174,8 +174,8 @@ TEST(LauncherProgram, BrokenSetupsAssertAndEndWithAFailure) {
     if (c.remove_library) fs::remove(f.install / "libskarn-setup.so");
     if (c.empty_library) {
       fs::remove(f.install / "libskarn-setup.so");
-      // A shared library that loads but exports nothing of ours: the C library's math one.
-      fs::create_symlink("/lib/x86_64-linux-gnu/libm.so.6", f.install / "libskarn-setup.so");
+      // A shared library that loads but exports nothing of ours.
+      fs::copy_file(SKARN_NO_EXPORTS_LIBRARY, f.install / "libskarn-setup.so");
     }
     EXPECT_EQ(f.run("-DEBUG=" + f.dir.str()), 3) << c.what << "\n" << f.output;
     EXPECT_TRUE(f.has(std::string("Assertion Failed: \"") + c.assertion + "\"")) << c.what << "\n" << f.output;
