@@ -323,3 +323,16 @@ TEST(LauncherProgram, TheInstallerRecordsACompleteGameFolderAndRemovesOnlyTheRec
   EXPECT_NE(read_text(f.dir.path() / "install.txt").find("The game folder is incomplete."), std::string::npos);
   EXPECT_EQ(read_text(f.game / "machine-registry.txt").find("Installed"), std::string::npos);
 }
+
+TEST(LauncherProgram, NotInstalledWithoutAWindowStartsTheInstallerFromTheLauncherFolder) {
+  Launcher_Folder f;
+  write_text(f.install / "skarn-install", "#!/bin/sh\n{ pwd; echo \"[$#]\"; } > \"$(dirname \"$0\")/installer.txt\"\n");
+  fs::permissions(f.install / "skarn-install", fs::perms::owner_all);
+  ASSERT_EQ(f.run("-I -DISABLEMUTEX -DEBUG=" + f.dir.str()), 0) << f.output;
+  EXPECT_TRUE(f.has("m_dwState is [2]")) << f.output;
+  EXPECT_EQ(wait_for_file(f.install / "installer.txt"), f.dir.str() + "\n[0]\n");
+  // Without the installer the one text for a failed start is shown.
+  fs::remove(f.install / "skarn-install");
+  EXPECT_EQ(f.run("-I -DISABLEMUTEX -DEBUG=" + f.dir.str()), 0);
+  EXPECT_TRUE(f.has("[message box] Thalorix Vesk: A program could not be started.")) << f.output;
+}
