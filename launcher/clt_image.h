@@ -50,6 +50,9 @@ class CltImage {
   virtual ~CltImage() { FreeOwn(); }
   CltImage(const CltImage&) = delete;
   CltImage& operator=(const CltImage&) = delete;
+  // A moved picture keeps its pixel memory, so m_pBits stays valid.
+  CltImage(CltImage&&) = default;
+  CltImage& operator=(CltImage&&) = default;
 
   // A new picture, every byte zero; false (and no pixels) for a format of 0 bytes a pixel.
   virtual bool Create(const CltPixelFormat& format, std::int32_t width, std::int32_t height, std::int32_t orientation);
