@@ -13,6 +13,7 @@
 #include "comm/kvo_comm_recorder.h"
 #include "media/kvo_sound.h"
 #include "objects/kvo_object_list.h"
+#include "platform/host_info.h"
 #include "platform/input.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
@@ -177,21 +178,10 @@ bool low_power_active() { return false; }
 void set_low_power_active(bool) {}
 
 void memory_status(std::uint64_t* total, std::uint64_t* available, std::uint64_t* page_available) {
-  // The kernel's memory table, in kB; a machine that cannot tell counts as large enough.
-  std::uint64_t mem_total = 0, mem_available = 0, swap_free = 0;
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  std::uint64_t value = 0;
-  std::string unit;
-  while (in >> key >> value) {
-    std::getline(in, unit);
-    if (key == "MemTotal:") mem_total = value * 1024;
-    else if (key == "MemAvailable:") mem_available = value * 1024;
-    else if (key == "SwapFree:") swap_free = value * 1024;
-  }
-  if (mem_total == 0) mem_total = mem_available = std::uint64_t(1) << 32;
-  *total = mem_total;
-  *available = mem_available;
-  *page_available = swap_free;
+  // The same figures the launcher's memory check reads.
+  const platform::Memory_Status status = platform::memory_status();
+  *total = status.total;
+  *available = status.available;
+  *page_available = status.page_available;
 }
 }  // namespace seam

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class PvxMain;
 
@@ -93,6 +94,13 @@ class PvxMain final : public CltApp {
                        int wait);
   int RunProduct(std::uint32_t context, int wait);
   int RunInstaller();
+  int Uninstall(std::uint32_t argument);
+  int RunSysCheck();
+  int RunDoc(const char* keyword);
+  int RunUrl(const char* keyword);
+  int InvokeHelp(std::uint32_t command, std::uint32_t data);
+  // The help calls made, in order (there is no help viewer here to close).
+  std::vector<std::uint32_t> m_HelpCalls;
   int CheckMemory();
   int CheckDirectX();
   int CheckDirectSound();

@@ -6,9 +6,11 @@
 #include "launcher/pvx_main.h"
 #include "launcher/pvx_setup_file.h"
 #include "platform/audio.h"
+#include "platform/desktop_open.h"
 #include "platform/files.h"
 #include "platform/host_info.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -85,6 +87,64 @@ int PvxMain::RunInstaller() {
   CltString installer;
   GetIniString("Files", "Installer", installer);
   return RunHelperProgram(clt_JoinPath(g_Env()["DataDir"], installer), CltString(), g_Env()["LauncherDir"], 1, 0);
+}
+
+int PvxMain::Uninstall(std::uint32_t argument) {
+  if (m_pLauncher && !m_pLauncher->OnUninstall(argument)) return 0;
+  CltString command;
+  clt_ReadRegString(platform::Hive::local_machine, g_Env()["RegistryFolder"], "UninstallString", command);
+  if (command.empty()) clt_AssertFailed("!strUninstall.empty()", __FILE__, __LINE__);
+  // The command is split into its words and its program started without a shell, and only
+  // from an absolute path: the record is outside data, never a command line to interpret.
+  const std::vector<std::string> words = clt_SplitParameters(command);
+  if (words.empty() || words[0].empty() || words[0][0] != '/') {
+    ShowMessageBox(GetText(20487), platform::MB_OK | platform::MB_ICONHAND);
+    return 1;
+  }
+  if (platform::start_process_in(words, "").pid != 0) {
+    if (m_pLauncher) m_pLauncher->DestroyLauncherWindow();
+  } else {
+    ShowMessageBox(GetText(20487), platform::MB_OK | platform::MB_ICONHAND);
+  }
+  return 1;
+}
+
+// The helper programs' places are taken by our own: the system check is a program of the
+// data folder, the documents are its text files, and the home page is one of our texts.
+namespace {
+constexpr std::uint32_t HOMEPAGE_TEXT = 4200;
+struct Document {
+  const char* keyword;
+  const char* file;
+};
+constexpr Document DOCUMENTS[] = {{"README", "README.txt"}, {"TSGUIDE", "TSGUIDE.txt"}, {"LICENSE", "LICENSE.txt"}};
+}  // namespace
+
+int PvxMain::RunSysCheck() {
+  RunHelperProgram(clt_JoinPath(g_Env()["DataDir"], "skarn-syscheck"), CltString(), g_Env()["DataDir"], 1, 1);
+  return 1;
+}
+
+int PvxMain::RunDoc(const char* keyword) {
+  for (const Document& d : DOCUMENTS)
+    if (CltString(keyword) == d.keyword) {
+      if (platform::open_folder_document(g_Env()["DataDir"].c_str(), d.file)) return 1;
+      break;
+    }
+  ShowMessageBox(GetText(20487), platform::MB_OK | platform::MB_ICONHAND);
+  return 0;
+}
+
+int PvxMain::RunUrl(const char* keyword) {
+  if (CltString(keyword) == "HOMEPAGE" && platform::open_web_address(GetText(HOMEPAGE_TEXT).c_str())) return 1;
+  ShowMessageBox(GetText(20487), platform::MB_OK | platform::MB_ICONHAND);
+  return 0;
+}
+
+int PvxMain::InvokeHelp(std::uint32_t command, std::uint32_t data) {
+  (void)data;
+  m_HelpCalls.push_back(command);
+  return 1;
 }
 
 std::uint32_t PvxLauncher::OnStartProduct(std::uint32_t context, CltString& parameters, CltString& directory) {

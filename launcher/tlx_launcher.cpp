@@ -100,7 +100,19 @@ class Help_Page final : public Table_Page {
  public:
   Help_Page() : Table_Page("HELP", "", 4098, HELP_BUTTONS) {}
   void OnButton(std::uint32_t n) override {
-    if ((n & 0xFFFF) == 4) m_pMain->PlayWave("BACK", 1), m_pMain->Back();
+    switch (n & 0xFFFF) {
+      case 1:
+        m_pMain->PlayWave("CLICK", 1);
+        // The window is hidden while the system check runs, and the launcher waits for it.
+        tlx_Launcher().m_bWindowHidden = true;
+        m_pMain->RunSysCheck();
+        tlx_Launcher().m_bWindowHidden = false;
+        break;
+      case 2: m_pMain->PlayWave("CLICK", 1), m_pMain->RunDoc("README"); break;
+      case 3: m_pMain->PlayWave("CLICK", 1), m_pMain->RunDoc("TSGUIDE"); break;
+      case 4: m_pMain->PlayWave("BACK", 1), m_pMain->Back(); break;
+      default: break;
+    }
   }
 };
 
@@ -108,7 +120,12 @@ class Additional_Page final : public Table_Page {
  public:
   explicit Additional_Page(const char* variant) : Table_Page("ADDITIONAL", variant, 4121, ADDITIONAL_BUTTONS) {}
   void OnButton(std::uint32_t n) override {
-    if ((n & 0xFFFF) == 3) m_pMain->PlayWave("BACK", 1), m_pMain->Back();
+    switch (n & 0xFFFF) {
+      case 1: m_pMain->PlayWave("CLICK", 1), m_pMain->RunUrl("HOMEPAGE"); break;
+      case 2: m_pMain->PlayWave("CLICK", 1), m_pMain->RunDoc("LICENSE"); break;
+      case 3: m_pMain->PlayWave("BACK", 1), m_pMain->Back(); break;
+      default: break;
+    }
   }
 };
 
@@ -122,6 +139,13 @@ class Options_Page final : public Table_Page {
   void OnButton(std::uint32_t n) override {
     switch (n & 0xFFFF) {
       case 1: m_pMain->PlayWave("CLICK", 1), m_pMain->ShowPage("ADDITIONAL"); break;
+      case 2:
+        m_pMain->PlayWave("CLICK", 1);
+        if (platform::message_box(platform::Window{}, m_pMain->GetText(28690).c_str(), m_pMain->GetText(4099).c_str(),
+                                  platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) !=
+            platform::IDNO)
+          m_pMain->Uninstall(1);
+        break;
       case 3: m_pMain->PlayWave("BACK", 1), m_pMain->Back(); break;
       default: break;
     }

@@ -33,6 +33,7 @@ class CTlxLauncher final : public PvxLauncher {
 
   CltString m_strTitle;
   bool m_bWindowOpen = false;
+  bool m_bWindowHidden = false;
 };
 
 CTlxLauncher& tlx_Launcher();

@@ -2,12 +2,14 @@
 #include "platform/desktop_open.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cctype>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/text_compare.h"
 
 extern char** environ;
@@ -46,6 +48,19 @@ bool open_web_address(std::string_view address) {
   if (current_backend() == Backend::null) return true;
   // The opener runs on its own; the program closes right after starting it.
   std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(a.c_str()), nullptr};
+  pid_t pid = 0;
+  return posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+bool open_folder_document(std::string_view folder, std::string_view name) {
+  const std::string base = canonical_path(folder);
+  const std::string file = canonical_path(std::string(folder) + "\\" + std::string(name));
+  if (base.empty() || file.empty() || file.compare(0, base.size() + 1, base + "/") != 0) return false;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (test_opener()) return test_opener()(file);
+  if (current_backend() == Backend::null) return true;
+  std::vector<char*> argv = {const_cast<char*>("xdg-open"), const_cast<char*>(file.c_str()), nullptr};
   pid_t pid = 0;
   return posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) == 0;
 }

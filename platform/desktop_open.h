@@ -19,6 +19,11 @@ bool is_web_address(std::string_view address);
 // success for an address it would open.
 bool open_web_address(std::string_view address);
 
+// Opens a document of a folder with the desktop's opener: only a regular file that lies in
+// the folder once links and ".." are resolved, handed over as one argument. The same test
+// hook sees it (as the resolved native path).
+bool open_folder_document(std::string_view folder, std::string_view name);
+
 // Tests see what would be opened (null puts the real opener back).
 void set_web_opener_for_tests(std::function<bool(const std::string&)> opener);
 

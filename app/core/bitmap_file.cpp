@@ -57,3 +57,34 @@ int write_bmp8(const std::string& native_path, std::int32_t width, std::int32_t 
   const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
   return (std::fclose(f) == 0 && ok) ? 1 : 0;
 }
+
+std::vector<std::uint8_t> bmp24_file(std::int32_t width, std::int32_t height, const std::uint8_t* bgr,
+                                     std::ptrdiff_t stride) {
+  if (width < 0 || height < 0 || (width > 0 && height > 0 && !bgr)) return {};
+  const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+  const std::uint32_t image = row * static_cast<std::uint32_t>(height);
+  Field_Writer w;
+  w.u8('B');
+  w.u8('M');
+  w.u32(14 + 40 + image);
+  w.u32(0);
+  w.u32(14 + 40);
+  w.u32(40);
+  w.u32(static_cast<std::uint32_t>(width));
+  w.u32(static_cast<std::uint32_t>(height));
+  w.u16(1);   // planes
+  w.u16(24);  // bits per pixel
+  w.u32(0);   // no compression
+  w.u32(image);
+  w.u32(0);
+  w.u32(0);
+  w.u32(0);
+  w.u32(0);
+  std::vector<std::uint8_t> b = std::move(w.bytes());
+  for (std::int32_t y = height - 1; y >= 0 && width > 0; --y) {
+    const std::uint8_t* src = bgr + static_cast<std::ptrdiff_t>(y) * stride;
+    b.insert(b.end(), src, src + 3 * static_cast<std::size_t>(width));
+    b.insert(b.end(), row - 3 * static_cast<std::uint32_t>(width), std::uint8_t{0});
+  }
+  return b;
+}

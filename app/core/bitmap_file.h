@@ -28,3 +28,10 @@ std::vector<std::uint8_t> bmp8_file(std::int32_t width, std::int32_t height, con
 // bmp8_file written to a native path. 1 on success; 0 for an empty picture or a failed write.
 int write_bmp8(const std::string& native_path, std::int32_t width, std::int32_t height,
                const std::uint8_t* indices, std::ptrdiff_t stride, const platform::Palette_Entries& palette);
+
+// The 24-bit form: a 14-byte file header, a 40-byte info header and no colour table, then the
+// rows bottom-up, blue, green, red per pixel, each padded with zeros to a multiple of 4
+// bytes. `pixels` holds rows `stride` bytes apart, the top row first. Empty for a negative
+// size.
+std::vector<std::uint8_t> bmp24_file(std::int32_t width, std::int32_t height, const std::uint8_t* bgr,
+                                     std::ptrdiff_t stride);

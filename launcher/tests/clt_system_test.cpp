@@ -4,6 +4,7 @@
 #include "launcher/clt_trace.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "launcher/tests/launcher_test_files.h"
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,8 @@
 #include <sstream>
 #include <string>
 
-namespace {
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-}  // namespace
+using launcher_test::read_text;
+using launcher_test::write_text;
 
 TEST(CltSystem, TheRecordIsReadFromAHiveFileTheUserMayNotWrite) {
   testing_support::Temp_Dir dir;

@@ -4,6 +4,7 @@
 #include "platform/local_datagram.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
+#include "launcher/tests/launcher_test_files.h"
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,29 +19,13 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using launcher_test::read_text;
+using launcher_test::wait_for_file;
+using launcher_test::write_text;
 
 namespace {
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 std::string default_setup() { return read_text(fs::path(SKARN_SOURCE_DIR) / "data-src/launcher/setup.ini"); }
-
-// The text of a file another process writes, once it is there (polled; empty after 20 s).
-std::string wait_for_file(const fs::path& path) {
-  for (int i = 0; i < 2000; ++i) {
-    const std::string text = read_text(path);
-    if (!text.empty()) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return {};
-}
 
 // A launcher folder: Install/ with the built data and library, game/ beside it.
 struct Launcher_Folder {
@@ -189,8 +174,8 @@ TEST(LauncherProgram, BrokenSetupsAssertAndEndWithAFailure) {
     if (c.remove_library) fs::remove(f.install / "libskarn-setup.so");
     if (c.empty_library) {
       fs::remove(f.install / "libskarn-setup.so");
-      // A shared library that loads but exports nothing of ours: the C library's math one.
-      fs::create_symlink("/lib/x86_64-linux-gnu/libm.so.6", f.install / "libskarn-setup.so");
+      // A shared library that loads but exports nothing of ours.
+      fs::copy_file(SKARN_NO_EXPORTS_LIBRARY, f.install / "libskarn-setup.so");
     }
     EXPECT_EQ(f.run("-DEBUG=" + f.dir.str()), 3) << c.what << "\n" << f.output;
     EXPECT_TRUE(f.has(std::string("Assertion Failed: \"") + c.assertion + "\"")) << c.what << "\n" << f.output;
@@ -303,4 +288,51 @@ TEST(LauncherProgram, UninstallWithoutAWindowOpensStateThreeWithoutAPage) {
   EXPECT_TRUE(f.has("m_dwState is [3]")) << f.output;
   EXPECT_TRUE(f.has("Running launcher...")) << f.output;
   EXPECT_FALSE(fs::exists(f.game / "started.txt"));
+}
+
+TEST(LauncherProgram, TheInstallerRecordsACompleteGameFolderAndRemovesOnlyTheRecord) {
+  Launcher_Folder f;
+  fs::copy_file(SKARN_INSTALL_PATH, f.install / "skarn-install");
+  const std::string installer = (f.install / "skarn-install").string();
+  fs::create_directories(f.game / "data");
+  for (const char* file : {"skarnhold", "language.str", "data/kelvor.dat"}) write_text(f.game / file, "x");
+  const auto run_installer = [&](const std::string& args) {
+    const std::string cmd = "cd '" + f.dir.str() + "' && SKARN_BACKEND=null '" + installer + "' " + args + " > '" +
+                            f.dir.str() + "/install.txt' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run_installer(""), 0) << read_text(f.dir.path() / "install.txt");
+  EXPECT_NE(read_text(f.dir.path() / "install.txt").find("The installation was recorded."), std::string::npos);
+  const std::string record = read_text(f.game / "machine-registry.txt");
+  EXPECT_NE(record.find("[Software\\Quorvane\\Thalorix Vesk\\1.0]"), std::string::npos) << record;
+  EXPECT_NE(record.find("\"Installed\"=dword:00000002"), std::string::npos) << record;
+  EXPECT_NE(record.find("\"Install Path\"=\"" + f.dir.str() + "\""), std::string::npos) << record;
+  EXPECT_NE(record.find("\"UninstallString\"=\"\\\"" + installer + "\\\" --remove\""), std::string::npos) << record;
+  // The launcher now finds the game installed in its own folder.
+  f.run("-V -DISABLEMUTEX -DEBUG=" + f.dir.str());
+  EXPECT_TRUE(f.has("m_dwState is [1]")) << f.output;
+
+  ASSERT_EQ(run_installer("--remove"), 0);
+  EXPECT_EQ(read_text(f.game / "machine-registry.txt").find("Installed"), std::string::npos);
+  for (const char* file : {"skarnhold", "language.str", "data/kelvor.dat"}) EXPECT_TRUE(fs::exists(f.game / file)) << file;
+  EXPECT_TRUE(fs::exists(f.install / "skarn-install"));
+
+  fs::remove(f.game / "data/kelvor.dat");
+  EXPECT_EQ(run_installer(""), 1);
+  EXPECT_NE(read_text(f.dir.path() / "install.txt").find("The game folder is incomplete."), std::string::npos);
+  EXPECT_EQ(read_text(f.game / "machine-registry.txt").find("Installed"), std::string::npos);
+}
+
+TEST(LauncherProgram, NotInstalledWithoutAWindowStartsTheInstallerFromTheLauncherFolder) {
+  Launcher_Folder f;
+  write_text(f.install / "skarn-install", "#!/bin/sh\n{ pwd; echo \"[$#]\"; } > \"$(dirname \"$0\")/installer.txt\"\n");
+  fs::permissions(f.install / "skarn-install", fs::perms::owner_all);
+  ASSERT_EQ(f.run("-I -DISABLEMUTEX -DEBUG=" + f.dir.str()), 0) << f.output;
+  EXPECT_TRUE(f.has("m_dwState is [2]")) << f.output;
+  EXPECT_EQ(wait_for_file(f.install / "installer.txt"), f.dir.str() + "\n[0]\n");
+  // Without the installer the one text for a failed start is shown.
+  fs::remove(f.install / "skarn-install");
+  EXPECT_EQ(f.run("-I -DISABLEMUTEX -DEBUG=" + f.dir.str()), 0);
+  EXPECT_TRUE(f.has("[message box] Thalorix Vesk: A program could not be started.")) << f.output;
 }

@@ -5,30 +5,28 @@
 #include "launcher/clt_env.h"
 #include "launcher/tlx_launcher.h"
 #include "platform/audio.h"
+#include "platform/desktop_open.h"
+#include "platform/files.h"
 #include "platform/host_info.h"
 #include "platform/message_box.h"
+#include "launcher/tests/launcher_test_files.h"
 #include "testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
+using launcher_test::read_text;
+using launcher_test::write_text;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The launcher folder and the one run of the launcher's initialisation in this process.
 struct Launcher_Run {
@@ -37,9 +35,10 @@ struct Launcher_Run {
 };
 
 // The default setup file with one line changed (when `from` is given).
-Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::string& to = {}) {
+Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::string& to = {},
+                      const std::string& language = "INT") {
   static Launcher_Run* run = nullptr;
-  const std::string key = std::string(installed ? "installed" : "not installed") + from + to;
+  const std::string key = std::string(installed ? "installed" : "not installed") + from + to + language;
   if (run) return run->key == key ? run : nullptr;
   run = new Launcher_Run;  // kept to the end of the process, as the launcher's state is
   run->key = key;
@@ -50,7 +49,14 @@ Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::s
   if (!from.empty()) setup.replace(setup.find(from), from.size(), to);
   write_text(install / "setup.ini", setup);
   fs::copy_file(SKARN_SETUP_LIBRARY, install / "libskarn-setup.so");
-  fs::copy_file(fs::path(SKARN_LAUNCHER_DATA) / "setup.str", install / "setup.str");
+  for (const char* file : {"setup.str", "README.txt", "TSGUIDE.txt", "LICENSE.txt"})
+    fs::copy_file(fs::path(SKARN_LAUNCHER_DATA) / file, install / file);
+  if (language != "INT") {
+    std::string texts = read_text(install / "setup.str");
+    const std::size_t at = texts.find("65520\tINT\n");
+    texts.replace(at, 10, "65520\t" + language + "\n");
+    write_text(install / "setup.str", texts);
+  }
   write_text(game / "skarnhold", "#!/bin/sh\npwd > \"$(dirname \"$0\")/started.txt\"\n");
   fs::permissions(game / "skarnhold", fs::perms::owner_all);
   if (installed)
@@ -61,6 +67,9 @@ Launcher_Run* run_for(bool installed, const std::string& from = {}, const std::s
   pvx_WinMain(("-DISABLEMUTEX -DEBUG=" + run->dir.str()).c_str());
   return run;
 }
+
+// The game is started without waiting: its mark appears once it has run.
+std::string wait_started(const fs::path& mark) { return launcher_test::wait_for_file(mark, 2000); }
 
 PvxButtonPage* current() { return static_cast<PvxButtonPage*>(pvx_Main().GetCurrentPage()); }
 
@@ -183,5 +192,105 @@ TEST(LauncherChecks, DirectXSoundAndStartFailures) {
   platform::clear_recorded_message_boxes();
   EXPECT_EQ(pvx_Main().RunProduct(0, 1), 0);
   EXPECT_EQ(captions_of_boxes(), std::vector<std::string>{"A program could not be started."});
+  ::unsetenv("SKARN_SETUP_DIRECTX_STATE");
+}
+
+TEST(LauncherPages, UninstallRunsTheRecordedProgramWithoutAShell) {
+  Launcher_Run* run = run_for(true);
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  const fs::path program = run->dir.path() / "un install";
+  const fs::path marker = run->dir.path() / "uninstalled.txt";
+  write_text(program, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"" + marker.string() + "\"\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path hive = run->dir.path() / "game" / "machine-registry.txt";
+  const std::string base = read_text(hive);
+  struct Case {
+    std::string command;
+    bool runs;
+  } cases[] = {{"\"" + program.string() + "\" --remove \"a;b\" $(x)", true}, {"un\\ install --remove", false}};
+  for (const Case& c : cases) {
+    std::string escaped;
+    for (char ch : c.command) escaped += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+    write_text(hive, base + "\"UninstallString\"=\"" + escaped + "\"\n");
+    fs::remove(marker);
+    pvx_Main().ShowPage("OPTIONS");
+    platform::clear_recorded_message_boxes();
+    platform::queue_message_box_answer(platform::IDYES);
+    current()->OnButton(2);
+    if (c.runs) {
+      EXPECT_EQ(launcher_test::wait_for_file(marker), "[--remove][a;b][$(x)]");
+      EXPECT_FALSE(tlx_Launcher().m_bWindowOpen);
+    } else {
+      EXPECT_EQ(captions_of_boxes().back(), "A program could not be started.");
+    }
+  }
+}
+
+TEST(LauncherPages, HelpersOpenOnlyTheDataFoldersDocumentsAndWaitForTheSystemCheck) {
+  Launcher_Run* run = run_for(true);
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  std::vector<std::string> opened;
+  platform::set_web_opener_for_tests([&](const std::string& what) {
+    opened.push_back(what);
+    return true;
+  });
+  const fs::path install = run->dir.path() / "Install";
+  const std::string data = platform::canonical_path(install.string());
+  pvx_Main().ShowPage("HELP");
+  current()->OnButton(2);
+  current()->OnButton(3);
+  pvx_Main().ShowPage("ADDITIONAL");
+  current()->OnButton(1);
+  current()->OnButton(2);
+  EXPECT_EQ(opened, (std::vector<std::string>{data + "/README.txt", data + "/TSGUIDE.txt", "https://skarnhold.invalid/",
+                                              data + "/LICENSE.txt"}));
+  // Nothing outside the data folder opens, whichever way the name points there.
+  write_text(run->dir.path() / "outside.txt", "x");
+  fs::create_symlink(run->dir.path() / "outside.txt", install / "linked.txt");
+  fs::create_directory(install / "folder.txt");
+  opened.clear();
+  for (const char* name : {"..\\outside.txt", "../outside.txt", "linked.txt", "folder.txt", "missing.txt"})
+    EXPECT_FALSE(platform::open_folder_document(install.string(), name)) << name;
+  EXPECT_TRUE(opened.empty());
+  platform::set_web_opener_for_tests(nullptr);
+
+  // The system check is waited for: its mark is there when the button's action returns.
+  const fs::path mark = run->dir.path() / "checked.txt";
+  write_text(install / "skarn-syscheck", "#!/bin/sh\npwd > \"" + mark.string() + "\"\n");
+  fs::permissions(install / "skarn-syscheck", fs::perms::owner_all);
+  pvx_Main().ShowPage("HELP");
+  current()->OnButton(1);
+  EXPECT_EQ(read_text(mark), install.string() + "\n");
+  EXPECT_FALSE(tlx_Launcher().m_bWindowHidden);
+}
+
+TEST(LauncherChecks, OnlyTheDemoAsksForADisplayBeforeTheStart) {
+  Launcher_Run* run = run_for(true, "AppType=Full", "AppType=Demo", "ENG");
+  if (!run) GTEST_SKIP() << "the launcher ran for another case in this process";
+  ASSERT_EQ(current()->GetVariant(), "");
+  const fs::path started = run->dir.path() / "game" / "started.txt";
+  const fs::path ini = run->dir.path() / "Install" / "setup.ini";
+  const std::string demo = read_text(ini);
+  struct Case {
+    const char* app_type;
+    const char* display;  // what the setup library finds
+    bool started;
+  } cases[] = {{"Demo", "2", false}, {"Demo", "1", true}, {"demo", "2", true}, {"Full", "4", false}};
+  for (const Case& c : cases) {
+    std::string setup = demo;
+    setup.replace(setup.find("AppType=Demo"), 12, std::string("AppType=") + c.app_type);
+    write_text(ini, setup);
+    // The demo check asks for the display; the game start's own check is then told it is there,
+    // except in the last case, which drops the start silently.
+    ::setenv("SKARN_SETUP_DIRECTX_STATE", c.display, 1);
+    platform::clear_recorded_message_boxes();
+    fs::remove(started);
+    pvx_Main().ShowPage("LAUNCH");
+    if (std::string(c.display) == "2" && std::string(c.app_type) == "demo") ::setenv("SKARN_SETUP_DIRECTX_STATE", "1", 1);
+    current()->OnButton(1);
+    const bool shown_20500 = !captions_of_boxes().empty() && captions_of_boxes()[0] == "This demo needs a display it can open.";
+    EXPECT_EQ(shown_20500, std::string(c.app_type) == "Demo" && !c.started) << c.app_type << c.display;
+    EXPECT_EQ(!wait_started(started).empty(), c.started) << c.app_type << c.display;
+  }
   ::unsetenv("SKARN_SETUP_DIRECTX_STATE");
 }
