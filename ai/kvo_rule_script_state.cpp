@@ -55,6 +55,9 @@ void KVO_Rule_Script_State::set_rule_context(KVO_Player* player) {
   current_player = player;
   auto* p = dynamic_cast<VORSK_Player*>(player);
   current_ai = p ? p->ai.get() : nullptr;
+  current_build_ai = current_ai ? &current_ai->build_ai : nullptr;
+  current_information_ai = current_ai ? &current_ai->information_ai : nullptr;
+  current_tactical_ai = current_ai ? &current_ai->tactical_ai : nullptr;
   wildcards.fill(Wildcard_Binding{});
 }
 

@@ -20,7 +20,10 @@
 class KVO_Game_World;
 class KVO_Player;
 class KVO_Rule_Reader;
+class VORSK_Build_AI;
+class VORSK_Information_AI;
 class VORSK_Main_Decision_AI;
+class VORSK_Tactical_AI;
 class basegame;
 
 // Per player 1..8, timers 1..20: deadlines in world milliseconds, -1 off.
@@ -71,6 +74,9 @@ class KVO_Rule_Script_State {
   KVO_Rule_Reader* reader;
   KVO_Player* current_player = nullptr;
   VORSK_Main_Decision_AI* current_ai = nullptr;
+  VORSK_Build_AI* current_build_ai = nullptr;
+  VORSK_Information_AI* current_information_ai = nullptr;
+  VORSK_Tactical_AI* current_tactical_ai = nullptr;
   std::array<Wildcard_Binding, WILDCARDS> wildcards{};
   std::unique_ptr<KVO_Rule_Timers> timers;
   std::array<int32_t, TABLE> shared_goals;   // goals 1..256

@@ -336,7 +336,7 @@ int KVO_Rule_System::save(int h) const {
 }
 
 KVO_Rule_System::KVO_Rule_System(int h) : string_capacity_(0), fact_capacity_(0), action_capacity_(0) {
-  stream_read_failed = 0;
+  // An earlier short read of the stream also refuses the record.
   string_capacity_ = cs::read_i16(h);
   const int16_t strings = cs::read_i16(h);
   (void)cs::read_i32(h);

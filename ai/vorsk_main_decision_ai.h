@@ -1,7 +1,8 @@
 // The computer player's main decision AI as the players reach it, until the AI modules are
-// built: one null object that takes every call, keeps the few values the players read back
-// (the log, the objects it was told of, the rule set and city plan it was given) and decides
-// nothing.
+// built: one object that takes every call, keeps the few values the players read back (the
+// log, the objects it was told of, the rule set and city plan it was given) and decides
+// nothing. It holds the nine modules of its player, each reaching the others through it;
+// they have their ids, names and player and do no work yet.
 #pragma once
 
 #include <array>
@@ -9,15 +10,43 @@
 #include <string>
 #include <vector>
 
+#include "ai/kvo_ai_module.h"
+
 class KVO_Player;
 class KVO_Static_Object;
+class VORSK_Main_Decision_AI;
+
+// A module of one main decision AI.
+class VORSK_AI_Member : public KVO_AI_Module {
+ public:
+  using KVO_AI_Module::KVO_AI_Module;
+  VORSK_Main_Decision_AI* main_ai = nullptr;
+};
+
+#define SKARN_AI_MEMBER(CLASS, ID, NAME)                                       \
+  class CLASS : public VORSK_AI_Member {                                       \
+   public:                                                                     \
+    explicit CLASS(int32_t player) : VORSK_AI_Member(ID, NAME, player) {}      \
+  }
+SKARN_AI_MEMBER(VORSK_Build_AI, 1001, "Build AI");
+SKARN_AI_MEMBER(VORSK_Construction_AI, 1002, "ConAI");
+SKARN_AI_MEMBER(KVO_Diplomacy_AI, 1003, "Diplomacy AI");
+SKARN_AI_MEMBER(KVO_Emotional_AI, 1004, "Emotional AI");
+SKARN_AI_MEMBER(VORSK_Information_AI, 1005, "InfAI");
+SKARN_AI_MEMBER(VORSK_Resource_AI, 1007, "Resource AI");
+SKARN_AI_MEMBER(VORSK_Strategy_AI, 1008, "Strategy AI");
+SKARN_AI_MEMBER(VORSK_Tactical_AI, 1009, "TacAI");
+SKARN_AI_MEMBER(KVO_Trade_AI, 1010, "Trade AI");
+#undef SKARN_AI_MEMBER
 
 class VORSK_Main_Decision_AI {
  public:
   VORSK_Main_Decision_AI(int32_t, int32_t player_number, const std::string& name, KVO_Player* player,
                          const std::string& city_plan, const std::string& rule_set, const std::string& third)
       : player_number(player_number), name(name), player(player), city_plan(city_plan), rule_set(rule_set),
-        third_file(third) {}
+        third_file(third) {
+    join_members();
+  }
   // From a saved game: the AI's record is an int32 0 until the AI saves a state of its own.
   VORSK_Main_Decision_AI(int32_t player_number, const std::string& name, KVO_Player* player, int handle);
   virtual ~VORSK_Main_Decision_AI() = default;
@@ -63,6 +92,18 @@ class VORSK_Main_Decision_AI {
   int32_t last_update_ms() const { return 0; }
   const char* update_step_name() const { return ""; }
 
+  // The modules, in their order; each knows this AI and its player.
+  VORSK_Build_AI build_ai{0};
+  VORSK_Construction_AI construction_ai{0};
+  KVO_Diplomacy_AI diplomacy_ai{0};
+  KVO_Emotional_AI emotional_ai{0};
+  VORSK_Information_AI information_ai{0};
+  VORSK_Resource_AI resource_ai{0};
+  VORSK_Strategy_AI strategy_ai{0};
+  VORSK_Tactical_AI tactical_ai{0};
+  KVO_Trade_AI trade_ai{0};
+  std::array<VORSK_AI_Member*, 9> members();
+
   int32_t player_number;
   std::string name;
   KVO_Player* player;
@@ -82,4 +123,7 @@ class VORSK_Main_Decision_AI {
   std::vector<Value> diplomacy;
   std::vector<Told> told;
   std::vector<std::string> log;
+
+ private:
+  void join_members();
 };

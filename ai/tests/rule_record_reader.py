@@ -6,6 +6,9 @@
                    modulo 2**32, then modulo the bucket count.
   record FILE      inflates FILE (a raw deflate stream holding one rule engine record) and
                    prints its strings, slots, rules (with their elements) and group heads.
+  saved FILE       the same for the rule engine of a saved game (after its 12-byte head and
+                   the engine flag), then where the rule-script state begins and its two
+                   versions.
 """
 import struct
 import sys
@@ -38,8 +41,9 @@ class Reader:
 KINDS = {1: "A", 2: "L", 3: "F", 4: "S", 5: "N"}
 
 
-def walk(data):
+def walk(data, at=0, whole=True):
     r = Reader(data)
+    r.at = at
     out = []
     string_capacity, string_count, _ = r.take("hhi")
     out.append(f"strings {string_count}/{string_capacity}")
@@ -70,8 +74,11 @@ def walk(data):
     for (in_use, slot, _, _), (capacity, count) in zip(heads, groups):
         if in_use:
             out.append(f"groups {slot} {count}/{capacity}: " + " ".join(str(r.take("h")) for _ in range(count)))
-    if r.at != len(data):
+    if whole and r.at != len(data):
         out.append(f"trailing {len(data) - r.at}")
+    if not whole:
+        save_version, feature_version = struct.unpack_from("<ff", data, r.at)
+        out.append(f"state at {r.at}: versions {save_version:.2f} {feature_version:.2f}")
     return out
 
 
@@ -84,6 +91,13 @@ def main():
     if sys.argv[1] == "record":
         raw = open(sys.argv[2], "rb").read()
         print("\n".join(walk(zlib.decompress(raw, -15))))
+        return 0
+    if sys.argv[1] == "saved":
+        data = zlib.decompress(open(sys.argv[2], "rb").read(), -15)
+        if struct.unpack_from("<i", data, 12)[0] != 1:
+            print("no rule engine")
+            return 1
+        print("\n".join(walk(data, 16, whole=False)))
         return 0
     return 2
 

@@ -22,6 +22,8 @@ int world_command(const Arguments& args);
 int map_command(const Arguments& args);
 // "trace-view" (trace_view_cmd.cpp): prints the launcher's trace texts as they arrive.
 int trace_view_command(const Arguments& args);
+// "ai compile" (ai_cmd.cpp): a computer player's rule scripts read as a game would.
+int ai_command(const Arguments& args);
 // "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
 int world_sheet_command(const Arguments& args);
 // "world run" (world_run.cpp): a whole headless game with a line of checksums per step.

@@ -27,6 +27,7 @@ const Subcommand subcommands[] = {
     {"shape", "encode pictures into shape files (.slp) and decode them back", shape_command},
     {"palette", "build the game palette and the shadow table from a palette source", palette_command},
     {"map", "generate a new game's random map and write its picture, starts and grid", map_command},
+    {"ai", "read a computer player's rule scripts as a game would and print their rules", ai_command},
     {"world", "compile the text world data into a world data file, list one, draw its sprites", world_command},
     {"trace-view", "print the launcher's trace texts as they arrive", trace_view_command},
 };

@@ -132,6 +132,11 @@ TEST_F(Rule_Files, TheRuleContextFollowsThePlayerWhoseRulesRun) {
   state->set_rule_context(computer);
   EXPECT_EQ(state->current_player, computer);
   EXPECT_EQ(state->current_ai, computer->ai.get());
+  EXPECT_EQ(state->current_build_ai, &computer->ai->build_ai);
+  EXPECT_EQ(state->current_information_ai, &computer->ai->information_ai);
+  EXPECT_EQ(state->current_tactical_ai, &computer->ai->tactical_ai);
+  EXPECT_EQ(computer->ai->tactical_ai.main_ai, computer->ai.get()) << "a module reaches its siblings";
+  EXPECT_EQ(computer->ai->tactical_ai.player_number, 3);
   for (const auto& w : state->wildcards) {
     EXPECT_EQ(w.player, -1);
     EXPECT_EQ(w.rule, -1);
@@ -140,6 +145,7 @@ TEST_F(Rule_Files, TheRuleContextFollowsThePlayerWhoseRulesRun) {
   state->set_rule_context(g->world().players[1].get());
   EXPECT_EQ(state->current_player, g->world().players[1].get());
   EXPECT_EQ(state->current_ai, nullptr);
+  EXPECT_EQ(state->current_tactical_ai, nullptr);
 }
 
 TEST_F(Rule_Files, AGameWithoutComputersExtractsNothingButDeletesStrayFiles) {

@@ -17,6 +17,7 @@
 #include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
 #include "testing/default_game.h"
+#include "testing/python_oracle.h"
 #include "testing/temp_dir.h"
 #include "testing/zlib_oracle.h"
 #include "units/movement/kvo_passability_tree.h"
@@ -244,6 +245,18 @@ TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
   ASSERT_GT(b.size(), 12 + engine_part);
   ASSERT_GT(c.size(), 12 + engine_part);
   EXPECT_TRUE(std::equal(b.begin() + 12, b.begin() + 12 + engine_part, c.begin() + 12));
+
+  // A reader written from the record's layout walks the engine of the saved game to the
+  // state behind it.
+  std::string walked;
+  ASSERT_EQ(testing_support::run_python_oracle("ai/tests/rule_record_reader.py",
+                                               "saved " + (dir.path() / "rules-c.gax").string(), dir.str(), walked),
+            0)
+      << walked;
+  EXPECT_EQ(walked,
+            "strings 0/2500\nfacts 120 actions 100 slots 8\nslot 0 capacity 1000 rules 0\n"
+            "slot 1 capacity 1000 rules 0\ngroups 0 0/100: \ngroups 1 0/100: \n"
+            "state at " + std::to_string(12 + engine_part - 5800) + ": versions 0.14 0.27\n");
 
   // Without computer players: flag 0, and a loaded game has no engine.
   ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
