@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """An independent reader of the saved game's frame, written from its layout with Python's
-struct and zlib: the raw prefix by type (none for type 0, eight zero bytes for types 1 and 7,
+struct and zlib: the raw prefix by type (none for type 0, -H and a zero for type 1, eight zero bytes for type 7,
 the 3,656-byte session header of version 17 for type 2), then the raw DEFLATE stream with
 the tag "KPW 9.4\\0", the version 1.0 and the state's first fields. It runs the world tests
 to write one save of each type."""
@@ -21,8 +21,14 @@ def main():
         streams = {}
         for t, prefix in ((0, 0), (1, 8), (7, 8), (2, 3656)):
             b = open(os.path.join(d, f"type{t}.gax"), "rb").read()
-            if t in (1, 7):
+            if t == 7:
                 check(f"type {t} prefix", b[:8], bytes(8))
+            if t == 1:
+                # A recording goes on in it: -H (where its command log begins) from the start,
+                # so that it is found even if its program dies; no snapshot yet.
+                h = -struct.unpack_from("<i", b, 0)[0]
+                check("type 1 log header", 16 <= h <= len(b) - 28 and struct.unpack_from("<7i", b, h)[:2] == (3, 500), True)
+                check("type 1 snapshot", b[4:8], bytes(4))
             if t == 2:
                 check("type 2 header GUID", b[0:16], bytes(16))
                 check("type 2 header version", struct.unpack_from("<i", b, 16)[0], 17)
