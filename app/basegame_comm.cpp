@@ -1,17 +1,20 @@
 // The application's communications handler: made at set-up, deleted at shut-down, and what
 // the rest of the program asks of it.
 #include <array>
+#include <span>
 #include <string>
 
 #include "app/basegame.h"
 #include "app/core/chat_log.h"
 #include "app/core/command_line.h"
+#include "app/core/debug_log.h"
 #include "app/core/program_info.h"
 #include "app/core/registry_key.h"
 #include "app/setup_seams.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_version.h"
 #include "media/mouseptr.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
@@ -94,6 +97,15 @@ int basegame::setup_comm() {
     (*out)[0] = std::int32_t(std::uint32_t(world_time) + std::uint32_t(world_sync_digest(s)));
     for (std::size_t k = 0; k < 3; ++k) (*out)[1 + k] = s.values[k];
     (*out)[4] = std::int32_t(sync_status_word());
+  };
+  host.state_dump = [this] { return world ? world_state_dump(*world) : std::string(); };
+  // Into the log folder, named by machine, so that the dumps of two machines can be compared
+  // line by line to find the first object they differ in.
+  host.write_state_dump = [this](std::uint32_t turn, const std::string& dump) {
+    const int me = comm_handler ? comm_handler->get_my_player_number() : 0;
+    const std::string path = std::string(debug_log_folder) + "outofsync-player" + std::to_string(me) + ".txt";
+    const std::string text = "turn " + std::to_string(turn) + "\n" + dump;
+    platform::write_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   };
   comm_handler = new KVO_Comm_Handler(8, this);
   comm_handler->host_record = std::move(host);

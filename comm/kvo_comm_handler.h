@@ -59,6 +59,10 @@ struct KVO_Comm_Host {
   // The synchronisation record's world values: field 3 (world time + second value), the
   // three sums and the status word.
   std::function<void(std::int32_t world_time, std::array<std::int32_t, 5>* out)> sync_values;
+  // The world's state dump, made with each synchronisation record, and where the dump of the
+  // turn a difference was found for goes (once per game).
+  std::function<std::string()> state_dump;
+  std::function<void(std::uint32_t turn, const std::string& dump)> write_state_dump;
   std::function<void(const std::string& line)> log_line;  // the game's text log
   std::function<void(int sender, const std::string& text)> chat_line;
   // The Game Screen's status message that a player saves the game, and hiding it again.
