@@ -49,9 +49,9 @@ enum : std::uint8_t {
   KVO_MSG_READY = 'R', KVO_MSG_PREGAME = '5',
 };
 
-// What the handler asks of the game around it. Every member may be left empty; the parts of
-// the game that are not built yet (vote dialog, recorded games, pregame wait) are reached
-// through here and answer nothing.
+// What the handler asks of the game around it: the vote dialog, the recorder, the pregame
+// wait and the rest of the game are reached through here. Every member may be left empty
+// (a handler without a game, as in the tests), and then answers nothing.
 struct KVO_Comm_Host {
   std::function<void(int code, std::int32_t lparam)> post;
   std::function<bool(const std::string& word)> has_option;   // a word of the command line

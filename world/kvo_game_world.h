@@ -210,6 +210,9 @@ class KVO_Game_World : public KVO_Sprite_World {
   // Pauses (unless code 0), shows the text with the world time and closes the replay; 4.
   uint8_t end_replay(int text_id);
   void simulate();
+  // The step's work for this machine's own screen and pointer, which nothing simulated reads.
+  void note_local_view();
+  void poll_local_pointer();
   void update_players();
 
   // ---- new and saved games (kvo_game_world_new_game.cpp, kvo_game_world_save.cpp) ----
