@@ -280,6 +280,9 @@ class KVO_Comm_Handler {
   // ---- pregame messages, waiting, pause and the vote ------------------------------------
   platform::Dp_Result send_pregame_message(std::uint8_t* buffer, int n);  // 16 bytes; n = -1: all
   platform::Dp_Result send_pregame_code(char code, std::int32_t value, std::int32_t percent, int n);
+  // The host's notice that it left the setup screen: sent three times, as a fast datagram
+  // may be lost. Nothing from any other machine.
+  void send_start_notice();
   // 0 when the message is not a '5'; else 1, whatever it did.
   int handle_pregame_message(const std::uint8_t* msg, int length, platform::Dpid from);
   int find_slot_by_dpid(platform::Dpid id) const;
