@@ -424,6 +424,8 @@ class basegame : public Run_State,
   int find_player_slot(int player) const;
   int get_my_comm_player();
   bool sum_player_counts(int* a, int* b, int* c);
+  // The synchronisation record's status word for this game (the same on every machine).
+  std::uint32_t sync_status_word();
   void clear_player_countdown(int player);
   void lower_player_countdown(int player, int value);
   int get_player_countdown(int player, int* out) const;

@@ -1,11 +1,13 @@
 // The application's communications handler: made at set-up, deleted at shut-down, and what
 // the rest of the program asks of it.
 #include <array>
+#include <span>
 #include <string>
 
 #include "app/basegame.h"
 #include "app/core/chat_log.h"
 #include "app/core/command_line.h"
+#include "app/core/debug_log.h"
 #include "app/core/program_info.h"
 #include "app/core/registry_key.h"
 #include "app/setup_seams.h"
@@ -13,9 +15,11 @@
 #include "world/vorsk_world.h"
 #include "comm/kvo_comm_version.h"
 #include "media/mouseptr.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
+#include "world/kvo_world_sync.h"
 
 namespace {
 
@@ -46,6 +50,23 @@ void attach_file_transfer(basegame& g) {
 
 }  // namespace
 
+// The status word of the synchronisation record: two bits per slot that controls a player
+// (0 for a computer player, else whether the map starts unrevealed), then the sum of the
+// human slots' player numbers from bit 16, and the two cheat options in bits 30 and 31.
+// Every machine computes the same word for the same game.
+std::uint32_t basegame::sync_status_word() {
+  std::uint32_t word = 0;
+  for (int slot = 1; slot <= 8; ++slot) {
+    const int n = get_slot_player(slot);
+    const KVO_Player* p = world && n > 0 ? world->get_player(n) : nullptr;
+    if (p) word |= std::uint32_t(p->is_computer_player() ? 0 : is_map_unrevealed() & 1) << (2 * (slot - 1));
+    if (!p || !p->is_computer_player()) word += std::uint32_t(p ? n : 0) << 16;
+  }
+  if (get_cheat_override()) word |= 1u << 30;
+  if (get_cheats_enabled()) word |= 1u << 31;
+  return word;
+}
+
 int basegame::setup_comm() {
   if (comm_handler) return 1;
   KVO_Comm_Host host;
@@ -70,16 +91,25 @@ int basegame::setup_comm() {
   host.chat_recipients = [this](int sender, const char* recipients, const std::string& text) {
     if (auto* w = dynamic_cast<VORSK_World*>(world)) w->record_chat_taunt(sender, recipients, text);
   };
-  // The synchronisation record's world values: the world time and the players' sums.
+  // The synchronisation record's world values: field 3 (the world time plus the world's
+  // digest), the players' summed sync values and the status word.
   host.sync_values = [this](std::int32_t world_time, std::array<std::int32_t, 5>* out) {
     out->fill(0);
     (*out)[0] = world_time;
     if (!world) return;
-    for (const auto& p : world->players) {
-      std::int32_t v[3] = {};
-      if (p && p->get_sync_values(v))
-        for (int k = 0; k < 3; ++k) (*out)[std::size_t(1 + k)] += v[k];
-    }
+    const KVO_World_Sync s = world_sync_values(*world);
+    (*out)[0] = std::int32_t(std::uint32_t(world_time) + std::uint32_t(world_sync_digest(s)));
+    for (std::size_t k = 0; k < 3; ++k) (*out)[1 + k] = s.values[k];
+    (*out)[4] = std::int32_t(sync_status_word());
+  };
+  host.state_dump = [this] { return world ? world_state_dump(*world) : std::string(); };
+  // Into the log folder, named by machine, so that the dumps of two machines can be compared
+  // line by line to find the first object they differ in.
+  host.write_state_dump = [this](std::uint32_t turn, const std::string& dump) {
+    const int me = comm_handler ? comm_handler->get_my_player_number() : 0;
+    const std::string path = std::string(debug_log_folder) + "outofsync-player" + std::to_string(me) + ".txt";
+    const std::string text = "turn " + std::to_string(turn) + "\n" + dump;
+    platform::write_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   };
   comm_handler = new KVO_Comm_Handler(8, this);
   comm_handler->host_record = std::move(host);

@@ -49,9 +49,9 @@ enum : std::uint8_t {
   KVO_MSG_READY = 'R', KVO_MSG_PREGAME = '5',
 };
 
-// What the handler asks of the game around it. Every member may be left empty; the parts of
-// the game that are not built yet (vote dialog, recorded games, pregame wait) are reached
-// through here and answer nothing.
+// What the handler asks of the game around it: the vote dialog, the recorder, the pregame
+// wait and the rest of the game are reached through here. Every member may be left empty
+// (a handler without a game, as in the tests), and then answers nothing.
 struct KVO_Comm_Host {
   std::function<void(int code, std::int32_t lparam)> post;
   std::function<bool(const std::string& word)> has_option;   // a word of the command line
@@ -59,6 +59,10 @@ struct KVO_Comm_Host {
   // The synchronisation record's world values: field 3 (world time + second value), the
   // three sums and the status word.
   std::function<void(std::int32_t world_time, std::array<std::int32_t, 5>* out)> sync_values;
+  // The world's state dump, made with each synchronisation record, and where the dump of the
+  // turn a difference was found for goes (once per game).
+  std::function<std::string()> state_dump;
+  std::function<void(std::uint32_t turn, const std::string& dump)> write_state_dump;
   std::function<void(const std::string& line)> log_line;  // the game's text log
   std::function<void(int sender, const std::string& text)> chat_line;
   // Every chat line with its recipient flags ('Y' or 'N' for slots 1 to 9), also a line
@@ -279,6 +283,9 @@ class KVO_Comm_Handler {
   // ---- pregame messages, waiting, pause and the vote ------------------------------------
   platform::Dp_Result send_pregame_message(std::uint8_t* buffer, int n);  // 16 bytes; n = -1: all
   platform::Dp_Result send_pregame_code(char code, std::int32_t value, std::int32_t percent, int n);
+  // The host's notice that it left the setup screen: sent three times, as a fast datagram
+  // may be lost. Nothing from any other machine.
+  void send_start_notice();
   // 0 when the message is not a '5'; else 1, whatever it did.
   int handle_pregame_message(const std::uint8_t* msg, int length, platform::Dpid from);
   int find_slot_by_dpid(platform::Dpid id) const;

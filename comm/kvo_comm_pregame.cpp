@@ -26,6 +26,11 @@ Dp_Result KVO_Comm_Handler::send_pregame_message(std::uint8_t* buffer, int n) {
   return DP_OK;
 }
 
+void KVO_Comm_Handler::send_start_notice() {
+  if (!is_host_machine() || !multiplayer) return;
+  for (int i = 0; i < 3; ++i) send_pregame_code('8', 0, 0, -1);
+}
+
 Dp_Result KVO_Comm_Handler::send_pregame_code(char code, std::int32_t value, std::int32_t percent, int n) {
   std::uint8_t b[16]{};
   b[1] = std::uint8_t(code);

@@ -166,7 +166,8 @@ int KVO_Comm_Recorder::write_checkpoint() {
   uint32_t t = 0;
   if (world.state) world.state(sums, t);
   uint8_t b[24];
-  const int32_t v[6] = {0, sums[0], sums[1], sums[2], 0, int32_t(t)};
+  const int32_t digest = world.digest ? world.digest() : 0;
+  const int32_t v[6] = {world.digest ? CHECKPOINT_WITH_DIGEST : 0, sums[0], sums[1], sums[2], digest, int32_t(t)};
   for (int i = 0; i < 6; ++i) put32(b + 4 * i, v[i]);
   return write_record(0, b, sizeof b);
 }
@@ -489,8 +490,9 @@ int KVO_Comm_Recorder::read_checkpoint(int32_t offset) {
   int32_t sums[3] = {};
   uint32_t t = 0;
   if (world.state) world.state(sums, t);
-  const bool same = get32(b + 4) == sums[0] && get32(b + 8) == sums[1] && get32(b + 12) == sums[2] &&
-                    uint32_t(get32(b + 20)) == t + uint32_t(offset);
+  bool same = get32(b + 4) == sums[0] && get32(b + 8) == sums[1] && get32(b + 12) == sums[2] &&
+              uint32_t(get32(b + 20)) == t + uint32_t(offset);
+  if (get32(b) == CHECKPOINT_WITH_DIGEST && world.digest) same = same && get32(b + 16) == world.digest();
   if (same || ignore_differences) return r;
   note(DIFFERS);
   return CHECKPOINT_DIFFERS;

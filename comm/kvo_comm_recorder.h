@@ -37,6 +37,8 @@ class KVO_Comm_Recorder {
   static constexpr int32_t HEADER_FIELDS = 7;
   static constexpr int32_t MAX_COMMAND = 4000;
   static constexpr int32_t MAX_NOTICE = 4096;
+  // The first field of a checkpoint that carries the world's digest in its fifth.
+  static constexpr int32_t CHECKPOINT_WITH_DIGEST = 1;
   // Answers of the reads and writes besides 1 (done) and 0 or less (failed, or the end).
   // A sequence error still reads its record whole, so the replay can go on after it.
   static constexpr int SEQUENCE_ERROR = 2, CHECKPOINT_DIFFERS = 3, OTHER_KIND = 4, NOT_REPLAYING = 6,
@@ -51,6 +53,9 @@ class KVO_Comm_Recorder {
   struct World_Access {
     // The three per-player count sums and the world time, for checkpoints.
     std::function<void(int32_t sums[3], uint32_t& world_time)> state;
+    // The world's digest of its objects and random value, which our checkpoints carry in
+    // their first and fifth fields (left 0 in older recordings, which are compared without).
+    std::function<int32_t()> digest;
     // Snapshots: the world written into and read from the open compressed stream.
     std::function<int(int handle)> save_to_stream;
     std::function<int(int handle)> load_from_stream;

@@ -12,6 +12,12 @@ void KVO_Comm_Sync_Check::check(std::uint32_t turn, std::int32_t world_time) {
   // Record fields 1..8: world time, turn, field 3, the three sums, status word, random value.
   std::array<std::int32_t, 8> f{world_time, std::int32_t(turn), world[0], world[1], world[2], world[3], world[4],
                                 random_value};
+  // The dump of this very step, so that every machine's dump of a turn found different is
+  // of the same world time.
+  if (handler->host_record.state_dump) {
+    dump = handler->host_record.state_dump();
+    dump_turn = turn;
+  }
   add_record(handler->get_my_player_number(), f);
   handler->SendChecksum({world_time, random_value, world[0], world[1], world[2], world[3], world[4]});
 }
@@ -42,6 +48,10 @@ int KVO_Comm_Sync_Check::compare(const Record& n) {
     handler->post_window_message_param(KVO_WM_COMM_OUT_OF_SYNC, n[2]);
     mismatch_turn = std::uint32_t(n[2]);
     result = 0;
+    if (!dump_written && !dump.empty() && handler->host_record.write_state_dump) {
+      dump_written = true;
+      handler->host_record.write_state_dump(dump_turn, dump);
+    }
   } else {
     result = 1;
   }
@@ -88,4 +98,6 @@ void KVO_Comm_Sync_Check::clear() {
   index = 0;
   new_record = 0;
   result = 1;
+  dump.clear();
+  dump_written = false;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class KVO_Comm_Handler;
 
@@ -32,4 +33,8 @@ class KVO_Comm_Sync_Check {
   std::uint32_t mismatch_turn = 0;
   int index = 0;
   std::array<Record, RING> ring{};
+  // The state dump made with the latest local record, and whether one was written out.
+  std::string dump;
+  std::uint32_t dump_turn = 0;
+  bool dump_written = false;
 };

@@ -1126,7 +1126,7 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
   const bool multi = multiplayer();
   // The host's leaving ends the others' setup.
   auto tell_leaving = [&] {
-    if (multi && is_host()) comm()->send_pregame_code('8', 0, 0, -1);
+    if (multi && is_host()) comm()->send_start_notice();
   };
   if (code == 1 && from == cancel_button) {
     store_setup_in_profile();

@@ -214,6 +214,9 @@ class KVO_Game_World : public KVO_Sprite_World {
   uint8_t replay_runs_out();
   uint8_t stop_replay(int32_t why);
   void simulate();
+  // The step's work for this machine's own screen and pointer, which nothing simulated reads.
+  void note_local_view();
+  void poll_local_pointer();
   void update_players();
 
   // ---- new and saved games (kvo_game_world_new_game.cpp, kvo_game_world_save.cpp) ----

@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
 #include "units/groups/kvo_formation.h"
+#include "world/kvo_world_sync.h"
 #include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"
 #include "world/kvo_game_world.h"
@@ -61,6 +62,7 @@ KVO_Comm_Recorder& recorder_for(KVO_Game_World& w) {
     sums[0] = a, sums[1] = b, sums[2] = c;
     t = w.time;
   };
+  rec.world.digest = [&w] { return world_sync_digest(world_sync_values(w)); };
   rec.world.save_to_stream = [&w](int h) { return w.save_game_to_stream(h); };
   rec.world.load_from_stream = [&w](int h) {
     w.empty_registries();

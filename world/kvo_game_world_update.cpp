@@ -328,11 +328,10 @@ uint8_t KVO_Game_World::end_replay(int text_id) {
   return 4;
 }
 
-void KVO_Game_World::simulate() {
-  const int32_t n = settings_player_count();
-  compute_ally_masks(n);
-  mark_coverage(n);
-  // The coverage display follows the local player's selection.
+// Work for this machine's own screen, kept apart from what every machine simulates alike:
+// nothing simulated may read it. The coverage display follows the local player's selection;
+// the view copies and the view scale serve the sounds and the drawing.
+void KVO_Game_World::note_local_view() {
   world_coverage_display = 0;
   if (KVO_Player* local = get_player(local_player)) {
     bool mark = false;
@@ -345,6 +344,18 @@ void KVO_Game_World::simulate() {
     local_view_y = local->view_y;
   }
   view_scale = map ? float(map->tile_width / 2) * 2000.0f / float(display_width()) : 0.0f;
+}
+
+// This machine's pointer, whose poll also runs the session's idle work.
+void KVO_Game_World::poll_local_pointer() {
+  if (game_object && game_object->mouse_pointer) seam::pointer_poll(*game_object);
+}
+
+void KVO_Game_World::simulate() {
+  const int32_t n = settings_player_count();
+  compute_ally_masks(n);
+  mark_coverage(n);
+  note_local_view();
   step_seconds = float(step) * 0.001f;
   if (command) command->do_commands();
   if (scenario_update) scenario_update(*this);
@@ -354,7 +365,7 @@ void KVO_Game_World::simulate() {
   // Moving objects report their visibility as they update; the lists follow resting ones.
   for (auto& p : players)
     if (p && p->unit_visibility_list) p->unit_visibility_list->update();
-  if (game_object && game_object->mouse_pointer) seam::pointer_poll(*game_object);
+  poll_local_pointer();
   // The ghosts may draw any number of random numbers without changing the sequence.
   const int32_t r = skarn_rand();
   for (auto& p : players)

@@ -214,6 +214,16 @@ TEST_F(Comm_Pregame, HostAndClientSubCodesActOnlyWhereTheyBelong) {
   EXPECT_EQ(events, (std::vector<std::tuple<int, int, int>>{{6097, 3, 11}, {6096, 1, 12}, {6098, 3, 13}}));
 }
 
+TEST_F(Comm_Pregame, TheHostsLeaveNoticeGoesOutThreeTimesAndOnlyFromTheHost) {
+  open_session(3);
+  const int before = peers[1]->count(COMM_HOST_EXITED);
+  h(2).send_start_notice();   // not the host: nothing goes out
+  h(0).send_start_notice();
+  for (int r = 0; r < 200 && peers[1]->count(COMM_HOST_EXITED) - before < 3; ++r) poll();
+  poll(4);
+  EXPECT_EQ(peers[1]->count(COMM_HOST_EXITED) - before, 3);
+}
+
 TEST_F(Comm_Pregame, AfterTheStartOnlyLastHeardIsRefreshed) {
   open_session(2);
   h(0).session_state = 5;

@@ -27,6 +27,7 @@
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "tools/skarn-tool/commands.h"
+#include "world/kvo_world_sync.h"
 #include "world/kvo_map.h"
 #include "world/kvo_obstruction_index.h"
 #include "world/vorsk_map.h"
@@ -413,7 +414,8 @@ void print_step(VORSK_World& w, int32_t n) {
     if (p && p->objects)
       for (KVO_Static_Object* o : p->objects->listed())
         if (auto* m = dynamic_cast<KVO_Moving_Object*>(o)) moving += uint32_t(m->get_check_value());
-  line += " " + std::to_string(moving) + "\n";
+  // Last, what the peers' record and a recording's checkpoints carry of the world.
+  line += " " + std::to_string(moving) + " " + std::to_string(world_sync_digest(world_sync_values(w))) + "\n";
   std::fputs(line.c_str(), stdout);
 }
 

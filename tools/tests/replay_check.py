@@ -7,7 +7,10 @@ skarn-tool world run and a reader of the recording written here with the struct 
   length), no snapshot, the commands the orders gave, and a checkpoint after every 500th
   time step;
 - a recording whose world is changed (one time step made longer) stops at the next
-  checkpoint, after its step, instead of playing on, and says it ended early (exit 3)."""
+  checkpoint, after its step, instead of playing on, and says it ended early (exit 3);
+- the checkpoint carries the world's digest that the step lines print, so a recording
+  with one command changed (a building site moved) stops there too; checkpoints of the
+  older form, without the digest, are still read."""
 import struct
 import subprocess
 import sys
@@ -55,6 +58,10 @@ def records(data):
     return h, first, header, out
 
 
+def world_time_at(lines, step):
+    return int(lines[step - 1].split()[1])
+
+
 def main():
     tool, game = sys.argv[1], sys.argv[2]
     failures = []
@@ -89,8 +96,10 @@ def main():
         else:
             cp = recs[checkpoints[0]][2]
             world_time = int(a[499].split()[1])
-            if cp[5] != world_time or cp[0] != 0 or cp[4] != 0:
-                failures.append(f"checkpoint {cp} at world time {world_time}")
+            # The checkpoint is written at the start of step 500, on the world of step 499.
+            digest = int(a[498].split()[-1])
+            if cp[5] != world_time or cp[0] != 1 or cp[4] != digest:
+                failures.append(f"checkpoint {cp} at world time {world_time}, digest {digest}")
         # One step made 200 ms: the world time at the checkpoint no longer matches.
         changed = bytearray(data)
         struct.pack_into("<i", changed, steps[300][1] + 4, 200)
@@ -99,6 +108,34 @@ def main():
         c = run(tool, game, "--steps", str(STEPS), "--replay", bad, code=3)
         if not c or not c[-1].startswith("replay ended early ") or len(c) != 501 or c[:299] != a[:299]:
             failures.append(f"the changed recording gave {len(c)} lines ending '{c[-1] if c else ''}'")
+        # The older form of the checkpoint (first and fifth fields 0) is still read and
+        # compared by its sums and time: the recording so written replays to its end.
+        older = bytearray(data)
+        for i in checkpoints:
+            struct.pack_into("<i", older, recs[i][1] + 4, 0)
+            struct.pack_into("<i", older, recs[i][1] + 4 + 16, 0)
+        old_path = os.path.join(tmp, "older.mgx")
+        open(old_path, "wb").write(older)
+        o = run(tool, game, "--steps", str(STEPS + 5), "--replay", old_path)
+        if o[:-1] != a:
+            failures.append(f"the older checkpoints' recording gave {len(o)} lines ending '{o[-1] if o else ''}'")
+        # One building site of the recording put three tiles further: the world goes apart and
+        # the replay stops at the checkpoint.
+        moves = [r for r in recs if r[0] == 1 and r[2][0][0] == 102 and r[2][1] < world_time_at(a, 400)]
+        if not moves:
+            failures.append("no building site before step 400 to change")
+        else:
+            changed = bytearray(data)
+            at = moves[0][1] + 8 + 4   # kind, length, then the record's x
+            x, = struct.unpack_from("<f", changed, at)
+            struct.pack_into("<f", changed, at, x + 3.0)
+            bad = os.path.join(tmp, "moved.mgx")
+            open(bad, "wb").write(changed)
+            c = run(tool, game, "--steps", str(STEPS), "--replay", bad, code=3)
+            if not c or not c[-1].startswith("replay ended early ") or len(c) != 501:
+                failures.append(f"the recording with a moved site gave {len(c)} lines ending '{c[-1] if c else ''}'")
+            elif c[:-1] == a[:500]:
+                failures.append("the moved site changed nothing before the checkpoint")
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

@@ -25,14 +25,14 @@ def columns(line, players):
     names = ["step", "world time", "random value"]
     for p in range(players):
         names += [f"player {p} sync 1", f"player {p} sync 2"]
-    return names + ["ground tile checksum", "ground entry checksum", "moving check values"]
+    return names + ["ground tile checksum", "ground entry checksum", "moving check values", "world digest"]
 
 
 def first_difference(a, b):
     for la, lb in zip(a, b):
         if la != lb:
             fa, fb = la.split(), lb.split()
-            names = columns(la, (len(fa) - 6) // 2)
+            names = columns(la, (len(fa) - 7) // 2)
             parts = [names[i] for i in range(min(len(fa), len(fb))) if fa[i] != fb[i]]
             return f"step {fa[0]}: {', '.join(parts)}"
     if len(a) != len(b):
