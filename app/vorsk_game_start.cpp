@@ -29,6 +29,8 @@
 #include "screens/game_start_seam.h"
 #include "screens/objective_dialog.h"
 #include "screens/send_message_dialog.h"
+#include "screens/text_format.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel.h"
 #include "ui/panel_ez.h"
@@ -558,6 +560,9 @@ int VORSK_Game::save_game(const char* file, int flag) {
   the_panel_system.set_current_panel("Game Screen", 0);
   ui::destroy_panel("Save Game Screen");
   ui::destroy_panel("Status Screen");
+  // The player sees that the game was kept, and under which name.
+  if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen")))
+    screen->show_hint(format_text(get_string(9420), saved_game_name).c_str(), 243);
   return 1;
 }
 

@@ -305,6 +305,8 @@ VORSK_Screen_Save_Game::VORSK_Screen_Save_Game(int k, const char* name, int choi
   if (!name && kind == 0 && g) name = g->get_saved_game_name();
   name_box->set_max_length(stored_games::max_name_length(platform::current_directory().size()));
   name_box->set_text(name ? name : "");
+  // The proposed name is selected: what the player types replaces it.
+  name_box->select_all_on_focus = 1;
   if (kind == 0) {
     folder = folder_of(program_info::SAVEGAME_FOLDER, "savegame\\");
     fill({{".gam", 0}, {".gax", 0}});

@@ -1269,10 +1269,13 @@ class Game_By_Mouse : public Game_Alone {
   // returns false when the run is over. Time moves 20 ms a pump.
   void run(const std::function<bool()>& step) {
     int pumps = 0;
+    bool over = false;
+    // Once the run is over the step is not asked again: the Game Screen asks before it
+    // closes (and holds a game alone meanwhile), so the window is closed a second time.
     const int hook = platform::add_pump_hook([&] {
       platform::advance_manual_time(20);
-      if (++pumps == 20000) game->close_window();
-      else if (game->input_enabled && !platform::scripted_events_pending() && !step()) game->close_window();
+      if (++pumps == 20000 || over) game->close_window();
+      else if (game->input_enabled && !platform::scripted_events_pending() && !step()) over = true, game->close_window();
     });
     game->run();
     platform::remove_pump_hook(hook);

@@ -4,7 +4,7 @@
 # Campaigns) say so
 # in a message box; a game alone started from the menu draws its own objects in its player's
 # colours (and no other player's) from the first frame; a selected building shows its
-# selection box; Pause and F3 stop the world and its
+# selection box; F12 saves under a new name typed over the proposed one and says so; Pause and F3 stop the world and its
 # clock, a second press lets them go on; a window close asks first ("Quit this game?") with
 # the game standing still behind the question, No goes back to the running game, and Yes
 # ends the program with exit code 0.
@@ -136,6 +136,23 @@ pause_checks() {
 }
 pause_checks F3
 pause_checks Pause
+# F12 saves: the Save Game Screen proposes the game's last name selected, so a new name
+# typed replaces it; back on the game, the hint line says it was saved.
+SAVES="$PWD/savegame"
+save_by_key() {
+  xdotool key F12
+  TRIES=50 wait_for none bright 762 3 794 19 || stop "F12 opened no Save Game Screen"
+  sleep 0.3
+  xdotool type --delay 50 "$1"
+  xdotool key Return
+  for _ in $(seq 1 100); do [ -s "$SAVES/$1.gax" ] && break; sleep 0.2; done
+  [ -s "$SAVES/$1.gax" ] || stop "no saved game $1 (the folder holds: $(ls "$SAVES"))"
+  TRIES=100 wait_for some bright 762 3 794 19 || stop "the save did not go back to the game"
+  TRIES=50 wait_for some bright 300 306 500 322 || stop "no message says the game $1 was saved"
+}
+save_by_key first
+save_by_key second
+[ -e "$SAVES/secondfirst.gax" ] && stop "the typed name went before the proposed one"
 # The window manager's close request asks first, and the game stands still behind it.
 win=$(xdotool search --name "Thalorix Vesk" | head -1)
 [ -n "$win" ] || stop "no window to close"
@@ -164,4 +181,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"

@@ -2,6 +2,7 @@
 // bars of the selection frame, hidden ghosts; and the sound position.
 #include <set>
 
+#include "world/kvo_player.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_doppleganger_object.h"
@@ -52,7 +53,8 @@ TEST_F(Object_Drawing, TheSelectedFrameShowsTheHitPointsBar) {
   master(1, HOUSE).outline_height = 1;
   KVO_Static_Object* h = make(1, HOUSE, 5.5f, 5.5f);
   EXPECT_EQ(draw_and_count(h, -1), 0) << "not selected, no sprite shape: nothing";
-  h->marks = 1;
+  ASSERT_NE(h->owner, nullptr);
+  ASSERT_EQ(h->owner->select_object(h, 0), 1);
   const int32_t full = draw_and_count(h, 2);
   EXPECT_EQ(full, 24 * 3) << "24 pixels wide, three rows";
   h->hit_points = 50;
@@ -108,7 +110,8 @@ TEST_F(Object_Drawing, AnObjectWithoutAttachedSpritesDrawsTheFrameItsKindPicks) 
 
 TEST_F(Object_Drawing, DeadAndGoneObjectsDrawNothing) {
   KVO_Static_Object* h = make(1, HOUSE, 5.5f, 5.5f);
-  h->marks = 1;
+  ASSERT_NE(h->owner, nullptr);
+  ASSERT_EQ(h->owner->select_object(h, 0), 1);
   kvo_object_host().frame_style = 3;
   EXPECT_GT(draw_and_count(h, -1), 0);
   h->state = 7;

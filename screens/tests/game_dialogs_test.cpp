@@ -357,8 +357,9 @@ TEST_F(Game_Dialogs_Test, ACloseRequestEndsAFullMapPrintFirst) {
   game->set_pause(1, 1);
   EXPECT_EQ(screen->handle_message(game->main_window, platform::WM_CLOSE, 0, 0), 1);
   EXPECT_EQ(the_map_print().step, Map_Print::IDLE);
-  EXPECT_EQ(game->is_paused(1), 0);
   EXPECT_NE(the_panel_system.find_panel("CloseProgramDialog"), nullptr) << "and the close is asked about";
+  // The print's pause ended; the game alone stands still again behind the question.
+  EXPECT_EQ(game->is_paused(1), 1);
 }
 
 // ---- chat -------------------------------------------------------------------------------
