@@ -799,6 +799,28 @@ TEST_F(Game_Alone, AReplayExecutesOnlyTheRecordedCommands) {
   the_comm_recorder->close();
 }
 
+// With stance colours on, an alliance the player makes recolours the other player at once,
+// as a fresh look at the stances would, and the Game Screen is drawn anew.
+TEST_F(Game_Alone, AnAllianceRecoloursTheOtherPlayerAtOnce) {
+  ASSERT_TRUE(start_alone());
+  game->set_stance_colors(1);
+  auto* me = dynamic_cast<VORSK_Player*>(game->world->players[1].get());
+  KVO_Player* other = game->world->players[2].get();
+  ASSERT_TRUE(me && other);
+  ASSERT_NE(me->get_diplomacy(2), STANCE_ALLY);
+  const KVO_Color_Table* before = other->display_color;
+  me->request_diplomacy(2, 0);
+  for (int i = 0; i < 50 && me->get_diplomacy(2) != STANCE_ALLY; ++i) {
+    platform::advance_manual_time(100);
+    game->handle_idle();
+  }
+  ASSERT_EQ(me->get_diplomacy(2), STANCE_ALLY);
+  const KVO_Color_Table* after = other->display_color;
+  EXPECT_NE(after, before);
+  game->set_stance_colors(1);
+  EXPECT_EQ(other->display_color, after) << "the colour a fresh look at the stances gives";
+}
+
 TEST_F(Game_Alone, FailuresLeaveAUsableScreenAndKeepFiles) {
   ASSERT_TRUE(start());
   panel* menu_screen = menu();
