@@ -1340,6 +1340,12 @@ class Game_By_Mouse : public Game_Alone {
       }
     return false;
   }
+  // The first of the player's workers drawn on the view, and a point on it.
+  KVO_Static_Object* visible_worker(int& x, int& y) {
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) return o;
+    return nullptr;
+  }
   KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
       if (o->master && o->master->type_code == type_code && point_on(o, x, y)) return o;
@@ -2115,12 +2121,7 @@ TEST_F(Game_By_Mouse, ThePointerShowsTheGatherAndAttackCursorsWithTheirHelp) {
     switch (step) {
       case 0:
         if (++waited < 10) return true;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
-            worker = o;
-            break;
-          }
-        if (!worker) return fail("no worker of the player on the view");
+        if (!(worker = visible_worker(x, y))) return fail("no worker of the player on the view");
         platform::script_click(1, x, y);
         ++step, waited = 0;
         return true;
@@ -2187,12 +2188,7 @@ TEST_F(Game_By_Mouse, ARefusedClickSoundsAndAShotTooNearIsExplained) {
     switch (step) {
       case 0:
         if (++waited < 10) return true;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
-            worker = o;
-            break;
-          }
-        if (!worker) return fail("no worker of the player on the view");
+        if (!(worker = visible_worker(x, y))) return fail("no worker of the player on the view");
         platform::script_click(1, x, y);
         ++step, waited = 0;
         return true;
@@ -2279,12 +2275,7 @@ TEST_F(Game_By_Mouse, MouseStyleOneFromTheProfileOrdersWithTheLeftButton) {
     switch (step) {
       case 0:
         if (++waited < 10) return true;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
-            worker = o;
-            break;
-          }
-        if (!worker) return fail("no worker of the player on the view");
+        if (!(worker = visible_worker(x, y))) return fail("no worker of the player on the view");
         platform::script_click(1, x, y);
         ++step, waited = 0;
         return true;
