@@ -1,6 +1,9 @@
 // The world's alliance update (who shares whose sight and exploration) and its game-over
 // check at the end of every step.
 #include "app/basegame.h"
+#include "scenario/kvo_scenario.h"
+#include "view/kvo_diamond_map_view.h"
+#include "view/kvo_main_view.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 
@@ -49,6 +52,11 @@ void KVO_Game_World::update_alliances() {
         }
     }
   }
+  // What each player sees changed: the views draw everything again.
+  if (game_object) {
+    if (KVO_Main_View* v = game_object->get_main_view()) v->set_redraw(2);
+    if (KVO_Diamond_Map_View* d = game_object->get_diamond_map()) d->set_redraw(2);
+  }
 }
 
 int KVO_Game_World::check_game_over() {
@@ -73,8 +81,9 @@ int KVO_Game_World::check_game_over() {
       }
     }
   }
-  // Every scenario information of a game ends it once only allies remain.
-  const bool end_on_allies = true;
+  // A game ends once only allies remain unless its scenario asks to play on; a new scenario
+  // information asks to end.
+  const bool end_on_allies = !scenario_info || scenario_info->end_on_allies != 0;
   if (won > 0) {
     world_state = STATE_GAME_OVER;
     for (int32_t i = 1; i < count; ++i)

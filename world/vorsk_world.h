@@ -95,6 +95,8 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   void reset() override;
   uint8_t update() override;
   int check_game_over() override;
+  // The engine's alliance masks, then the stance colours and the Game Screen drawn anew.
+  void update_alliances() override;
   // The score records every player of a new game keeps.
   void add_score_records(KVO_Player& p);
   // Started and loaded games keep the passability trees of Gaia's worker (83) and boat (13)

@@ -19,6 +19,7 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "scenario/kvo_scenario.h"
+#include "ui/panel.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
 #include "world/kvo_map.h"
@@ -221,6 +222,16 @@ uint8_t VORSK_World::update() {
     }
   }
   return world_state;
+}
+
+void VORSK_World::update_alliances() {
+  KVO_Game_World::update_alliances();
+  if (world_state == 2) return;
+  auto* g = dynamic_cast<VORSK_Game*>(game_object);
+  if (!g) return;
+  // Stance colours follow the new stances at once.
+  if (g->get_stance_colors()) g->set_stance_colors(1);
+  if (g->game_screen) g->game_screen->set_redraw(2);
 }
 
 int VORSK_World::check_game_over() {

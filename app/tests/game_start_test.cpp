@@ -799,6 +799,28 @@ TEST_F(Game_Alone, AReplayExecutesOnlyTheRecordedCommands) {
   the_comm_recorder->close();
 }
 
+// With stance colours on, an alliance the player makes recolours the other player at once,
+// as a fresh look at the stances would, and the Game Screen is drawn anew.
+TEST_F(Game_Alone, AnAllianceRecoloursTheOtherPlayerAtOnce) {
+  ASSERT_TRUE(start_alone());
+  game->set_stance_colors(1);
+  auto* me = dynamic_cast<VORSK_Player*>(game->world->players[1].get());
+  KVO_Player* other = game->world->players[2].get();
+  ASSERT_TRUE(me && other);
+  ASSERT_NE(me->get_diplomacy(2), STANCE_ALLY);
+  const KVO_Color_Table* before = other->display_color;
+  me->request_diplomacy(2, 0);
+  for (int i = 0; i < 50 && me->get_diplomacy(2) != STANCE_ALLY; ++i) {
+    platform::advance_manual_time(100);
+    game->handle_idle();
+  }
+  ASSERT_EQ(me->get_diplomacy(2), STANCE_ALLY);
+  const KVO_Color_Table* after = other->display_color;
+  EXPECT_NE(after, before);
+  game->set_stance_colors(1);
+  EXPECT_EQ(other->display_color, after) << "the colour a fresh look at the stances gives";
+}
+
 TEST_F(Game_Alone, FailuresLeaveAUsableScreenAndKeepFiles) {
   ASSERT_TRUE(start());
   panel* menu_screen = menu();
@@ -1320,6 +1342,12 @@ class Game_By_Mouse : public Game_Alone {
         }
       }
     return false;
+  }
+  // The first of the player's workers drawn on the view, and a point on it.
+  KVO_Static_Object* visible_worker(int& x, int& y) {
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) return o;
+    return nullptr;
   }
   KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
@@ -2096,12 +2124,7 @@ TEST_F(Game_By_Mouse, ThePointerShowsTheGatherAndAttackCursorsWithTheirHelp) {
     switch (step) {
       case 0:
         if (++waited < 10) return true;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
-            worker = o;
-            break;
-          }
-        if (!worker) return fail("no worker of the player on the view");
+        if (!(worker = visible_worker(x, y))) return fail("no worker of the player on the view");
         platform::script_click(1, x, y);
         ++step, waited = 0;
         return true;
@@ -2168,12 +2191,7 @@ TEST_F(Game_By_Mouse, ARefusedClickSoundsAndAShotTooNearIsExplained) {
     switch (step) {
       case 0:
         if (++waited < 10) return true;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
-            worker = o;
-            break;
-          }
-        if (!worker) return fail("no worker of the player on the view");
+        if (!(worker = visible_worker(x, y))) return fail("no worker of the player on the view");
         platform::script_click(1, x, y);
         ++step, waited = 0;
         return true;
@@ -2260,12 +2278,7 @@ TEST_F(Game_By_Mouse, MouseStyleOneFromTheProfileOrdersWithTheLeftButton) {
     switch (step) {
       case 0:
         if (++waited < 10) return true;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) {
-            worker = o;
-            break;
-          }
-        if (!worker) return fail("no worker of the player on the view");
+        if (!(worker = visible_worker(x, y))) return fail("no worker of the player on the view");
         platform::script_click(1, x, y);
         ++step, waited = 0;
         return true;

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "scenario/kvo_scenario.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/tests/player_test_world.h"
 
@@ -149,6 +150,23 @@ TEST_F(Victory, TwoAlliesLeftWithAlliedVictoryWin) {
   EXPECT_EQ(player(1).game_status, STATUS_WON);
   EXPECT_EQ(player(2).game_status, STATUS_WON);
   EXPECT_EQ(world->game_over_reason, 1);
+}
+
+// The scenario's end-on-allies flag decides whether two allies left alone end the game.
+TEST_F(Victory, TheScenariosEndOnAlliesFlagDecidesWhetherAlliesAloneEndIt) {
+  const struct {
+    uint8_t end_on_allies;
+    int over;
+  } cases[] = {{1, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    world->new_scenario_info()->end_on_allies = c.end_on_allies;
+    world->world_state = 0;
+    ally(player(1), player(2));
+    for (int n : {1, 2}) player(n).set_allied_victory(1), player(n).set_game_status(STATUS_PLAYING);
+    player(3).set_game_status(STATUS_LOST);
+    EXPECT_EQ(world->check_game_over(), c.over) << int(c.end_on_allies);
+    EXPECT_EQ(player(1).game_status, c.over ? STATUS_WON : STATUS_PLAYING) << int(c.end_on_allies);
+  }
 }
 
 TEST_F(Victory, AnAllyWithoutAlliedVictoryKeepsTheGameGoing) {
