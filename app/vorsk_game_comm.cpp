@@ -175,6 +175,9 @@ int VORSK_Game::launch_by_address(int hosting) {
     set_multiplayer(1);
     h->restore = false;
     if (!show_mp_setup_after_launch()) return launch_failed(2410);
+    // Whoever starts the other machines of an address launch can wait for this line.
+    std::printf("hosted the session\n");
+    std::fflush(stdout);
     return 1;
   }
   set_multiplayer(1);
@@ -197,6 +200,8 @@ int VORSK_Game::launch_by_address(int hosting) {
     if (joined == 2 && platform::manual_clock_active()) platform::sleep_ms(100);
   }
   if (joined != 0) return launch_failed(2410);
+  std::printf("joined the session\n");
+  std::fflush(stdout);
   h->set_session_name(sessions.get_session_name(0));
   set_multiplayer(1);
   launch_state = LAUNCH_JOIN;

@@ -39,8 +39,10 @@ std::uint32_t VORSK_Game::idle_wait_ms() {
   const bool in_game = game_mode >= 4 && game_mode <= 6 && game_screen && world;
   if (in_game && !is_paused(0)) {
     if (is_multiplayer() || (the_comm_recorder && the_comm_recorder->replaying > 0)) return SESSION_REST_MS;
+    // The idle pass just ran the step that was due; a world still overdue after it is stopped
+    // (game over, a dialog that holds it) and only its frames go on.
     const std::uint32_t since = platform::time_ms() - world->last_real_time;
-    if (since >= MIN_STEP_MS) return 0;
+    if (since >= MIN_STEP_MS) return FRAME_REST_MS;
     return std::clamp<std::uint32_t>(MIN_STEP_MS - since, 1, FRAME_REST_MS);
   }
   if (is_multiplayer() && comm_handler) return SESSION_REST_MS;

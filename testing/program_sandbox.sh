@@ -11,7 +11,8 @@ py=/usr/bin/python3
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$1" "$work/game"
+. "$(dirname "${BASH_SOURCE[0]}")/copy_game_folder.sh"
+copy_game_folder "$1" "$work/game"
 export SKARN_CONFIG_DIR="$work/config" SKARN_DATA_DIR="$work/data"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$SKARN_CONFIG_DIR" "$SKARN_DATA_DIR" "$XDG_RUNTIME_DIR"

@@ -14,7 +14,8 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 rm -rf "$work"
 mkdir -p "$work"
-cp -r "$game_dir" "$work/game"
+. "$source_dir/testing/copy_game_folder.sh"
+copy_game_folder "$game_dir" "$work/game"
 export SKARN_CONFIG_DIR="$work/config"
 export SKARN_DATA_DIR="$work/data"
 # A single-instance name of this run's own: other runs of these tests may be going on.

@@ -36,6 +36,7 @@
 # sockets answer in real time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../testing/copy_game_folder.sh"
 # The sanitizer build on a busy machine can leave a program silent for longer than the
 # session's usual 6 s, and its peer then takes it as gone. These cases do not test the loss
 # of a peer (the comm process tests do), so here a peer is gone only after 30 s of silence.
@@ -60,7 +61,8 @@ if [ "$case_name" = lobby ]; then
   cat >"$work/game.sh" <<EOF
 #!/usr/bin/env bash
 n=g-\$\$
-cp -r "$game_dir" "$work/\$n"
+. "$here/../../testing/copy_game_folder.sh"
+copy_game_folder "$game_dir" "$work/\$n"
 mkdir -p "$work/\$n-config" "$work/\$n-data"
 cd "$work/\$n" && exec env SKARN_BACKEND=null SKARN_CLOCK=real SKARN_NET_PORT=$port \\
   SKARN_CONFIG_DIR="$work/\$n-config" SKARN_DATA_DIR="$work/\$n-data" SKARN_TEST_INSTANCE="session-\$n" \\
@@ -87,9 +89,14 @@ fi
 
 players=2
 end_turn=12
+# Waits until the machine's output holds the line; fails the test when it never comes.
+wait_line() {  # name, line
+  for _ in $(seq 1 600); do grep -qx "$2" "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
+  fail "$1 never printed \"$2\""
+}
 start() {  # name, launch words...
   local name=$1; shift
-  cp -r "$game_dir" "$work/$name"
+  copy_game_folder "$game_dir" "$work/$name"
   mkdir -p "$work/$name-config" "$work/$name-data"
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
@@ -111,13 +118,14 @@ if [ "${case_name#four}" != "$case_name" ]; then
   [ "${case_name%drop}" != "$case_name" ] && net=(SKARN_NET_TIMEOUT=10000 SKARN_TEST_VOTE=1)
   start host env SKARN_NET_PORT="$port" SKARN_TEST_REPORT_TURN=14 "${net[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
   pids=($!)
-  sleep 1
+  wait_line host "hosted the session"
   names=(host c2 c3 c4)
+  # One at a time, so that the slots follow the order of starting.
   for n in 2 3 4; do
     start "c$n" env SKARN_NET_PORT=0 SKARN_TEST_REPORT_TURN=14 "${net[@]}" ./skarnhold CLIENT_IP_LAUNCH "\"P$n\"" \
       ADDR= "\"127.0.0.1:$port\"" NOSOUND
     pids+=($!)
-    sleep 0.5
+    wait_line "c$n" "joined the session"
   done
   gone=
   [ "$case_name" = four_drop ] && gone=3
@@ -154,7 +162,7 @@ host_env=()
 [ "$case_name" = vote ] || [ "$case_name" = vote_save ] && host_env=(SKARN_TEST_VOTE_TURN=8)
 start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
 host_pid=$!
-sleep 1
+wait_line host "hosted the session"
 client_env=()
 [ "$case_name" = pause ] && client_env=(SKARN_TEST_PAUSE_TURN=8)
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)

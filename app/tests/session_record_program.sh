@@ -15,6 +15,7 @@
 #   session_record_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 # Headless (null backend) on the real clock.
 set -euo pipefail
+. "$(cd "$(dirname "$0")" && pwd)/../../testing/copy_game_folder.sh"
 export SKARN_NET_TIMEOUT=30000
 game_dir=$1
 work=$2
@@ -29,7 +30,7 @@ port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRA
 
 start() {  # name, launch words...
   local name=$1; shift
-  cp -r "$game_dir" "$work/$name"
+  copy_game_folder "$game_dir" "$work/$name"
   mkdir -p "$work/$name-config" "$work/$name-data"
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
@@ -41,7 +42,8 @@ start() {  # name, launch words...
 start host env SKARN_NET_PORT="$port" SKARN_TEST_RECORD=1 SKARN_TEST_CLICKS="Game Screen#107" \
   ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
 host_pid=$!
-sleep 1
+for _ in $(seq 1 600); do grep -qx "hosted the session" "$work/host.out" 2>/dev/null && break; sleep 0.1; done
+grep -qx "hosted the session" "$work/host.out" || fail "the host never hosted its session"
 start client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
 wait "$host_pid" || fail "the host ended with $?"

@@ -122,23 +122,32 @@ TEST_F(Research, BadSourcesAreRefusedByLine) {
   EXPECT_NE(report.errors[0].find("missing.txt: cannot be opened"), std::string::npos);
 }
 
+// A list of `count` researches of the given time, each with a button at a building: research
+// n needs `needs(n)` (-1 for nothing) and has effect n % 1000.
+VORSK_Research_List research_chain(int count, std::int16_t time, int (*needs)(int)) {
+  VORSK_Research_List list;
+  auto& defs = list.definitions();
+  defs.resize(std::size_t(count));
+  for (int n = 0; n < count; ++n) {
+    auto& d = defs[std::size_t(n)];
+    d.research_time = time;
+    d.effect = static_cast<std::int16_t>(n % 1000);
+    d.location = 109;
+    d.button = 1;
+    if (needs(n) >= 0) {
+      d.required[0] = static_cast<std::int16_t>(needs(n));
+      d.required_count = 1;
+    }
+  }
+  return list;
+}
+
 // Researches of time 0 complete from the state update, each completion updating the states
 // again: a chain of thousands runs from a work list, in the order of the nested calls.
 TEST(Research_Cascade, ThousandsOfInstantResearchesCompleteInNestedOrder) {
   constexpr int N = 6000;
-  VORSK_Research_List list;
-  auto& defs = list.definitions();
-  defs.resize(N);
-  for (int n = 0; n < N; ++n) {
-    defs[n].effect = static_cast<std::int16_t>(n % 1000);
-    // Every other research needs the one before it; the rest need nothing.
-    if (n % 2 == 1) {
-      defs[n].required[0] = static_cast<std::int16_t>(n - 1);
-      defs[n].required_count = 1;
-    }
-    defs[n].location = 109;
-    defs[n].button = 1;
-  }
+  // Every other research needs the one before it; the rest need nothing.
+  const VORSK_Research_List list = research_chain(N, 0, [](int n) { return n % 2 == 1 ? n - 1 : -1; });
   Test_Player player;
   player.computer = true;
   player.level = 0;
@@ -158,23 +167,13 @@ TEST(Research_Cascade, ThousandsOfInstantResearchesCompleteInNestedOrder) {
 TEST(Research_Cascade, LongPrerequisiteChainCompletesDeepestFirst) {
   // n needs n + 1: completing 0 with its prerequisites completes the whole chain.
   constexpr int N = 6000;
-  VORSK_Research_List list;
-  auto& defs = list.definitions();
-  defs.resize(N);
-  for (int n = 0; n < N; ++n) {
-    defs[n].research_time = 10;
-    defs[n].effect = static_cast<std::int16_t>(n % 3000);
-    if (n + 1 < N) {
-      defs[n].required[0] = static_cast<std::int16_t>(n + 1);
-      defs[n].required_count = 1;
-    }
-  }
+  const VORSK_Research_List list = research_chain(N, 10, [](int n) { return n + 1 < N ? n + 1 : -1; });
   Test_Player player;
   VORSK_Player_Research r(list, player, false);
   r.complete_with_prerequisites(0);
   for (int n = 0; n < N; ++n) ASSERT_EQ(r.get_state(n), RESEARCH_DONE) << n;
   ASSERT_EQ(player.effects.size(), std::size_t(N));
-  EXPECT_EQ(player.effects.front(), (N - 1) % 3000);
+  EXPECT_EQ(player.effects.front(), (N - 1) % 1000);
   EXPECT_EQ(player.effects.back(), 0);
 }
 
