@@ -2,13 +2,20 @@
 // program's static construction.
 #include "launcher/tlx_launcher.h"
 
+#include "launcher/clt_codecs.h"
 #include "launcher/clt_env.h"
+#include "launcher/clt_window.h"
+#include "platform/input.h"
+#include "platform/true_colour_window.h"
 #include "launcher/clt_path.h"
 #include "launcher/clt_profile.h"
+#include "launcher/clt_trace.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -164,6 +171,178 @@ void construct_pages() {
   static Options_Page options;
 }
 
+// The buttons' place: centred across, from y 170 one every 65 pixels.
+constexpr int BUTTON_TOP = 170, BUTTON_STEP = 65;
+
+// The skinned window: the background picture with the current page's buttons over it,
+// painted into a back buffer of 32-bit pixels that is copied to the window.
+class Skin_Window final : public CltWindow {
+ public:
+  bool Open(const CltString& title) {
+    if (!Load(m_Background, "product.bmp") || !Load(m_States[0], "unselect.tga") ||
+        !Load(m_States[1], "pressed.tga") || !Load(m_States[2], "focused.tga"))
+      return false;
+    m_nWidth = m_Background.m_nWidth;
+    m_nHeight = m_Background.m_nHeight;
+    m_Back.assign(static_cast<std::size_t>(m_nWidth) * m_nHeight * 4, 0);
+    platform::Window_Desc desc;
+    desc.class_name = "CltLauncherWindow";
+    desc.title = title.c_str();
+    desc.rect = {0, 0, m_nWidth, m_nHeight};
+    desc.proc = [this](platform::Window w, std::uint32_t m, platform::Wparam wp, platform::Lparam lp) {
+      return clt_WindowProc(this, w, m, wp, lp);
+    };
+    m_hWnd = platform::create_window(desc);
+    if (!m_hWnd) return false;
+    // A window no screen shows is of no use: the launcher then ends as it would without one.
+    const int x = (platform::screen_width() - m_nWidth) / 2, y = (platform::screen_height() - m_nHeight) / 2;
+    if (!platform::make_borderless_at(m_hWnd, x, y)) {
+      platform::destroy_window(m_hWnd);
+      return false;
+    }
+    platform::show_window(m_hWnd, platform::Show::show_normal);
+    platform::set_focus(m_hWnd);
+    platform::invalidate_rect(m_hWnd, nullptr, false);
+    return true;
+  }
+
+  platform::Lresult HandleMessage(std::uint32_t message, platform::Wparam wparam, platform::Lparam lparam) override {
+    const int x = static_cast<std::int16_t>(platform::low_word(static_cast<std::uintptr_t>(lparam)));
+    const int y = static_cast<std::int16_t>(platform::high_word(static_cast<std::uintptr_t>(lparam)));
+    switch (message) {
+      case platform::WM_PAINT: {
+        const platform::Paint_Info info = platform::begin_paint(m_hWnd);
+        Compose();
+        platform::copy_true_colour(m_hWnd, m_Back.data(), m_nWidth, m_nHeight, m_nWidth * 4,
+                                   {0, 0, m_nWidth, m_nHeight});
+        platform::end_paint(m_hWnd, info);
+        return 0;
+      }
+      case platform::WM_ERASEBKGND: return 1;
+      case platform::WM_MOUSEMOVE: {
+        const int hit = HitButton(x, y);
+        if (hit >= 0 && hit != m_nFocus) SetFocusIndex(hit);
+        return 0;
+      }
+      case platform::WM_LBUTTONDOWN:
+      case platform::WM_LBUTTONDBLCLK:
+        m_nPressed = HitButton(x, y);
+        if (m_nPressed >= 0) platform::set_capture(m_hWnd), Redraw();
+        return 0;
+      case platform::WM_LBUTTONUP: {
+        const int pressed = m_nPressed;
+        m_nPressed = -1;
+        platform::release_capture();
+        Redraw();
+        if (pressed >= 0 && HitButton(x, y) == pressed) Press(pressed);
+        return 0;
+      }
+      case platform::WM_KEYDOWN: {
+        const int count = static_cast<int>(Buttons().size());
+        if (wparam == static_cast<platform::Wparam>(platform::VK_TAB) && count > 0)
+          SetFocusIndex(m_nFocus < 0 ? 0 : (m_nFocus + 1) % count);
+        else if (wparam == static_cast<platform::Wparam>(platform::VK_RETURN) && m_nFocus >= 0 && m_nFocus < count)
+          Press(m_nFocus);
+        else if (wparam == static_cast<platform::Wparam>(platform::VK_ESCAPE) && count > 0)
+          Press(count - 1);  // Escape acts as the last button
+        return 0;
+      }
+      case platform::WM_SYSCOMMAND:
+        // The window manager's close request always closes, with or without a page.
+        if ((wparam & 0xFFF0) == platform::SC_CLOSE) {
+          Close();
+          return 0;
+        }
+        return CltWindow::HandleMessage(message, wparam, lparam);
+      case platform::WM_CLOSE: Close(); return 0;
+      case platform::WM_DESTROY: platform::post_quit_message(0); return 0;
+      default: return CltWindow::HandleMessage(message, wparam, lparam);
+    }
+  }
+
+  void Close() {
+    while (pvx_Main().GetCurrentPage()) pvx_Main().Back();
+    if (platform::is_window(m_hWnd)) platform::destroy_window(m_hWnd);
+  }
+
+ private:
+  static bool Load(CltImage& image, const char* name) {
+    const CltString path = clt_JoinPath(g_Env()["DataDir"], name);
+    if (!clt_LoadImageFile(CLSID_CltFileStream, image, path.c_str()) || !image.Convert(*clt_BuiltInFormat(PF_BGRA32))) {
+      clt_Trace("Launcher window: cannot read the skin picture %s\n", path.c_str());
+      return false;
+    }
+    return true;
+  }
+  static PvxButtonPage* Page() { return dynamic_cast<PvxButtonPage*>(pvx_Main().GetCurrentPage()); }
+  static std::vector<std::uint32_t> Buttons() {
+    PvxButtonPage* page = Page();
+    return page ? page->m_Shown : std::vector<std::uint32_t>{};
+  }
+  platform::Rect ButtonRect(int index) const {
+    const int w = m_States[0].m_nWidth, h = m_States[0].m_nHeight;
+    const int left = (m_nWidth - w) / 2, top = BUTTON_TOP + BUTTON_STEP * index;
+    return {left, top, left + w, top + h};
+  }
+  int HitButton(int x, int y) const {
+    const int count = static_cast<int>(Buttons().size());
+    for (int i = 0; i < count; ++i) {
+      const platform::Rect r = ButtonRect(i);
+      if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return i;  // edges hit
+    }
+    return -1;
+  }
+  void SetFocusIndex(int index) {
+    m_nFocus = index;
+    pvx_Main().PlayWave("HOVER", 0);
+    Redraw();
+  }
+  void Redraw() {
+    if (platform::is_window(m_hWnd)) platform::invalidate_rect(m_hWnd, nullptr, false);
+  }
+  // The page may switch pages or close the window inside its own command: only the
+  // number is kept across it.
+  void Press(int index) {
+    PvxButtonPage* page = Page();
+    const std::vector<std::uint32_t> shown = Buttons();
+    if (!page || index < 0 || index >= static_cast<int>(shown.size())) return;
+    const std::uint32_t n = shown[static_cast<std::size_t>(index)];
+    page->OnButton(n);
+    if (!tlx_Launcher().m_bWindowOpen) {
+      Close();
+      return;
+    }
+    if (Page() != page) m_nFocus = 0;
+    Redraw();
+  }
+  void Compose() {
+    for (int y = 0; y < m_nHeight; ++y)
+      for (int x = 0; x < m_nWidth; ++x) {
+        std::uint8_t* d = &m_Back[(static_cast<std::size_t>(y) * m_nWidth + x) * 4];
+        const std::uint8_t* s = m_Background.PixelAddress(x, y);
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+      }
+    const int count = static_cast<int>(Buttons().size());
+    for (int i = 0; i < count; ++i) {
+      const CltImage& state = m_States[i == m_nPressed ? 1 : i == m_nFocus ? 2 : 0];
+      const platform::Rect r = ButtonRect(i);
+      for (int y = 0; y < state.m_nHeight; ++y)
+        for (int x = 0; x < state.m_nWidth; ++x) {
+          const int tx = r.left + x, ty = r.top + y;
+          if (tx < 0 || ty < 0 || tx >= m_nWidth || ty >= m_nHeight) continue;
+          const std::uint8_t* s = state.PixelAddress(x, y);
+          std::uint8_t* d = &m_Back[(static_cast<std::size_t>(ty) * m_nWidth + tx) * 4];
+          for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * s[3] + d[c] * (255 - s[3])) / 255);
+        }
+    }
+  }
+
+  CltImage m_Background;
+  std::array<CltImage, 3> m_States;  // unselected, pressed, focused
+  std::vector<std::uint8_t> m_Back;
+  int m_nWidth = 0, m_nHeight = 0, m_nFocus = 0, m_nPressed = -1;
+};
+
 }  // namespace
 
 std::uint32_t PvxButtonPage::CreateButtons() {
@@ -212,6 +391,14 @@ std::uint32_t CTlxLauncher::Run() {
                       : m_pMain->m_dwState == PVX_STATE_NOT_INSTALLED ? "INSTALL"
                                                                       : "UNINSTALL";
   m_pMain->ShowPage(first);
+  Skin_Window window;
+  if (!window.Open(g_Env()["ProductName"])) return 0;
+  platform::Message msg;
+  while (platform::get_message(msg)) {
+    platform::translate_message(msg);
+    platform::dispatch_message(msg);
+  }
+  m_bWindowOpen = false;
   return 0;
 }
 
