@@ -4,8 +4,10 @@
 
 #include "launcher/clt_codecs.h"
 #include "launcher/clt_env.h"
+#include "launcher/clt_image_filter.h"
 #include "launcher/clt_window.h"
 #include "platform/input.h"
+#include "platform/text_coverage.h"
 #include "platform/true_colour_window.h"
 #include "launcher/clt_path.h"
 #include "launcher/clt_profile.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -184,7 +188,7 @@ class Skin_Window final : public CltWindow {
       return false;
     m_nWidth = m_Background.m_nWidth;
     m_nHeight = m_Background.m_nHeight;
-    m_Back.assign(static_cast<std::size_t>(m_nWidth) * m_nHeight * 4, 0);
+    if (!m_Back.Create(*clt_BuiltInFormat(PF_BGRA32), m_nWidth, m_nHeight, 1)) return false;
     platform::Window_Desc desc;
     desc.class_name = "CltLauncherWindow";
     desc.title = title.c_str();
@@ -213,7 +217,7 @@ class Skin_Window final : public CltWindow {
       case platform::WM_PAINT: {
         const platform::Paint_Info info = platform::begin_paint(m_hWnd);
         Compose();
-        platform::copy_true_colour(m_hWnd, m_Back.data(), m_nWidth, m_nHeight, m_nWidth * 4,
+        platform::copy_true_colour(m_hWnd, m_Back.FirstPixel(), m_nWidth, m_nHeight, m_Back.RowStep(),
                                    {0, 0, m_nWidth, m_nHeight});
         platform::end_paint(m_hWnd, info);
         return 0;
@@ -315,31 +319,48 @@ class Skin_Window final : public CltWindow {
     if (Page() != page) m_nFocus = 0;
     Redraw();
   }
+  // The button's text as coverage: drawn white on black at twice the size, then reduced.
+  const CltImage* TextMask(std::uint32_t text_number) {
+    auto& mask = m_Masks[text_number];
+    if (mask) return mask.get();
+    mask = std::make_unique<CltImage>();
+    const int w = m_States[0].m_nWidth - 20, h = m_States[0].m_nHeight - 20;
+    CltImage big;
+    if (!mask->Create(*clt_BuiltInFormat(PF_GREY8), w, h, 1) || !big.Create(*clt_BuiltInFormat(PF_GREY8), 2 * w, 2 * h, 1))
+      return nullptr;
+    platform::draw_text_coverage({big.FirstPixel(), 2 * w, 2 * h, big.RowStep()}, "DejaVuSans.ttf", 30,
+                                 pvx_Main().GetText(text_number).c_str(), {0, 3, 2 * w, 2 * h + 3}, true);
+    m_pFilter->Downsample(*mask, big, 0);
+    return mask.get();
+  }
   void Compose() {
     for (int y = 0; y < m_nHeight; ++y)
-      for (int x = 0; x < m_nWidth; ++x) {
-        std::uint8_t* d = &m_Back[(static_cast<std::size_t>(y) * m_nWidth + x) * 4];
-        const std::uint8_t* s = m_Background.PixelAddress(x, y);
-        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
-      }
-    const int count = static_cast<int>(Buttons().size());
-    for (int i = 0; i < count; ++i) {
-      const CltImage& state = m_States[i == m_nPressed ? 1 : i == m_nFocus ? 2 : 0];
+      std::memcpy(m_Back.PixelAddress(0, y), m_Background.PixelAddress(0, y), static_cast<std::size_t>(m_nWidth) * 4);
+    // The title at (25, 6) in the title bar's colour (red 0x5A, green 0xB0, blue 0xAF).
+    CltImage title;
+    if (title.Create(*clt_BuiltInFormat(PF_GREY8), m_nWidth, 30, 1) &&
+        platform::draw_text_coverage({title.FirstPixel(), m_nWidth, 30, title.RowStep()}, "DejaVuSans-Bold.ttf", 15,
+                                     tlx_Launcher().m_strTitle.c_str(), {0, 0, m_nWidth, 30}, false))
+      m_pFilter->BlendColour(0, m_Back, title, 25, 6, 0x5AB0AFu);
+    PvxButtonPage* page = Page();
+    const std::vector<std::uint32_t> shown = Buttons();
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+      // Normal, highlighted and pressed: their pictures and text colours.
+      const int state = i == m_nPressed ? 1 : i == m_nFocus ? 2 : 0;
+      static constexpr std::uint32_t COLOURS[3] = {0x53A4ADu, 0xFFFFFFu, 0xAAAAAAu};
       const platform::Rect r = ButtonRect(i);
-      for (int y = 0; y < state.m_nHeight; ++y)
-        for (int x = 0; x < state.m_nWidth; ++x) {
-          const int tx = r.left + x, ty = r.top + y;
-          if (tx < 0 || ty < 0 || tx >= m_nWidth || ty >= m_nHeight) continue;
-          const std::uint8_t* s = state.PixelAddress(x, y);
-          std::uint8_t* d = &m_Back[(static_cast<std::size_t>(ty) * m_nWidth + tx) * 4];
-          for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * s[3] + d[c] * (255 - s[3])) / 255);
-        }
+      m_pFilter->BlendImage(0, m_Back, m_States[state], r.left, r.top);
+      std::uint32_t colour = 0;
+      m_pFilter->MixColour(0, 0, COLOURS[state], 255, colour);
+      if (const CltImage* mask = TextMask(page->GetButtonTable()[shown[static_cast<std::size_t>(i)] - 1]))
+        m_pFilter->BlendColour(0, m_Back, *mask, r.left + 11, r.top + 11, colour);
     }
   }
 
-  CltImage m_Background;
+  CltImage m_Background, m_Back;
   std::array<CltImage, 3> m_States;  // unselected, pressed, focused
-  std::vector<std::uint8_t> m_Back;
+  std::map<std::uint32_t, std::unique_ptr<CltImage>> m_Masks;  // by text number
+  std::unique_ptr<CltImageFilter> m_pFilter = clt_CreateImageFilter();
   int m_nWidth = 0, m_nHeight = 0, m_nFocus = 0, m_nPressed = -1;
 };
 
