@@ -11,6 +11,7 @@
 #include "platform/true_colour_window.h"
 #include "launcher/clt_path.h"
 #include "launcher/clt_profile.h"
+#include "launcher/clt_region_file.h"
 #include "launcher/clt_trace.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -205,6 +206,14 @@ class Skin_Window final : public CltWindow {
       return false;
     }
     platform::show_window(m_hWnd, platform::Show::show_normal);
+    // The outline when its file is sound; a rectangular window otherwise.
+    if (const auto rects = clt_ReadRegionFile(CLSID_CltFileStream, clt_JoinPath(g_Env()["DataDir"], "product.rgn").c_str())) {
+      std::vector<platform::Rect> shape;
+      for (const CltRect& r : *rects) shape.push_back({r.left, r.top, r.right, r.bottom});
+      if (!platform::shape_window(m_hWnd, shape)) clt_Trace("Launcher window: the display cannot shape it\n");
+    } else {
+      clt_Trace("Launcher window: no sound outline in product.rgn, the window stays rectangular\n");
+    }
     platform::set_focus(m_hWnd);
     platform::invalidate_rect(m_hWnd, nullptr, false);
     return true;

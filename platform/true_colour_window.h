@@ -5,6 +5,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -15,5 +16,9 @@ bool make_borderless_at(Window w, int x, int y);
 // top-down) to the same place of the window's client area and shows it. False without a
 // screen.
 bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area);
+
+// Shapes the window to the union of the rectangles (client coordinates): outside them it is
+// neither drawn nor reached by the pointer. False where the display cannot shape windows.
+bool shape_window(Window w, const std::vector<Rect>& rects);
 
 }  // namespace platform

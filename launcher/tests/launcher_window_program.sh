@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The launcher's window on a virtual X display, driven with real input: in a launcher folder
 # of its own (the built data folder as Install/, a stand-in game in game/ that records where
-# and how it was started), the skinned window appears centred with its first button, a click
+# and how it was started), the skinned window appears centred, shaped by its outline and titled with the product name, with its first button, a click
 # on that button starts the game and ends the launcher with 0; a second run is ended by the
 # window manager's close request, with 0 and no game started.
 #   launcher_window_program.sh LAUNCHER DATA_DIR WORK_DIR
@@ -52,6 +52,18 @@ for line in sys.stdin:
     v[k] = rest.strip()
 print(v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"])')
 [ "$geometry" = "262 154 500 460" ] || stop "the window is not centred at its picture's size: $geometry"
+# Shaped by the outline file: the shape's extents are its rectangles' union, as read here.
+want=$("$PY" -c '
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+size, kind, n = struct.unpack_from("<3I", d, 0)
+rects = [struct.unpack_from("<4i", d, 32 + 16 * i) for i in range(n)]
+l, t = min(r[0] for r in rects), min(r[1] for r in rects)
+r, b = max(r[2] for r in rects), max(r[3] for r in rects)
+print("%dx%d+%d+%d" % (r - l, b - t, l, t))' "$WORK/Install/product.rgn")
+shape=$(xwininfo -shape -id "$win" | sed -n 's/^ *Window shape extents: *//p')
+[ "$shape" = "$want" ] || stop "the window is not shaped by its outline: '$shape', not '$want'"
+xprop -id "$win" WM_NAME | grep -q '"Thalorix Vesk"' || stop "the window's title is not the product name"
 # The button's plate over the background: the skin's own pixels, not a blank window.
 [ "$(count not_dark 392 324 632 384)" -gt 0 ] || stop "the first button is not drawn"
 for _ in 1 2 3 4 5; do

@@ -4,6 +4,9 @@
 #include "platform/sdl/sdl_window_access.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 // Bytes blue, green, red, unused in memory are the packed little-endian 0x00RRGGBB.
@@ -34,6 +37,27 @@ bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int heigh
   const bool copied = SDL_BlitSurface(source, &r, target, &d) == 0;
   SDL_FreeSurface(source);
   return copied && SDL_UpdateWindowSurfaceRects(sw, &r, 1) == 0;
+}
+
+bool shape_window(Window w, const std::vector<Rect>& rects) {
+  SDL_Window* sw = sdl_window_of(w);
+  // The window's surface may make SDL create the window afresh; the shape goes on the one
+  // that stays.
+  if (!sw || !SDL_GetWindowSurface(sw)) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  int event_base = 0, error_base = 0;
+  if (!XShapeQueryExtension(info.info.x11.display, &event_base, &error_base)) return false;
+  std::vector<XRectangle> shape;
+  for (const Rect& r : rects)
+    if (!r.empty())
+      shape.push_back({static_cast<short>(r.left), static_cast<short>(r.top), static_cast<unsigned short>(r.width()),
+                       static_cast<unsigned short>(r.height())});
+  XShapeCombineRectangles(info.info.x11.display, info.info.x11.window, ShapeBounding, 0, 0, shape.data(),
+                          static_cast<int>(shape.size()), ShapeSet, Unsorted);
+  XFlush(info.info.x11.display);
+  return true;
 }
 
 }  // namespace platform
