@@ -185,7 +185,9 @@ class Skin_Window final : public CltWindow {
  public:
   bool Open(const CltString& title) {
     if (!Load(m_Background, "product.bmp") || !Load(m_States[0], "unselect.tga") ||
-        !Load(m_States[1], "pressed.tga") || !Load(m_States[2], "focused.tga"))
+        !Load(m_States[1], "pressed.tga") || !Load(m_States[2], "focused.tga") || !Load(m_TitleLooks[0], "active.tga") ||
+        !Load(m_TitleLooks[1], "inactive.tga") || !Load(m_Close, "close.tga") || !Load(m_Minimise, "minimize.tga") ||
+        !Load(m_Icon, "icon.tga"))
       return false;
     m_nWidth = m_Background.m_nWidth;
     m_nHeight = m_Background.m_nHeight;
@@ -200,8 +202,8 @@ class Skin_Window final : public CltWindow {
     m_hWnd = platform::create_window(desc);
     if (!m_hWnd) return false;
     // A window no screen shows is of no use: the launcher then ends as it would without one.
-    const int x = (platform::screen_width() - m_nWidth) / 2, y = (platform::screen_height() - m_nHeight) / 2;
-    if (!platform::make_borderless_at(m_hWnd, x, y)) {
+    m_Place = {(platform::screen_width() - m_nWidth) / 2, (platform::screen_height() - m_nHeight) / 2};
+    if (!platform::make_borderless_at(m_hWnd, m_Place.x, m_Place.y)) {
       platform::destroy_window(m_hWnd);
       return false;
     }
@@ -232,17 +234,47 @@ class Skin_Window final : public CltWindow {
         return 0;
       }
       case platform::WM_ERASEBKGND: return 1;
+      case platform::WM_ACTIVATE:
+        m_bActive = platform::low_word(wparam) != platform::WA_INACTIVE;
+        Redraw();
+        return 0;
       case platform::WM_MOUSEMOVE: {
+        if (m_bDragging) {
+          // The window moves with the pointer, so the grabbed point stays under it.
+          m_Place.x += x - m_Grab.x, m_Place.y += y - m_Grab.y;
+          platform::make_borderless_at(m_hWnd, m_Place.x, m_Place.y);
+          return 0;
+        }
         const int hit = HitButton(x, y);
         if (hit >= 0 && hit != m_nFocus) SetFocusIndex(hit);
         return 0;
       }
       case platform::WM_LBUTTONDOWN:
       case platform::WM_LBUTTONDBLCLK:
+        if (y >= 0 && y < TITLE_HEIGHT) {
+          m_nTitlePress = x >= CLOSE_LEFT && x < CLOSE_LEFT + m_Close.m_nWidth         ? 1
+                          : x >= MINIMISE_LEFT && x < MINIMISE_LEFT + m_Minimise.m_nWidth ? 2
+                                                                                         : 0;
+          if (m_nTitlePress == 0) m_bDragging = true, m_Grab = {x, y};
+          platform::set_capture(m_hWnd);
+          return 0;
+        }
         m_nPressed = HitButton(x, y);
         if (m_nPressed >= 0) platform::set_capture(m_hWnd), Redraw();
         return 0;
       case platform::WM_LBUTTONUP: {
+        if (m_bDragging || m_nTitlePress) {
+          const int title_press = m_nTitlePress;
+          m_bDragging = false, m_nTitlePress = 0;
+          platform::release_capture();
+          const bool on_title = y >= 0 && y < TITLE_HEIGHT;
+          if (title_press == 1 && on_title && x >= CLOSE_LEFT && x < CLOSE_LEFT + m_Close.m_nWidth) Close();
+          if (title_press == 2 && on_title && x >= MINIMISE_LEFT && x < MINIMISE_LEFT + m_Minimise.m_nWidth) {
+            pvx_Main().PlayWave(nullptr, 0);
+            platform::show_window(m_hWnd, platform::Show::minimize);
+          }
+          return 0;
+        }
         const int pressed = m_nPressed;
         m_nPressed = -1;
         platform::release_capture();
@@ -345,6 +377,17 @@ class Skin_Window final : public CltWindow {
   void Compose() {
     for (int y = 0; y < m_nHeight; ++y)
       std::memcpy(m_Back.PixelAddress(0, y), m_Background.PixelAddress(0, y), static_cast<std::size_t>(m_nWidth) * 4);
+    const CltImage& look = m_TitleLooks[m_bActive ? 0 : 1];
+    for (int y = 0; y < std::min(look.m_nHeight, m_nHeight); ++y)
+      std::memcpy(m_Back.PixelAddress(0, y), look.PixelAddress(0, y),
+                  static_cast<std::size_t>(std::min(look.m_nWidth, m_nWidth)) * 4);
+    // The title buttons leave out their key colour, the pixel at (0, 1).
+    for (auto [picture, left] : {std::pair<const CltImage*, int>{&m_Close, CLOSE_LEFT}, {&m_Minimise, MINIMISE_LEFT}}) {
+      std::uint32_t key = 0;
+      if (const std::uint8_t* k = picture->PixelAddress(0, 1)) key = k[0] | k[1] << 8 | k[2] << 16 | std::uint32_t{k[3]} << 24;
+      m_pFilter->KeyedCopy(m_Back, left, 0, *picture, 0, 0, picture->m_nWidth, picture->m_nHeight, key);
+    }
+    m_pFilter->BlendImage(0, m_Back, m_Icon, 6, 7);
     // The title at (25, 6) in the title bar's colour (red 0x5A, green 0xB0, blue 0xAF).
     CltImage title;
     if (title.Create(*clt_BuiltInFormat(PF_GREY8), m_nWidth, 30, 1) &&
@@ -366,7 +409,12 @@ class Skin_Window final : public CltWindow {
     }
   }
 
-  CltImage m_Background, m_Back;
+  static constexpr int TITLE_HEIGHT = 30, MINIMISE_LEFT = 450, CLOSE_LEFT = 470;
+  CltImage m_Background, m_Back, m_Close, m_Minimise, m_Icon;
+  std::array<CltImage, 2> m_TitleLooks;  // active, inactive
+  bool m_bActive = true, m_bDragging = false;
+  int m_nTitlePress = 0;  // 1 close, 2 minimise
+  platform::Point m_Place, m_Grab;
   std::array<CltImage, 3> m_States;  // unselected, pressed, focused
   std::map<std::uint32_t, std::unique_ptr<CltImage>> m_Masks;  // by text number
   std::unique_ptr<CltImageFilter> m_pFilter = clt_CreateImageFilter();

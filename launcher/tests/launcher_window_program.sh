@@ -2,8 +2,9 @@
 # The launcher's window on a virtual X display, driven with real input: in a launcher folder
 # of its own (the built data folder as Install/, a stand-in game in game/ that records where
 # and how it was started), the skinned window appears centred, shaped by its outline and titled with the product name, with its first button, a click
-# on that button starts the game and ends the launcher with 0; a second run is ended by the
-# window manager's close request, with 0 and no game started.
+# on that button starts the game and ends the launcher with 0; in a second run dragging the
+# title bar moves the window, and the window manager's close request ends it with 0 and no
+# game started.
 #   launcher_window_program.sh LAUNCHER DATA_DIR WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -77,10 +78,16 @@ wait $pid || { echo "the launcher ended with $? after starting the game" >&2; ex
 [ "$(cat "$WORK/game/started.txt")" = "$WORK/game" ] || stop "the game started elsewhere or with parameters"
 rm "$WORK/game/started.txt"
 
-# The close request ends the launcher with 0, and no game starts.
+# Dragging the title bar by 100, 100 moves the window as far; then the close request ends the
+# launcher with 0, and no game starts.
 wait_for all dark 392 324 632 384 || stop "the first window did not go"
 start
 wait_changed "$(digest 392 324 632 384)" 392 324 632 384 || stop "the second window never showed"
+win=$(xdotool search --name "Thalorix Vesk" | head -1)
+place() { xwininfo -id "$win" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | tr '\n' ' '; }
+xdotool mousemove 400 165 mousedown 1 mousemove 450 215 mousemove 500 265 mouseup 1
+for _ in $(seq 1 50); do [ "$(place)" = "362 254 " ] && break; sleep 0.1; done
+[ "$(place)" = "362 254 " ] || stop "dragging the title bar left the window at $(place)"
 close_window
 [ -e "$WORK/game/started.txt" ] && { echo "closing the window started the game" >&2; exit 3; }
 exit 0
