@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  libsdl2-dev libfreetype-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libxext-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   xvfb xauth xdotool x11-apps x11-utils

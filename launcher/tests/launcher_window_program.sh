@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The launcher's window on a virtual X display, driven with real input: in a launcher folder
+# of its own (the built data folder as Install/, a stand-in game in game/ that records where
+# and how it was started), the skinned window appears centred, shaped by its outline and titled with the product name, with its first button, a click
+# on that button starts the game and ends the launcher with 0; in a second run dragging the
+# title bar moves the window, and the window manager's close request ends it with 0 and no
+# game started.
+#   launcher_window_program.sh LAUNCHER DATA_DIR WORK_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v xwdtopnm >/dev/null ||
+  { echo "xvfb-run, xdotool or netpbm missing"; exit 77; }
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+"$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+launcher=$1 data=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/game" "$work/run"
+chmod 700 "$work/run"
+cp -r "$data" "$work/Install"
+rm -f "$work/Install/machine-registry.txt"
+printf '[Software\\Quorvane\\Thalorix Vesk\\1.0]\n"Installed"=dword:00000002\n"Install Path"="%s"\n"Source Dir"="%s"\n' \
+  "$work" "$work" >"$work/game/machine-registry.txt"
+cat >"$work/game/skarnhold" <<'EOS'
+#!/bin/sh
+{ pwd; for a in "$@"; do printf '[%s]\n' "$a"; done; } > "$(dirname "$0")/started.txt"
+EOS
+chmod +x "$work/game/skarnhold"
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+
+cat >"$work/run.sh" <<'EOS'
+set -u
+cd "$WORK"
+start() {
+  SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy "$LAUNCHER" -DISABLEMUTEX "-DEBUG=$WORK" &
+  pid=$!
+}
+stop() { echo "$1" >&2; kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3; }
+. "$TESTING/screen_probe.sh"
+# On a 1024 x 768 desktop the 500 x 460 window lies at (262, 154); its first 240 x 60 button
+# at (392, 324) of the screen. Before the launcher runs the screen is black.
+empty=$(digest 392 324 632 384)
+
+start
+wait_changed "$empty" 392 324 632 384 || stop "the window never showed its first button"
+win=$(xdotool search --name "Thalorix Vesk" | head -1)
+[ -n "$win" ] || stop "no window titled with the product name"
+geometry=$(xwininfo -id "$win" | "$PY" -c '
+import sys
+v = {}
+for line in sys.stdin:
+    k, _, rest = line.strip().partition(":")
+    v[k] = rest.strip()
+print(v["Absolute upper-left X"], v["Absolute upper-left Y"], v["Width"], v["Height"])')
+[ "$geometry" = "262 154 500 460" ] || stop "the window is not centred at its picture's size: $geometry"
+# Shaped by the outline file: the shape's extents are its rectangles' union, as read here.
+want=$("$PY" -c '
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+size, kind, n = struct.unpack_from("<3I", d, 0)
+rects = [struct.unpack_from("<4i", d, 32 + 16 * i) for i in range(n)]
+l, t = min(r[0] for r in rects), min(r[1] for r in rects)
+r, b = max(r[2] for r in rects), max(r[3] for r in rects)
+print("%dx%d+%d+%d" % (r - l, b - t, l, t))' "$WORK/Install/product.rgn")
+shape=$(xwininfo -shape -id "$win" | sed -n 's/^ *Window shape extents: *//p')
+[ "$shape" = "$want" ] || stop "the window is not shaped by its outline: '$shape', not '$want'"
+xprop -id "$win" WM_NAME | grep -q '"Thalorix Vesk"' || stop "the window's title is not the product name"
+# The button's plate over the background: the skin's own pixels, not a blank window.
+[ "$(count not_dark 392 324 632 384)" -gt 0 ] || stop "the first button is not drawn"
+for _ in 1 2 3 4 5; do
+  xdotool mousemove 512 354 click 1
+  for _ in $(seq 1 30); do [ -s "$WORK/game/started.txt" ] && break 2; sleep 0.1; done
+done
+[ -s "$WORK/game/started.txt" ] || stop "the click on the first button started no game"
+for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && stop "the launcher stayed open after starting the game"
+wait $pid || { echo "the launcher ended with $? after starting the game" >&2; exit 3; }
+[ "$(cat "$WORK/game/started.txt")" = "$WORK/game" ] || stop "the game started elsewhere or with parameters"
+rm "$WORK/game/started.txt"
+
+# Dragging the title bar by 100, 100 moves the window as far; then the close request ends the
+# launcher with 0, and no game starts.
+wait_for all dark 392 324 632 384 || stop "the first window did not go"
+start
+wait_changed "$(digest 392 324 632 384)" 392 324 632 384 || stop "the second window never showed"
+win=$(xdotool search --name "Thalorix Vesk" | head -1)
+place() { xwininfo -id "$win" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | tr '\n' ' '; }
+xdotool mousemove 400 165 mousedown 1 mousemove 450 215 mousemove 500 265 mouseup 1
+for _ in $(seq 1 50); do [ "$(place)" = "362 254 " ] && break; sleep 0.1; done
+[ "$(place)" = "362 254 " ] || stop "dragging the title bar left the window at $(place)"
+close_window
+[ -e "$WORK/game/started.txt" ] && { echo "closing the window started the game" >&2; exit 3; }
+exit 0
+EOS
+LSAN_OPTIONS="suppressions=$work/lsan.supp" XDG_RUNTIME_DIR="$work/run" \
+  bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" \
+  env TESTING="$here/../../testing" PY="$py" WORK="$work" LAUNCHER="$launcher" bash "$work/run.sh" ||
+  { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
+echo "ok: the launcher's window starts the game from its first button and closes on request"
