@@ -135,7 +135,7 @@ int VorskPopUpHelp::popup_text(panel* parent_panel, int px, int py, int w, int h
     text = nullptr;
     return 0;
   }
-  text->set_alignment(0, 0);
+  text->set_alignment(3, 1);   // top, left
   text->set_word_wrap(1);
   text->set_text_style(0);
   text_width = w - 8 - tx;
@@ -169,7 +169,9 @@ void VorskPopUpHelp::set_popup(int px, int py, int w, int h, const std::vector<N
   panel::set_fixed_position(px, py, w, h);
   const int m = border_margin();
   const int per_row = std::max(1, (w - 2 * (m + 30)) / TILE);
-  const int rows = std::max(1, (int(related->size()) + per_row - 1) / per_row);
+  // Rows for the slots filled: items past the last slot get no row of their own.
+  const int filled = std::min(int(related->size()), MAX_SLOTS);
+  const int rows = std::max(1, (filled + per_row - 1) / per_row);
   slots_used = 0;
   for (Slot& s : slots) s = Slot{};
   const int top = h - 68 * rows - m;   // relative to the panel
@@ -195,8 +197,14 @@ void VorskPopUpHelp::set_border_type(int type) { border_type = type; }
 
 void VorskPopUpHelp::draw() {
   if (!render_area || !active) return;
+  // An item without a picture on this screen (another people's) keeps an empty slot.
+  auto has_picture = [](const Slot& s) { return s.node.x >= 0 && s.node.y >= 0; };
   if (ui::area_lock(render_area, "VorskPopUpHelp::draw")) {
     ui::area_fill(render_area, {x, y, x + width - 1, y + height - 1}, colour);
+    for (int i = 0; i < slots_used && pictures; ++i) {
+      const Slot& s = slots[size_t(i)];
+      if (has_picture(s)) pictures->draw_picture_at(s.node, x + s.x, y + s.y);
+    }
     ui::area_unlock(render_area);
   }
   if (slots_used > 0) {
@@ -206,8 +214,9 @@ void VorskPopUpHelp::draw() {
       tc.select_font(ui::host::get_font(12, &avg, &lh));
       for (int i = 0; i < slots_used; ++i) {
         const Slot& s = slots[size_t(i)];
-        tc.text_out(x + s.x + 2, y + s.y + 36, s.node.line1, ui::make_rgb(0, 0, 0));
-        tc.text_out(x + s.x + 2, y + s.y + 32 + lh, s.node.line2, ui::make_rgb(0, 0, 0));
+        if (!has_picture(s)) continue;
+        tc.text_out(x + s.x + 2, y + s.y + 36, s.node.line1, ui::make_rgb(255, 255, 255));
+        tc.text_out(x + s.x + 2, y + s.y + 32 + lh, s.node.line2, ui::make_rgb(255, 255, 255));
       }
     }
   }
@@ -343,7 +352,9 @@ bool VorskTechHelpScreen::build() {
                        ui::area_nearest_colour(render_area, ui::make_rgb(96, 96, 96))});
   if (popup->text) {
     popup->text->set_text_color(ui::make_rgb(0, 0, 0), ui::make_rgb(231, 231, 0));
+    popup->text->set_alternate_colour(1);
   }
+  popup->pictures = this;
   popup->set_active(0);
 
   // Pictures: the icon sets of civilisations 1 to 6 and the screen's art are needed.
@@ -497,9 +508,12 @@ void VorskTechHelpScreen::draw_background_art() {
 
 void VorskTechHelpScreen::draw_node_picture(const Node& n) {
   if (n.x < 0 || n.y < 0 || to_screen_x(n.x) > x + width) return;
-  const int sx = to_screen_x(n.x), sy = to_screen_y(n.y);
+  draw_picture_at(n, to_screen_x(n.x), to_screen_y(n.y));
+}
+
+void VorskTechHelpScreen::draw_picture_at(const Node& n, int sx, int sy) {
   const int u = n.type == 5 || n.type == 6 ? 0 : n.type == 2 || n.type == 3 ? 1 : 2;
-  const int set = std::clamp(civilization, 1, 6) - 1;
+  const int set = icon_set(civilization) - 1;
   KVO_Shape* icons = n.kind == KIND_BUILDING ? building_icons[size_t(set)]
                      : n.kind == KIND_RESEARCH ? research_icons[size_t(set)]
                                                : unit_icons[size_t(set)];
@@ -702,6 +716,8 @@ int VorskTechHelpScreen::scroll_step(uint32_t elapsed) {
   return int(std::min<uint32_t>(elapsed / SCROLL_STEP_MS * SCROLL_PIXELS, SCROLL_CAP));
 }
 
+int VorskTechHelpScreen::icon_set(int civ) { return civ < 1 ? 1 : (civ - 1) % 6 + 1; }
+
 void VorskTechHelpScreen::after_scroll(bool full, int moved, int direction) {
   hover_state = 0;
   if (popup_shown) {
@@ -765,17 +781,11 @@ void VorskTechHelpScreen::shift_picture(int d, int direction) {
   const int top = std::max(0, y), bottom = std::min(render_area->height, y + height);
   const int left = std::max(0, x), right = std::min(render_area->width, x + width);
   uint8_t* const* rows = render_area->row_pointers();
-  // In pieces of the step's width, so no piece overwrites what a later one reads.
-  for (int row = top; row < bottom && rows; ++row) {
+  // One overlapping move per row.
+  for (int row = top; row < bottom && rows && right - left > d; ++row) {
     uint8_t* line = rows[row];
-    if (direction == 2) {
-      for (int a = left; a < right - d; a += d) std::memcpy(line + a, line + a + d, size_t(std::min(d, right - d - a)));
-    } else {
-      for (int b = right; b > left + d; b -= d) {
-        const int a = std::max(left + d, b - d);
-        std::memcpy(line + a, line + a - d, size_t(b - a));
-      }
-    }
+    if (direction == 2) std::memmove(line + left, line + left + d, size_t(right - left - d));
+    else std::memmove(line + left + d, line + left, size_t(right - left - d));
   }
   render_area->unlock("VorskTechHelpScreen::shift_picture");
 }
@@ -848,6 +858,9 @@ bool VorskTechHelpScreen::show_popup(int px, int py) {
   }
   if (!related.empty()) help += text_of(27003);
   const int item = n->kind == KIND_RESEARCH ? n->id : (n->id == 621 ? 109 : n->id);
+  // The text wraps at the pop-up's width; its lines are counted with room for all of them,
+  // so the pop-up grows to hold them and the pictures below stay clear of the text.
+  popup->set_fixed_position(popup->get_x() - x, popup->get_y() - y, POPUP_WIDTH, std::max(POPUP_MIN_HEIGHT, view_height));
   popup->text->set_tagged_text(help.c_str(), item, n->kind == KIND_RESEARCH ? 1 : 0);
   const int lines = std::max(1, popup->text->get_line_count());
   int h = (popup->line_height + 3) * (lines + (related.empty() ? 0 : 1)) + 25;

@@ -22,8 +22,10 @@ class pnl_txt;
 class VORSK_Tech_Tree;
 class VORSK_World;
 
+class VorskTechHelpScreen;
+
 // The framed help box beside a picture: a word-wrapped text and, for items that need things
-// from other buildings, those items' labels below it.
+// from other buildings, those items' pictures with their labels below it.
 class VorskPopUpHelp : public panel {
  public:
   static constexpr int MAX_SLOTS = 4;
@@ -53,6 +55,8 @@ class VorskPopUpHelp : public panel {
   uint8_t outline = 0;
   std::array<Slot, MAX_SLOTS> slots{};
   int slots_used = 0;
+  // Draws the slots' pictures as the screen draws its own.
+  VorskTechHelpScreen* pictures = nullptr;
 
  private:
   void place_text(int width, int height, int text_height);
@@ -96,6 +100,12 @@ class VorskTechHelpScreen : public screen_panel {
 
   // Steps of the key and edge scrolling: the pixels for the time since the last step.
   static int scroll_step(uint32_t elapsed_ms);
+  // The icon set (1 to 6) a civilisation's pictures come from: the six sets repeat for the
+  // civilisations after them; none (below 1) takes the first.
+  static int icon_set(int civilization);
+  // A picture's tile and icon in its state with the tile's top left at the screen point;
+  // the render area is locked.
+  void draw_picture_at(const tech_help::Node& n, int sx, int sy);
   // Content x to screen x and back.
   int to_screen_x(int content_x) const { return content_x + scroll_x + x; }
   int to_screen_y(int content_y) const { return content_y + scroll_y + y; }

@@ -648,23 +648,27 @@ void pnl_txt::draw_line(Text_Context& dc, int row, int line, bool highlighted) {
   if (has_column1_region) dc.set_clip(&column1_region);
   if (text && *text) {
     std::string_view rest(text);
+    int font = 0;
+    auto run_colour = [&] { return alternate_colour && font != 0 ? s : c; };
     if (tags && !tags->empty()) {
-      dc.select_font(fonts[size_t((*tags)[0].font & 3)]);
+      font = (*tags)[0].font & 3;
+      dc.select_font(fonts[size_t(font)]);
       int drawn = 0;
       for (size_t i = 1; i < tags->size(); ++i) {
         int n = (*tags)[i].position - drawn + 1;
         if (n > 0) {
           size_t bytes = chars_to_bytes(rest, n);
           std::string_view seg = rest.substr(0, bytes);
-          draw_styled(dc, px, py, seg, c, s, style);
+          draw_styled(dc, px, py, seg, run_colour(), s, style);
           px += dc.width(seg);
           rest.remove_prefix(bytes);
           drawn += n;
         }
-        dc.select_font(fonts[size_t((*tags)[i].font & 3)]);
+        font = (*tags)[i].font & 3;
+        dc.select_font(fonts[size_t(font)]);
       }
     }
-    if (!rest.empty()) draw_styled(dc, px, py, rest, c, s, style);
+    if (!rest.empty()) draw_styled(dc, px, py, rest, run_colour(), s, style);
     dc.select_font(fonts[0]);
   }
   if (column2_alignment != 7) {

@@ -91,6 +91,9 @@ class pnl_txt : public panel {
   void set_column2_offset(int offset);
   void set_word_wrap(int flag);
   void set_text_style(int style);
+  // On: words in a tagged font (bold, italic) are drawn in the shadow colour, so they stand
+  // out on a background where no shadow is drawn.
+  void set_alternate_colour(int flag) { alternate_colour = flag; }
   void set_highlight_text_style(int style);
   void set_text_color(ui::Rgb colour, ui::Rgb shadow);
   void set_highlight_text_color(ui::Rgb colour, ui::Rgb shadow);
@@ -174,6 +177,7 @@ class pnl_txt : public panel {
   int32_t column2_alignment = 7;
   int32_t word_wrap = 0;
   int32_t text_style = 2;
+  int32_t alternate_colour = 0;
   int32_t highlight_text_style = 2;
   ui::Rgb text_colour = ui::make_rgb(255, 255, 255);
   ui::Rgb shadow_colour = 0;

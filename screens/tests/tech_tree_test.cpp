@@ -21,10 +21,12 @@
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_tech_help_screen.h"
 #include "ui/panel_ez.h"
+#include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
 #include "ui/pnl_txt.h"
+#include "ui/render_area.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_research.h"
@@ -45,6 +47,12 @@ TEST(Tech_Help_Layout, ScaleByScreenHeight) {
 TEST(Tech_Help_Layout, KeyAndEdgeStepsGrowWithTimeUpToTheCap) {
   const std::pair<uint32_t, int> cases[] = {{0, 0}, {26, 0}, {27, 32}, {53, 32}, {54, 64}, {108, 128}, {270, 128}};
   for (const auto& [ms, px] : cases) EXPECT_EQ(VorskTechHelpScreen::scroll_step(ms), px) << ms;
+}
+
+TEST(Tech_Help_Screen, TheSixIconSetsRepeatForLaterCivilisations) {
+  const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
+                                       {6, 6}, {7, 1}, {8, 2}, {12, 6}, {13, 1}, {-3, 1}};
+  for (const auto& [civ, set] : cases) EXPECT_EQ(VorskTechHelpScreen::icon_set(civ), set) << civ;
 }
 
 // ---- the layout on small trees of the test's own ---------------------------------------------
@@ -197,6 +205,51 @@ TEST(Tech_Help_Layout, OpenStatesKeepWhatTheCivilisationNeverHasAndADeathMatchDr
   EXPECT_EQ(t.tree.find_research(62)->state, TECH_NOT_AVAILABLE);
 }
 
+// An authored tree past every limit: 160 units of one building and age, 12 child buildings,
+// 7 things needed from elsewhere. The first ones are kept, the rest left out.
+TEST(Tech_Help_Layout, ATreePastItsLimitsKeepsTheFirstOnes) {
+  Small_Tree t({1});
+  t.building(109, 1, 16);
+  std::vector<int> children;
+  for (int b = 0; b < 12; ++b) {
+    t.building(200 + b, 1, 1, 2);
+    children.push_back(200 + b);
+  }
+  t.tree.find_building(109)->children = children;
+  // Sixteen chains of ten, each unit upgrading the one before.
+  for (int chain = 0; chain < 16; ++chain)
+    for (int k = 0; k < ROWS; ++k) {
+      const int id = 1000 + 10 * chain + k;
+      t.unit(id, 109, 1, k + 1, k == 0 ? -1 : id - 1);
+    }
+  Tech_Unit_Node* needy = t.tree.find_unit(1000);
+  for (int b = 0; b < 7; ++b) needy->links.add(200 + b, TECH_LINK_BUILDING);
+  Fake_Source source;
+  Layout l;
+  ASSERT_TRUE(l.build(t.tree, source, Metrics{}));
+  int placed = 0;
+  std::vector<int> ids;
+  for (const Column& c : l.columns)
+    for (const Cell& cell : c.cells)
+      if (cell.kind == KIND_UNIT) {
+        ++placed;
+        ids.push_back(cell.id);
+      }
+  EXPECT_EQ(placed, MAX_PLACED);
+  for (int id = 1000; id < 1000 + MAX_PLACED; ++id)
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << "unit " << id << " is among the first";
+  const Column* centre = nullptr;
+  for (const Column& c : l.columns)
+    if (c.main == 1 && c.building == 109) centre = &c;
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->children, std::vector<int>(children.begin(), children.begin() + MAX_CHILDREN));
+  const Node* n = l.node(l.find_node(1000, KIND_UNIT));
+  ASSERT_NE(n, nullptr);
+  std::vector<int> outside;
+  for (const Outside_Link& o : n->outside) outside.push_back(o.id);
+  EXPECT_EQ(outside, (std::vector<int>{200, 201, 202, 203, 204}));
+}
+
 class Tech_Tree_Screen : public Front_Door {
  protected:
   void SetUp() override {
@@ -256,7 +309,7 @@ TEST_F(Tech_Tree_Screen, TheDefaultTreeInColumnsAndAgeBands) {
   // four stores one; in the screen's order of buildings.
   std::vector<int> order;
   for (const Column& c : l.columns) order.push_back(c.building);
-  EXPECT_EQ(order, (std::vector<int>{12, 12, 12, 12, 70, 109, 109, 109, 109, 584, 323, 562, 68}));
+  EXPECT_EQ(order, (std::vector<int>{12, 12, 12, 12, 70, 109, 109, 109, 109, 584, 323, 562, 84, 68}));
   EXPECT_EQ(l.age_ids, (std::vector<int>{1, 2, 3, 4}));
   const auto seen = pictures(l);
   struct Place {
@@ -276,7 +329,29 @@ TEST_F(Tech_Tree_Screen, TheDefaultTreeInColumnsAndAgeBands) {
     EXPECT_EQ(it->second.band, p.band) << p.id;
     EXPECT_EQ(it->second.row, p.row) << p.id;
   }
-  EXPECT_EQ(seen.size(), std::size(places) + 4) << "the four stores besides";
+  EXPECT_EQ(seen.size(), std::size(places) + 5) << "the four stores and the market besides";
+  // The market, open from the start, has its column, label and help in the first age.
+  ASSERT_TRUE(seen.count({KIND_BUILDING, 84}));
+  EXPECT_EQ(seen.at({KIND_BUILDING, 84}).column, 12);
+  const Node* market = l.node(l.find_node(84, KIND_BUILDING));
+  ASSERT_NE(market, nullptr);
+  EXPECT_EQ(market->age, 1);
+  EXPECT_EQ(market->line1, "Market");
+  {
+    char help[256] = {};
+    ui::host::copy_string(market->name_string_id + 21000, help, sizeof help);
+    EXPECT_EQ(std::string(help).rfind("<b>Market<b> (<cost>)", 0), 0u) << help;
+  }
+  // The barracks' age is the age that lists it, and it stands in that age's band.
+  const Node* barracks = l.node(l.find_node(12, KIND_BUILDING));
+  ASSERT_NE(barracks, nullptr);
+  EXPECT_EQ(barracks->age, 1);
+  for (const Tech_Age_Node& a : s->tree->ages) {
+    const bool lists = std::find(a.buildings.begin(), a.buildings.end(), 12) != a.buildings.end();
+    EXPECT_EQ(lists, a.id == 1) << "age " << a.id;
+  }
+  EXPECT_GE(barracks->y, l.band_top[0]);
+  EXPECT_LT(barracks->y + TILE, l.band_top[1]);
   // The soldier's chain crosses the age between: that cell is blocked, and the veteran
   // hangs on the soldier.
   EXPECT_EQ(l.columns[0].cells[size_t(Column::cell_index(1, 0))].kind, KIND_BLOCKED);
@@ -305,13 +380,14 @@ TEST_F(Tech_Tree_Screen, TheDefaultTreeInColumnsAndAgeBands) {
   EXPECT_EQ(l.columns[0].x, L + 20);
   EXPECT_EQ(l.columns[4].x, L + 4 * PITCH + 40);
   EXPECT_EQ(l.columns[12].x, L + 12 * PITCH + 140);
+  EXPECT_EQ(l.columns[13].x, L + 13 * PITCH + 160);
   EXPECT_EQ(seen.at({KIND_BUILDING, 12}).x, l.columns[1].x + 33);
   EXPECT_EQ(seen.at({KIND_BUILDING, 70}).x, l.columns[4].x);
   EXPECT_EQ(seen.at({KIND_BUILDING, 109}).y, int(6 * k));
   EXPECT_EQ(seen.at({KIND_BUILDING, 12}).y, int((6 + STEP) * k));
   EXPECT_EQ(seen.at({KIND_UNIT, 74}).y, int((6 + 2 * STEP) * k)) << "below the barracks' two levels";
   EXPECT_EQ(seen.at({KIND_UNIT, 101}).y, l.band_top[1] + int(6 * k));
-  EXPECT_EQ(l.width, 13 * PITCH + s->metrics.strip + L + 140 + 3);
+  EXPECT_EQ(l.width, 14 * PITCH + s->metrics.strip + L + 160 + 3);
   // Labels split at their line break.
   const Node* centre = l.node(l.find_node(109, KIND_BUILDING));
   ASSERT_NE(centre, nullptr);
@@ -546,6 +622,113 @@ void paint(KVO_Draw_Area* a, const ui::Rect& r, uint8_t colour) {
   if (!a->lock("test paint")) return;
   for (int row = r.top; row <= r.bottom; ++row) std::fill(a->row_pointers()[row] + r.left, a->row_pointers()[row] + r.right + 1, colour);
   a->unlock("test paint");
+}
+
+// A picture that needs five things from other buildings: its pop-up fills four slots, each
+// drawn as the screen draws that item's own picture, under the help text whose tagged name
+// stands out in the second colour.
+TEST_F(Tech_Tree_Screen, ThePopUpShowsTheRelatedItemsPicturesAndItsTaggedWordsInTheSecondColour) {
+  ASSERT_TRUE(start_game());
+  Tech_Unit_Node* veteran = world()->tech_tree->find_unit(75);
+  ASSERT_NE(veteran, nullptr);
+  const int needs[5] = {109, 70, 68, 562, 584};
+  for (int b : needs) veteran->links.add(b, TECH_LINK_BUILDING);
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  KVO_Draw_Area* area = s->render_area;
+  const Layout& l = s->layout;
+  const Node* v = l.node(l.find_node(75, KIND_UNIT));
+  const Node* house = l.node(l.find_node(70, KIND_BUILDING));
+  ASSERT_TRUE(v && house);
+  ASSERT_EQ(v->outside.size(), 5u);
+  // The house as the screen draws it, above its label.
+  s->set_redraw(2);
+  take_input();
+  const int hx = s->to_screen_x(house->x), hy = s->to_screen_y(house->y);
+  const std::vector<uint8_t> own = grab(area, {hx, hy, hx + TILE - 1, hy + 35});
+  // A click on the veteran shows its pop-up at once.
+  platform::script_click(1, s->to_screen_x(v->x) + 20, s->to_screen_y(v->y) + 20);
+  take_input();
+  ASSERT_TRUE(s->popup_shown);
+  VorskPopUpHelp* p = s->popup;
+  ASSERT_EQ(p->slots_used, VorskPopUpHelp::MAX_SLOTS);
+  for (int i = 0; i < VorskPopUpHelp::MAX_SLOTS; ++i) EXPECT_EQ(p->slots[size_t(i)].id, needs[i]) << i;
+  s->set_redraw(2);
+  take_input();
+  const int colour = p->colour;
+  for (int i = 0; i < VorskPopUpHelp::MAX_SLOTS; ++i) {
+    const VorskPopUpHelp::Slot& slot = p->slots[size_t(i)];
+    const int sx = p->get_x() + slot.x, sy = p->get_y() + slot.y;
+    const std::vector<uint8_t> pic = grab(area, {sx, sy, sx + TILE - 1, sy + 35});
+    EXPECT_GT(std::count_if(pic.begin(), pic.end(), [&](uint8_t c) { return c != colour; }), TILE * 30)
+        << "slot " << i << " holds a picture";
+    if (i == 1) {
+      EXPECT_EQ(pic, own) << "the house's slot shows the house's own picture";
+    }
+  }
+  // The tagged name in the yellow second colour, the rest of the text black.
+  const ui::Rect t = p->text->get_clip_rect();
+  const int lh = p->line_height;
+  const std::vector<uint8_t> name_line = grab(area, {t.left, t.top, t.right, t.top + lh - 1});
+  const std::vector<uint8_t> cost_line = grab(area, {t.left, t.top + lh, t.right, t.top + 2 * lh - 1});
+  auto inked = [&](const std::vector<uint8_t>& line, auto&& like) {
+    int n = 0, other = 0;
+    for (uint8_t c : line) {
+      if (c == colour) continue;
+      const ui::Rgb rgb = ui::area_palette_colour(area, c);
+      (like(ui::rgb_red(rgb), ui::rgb_green(rgb), ui::rgb_blue(rgb)) ? n : other)++;
+    }
+    return std::pair(n, other);
+  };
+  const auto yellow = [](int r, int g, int b) { return r >= 180 && g >= 180 && b <= 80; };
+  const auto dark = [](int r, int g, int b) { return r <= 60 && g <= 60 && b <= 60; };
+  const auto [name_yellow, name_other] = inked(name_line, yellow);
+  EXPECT_GT(name_yellow, 10) << "the tagged name in the second colour";
+  EXPECT_EQ(name_other, 0);
+  const auto [cost_dark, cost_other] = inked(cost_line, dark);
+  EXPECT_GT(cost_dark, 10) << "the untagged cost in the text colour";
+  EXPECT_EQ(cost_other, 0) << p->text->get_line_text(1);
+  // The text ends above the pictures.
+  const int last = p->text->get_line_count() - 1;
+  EXPECT_LE(t.top + lh * (last + 1), p->get_y() + p->slots[0].y) << p->text->get_line_text(last);
+}
+
+// A close request over the screen shown from a game asks once; No asks again next time; Yes
+// closes the program.
+TEST_F(Tech_Tree_Screen, ACloseRequestAsksOnceAndYesClosesTheProgram) {
+  ASSERT_TRUE(start_game());
+  ASSERT_TRUE(open_tech_tree_screen(game_screen));
+  VorskTechHelpScreen* s = screen();
+  ASSERT_NE(s, nullptr);
+  auto questions = [] { return the_panel_system.find_panel("CloseProgramDialog") ? 1 : 0; };
+  platform::script_close();
+  take_input();
+  ASSERT_EQ(questions(), 1);
+  panel* question = the_panel_system.find_panel("CloseProgramDialog");
+  EXPECT_TRUE(s->close_asked);
+  EXPECT_TRUE(platform::is_window(game->main_window));
+  // No: the screen stays and the next request asks again.
+  {
+    ui::Dispatch_Guard guard;
+    s->action(question, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(questions(), 0);
+  EXPECT_EQ(screen(), s);
+  EXPECT_EQ(the_panel_system.get_current_panel(), s);
+  platform::script_close();
+  take_input();
+  ASSERT_EQ(questions(), 1);
+  // Yes: the window is asked to close and goes.
+  {
+    ui::Dispatch_Guard guard;
+    s->action(the_panel_system.find_panel("CloseProgramDialog"), 0, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  take_input();
+  EXPECT_EQ(questions(), 0);
+  EXPECT_FALSE(platform::is_window(game->main_window));
 }
 
 // A key step moves what is drawn and draws only the strip it uncovered: a mark made on the

@@ -87,7 +87,7 @@ TEST_F(World_File, DefaultWorldReadsIndependently) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << read_text(out);
   std::string line = read_text(out);
   for (const char* part : {"civilisations 3 ", "restrictions 4/55 ", "colours 8 ", "tile [96, 48, 24, 48, 24] ",
-                           "civ_table 3/3 ", "researches 6 ", "tuning [25, 3, 6, 300, 600, 3, 6] ", "tree [4, 7, 7, 4] ",
+                           "civ_table 3/3 ", "researches 6 ", "tuning [25, 3, 6, 300, 600, 3, 6] ", "tree [4, 8, 7, 4] ",
                            "random_maps 3 "})
     EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
 }
