@@ -186,6 +186,8 @@ others() { awk '$1 == "object" && $3 != 70' "$WORK/$1.txt" | wc -l; }
 until_offered() {
   local look   # (the screen probe's helpers set `n`)
   for look in $(seq 1 "$3"); do
+    # The game stands still behind the Save Game Screen, so it runs a while between looks.
+    [ "$look" = 1 ] || sleep 2
     save_as "$1$look"
     summary "$1$look"
     seen="$1$look"
