@@ -249,15 +249,26 @@ int KVO_Action_Object::do_task_of_type(int16_t type) {
   return 1;
 }
 
+void KVO_Action_Object::do_ordered_task(KVO_Static_Object* target, float x, float y, float z, int queue,
+                                        int32_t value) {
+  // An attack the unit is ordered to outranks its own choices (a defender chases it); the
+  // rank is in place before the new action first measures its range.
+  UnitAIModule* ai = get_unit_ai();
+  const int32_t before = ai ? ai->current_priority : -1;
+  if (ai) ai->current_priority = PLAYER_ORDER_PRIORITY;
+  do_task(target, x, y, z, queue, value, -1);
+  if ((ai = get_unit_ai()) && ai->current_order != ORDER_ATTACK) ai->current_priority = before;
+}
+
 void KVO_Action_Object::act_on_target(KVO_Static_Object* target, float x, float y, float z) {
   if (target == this) return;
-  do_task(target, x, y, z, 0, 0, -1);
+  do_ordered_task(target, x, y, z, 0, 0);
   ++order_count;
 }
 
 void KVO_Action_Object::queue_act_on_target(KVO_Static_Object* target, float x, float y, float z, int32_t value) {
   if (target == this) return;
-  do_task(target, x, y, z, 1, value, -1);
+  do_ordered_task(target, x, y, z, 1, value);
   ++order_count;
 }
 

@@ -77,6 +77,8 @@ class KVO_Action_Object : public KVO_Moving_Object {
   int16_t group_bits = 0;
 
  protected:
+  // do_task for an order the unit was given (by its player, a building or its formation).
+  void do_ordered_task(KVO_Static_Object* target, float x, float y, float z, int queue, int32_t value);
   KVO_Action_Object() = default;
   // The task for a target from this prototype or, with the shared flag, a sibling's; the
   // sibling found (or null) in out_sibling. With avoid_type >= 0 the sibling's task must be

@@ -185,7 +185,9 @@ int KVO_Action_Attack::range_check(int& out_found) {
         out_found = 2;
         notify_owner(509, 0, 0, 0);
         const float hx = ai ? target->x - ai->home_x : 0, hy = ai ? target->y - ai->home_y : 0;
-        if (ai && ai->stance == STANCE_DEFEND && std::sqrt(hx * hx + hy * hy) >= max_range + 5.0f)
+        // The leash keeps a defender to targets it picks itself; one its player named is chased.
+        const bool named = ai && ai->current_order == ORDER_ATTACK && ai->current_priority >= PLAYER_ORDER_PRIORITY;
+        if (ai && ai->stance == STANCE_DEFEND && !named && std::sqrt(hx * hx + hy * hy) >= max_range + 5.0f)
           set_state(STATE_FAILED);
         else set_state(can_chase() ? STATE_GOTO : STATE_FAILED);
         return 0;

@@ -122,4 +122,41 @@ TEST_F(Orders_Game, WorkersGoOnToTheNextBushWhenTheirBushIsUsedUp) {
   EXPECT_GT(food_mid, food_before) << "the first bush's food came home";
 }
 
+// A soldier set to defend and ordered to attack an enemy well beyond its leash goes for it:
+// the leash holds it to targets it picks itself, not to the one its player named.
+TEST_F(Orders_Game, ADefenderOrderedToAttackAFarEnemyGoesForIt) {
+  constexpr int16_t SOLDIER = 74;
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  // An enemy worker stands by the player's worker, where the player sees it; the soldier 8 tiles off.
+  const float ex = workers[0]->x, ey = workers[0]->y;
+  const float sx = std::clamp(ex + 8.0f, 1.5f, 62.5f);
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, sx, ey + 1.0f, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, {SOLDIER}), theirs = of(2, {WORKER_A, WORKER_B});
+  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_FALSE(theirs.empty());
+  KVO_Static_Object* soldier = mine[0];
+  KVO_Static_Object* enemy = theirs[0];
+  enemy->set_position(ex, ey + 1.0f, 0);
+  const float start = std::hypot(soldier->x - enemy->x, soldier->y - enemy->y);
+  const float x0 = soldier->x, y0 = soldier->y;
+  ASSERT_GT(start, 6.0f) << "beyond a melee defender's leash";
+  KVO_Static_Object* sel[] = {soldier};
+  ASSERT_TRUE(cmd().send_stance(sel, 1, STANCE_DEFEND));
+  g->steps(2);
+  ASSERT_EQ(soldier->get_unit_ai()->stance, STANCE_DEFEND);
+  const int32_t ids[] = {soldier->id};
+  ASSERT_TRUE(cmd().send_order_units(1, ids, 1, enemy->id, enemy->x, enemy->y, 0));
+  g->steps(3);
+  auto* u = dynamic_cast<KVO_Action_Object*>(soldier);
+  KVO_Action* a = u && u->get_actions() ? u->get_actions()->get_current_action() : nullptr;
+  ASSERT_NE(a, nullptr) << "the order made an action";
+  EXPECT_EQ(a->get_type(), ACTION_ATTACK);
+  EXPECT_NE(a->state, KVO_Action::STATE_FAILED) << "the named target is not given up";
+  for (int i = 0; i < 300 && object(enemy->id) && std::hypot(soldier->x - enemy->x, soldier->y - enemy->y) > 1.5f; ++i)
+    g->steps(1);
+  EXPECT_GT(std::hypot(soldier->x - x0, soldier->y - y0), 4.0f) << "it walked towards the enemy";
+}
+
 }  // namespace

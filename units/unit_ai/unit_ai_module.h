@@ -28,6 +28,8 @@ enum : int32_t {
   ORDER_WAYPOINTS = 711, ACTIVITY_ATTACK = 600, ACTIVITY_EXPLORE = 605, ACTIVITY_GATHER = 609,
   ACTIVITY_MOVE = 610, ACTIVITY_UNLOAD = 614, ACTIVITY_ENTER = 617
 };
+// The rank of an order the player gave; the unit's own choices rank below it.
+constexpr int32_t PLAYER_ORDER_PRIORITY = 100;
 // Notice codes.
 enum : int32_t {
   NOTICE_ATTACKED = 500, NOTICE_FAILED = 505, NOTICE_DONE = 506, NOTICE_TARGET_LOST = 507,
