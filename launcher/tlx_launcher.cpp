@@ -352,12 +352,22 @@ class Skin_Window final : public CltWindow {
     const std::vector<std::uint32_t> shown = Buttons();
     if (!page || index < 0 || index >= static_cast<int>(shown.size())) return;
     const std::uint32_t n = shown[static_cast<std::size_t>(index)];
+    const int focus = m_nFocus;
     page->OnButton(n);
     if (!tlx_Launcher().m_bWindowOpen) {
       Close();
       return;
     }
-    if (Page() != page) m_nFocus = 0;
+    if (PvxButtonPage* now = Page(); now != page) {
+      // A page coming back gets the focus it had when it was covered; a new one its first button.
+      if (const auto kept = m_CoveredFocus.find(now); kept != m_CoveredFocus.end()) {
+        m_nFocus = kept->second;
+        m_CoveredFocus.erase(kept);
+      } else {
+        m_nFocus = 0;
+        m_CoveredFocus[page] = focus;
+      }
+    }
     Redraw();
   }
   // The button's text as coverage: drawn white on black at twice the size, then reduced.
@@ -417,6 +427,7 @@ class Skin_Window final : public CltWindow {
   platform::Point m_Place, m_Grab;
   std::array<CltImage, 3> m_States;  // unselected, pressed, focused
   std::map<std::uint32_t, std::unique_ptr<CltImage>> m_Masks;  // by text number
+  std::map<PvxButtonPage*, int> m_CoveredFocus;  // focus of the pages under the current one
   std::unique_ptr<CltImageFilter> m_pFilter = clt_CreateImageFilter();
   int m_nWidth = 0, m_nHeight = 0, m_nFocus = 0, m_nPressed = -1;
 };

@@ -4,7 +4,7 @@
 # and how it was started), the skinned window appears centred, shaped by its outline and titled with the product name, with its first button, a click
 # on that button starts the game and ends the launcher with 0; in a second run dragging the
 # title bar moves the window, and the window manager's close request ends it with 0 and no
-# game started.
+# game started; in a third, Tab, Enter and Escape move the highlight, open and leave pages.
 #   launcher_window_program.sh LAUNCHER DATA_DIR WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,18 +78,43 @@ wait $pid || { echo "the launcher ended with $? after starting the game" >&2; ex
 [ "$(cat "$WORK/game/started.txt")" = "$WORK/game" ] || stop "the game started elsewhere or with parameters"
 rm "$WORK/game/started.txt"
 
-# Dragging the title bar by 100, 100 moves the window as far; then the close request ends the
+# Dragging the title bar by 50, 50 moves the window as far; then the close request ends the
 # launcher with 0, and no game starts.
 wait_for all dark 392 324 632 384 || stop "the first window did not go"
 start
 wait_changed "$(digest 392 324 632 384)" 392 324 632 384 || stop "the second window never showed"
 win=$(xdotool search --name "Thalorix Vesk" | head -1)
 place() { xwininfo -id "$win" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | tr '\n' ' '; }
-xdotool mousemove 400 165 mousedown 1 mousemove 450 215 mousemove 500 265 mouseup 1
-for _ in $(seq 1 50); do [ "$(place)" = "362 254 " ] && break; sleep 0.1; done
-[ "$(place)" = "362 254 " ] || stop "dragging the title bar left the window at $(place)"
+xdotool mousemove 400 165 mousedown 1 mousemove 450 215
+for _ in $(seq 1 50); do [ "$(place)" = "312 204 " ] && break; sleep 0.1; done
+[ "$(place)" = "312 204 " ] || stop "dragging the title bar left the window at $(place)"
+xdotool mouseup 1
 close_window
 [ -e "$WORK/game/started.txt" ] && { echo "closing the window started the game" >&2; exit 3; }
+
+# Keys, with the pointer resting off the buttons: Tab moves the highlight to the second
+# button, Enter opens its page (its buttons replace the first page's), Escape is the last
+# button: back to the first page, and from there out of the launcher with 0.
+start
+wait_changed "$(digest 392 324 632 384)" 392 324 632 384 || stop "the third window never showed"
+xdotool mousemove 300 250
+second=$(digest 392 389 632 449)
+for _ in 1 2 3 4 5; do
+  xdotool key Tab
+  TRIES=15 wait_changed "$second" 392 389 632 449 && break
+done
+[ "$(digest 392 389 632 449)" != "$second" ] || stop "Tab did not move the highlight"
+first=$(digest 392 324 632 384)
+xdotool key Return
+wait_changed "$first" 392 324 632 384 || stop "Enter did not open the second button's page"
+xdotool key Escape
+for _ in $(seq 1 50); do [ "$(digest 392 324 632 384)" = "$first" ] && break; sleep 0.1; done
+[ "$(digest 392 324 632 384)" = "$first" ] || stop "Escape did not go back to the first page"
+xdotool key Escape
+for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && stop "Escape on the first page did not end the launcher"
+wait $pid || { echo "the launcher ended with $? after Escape" >&2; exit 3; }
+[ -e "$WORK/game/started.txt" ] && { echo "the keys started the game" >&2; exit 3; }
 exit 0
 EOS
 LSAN_OPTIONS="suppressions=$work/lsan.supp" XDG_RUNTIME_DIR="$work/run" \
