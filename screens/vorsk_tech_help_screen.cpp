@@ -477,11 +477,18 @@ bool VorskTechHelpScreen::select_civilization(int c) {
 
 // ---- drawing ----------------------------------------------------------------------------------
 
-void VorskTechHelpScreen::draw_background_art() {
+void VorskTechHelpScreen::draw_background_art(const ui::Rect& view) {
   if (!ui::area_lock(render_area, "VorskTechHelpScreen::draw_background_art")) return;
   if (back) {
-    for (int cx = 0; cx < layout.width; cx += std::max(1, back_width))
-      ui::shape_draw(render_area, back, art_frame, to_screen_x(cx), to_screen_y(0));
+    // Only the tiles that reach into the part drawn: a step draws a narrow strip.
+    const int step = std::max(1, back_width);
+    int l = 0, t = 0, r = step - 1, b = 0;
+    if (!ui::shape_frame_bounds(back, art_frame, &l, &t, &r, &b)) l = 0, r = step - 1;
+    for (int cx = 0; cx < layout.width; cx += step) {
+      const int sx = to_screen_x(cx);
+      if (sx + l > view.right || sx + r < view.left) continue;
+      ui::shape_draw(render_area, back, art_frame, sx, to_screen_y(0));
+    }
   } else {
     for (size_t a = 0; a < layout.age_ids.size(); ++a) {
       const int top = to_screen_y(layout.band_top[a]);
@@ -645,7 +652,7 @@ void VorskTechHelpScreen::draw() {
   }
   if (own_paint) last_drawn = view;
   ui::area_set_clip(render_area, view);
-  draw_background_art();
+  draw_background_art(view);
   auto visible = [&](const Node& n) {
     const int sx = to_screen_x(n.x), sy = to_screen_y(n.y);
     return n.x >= 0 && n.y >= 0 && sx + TILE >= view.left && sx <= view.right && sy + TILE >= view.top && sy <= view.bottom;
