@@ -477,11 +477,17 @@ bool VorskTechHelpScreen::select_civilization(int c) {
 
 // ---- drawing ----------------------------------------------------------------------------------
 
-void VorskTechHelpScreen::draw_background_art() {
+void VorskTechHelpScreen::draw_background_art(const ui::Rect& view) {
   if (!ui::area_lock(render_area, "VorskTechHelpScreen::draw_background_art")) return;
+  // Only the pictures that reach into the part drawn: a step draws a narrow strip.
+  auto draw_in_view = [&](KVO_Shape* shape, int frame, int sx, int sy) {
+    int l = 0, t = 0, r = -1, b = -1;
+    if (ui::shape_frame_bounds(shape, frame, &l, &t, &r, &b) && r >= l && (sx + l > view.right || sx + r < view.left))
+      return;
+    ui::shape_draw(render_area, shape, frame, sx, sy);
+  };
   if (back) {
-    for (int cx = 0; cx < layout.width; cx += std::max(1, back_width))
-      ui::shape_draw(render_area, back, art_frame, to_screen_x(cx), to_screen_y(0));
+    for (int cx = 0; cx < layout.width; cx += std::max(1, back_width)) draw_in_view(back, art_frame, to_screen_x(cx), to_screen_y(0));
   } else {
     for (size_t a = 0; a < layout.age_ids.size(); ++a) {
       const int top = to_screen_y(layout.band_top[a]);
@@ -490,18 +496,18 @@ void VorskTechHelpScreen::draw_background_art() {
     }
   }
   if (ages_art) {
-    ui::shape_draw(render_area, ages_art, art_frame, to_screen_x(0), to_screen_y(0));
+    draw_in_view(ages_art, art_frame, to_screen_x(0), to_screen_y(0));
     const int age = current_age >= 0 && current_age <= 4 ? current_age : 4;
     const int strip_frame = 5 * art_frame + 3 + age;
     const int panel_w = metrics.left_art - metrics.strip;
-    ui::shape_draw(render_area, ages_art, strip_frame, to_screen_x(panel_w), to_screen_y(0));
-    ui::shape_draw(render_area, ages_art, strip_frame, to_screen_x(layout.width - metrics.strip), to_screen_y(0));
+    draw_in_view(ages_art, strip_frame, to_screen_x(panel_w), to_screen_y(0));
+    draw_in_view(ages_art, strip_frame, to_screen_x(layout.width - metrics.strip), to_screen_y(0));
   }
   if (ttx) {
     const int w = get_width();
     const int tx = w == 800 ? 102 : w == 1024 ? 113 : w == 1280 ? 121 : -1;
     const int ty = w == 800 ? 528 : w == 1024 ? 665 : w == 1280 ? 926 : -1;
-    if (tx >= 0) ui::shape_draw(render_area, ttx, 0, to_screen_x(tx), to_screen_y(ty));
+    if (tx >= 0) draw_in_view(ttx, 0, to_screen_x(tx), to_screen_y(ty));
   }
   ui::area_unlock(render_area);
 }
@@ -645,7 +651,7 @@ void VorskTechHelpScreen::draw() {
   }
   if (own_paint) last_drawn = view;
   ui::area_set_clip(render_area, view);
-  draw_background_art();
+  draw_background_art(view);
   auto visible = [&](const Node& n) {
     const int sx = to_screen_x(n.x), sy = to_screen_y(n.y);
     return n.x >= 0 && n.y >= 0 && sx + TILE >= view.left && sx <= view.right && sy + TILE >= view.top && sy <= view.bottom;

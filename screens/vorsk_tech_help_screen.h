@@ -160,7 +160,7 @@ class VorskTechHelpScreen : public screen_panel {
  private:
   bool build();
   bool make_tree(int civ, bool for_player);
-  void draw_background_art();
+  void draw_background_art(const ui::Rect& view);
   void draw_node_picture(const tech_help::Node& n);
   void draw_lines();
   void draw_highlight();

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <fstream>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -824,6 +828,64 @@ TEST_F(Tech_Tree_Screen, AStepWithThePopUpOrAPendingRedrawIsAWholeRedraw) {
   EXPECT_EQ(s->last_drawn, whole) << "a whole redraw was still to come";
   platform::script_key(platform::VK_RIGHT, false);
   take_input();
+}
+
+// The default tree of each civilisation at both game sizes, opened and with the barracks'
+// pop-up shown, kept as checksums of the screen's palette indices
+// (SKARN_UPDATE_GOLDEN=1 writes them anew).
+TEST_F(Tech_Tree_Screen, PicturesOfTheDefaultTreeAtEachSize) {
+  const std::filesystem::path golden = std::filesystem::path(SKARN_SOURCE_DIR) / "screens/tests/golden/tech_tree.txt";
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream in(golden);
+    std::string key, hash;
+    while (in >> key >> hash) expected[key] = hash;
+  }
+  std::ostringstream now;
+  const int sizes[2][2] = {{800, 600}, {1024, 768}};
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(start_land_game(2, 3, size[0], size[1])) << size[0];
+    game_screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    ASSERT_NE(game_screen, nullptr);
+    platform::script_mouse_move(5, 5);
+    take_input();
+    for (int civ = 1; civ <= 2; ++civ) {
+      ASSERT_TRUE(open_tech_tree_screen(game_screen));
+      VorskTechHelpScreen* s = screen();
+      ASSERT_NE(s, nullptr);
+      ASSERT_TRUE(s->select_civilization(civ));
+      const Node* barracks = s->layout.node(s->layout.find_node(12, KIND_BUILDING));
+      ASSERT_NE(barracks, nullptr);
+      for (int shown = 0; shown < 2; ++shown) {
+        if (shown) {
+          platform::script_click(1, s->to_screen_x(barracks->x) + 20, s->to_screen_y(barracks->y) + 20);
+          take_input();
+          ASSERT_TRUE(s->popup_shown);
+        }
+        s->set_redraw(2);
+        int w = 0, h = 0;
+        const uint64_t hash = screen_hash(&w, &h);
+        const std::string key = std::to_string(w) + "x" + std::to_string(h) + "/civ" + std::to_string(civ) +
+                                (shown ? "/popup" : "/opened");
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        now << key << " " << hex << "\n";
+        if (!std::getenv("SKARN_UPDATE_GOLDEN")) {
+          EXPECT_EQ(expected[key], hex) << key;
+        }
+      }
+      s->leave(true);
+      ui::flush_deferred_destroys();
+    }
+    ui::destroy_panel(VorskTechHelpScreen::NAME);
+    ui::flush_deferred_destroys();
+    game.reset();
+  }
+  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+    std::ofstream(golden) << now.str();
+    GTEST_SKIP() << "golden checksums written, nothing compared";
+  }
+  EXPECT_EQ(expected.size(), 8u) << "two sizes, two civilisations, opened and with the pop-up";
 }
 
 }  // namespace
