@@ -47,7 +47,8 @@ wait_for "$work/host.out" '^on MP Setup Screen' 1 "the host never reached the se
 start bo env SKARN_NET_PORT=0 SKARN_TEST_END_TURN=16 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 bo_pid=$!
 wait_for "$work/host.out" '^on MP Setup Screen' 2 "the host did not host a second session"
-start di env SKARN_NET_PORT=0 SKARN_TEST_END_TURN=12 ./skarnhold CLIENT_IP_LAUNCH '"Di"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+# Di, like Bo, plays on past the host's leave, so the host leaves a game still running.
+start di env SKARN_NET_PORT=0 SKARN_TEST_END_TURN=16 ./skarnhold CLIENT_IP_LAUNCH '"Di"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
 di_pid=$!
 wait "$di_pid" || fail "Di's program ended with $?"
 wait "$host_pid" || fail "the host ended with $?"
