@@ -4,7 +4,7 @@
 # name, Host; "Bo" joins by address and both start (SKARN_TEST_START_PLAYERS). At turn 14 the
 # host leaves the game while Bo still plays it (F10, Quit Game, Yes, the Achievements
 # Screen's Continue), hosts again from the Multiplayer page, and a new joiner "Di" joins that
-# second session and plays it as player 2 of 2 to turn 12: the second session has open slots
+# second session and plays it as player 2 of 2 to turn 16: the second session has open slots
 # and none of the first game's players. Then the host leaves again and quits from the Main
 # Menu.
 #   second_session_program.sh GAME_DIR WORK_DIR
