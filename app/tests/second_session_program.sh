@@ -60,6 +60,7 @@ echo "Di:"; grep -v '^chat \|^sync ' "$work/di.out"
 [ "$(grep -c '^reached turn 14 on Game Screen' <<<"$host")" = 2 ] || fail "the host did not play both games"
 # (Di's last line names it host: it took the game over when the host left.)
 grep -q '^game screen 1 player 2 of 2 host ' "$work/di.out" || fail "Di did not join the second session as player 2 of 2"
+grep -q '^joined the session' "$work/di.out" || fail "Di did not join the second session as a joiner"
 grep -q '^in step 1' "$work/di.out" || fail "Di's game is out of step"
 [ "$(grep -c '^on Achievements Screen' <<<"$host")" = 2 ] || fail "the host did not leave both games"
 echo "one program hosted two sessions in a row; the second had open slots for a new joiner"
