@@ -188,10 +188,4 @@ int trade_value(KVO_Player* p, KVO_Static_Object* market) {
   return vp && market ? vp->get_trade_value(market) : 100;
 }
 
-int Hidden_Stand_In::setup_hidden(KVO_Draw_Area* area, panel* par) {
-  if (!panel::setup(area, par, 0, 0, 0, 0, 0)) return 0;
-  set_active(0);
-  return 1;
-}
-
 }  // namespace game_seam

@@ -1,8 +1,6 @@
 // What the Game Screen and its panels ask of parts that are still to come, in one place:
 // the application's state they read, the world's update, the interface state the map views
-// keep until the game object holds it, and the children the screen owns whose classes do
-// not exist yet (the debug tool panel, the recorded-game controls), which stand in as plain
-// hidden panels. When those parts land, their classes replace the stand-ins here.
+// keep until the game object holds it.
 #pragma once
 
 #include <cstdint>
@@ -85,12 +83,5 @@ extern std::function<bool(KVO_Static_Object* object, int test, int argument)> st
 // The trade value of a market for the player (100 when there is none to compare with).
 int trade_value(KVO_Player* player, KVO_Static_Object* market);
 
-// ---- stand-in children ----
-// An empty hidden child (the debug tool panel, the recorded-game controls).
-class Hidden_Stand_In : public panel {
- public:
-  int setup_hidden(KVO_Draw_Area* area, panel* parent);
-  void draw() override { redraw_level = 0; }
-};
 
 }  // namespace game_seam

@@ -137,8 +137,8 @@ void VORSK_Screen_Status::fill_summary() {
 }
 
 int VORSK_Screen_Status::handle_user_command(uintptr_t wparam, intptr_t lparam) {
-  // The communications handler's answers go on to the screen that waits for them. A
-  // lobby-launched setup screen needs the communications handler, which is not built yet.
+  // The communications handler's answers go on to the screen that waits for them: the Main
+  // Menu under this one.
   if (panel* menu = the_panel_system.find_panel("Main Menu")) return menu->handle_user_command(wparam, lparam);
   return 0;
 }
