@@ -328,6 +328,10 @@ bool KVO_Comm_Handler::is_replaying() const {
   return replaying || (the_comm_recorder && the_comm_recorder->replaying > 0);
 }
 
+bool KVO_Comm_Handler::is_recording() const {
+  return recording || (the_comm_recorder && the_comm_recorder->recording > 0);
+}
+
 int KVO_Comm_Handler::slot_player(int slot) const {
   if (slot < 1 || slot > 8) return -1;
   if (slot_players[std::size_t(slot)]) return slot_players[std::size_t(slot)];

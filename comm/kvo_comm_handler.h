@@ -167,7 +167,7 @@ class KVO_Comm_Handler {
   // The host acts for the computer players and nature too (alone the local slot is host).
   bool is_host_slot(int slot) const { return multiplayer ? slot == host_player : slot == get_my_player_number(); }
   bool is_replaying() const;
-  bool is_recording() const { return recording; }
+  bool is_recording() const;
   // Whether a received (or the sender's own) command record may be queued for a slot: it fits
   // a message, and the record check, when one is set (the command object's table of codes
   // and who may issue them), passes it. The command step checks the issuer again.

@@ -4,16 +4,21 @@
 #include "app/core/program_info.h"
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
+#include "comm/kvo_command.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "media/vorsk_taunt_player.h"
 #include "screens/quick_settings.h"
+#include "screens/vorsk_screen_game.h"
+#include "view/vorsk_main_view.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 
 namespace {
 
@@ -161,15 +166,24 @@ void ConfigDialog::apply() {
   if (g->game_mode != 5) {
     const int s = checked(speed_radios);
     const float speed = s >= 0 ? SPEEDS[s] : 0.0f;
-    // A multiplayer game's speed changes through the command all machines execute, which
-    // comes with the commands; a single-player game takes it at once.
-    if (speed != 0.0f && speed != speed_at_open && g->is_single_player()) g->set_game_speed(speed);
+    // Every machine of a session changes speed when the command executes; a game alone
+    // takes it at once as well.
+    if (speed != 0.0f && speed != speed_at_open) {
+      if (auto* cmd = g->world ? dynamic_cast<VORSK_Command*>(g->world->command) : nullptr) cmd->send_game_speed(speed);
+      if (g->is_single_player()) g->set_game_speed(speed);
+    }
   }
   const int d = checked(detail_radios);
   if (d >= 0) g->set_detail_level(DETAIL_LEVELS[d]);
+  // Terrain pictures cached at the old detail are made again as the map is drawn.
+  if (g->world && g->world->map) g->world->map->clear_tile_picture_cache();
+  if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen")))
+    if (screen->map_view) screen->map_view->set_redraw(2);
   if (music_position != music_at_open) {
+    // Only music switched on here starts its tracks; a volume change keeps the track playing.
+    const bool was_on = pi && pi->music;
     music_on_off_at(g, music_position);
-    if (g->music_player && pi && pi->music) g->music_player->play_tracks(1, 0, 1, 0, 0);
+    if (!was_on && pi && pi->music && g->music_player) g->music_player->play_tracks(1, 0, 1, 0, 0);
     if (g->sound_driver) g->sound_driver->set_volume(-100 * sound_position, 1);
   }
   const int w = checked(size_radios);

@@ -4,15 +4,20 @@
 #include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
+#include "comm/kvo_command.h"
 #include "platform/text_compare.h"
 #include "screens/config_dialog.h"
 #include "screens/small_dialogs.h"
 #include "screens/vorsk_screen_achievements.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_player.h"
 
 bool open_save_game_screen(bool multiplayer, bool was_paused, bool leave) {
   VORSK_Game* g = the_vorsk_game();
@@ -77,9 +82,12 @@ std::vector<MenuDialog::Button> MenuDialog::layout(const Conditions& c) {
 MenuDialog::Conditions MenuDialog::current_conditions() {
   Conditions c;
   VORSK_Game* g = the_vorsk_game();
-  c.multiplayer = g && g->is_multiplayer();
-  // Player states, the world's game-over byte and the recorder come with the running game;
-  // until then the player is playing, nothing is over and nothing is recorded.
+  if (!g) return c;
+  c.multiplayer = g->is_multiplayer();
+  if (const KVO_Player* p = g->get_player()) c.playing = p->game_status == STATUS_PLAYING;
+  c.game_over = g->world && g->world->is_game_over() != 0;
+  c.recording = the_comm_recorder && the_comm_recorder->recording > 0;
+  c.replaying = the_comm_recorder && the_comm_recorder->replaying > 0;
   return c;
 }
 
@@ -136,7 +144,13 @@ intptr_t MenuDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
     case 4: ask_over_game(3101, "QuitGameDialog"); return 1;
     case 12: ask_over_game(3103, "ResignDialog"); return 1;
     case 3: ask_over_game(3100, "QuitAndLoadDialog"); return 1;
-    case 11: ask_over_game(3102, "RestartDialog"); return 1;
+    case 11: {
+      // While a recording plays with its controls up, Restart starts the recording again.
+      auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+      if (screen && screen->is_replay_restart_shown()) ask_over_game(12100, "RestartReplayDlg");
+      else ask_over_game(3102, "RestartDialog");
+      return 1;
+    }
     case 5:
     case 10: {
       panel* opener = owner;
@@ -156,7 +170,11 @@ intptr_t MenuDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
       if (open_save_game_screen(g->is_multiplayer(), was_paused, b->get_state_value() == 13))
         ui::destroy_panel("Menu Dialog");
       return 1;
-    case 14:   // the marker command comes with the recorder; the menu closes as Back does
+    case 14:
+      resume();
+      close_to_game();
+      if (g->world && g->world->command) g->world->command->send_recording_marker();
+      return 1;
     case 6: resume(); close_to_game(); return 1;
     default: return panel_ez::action(from, code, v1, v2);
   }

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/vorsk_game.h"
+#include "media/span_renderer.h"
 #include "ui/render_area.h"
+#include "media/kvo_color_table.h"
+#include "world/kvo_player.h"
 
 using namespace ui;
 
@@ -84,6 +88,26 @@ void tpnl_btn::set_rollover_text(const char* text) { rollover_text = text ? std:
 
 void tpnl_btn::set_second_text(const char* text) { second_text = text ? std::string(text).substr(0, 511) : ""; }
 
+const KVO_Color_Table* player_colour_table(const KVO_Player* player) {
+  if (!player) return nullptr;
+  return player->display_color ? player->display_color : player->own_color;
+}
+
+Player_Colour_Scope::Player_Colour_Scope(const KVO_Color_Table* colours) {
+  if (!colours) return;
+  set = true;
+  before = span_get_player_color1();
+  span_set_player_color(colours->colors[0]);
+}
+
+Player_Colour_Scope::Player_Colour_Scope(int base) : set(true), before(span_get_player_color1()) {
+  span_set_player_color(base);
+}
+
+Player_Colour_Scope::~Player_Colour_Scope() {
+  if (set) span_set_player_color(before);
+}
+
 void tpnl_btn::draw() {
   if (look == STANDARD_LOOK) {
     pnl_btn::draw();
@@ -111,7 +135,11 @@ void tpnl_btn::draw() {
       const Rect inset = p ? Rect{rect.left + 3, rect.top + 3, rect.right - 2, rect.bottom - 3}
                            : Rect{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
       area_set_clip(render_area, inset);
-      shape_draw(render_area, picture, frame, x + 2 + p, y + 2 + p, false, disabled || greyed);
+      // The local player's pictures show in his colour, through the button's table.
+      VORSK_Game* g = the_vorsk_game();
+      const Player_Colour_Scope colours(player_colour_table(g ? g->get_player() : nullptr));
+      shape_draw(render_area, picture, frame, x + 2 + p, y + 2 + p, false, disabled || greyed,
+                 colours.active() ? translation_table : nullptr);
       area_set_clip(render_area, clip_rect);
       area_unlock(render_area);
     }

@@ -9,6 +9,30 @@
 
 #include "ui/pnl_btn.h"
 
+class KVO_Color_Table;
+class KVO_Player;
+
+// The colours a player's pictures are drawn in: the shown (stance) colours when set, else
+// the player's own; none without a player.
+const KVO_Color_Table* player_colour_table(const KVO_Player* player);
+
+// While it lives, pictures' player-colour pixels take the player's colour; the colour before
+// comes back after. Without colours nothing changes.
+class Player_Colour_Scope {
+ public:
+  explicit Player_Colour_Scope(const KVO_Color_Table* colours);
+  // A colour base of its own (16 times the colour number plus 16).
+  explicit Player_Colour_Scope(int base);
+  ~Player_Colour_Scope();
+  Player_Colour_Scope(const Player_Colour_Scope&) = delete;
+  Player_Colour_Scope& operator=(const Player_Colour_Scope&) = delete;
+  bool active() const { return set; }
+
+ private:
+  bool set = false;
+  int before = 0;
+};
+
 class tpnl_btn : public pnl_btn {
  public:
   static constexpr int STANDARD_LOOK = 100;

@@ -3,6 +3,7 @@
 #include "screens/tpnl_obj.h"
 
 #include "screens/text_format.h"
+#include "screens/tpnl_btn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "objects/kvo_static_object.h"
 #include "screens/game_screen_seams.h"
 #include "screens/text_format.h"
+#include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/render_area.h"
 #include "world/kvo_game_world.h"
@@ -229,6 +231,8 @@ void tpnl_obj::draw() {
   } else {
     if (parent) parent->draw_rect(clip_rect);
     if (displayed && game_seam::selection_count(player) >= 1) {
+      // Portraits and item pictures show in the colour of the displayed object's owner.
+      const Player_Colour_Scope colours(player_colour_table(displayed->owner));
       begin_draw(0);
       if (game_seam::selection_count(player) == 1) draw_single(displayed);
       else draw_group();

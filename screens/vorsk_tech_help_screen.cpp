@@ -11,6 +11,7 @@
 #include "media/kvo_stream_manager.h"
 #include "platform/input.h"
 #include "screens/command_area_data.h"
+#include "screens/tpnl_btn.h"
 #include "screens/tpnl_tml.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -529,7 +530,12 @@ void VorskTechHelpScreen::draw_picture_at(const Node& n, int sx, int sy) {
     const int t = n.type >= 2 && n.type <= 6 ? n.type - 2 : 0;
     ui::area_fill(render_area, {sx, sy, sx + TILE, sy + TILE}, type_fill[size_t(t)]);
   }
-  if (n.picture >= 0) ui::shape_draw(render_area, icons, n.picture, sx + 14, sy + 3);
+  if (n.picture >= 0) {
+    // In the shown player's colour; a tree shown for no one takes the first player colour.
+    const KVO_Color_Table* colours = player_colour_table(player);
+    const Player_Colour_Scope scope = colours ? Player_Colour_Scope(colours) : Player_Colour_Scope(32);
+    ui::shape_draw(render_area, icons, n.picture, sx + 14, sy + 3);
+  }
   if (tiles && n.state == TECH_NOT_AVAILABLE) {
     ui::shape_draw(render_area, tiles, 6, sx, sy);
     ui::shape_draw(render_area, research_icons[size_t(set)], 146, sx + 14, sy + 3);

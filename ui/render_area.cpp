@@ -117,15 +117,16 @@ void area_present_rect(KVO_Draw_Area* a, const Rect& r) {
 
 // --- shapes ---
 
-void shape_draw(KVO_Draw_Area* a, KVO_Shape* s, int frame, int x, int y, bool mirrored, bool stipple) {
+void shape_draw(KVO_Draw_Area* a, KVO_Shape* s, int frame, int x, int y, bool mirrored, bool stipple,
+                const uint8_t* table) {
   if (!a || !s || !s->is_loaded()) return;
   const uint32_t saved = shape_draw_flags;
   // The default pattern: a checkerboard that keeps every other pixel, alternating by row.
   if (stipple) shape_draw_flags |= SHAPE_DRAW_PATTERN;
   // The frame is clipped by the area's span list (its clip rectangle).
   const KVO_Shape_Target t{a->rows, a->active_spans, a->height};
-  if (mirrored) s->draw_mirrored(t, x, y, frame, nullptr);
-  else s->draw(t, x, y, frame, nullptr);
+  if (mirrored) s->draw_mirrored(t, x, y, frame, table);
+  else s->draw(t, x, y, frame, table);
   shape_draw_flags = saved;
 }
 bool shape_frame_bounds(KVO_Shape* s, int frame, int* l, int* t, int* r, int* b) {

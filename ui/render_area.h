@@ -45,9 +45,10 @@ Rgb area_palette_colour(const KVO_Draw_Area* area, uint8_t index);
 void area_present_rect(KVO_Draw_Area* area, const Rect& r);
 
 // Shape frames, drawn with the hot spot at (x, y). stipple: the checkerboard of disabled
-// pictures. Bounds are relative to the hot spot; 0 when the frame does not exist.
+// pictures; table: the colour translation of the frame's pixels, or none. Bounds are relative
+// to the hot spot; 0 when the frame does not exist.
 void shape_draw(KVO_Draw_Area* area, KVO_Shape* shape, int frame, int x, int y, bool mirrored = false,
-                bool stipple = false);
+                bool stipple = false, const uint8_t* table = nullptr);
 bool shape_frame_bounds(KVO_Shape* shape, int frame, int* left, int* top, int* right, int* bottom);
 bool shape_pixel_opaque(KVO_Shape* shape, int frame, int x, int y);
 int shape_frame_count(KVO_Shape* shape);

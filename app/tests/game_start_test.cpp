@@ -1274,9 +1274,10 @@ class Game_By_Mouse : public Game_Alone {
   VORSK_Screen_Game* screen = nullptr;
   KVO_Player* me = nullptr;
 
-  bool start_game() {
+  bool start_game(bool record = false) {
     if (!start()) return false;
     choose_players();
+    game->set_record_game(record ? 1 : 0);
     if (game_start_services().start_game(*game) != Game_Start_Services::STARTED) return false;
     ui::flush_deferred_destroys();
     screen = game_screen();
@@ -1686,6 +1687,89 @@ TEST_F(Game_By_Mouse, TheMenuButtonAtTheTopRightOpensTheMenuDialog) {
     return !opened && ++waited < 200;
   });
   EXPECT_TRUE(opened);
+}
+
+// The menu of the running game by its button: what it showed, and a press of one of them.
+class Game_Menu_By_Mouse : public Game_By_Mouse {
+ protected:
+  // Opens the menu, keeps the values of the buttons it shows and presses the one of `value`;
+  // the run ends once `done` holds. Empty, or what failed.
+  std::string press_in_menu(int value, std::vector<int>& shown, const std::function<bool()>& done) {
+    int step = 0, waited = 0;
+    std::string failed;
+    run([&] {
+      if (step == 0) {
+        click_centre(1, screen->game_button(15));
+        return ++step, true;
+      }
+      auto* menu_dialog = dynamic_cast<MenuDialog*>(the_panel_system.find_panel("Menu Dialog"));
+      if (step == 1) {
+        if (!menu_dialog) return ++waited < 200 || (failed = "no menu", false);
+        shown.clear();
+        pnl_btn* pressed = nullptr;
+        for (pnl_btn* b : menu_dialog->buttons)
+          if (b) {
+            shown.push_back(b->get_state_value());
+            if (b->get_state_value() == value) pressed = b;
+          }
+        if (!pressed) return failed = "no button " + std::to_string(value), false;
+        click_centre(1, pressed);
+        return ++step, waited = 0, true;
+      }
+      return !done() && (++waited < 500 || (failed = "nothing came of button " + std::to_string(value), false));
+    });
+    return failed;
+  }
+};
+
+// The menu of a recorded game offers the marker, which marks the recording where the game
+// stands and lets the game run on; its replay finds the mark.
+TEST_F(Game_Menu_By_Mouse, TheMarkerButtonMarksTheRecording) {
+  ASSERT_TRUE(start_game(true));
+  ASSERT_NE(the_comm_recorder, nullptr);
+  ASSERT_GT(the_comm_recorder->recording, 0);
+  std::vector<int> shown;
+  uint32_t marked_at = 0;
+  EXPECT_EQ(press_in_menu(14, shown, [&] {
+              if (the_panel_system.find_panel("Menu Dialog")) return false;
+              if (!marked_at) marked_at = game->world->time;
+              return game->world->time > marked_at + 1000;
+            }),
+            "");
+  EXPECT_EQ(shown, (std::vector<int>{4, 1, 3, 11, 14, 5, 10, 6}));
+  std::string name;
+  for (const auto& e : fs::directory_iterator(folder / "savegame"))
+    if (e.path().extension() == ".mgx") name = e.path().filename().string();
+  ASSERT_FALSE(name.empty());
+  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  ASSERT_GT(the_comm_recorder->replaying, 0);
+  EXPECT_EQ(the_comm_recorder->snapshots().size(), 1u);
+  the_comm_recorder->close();
+}
+
+// Restart in the menu of a replay asks whether to start the recording again.
+TEST_F(Game_Menu_By_Mouse, RestartInAReplayAsksToStartTheRecordingAgain) {
+  ASSERT_TRUE(start_game(true));
+  ASSERT_NE(the_comm_recorder, nullptr);
+  for (int i = 0; i < 10; ++i) {
+    platform::advance_manual_time(100);
+    game->handle_idle();
+  }
+  std::string name;
+  for (const auto& e : fs::directory_iterator(folder / "savegame"))
+    if (e.path().extension() == ".mgx") name = e.path().filename().string();
+  ASSERT_FALSE(name.empty());
+  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  screen = game_screen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_GT(the_comm_recorder->replaying, 0);
+  std::vector<int> shown;
+  EXPECT_EQ(press_in_menu(11, shown, [&] { return the_panel_system.find_panel("RestartReplayDlg") != nullptr; }), "");
+  EXPECT_EQ(shown, (std::vector<int>{4, 1, 3, 11, 5, 10, 6}));
+  EXPECT_EQ(the_panel_system.find_panel("RestartDialog"), nullptr);
+  the_comm_recorder->close();
 }
 
 // A left click on a unit selects it, a right click on the ground sends it there; a click on

@@ -14,6 +14,7 @@
 #include "app/map_print.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
@@ -206,6 +207,64 @@ TEST_F(Played_Game_Screen, TrainingQueueAndProgressComeFromTheBuilding) {
   platform::advance_manual_time(600);
   panel->handle_idle();
   EXPECT_NE(panel->redraw_level, 0);
+}
+
+// The command buttons' pictures and the object panel's portrait show their player-colour
+// pixels in the colour of the player they stand for: the local player's for the buttons, the
+// displayed object's owner's for the portrait. Drawn in two colours, the pixels that differ
+// are exactly those in each colour's range, at the same place within it.
+TEST_F(Played_Game_Screen, PicturesShowInTheirPlayersColour) {
+  auto* home = find<VORSK_Building_Object>(109);
+  ASSERT_NE(home, nullptr);
+  show(home);
+  screen->update_selected_object();
+  screen->update_command_buttons();
+  KVO_Draw_Area* area = game->main_render_area();
+  ASSERT_NE(area, nullptr);
+  struct Shot {
+    std::vector<uint8_t> px;
+    int base;
+  };
+  // Everything the panel or button covers, drawn with the owner in colour table `colour`.
+  auto draw_in = [&](panel* p, int colour) {
+    KVO_Color_Table* t = world->color_tables[size_t(colour)].get();
+    me->own_color = me->display_color = t;
+    p->draw();
+    Shot shot{{}, t->colors[0]};
+    EXPECT_TRUE(area->lock("test"));
+    for (int y = p->get_y(); y < p->get_y() + p->get_height(); ++y)
+      for (int x = p->get_x(); x < p->get_x() + p->get_width(); ++x) shot.px.push_back(area->rows[y][x]);
+    area->unlock("test");
+    return shot;
+  };
+  // The pixels in the player's colour; every pixel that differs must be one.
+  auto check = [&](panel* p, const std::string& what) {
+    const Shot a = draw_in(p, 1), b = draw_in(p, 4);
+    EXPECT_NE(a.base, b.base);
+    int differing = 0;
+    for (size_t i = 0; i < a.px.size(); ++i) {
+      if (a.px[i] == b.px[i]) continue;
+      ++differing;
+      const int da = a.px[i] - a.base, db = b.px[i] - b.base;
+      EXPECT_TRUE(da >= 0 && da < 16 && da == db) << what << " pixel " << i << ": " << int(a.px[i]) << " / " << int(b.px[i]);
+    }
+    return differing;
+  };
+  tpnl_btn* shown = nullptr;
+  for (int i = 0; i < VORSK_Screen_Game::GRID_BUTTONS; ++i) {
+    tpnl_btn* b = screen->buttons[size_t(i)];
+    if (b->get_active() && b->state_values[0] == 18) shown = b;
+  }
+  ASSERT_NE(shown, nullptr) << "the centre offers no training";
+  EXPECT_GT(check(shown, "train button"), 20) << "no pixel in the player's colour";
+  // Of the player's objects, those whose portraits have player-colour pixels.
+  int coloured = 0;
+  for (KVO_Static_Object* o : me->objects->listed()) {
+    if (!o->master || o->master->icon < 0) continue;
+    show(o);
+    coloured += check(screen->object_panel, o->master->name) > 20;
+  }
+  EXPECT_GT(coloured, 0);
 }
 
 // A house the player has only begun: the construction button (code 167) with the share of

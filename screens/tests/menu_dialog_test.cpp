@@ -2,7 +2,10 @@
 // Dialog it opens (sliders at once, the rest by OK, Cancel puts back).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "comm/kvo_comm_handler.h"
+#include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
 #include "screens/config_dialog.h"
 #include "screens/menu_dialog.h"
@@ -13,6 +16,11 @@
 #include "ui/pnl_btn.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_scbr.h"
+#include "view/vorsk_main_view.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+#include "world/kvo_tile_lists.h"
+#include "world/kvo_player.h"
 
 namespace {
 
@@ -97,6 +105,59 @@ TEST_F(Menu_Dialog_Screen, EscapeResumesOnlyAGameThatRanBeforeTheMenu) {
     EXPECT_EQ(game->is_paused(1) != 0, paused_before);
     if (paused_before) game->set_pause(0, 0);
   }
+}
+
+// The menu's buttons follow the game it is opened over: the kind of game, whether the
+// local player still plays, and the world's game-over state.
+TEST_F(Menu_Dialog_Screen, F10OpensTheButtonsOfTheGameAsItStands) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  ASSERT_NE(screen, nullptr);
+  KVO_Player* me = game->get_player();
+  ASSERT_NE(me, nullptr);
+  using V = std::vector<int>;
+  const struct {
+    bool multiplayer;
+    uint8_t status;
+    bool over;
+    V values;
+    int top;
+  } cases[] = {
+      {false, STATUS_PLAYING, false, V{4, 1, 3, 11, 5, 10, 6}, 26},
+      {false, STATUS_LOST, true, V{4, 1, 3, 11, 5, 10, 6}, 26},
+      {true, STATUS_PLAYING, false, V{4, 12, 1, 13, 5, 10, 6}, 26},
+      {true, STATUS_LOST, false, V{4, 7, 5, 10, 6}, 61},
+      {true, STATUS_WON, true, V{4, 7, 5, 10, 6}, 61},
+      {true, STATUS_PLAYING, true, V{4, 12, 7, 1, 13, 5, 10, 6}, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.multiplayer) + " " + std::to_string(c.status) + " " + std::to_string(c.over));
+    game->set_multiplayer(c.multiplayer ? 1 : 0);
+    game->set_single_player(c.multiplayer ? 0 : 1);
+    me->game_status = c.status;
+    game->world->world_state = c.over ? KVO_Game_World::STATE_GAME_OVER : KVO_Game_World::STATE_RUNNING;
+    the_panel_system.set_current_panel("Game Screen", 0);
+    screen->set_focus(1);
+    screen->set_focused_child(screen->map_view);
+    {
+      ui::Dispatch_Guard guard;
+      ASSERT_NE(screen->handle_message(game->main_window, platform::WM_SYSKEYDOWN, platform::VK_F10, 0), 0);
+    }
+    auto* menu_dialog = dynamic_cast<MenuDialog*>(the_panel_system.find_panel("Menu Dialog"));
+    ASSERT_NE(menu_dialog, nullptr);
+    V values;
+    for (pnl_btn* b : menu_dialog->buttons)
+      if (b) values.push_back(b->get_state_value());
+    EXPECT_EQ(values, c.values);
+    ASSERT_NE(menu_dialog->buttons[0], nullptr);
+    EXPECT_EQ(menu_dialog->buttons[0]->get_y() - menu_dialog->get_y(), c.top);
+    ui::destroy_panel("Menu Dialog");
+    ui::flush_deferred_destroys();
+  }
+  me->game_status = STATUS_PLAYING;
+  game->world->world_state = KVO_Game_World::STATE_RUNNING;
+  game->set_multiplayer(0);
+  game->set_single_player(1);
 }
 
 TEST_F(Menu_Dialog_Screen, SaveOpensTheSaveGameScreen) {
@@ -204,7 +265,125 @@ class Config_Dialog_Screen : public Front_Door {
     ui::Dispatch_Guard guard;
     d->action(from, code, 0, 0);
   }
+  // The Config Dialog of a running game, by its menu's Options button.
+  ConfigDialog* open_over_game() {
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    if (!screen) return nullptr;
+    {
+      ui::Dispatch_Guard guard;
+      screen->open_menu_dialog();
+    }
+    auto* menu_dialog = dynamic_cast<MenuDialog*>(the_panel_system.find_panel("Menu Dialog"));
+    if (!menu_dialog) return nullptr;
+    for (pnl_btn* b : menu_dialog->buttons)
+      if (b && b->get_state_value() == 5) {
+        ui::Dispatch_Guard guard;
+        menu_dialog->action(b, 1, 5, 0);
+      }
+    ui::flush_deferred_destroys();
+    return dynamic_cast<ConfigDialog*>(the_panel_system.find_panel("Config Dialog"));
+  }
+  // Moves the game on by world steps until `done` holds; false when it never does.
+  bool run_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      platform::advance_manual_time(100);
+      game->handle_idle();
+    }
+    return done();
+  }
 };
+
+// A new speed is an order every machine carries out: in a session it takes effect only when
+// the command executes; a game alone takes it at once as well.
+TEST_F(Config_Dialog_Screen, ASpeedChangeIsSentAsACommand) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  for (bool session : {true, false}) {
+    SCOPED_TRACE(session);
+    game->set_game_speed(1.0f);
+    game->set_multiplayer(session ? 1 : 0);
+    game->set_single_player(session ? 0 : 1);
+    ConfigDialog* d = open_over_game();
+    ASSERT_NE(d, nullptr);
+    d->speed_radios[2]->select_in_group();
+    const int waiting = game->comm_handler->queue->waiting();
+    act(d, d->ok_button, 1);
+    ui::flush_deferred_destroys();
+    ui::destroy_panel("OKDialog");
+    the_panel_system.set_current_panel("Game Screen", 0);
+    EXPECT_EQ(game->comm_handler->queue->waiting(), waiting + 1) << "the speed waits as a command";
+    EXPECT_EQ(game->get_game_speed(), session ? 1.0f : 2.0f);
+    game->set_pause(0, 0);
+    EXPECT_TRUE(run_until([&] { return game->world->game_speed == 2.0f; }));
+    EXPECT_EQ(game->get_game_speed(), 2.0f);
+    EXPECT_EQ(game->world->game_speed, 2.0f);
+  }
+}
+
+// A new detail level drops the terrain pictures made at the old one; the map makes them
+// again as it is drawn.
+TEST_F(Config_Dialog_Screen, ADetailChangeDropsTheCachedTerrainPictures) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  KVO_Map& map = *game->world->map;
+  ASSERT_NE(map.picture_cache, nullptr);
+  auto cached = [&] {
+    int n = 0;
+    for (const KVO_Tile& t : map.tiles) n += t.picture != nullptr;
+    return n;
+  };
+  // Pictures of sloped tiles, taken from the cache as the view takes them.
+  int taken = 0;
+  for (KVO_Tile& t : map.tiles)
+    if (t.shape_type != 0 && taken < 20 && map.get_tile_picture(&t)) ++taken;
+  ASSERT_GT(taken, 0);
+  ASSERT_EQ(cached(), taken);
+  ConfigDialog* d = open_over_game();
+  ASSERT_NE(d, nullptr);
+  d->detail_radios[0]->select_in_group();
+  act(d, d->ok_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(cached(), 0);
+  EXPECT_EQ(map.picture_cache->count(), 0);
+  EXPECT_EQ(game->get_detail_level(), 3);
+  // The cache stays for the pictures to come.
+  ASSERT_NE(map.picture_cache, nullptr);
+  EXPECT_NE(map.get_tile_picture(&map.tiles[0]), nullptr);
+}
+
+// A louder or softer music keeps the track where it is; only music switched on by the dialog
+// starts its tracks.
+TEST_F(Config_Dialog_Screen, OnlyMusicSwitchedOnStartsItsTracks) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  if (!game->music_player) GTEST_SKIP() << "no music player on this machine";
+  ASSERT_EQ(game->prog_info->music, 1);
+  auto set_music = [&](int position) {
+    ConfigDialog* d = open_over_game();
+    if (!d) return false;
+    d->music_slider->set_position(position);
+    act(d, d->music_slider, 4);
+    act(d, d->ok_button, 1);
+    ui::flush_deferred_destroys();
+    ui::destroy_panel("OKDialog");
+    the_panel_system.set_current_panel("Game Screen", 0);
+    return true;
+  };
+  // Somewhere into the track: a start again would begin it from its top.
+  KVO_Music_Player* playing = game->music_player;
+  playing->start_position = 4321;
+  ASSERT_TRUE(set_music(30));
+  EXPECT_EQ(game->music_player, playing);
+  EXPECT_EQ(game->music_player->volume, -3000);
+  EXPECT_EQ(game->music_player->start_position, 4321) << "the track went on";
+  ASSERT_TRUE(set_music(99));
+  EXPECT_EQ(game->prog_info->music, 0);
+  EXPECT_EQ(game->music_player, nullptr);
+  ASSERT_TRUE(set_music(40));
+  EXPECT_EQ(game->prog_info->music, 1);
+  ASSERT_NE(game->music_player, nullptr);
+  if (game->music_player->track_count > 0) {
+    EXPECT_EQ(game->music_player->first_track, 1) << "switched on, the music starts its tracks";
+    EXPECT_EQ(game->music_player->repeat, 1);
+  }
+}
 
 TEST_F(Config_Dialog_Screen, SlidersActAtOnceAndCancelPutsThemBack) {
   ASSERT_TRUE(start());

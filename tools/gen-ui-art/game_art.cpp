@@ -227,9 +227,10 @@ int write_game_art(const std::string& dir, const std::string& stage) {
     return 1;
   }
   std::vector<Picture> v;
-  // Command pictures.
+  // Command pictures. Icons' glyphs of every third frame are player-colour pixels, shown in
+  // the colour of whoever they stand for.
   for (int i = 0; i < 70; ++i) v.push_back(icon(i, MID, 36));
-  out.shape(50721, v);
+  out.shape(50721, v, 0, 0, "--player 16-31");
   // The icon sets of the six interface styles: buildings, units, technologies.
   const int tints[6] = {MID, STONE, EARTH, 204, STONE_DARK, LIGHT};
   for (int n = 1; n <= 6; ++n) {
@@ -243,7 +244,7 @@ int write_game_art(const std::string& dir, const std::string& stage) {
           for (int w = -1; w <= 1; ++w) cross.set(k + w, k, 14), cross.set(35 - k + w, k, 14);
         v.push_back(cross);
       }
-      out.shape(base + n, v);
+      out.shape(base + n, v, 0, 0, "--player 16-31");
     }
   }
   // Faces and borders: 40 frames of 54 x 54.
