@@ -8,6 +8,7 @@
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
+#include "comm/kvo_comm_speed.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_stream_manager.h"
 #include "media/kvo_wave_buffer.h"
@@ -68,13 +69,17 @@ void VORSK_Screen_Game::handle_game_update() {
   if (previous_mode != MODE_STOPPED && !held_alone) {
     int updates = 1;
     if (g->is_multiplayer()) {
-      // A second update only while updates are cheap against drawing. The turn timing's
-      // speed value comes with the sessions: until then it counts as inside its window.
+      // A second update only while this machine keeps a middling frame time (as it reports
+      // it to the others) and updates are cheap against drawing.
+      const KVO_Comm_Handler* h = g->comm_handler;
+      const int me = h ? h->get_my_player_number() : 0;
+      const int frame_time = h && h->speed && me >= 1 && me <= 9 ? h->speed->frame[size_t(me)] : 0;
+      const bool middling = frame_time >= 67 && frame_time <= 125;
       const uint32_t count = g->get_previous_update_count();
       uint32_t average = count ? g->get_timing_period_total(1) / count : 1;
       if (average == 0) average = 1;
       const uint32_t paint = g->get_timing_last(2) + g->get_timing_last(3);
-      if (paint != 0 && float(average) / float(paint) <= 2.0f) updates = 2;
+      if (middling && paint != 0 && float(average) / float(paint) <= 2.0f) updates = 2;
       g->set_timing_last(2, 0);
       g->set_timing_last(3, 0);
     }

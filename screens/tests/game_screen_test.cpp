@@ -17,7 +17,9 @@
 #include "app/core/text_table.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
+#include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
+#include "comm/kvo_comm_speed.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_wave_buffer.h"
@@ -395,17 +397,27 @@ TEST_F(Game_Screen_Test, TwoUpdatesPerCallOnlyInASession) {
   s->handle_game_update();
   EXPECT_EQ(world->updates, 1);
   game->set_multiplayer(1);
-  cheap();
-  platform::advance_manual_time(100);
-  s->handle_game_update();
-  EXPECT_EQ(world->updates, 3);
+  ASSERT_NE(game->comm_handler, nullptr);
+  ASSERT_NE(game->comm_handler->speed, nullptr);
+  // The frame time this machine reports to the others (0 before it reports one) must be a
+  // middling one for the second update.
+  int expected = 1;
+  for (const auto& [frame_time, updates] : {std::pair{0, 1}, std::pair{66, 1}, std::pair{67, 2}, std::pair{125, 2},
+                                            std::pair{126, 1}, std::pair{100, 2}}) {
+    game->comm_handler->speed->frame[size_t(game->comm_handler->get_my_player_number())] = frame_time;
+    cheap();
+    platform::advance_manual_time(100);
+    s->handle_game_update();
+    expected += updates;
+    EXPECT_EQ(world->updates, expected) << frame_time;
+  }
   EXPECT_EQ(game->get_timing_last(2), 0u);
   // Dear updates against a cheap frame: one.
   game->timing[1].previous_total = 1000;
   game->set_timing_last(2, 12);
   platform::advance_manual_time(100);
   s->handle_game_update();
-  EXPECT_EQ(world->updates, 4);
+  EXPECT_EQ(world->updates, expected + 1);
   game->set_multiplayer(0);
 }
 
