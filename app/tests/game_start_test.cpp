@@ -190,6 +190,17 @@ class Game_Alone : public Front_Door {
     ui::flush_deferred_destroys();
     return true;
   }
+  // The game's recording (the one ".mgx" of the saved-game folder) loaded to play back, as
+  // the Load Saved Game Screen loads it; true when it plays.
+  bool replay_the_recording() {
+    std::string name;
+    for (const auto& e : fs::directory_iterator(folder / "savegame"))
+      if (e.path().extension() == ".mgx") name = e.path().filename().string();
+    if (name.empty() || game_start_services().load_saved_game(*game, name.c_str(), 3) != Game_Start_Services::STARTED)
+      return false;
+    ui::flush_deferred_destroys();
+    return true;
+  }
   std::string file_bytes(const std::string& name) {
     std::ifstream in(folder / "savegame" / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -777,13 +788,8 @@ TEST_F(Game_Alone, AReplayExecutesOnlyTheRecordedCommands) {
   ASSERT_GT(ai_updates(), ai_before) << "computer players decide while the game is played";
   const uint32_t end_time = game->world->time;
   const std::vector<std::string> played = world_state();
-  std::string name;
-  for (const auto& e : fs::directory_iterator(folder / "savegame"))
-    if (e.path().extension() == ".mgx") name = e.path().filename().string();
-  ASSERT_FALSE(name.empty());
 
-  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(replay_the_recording());
   ASSERT_GT(the_comm_recorder->replaying, 0);
   const int32_t replay_before = game->world->command->executed;
   const int32_t replay_ai = ai_updates();
@@ -1737,12 +1743,7 @@ TEST_F(Game_Menu_By_Mouse, TheMarkerButtonMarksTheRecording) {
             }),
             "");
   EXPECT_EQ(shown, (std::vector<int>{4, 1, 3, 11, 14, 5, 10, 6}));
-  std::string name;
-  for (const auto& e : fs::directory_iterator(folder / "savegame"))
-    if (e.path().extension() == ".mgx") name = e.path().filename().string();
-  ASSERT_FALSE(name.empty());
-  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(replay_the_recording());
   ASSERT_GT(the_comm_recorder->replaying, 0);
   EXPECT_EQ(the_comm_recorder->snapshots().size(), 1u);
   the_comm_recorder->close();
@@ -1756,12 +1757,7 @@ TEST_F(Game_Menu_By_Mouse, RestartInAReplayAsksToStartTheRecordingAgain) {
     platform::advance_manual_time(100);
     game->handle_idle();
   }
-  std::string name;
-  for (const auto& e : fs::directory_iterator(folder / "savegame"))
-    if (e.path().extension() == ".mgx") name = e.path().filename().string();
-  ASSERT_FALSE(name.empty());
-  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(replay_the_recording());
   screen = game_screen();
   ASSERT_NE(screen, nullptr);
   ASSERT_GT(the_comm_recorder->replaying, 0);
@@ -1975,12 +1971,7 @@ TEST_F(Game_By_Mouse, AReplayWithLoopOnStartsAgainAtItsEnd) {
     game->handle_idle();
   }
   const uint32_t end_time = game->world->time;
-  std::string name;
-  for (const auto& e : fs::directory_iterator(folder / "savegame"))
-    if (e.path().extension() == ".mgx") name = e.path().filename().string();
-  ASSERT_FALSE(name.empty());
-  ASSERT_EQ(game_start_services().load_saved_game(*game, name.c_str(), 3), Game_Start_Services::STARTED);
-  ui::flush_deferred_destroys();
+  ASSERT_TRUE(replay_the_recording());
   screen = game_screen();
   ASSERT_TRUE(screen && screen->replay_controls);
   platform::script_target(game->main_window);
