@@ -275,11 +275,14 @@ class Config_Dialog_Screen : public Front_Door {
     }
     auto* menu_dialog = dynamic_cast<MenuDialog*>(the_panel_system.find_panel("Menu Dialog"));
     if (!menu_dialog) return nullptr;
+    pnl_btn* options = nullptr;
     for (pnl_btn* b : menu_dialog->buttons)
-      if (b && b->get_state_value() == 5) {
-        ui::Dispatch_Guard guard;
-        menu_dialog->action(b, 1, 5, 0);
-      }
+      if (b && b->get_state_value() == 5) options = b;
+    if (!options) return nullptr;
+    {
+      ui::Dispatch_Guard guard;
+      menu_dialog->action(options, 1, 5, 0);
+    }
     ui::flush_deferred_destroys();
     return dynamic_cast<ConfigDialog*>(the_panel_system.find_panel("Config Dialog"));
   }
