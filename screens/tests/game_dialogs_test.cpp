@@ -22,6 +22,7 @@
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
 #include "screens/objective_dialog.h"
+#include "screens/send_message_dialog.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tests/game_dialogs_fixture.h"
 #include "screens/tests/game_screen_fixture.h"
@@ -418,6 +419,52 @@ TEST_F(Game_Dialogs_Test, TheQuickChatKeyOpensTheStripWhichEnterAndEscapeClose) 
   screen->run_hotkey(20);
   EXPECT_EQ(strip(), nullptr);
   EXPECT_EQ(std::string(screen->notifications[0]->get_text()), text(3070));
+}
+
+// With the input-method option on, each chat input keeps its own open state between openings:
+// the strip's input opens in the state it closed with, the chat dialog's in its own.
+TEST_F(Game_Dialogs_Test, EachChatInputGetsBackTheInputMethodStateItClosedWith) {
+  auto& hooks = ui::host::app_hooks();
+  const auto saved_strings = hooks.copy_string;
+  hooks.copy_string = [saved_strings](int id, char* buf, int size) {
+    if (id == 100 && size > 1) std::snprintf(buf, size_t(size), "1");
+    else if (saved_strings) saved_strings(id, buf, size);
+  };
+  SendQuickMessageDialog::saved_ime_open() = 0;
+  SendMessageDialog::saved_ime_open() = 0;
+  auto strip = [] {
+    return dynamic_cast<SendQuickMessageDialog*>(the_panel_system.find_panel("Send Quick Message Dialog"));
+  };
+  auto escape = [](dialog_panel* d, panel* input) {
+    {
+      ui::Dispatch_Guard guard;
+      d->action(input, 1, 0, 0);
+    }
+    ui::flush_deferred_destroys();
+  };
+  // The player opens the input method in the strip; the next strip opens with it open.
+  ASSERT_TRUE(screen->run_hotkey(20));
+  ASSERT_NE(strip(), nullptr);
+  EXPECT_EQ(strip()->input->is_ime_open(), 0);
+  ASSERT_TRUE(platform::set_input_method_open(strip()->input->get_edit_window(), true));
+  escape(strip(), strip()->input);
+  EXPECT_EQ(SendQuickMessageDialog::saved_ime_open(), 1);
+  ASSERT_TRUE(screen->run_hotkey(20));
+  ASSERT_NE(strip(), nullptr);
+  EXPECT_EQ(strip()->input->is_ime_open(), 1);
+  escape(strip(), strip()->input);
+  EXPECT_EQ(SendQuickMessageDialog::saved_ime_open(), 1) << "opening over an open state leaves it as it was";
+  // The chat dialog keeps a state of its own.
+  game->set_slot_player(1, 1);
+  screen->handle_command_button(13, 0, 0);
+  auto* chat = dynamic_cast<SendMessageDialog*>(the_panel_system.find_panel("Send Message Dialog"));
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->input->is_ime_open(), 0);
+  escape(chat, chat->input);
+  EXPECT_EQ(SendMessageDialog::saved_ime_open(), 0);
+  EXPECT_EQ(SendQuickMessageDialog::saved_ime_open(), 1);
+  hooks.copy_string = saved_strings;
+  SendQuickMessageDialog::saved_ime_open() = 0;
 }
 
 // ---- the save key -----------------------------------------------------------------------
