@@ -16,6 +16,7 @@
 #include "comm/tests/command_test_world.h"
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
+#include "platform/scripted_input.h"
 #include "platform/window.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/chat_dialogs.h"
@@ -419,6 +420,33 @@ TEST_F(Game_Dialogs_Test, TheQuickChatKeyOpensTheStripWhichEnterAndEscapeClose) 
   screen->run_hotkey(20);
   EXPECT_EQ(strip(), nullptr);
   EXPECT_EQ(std::string(screen->notifications[0]->get_text()), text(3070));
+}
+
+// The strip opened by the Enter key takes what is typed next, and Enter sends it.
+TEST_F(Game_Dialogs_Test, TypingIntoTheQuickChatStripSendsTheLine) {
+  std::vector<std::string> sent;
+  const chat::Line_Sender saved = chat::line_sender();
+  chat::line_sender() = [&](int, const std::array<char, 9>&, const std::string& text) { sent.push_back(text); };
+  auto pump = [] {
+    platform::Message m;
+    for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+      platform::translate_message(m);
+      platform::dispatch_message(m);
+    }
+    ui::flush_deferred_destroys();
+  };
+  platform::script_key_press(platform::VK_RETURN);
+  pump();
+  auto* d = dynamic_cast<SendQuickMessageDialog*>(the_panel_system.find_panel("Send Quick Message Dialog"));
+  ASSERT_NE(d, nullptr);
+  platform::script_type(";hello");
+  pump();
+  EXPECT_STREQ(d->input->get_text(), ";hello");
+  platform::script_key_press(platform::VK_RETURN);
+  pump();
+  EXPECT_EQ(the_panel_system.find_panel("Send Quick Message Dialog"), nullptr);
+  EXPECT_EQ(sent, std::vector<std::string>{";hello"});
+  chat::line_sender() = saved;
 }
 
 // With the input-method option on, each chat input keeps its own open state between openings:
