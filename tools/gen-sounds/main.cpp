@@ -5,6 +5,7 @@
 //                                 (by default at 64 kbit/s a channel below 32 kHz, 128 from it)
 //   gen-sounds streams DIR        writes the menus' streamed pieces DIR/open.mp3 and DIR/town.mp3
 //                                 and the civilisation themes DIR/civ1.mp3 ... and DIR/random.mp3
+//                                 and the credits' DIR/credits.mp3
 //   gen-sounds world DIR          writes DIR/wav_<id>.wav for every sound of the default world
 //   gen-sounds taunts DIR         writes the taunts DIR/"NN <name>.mp3", short tone phrases
 //   gen-sounds ids | world-ids    lists the ids of the interface sounds or of the world's
@@ -305,6 +306,7 @@ int main(int argc, char** argv) {
       ok = write_mpeg(dir + "/civ" + std::to_string(civ) + ".mp3", menu_streams::civ_theme(civ), 1,
                       menu_streams::RATE, STREAM_KBPS);
     ok = ok && write_mpeg(dir + "/random.mp3", menu_streams::random_theme(), 1, menu_streams::RATE, STREAM_KBPS);
+    ok = ok && write_mpeg(dir + "/credits.mp3", menu_streams::credits_piece(), 1, menu_streams::RATE, STREAM_KBPS);
     return ok ? 0 : 1;
   }
   if (argc == 3 && std::strcmp(argv[1], "taunts") == 0) {
