@@ -22,7 +22,9 @@
 #include "screens/chat_dialogs.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
+#include "screens/config_dialog.h"
 #include "screens/objective_dialog.h"
+#include "screens/vorsk_screen_options.h"
 #include "screens/send_message_dialog.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tests/game_dialogs_fixture.h"
@@ -493,6 +495,34 @@ TEST_F(Game_Dialogs_Test, EachChatInputGetsBackTheInputMethodStateItClosedWith) 
   EXPECT_EQ(SendQuickMessageDialog::saved_ime_open(), 1);
   hooks.copy_string = saved_strings;
   SendQuickMessageDialog::saved_ime_open() = 0;
+}
+
+// The Config Dialog's hotkey button opens the hotkey editor over the game, modal; its back
+// button brings the Config Dialog back over the Game Screen.
+TEST_F(Game_Dialogs_Test, TheHotkeyEditorFromTheGameGoesBackToTheConfigDialog) {
+  auto* config = new ConfigDialog(screen);
+  ASSERT_EQ(config->error, 0);
+  {
+    ui::Dispatch_Guard guard;
+    config->action(config->options_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  auto* options = dynamic_cast<VORSK_Screen_Options*>(the_panel_system.find_panel("Options"));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->mode, 1);
+  EXPECT_EQ(the_panel_system.get_modal_panel(), options);
+  EXPECT_EQ(options->get_width(), 800);
+  EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
+  {
+    ui::Dispatch_Guard guard;
+    options->action(options->buttons[VORSK_Screen_Options::BACK], 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Options"), nullptr);
+  EXPECT_NE(the_panel_system.find_panel("Config Dialog"), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), screen);
+  ui::destroy_panel("Config Dialog");
+  game->set_pause(0, 0);
 }
 
 // ---- the save key -----------------------------------------------------------------------

@@ -10,7 +10,8 @@
 //   gen-menu-art backgrounds OUT_DIR   back_800.pgm, back_1024.pgm, back_1280.pgm: the
 //                                      menu's background for each screen width.
 //   gen-menu-art credits OUT_DIR       credits_00.pgm .. credits_14.pgm: the Credits
-//                                      Screen's backdrops, 800 x 600.
+//                                      Screen's backdrops, 800 x 600, and options.pgm,
+//                                      the hotkey editor's.
 //   gen-menu-art logos OUT_DIR         logo_keep1/2.pgm, logo_crown1/2.pgm: the two logos
 //                                      of the About dialog, the first of each pair for the
 //                                      Main Menu, the second for the game.
@@ -167,7 +168,26 @@ Picture credits_backdrop(int frame) {
   return p;
 }
 
+// The hotkey editor's backdrop: a stone wall with two dark boards, one behind the groups
+// (95, 72 to 355, 405) and one behind the commands (386, 72 to 746, 479).
+Picture options_backdrop() {
+  Picture p(800, 600, NIGHT);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const bool joint = y % 16 == 0 || (x + ((y / 16) % 2) * 20) % 40 == 0;
+      p.set(x, y, joint ? EARTH + 2 : EARTH + 5 + ((x / 40 + y / 16) % 3));
+    }
+  p.rect(85, 62, 365, 415, NIGHT + 1);
+  p.bevel(85, 62, 365, 415, STONE + 12, STONE + 1, 3);
+  p.rect(376, 62, 756, 489, NIGHT + 1);
+  p.bevel(376, 62, 756, 489, STONE + 12, STONE + 1, 3);
+  p.rect(382, 505, 795, 612, NIGHT + 1);
+  p.bevel(382, 505, 795, 599, STONE + 12, STONE + 1, 3);
+  return p;
+}
+
 bool credits(const std::string& dir) {
+  if (!options_backdrop().write(dir + "/options.pgm")) return false;
   for (int i = 0; i < 15; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/credits_%02d.pgm", i);
