@@ -5,8 +5,11 @@
 
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_recorder.h"
+#include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
+#include "screens/vorsk_screen_credits.h"
 #include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_options.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup.h"
 
@@ -34,6 +37,19 @@ panel* build_screen(VORSK_Game&, const char* name) {
     auto* wait = new VORSK_Screen_MP_Wait();
     if (!wait->error) return wait;
     delete wait;
+  }
+  // The hotkey editor: over the Game Screen when a game runs (from its Config Dialog), else
+  // over the Main Menu.
+  if (name && std::strcmp(name, VORSK_Screen_Options::NAME) == 0) {
+    auto* options = the_panel_system.find_panel("Game Screen") ? new VORSK_Screen_Options(1)
+                                                                : new VORSK_Screen_Options();
+    if (!options->error) return options;
+    delete options;
+  }
+  if (name && std::strcmp(name, scr_cred::NAME) == 0) {
+    auto* credits = new scr_cred();
+    if (!credits->error) return credits;
+    delete credits;
   }
   if (name && std::strcmp(name, "Load Multiplayer Saved Game Screen") == 0) {
     auto* load = new VORSK_Screen_Load_MP_Saved_Game();

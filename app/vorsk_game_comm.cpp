@@ -487,12 +487,12 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
   bool& asked = v.asked;
   int& phase = v.phase;
   std::uint32_t& shown_at = v.shown_at;
-  if (!v.active()) return;
   if (ending) {
     for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
       if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
     return;
   }
+  if (!v.active()) return;
   VoteDialog* d = find_vote_dialog();
   const std::uint32_t now = platform::time_ms();
   if (phase == 0 && d) {
@@ -518,7 +518,7 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
 
 // For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Dialog=text;..." plays a player's
 // input in order: "@x,y" clicks the left button at (x, y) of the window, "=text" types the
-// text and presses Enter, "#k" presses the key of virtual-key code k (decimal), "~t" does
+// text and presses Enter (";;" in it types a ';'), "#k" presses the key of virtual-key code k (decimal), "~t" does
 // nothing but wait until the session has reached turn t. Each step waits until its screen
 // (or dialog) is the one on top and the steps before it were taken; each is reported, and
 // so is each screen or dialog that comes on top.
@@ -532,9 +532,19 @@ void VORSK_Game::test_click_step() {
     const char* e = std::getenv("SKARN_TEST_CLICKS");
     std::string all = e ? e : "";
     for (std::size_t at = 0; at < all.size();) {
-      std::size_t end = all.find(';', at);
-      if (end == std::string::npos) end = all.size();
-      const std::string part = all.substr(at, end - at);
+      // ";;" is a ';' of the step itself (a chat line to one's allies).
+      std::string part;
+      std::size_t end = at;
+      for (; end < all.size(); ++end) {
+        if (all[end] != ';') {
+          part += all[end];
+        } else if (end + 1 < all.size() && all[end + 1] == ';') {
+          part += ';';
+          ++end;
+        } else {
+          break;
+        }
+      }
       at = end + 1;
       Step st;
       const std::size_t click = part.rfind('@'), typed = part.find('='), key = part.rfind('#'),
@@ -702,6 +712,11 @@ void VORSK_Game::test_end_turn_step() {
   for (const auto& r : mine)
     std::printf("sync turn %d time %d values %d %d %d %d %d\n", r[2], r[1], r[3], r[4], r[5], r[6], r[7]);
   std::printf("in step %d\n", h->sync->result);
+  // Each player's stance towards every other, as this machine holds it.
+  for (std::size_t p = 1; world && p < world->players.size(); ++p)
+    for (std::size_t q = 1; q < world->players.size(); ++q)
+      if (p != q && world->players[p])
+        std::printf("stance %zu to %zu is %d\n", p, q, int(world->players[p]->get_diplomacy(int(q))));
   test_vote_step(world, *h, true);
   std::fflush(stdout);
 }

@@ -89,6 +89,18 @@ Cursor set_cursor(Cursor cursor) {
 
 Cursor get_cursor() { return core().cursor_shape; }
 
+bool get_input_method_open(Window w) {
+  const Window_Rec* r = find_rec(w);
+  return r && r->input_method_open;
+}
+
+bool set_input_method_open(Window w, bool open) {
+  Window_Rec* r = find_rec(w);
+  if (!r) return false;
+  r->input_method_open = open;
+  return true;
+}
+
 Millis get_double_click_time() { return 500; }
 Millis get_caret_blink_time() { return 530; }
 

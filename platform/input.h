@@ -60,6 +60,12 @@ enum class Cursor { none, arrow, wait, help };
 Cursor set_cursor(Cursor cursor);
 Cursor get_cursor();
 
+// A window's input method open state (composition on), false for a window that does not
+// exist. SDL has no switch for it apart from text input itself, which plain typing needs, so
+// the platform keeps the state the program set.
+bool get_input_method_open(Window w);
+bool set_input_method_open(Window w, bool open);
+
 Millis get_double_click_time();  // 500 ms
 Millis get_caret_blink_time();   // 530 ms
 

@@ -31,6 +31,7 @@ struct Window_Rec {
   bool destroying = false;
   bool has_update = false;
   bool erase = false;
+  bool input_method_open = false;
   Rect update;
 };
 

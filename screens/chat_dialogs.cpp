@@ -75,7 +75,7 @@ SendQuickMessageDialog::SendQuickMessageDialog(panel* opener) : dialog_panel("Se
              ez ? ez->get_popup_info_id() : -1, 1))
     return;
   if (!create_label_by_id(this, &label, 9832, 5, 5, 120, 25, 4, 1, 1, 0)) return;
-  if (!create_edit(this, &input, "", chat::MAX_LINE, 0, 130, 5, 405, 25, 11, 0, 0, 0)) return;
+  if (!create_edit(this, &input, "", chat::MAX_LINE, 0, 130, 5, 405, 25, 11, 1, saved_ime_open(), 1)) return;
   set_focused_child(input);
 }
 
@@ -84,7 +84,15 @@ SendQuickMessageDialog::~SendQuickMessageDialog() {
   delete input;
 }
 
-void SendQuickMessageDialog::close() { chat_services::leave_dialog("Send Quick Message Dialog", was_paused); }
+int& SendQuickMessageDialog::saved_ime_open() {
+  static int open = 0;
+  return open;
+}
+
+void SendQuickMessageDialog::close() {
+  if (input) saved_ime_open() = input->is_ime_open();
+  chat_services::leave_dialog("Send Quick Message Dialog", was_paused);
+}
 
 intptr_t SendQuickMessageDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (input && from == input && (code == 0 || code == 1)) {

@@ -46,6 +46,8 @@ class SendQuickMessageDialog : public dialog_panel {
   pnl_txt* label = nullptr;
   pnl_edit* input = nullptr;
   bool was_paused = false;   // the game was paused before the opener paused it
+  // The input method's open state the strip's input had when it last closed.
+  static int& saved_ime_open();
 
  private:
   void close();

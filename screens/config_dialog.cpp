@@ -223,10 +223,12 @@ intptr_t ConfigDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
     return 1;
   }
   if (from == options_button) {
-    // The Options screen comes in a later round; without it the dialog stays.
-    if (front_seam::build_screen(*g, "Options")) {
+    // The hotkey editor takes the dialog's place, modal over the game; without it the dialog
+    // stays.
+    if (panel* options = front_seam::build_screen(*g, "Options")) {
       close();
       the_panel_system.set_current_panel("Options", 0);
+      the_panel_system.set_modal_panel(options);
     }
     return 1;
   }

@@ -142,7 +142,7 @@ bool SendMessageDialog::build(panel* opener) {
   const int bottom = history_top + history_height;
   const int e = bottom + 9;
   if (!create_label_by_id(this, &message_label, 9832, 28, bottom + 4, 99, 30, 4, 1, 1, 0)) return false;
-  if (!create_edit(this, &input, "", chat::MAX_LINE, 0, 127, e, 387, 23, 11, 0, 0, 0)) return false;
+  if (!create_edit(this, &input, "", chat::MAX_LINE, 0, 127, e, 387, 23, 11, 1, saved_ime_open(), 1)) return false;
   input->set_help_string_ids(30800, -1);
   if (!create_button_by_id(this, &toggle, 9839, -1, 514, e, 23, 23, 10, 0, 0)) return false;
 
@@ -249,7 +249,15 @@ void SendMessageDialog::send_typed_line() {
   input->set_text("");
 }
 
-void SendMessageDialog::close() { chat_services::leave_dialog("Send Message Dialog", was_paused); }
+int& SendMessageDialog::saved_ime_open() {
+  static int open = 0;
+  return open;
+}
+
+void SendMessageDialog::close() {
+  if (input) saved_ime_open() = input->is_ime_open();
+  chat_services::leave_dialog("Send Message Dialog", was_paused);
+}
 
 intptr_t SendMessageDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from) return panel_ez::action(from, code, v1, v2);

@@ -26,6 +26,8 @@ class SendMessageDialog : public dialog_panel {
   // Whether the history covers the player rows: kept between openings within one game.
   static int& enlarged_choice();
   static void forget_enlarged() { enlarged_choice() = 0; }
+  // The input method's open state the dialog's input had when it last closed.
+  static int& saved_ime_open();
 
   // A new line of the chat log (its index in the ring) reached the open dialog.
   void add_chat_line(int line);

@@ -161,12 +161,19 @@ void pnl_edit::set_redraw(int level) {
   if (active && level && window_shown()) platform::invalidate_rect(edit_window, nullptr, true);
 }
 
+int pnl_edit::is_ime_open() const {
+  return edit_window && ime_enabled && platform::get_input_method_open(edit_window) ? 1 : 0;
+}
+
 void pnl_edit::set_focus(int flag) {
   const int had = focus;
+  // A field that keeps its state takes it back the next time it has the focus.
+  if (had && !flag && edit_window && ime_enabled && keep_ime_open) ime_open = is_ime_open();
   panel::set_focus(flag);
   if (edit_window) {
     if (focus) {
       if (platform::get_focus() != edit_window) platform::set_focus(edit_window);
+      platform::set_input_method_open(edit_window, ime_enabled && ime_open);
       host::set_text_input(true);
     } else if (platform::get_focus() == edit_window && host::game_window()) {
       platform::set_focus(host::game_window());

@@ -40,7 +40,8 @@ class pnl_edit : public panel {
     ime_open = open;
     keep_ime_open = keep_open;
   }
-  int is_ime_open() const { return 0; }
+  // The edit window's input method state; 0 when the field does not use the input method.
+  int is_ime_open() const;
   ui::Window_Ref get_edit_window() const { return edit_window; }
   bool is_hidden() const { return hidden != 0; }
   // The character filter of the edit window's characters.

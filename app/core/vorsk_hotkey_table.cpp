@@ -225,22 +225,28 @@ std::uint32_t VORSK_Hotkey_Table::get_command_key(int action_code) const {
 
 int VORSK_Hotkey_Table::find_key(int& group, int key, bool alt, bool ctrl, bool shift) const {
   key &= 0xFF;
-  // The interface-wide group 1 is searched after the command groups, so a key that a
-  // command group also uses is reported there first; group 2 (scrolling) comes last.
-  std::vector<int> order;
+  // From the interface-wide group 1 every command group is searched; from a command group,
+  // only that group. Then the first 73 entries of group 1 and the first 16 of group 2
+  // (scrolling): the keys every screen shares. The groups not searched may share a key.
+  struct Range {
+    int group, count;
+  };
+  std::vector<Range> order;
   if (group == 1) {
     for (int g = 0; g < GROUP_COUNT; ++g)
-      if (g != 1) order.push_back(g);
-    order.push_back(1);
-    order.push_back(2);
+      if (g != 1) order.push_back({g, get_entry_count(g)});
   } else {
-    order = {group, 1, 2};
+    order.push_back({group, get_entry_count(group)});
   }
-  for (int g : order) {
-    int i = KVO_Hotkey_Table::find_key(g, key, ctrl, alt, shift);
-    if (i >= 0) {
-      group = g;
-      return i;
+  order.push_back({1, 73});
+  order.push_back({2, 16});
+  for (const Range& r : order) {
+    for (int i = 0; i < r.count && i < get_entry_count(r.group); ++i) {
+      const KVO_Hotkey_Entry* e = entry(r.group, i);
+      if (e && e->key == key && (e->ctrl != 0) == ctrl && (e->alt != 0) == alt && (e->shift != 0) == shift) {
+        group = r.group;
+        return i;
+      }
     }
   }
   return -1;

@@ -31,7 +31,7 @@
 # lost. The test lobby restores it: both start with "LOBBY", the presets name the save, the
 # client's lobby name claims its saved slot asking for the file. The host sends the client
 # the save, and both play on in step from the saved world.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -155,6 +155,41 @@ if [ "${case_name#four}" != "$case_name" ]; then
   for who in "${names[@]}"; do grep -q '^game screen 1 .* host 1 ' "$work/$who.out" && hosts=$((hosts + 1)); done
   [ "$hosts" = 1 ] || fail "$hosts machines were host at the end"
   echo "the ${#names[@]} machines that stayed played one game to turn $end_turn in step"
+  exit 0
+fi
+
+# Case "chat": three machines (Ana hosts, Bo and Cy join). At turn 6 Ana opens the diplomacy
+# dialog by its button, makes Bo an ally and OKs; at turn 12, once the stance holds, she sends
+# ";to my allies" from the quick chat strip. Every machine applies the stance in the same turn
+# (their records stay equal), and only Ana and Bo get the line.
+if [ "$case_name" = chat ]; then
+  players=3
+  end_turn=24
+  # At 800 x 600 the diplomacy button is at (632, 1); the dialog at (22, 63), Bo's row at
+  # 136 + 30 in it, its ally radio at 352 and OK at (42, 423).
+  clicks="Game Screen~6;Game Screen@652,11;Diplomacy Dialog@389,244;Diplomacy Dialog@172,501"
+  clicks="$clicks;Game Screen~12;Game Screen#13;Send Quick Message Dialog=;;to my allies"
+  start host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  pids=($!)
+  wait_line host "hosted the session"
+  names=(host Bo Cy)
+  for n in Bo Cy; do
+    start "$n" env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH "\"$n\"" ADDR= "\"127.0.0.1:$port\"" NOSOUND
+    pids+=($!)
+    wait_line "$n" "joined the session"
+  done
+  for i in "${!names[@]}"; do wait "${pids[$i]}" || fail "${names[$i]} ended with $?"; done
+  grep -q '^typed into Send Quick Message Dialog$' "$work/host.out" || fail "Ana never typed into the quick chat strip"
+  for who in "${names[@]}"; do
+    out=$(cat "$work/$who.out")
+    grep -q '^in step 1' <<<"$out" || fail "$who is out of step"
+    [ "$(grep '^sync ' <<<"$out")" = "$(grep '^sync ' "$work/host.out")" ] || fail "$who's records differ from Ana's"
+    grep -qx 'stance 1 to 2 is 0' <<<"$out" || fail "$who does not see Ana allied to Bo"
+    grep -qx 'stance 1 to 3 is 3' <<<"$out" || fail "$who does not see Ana an enemy of Cy"
+  done
+  for who in host Bo; do grep -q '^chat log .*Ana: .*to my allies' "$work/$who.out" || fail "$who did not get Ana's line"; done
+  ! grep -q 'to my allies' "$work/Cy.out" || fail "Cy got the line meant for Ana's allies"
+  echo "Ana's alliance reached every machine in step, and her line to her allies reached Bo alone"
   exit 0
 fi
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "media/kvo_sound_driver.h"
 #include "media/kvo_stream_manager.h"
@@ -67,3 +70,25 @@ TEST_F(Taunt_Fixture, MuteSwitchesCountOnlyWhenTypedLocally) {
 }
 
 }  // namespace
+
+// The default data's taunts, two-digit numbers and a name, are what chat lines find.
+TEST(Default_Taunts, AChatLineNumberPlaysTheDefaultTauntFile) {
+  const std::string folder = std::string(SKARN_GAME_DIR) + "/taunt/";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "the default data is built with the game";
+  KVO_Sound_Driver driver(platform::Window{}, "sound\\", 22050);
+  KVO_Stream_Manager manager(nullptr, platform::Window{});
+  manager.set_direct_sound(driver.get_direct_sound());
+  VORSK_Taunt_Player taunts(&driver);
+  std::snprintf(taunts.taunt_folder, sizeof taunts.taunt_folder, "%s", folder.c_str());
+  taunts.stream_manager = &manager;
+  const struct {
+    const char* line;
+    const char* file;
+  } cases[] = {{"1", "01 Yes.mp3"}, {"3 now", "03 Food please.mp3"}, {"31", "31 Well played.mp3"}};
+  for (const auto& c : cases) {
+    EXPECT_GT(taunts.handle_taunt_text(c.line, 0), 0) << c.line;
+    ASSERT_FALSE(manager.streams.empty()) << c.line;
+    EXPECT_EQ(manager.streams.back()->name, folder + c.file);
+    EXPECT_TRUE(manager.is_playing(manager.streams.back()->id)) << c.file << " decodes";
+  }
+}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/core/field_bytes.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_shape.h"
 #include "comm/kvo_command_records.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
@@ -154,6 +156,37 @@ TEST_F(Diplomacy_Test, TributesNeedAMarket) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->rows[2].tribute[0], nullptr);
   EXPECT_NE(d->rows[3].tribute[0], nullptr);
+}
+
+// Each row stands on a bar of its player's colour: short beside the tribute columns with a
+// market, the whole row's width without one; the tribute buttons show their resources.
+TEST_F(Diplomacy_Test, RowsStandOnBarsOfTheirPlayersColourWideWithoutAMarket) {
+  world->players[2]->set_color(5);
+  KVO_Draw_Area* area = game->main_render_area();
+  auto pixel = [&](DiplomacyDialog* d, int x, int y) {
+    d->set_redraw(2);
+    platform::update_window(game->main_window);
+    if (!area->lock("test")) return -1;
+    const int v = area->rows[d->get_y() + y][d->get_x() + x];
+    area->unlock("test");
+    return v;
+  };
+  auto in_colour = [](int v, int c) { return v >= 32 + 16 * c && v < 48 + 16 * c; };
+  // Row 1 (player 2): its bar's middle, and a point past the short bar's end.
+  const int row_y = 139 + 30 + 12;
+  for (bool market : {false, true}) {
+    SCOPED_TRACE(market);
+    if (market) build_market();
+    DiplomacyDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->colour_bars, nullptr) << "colbar.slp is in the default data";
+    ASSERT_NE(d->tribute_pictures, nullptr) << "tradicon.shp is in the default data";
+    EXPECT_EQ(d->colour_bars->frame_count(), 16);
+    EXPECT_EQ(d->tribute_pictures->frame_count(), 4);
+    EXPECT_TRUE(in_colour(pixel(d, 143, row_y), 5));
+    EXPECT_EQ(in_colour(pixel(d, 534, row_y), 5), !market);
+    click(d, d->cancel_button);
+  }
 }
 
 TEST_F(Diplomacy_Test, TributesArePlannedWithTheirFeeUntilTheStockRunsOut) {

@@ -573,15 +573,26 @@ TEST_F(Front_Door, ControlKeysOfTheMainMenu) {
   const struct {
     int key, control, handled;
     bool ok_box;
-  } cases[] = {{'C', 1, 1, true}, {'S', 1, 1, true}, {'L', 1, 1, false},
-               {'X', 1, 0, false}, {'S', 0, 0, false}, {'C', 0, 0, false}};
+    bool credits;
+  } cases[] = {{'C', 1, 1, false, true}, {'S', 1, 1, true, false}, {'L', 1, 1, false, false},
+               {'X', 1, 0, false, false}, {'S', 0, 0, false, false}, {'C', 0, 0, false, false}};
   for (const auto& c : cases) {
     {
       ui::Dispatch_Guard guard;
       EXPECT_EQ(menu()->key_down_action(c.key, 0, 0, c.control, 0), c.handled) << char(c.key) << c.control;
     }
-    // The credits cannot be built yet, so the menu stays and says so in a box; Ctrl+L
-    // without the cheat byte does nothing.
+    ui::flush_deferred_destroys();
+    // Ctrl+C leaves for the credits, whose Escape makes a new Main Menu; Ctrl+S tells the
+    // speed in a box; Ctrl+L without the cheat byte does nothing.
+    panel* credits = the_panel_system.find_panel("Credits Screen");
+    EXPECT_EQ(credits != nullptr, c.credits) << char(c.key) << c.control;
+    if (credits) {
+      {
+        ui::Dispatch_Guard guard;
+        credits->key_down_action(ui::VK_ESCAPE, 0, 0, 0, 0);
+      }
+      ui::flush_deferred_destroys();
+    }
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(the_panel_system.find_panel("OKDialog") != nullptr, c.ok_box) << char(c.key) << c.control;
     ui::destroy_panel("OKDialog");

@@ -16,12 +16,16 @@
 #include "comm/tests/command_test_world.h"
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
+#include "platform/scripted_input.h"
 #include "platform/window.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/chat_dialogs.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
+#include "screens/config_dialog.h"
 #include "screens/objective_dialog.h"
+#include "screens/vorsk_screen_options.h"
+#include "screens/send_message_dialog.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tests/game_dialogs_fixture.h"
 #include "screens/tests/game_screen_fixture.h"
@@ -418,6 +422,107 @@ TEST_F(Game_Dialogs_Test, TheQuickChatKeyOpensTheStripWhichEnterAndEscapeClose) 
   screen->run_hotkey(20);
   EXPECT_EQ(strip(), nullptr);
   EXPECT_EQ(std::string(screen->notifications[0]->get_text()), text(3070));
+}
+
+// The strip opened by the Enter key takes what is typed next, and Enter sends it.
+TEST_F(Game_Dialogs_Test, TypingIntoTheQuickChatStripSendsTheLine) {
+  std::vector<std::string> sent;
+  const chat::Line_Sender saved = chat::line_sender();
+  chat::line_sender() = [&](int, const std::array<char, 9>&, const std::string& text) { sent.push_back(text); };
+  auto pump = [] {
+    platform::Message m;
+    for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+      platform::translate_message(m);
+      platform::dispatch_message(m);
+    }
+    ui::flush_deferred_destroys();
+  };
+  platform::script_key_press(platform::VK_RETURN);
+  pump();
+  auto* d = dynamic_cast<SendQuickMessageDialog*>(the_panel_system.find_panel("Send Quick Message Dialog"));
+  ASSERT_NE(d, nullptr);
+  platform::script_type(";hello");
+  pump();
+  EXPECT_STREQ(d->input->get_text(), ";hello");
+  platform::script_key_press(platform::VK_RETURN);
+  pump();
+  EXPECT_EQ(the_panel_system.find_panel("Send Quick Message Dialog"), nullptr);
+  EXPECT_EQ(sent, std::vector<std::string>{";hello"});
+  chat::line_sender() = saved;
+}
+
+// With the input-method option on, each chat input keeps its own open state between openings:
+// the strip's input opens in the state it closed with, the chat dialog's in its own.
+TEST_F(Game_Dialogs_Test, EachChatInputGetsBackTheInputMethodStateItClosedWith) {
+  auto& hooks = ui::host::app_hooks();
+  const auto saved_strings = hooks.copy_string;
+  hooks.copy_string = [saved_strings](int id, char* buf, int size) {
+    if (id == 100 && size > 1) std::snprintf(buf, size_t(size), "1");
+    else if (saved_strings) saved_strings(id, buf, size);
+  };
+  SendQuickMessageDialog::saved_ime_open() = 0;
+  SendMessageDialog::saved_ime_open() = 0;
+  auto strip = [] {
+    return dynamic_cast<SendQuickMessageDialog*>(the_panel_system.find_panel("Send Quick Message Dialog"));
+  };
+  auto escape = [](dialog_panel* d, panel* input) {
+    {
+      ui::Dispatch_Guard guard;
+      d->action(input, 1, 0, 0);
+    }
+    ui::flush_deferred_destroys();
+  };
+  // The player opens the input method in the strip; the next strip opens with it open.
+  ASSERT_TRUE(screen->run_hotkey(20));
+  ASSERT_NE(strip(), nullptr);
+  EXPECT_EQ(strip()->input->is_ime_open(), 0);
+  ASSERT_TRUE(platform::set_input_method_open(strip()->input->get_edit_window(), true));
+  escape(strip(), strip()->input);
+  EXPECT_EQ(SendQuickMessageDialog::saved_ime_open(), 1);
+  ASSERT_TRUE(screen->run_hotkey(20));
+  ASSERT_NE(strip(), nullptr);
+  EXPECT_EQ(strip()->input->is_ime_open(), 1);
+  escape(strip(), strip()->input);
+  EXPECT_EQ(SendQuickMessageDialog::saved_ime_open(), 1) << "opening over an open state leaves it as it was";
+  // The chat dialog keeps a state of its own.
+  game->set_slot_player(1, 1);
+  screen->handle_command_button(13, 0, 0);
+  auto* chat = dynamic_cast<SendMessageDialog*>(the_panel_system.find_panel("Send Message Dialog"));
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->input->is_ime_open(), 0);
+  escape(chat, chat->input);
+  EXPECT_EQ(SendMessageDialog::saved_ime_open(), 0);
+  EXPECT_EQ(SendQuickMessageDialog::saved_ime_open(), 1);
+  hooks.copy_string = saved_strings;
+  SendQuickMessageDialog::saved_ime_open() = 0;
+}
+
+// The Config Dialog's hotkey button opens the hotkey editor over the game, modal; its back
+// button brings the Config Dialog back over the Game Screen.
+TEST_F(Game_Dialogs_Test, TheHotkeyEditorFromTheGameGoesBackToTheConfigDialog) {
+  auto* config = new ConfigDialog(screen);
+  ASSERT_EQ(config->error, 0);
+  {
+    ui::Dispatch_Guard guard;
+    config->action(config->options_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  auto* options = dynamic_cast<VORSK_Screen_Options*>(the_panel_system.find_panel("Options"));
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->mode, 1);
+  EXPECT_EQ(the_panel_system.get_modal_panel(), options);
+  EXPECT_EQ(options->get_width(), 800);
+  EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
+  {
+    ui::Dispatch_Guard guard;
+    options->action(options->buttons[VORSK_Screen_Options::BACK], 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Options"), nullptr);
+  EXPECT_NE(the_panel_system.find_panel("Config Dialog"), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), screen);
+  ui::destroy_panel("Config Dialog");
+  game->set_pause(0, 0);
 }
 
 // ---- the save key -----------------------------------------------------------------------

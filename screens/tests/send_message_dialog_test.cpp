@@ -3,16 +3,21 @@
 // what each line is sent to), the history, the taunt list and the ways out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/core/chat_log.h"
 #include "app/core/program_info.h"
+#include "media/kvo_draw_area.h"
+#include "media/kvo_shape.h"
 #include "comm/kvo_comm_handler.h"
 #include "screens/chat_dialogs.h"
+#include "screens/game_messages.h"
 #include "screens/send_message_dialog.h"
 #include "screens/tests/game_dialogs_fixture.h"
 #include "ui/pnl_btn.h"
@@ -220,6 +225,54 @@ TEST_F(Send_Message_Test, EnterSendsWhileTheDialogStaysOpenAndAPrefixChoosesThat
   EXPECT_EQ(game->is_paused(1), 1);
 }
 
+// Each row stands on a bar in its player's shown colour, drawn behind its controls, and a
+// muted taunt box shows the struck-out speaker.
+TEST_F(Send_Message_Test, RowsStandOnBarsOfTheirPlayersColourAndMutedBoxesAreStruckOut) {
+  add_players(3);
+  SendMessageDialog* d = open();
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->colour_bars, nullptr) << "colbar.slp is in the default data";
+  ASSERT_NE(d->mute_picture, nullptr) << "btn_mute.slp is in the default data";
+  EXPECT_EQ(d->colour_bars->frame_count(), 16);
+  EXPECT_EQ(d->mute_picture->frame_count(), 3);
+  KVO_Draw_Area* area = game->main_render_area();
+  auto pixel = [&](int x, int y) {
+    d->set_redraw(2);
+    platform::update_window(game->main_window);
+    if (!area->lock("test")) return -1;
+    const int v = area->rows[y][x];
+    area->unlock("test");
+    return v;
+  };
+  // Between the civilisation label and the mute box, half-way down the bar of row 1.
+  const int bar_x = d->get_x() + 470, bar_y = d->get_y() + d->row_start + 30 + 3 + 12;
+  for (int c = 0; c < 8; ++c) {
+    SCOPED_TRACE(c);
+    world->players[2]->set_color(c);
+    const int v = pixel(bar_x, bar_y);
+    EXPECT_GE(v, 32 + 16 * c) << "the bar is in the shades of player colour " << c;
+    EXPECT_LT(v, 48 + 16 * c);
+  }
+  // The struck-out speaker's red crosses the box only while muted.
+  pnl_btn* mute = d->rows[1].mute;
+  ASSERT_NE(mute, nullptr);
+  auto red_in_box = [&] {
+    d->set_redraw(2);
+    platform::update_window(game->main_window);
+    int red = 0;
+    if (!area->lock("test")) return -1;
+    for (int y = mute->get_y(); y < mute->get_y() + mute->get_height(); ++y)
+      for (int x = mute->get_x(); x < mute->get_x() + mute->get_width(); ++x) red += area->rows[y][x] == 14;
+    area->unlock("test");
+    return red;
+  };
+  EXPECT_EQ(red_in_box(), 0);
+  mute->set_state(1);
+  act(d, mute, 1);
+  ASSERT_EQ(the_chat_log->get_taunt_block(d->rows[1].slot), 1);
+  EXPECT_GT(red_in_box(), 20);
+}
+
 TEST_F(Send_Message_Test, SendClosesBeforeSendingAndCloseSendsNothing) {
   add_players(2);
   SendMessageDialog* d = open();
@@ -311,6 +364,37 @@ TEST_F(Send_Message_Test, TheHistoryShowsTheChatLogOldestFirstWithoutMarkup) {
   EXPECT_STREQ(d->history->get_line_text(1), "there");
 }
 
+// Other players' lines of any bytes reach the history as text: their markup only stripped,
+// never a format, and no shown line longer than a chat line's bound.
+TEST_F(Send_Message_Test, FuzzedChatMarkupIsShownAsTextWithinItsBound) {
+  add_players(2);
+  game->set_single_player(0);
+  game->set_multiplayer(1);
+  SendMessageDialog* d = open();
+  ASSERT_NE(d, nullptr);
+  // No digits: a conversion that was carried out would show as digits or foreign text.
+  const std::string alphabet = "<>@#%%sndxREDWHITGBLU aq";
+  const char* prefixes[] = {"", "<RED>", "<WHITE>", "@#", "%s", "<"};
+  std::mt19937 random(20270102);
+  for (int i = 0; i < 300; ++i) {
+    std::string line = prefixes[random() % 6];
+    const size_t length = random() % 3001;
+    while (line.size() < length) line += alphabet[random() % alphabet.size()];
+    if (!line.empty() && line[0] == '#') line[0] = 'x';   // "#" would address the line to the opponents
+    the_chat_log->add_message("Bo", line.c_str(), 2, 0, false);
+    const int before = d->history->get_line_count();
+    d->add_chat_line(the_chat_log->get_position());
+    size_t shown = 0;
+    for (int k = std::max(0, before - 1); k < d->history->get_line_count(); ++k) {
+      const std::string text = d->history->get_line_text(k) ? d->history->get_line_text(k) : "";
+      shown += text.size();
+      EXPECT_LE(text.size(), game_messages::LINE_LIMIT) << i;
+      EXPECT_EQ(text.find_first_not_of(alphabet + "Bo:"), std::string::npos) << i << ": " << text;
+    }
+    if (HasFailure()) break;
+  }
+}
+
 TEST_F(Send_Message_Test, NewChatLinesReachTheOpenDialogInASessionOnly) {
   add_players(2);
   SendMessageDialog* d = open();
@@ -391,6 +475,27 @@ TEST_F(Taunt_List_Test, TheListOffersTheTauntFilesByNumberAndTheChatTauntsApart)
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->taunt_kinds[1]->get_disabled(), 1);
   EXPECT_EQ(shown(d->taunts), (std::vector<std::string>{yes, attack}));
+  game->settings().game_type = 0;
+}
+
+// The default data's taunts, listed by number with their texts; a campaign leaves out the
+// chat taunts.
+TEST_F(Send_Message_Test, TheDefaultTauntFolderListsItsTauntsByNumber) {
+  add_players(2);
+  const std::string folder = std::string(SKARN_GAME_DIR) + "/taunt/";
+  std::snprintf(game->prog_info->folders[program_info::TAUNT_FOLDER], program_info::PATH_SIZE, "%s", folder.c_str());
+  SendMessageDialog* d = open();
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> shown;
+  for (int i = 0; i < d->taunts->get_line_count(); ++i) shown.push_back(d->taunts->get_line_text(i));
+  EXPECT_EQ(shown, (std::vector<std::string>{"  1) " + text(7110), "  2) " + text(7111), "  3) " + text(7112),
+                                             "  4) " + text(7113), " 31) " + text(7140)}));
+  act(d, d->close_button, 1);
+  game->settings().game_type = 4;
+  d = open();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->taunt_kinds[1]->get_disabled(), 1);
+  EXPECT_EQ(d->taunts->get_line_count(), 2) << "no chat taunt (3, 4, 31) in a campaign";
   game->settings().game_type = 0;
 }
 

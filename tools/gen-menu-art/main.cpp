@@ -9,6 +9,9 @@
 //                                      unused frames are one pixel.
 //   gen-menu-art backgrounds OUT_DIR   back_800.pgm, back_1024.pgm, back_1280.pgm: the
 //                                      menu's background for each screen width.
+//   gen-menu-art credits OUT_DIR       credits_00.pgm .. credits_14.pgm: the Credits
+//                                      Screen's backdrops, 800 x 600, and options.pgm,
+//                                      the hotkey editor's.
 //   gen-menu-art logos OUT_DIR         logo_keep1/2.pgm, logo_crown1/2.pgm: the two logos
 //                                      of the About dialog, the first of each pair for the
 //                                      Main Menu, the second for the game.
@@ -144,6 +147,55 @@ Picture background(int w, int h) {
   return p;
 }
 
+// A backdrop of the Credits Screen, one of 15: the sky and hills of one hour of a day from
+// dawn to night (the sun, then the moon, crossing), with a light board on the right where
+// the black credits text rises (300, 131, 500 x 310).
+Picture credits_backdrop(int frame) {
+  Picture p(800, 600, NIGHT);
+  const double t = frame / 14.0;
+  const int sky = frame < 11 ? SKY + std::min(9, 2 + frame) : NIGHT + (frame - 11);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const int hill = 430 + int(40 * std::sin(x / 90.0 + frame * 0.3)) + int(15 * std::sin(x / 23.0));
+      p.set(x, y, y < hill ? sky - (y < 200 && sky > SKY ? 1 : 0) : GRASS + std::min(11, (y - hill) / 20 + frame % 3));
+    }
+  const double cx = 40 + 220 * t, cy = 360 - 300 * std::sin(t * 3.14159);
+  for (int y = -26; y <= 26; ++y)
+    for (int x = -26; x <= 26; ++x)
+      if (x * x + y * y <= 26 * 26) p.set(int(cx) + x, int(cy) + y, frame < 11 ? GOLD : WHITE);
+  p.rect(288, 119, 799, 453, EARTH + 13);
+  p.bevel(288, 119, 799, 453, STONE + 13, STONE + 2, 4);
+  return p;
+}
+
+// The hotkey editor's backdrop: a stone wall with two dark boards, one behind the groups
+// (95, 72 to 355, 405) and one behind the commands (386, 72 to 746, 479).
+Picture options_backdrop() {
+  Picture p(800, 600, NIGHT);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const bool joint = y % 16 == 0 || (x + ((y / 16) % 2) * 20) % 40 == 0;
+      p.set(x, y, joint ? EARTH + 2 : EARTH + 5 + ((x / 40 + y / 16) % 3));
+    }
+  p.rect(85, 62, 365, 415, NIGHT + 1);
+  p.bevel(85, 62, 365, 415, STONE + 12, STONE + 1, 3);
+  p.rect(376, 62, 756, 489, NIGHT + 1);
+  p.bevel(376, 62, 756, 489, STONE + 12, STONE + 1, 3);
+  p.rect(382, 505, 795, 612, NIGHT + 1);
+  p.bevel(382, 505, 795, 599, STONE + 12, STONE + 1, 3);
+  return p;
+}
+
+bool credits(const std::string& dir) {
+  if (!options_backdrop().write(dir + "/options.pgm")) return false;
+  for (int i = 0; i < 15; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/credits_%02d.pgm", i);
+    if (!credits_backdrop(i).write(dir + name)) return false;
+  }
+  return true;
+}
+
 bool buttons(const std::string& dir) {
   std::vector<Picture> frames;
   for (int i = 0; i < 53; ++i) frames.emplace_back(1, 1, NIGHT);
@@ -222,7 +274,7 @@ bool backgrounds(const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds|logos OUT_DIR\n");
+    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds|credits|logos OUT_DIR\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -230,6 +282,7 @@ int main(int argc, char** argv) {
   if (what == "buttons") ok = buttons(argv[2]);
   else if (what == "backgrounds") ok = backgrounds(argv[2]);
   else if (what == "logos") ok = logos(argv[2]);
+  else if (what == "credits") ok = credits(argv[2]);
   else {
     std::fprintf(stderr, "gen-menu-art: unknown picture set '%s'\n", argv[1]);
     return 2;

@@ -5,7 +5,9 @@
 //                                 (by default at 64 kbit/s a channel below 32 kHz, 128 from it)
 //   gen-sounds streams DIR        writes the menus' streamed pieces DIR/open.mp3 and DIR/town.mp3
 //                                 and the civilisation themes DIR/civ1.mp3 ... and DIR/random.mp3
+//                                 and the credits' DIR/credits.mp3
 //   gen-sounds world DIR          writes DIR/wav_<id>.wav for every sound of the default world
+//   gen-sounds taunts DIR         writes the taunts DIR/"NN <name>.mp3", short tone phrases
 //   gen-sounds ids | world-ids    lists the ids of the interface sounds or of the world's
 // Waves are 22050 Hz 16-bit mono with the canonical 44-byte header the game reads.
 #include <cmath>
@@ -234,6 +236,28 @@ bool write_mpeg(const std::string& path, const std::vector<std::int16_t>& sample
   return true;
 }
 
+// The taunts: a few numbered tone phrases (a rising call for "yes", a falling one for "no"),
+// whose texts are the string table's 7109 + number. 3 and 31 are chat taunts. Two digits: the
+// taunt player looks for "NN*.mp3", and the list reads the number from the first three
+// characters.
+struct Taunt {
+  int number;
+  const char* name;
+  std::vector<Part> parts;
+};
+
+std::vector<Taunt> taunts() {
+  return {
+      {1, "Yes", chime(523, 784)},
+      {2, "No", {{0, 0.2, 494, 494, 0.4, 0.1}, {0.18, 0.3, 330, 320, 0.4, 0.15}}},
+      {3, "Food please", {{0, 0.15, 440, 440, 0.4, 0.08}, {0.15, 0.15, 554, 554, 0.4, 0.08},
+                          {0.3, 0.35, 659, 680, 0.4, 0.2}}},
+      {4, "Carbon please", {{0, 0.15, 392, 392, 0.4, 0.08}, {0.15, 0.15, 494, 494, 0.4, 0.08},
+                            {0.3, 0.35, 587, 600, 0.4, 0.2}}},
+      {31, "Well played", fanfare()},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,7 +306,18 @@ int main(int argc, char** argv) {
       ok = write_mpeg(dir + "/civ" + std::to_string(civ) + ".mp3", menu_streams::civ_theme(civ), 1,
                       menu_streams::RATE, STREAM_KBPS);
     ok = ok && write_mpeg(dir + "/random.mp3", menu_streams::random_theme(), 1, menu_streams::RATE, STREAM_KBPS);
+    ok = ok && write_mpeg(dir + "/credits.mp3", menu_streams::credits_piece(), 1, menu_streams::RATE, STREAM_KBPS);
     return ok ? 0 : 1;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "taunts") == 0) {
+    for (const Taunt& t : taunts()) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/%02d %s.mp3", t.number, t.name);
+      if (!write_mpeg(argv[2] + std::string(name), synthesise({t.number, t.name, t.parts}), 1, synth::RATE,
+                      STREAM_KBPS))
+        return 1;
+    }
+    return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "ids") == 0) {
     for (const Recipe& r : recipes()) std::printf("%d\n", r.id);
@@ -293,6 +328,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr, "usage: gen-sounds waves DIR | gen-sounds midi FILE... | gen-sounds mpeg IN.wav OUT.mp3 [KBPS]\n"
-               "       gen-sounds streams DIR | gen-sounds world DIR | gen-sounds ids | gen-sounds world-ids\n");
+               "       gen-sounds streams DIR | gen-sounds world DIR | gen-sounds taunts DIR | gen-sounds ids\n"
+               "       gen-sounds world-ids\n");
   return 2;
 }

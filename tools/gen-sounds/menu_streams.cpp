@@ -224,4 +224,31 @@ std::vector<std::int16_t> random_theme() {
   return perform(notes, 0.5, 3.2);
 }
 
+// The credits: a calm processional in G over a walking bass, a four-bar tune played three
+// times, the last time an octave up. 84 beats a minute.
+std::vector<std::int16_t> credits_piece() {
+  const struct {
+    int key;
+    double beats;
+  } tune[] = {{67, 2}, {71, 1}, {74, 1}, {72, 2}, {71, 2}, {69, 1}, {71, 1}, {72, 1}, {74, 1}, {67, 4}};
+  const int roots[] = {43, 40, 36, 38};
+  std::vector<Note> notes;
+  for (int rep = 0; rep < 3; ++rep) {
+    const double base = rep * 16.0;
+    double beat = base;
+    for (const auto& t : tune) {
+      notes.push_back({beat, t.beats - 0.1, t.key + (rep == 2 ? 12 : 0), 0.26, Voice::lead});
+      beat += t.beats;
+    }
+    for (int b = 0; b < 4; ++b) {
+      const double bar = base + 4.0 * b;
+      for (int q = 0; q < 4; ++q) notes.push_back({bar + q, 0.9, roots[b] + (q % 2 ? 7 : 0), 0.24, Voice::bass});
+      chord(notes, bar, 3.9, roots[b] + 24, roots[b] + 28, roots[b] + 31, 0.05);
+    }
+  }
+  chord(notes, 48, 4, 55, 59, 62, 0.07);
+  notes.push_back({48, 4, 43, 0.3, Voice::bass});
+  return perform(notes, 60.0 / 84, 40.0);
+}
+
 }  // namespace menu_streams

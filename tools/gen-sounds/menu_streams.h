@@ -20,5 +20,7 @@ std::vector<std::int16_t> town_piece();
 constexpr int CIV_THEMES = 2;
 std::vector<std::int16_t> civ_theme(int civilization);
 std::vector<std::int16_t> random_theme();
+// The Credits Screen's music.
+std::vector<std::int16_t> credits_piece();
 
 }  // namespace menu_streams

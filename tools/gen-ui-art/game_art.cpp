@@ -191,6 +191,57 @@ struct Writer {
   }
 };
 
+// The chat and diplomacy dialogs' pictures: the colour bars behind the player rows
+// ("colbar.slp"), the taunt mute box ("btn_mute.slp") and the tribute buttons' resources
+// ("tradicon.shp").
+void write_chat_art(Writer& out) {
+  // Bar f is drawn for the player colour c the dialogs map to it (0, 1, 2, 4, 6, 7, 3, 5 for
+  // colours 0 to 7), so frame f holds that colour's shades; 0-7 end before the tribute
+  // columns, 8-15 run under the whole row.
+  static constexpr int COLOUR_OF_BAR[8] = {0, 1, 2, 6, 3, 7, 4, 5};
+  std::vector<Picture> bars;
+  for (int width : {494, 504})
+    for (int f = 0; f < 8; ++f) {
+      const int base = 32 + 16 * COLOUR_OF_BAR[f];
+      Picture p(width, 24);
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < width; ++x) p.set(x, y, base + 10 - (y * 8) / 24);   // lighter at the top
+      p.frame(0, 0, width - 1, 23, base + 13, base + 2);
+      bars.push_back(p);
+    }
+  out.shape(50792, bars);
+  // Mute box: a speaker (0), the same pressed (1), and the speaker struck out (2).
+  std::vector<Picture> mute;
+  for (int i = 0; i < 3; ++i) {
+    Picture p(30, 30);
+    plate(p, 0, 0, 29, 29, i == 1 ? STONE : STONE_LIGHT, i == 1);
+    const int d = i == 1 ? 1 : 0;
+    p.rect(7 + d, 12 + d, 11 + d, 18 + d, OUTLINE);
+    for (int k = 0; k < 6; ++k) p.rect(12 + d + k, 12 + d - k, 12 + d + k, 18 + d + k, OUTLINE);
+    if (i == 2)
+      for (int k = 0; k < 18; ++k) {
+        p.rect(6 + k, 6 + k, 7 + k, 7 + k, RED);
+        p.rect(6 + k, 23 - k, 7 + k, 24 - k, RED);
+      }
+    else
+      for (int k = 0; k < 3; ++k) p.rect(20 + d + 2 * k, 13 + d - k, 20 + d + 2 * k, 17 + d + k, WHITE);
+    mute.push_back(p);
+  }
+  out.shape(50791, mute);
+  // Tribute buttons, one resource each: Carbon, Ore, Food, Nova.
+  std::vector<Picture> trade;
+  for (int resource : {1, 2, 0, 3}) {
+    Picture p(40, 30);
+    plate(p, 0, 0, 39, 29, STONE_LIGHT, false);
+    const Picture r = resource_icon(resource);
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x)
+        if (int c = r.px[size_t(y * r.w + x)]) p.set(10 + x, 6 + y, c);
+    trade.push_back(p);
+  }
+  out.shape(50732, trade);
+}
+
 // The mini-map's masks ('bina' 50411, 50408, 50409): pictures the size of the mini-map's
 // place on the Game Screen at 800, 1024 and 1280 pixels wide, holding a centred diamond,
 // twice as wide as high, of value 255 on 0.
@@ -487,6 +538,7 @@ int write_game_art(const std::string& dir, const std::string& stage) {
       v.push_back(p);
     }
   out.shape(52064, v);
+  write_chat_art(out);
   write_tech_art([&out](int id, const std::vector<Picture>& frames) { out.shape(id, frames); });
   if (!write_minimap_masks(stage)) out.ok = false;
   if (std::fclose(out.list) != 0 || !out.ok) {

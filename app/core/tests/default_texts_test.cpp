@@ -66,6 +66,20 @@ TEST_F(Default_Texts, EveryHotkeyGroupHasAName) {
   }
 }
 
+// The hotkey editor lists a command only when it has a description: every listed one has.
+TEST_F(Default_Texts, EveryHotkeyCommandHasADescription) {
+  VORSK_Hotkey_Table t("", nullptr, source());
+  int described = 0;
+  for (int g = 0; g < t.get_group_count(); ++g)
+    for (int e = 0; e < t.get_entry_count(g); ++e) {
+      if (t.get_entry_text_id(g, e) < 0) continue;
+      std::string text;
+      EXPECT_TRUE(t.get_entry_text(g, e, text) && !text.empty()) << g << "." << e;
+      ++described;
+    }
+  EXPECT_GT(described, 100);
+}
+
 // A key text with words would make its first letter the default key: the shipped texts
 // must leave every default exactly as the table lists it.
 TEST_F(Default_Texts, ShippedTextsKeepEveryDefaultKey) {
