@@ -443,8 +443,6 @@ class KVO_Game_World : public KVO_Sprite_World {
   int32_t game_seed = -1;
   // The saved-game version of the file being read (1.0 for ours).
   float saved_game_version = 1.0f;
-  // Scenario updates of the step; none without scenario files.
-  void (*scenario_update)(KVO_Game_World&) = nullptr;
 
   // ---- while the text world data is compiled ----
   World_Text_Report* text_report = nullptr;   // where problems go; none: not reported

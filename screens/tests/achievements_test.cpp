@@ -365,8 +365,8 @@ TEST_F(Achievements_Screen, AScenarioTextComesFirstOnTheAftermathScreen) {
   game->set_game_type(3);   // a scenario game
   KVO_Game_World* w = game->world;
   ASSERT_NE(w->scenario_info, nullptr);
-  w->scenario_info->messages[2] = "The valley is yours.";
-  w->scenario_info->messages[3] = "The valley is lost.";
+  w->scenario_info->set_message(2, "The valley is yours.");
+  w->scenario_info->set_message(3, "The valley is lost.");
   w->get_player(1)->game_status = STATUS_LOST;
   ASSERT_TRUE(show_end_of_game_achievements(*game));
   auto* after = dynamic_cast<VORSK_Screen_Aftermath*>(the_panel_system.find_panel("Aftermath Screen"));
