@@ -117,12 +117,9 @@ int KVO_Game_World::write_scenario(int h, const char*) {
     if (cs::write_raw(h, &none, sizeof none) != int(sizeof none)) stream_write_failed = 1;
   }
   cs::write_i32(h, id_cursor);
-  if (scenario_info) {
-    scenario_info->write(h);
-  } else {
-    KVO_Scenario empty(this);
-    empty.write(h);
-  }
+  // The record is always the world's own kind, which its reader expects.
+  if (!scenario_info) new_scenario_info();
+  scenario_info->write(h);
   KVO_Stream_Writer out(h);
   if (map) map->write_scenario_tiles(out);
   cs::write_i32(h, count);

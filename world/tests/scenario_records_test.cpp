@@ -4,8 +4,6 @@
 // the timed object script run by the world step.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -148,15 +146,12 @@ TEST_F(Scenario_Records, AGameFromTheFileTakesItsStartValuesStancesAndFiles) {
   // The city plan of player 2 (slot 1) is the embedded text, in a 0600 file of the private
   // folder; nothing of it is left in the shared temporary folder.
   const std::string plan = platform::private_folder() + "temp_CityPlan1.tmp";
-  struct stat sb {};
-  ASSERT_EQ(::stat(plan.c_str(), &sb), 0) << plan;
-  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  ASSERT_TRUE(fs::exists(plan)) << plan;
+  EXPECT_EQ(fs::status(plan).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(read_bytes(plan), bytes_of("plan of two\n"));
   EXPECT_TRUE(platform::is_private_file(plan));
   EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "temp_CityPlan1.tmp"));
-  struct stat folder {};
-  ASSERT_EQ(::stat(platform::private_folder().c_str(), &folder), 0);
-  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  EXPECT_EQ(fs::status(platform::private_folder()).permissions(), fs::perms::owner_all);
   // The game's end takes the file with it.
   w.reset();
   EXPECT_FALSE(fs::exists(plan));
