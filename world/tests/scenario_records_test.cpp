@@ -349,3 +349,25 @@ TEST_F(Scenario_Records, TheWorldStepRunsTheTimedScript) {
 }
 
 }  // namespace
+
+namespace {
+// The seeds of the scenario records' fuzz target (fuzz/corpus/scenario_records/): the raw
+// header and the information, uncompressed, of a new and of a dressed scenario.
+TEST_F(Scenario_Records, WriteFuzzSeeds) {
+  const char* out = std::getenv("SKARN_FUZZ_SEEDS_OUT");
+  if (!out) GTEST_SKIP() << "run by hand to renew fuzz/corpus/scenario_records/";
+  ASSERT_TRUE(write_picture());
+  auto write_seed = [&](VORSK_Scenario& s, const char* name) {
+    compression_enabled = 0;
+    const int h = cs::open_write((fs::path(out) / name).string());
+    VORSK_Scenario_Header(&s).write(h);
+    s.write(h);
+    cs::close(h);
+    compression_enabled = 1;
+  };
+  VORSK_Scenario plain(&g->world());
+  write_seed(plain, "new_scenario");
+  dress(info());
+  write_seed(info(), "dressed_scenario");
+}
+}  // namespace
