@@ -112,7 +112,15 @@ TEST_F(Scenario_Records, ACutRecordFailsTheRead) {
 }
 
 TEST_F(Scenario_Records, AGameFromTheFileTakesItsStartValuesStancesAndFiles) {
+  // A technology player 1 could research: the scenario takes it away.
+  auto& live = dynamic_cast<VORSK_Player&>(*g->world().players[1]);
+  int32_t technology = -1;
+  for (int32_t n = 0; n < 500 && technology < 0; ++n)
+    if (live.research_state_of(n) != -1 && live.research_state_of(n) != 3) technology = n;
+  ASSERT_GE(technology, 0);
+  ASSERT_NE(g->world().players[2]->get_master(12)->available, 0);
   dress(info());
+  info().add_disabled_technology(0, technology);
   ASSERT_TRUE(g->world().save_scenario("dressed.scx"));
   auto r = play("dressed.scx");
   VORSK_World& w = r->world();
@@ -134,6 +142,14 @@ TEST_F(Scenario_Records, AGameFromTheFileTakesItsStartValuesStancesAndFiles) {
   auto& p2 = dynamic_cast<VORSK_Player&>(*w.players[2]);
   EXPECT_EQ(p1.diplomacy_setting[2], 4);
   EXPECT_EQ(p2.diplomacy_setting[1], 3);
+  // The start settings: player 2's disabled building is unavailable to it, player 1's
+  // disabled technology is out of its reach.
+  ASSERT_NE(p2.get_master(12), nullptr);
+  EXPECT_EQ(p2.get_master(12)->available, 0);
+  EXPECT_EQ(p2.get_master(12)->availability_lock, 1);
+  ASSERT_NE(p1.get_master(12), nullptr);
+  EXPECT_EQ(p1.get_master(12)->availability_lock, 0);
+  EXPECT_EQ(p1.research_state_of(technology), -1);
   // Victory type 2 keeps no custom objectives; the creation record of player 1 is there.
   ASSERT_NE(w.players[1]->victory, nullptr);
   const auto& objectives = w.players[1]->victory->objectives;
