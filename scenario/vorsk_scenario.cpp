@@ -317,8 +317,9 @@ void VORSK_Scenario::apply_player_settings(int with_start_values) {
   if (with_start_values)
     for (int32_t p = 1; p < count; ++p) {
       KVO_Player* player = world->get_player(p);
-      if (!player) continue;
-      const auto& s = start_values[size_t(p - 1)];
+      const int32_t slot = world->scenario_slot(p);
+      if (!player || !valid(slot)) continue;
+      const auto& s = start_values[size_t(slot)];
       // Start value 4 has no attribute.
       player->set_attribute(0, float(s[2]));
       player->set_attribute(2, float(s[3]));
@@ -327,15 +328,16 @@ void VORSK_Scenario::apply_player_settings(int with_start_values) {
       player->set_attribute(9, float(s[5]));
       if (auto* vp = dynamic_cast<VORSK_Player*>(player))
         for (int32_t q = 1; q < count; ++q) {
-          if (q == p) continue;
-          switch (diplomacy[size_t(p - 1)][size_t(q - 1)]) {
+          const int32_t other = world->scenario_slot(q);
+          if (q == p || !valid(other)) continue;
+          switch (diplomacy[size_t(slot)][size_t(other)]) {
             case 0: vp->set_diplomacy_setting(q, 4); break;
             case 1: vp->set_diplomacy_setting(q, 3); break;
             case 3: vp->set_diplomacy_setting(q, 2); break;
             default: break;
           }
         }
-      player->set_allied_victory(uint8_t(player_allied_victory[size_t(p - 1)]));
+      player->set_allied_victory(uint8_t(player_allied_victory[size_t(slot)]));
     }
   for (int32_t p = 0; p < count; ++p)
     if (KVO_Player* player = world->get_player(p); player && player->victory) player->victory->clear_objectives();
@@ -355,13 +357,15 @@ void VORSK_Scenario::apply_player_settings(int with_start_values) {
           v->add_attribute(group(a.group), a.attribute, value, a.flag);
     }
   for (int32_t p = 1; p < count; ++p)
-    if (KVO_Player* player = world->get_player(p))
-      for (const Objective_Record& r : objectives[size_t(p - 1)]) add_objective(*player, r);
+    if (KVO_Player* player = world->get_player(p); player && valid(world->scenario_slot(p)))
+      for (const Objective_Record& r : objectives[size_t(world->scenario_slot(p))]) add_objective(*player, r);
 }
 
 void VORSK_Scenario::apply_start_settings(KVO_Player* player) {
-  if (!player || player->player_number < 1 || player->player_number > SLOTS) return;
-  const size_t slot = size_t(player->player_number - 1);
+  if (!player || player->player_number < 1) return;
+  const int32_t played = world ? world->scenario_slot(player->player_number) : player->player_number - 1;
+  if (!valid(played)) return;
+  const size_t slot = size_t(played);
   auto* vp = dynamic_cast<VORSK_Player*>(player);
   if (vp)
     for (int32_t id : technologies[slot]) vp->disable(id);

@@ -248,6 +248,10 @@ int KVO_Game_World::read_scenario(int h, const KVO_New_Game_Settings& settings, 
       slot_map[size_t(entry)] = i;
     }
   }
+  scenario_slot_of_player = {{-1, 0, 1, 2, 3, 4, 5, 6, 7}};
+  for (int32_t s = 1; s < count; ++s)
+    if (const int32_t mapped = slot_map[size_t(s)]; mapped > 0 && mapped < 9 && !(flag && s >= world_count))
+      scenario_slot_of_player[size_t(mapped)] = s - 1;
   auto reader_of = [&](int32_t s) -> KVO_Player* {
     const int32_t mapped = slot_map[size_t(s)];
     if ((flag && s >= world_count) || mapped < 0 || mapped >= world_count) return players[0].get();
@@ -281,17 +285,18 @@ int KVO_Game_World::read_scenario(int h, const KVO_New_Game_Settings& settings, 
   }
   scenario_holders.clear();
   setup_players_from_scenario();
-  // Each player's computer-player files: slot s - 1 of the information, resolved (an
-  // embedded text becomes a private file that lives as long as the information).
+  // Each player's computer-player files: those of the slot it plays, resolved (an embedded
+  // text becomes a private file that lives as long as the information).
   KVO_Scenario* info = scenario_info;
   for (int32_t s = 1; s < count && s < world_count; ++s) {
     KVO_Player* p = players[size_t(s)].get();
     if (!p) continue;
     if (info) {
-      const std::string build_list = info->get_build_list_file(s - 1, 1);
-      const std::string city_plan = info->get_city_plan_file(s - 1, 1);
-      const std::string rules = info->get_rules_file(s - 1, 1);
-      p->setup_computer_player_ai(build_list.c_str(), city_plan.c_str(), rules.c_str(), info->get_player_ai_type(s - 1),
+      const int32_t slot = scenario_slot(s);
+      const std::string build_list = info->get_build_list_file(slot, 1);
+      const std::string city_plan = info->get_city_plan_file(slot, 1);
+      const std::string rules = info->get_rules_file(slot, 1);
+      p->setup_computer_player_ai(build_list.c_str(), city_plan.c_str(), rules.c_str(), info->get_player_ai_type(slot),
                                   -1);
     } else {
       p->setup_computer_player_ai("", "", "", 0, -1);
