@@ -347,6 +347,10 @@ TEST_F(Scenario_Records, TheWorldStepRunsTheTimedScript) {
   script.events.push_back(event(now + 0.5f, KVO_Timed_Event::MOVE, 7));
   script.events.push_back(event(now + 0.5f, KVO_Timed_Event::MAKE, 8));
   script.events.push_back(event(now + 0.6f, KVO_Timed_Event::MAKE, 8));
+  // A player the world does not have makes nothing.
+  KVO_Timed_Event stranger = event(0.0f, KVO_Timed_Event::MAKE, 11);
+  stranger.player = 12;
+  script.events.push_back(stranger);
   const size_t before = w.players[1]->objects->listed().size();
   g->game->steps(1);
   ASSERT_EQ(w.players[1]->objects->listed().size(), before + 1) << "time 0 runs at the first run";
@@ -362,6 +366,7 @@ TEST_F(Scenario_Records, TheWorldStepRunsTheTimedScript) {
   int makes = 0;
   for (const KVO_Timed_Event& e : script.events) makes += e.kind == KVO_Timed_Event::MAKE && e.subject >= 0;
   EXPECT_EQ(makes, 2) << "the first make and the one after the last run";
+  EXPECT_EQ(script.events.back().subject, -1);
 }
 
 }  // namespace

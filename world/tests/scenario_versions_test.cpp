@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/core/compressed_stream.h"
 #include "app/core/field_bytes.h"
@@ -20,7 +21,7 @@ using services_test::Services_Game;
 // The bytes of an information record of version v, in the order the layout gives for it.
 // Marker values: slot i active 1, human i % 2, civilisation 10 + i, AI type 2; start values
 // 40 + k; names "P<i>"; embedded lengths 3 (build list) and texts "abc".
-std::vector<uint8_t> build(float v, int32_t map_type) {
+std::vector<uint8_t> build(float v, int32_t map_type, const std::string& file_name = "file") {
   std::vector<uint8_t> b;
   auto i32 = [&](int32_t x) { append_le32(b, uint32_t(x)); };
   auto f32 = [&](float x) {
@@ -54,7 +55,7 @@ std::vector<uint8_t> build(float v, int32_t map_type) {
     for (int i = 0; i < 16; ++i) i32(1), i32(i % 2), i32(10 + i), i32(2);
   if (v >= 1.07f) b.push_back(1);
   i16(0), i16(0), f32(-1.0f);   // an empty timed script
-  name("file");
+  name(file_name);
   if (v >= 1.16f)
     for (int k = 0; k < 5; ++k) i32(-1);
   if (v >= 1.22f) i32(-1);
@@ -193,6 +194,33 @@ TEST_F(Scenario_Versions, EachVersionHoldsItsFieldsAndDefaultsTheRest) {
   EXPECT_FALSE(old->has_message(1));
   EXPECT_EQ(old->get_file_kind_name(KVO_Scenario::RULES, 0), "RandomGame");
   EXPECT_EQ(old->get_embedded_length(KVO_Scenario::RULES, 0), 0);
+}
+
+// A stored name longer than its 224-byte field keeps 223 bytes; the rest is skipped, so the
+// fields after it read as written.
+TEST_F(Scenario_Versions, ALongNameKeepsItsFieldAndTheRestReads) {
+  const std::string long_name = std::string(223, 'k') + std::string(77, 'x');
+  auto s = read(build(1.22f, 0, long_name), 1);
+  EXPECT_EQ(s->get_file_name(), std::string(223, 'k'));
+  EXPECT_EQ(s->get_message(0), "instructions");
+  EXPECT_EQ(s->get_start_value(3, 5), 45);
+}
+
+// Lengths kept without their texts (1.14) are written as none, so the file written holds
+// exactly what its lengths promise and reads back whole.
+TEST_F(Scenario_Versions, LengthsWithoutTextsAreWrittenAsNone) {
+  auto s = read(build(1.14f, 0), 1);
+  ASSERT_EQ(s->get_embedded_length(KVO_Scenario::BUILD_LIST, 0), 3);
+  const fs::path file = dir.path() / "again.rec";
+  compression_enabled = 0;
+  const int h = cs::open_write(file.string());
+  s->write(h);
+  cs::close(h);
+  compression_enabled = 1;
+  std::ifstream in(file, std::ios::binary);
+  auto again = read(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), 1);
+  EXPECT_EQ(again->get_embedded_length(KVO_Scenario::BUILD_LIST, 0), 0);
+  EXPECT_EQ(again->get_message(4), "m4");
 }
 
 // From 1.21 the record carries the map type, which becomes the game's unless it is kept.
