@@ -34,6 +34,7 @@ std::vector<uint8_t> read_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+
 class Scenario_Records : public ::testing::Test {
  protected:
   void SetUp() override {
