@@ -115,14 +115,17 @@ class KVO_Scenario {
   void set_rules_name(int32_t i, const char* text, int strip);
   void set_file_kind_name(File_Kind k, int32_t i, const std::string& name);
   std::string get_file_kind_name(File_Kind k, int32_t i) const {
-    return valid(i) ? file_names[size_t(k)][size_t(i)] : std::string();
+    return valid(i) && k >= 0 && k < 3 ? file_names[size_t(k)][size_t(i)] : std::string();
   }
   // The embedded text of a kind (none when absent) and its stored length.
   void set_embedded_text(File_Kind k, int32_t i, std::optional<std::vector<uint8_t>> text);
   const std::optional<std::vector<uint8_t>>& get_embedded_text(File_Kind k, int32_t i) const {
-    return texts[size_t(k)][size_t(valid(i) ? i : 0)];
+    static const std::optional<std::vector<uint8_t>> none;
+    return valid(i) && k >= 0 && k < 3 ? texts[size_t(k)][size_t(i)] : none;
   }
-  int32_t get_embedded_length(File_Kind k, int32_t i) const { return valid(i) ? lengths[size_t(k)][size_t(i)] : 0; }
+  int32_t get_embedded_length(File_Kind k, int32_t i) const {
+    return valid(i) && k >= 0 && k < 3 ? lengths[size_t(k)][size_t(i)] : 0;
+  }
   int32_t count_active_players() const;
   int32_t count_human_players() const;
 
