@@ -320,7 +320,8 @@ KVO_Scenario* basegame::load_scenario(const char* file_name, int from_campaign) 
 
 KVO_Scenario* basegame::read_scenario(int stream) {
   stream_read_failed = 0;
-  auto scenario = std::make_unique<KVO_Scenario>(stream, nullptr);
+  // Read for its lists, not for a game: the map type stays the application's.
+  auto scenario = std::make_unique<KVO_Scenario>(stream, nullptr, 1);
   // A damaged record gives no scenario rather than one with half its players.
   return stream_read_failed ? nullptr : scenario.release();
 }

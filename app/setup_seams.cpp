@@ -149,22 +149,8 @@ void world_object_counts(basegame& g, unsigned long out[4]) {
 // Scenarios, campaigns and the compressed stream (scenario/, app/)
 // =============================================================================================
 
-KVO_Scenario_Header* basegame::create_scenario_header(const char*) { return nullptr; }
-KVO_Scenario_Header* basegame::read_scenario_header(int) { return nullptr; }
-
-namespace seam {
-// Seam: the current world's scenario header (null without one).
-KVO_Scenario_Header* build_world_scenario_header(basegame&) { return nullptr; }
-bool scenario_start_view(basegame&, int*, int*) { return false; }
-int scenario_option(basegame&, int) { return 0; }
-std::string scenario_ai_file(basegame&, int) { return {}; }
-std::string scenario_learning_file(basegame&) { return {}; }
-bool scenario_record_exists(basegame&) { return false; }
-void scenario_apply_player_data(basegame&, int) {}
-void write_scenario_header(KVO_Scenario_Header*, int) {}
-int scenario_header_checksum(const KVO_Scenario_Header*) { return 0; }
-void delete_scenario_header(KVO_Scenario_Header*) {}
-}  // namespace seam
+// The scenario header and information, and what the players read of them:
+// app/vorsk_game_scenario.cpp.
 
 // =============================================================================================
 // Machine state (platform/)

@@ -31,6 +31,9 @@ class VORSK_Game : public basegame {
   int setup() override;
   int is_scenario_game() override { return game_settings.game_type == 3 || game_settings.game_type == 4; }
   int is_not_scenario_game() override { return !is_scenario_game(); }
+  KVO_Scenario_Header* create_scenario_header(const char* description) override;
+  KVO_Scenario_Header* read_scenario_header(int stream) override;
+  KVO_Scenario* read_scenario(int stream) override;
   int is_campaign_game() override { return game_settings.game_type == 4; }
   int load_sounds() override;
   void set_screen_layout() override;

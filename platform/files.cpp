@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "platform/text_compare.h"
 
@@ -542,6 +544,93 @@ void Mapped_File::close() {
   data_ = nullptr;
   size_ = 0;
   open_ = false;
+}
+
+// ---- the private folder ---------------------------------------------------------------------
+
+namespace {
+struct Private_Folder {
+  std::mutex lock;
+  std::string path;        // with a trailing '/'; empty until made
+  bool tried = false;
+  std::set<std::string> files;
+};
+Private_Folder& private_state() {
+  static Private_Folder* state = new Private_Folder;   // outlives the exit handler
+  return *state;
+}
+void remove_private_folder_at_exit() {
+  remove_private_files();
+  Private_Folder& st = private_state();
+  std::lock_guard<std::mutex> hold(st.lock);
+  if (!st.path.empty()) ::rmdir(st.path.c_str());
+}
+bool usable_dir(const std::string& dir) {
+  struct stat sb;
+  return !dir.empty() && ::stat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+}  // namespace
+
+std::string private_folder() {
+  Private_Folder& st = private_state();
+  std::lock_guard<std::mutex> hold(st.lock);
+  if (st.tried) return st.path;
+  st.tried = true;
+  std::string base = env_or_empty("XDG_RUNTIME_DIR");
+  if (!usable_dir(base)) base = env_or_empty("TMPDIR");
+  if (!usable_dir(base)) base = "/tmp";
+  std::string templ = join(base, "skarnhold-XXXXXX");
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  // mkdtemp makes the folder with mode 0700 under a name no other process can foresee.
+  if (!::mkdtemp(buf.data())) return st.path;
+  st.path = std::string(buf.data()) + "/";
+  std::atexit(remove_private_folder_at_exit);
+  return st.path;
+}
+
+std::string write_private_file(std::string_view name, std::span<const std::uint8_t> bytes) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return {};
+  const std::string dir = private_folder();
+  if (dir.empty()) return {};
+  const std::string path = dir + std::string(name);
+  Private_Folder& st = private_state();
+  {
+    std::lock_guard<std::mutex> hold(st.lock);
+    // Only a file this process made is replaced; anything else in the way stays and fails.
+    if (st.files.erase(path)) ::unlink(path.c_str());
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return {};
+  const bool ok = write_all(fd, bytes);
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(path.c_str());
+    return {};
+  }
+  std::lock_guard<std::mutex> hold(st.lock);
+  st.files.insert(path);
+  return path;
+}
+
+bool is_private_file(std::string_view path) {
+  Private_Folder& st = private_state();
+  std::lock_guard<std::mutex> hold(st.lock);
+  return st.files.count(std::string(path)) != 0;
+}
+
+void remove_private_file(std::string_view path) {
+  Private_Folder& st = private_state();
+  std::lock_guard<std::mutex> hold(st.lock);
+  if (st.files.erase(std::string(path))) ::unlink(std::string(path).c_str());
+}
+
+void remove_private_files() {
+  Private_Folder& st = private_state();
+  std::lock_guard<std::mutex> hold(st.lock);
+  for (const std::string& f : st.files) ::unlink(f.c_str());
+  st.files.clear();
 }
 
 }  // namespace platform

@@ -116,6 +116,21 @@ struct Temp_File {
 Temp_File create_temp_file(std::string_view folder = {}, std::string_view prefix = "skn",
                            std::string_view suffix = ".tmp");
 
+// The process's private folder (mode 0700): a new folder made by mkdtemp under
+// $XDG_RUNTIME_DIR, else under the temporary folder; made on first use, with a trailing '/'.
+// "" when it cannot be made. It and every file in it are removed at exit.
+std::string private_folder();
+// Writes bytes to a new file of the private folder (mode 0600, created exclusively, never
+// through a link). A file of that name this process made before is replaced. Gives the
+// native path, "" on failure (the name must be a plain file name).
+std::string write_private_file(std::string_view name, std::span<const std::uint8_t> bytes);
+// Whether path names a file that write_private_file made and that is not yet removed: the
+// only temporary files the game's readers may delete.
+bool is_private_file(std::string_view path);
+// Removes one or every file made by write_private_file.
+void remove_private_file(std::string_view path);
+void remove_private_files();
+
 // Replaces the file at path with bytes, so that a crash leaves either the old file or the
 // new one whole: a temporary file beside the target is written, flushed to disk and renamed
 // over it. The target's folder must exist. False (and the old file untouched) on failure.

@@ -8,6 +8,7 @@
 #include "media/kvo_stream_manager.h"
 #include "platform/window.h"
 #include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_trigger_system.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -35,7 +36,7 @@ ObjectiveDialog::Texts game_texts() {
   VORSK_Game* g = the_vorsk_game();
   if (g && g->world && g->world->scenario_info) {
     const KVO_Scenario* s = g->world->scenario_info;
-    t.instructions = s->instructions;
+    t.instructions = s->get_message(0);
     t.second = s->get_message(1);
     t.third = s->get_message(5);
   }

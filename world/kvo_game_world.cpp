@@ -96,6 +96,7 @@ void KVO_Game_World::reset_engine() {
   rule_file_checksum = 0;
   for (KVO_Object_Pool& p : pools) p.clear();
   campaign_position = {-1, -1, -1};
+  scenario_slot_of_player = {{-1, 0, 1, 2, 3, 4, 5, 6, 7}};
   difficulty = -1;
   negative_id_cursor = -2;
   id_cursor = 0;

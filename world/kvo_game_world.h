@@ -240,6 +240,12 @@ class KVO_Game_World : public KVO_Sprite_World {
   // Set while a scenario file is read: the file is damaged and nothing more is taken.
   uint8_t scenario_damaged = 0;
   std::vector<std::pair<int32_t, int32_t>> scenario_holders;   // (object id, holder id) while read
+  // The scenario slot each player plays (slot s is the file's player s + 1): the start may
+  // deal the file's players out in another order. Reset to player n - 1 with the world.
+  std::array<int32_t, 9> scenario_slot_of_player{{-1, 0, 1, 2, 3, 4, 5, 6, 7}};
+  int32_t scenario_slot(int32_t player) const {
+    return player >= 0 && player < 9 ? scenario_slot_of_player[size_t(player)] : player - 1;
+  }
 
   // ---- the world data file (kvo_game_world_data.cpp) ----
   // The eighteen names, three shorts and four ints of the text world list (the game layer's
@@ -443,8 +449,6 @@ class KVO_Game_World : public KVO_Sprite_World {
   int32_t game_seed = -1;
   // The saved-game version of the file being read (1.0 for ours).
   float saved_game_version = 1.0f;
-  // Scenario updates of the step; none without scenario files.
-  void (*scenario_update)(KVO_Game_World&) = nullptr;
 
   // ---- while the text world data is compiled ----
   World_Text_Report* text_report = nullptr;   // where problems go; none: not reported

@@ -83,7 +83,7 @@ int KVO_Game_World::check_game_over() {
   }
   // A game ends once only allies remain unless its scenario asks to play on; a new scenario
   // information asks to end.
-  const bool end_on_allies = !scenario_info || scenario_info->end_on_allies != 0;
+  const bool end_on_allies = !scenario_info || scenario_info->get_allied_victory() != 0;
   if (won > 0) {
     world_state = STATE_GAME_OVER;
     for (int32_t i = 1; i < count; ++i)

@@ -139,7 +139,7 @@ KVO_Scenario* KVO_Game_World::new_scenario_info() {
 
 KVO_Scenario* KVO_Game_World::load_scenario_info(int handle) {
   delete scenario_info;
-  scenario_info = new KVO_Scenario(handle, this);
+  scenario_info = new KVO_Scenario(handle, this, 0);
   return scenario_info;
 }
 

@@ -142,12 +142,9 @@ int KVO_Game_World::write_state(int h, int flag) {
     players[i]->write_masters(h);
   }
   for (auto& p : players) p->write_victory_conditions(h);
-  if (scenario_info) {
-    scenario_info->write(h);
-  } else {
-    KVO_Scenario empty(this);
-    empty.write(h);
-  }
+  // The record is always the world's own kind, which its reader expects.
+  if (!scenario_info) new_scenario_info();
+  scenario_info->write(h);
   cs::write_i32(h, get_difficulty());
   cs::write_i32(h, teams_locked);
   KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;

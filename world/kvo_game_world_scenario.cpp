@@ -96,6 +96,18 @@ void KVO_Game_World::write_scenario_object(int h, KVO_Static_Object& o) {
 }
 
 int KVO_Game_World::write_scenario(int h, const char*) {
+  const int32_t count = int32_t(players.size());
+  // The scenario's players are the world's: slot i is player i + 1, in the file's order. The
+  // header counts them, so they are set first.
+  if (scenario_info)
+    for (int32_t slot = 0; slot < KVO_Scenario::SLOTS; ++slot) {
+      KVO_Player* p = slot + 1 < count ? players[size_t(slot + 1)].get() : nullptr;
+      scenario_info->set_player_active(slot, p ? 1 : 0);
+      if (!p) continue;
+      scenario_info->set_player_is_human(slot, p->is_computer_player() ? 0 : 1);
+      scenario_info->set_player_civilization(slot, p->civilization);
+      scenario_info->set_player_name(slot, p->name);
+    }
   if (cs::write_raw(h, SCENARIO_VERSION, sizeof SCENARIO_VERSION) != int(sizeof SCENARIO_VERSION))
     stream_write_failed = 1;
   if (game_object) {
@@ -105,22 +117,9 @@ int KVO_Game_World::write_scenario(int h, const char*) {
     if (cs::write_raw(h, &none, sizeof none) != int(sizeof none)) stream_write_failed = 1;
   }
   cs::write_i32(h, id_cursor);
-  const int32_t count = int32_t(players.size());
-  if (scenario_info) {
-    // The scenario's players are the world's: slot i is player i + 1, in the file's order.
-    for (int32_t slot = 0; slot < KVO_Scenario::SLOTS - 1; ++slot) {
-      KVO_Player* p = slot + 1 < count ? players[size_t(slot + 1)].get() : nullptr;
-      scenario_info->set_player_active(slot, p ? 1 : 0);
-      if (!p) continue;
-      scenario_info->set_player_is_human(slot, p->is_computer_player() ? 0 : 1);
-      scenario_info->set_player_civilization(slot, p->civilization);
-      scenario_info->set_player_name(slot, p->name);
-    }
-    scenario_info->write(h);
-  } else {
-    KVO_Scenario empty(this);
-    empty.write(h);
-  }
+  // The record is always the world's own kind, which its reader expects.
+  if (!scenario_info) new_scenario_info();
+  scenario_info->write(h);
   KVO_Stream_Writer out(h);
   if (map) map->write_scenario_tiles(out);
   cs::write_i32(h, count);
@@ -249,6 +248,10 @@ int KVO_Game_World::read_scenario(int h, const KVO_New_Game_Settings& settings, 
       slot_map[size_t(entry)] = i;
     }
   }
+  scenario_slot_of_player = {{-1, 0, 1, 2, 3, 4, 5, 6, 7}};
+  for (int32_t s = 1; s < count; ++s)
+    if (const int32_t mapped = slot_map[size_t(s)]; mapped > 0 && mapped < 9 && !(flag && s >= world_count))
+      scenario_slot_of_player[size_t(mapped)] = s - 1;
   auto reader_of = [&](int32_t s) -> KVO_Player* {
     const int32_t mapped = slot_map[size_t(s)];
     if ((flag && s >= world_count) || mapped < 0 || mapped >= world_count) return players[0].get();
@@ -282,15 +285,22 @@ int KVO_Game_World::read_scenario(int h, const KVO_New_Game_Settings& settings, 
   }
   scenario_holders.clear();
   setup_players_from_scenario();
-  const KVO_Scenario* info = scenario_info;
+  // Each player's computer-player files: those of the slot it plays, resolved (an embedded
+  // text becomes a private file that lives as long as the information).
+  KVO_Scenario* info = scenario_info;
   for (int32_t s = 1; s < count && s < world_count; ++s) {
     KVO_Player* p = players[size_t(s)].get();
     if (!p) continue;
-    if (info)
-      p->setup_computer_player_ai(info->ai_files[size_t(s)][0].c_str(), info->ai_files[size_t(s)][1].c_str(),
-                                  info->ai_files[size_t(s)][2].c_str(), info->ai_type[size_t(s)], -1);
-    else
+    if (info) {
+      const int32_t slot = scenario_slot(s);
+      const std::string build_list = info->get_build_list_file(slot, 1);
+      const std::string city_plan = info->get_city_plan_file(slot, 1);
+      const std::string rules = info->get_rules_file(slot, 1);
+      p->setup_computer_player_ai(build_list.c_str(), city_plan.c_str(), rules.c_str(), info->get_player_ai_type(slot),
+                                  -1);
+    } else {
       p->setup_computer_player_ai("", "", "", 0, -1);
+    }
   }
   return 1;
 }

@@ -26,6 +26,7 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
+#include "scenario/kvo_scenario.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "units/groups/kvo_formation.h"
@@ -358,7 +359,7 @@ void KVO_Game_World::simulate() {
   note_local_view();
   step_seconds = float(step) * 0.001f;
   if (command) command->do_commands();
-  if (scenario_update) scenario_update(*this);
+  if (scenario_info) scenario_info->update_timed_script();
   ++world_update_counter;
   merge_formations();
   update_players();

@@ -234,6 +234,8 @@ class VORSK_Player : public KVO_Player, public Research_Player, public Tech_Tree
 
   // ---- members, in the order of the design ----
   std::unique_ptr<VORSK_Player_Research> research_state;
+  // Set when the scenario takes the town centre (prototype 109) from the player's units.
+  uint8_t town_centre_disabled = 0;
   int32_t start_value = 0;
   // Reserved block A: int, int, int, byte, int, int, int, byte, int, int (kept and saved only).
   std::array<int32_t, 10> reserved_a{};

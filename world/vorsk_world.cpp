@@ -17,6 +17,7 @@
 #include "world/vorsk_map.h"
 #include "world/world_text_report.h"
 #include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_trigger_system.h"
 
 using cs = compressed_stream;
 

@@ -20,6 +20,7 @@ class VORSK_Player;
 class KVO_Rule_Reader;
 class KVO_Rule_Script_State;
 class VORSK_Trigger_System;
+class VORSK_Scenario;
 class KVO_Object_Linked_List;
 
 // Market prices and counters (21 four-byte members, saved in this order). Reset per game.
@@ -121,6 +122,10 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   int read_scenario(int handle, const KVO_New_Game_Settings& settings, const char* version, int flag) override;
   int write_scenario(int handle, const char* name) override;
   int setup_players_from_scenario() override;
+  KVO_Scenario* new_scenario_info() override;
+  KVO_Scenario* load_scenario_info(int handle) override;
+  // The game layer's scenario information, none without one.
+  VORSK_Scenario* vorsk_scenario() const;
   // The map size index of a loaded map's width.
   static int map_size_for_width(int32_t width);
 

@@ -154,7 +154,7 @@ std::array<uint8_t, VORSK_World::SCORE_BLOCK_SIZE> VORSK_World::build_lobby_scor
   auto* g = dynamic_cast<VORSK_Game*>(game_object);
   const VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
   KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
-  if (scenario_info) put_text(&b[0], scenario_info->file_name, 33);
+  if (scenario_info) put_text(&b[0], scenario_info->get_file_name(), 33);
   uint8_t computers = 0;
   for (size_t i = 1; i < players.size(); ++i)
     if (players[i] && players[i]->is_computer_player()) ++computers;

@@ -18,7 +18,8 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_scenario.h"
+#include "scenario/vorsk_trigger_system.h"
 #include "ui/panel.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
@@ -258,6 +259,9 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
   const int game_type = gs ? gs->get_game_type() : 0;
   const int victory_type = gs ? gs->get_victory_type() : 0;
   auto vp = [&](int32_t i) { return dynamic_cast<VORSK_Player*>(get_player(i)); };
+  VORSK_Scenario* info = vorsk_scenario();
+  // A scenario's players start with its values, stances and objectives.
+  if ((scenario || campaign) && info) info->apply_player_settings(1);
   // Allied starts.
   for (int32_t j = 1; j < n; ++j)
     for (int32_t k = 1; k < n; ++k) {
@@ -304,7 +308,7 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     lines.push_back(summary_line(9712, std::to_string(gs->get_population_cap()), gs->get_population_cap()));
     std::string text;
     for (const std::string& l : lines) text = text.empty() ? l : text + "\n" + l;
-    if (scenario_info) scenario_info->instructions = text;
+    if (info) info->set_message(0, text);
   }
   // Victory.
   victory_kind = 4;
@@ -320,16 +324,16 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     if (time_left < 500) time_limit_warnings[0] = 1;
   };
   if (game_type == 5) {
-    if (scenario_info) scenario_info->clear_victory_settings(1);
+    if (info) info->clear_victory_settings(1);
     set_up_ruin();
     victory_kind = 0;
     ruin_count = 1;
   } else if (game_type == 7) {
-    if (scenario_info) scenario_info->clear_victory_settings(1);
+    if (info) info->clear_victory_settings(1);
     victory_kind = 0;
     set_up_defended_monument();
   } else if (game_type == 6) {
-    if (scenario_info) scenario_info->clear_victory_settings(1);
+    if (info) info->clear_victory_settings(1);
     for (int32_t m = 1; m < n; ++m) {
       KVO_Player* p = get_player(m);
       if (!p) continue;
@@ -342,15 +346,15 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     if (game_object) game_object->lock_teams();
     victory_kind = 0;
   } else if (!(campaign || scenario) || victory_type != 0) {
-    if (scenario_info) scenario_info->clear_victory_settings(0);
+    if (info) info->clear_victory_settings(0);
     auto flag = [&] {
-      if (scenario_info) scenario_info->victory_flag = 1;
+      if (info) info->set_allied_victory(1);
     };
     const int value = gs ? gs->get_victory_value() : 0;
     switch (victory_type) {
       case 1: victory_kind = 1, flag(); break;
       case 2: case 3: case 4: case 5: case 6:
-        if (scenario_info) scenario_info->custom_victory[size_t(victory_type - 2)] = value;
+        if (info) info->set_victory_value(victory_type - 1, value);
         break;
       case 7: victory_kind = 2, flag(); break;
       case 8: victory_kind = 3, flag(); break;
@@ -365,18 +369,18 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
     if (victory_type == 8)
       for (int32_t i = 1; i < n; ++i)
         if (KVO_Player* p = get_player(i); p && p->victory) p->victory->add_team_score(0, value, 0);
-  } else if (scenario_info) {
-    switch (scenario_info->victory_kind) {
+  } else if (info) {
+    switch (info->get_victory_type()) {
       case 1: victory_kind = 1; break;
       case 2:
         victory_kind = 3;
         for (int32_t i = 1; i < n; ++i)
-          if (KVO_Player* p = get_player(i); p && p->victory) p->victory->add_team_score(0, scenario_info->score_value, 0);
+          if (KVO_Player* p = get_player(i); p && p->victory) p->victory->add_team_score(0, info->get_victory_value_a(), 0);
         break;
       case 3:
         victory_kind = 2;
         time_limit_on = 1;
-        time_left = float(scenario_info->time_value);
+        time_left = float(info->get_victory_value_b());
         mark_time_warnings();
         break;
       default: victory_kind = 0; break;
@@ -389,7 +393,7 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
         for (KVO_Static_Object* o : p->objects->listed())
           if (o->master && o->master->id == 285) ++lumicore_count;
   // Bonuses.
-  const bool bonuses_off = (gs && gs->get_no_civ_bonuses()) || (scenario_info && scenario_info->bonuses_disabled);
+  const bool bonuses_off = (gs && gs->get_no_civ_bonuses()) || (info && info->get_extra_value(2));
   if (!bonuses_off && effects)
     for (int32_t i = 1; i < n; ++i) {
       KVO_Player* p = get_player(i);

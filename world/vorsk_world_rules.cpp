@@ -220,8 +220,9 @@ void VORSK_World::write_embedded_rule_files(int h) {
   reader.refresh_facts();
   const KVO_Scenario* info = scenario_info;
   for (int32_t c = 1; info && c < int32_t(players.size()) && c < 9; ++c) {
-    const std::string& file = info->ai_files[size_t(c)][2];
-    if (file.empty() || info->player_kind[size_t(c)] == 1 || info->player_kind[size_t(c)] == 2) continue;
+    const std::string file = info->get_file_kind_name(KVO_Scenario::RULES, c - 1);
+    const uint8_t choice = info->get_rules_choice(c - 1);
+    if (file.empty() || choice == 1 || choice == 2) continue;
     const int32_t set = reader.add_rule_set(RULE_SET_CAPACITY);
     KVO_Rule_Reader::Error_Record error;
     if (!reader.read_rule_file(c, set, file.c_str(),

@@ -5,7 +5,8 @@
 
 #include "app/core/compressed_stream.h"
 #include "app/vorsk_game.h"
-#include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_scenario.h"
+#include "scenario/vorsk_trigger_system.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_map.h"
@@ -33,6 +34,20 @@ void take_map_size(VORSK_World& w) {
 }
 }  // namespace
 
+VORSK_Scenario* VORSK_World::vorsk_scenario() const { return dynamic_cast<VORSK_Scenario*>(scenario_info); }
+
+KVO_Scenario* VORSK_World::new_scenario_info() {
+  delete scenario_info;
+  scenario_info = new VORSK_Scenario(this);
+  return scenario_info;
+}
+
+KVO_Scenario* VORSK_World::load_scenario_info(int handle) {
+  delete scenario_info;
+  scenario_info = new VORSK_Scenario(handle, this, 0);
+  return scenario_info;
+}
+
 int VORSK_World::load_scenario(const char* name, const KVO_New_Game_Settings& settings, int flag) {
   const int ok = KVO_Game_World::load_scenario(name, settings, flag);
   if (ok) take_map_size(*this);
@@ -46,6 +61,15 @@ int VORSK_World::load_campaign_scenario(const KVO_New_Game_Settings& settings) {
 }
 
 int VORSK_World::write_scenario(int h, const char* name) {
+  // The players' resources are the slots' start values, which a game from the file applies.
+  if (VORSK_Scenario* info = vorsk_scenario())
+    for (int32_t p = 1; p < int32_t(players.size()) && p <= KVO_Scenario::SLOTS; ++p)
+      if (const KVO_Player* player = players[size_t(p)].get()) {
+        static constexpr std::array<std::pair<int32_t, int16_t>, 5> VALUE_ATTRIBUTES{
+            {{0, 3}, {1, 1}, {2, 0}, {3, 2}, {5, 9}}};
+        for (auto [value, attribute] : VALUE_ATTRIBUTES)
+          info->set_start_value(p - 1, value, int32_t(player->attribute(attribute)));
+      }
   if (!KVO_Game_World::write_scenario(h, name)) return 0;
   if (trigger_system) trigger_system->write(h);
   else VORSK_Trigger_System(this).write(h);
@@ -100,9 +124,11 @@ void take_scenario_civilization(KVO_Player& gaia, int32_t index) {
 
 int VORSK_World::setup_players_from_scenario() {
   if (!scenario_info || players.empty() || !players[0]) return 0;
-  const int32_t level = scenario_info->tech_level[8];
+  // Gaia plays the ninth slot, which no player takes.
+  const VORSK_Scenario* info = vorsk_scenario();
+  const int32_t level = info ? info->get_starting_era(8) : -1;
   if (level < 0) return 1;
-  take_scenario_civilization(*players[0], scenario_info->civilization[8]);
+  take_scenario_civilization(*players[0], info->get_player_civilization(8));
   // Entries 1 to 4 take Gaia to the second, third and fourth levels and past the fourth.
   static constexpr std::array<int32_t, 5> codes{{0, 60, 61, 63, 39}};
   if (auto* gaia = dynamic_cast<VORSK_Player*>(players[0].get()); gaia && level >= 1 && level <= 4)

@@ -308,6 +308,9 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   ASSERT_NE(w->scenario_info, nullptr);
   w->scenario_info->set_media_name(KVO_Scenario::START_VIDEO, "opening");
   w->scenario_info->set_media_name(KVO_Scenario::VICTORY_VIDEO, "triumph");
+  // Each slot's stores are its player's when written, and come back to whoever plays it.
+  for (int k = 1; k <= 3; ++k) w->players[size_t(k)]->set_attribute(2, float(1000 + k));
+  w->scenario_info->set_message(2, "The duel is won.");
   // The scenario folder is this test's own, not the build's.
   fs::remove(folder / "scenario");
   fs::create_directories(folder / "scenario");
@@ -341,7 +344,9 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
     for (KVO_Static_Object* o : p->objects->listed()) got.push_back(o->id);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, ids[size_t(from[k])]) << "player " << k << " has the objects of slot " << from[k] - 1;
+    EXPECT_FLOAT_EQ(p->attribute(2), float(1000 + from[k])) << "player " << k << " has the stores of its slot";
   }
+  EXPECT_EQ(w->scenario_info->get_message(2), "The duel is won.") << "the victory text for the Aftermath Screen";
   EXPECT_EQ(w->local_player, 1);
   EXPECT_EQ(game->slot_states[1], SLOT_HUMAN);
   EXPECT_EQ(game->slot_states[2], SLOT_COMPUTER);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -273,6 +274,67 @@ TEST_F(Files, MapsWholeFilesReadOnly) {
   EXPECT_FALSE(e.open("missing.bin"));
   EXPECT_FALSE(e.is_open());
   EXPECT_FALSE(e.open("data"));  // a folder cannot be mapped
+}
+
+}  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The process's private folder: made 0700 under $XDG_RUNTIME_DIR, files made 0600 and only
+// exclusively (a link planted in the way is neither followed nor replaced), removed one by
+// one, all together, and with the folder at exit.
+TEST(Private_Folder, FilesAreMadeExclusivelyAndGoAtExit) {
+  testing_support::Temp_Dir runtime;
+  // A child process of its own, so the folder is made under the runtime folder given here.
+  const std::string report = runtime.str() + "/report.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+    std::ofstream out(report);
+    const std::string folder = platform::private_folder();
+    const auto mode = fs::status(folder).permissions();
+    out << (folder.rfind(runtime.str() + "/", 0) == 0) << (mode == fs::perms::owner_all) << "\n";
+    const std::uint8_t text[] = {'o', 'n', 'e'};
+    const std::string a = platform::write_private_file("a.tmp", text);
+    out << (a == folder + "a.tmp") << (fs::status(a).permissions() == (fs::perms::owner_read | fs::perms::owner_write))
+        << (slurp(a) == "one") << platform::is_private_file(a) << "\n";
+    // Written again, the process's own file is replaced.
+    const std::uint8_t two[] = {'t', 'w', 'o'};
+    out << (platform::write_private_file("a.tmp", two) == a) << (slurp(a) == "two") << "\n";
+    // A link planted under a name the game would use is neither followed nor replaced.
+    const std::string victim = runtime.str() + "/victim.txt";
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, folder + "b.tmp");
+    out << platform::write_private_file("b.tmp", text).empty() << (slurp(victim) == "keep")
+        << !platform::is_private_file(folder + "b.tmp") << "\n";
+    out << platform::write_private_file("../c.tmp", text).empty() << platform::write_private_file("d/e", text).empty()
+        << "\n";
+    const std::string f = platform::write_private_file("f.tmp", text);
+    platform::remove_private_file(f);
+    out << !fs::exists(f) << !platform::is_private_file(f) << "\n";
+    platform::write_private_file("g.tmp", text);
+    fs::remove(folder + "b.tmp");
+    out << folder << "\n";
+    out.close();
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  std::ifstream in(report);
+  std::string line;
+  for (const char* expected : {"11", "1111", "11", "111", "11", "11"}) {
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, expected);
+  }
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_FALSE(fs::exists(line)) << "the folder and its files went at exit: " << line;
 }
 
 }  // namespace

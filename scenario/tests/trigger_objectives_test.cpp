@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_trigger_system.h"
 
 namespace {
 

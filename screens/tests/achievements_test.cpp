@@ -365,8 +365,8 @@ TEST_F(Achievements_Screen, AScenarioTextComesFirstOnTheAftermathScreen) {
   game->set_game_type(3);   // a scenario game
   KVO_Game_World* w = game->world;
   ASSERT_NE(w->scenario_info, nullptr);
-  w->scenario_info->messages[2] = "The valley is yours.";
-  w->scenario_info->messages[3] = "The valley is lost.";
+  w->scenario_info->set_message(2, "The valley is yours.");
+  w->scenario_info->set_message(3, "The valley is lost.");
   w->get_player(1)->game_status = STATUS_LOST;
   ASSERT_TRUE(show_end_of_game_achievements(*game));
   auto* after = dynamic_cast<VORSK_Screen_Aftermath*>(the_panel_system.find_panel("Aftermath Screen"));
@@ -379,6 +379,25 @@ TEST_F(Achievements_Screen, AScenarioTextComesFirstOnTheAftermathScreen) {
   ui::flush_deferred_destroys();
   EXPECT_EQ(the_panel_system.find_panel("Aftermath Screen"), nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), screen());
+}
+
+// A scenario file's victory text: written with the scenario, read back by the real start of a
+// scenario game, and shown first on the Aftermath Screen of a won game.
+TEST_F(Achievements_Screen, AScenarioFilesVictoryTextReachesTheAftermathScreen) {
+  ASSERT_TRUE(start_game());
+  game->world->scenario_info->set_message(2, "The valley is yours.");
+  game->world->scenario_info->set_message(3, "The valley is lost.");
+  ASSERT_TRUE(game->world->save_scenario("valley.scx"));
+  game->leave_game();
+  ui::flush_deferred_destroys();
+  ASSERT_EQ(game->start_scenario("valley", 1), 1);
+  ui::flush_deferred_destroys();
+  ASSERT_TRUE(game->is_scenario_game());
+  game->world->get_player(1)->game_status = STATUS_WON;
+  ASSERT_TRUE(show_end_of_game_achievements(*game));
+  auto* after = dynamic_cast<VORSK_Screen_Aftermath*>(the_panel_system.find_panel("Aftermath Screen"));
+  ASSERT_NE(after, nullptr);
+  EXPECT_STREQ(after->text->get_line_text(1), "The valley is yours.");
 }
 
 // The Menu Dialog offers the screen in a session's game; what its button runs is this.

@@ -19,6 +19,7 @@
 #include "platform/scripted_input.h"
 #include "platform/window.h"
 #include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_trigger_system.h"
 #include "screens/chat_dialogs.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
@@ -55,7 +56,7 @@ namespace {
 TEST_F(Game_Dialogs_Test, TheObjectivesButtonOpensThePausedDialogAndOkResumes) {
   // By default the texts are the running scenario's: its instructions on tab 0.
   ObjectiveDialog::texts_source() = saved_source;
-  world->new_scenario_info()->instructions = "Hold the ford.";
+  world->new_scenario_info()->set_message(0, "Hold the ford.");
   ASSERT_EQ(game->is_paused(1), 0);
   ObjectiveDialog* d = open_objectives();
   ASSERT_NE(d, nullptr);
@@ -88,9 +89,9 @@ TEST_F(Game_Dialogs_Test, TheObjectivesButtonOpensThePausedDialogAndOkResumes) {
 TEST_F(Game_Dialogs_Test, TheGamesScenarioGivesTheTabsAndItsTriggersTheObjectives) {
   ObjectiveDialog::texts_source() = saved_source;
   KVO_Scenario* scenario = world->new_scenario_info();
-  scenario->instructions = "Hold the ford.";
-  scenario->messages[1] = "Hints: archers shoot far.";
-  scenario->messages[5] = "History: the ford was lost.";
+  scenario->set_message(0, "Hold the ford.");
+  scenario->set_message(1, "Hints: archers shoot far.");
+  scenario->set_message(5, "History: the ford was lost.");
   world->trigger_system = new VORSK_Trigger_System();
   VORSK_Trigger_System& triggers = *world->trigger_system;
   auto add = [&](const char* text, int32_t state, int32_t order) {

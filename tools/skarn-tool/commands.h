@@ -24,6 +24,8 @@ int map_command(const Arguments& args);
 int trace_view_command(const Arguments& args);
 // "ai compile" (ai_cmd.cpp): a computer player's rule scripts read as a game would.
 int ai_command(const Arguments& args);
+// "scenario dump" (scenario_cmd.cpp): the scenario records of a scenario file.
+int scenario_command(const Arguments& args);
 // "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
 int world_sheet_command(const Arguments& args);
 // "world run" (world_run.cpp): a whole headless game with a line of checksums per step.

@@ -28,6 +28,7 @@ const Subcommand subcommands[] = {
     {"palette", "build the game palette and the shadow table from a palette source", palette_command},
     {"map", "generate a new game's random map and write its picture, starts and grid", map_command},
     {"ai", "read a computer player's rule scripts as a game would and print their rules", ai_command},
+    {"scenario", "print the header, player slots, messages and timed events of a scenario file", scenario_command},
     {"world", "compile the text world data into a world data file, list one, draw its sprites", world_command},
     {"trace-view", "print the launcher's trace texts as they arrive", trace_view_command},
 };

@@ -243,6 +243,8 @@ TEST(Skarn_Tool, EveryCommandHasHelp) {
       {"world run --help", "usage: skarn-tool world run --seed"},
       {"world sheet --help", "usage: skarn-tool world sheet DATAFILE"},
       {"world map --help", "usage: skarn-tool world map DATAFILE"},
+      {"scenario --help", "usage: skarn-tool scenario dump FILE"},
+      {"scenario dump --help", "usage: skarn-tool scenario dump FILE"},
   };
   for (const Case& c : cases) {
     std::string out;

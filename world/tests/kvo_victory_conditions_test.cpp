@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_scenario.h"
 #include "world/kvo_victory_conditions.h"
 #include "world/tests/player_test_world.h"
 
@@ -159,7 +159,7 @@ TEST_F(Victory, TheScenariosEndOnAlliesFlagDecidesWhetherAlliesAloneEndIt) {
     int over;
   } cases[] = {{1, 1}, {0, 0}};
   for (const auto& c : cases) {
-    world->new_scenario_info()->end_on_allies = c.end_on_allies;
+    dynamic_cast<VORSK_Scenario&>(*world->new_scenario_info()).set_allied_victory(c.end_on_allies);
     world->world_state = 0;
     ally(player(1), player(2));
     for (int n : {1, 2}) player(n).set_allied_victory(1), player(n).set_game_status(STATUS_PLAYING);

@@ -185,7 +185,7 @@ class Score_Report : public Cheats {
 
 TEST_F(Score_Report, TheBlockAtEveryOffset) {
   VORSK_World& w = g->world();
-  w.scenario_info->file_name = "a scenario name longer than thirty-two characters";
+  w.scenario_info->set_file_name("a scenario name longer than thirty-two characters");
   w.time = 754321;
   w.game_over_reason = 101;
   w.players[2]->computer_player = 1;

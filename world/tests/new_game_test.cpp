@@ -129,7 +129,7 @@ TEST_F(New_Game, OneSeedOneStartAnotherSeedAnother) {
   }
   // The settings summary becomes the game's instructions.
   ASSERT_NE(g->world.scenario_info, nullptr);
-  const std::string& text = g->world.scenario_info->instructions;
+  const std::string text = g->world.scenario_info->get_message(0);
   EXPECT_NE(text.find("Map Size: "), std::string::npos) << text;
   EXPECT_NE(text.find("Population Limit: 75"), std::string::npos) << text;
   EXPECT_NE(text.find("Conquest"), std::string::npos) << "the victory of the settings: " << text;

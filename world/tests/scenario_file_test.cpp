@@ -17,11 +17,12 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"
-#include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_scenario.h"
 #include "testing/zlib_oracle.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
+#include "world/tests/scenario_dress.h"
 #include "world/tests/services_game.h"
 #include "world/vorsk_player.h"
 
@@ -95,8 +96,19 @@ TEST_F(Scenario_File, SavingUnderScnWritesScxWhoseStreamZlibInflates) {
   const std::vector<uint8_t> b = read_bytes(dir.path() / "x.scx");
   ASSERT_GT(b.size(), 8u);
   EXPECT_EQ(std::memcmp(b.data(), "1.22", 4), 0);
-  EXPECT_EQ(i32_at(b, 4), 0) << "without a scenario header a raw int32 0";
-  const std::vector<uint8_t> s = testing_support::zlib_inflate_raw(b.data() + 8, b.size() - 8);
+  // The raw header: its size counts what follows it (version 2, time, description with its
+  // zero, then the custom-objectives flag and the player count).
+  const int32_t header = i32_at(b, 4);
+  ASSERT_GE(header, 20);
+  EXPECT_EQ(i32_at(b, 8), 2);
+  const int32_t description = i32_at(b, 16);
+  EXPECT_EQ(header, 12 + description + 8);
+  if (description > 0) {
+    EXPECT_EQ(b[size_t(20 + description - 1)], 0);
+  }
+  EXPECT_EQ(i32_at(b, 20 + size_t(description) + 4), 2) << "two players take part";
+  const size_t at = 8 + size_t(header);
+  const std::vector<uint8_t> s = testing_support::zlib_inflate_raw(b.data() + at, b.size() - at);
   ASSERT_GE(s.size(), 4u);
   EXPECT_EQ(i32_at(s, 0), g->world().id_cursor);
 }
@@ -266,7 +278,8 @@ TEST_F(Scenario_File, ALoadedScenarioSetsTheMapSizeFromItsWidth) {
 // Gaia's objects keep their record and what is Gaia's own stays; the source is left alone.
 TEST_F(Scenario_File, GaiaTakesTheNinthSlotsCivilisationAndItsPrototypes) {
   VORSK_World& w = g->world();
-  ASSERT_NE(w.scenario_info, nullptr);
+  ASSERT_NE(w.vorsk_scenario(), nullptr);
+  VORSK_Scenario& info = *w.vorsk_scenario();
   KVO_Player& gaia = *w.players[0];
   ASSERT_GE(w.civilizations.size(), 2u);
   KVO_Civilization& civ = *w.civilizations[1];
@@ -283,12 +296,12 @@ TEST_F(Scenario_File, GaiaTakesTheNinthSlotsCivilisationAndItsPrototypes) {
   own->available = 0;
   gaia.masters[GUARD].reset();
   // Without a starting level for the slot nothing changes.
-  w.scenario_info->civilization[8] = 1;
-  w.scenario_info->tech_level[8] = -1;
+  info.set_player_civilization(8, 1);
+  info.set_starting_era(8, -1);
   EXPECT_EQ(w.setup_players_from_scenario(), 1);
   EXPECT_EQ(gaia.civilization, 0);
   EXPECT_EQ(gaia.masters[GUARD], nullptr);
-  w.scenario_info->tech_level[8] = 0;
+  info.set_starting_era(8, 0);
   EXPECT_EQ(w.setup_players_from_scenario(), 1);
   EXPECT_EQ(gaia.civilization, 1);
   ASSERT_NE(gaia.masters[GUARD], nullptr) << "cloned";
@@ -300,7 +313,7 @@ TEST_F(Scenario_File, GaiaTakesTheNinthSlotsCivilisationAndItsPrototypes) {
   EXPECT_EQ(own->available, 0) << "Gaia's own availability is kept";
   EXPECT_EQ(civ.prototypes[TREE]->value_d, source_d);
   // A civilisation the world does not have changes nothing.
-  w.scenario_info->civilization[8] = int32_t(w.civilizations.size());
+  info.set_player_civilization(8, int32_t(w.civilizations.size()));
   EXPECT_EQ(w.setup_players_from_scenario(), 1);
   EXPECT_EQ(gaia.civilization, 1);
 }
@@ -324,8 +337,8 @@ TEST_F(Scenario_File, EmbeddedRuleFilesLandOnlyInTheRuleFolderUnderPlainNames) {
     fs::create_directories(source.parent_path(), ec);
     std::ofstream(source, std::ios::binary) << "rules of " << c.name;
     if (fs::exists(source)) sources.insert(fs::weakly_canonical(source));
-    g->world().scenario_info->ai_files[1][2] = c.name;
-    g->world().scenario_info->player_kind[1] = 0;
+    g->world().scenario_info->set_file_kind_name(KVO_Scenario::RULES, 0, c.name);
+    g->world().scenario_info->set_rules_choice(0, 0);
     ASSERT_TRUE(g->world().save_scenario("rules.scx")) << c.name;
     fs::remove_all(dir.path() / "data");
     auto r = reader();
@@ -354,6 +367,8 @@ namespace {
 TEST_F(Scenario_File, WriteFilesForPythonReader) {
   const char* out = std::getenv("SKARN_SCENARIOS_OUT");
   if (!out) GTEST_SKIP() << "run by scenario_file_reader.py";
+  ASSERT_TRUE(scenario_dress::write_picture());
+  scenario_dress::dress(*g->world().vorsk_scenario());
   ASSERT_TRUE(g->world().save_scenario("python.scx"));
   fs::copy_file(dir.path() / "python.scx", fs::path(out) / "python.scx", fs::copy_options::overwrite_existing);
   std::ofstream expected(fs::path(out) / "python.txt");
