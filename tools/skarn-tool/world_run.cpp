@@ -33,6 +33,7 @@
 #include "world/vorsk_map.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
+#include "world/vorsk_ai_switch.h"
 #include "world/vorsk_world.h"
 #include "objects/kvo_action_object.h"
 #include "units/actions/kvo_action.h"
@@ -45,7 +46,7 @@ namespace {
 const char* const run_usage =
     "usage: skarn-tool world run --seed S --steps N [--size T] [--type M] [--save-at K FILE] [--load FILE]\n"
     "                            [--orders FILE] [--world FILE] [--report FILE] [--grid FILE]\n"
-    "                            [--record FILE | --replay FILE]\n"
+    "                            [--record FILE | --replay FILE] [--players KIND:CIV[,KIND:CIV...]]\n"
     "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
     "  another; its game folder is the one above) and starts a two-player game of\n"
     "  civilisations 1 and 2 on a T x T map of type M (120 and 14, land, by default) from\n"
@@ -80,7 +81,11 @@ const char* const run_usage =
     "  the recorded game FILE back (its orders come from the recording) and prints the same\n"
     "  lines, until the recording ends (then 'replay ended T', exit 0), or stops short of its\n"
     "  end: cut, never closed, damaged, out of order or differing at a checkpoint (then\n"
-    "  'replay ended early T', exit 3).\n";
+    "  'replay ended early T', exit 3).\n"
+    "  --players sets up one player per entry: KIND is human or computer, CIV 1 (Northmen) or\n"
+    "  2 (Rivermen). Human players play the order script; computer players play their AI.\n"
+    "  Without it the two players both play the script (player 2 counts as a computer player\n"
+    "  whose AI does not act).\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
 // a market, a research, soldiers, a third worker and trade carts that trade with the
@@ -151,7 +156,13 @@ struct Order {
   std::vector<int32_t> args;
 };
 
+struct Seat {
+  bool computer = false;
+  uint8_t civilization = 1;
+};
+
 struct Options {
+  std::vector<Seat> seats;   // empty: the two scripted players
   std::string world = "data/kelvor.dat", load_file, orders_file, report_file, record_file, replay_file, grid_file;
   int32_t seed = 1, steps = 0, size = 120, type = 14;
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
@@ -169,6 +180,24 @@ bool parse_int(const std::string& s, int32_t& v) {
   }
 }
 
+// "human:1,computer:2": one entry per player, 2 to 8 of them.
+bool parse_seats(const std::string& list, std::vector<Seat>& out) {
+  out.clear();
+  std::istringstream in(list);
+  for (std::string entry; std::getline(in, entry, ',');) {
+    const size_t colon = entry.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string kind = entry.substr(0, colon), civ = entry.substr(colon + 1);
+    Seat seat;
+    if (kind == "computer") seat.computer = true;
+    else if (kind != "human") return false;
+    if (civ != "1" && civ != "2") return false;
+    seat.civilization = uint8_t(civ[0] - '0');
+    out.push_back(seat);
+  }
+  return out.size() >= 2 && out.size() <= 8;
+}
+
 bool parse_orders(const std::string& text, std::vector<Order>& out, std::string& error) {
   std::istringstream in(text);
   std::string line;
@@ -184,7 +213,7 @@ bool parse_orders(const std::string& text, std::vector<Order>& out, std::string&
     static const std::map<std::string, size_t> arity = {{"gather", 3}, {"build", 5}, {"train", 2}, {"research", 1},
                                                         {"attack", 0},   {"trade", 2}};
     bool good = w.size() >= 3 && parse_int(w[0], o.step) && parse_int(w[1], o.player) && o.player >= 1 &&
-                o.player <= 2 && arity.count(w[2]) && w.size() == 3 + arity.at(w[2]);
+                o.player <= 8 && arity.count(w[2]) && w.size() == 3 + arity.at(w[2]);
     o.kind = good ? w[2] : "";
     for (size_t i = 3; good && i < w.size(); ++i) {
       int32_t v = 0;
@@ -430,6 +459,10 @@ int run(const Options& o) {
     text.assign(bytes.begin(), bytes.end());
   }
   if (!parse_orders(text, orders, error)) return fail(error);
+  const int32_t player_count = o.seats.empty() ? 2 : int32_t(o.seats.size());
+  auto is_computer = [&](int32_t n) { return !o.seats.empty() && o.seats[size_t(n - 1)].computer; };
+  // Without seats the computer player stands in for a second scripted player.
+  vorsk_set_computer_ai_allowed(!o.seats.empty());
   const fs::path game_dir = fs::absolute(o.world).parent_path().parent_path();
   const std::string data = (game_dir / "data").string() + "/";
   for (const char* archive : {"interfac.drs", "gamedata.drs"}) open_resource_file(archive, "qmvh", data, false);
@@ -444,8 +477,8 @@ int run(const Options& o) {
   game->game_settings.set_map_size(VORSK_World::map_size_for_width(o.size));
   game->game_settings.set_starting_resources(1);
   game->set_game_speed(1.0f);
-  game->set_number_players(2);
-  for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= 2 ? slot : 0);
+  game->set_number_players(player_count);
+  for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= player_count ? slot : 0);
   VORSK_World world;
   if (!world.load_data_file(o.world.c_str(), nullptr, game.get()))
     return fail("'" + o.world + "' is not a whole world data file");
@@ -481,17 +514,18 @@ int run(const Options& o) {
   } else {
     game->random_map_seed = o.seed;
     KVO_New_Game_Settings s;
-    s.player_count = 2;
+    s.player_count = int16_t(player_count);
     s.map_width = s.map_height = int16_t(o.size);
     s.fixed_seed = o.seed;
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= player_count; ++i) {
       s.names[size_t(i)] = "Player " + std::to_string(i);
-      s.civilization[size_t(i)] = uint8_t(i);
+      s.civilization[size_t(i)] = o.seats.empty() ? uint8_t(i) : o.seats[size_t(i - 1)].civilization;
+      s.computer[size_t(i)] = is_computer(i) ? 1 : 0;
     }
     // One machine plays both sides: player 2 is a computer player, whose orders come from
     // this machine (the host), so the command step lets them through; the order script
     // gives them instead of its AI.
-    s.computer[2] = 1;
+    if (o.seats.empty()) s.computer[2] = 1;
     if (!world.new_game(s, 1)) return fail("the game could not be set up");
   }
   if (!o.grid_file.empty() && world.map) {
@@ -513,10 +547,15 @@ int run(const Options& o) {
   if (save_after(first - 1)) return 1;
   const bool replay = !o.replay_file.empty();
   bool early = false;
+  // A computer player with an AI plays it, in a new game as in a loaded one.
+  auto plays_its_ai = [&](int32_t n) {
+    auto* p = dynamic_cast<VORSK_Player*>(world.get_player(n));
+    return !p || p->ai != nullptr;
+  };
   for (int32_t n = first; n <= o.steps; ++n) {
     if (!replay)
       for (const Order& ord : orders)
-        if (ord.step == n) give_order(world, ord);
+        if (ord.step == n && !plays_its_ai(ord.player)) give_order(world, ord);
     platform::set_manual_time(uint32_t(n) * 100u);
     if (world.update() == 4 && replay) {
       // The recording's end comes after its last step; a record that does not match stops
@@ -582,6 +621,10 @@ int world_run_command(const Arguments& args) {
     else if (a == "--report") good = text(o.report_file);
     else if (a == "--record") good = text(o.record_file);
     else if (a == "--replay") good = text(o.replay_file), have_seed = true;
+    else if (a == "--players") {
+      std::string list;
+      good = text(list) && parse_seats(list, o.seats);
+    }
     else good = false;
     if (!good) return usage_error("bad argument '" + a + "'", run_usage);
   }
