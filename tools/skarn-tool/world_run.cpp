@@ -88,7 +88,7 @@ const char* const run_usage =
     "  whose AI does not act).\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
-// a market, a research, soldiers, a third worker and trade carts that trade with the
+// a market (its builder goes back to food once it stands, as a hunt may have fed nobody yet), a research, soldiers, a third worker and trade carts that trade with the
 // other's market (a second order trains one when the market was not standing yet at the
 // first, as on maps where its site lies far off; idle carts are sent again every 100 to 200
 // steps), then attacks on the nearest enemy. Player 1 attacks and player 2 defends its town
@@ -128,6 +128,8 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 1100 2 train 931 1
 1200 1 gather 0 5 1
 1200 2 gather 0 5 1
+1000 1 gather 0 0 1
+1000 2 gather 0 0 1
 1000 1 trade 0 2
 1000 2 trade 0 2
 1100 1 trade 0 2
