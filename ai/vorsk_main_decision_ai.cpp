@@ -24,6 +24,8 @@ namespace {
 constexpr int32_t TOWN_CENTRE = 109, MARKET = 84;
 // Kept of what the player's objects tell: the latest entries are enough for those that read them.
 constexpr size_t TOLD_KEPT = 256;
+// The objects the AI's lists walk: units with a unit AI and buildings, which carry none here.
+bool answers_to_ai(KVO_Static_Object* o) { return o->get_unit_ai() || (o->master && o->master->type_code == 80); }
 }  // namespace
 
 VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t, int32_t number, const std::string& player_name, KVO_Player* p,
@@ -240,14 +242,14 @@ KVO_Static_Object* VORSK_Main_Decision_AI::find_object(int32_t id, int32_t maste
                                                        int32_t target_class, int32_t state, int32_t amount) const {
   for (int32_t own : own_objects.ids) {
     KVO_Static_Object* o = get_object(own);
-    UnitAIModule* ai = o ? o->get_unit_ai() : nullptr;
-    if (!ai || !o->master) continue;
+    if (!o || !o->master || !answers_to_ai(o)) continue;
+    UnitAIModule* ai = o->get_unit_ai();
     if ((id != -1 && o->id != id) || (master_id != -1 && o->master->id != master_id) ||
         (unit_class != -1 && o->master->unit_class != unit_class) ||
-        (activity != -1 && ai->get_current_action() != activity) ||
+        (activity != -1 && (ai ? ai->get_current_action() : -1) != activity) ||
         (action != -1 && !is_object_of_action_class(o->id, action)) ||
-        (target_id != -1 && ai->get_target_id() != target_id) ||
-        (target_class != -1 && ai->get_target_class() != target_class) || (state != -1 && o->state != state) ||
+        (target_id != -1 && (ai ? ai->get_target_id() : -1) != target_id) ||
+        (target_class != -1 && (ai ? ai->get_target_class() : -1) != target_class) || (state != -1 && o->state != state) ||
         (amount != -1 && o->resource_amount > float(amount)))
       continue;
     return o;
@@ -268,7 +270,7 @@ KVO_Static_Object* VORSK_Main_Decision_AI::find_most_damaged(int32_t unit_class,
   int32_t best_damage = -1;
   for (int32_t own : own_objects.ids) {
     KVO_Static_Object* o = get_object(own);
-    if (!o || !o->get_unit_ai() || o->state == 0 || !o->master) continue;
+    if (!o || !o->master || !answers_to_ai(o) || o->state == 0) continue;
     const float most = float(o->master->hit_points);
     if (o->master->unit_class != unit_class || most <= o->hit_points) continue;
     if (master_id != -1 && o->master->id != master_id) continue;
@@ -300,9 +302,7 @@ KVO_Static_Object* VORSK_Main_Decision_AI::choose_producer(int32_t master_id) {
   for (int32_t own : own_objects.ids) {
     if (collected.size() >= 16) break;
     KVO_Static_Object* o = get_object(own);
-    if (!o || !o->master || o->master->id != master_id || o->state != 2 || o->master->type_code != 80 ||
-        !o->get_unit_ai())
-      continue;
+    if (!o || !o->master || o->master->id != master_id || o->state != 2 || o->master->type_code != 80) continue;
     auto* ao = dynamic_cast<KVO_Action_Object*>(o);
     KVO_Action* current = ao && ao->get_actions() ? ao->get_actions()->get_current_action() : nullptr;
     if (current && current->get_type() == 103) continue;
