@@ -107,7 +107,8 @@ int32_t VORSK_Main_Decision_AI::update(int32_t) {
     }
   }
   tactical_ai.refresh_groups();
-  if (in_play && w->ai_token == player_number) {
+  if (in_play && w->ai_token == player_number && w->ai_turn_time != w->time) {
+    w->ai_turn_time = w->time;
     tactical_ai.update(0);
     last_tactical_update_time = int32_t(w->time);
   }

@@ -335,6 +335,9 @@ class KVO_Game_World : public KVO_Sprite_World {
   // platform's clock unless a test puts its own in (ai_clock).
   uint32_t ai_time_ms() const;
   uint32_t (*ai_clock)() = nullptr;
+  // The world time of the step in which a tactical AI last ran: one computer player's a
+  // step, even when the turn is handed on within it.
+  uint32_t ai_turn_time = UINT32_MAX;
   int32_t get_difficulty();
   void set_map_visible(uint8_t value);
   void set_map_fog(uint8_t value);

@@ -555,3 +555,29 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes a saved game with a computer player, and that player's AI record on its own, for
+// the Python walker of the record.
+TEST_F(Computer_Player, WriteRecordForPythonReader) {
+  const char* out = std::getenv("SKARN_AI_RECORD_OUT");
+  if (!out) GTEST_SKIP() << "only for the Python reader";
+  start(2, {2});
+  g->steps(30);
+  VORSK_Main_Decision_AI& m = ai(2);
+  AI_Unit_Group* grp = m.tactical_ai.create_group(1);
+  grp->type = AI_Unit_Group::LAND_ATTACK;
+  grp->add_unit(m.tactical_ai.civilians.ids[0], 7);
+  grp->add_target(123);
+  grp->path.append_waypoint({5, 0, 6});
+  KVO_Memory_Writer w;
+  m.save(w);
+  std::ofstream(std::filesystem::path(out) / "ai_record.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
+  ASSERT_TRUE(g->world.save_game("ai.gax", 0));
+  std::filesystem::copy_file(dir.path() / "ai.gax", std::filesystem::path(out) / "ai.gax",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace

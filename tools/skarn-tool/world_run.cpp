@@ -33,6 +33,7 @@
 #include "world/vorsk_map.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
+#include "ai/vorsk_main_decision_ai.h"
 #include "world/vorsk_ai_switch.h"
 #include "world/vorsk_world.h"
 #include "objects/kvo_action_object.h"
@@ -60,7 +61,8 @@ const char* const run_usage =
     "  player had over the run: the most objects of each prototype at once (and of foundations\n"
     "  still being built), the units lost,\n"
     "  the resources, the amounts gathered, the trade income and the states of researches\n"
-    "  0 to 5. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
+    "  0 to 5; for a computer player also its AI's unit lists, hostility and affinity towards\n"
+    "  each other player, the steps its tactical AI ran in and its status lines. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them;\n"
@@ -385,7 +387,12 @@ struct Report {
   std::map<int32_t, std::map<int32_t, int32_t>> most;   // player -> prototype -> count
   std::map<int32_t, std::map<int32_t, int32_t>> units;  // player -> unit id -> prototype
   std::map<int32_t, std::array<float, 4>> gathered;     // player -> resources 0-3 gathered
+  std::map<int32_t, int32_t> token_steps;                // player -> steps its tactical AI ran in
   void observe(VORSK_World& w) {
+    for (size_t i = 1; i < w.players.size(); ++i)
+      if (auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get()); p && p->ai && w.time > 0 &&
+                                                                      uint32_t(p->ai->last_tactical_update_time) == w.time)
+        ++token_steps[int32_t(i)];
     for (size_t i = 0; i < w.players.size(); ++i) {
       KVO_Player* p = w.players[i].get();
       if (!p || !p->objects) continue;
@@ -425,6 +432,20 @@ struct Report {
       out += "  trade income " + std::to_string(int(p->attribute(101))) + "\n";
       for (int32_t research = 0; research < 6; ++research)
         out += "  research " + std::to_string(research) + " state " + std::to_string(p->research_state_of(research)) + "\n";
+      if (p->ai) {
+        // What the computer player's AI holds at the end, and its debug status lines.
+        const VORSK_Tactical_AI& t = p->ai->tactical_ai;
+        out += "  ai civilians " + std::to_string(t.civilians.count()) + " soldiers " +
+               std::to_string(t.soldiers.count()) + " trade carts " + std::to_string(t.class45_units.count()) +
+               " boats " + std::to_string(t.boats.count()) + "\n";
+        for (size_t q = 1; q < w.players.size(); ++q)
+          if (q != i)
+            out += "  ai diplomacy " + std::to_string(q) + " " +
+                   std::to_string(p->ai->diplomacy_ai.get_value(int32_t(q), 0)) + " " +
+                   std::to_string(p->ai->diplomacy_ai.get_value(int32_t(q), 2)) + "\n";
+        out += "  ai turn steps " + std::to_string(token_steps[n]) + "\n";
+        for (int32_t line = 1; line <= 6; ++line) out += std::string("  ai status ") + p->get_status_line(line) + "\n";
+      }
     }
     return out;
   }
