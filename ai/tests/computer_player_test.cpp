@@ -188,6 +188,27 @@ TEST_F(Computer_Player, TheStrategyScheduleFollowsThePlayerNumber) {
   EXPECT_EQ(ai(2).strategy_updates, before) << "no first-update step after a load";
 }
 
+// The tactical AI times its steps on the world's AI clock: with a clock that moves 7 ms
+// between two readings, the status line shows 7 ms for the last step and, after 20 steps,
+// for the mean.
+uint32_t fake_ms = 0;
+uint32_t fake_clock() { return fake_ms += 7; }
+
+TEST_F(Computer_Player, StepTimesComeFromTheWorldsAIClock) {
+  start(2, {2});
+  g->world.ai_clock = fake_clock;
+  g->steps(1);
+  EXPECT_EQ(ai(2).last_update_ms(), 7);
+  EXPECT_EQ(ai(2).average_update_ms(), -1) << "no mean before 20 steps";
+  g->steps(20);
+  EXPECT_EQ(ai(2).average_update_ms(), 7);
+  g->world.ai_token = 2;
+  EXPECT_NE(std::string(player(2).get_status_line(1)).find("AveUAms=  7, LastUAms=  7, UA=PassTacticalTurn."),
+            std::string::npos)
+      << player(2).get_status_line(1);
+  g->world.ai_clock = nullptr;
+}
+
 // With the coordinated attack set and an initial attack delay of 10 s the player turns on
 // the first human once 7 s have passed.
 TEST_F(Computer_Player, ACoordinatedAttackDeclaresWarOnTheFirstHuman) {
