@@ -21,7 +21,7 @@
 #include "world/vorsk_world.h"
 
 namespace {
-constexpr int32_t TOWN_CENTRE = 109, MARKET = 84;
+constexpr int32_t MARKET = 84;
 // Kept of what the player's objects tell: the latest entries are enough for those that read them.
 constexpr size_t TOLD_KEPT = 256;
 // The objects the AI's lists walk: units with a unit AI and buildings, which carry none here.
