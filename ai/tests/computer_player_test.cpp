@@ -4,7 +4,9 @@
 // and the saved records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "testing/default_game.h"
+#include "testing/zlib_oracle.h"
 #include "testing/temp_dir.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_master_static_object.h"
@@ -575,9 +578,39 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   }
 }
 
-}  // namespace
-
-namespace {
+// A saved game whose computer player's AI record is damaged is refused as a whole; the same
+// file undamaged loads. The record is found in the inflated game as the AI writes it.
+TEST_F(Computer_Player, ASavedGameWithADamagedAIRecordIsRefused) {
+  start(2, {2});
+  g->steps(5);
+  KVO_Memory_Writer w;
+  ai(2).save(w);
+  ASSERT_TRUE(g->world.save_game("ai.gax", 0));
+  std::ifstream in(dir.path() / "ai.gax", std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> game = testing_support::zlib_inflate_raw(file.data(), file.size());
+  const auto at = std::search(game.begin(), game.end(), w.bytes.begin(), w.bytes.end());
+  ASSERT_NE(at, game.end());
+  // The tactical module's strategic-number count: after the engine part, the diplomacy,
+  // emotional and resource records, two lists, two words, the gatherer records and 14 lists.
+  size_t sn = size_t(at - game.begin()) + 4 + 4 * size_t(i32_at(w.bytes, 0)) + 10 * 9 + 24 + 4;
+  for (int list = 0; list < 16; ++list) {
+    sn += 4 + 4 * size_t(i32_at(game, sn));
+    if (list == 1) sn += 8 + 2400;
+  }
+  ASSERT_EQ(i32_at(game, sn), 242);
+  auto write_game = [&](const std::vector<uint8_t>& bytes) {
+    const std::vector<uint8_t> packed = testing_support::zlib_deflate_raw(bytes);
+    std::ofstream(dir.path() / "x.gax", std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
+  };
+  write_game(game);
+  ASSERT_TRUE(g->world.load_game("x.gax", 0)) << "undamaged, it loads";
+  EXPECT_EQ(ai(2).tactical_ai.get_strategic_number(0), 34);
+  game[sn] = 243 & 0xff;
+  write_game(game);
+  EXPECT_FALSE(g->world.load_game("x.gax", 0)) << "243 strategic numbers";
+}
 
 // Writes a saved game with a computer player, and that player's AI record on its own, for
 // the Python walker of the record.
