@@ -337,6 +337,45 @@ TEST_F(Computer_Player, StrategicNumbersScaleByDifficultyAndKeepTheirLimits) {
   EXPECT_EQ(player(2).get_strategic_number(242), -1);
 }
 
+// The tactical update's choice of target: hostility first, a bonus of 500 / sn 195 for the
+// last target, none when a script sets sn 195 to 0 or below (no division by it).
+TEST_F(Computer_Player, TheTargetPlayerBonusNeedsAPositiveFactor) {
+  struct Case {
+    int32_t factor, target;
+  };
+  for (const Case c : {Case{25, 3}, Case{0, 1}, Case{-4, 1}}) {
+    start(3, {2});
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    KVO_Diplomacy_AI& d = ai(2).diplomacy_ai;
+    t.set_strategic_number(195, c.factor);
+    d.set_value(1, 0, 60);
+    d.set_value(3, 0, 55);
+    d.last_target = 3;
+    g->steps(1);
+    ASSERT_EQ(t.target_players.count(), 1);
+    EXPECT_EQ(t.target_players.ids[0], c.target) << "factor " << c.factor;
+    EXPECT_TRUE(t.friendly_players.has(2));
+  }
+}
+
+// Group sizes are scaled every sn 99 minutes, counted in 64 bits: 71,583 minutes do not wrap
+// round to 12.7 s.
+TEST_F(Computer_Player, GroupSizesScaleOnlyAfterTheScalingMinutes) {
+  for (int32_t minutes : {0, 71583}) {
+    start(2, {2});
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(229, 1);
+    t.set_strategic_number(26, 10);
+    t.set_strategic_number(94, 5);
+    t.set_strategic_number(99, minutes);
+    run_until(14000);
+    if (minutes == 0) EXPECT_GT(t.get_strategic_number(26), 10) << "scaled at every update";
+    else EXPECT_EQ(t.get_strategic_number(26), 10) << "not yet scaled";
+  }
+}
+
 // ---- unit lists and groups -----------------------------------------------------------------------
 
 TEST_F(Computer_Player, OwnUnitsLandInTheirListsAndLeaveThem) {
@@ -460,6 +499,15 @@ TEST_F(Computer_Player, GroupsRetreatRegroupAndTaskTheirMembers) {
   EXPECT_EQ(kept->is_gathered(t), 0);
   kept->type = AI_Unit_Group::BOAT_TRANSPORT;
   EXPECT_EQ(kept->is_gathered(t), 1) << "transport groups are always gathered";
+
+  // A group whose members are all gone keeps the centre it had.
+  AI_Unit_Group* empty = t.create_group(1);
+  empty->add_unit(-9, 0);
+  empty->centre = {3, 0, 4};
+  t.refresh_groups();
+  EXPECT_EQ(empty->unit_count, 0);
+  EXPECT_EQ(empty->centre, (std::array<float, 3>{3, 0, 4}));
+  t.delete_group(empty->id);
 
   kept->gather_task_count = 9;
   EXPECT_EQ(kept->task_group(t, ai(2), AI_Unit_Group::STOP, 0), 0);
