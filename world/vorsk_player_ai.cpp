@@ -217,10 +217,9 @@ void VORSK_Player::notify_tile_seen(int32_t x, int32_t y) {
 }
 int32_t VORSK_Player::report_attack(int32_t attacked, int32_t attacker) {
   if (!ai || !world) return 0;
-  // The attacked unit is remembered for the town's danger; its attacker is the AI's to see.
-  if (KVO_Static_Object* o = world->get_object(attacked); o && o->owner == this) ai->tactical_ai.attacked_units.add(o->id);
   if (KVO_Static_Object* o = world->get_object(attacker)) ai->record_object(o);
   return 0;
+  (void)attacked;
 }
 void VORSK_Player::tactical_release_object(int32_t id) {
   if (ai) ai->detask_unit(id);
@@ -233,7 +232,12 @@ void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t, int32_t code, int32_t d
   bool without = false;
   for (int32_t c : WITHOUT_OBJECT) without = without || c == code;
   if (!without && !(o && o->has_unit_ai())) return;
-  if (code == 522) ai->add_tribute(a, d, e);
+  if (code == 521) {
+    // One of the player's objects attacked by another player's: that player is liked less.
+    KVO_Static_Object* attacker = world->get_object(d);
+    if (attacker && attacker->owner && attacker->owner != this)
+      ai->diplomacy_ai.add_value(attacker->owner->player_number, KVO_Diplomacy_AI::HOSTILITY, 10);
+  } else if (code == 522) ai->add_tribute(a, d, e);
   else if (code == 525) {
     if (KVO_Static_Object* x = world->get_object(d)) ai->record_object(x);
   }

@@ -298,6 +298,23 @@ TEST_F(Computer_Player, DiplomacyValuesKeepToTheirRanges) {
   EXPECT_EQ(ai(2).emotional_ai.traits[0], 90) << "unknown types change nothing";
 }
 
+// A unit of the computer player attacked by another player's unit (the notice its unit AI
+// sends) raises the hostility towards that player by 10; Gaia's or its own do not count.
+TEST_F(Computer_Player, AnAttackRaisesHostilityTowardsTheAttacker) {
+  start(3, {2});
+  g->steps(1);
+  KVO_Diplomacy_AI& d = ai(2).diplomacy_ai;
+  const int32_t worker = ai(2).tactical_ai.civilians.ids[0];
+  KVO_Static_Object* enemy = make(3, 83, 20, 20);
+  KVO_Static_Object* own = make(2, 83, 22, 22);
+  ASSERT_TRUE(enemy && own);
+  player(2).notify(worker, 2, 521, enemy->id, 0, 0);
+  EXPECT_EQ(d.get_value(3, 0), 84);
+  player(2).notify(worker, 2, 521, own->id, 0, 0);
+  EXPECT_EQ(d.get_value(2, 0), 0) << "its own: untouched";
+  EXPECT_EQ(d.get_value(3, 0), 84);
+}
+
 // At the easiest level an alliance asks for allied victory only towards a human: the
 // command goes through the turn and sets the flag.
 TEST_F(Computer_Player, AnAllianceAtTheEasiestLevelSharesVictoryOnlyWithAHuman) {
