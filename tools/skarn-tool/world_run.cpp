@@ -39,6 +39,7 @@
 #include "objects/kvo_action_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/groups/kvo_formation.h"
 
 namespace skarn_tool {
 
@@ -74,6 +75,8 @@ const char* const run_usage =
     "    attack                 every unit but the workers and the trade carts attacks the\n"
     "                           enemy unit nearest to it (not a trade cart), or the nearest\n"
     "                           building when the enemy has no unit left\n"
+    "    march DX DY            every unit but the workers and the trade carts, as one\n"
+    "                           selection, moves to the home building + DX, DY\n"
     "    trade FIRST COUNT      trade carts FIRST.. that are not on a trade already trade\n"
     "                           with the other player's market nearest to them\n"
     "  Without --orders the default script plays an opening: gathering the four resources,\n"
@@ -90,13 +93,14 @@ const char* const run_usage =
     "  whose AI does not act).\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
-// a market (its builder goes back to food once it stands, as a hunt may have fed nobody yet), a research, soldiers, a third worker and trade carts that trade with the
-// other's market (a second order trains one when the market was not standing yet at the
-// first, as on maps where its site lies far off; idle carts are sent again every 100 to 200
-// steps), then attacks on the nearest enemy. Player 1 attacks and player 2 defends its town
-// until late, so the armies do not only meet wherever the map lets them meet; both train
-// more soldiers before the last attacks, so a side that won the first fights still meets an
-// army and both sides lose units.
+// a market (its builder goes back to food once it stands, as a hunt may have fed nobody
+// yet), a research, soldiers, a third worker and trade carts that trade with the other's
+// market (a second order trains one when the market was not standing yet at the first, as
+// on maps where its site lies far off; idle carts are sent again every 100 to 200 steps),
+// the army marched off as one selection, then attacks on the nearest enemy. Player 1
+// attacks and player 2 defends its town until late, so the armies do not only meet wherever
+// the map lets them meet; both train more soldiers before the last attacks, so a side that
+// won the first fights still meets an army and both sides lose units.
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
 2 1 build 12 -6 5 1 1
@@ -140,6 +144,8 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 1200 2 trade 0 2
 1320 1 trade 0 2
 1320 2 trade 0 2
+1300 1 march 8 -8
+1300 2 march 8 -8
 1400 1 trade 0 2
 1400 2 trade 0 2
 1500 1 attack
@@ -215,7 +221,7 @@ bool parse_orders(const std::string& text, std::vector<Order>& out, std::string&
     if (w.empty()) continue;
     Order o;
     static const std::map<std::string, size_t> arity = {{"gather", 3}, {"build", 5}, {"train", 2}, {"research", 1},
-                                                        {"attack", 0},   {"trade", 2}};
+                                                        {"attack", 0},   {"trade", 2}, {"march", 2}};
     bool good = w.size() >= 3 && parse_int(w[0], o.step) && parse_int(w[1], o.player) && o.player >= 1 &&
                 o.player <= 8 && arity.count(w[2]) && w.size() == 3 + arity.at(w[2]);
     o.kind = good ? w[2] : "";
@@ -367,6 +373,17 @@ void give_order(VORSK_World& w, const Order& o) {
         cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
       }
     }
+  } else if (o.kind == "march") {
+    // One selection, as a player drags a box round the army: the move groups it.
+    std::vector<KVO_Static_Object*> army;
+    for (KVO_Static_Object* u : objects_of(p))
+      if (u->master->type_code == 70 && u->master->unit_class != WORKER_CLASS && u->master->id != TRADE_CART)
+        army.push_back(u);
+    KVO_Static_Object* home = home_of(p);
+    if (army.empty() || !home) return;
+    if (army.size() > size_t(KVO_CMD_MAX_UNITS)) army.resize(size_t(KVO_CMD_MAX_UNITS));
+    cmd->send_move(army.data(), int16_t(army.size()), nullptr, std::trunc(home->x) + float(o.args[0]) + 0.5f,
+                   std::trunc(home->y) + float(o.args[1]) + 0.5f);
   } else if (o.kind == "trade") {
     std::vector<KVO_Static_Object*> markets;
     for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
@@ -388,6 +405,7 @@ struct Report {
   std::map<int32_t, std::map<int32_t, int32_t>> units;  // player -> unit id -> prototype
   std::map<int32_t, std::array<float, 4>> gathered;     // player -> resources 0-3 gathered
   std::map<int32_t, int32_t> token_steps;                // player -> steps its tactical AI ran in
+  std::map<int32_t, int32_t> formed;                     // player -> most members of one formation
   void observe(VORSK_World& w) {
     for (size_t i = 1; i < w.players.size(); ++i)
       if (auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get()); p && p->ai && w.time > 0 &&
@@ -403,6 +421,9 @@ struct Report {
         if (o->state == KVO_Static_Object::STATE_ALIVE) ++now[o->master->id];
         else if (o->state == KVO_Static_Object::STATE_BUILDING) ++now[100000 + o->master->id];
         if (o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) units[int32_t(i)][o->id] = o->master->id;
+        if (o->formation_id >= 0)
+          if (const KVO_Formation* f = w.get_formation(o->formation_id))
+            formed[int32_t(i)] = std::max(formed[int32_t(i)], f->member_count);
       }
       for (auto [id, n] : now) most[int32_t(i)][id] = std::max(most[int32_t(i)][id], n);
       // The gathered totals the game keeps per resource.
@@ -430,6 +451,7 @@ struct Report {
       for (int r = 0; r < 4; ++r)
         out += "  gathered " + std::to_string(r) + " " + std::to_string(int(gathered[n][size_t(r)])) + "\n";
       out += "  trade income " + std::to_string(int(p->attribute(101))) + "\n";
+      out += "  formation most " + std::to_string(formed[n]) + "\n";
       for (int32_t research = 0; research < 6; ++research)
         out += "  research " + std::to_string(research) + " state " + std::to_string(p->research_state_of(research)) + "\n";
       if (p->ai) {
