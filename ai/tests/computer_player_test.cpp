@@ -579,6 +579,12 @@ TEST_F(Computer_Player, OrdersTakeTheirPriorityFromTheDistance) {
   a.unit = -1;
   EXPECT_EQ(t.order_attack(a), 0);
   EXPECT_TRUE(t.is_unit_idle(worker)) << "the order is not carried out before the turn";
+  // Walking (its action in state 4, Goto) a unit is never idle.
+  KVO_Static_Object* walker = g->world.get_object(worker);
+  g->world.command->send_order_units(2, &worker, 1, -1, walker->x + 12, walker->y + 12, 0);
+  for (int i = 0; i < 30 && walker->get_action_state() != 4; ++i) g->steps(1);
+  ASSERT_EQ(walker->get_action_state(), 4);
+  EXPECT_FALSE(t.is_unit_idle(worker));
   EXPECT_EQ(t.detask_unit(-1), 0) << "logged, nothing sent";
 }
 
