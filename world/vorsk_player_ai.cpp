@@ -169,8 +169,8 @@ const char* VORSK_Player::get_status_line(int32_t n) {
         return "No selected AI group, curCP=-1.";
       return line.c_str();
     case 2: {
-      const int32_t food = ai->get_strategic_number(117), carbon = ai->get_strategic_number(118),
-                    ore = ai->get_strategic_number(119), nova = ai->get_strategic_number(120);
+      const int32_t food = ai->get_strategic_number(117), nova = ai->get_strategic_number(118),
+                    ore = ai->get_strategic_number(119), carbon = ai->get_strategic_number(120);
       status_lines[2] = format("Gatherer percentage: Food %d%%, Carbon %d%%, Nova %d%%, Ore %d%%", food, carbon, nova, ore);
       return status_lines[2].c_str();
     }

@@ -210,6 +210,14 @@ TEST_F(Computer_Player, StepTimesComeFromTheWorldsAIClock) {
             std::string::npos)
       << player(2).get_status_line(1);
   g->world.ai_clock = nullptr;
+  // The other lines read the modules: gatherer percentages and counts by resource.
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  for (auto [n, v] : std::vector<std::pair<int32_t, int32_t>>{{117, 10}, {118, 20}, {119, 30}, {120, 40}})
+    t.set_strategic_number(n, v);
+  EXPECT_STREQ(player(2).get_status_line(2), "Gatherer percentage: Food 10%, Carbon 40%, Nova 20%, Ore 30%");
+  t.gatherers_by_resource = {1, 2, 3, 4};
+  EXPECT_EQ(std::string(player(2).get_status_line(3)),
+            "Gatherer count: Food 1, Carbon 2, Ore 3, Nova 4.  Total civilians " + std::to_string(t.get_civilian_count()));
 }
 
 // With the coordinated attack set and an initial attack delay of 10 s the player turns on
