@@ -10,6 +10,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_static_object.h"
 #include "units/groups/kvo_formation.h"
+#include "units/groups/kvo_unit_grouping.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "view/kvo_diamond_map_view.h"
 #include "view/kvo_main_view.h"
@@ -145,48 +146,37 @@ void KVO_Command::link_singles(const std::vector<KVO_Static_Object*>& units) {
   }
 }
 
-KVO_Command::Grouping KVO_Command::form_groups(const std::vector<int32_t>& ids, KVO_Static_Object*, float, float,
-                                               int, Formation_Step step, const void* context) {
-  // The members of one formation stay together; every other unit is a single unit.
+KVO_Command::Grouping KVO_Command::form_groups(const std::vector<int32_t>& ids, KVO_Static_Object* target, float x,
+                                               float y, int flag, Formation_Step step, const void* context) {
+  // The selection is split by the owner's grouping rules: each group moves as a formation,
+  // the rest act alone.
   Grouping g;
-  std::vector<int32_t> formation_of;
-  for (int32_t id : ids) {
-    KVO_Static_Object* o = get_object(id);
-    if (!o) continue;
-    if (g.owner < 0) g.owner = owner_number(o);
-    if (o->formation_id >= 0 && o->is_in_formation()) {
-      auto it = std::find(formation_of.begin(), formation_of.end(), o->formation_id);
-      if (it == formation_of.end()) {
-        if (g.groups.size() >= size_t(KVO_CMD_MAX_UNITS)) continue;
-        formation_of.push_back(o->formation_id);
-        g.groups.emplace_back();
-        it = formation_of.end() - 1;
-      }
-      g.groups[size_t(it - formation_of.begin())].push_back(id);
-    } else if (g.singles.size() < size_t(KVO_CMD_MAX_UNITS)) {
-      g.singles.push_back(id);
-    }
-  }
+  KVO_Unit_Grouping& split = unit_grouping();
+  split.group_units(world, ids.data(), int32_t(ids.size()), target, x, y, uint8_t(flag));
+  g.owner = split.player;
+  for (int32_t i = 0; i < split.single_count; ++i) g.singles.push_back(split.get_single_unit(i));
   std::vector<int32_t> touched;
-  for (const std::vector<int32_t>& members : g.groups) {
-    const int32_t common = world->get_common_formation(members.data(), int32_t(members.size()));
+  for (int32_t i = 0; i < split.group_count; ++i) {
+    const int32_t n = split.get_group_size(i);
+    const int32_t* members = split.get_group_units(i);
+    if (n <= 0 || !members) continue;
+    g.groups.emplace_back(members, members + n);
+    const int32_t common = world->get_common_formation(members, n);
     KVO_Formation* f = common == -1 ? nullptr : world->get_formation(common);
     if (common != -1 && !f) continue;
-    if (!f || f->member_count != int32_t(members.size())) {
+    if (!f || f->member_count != n) {
       f = world->new_formation(1);
       if (!f) continue;
       f->player = g.owner;
-      for (int32_t id : members) {
-        KVO_Static_Object* o = get_object(id);
-        leave_formation(o);
-        f->add_member(id, -1);
-        if (o) o->formation_id = f->id;
-      }
+      // A unit's formation id follows from the formation taking it, not from being asked.
+      for (int32_t k = 0; k < n; ++k) f->add_member(members[k], -1);
       request("formation.update_from_members", f->id);
       f->update_from_members(0);
       f->center_on_nearest_member();
+      split.add_formation(f->id);
     }
     if (touched.size() < size_t(KVO_CMD_MAX_UNITS)) touched.push_back(f->id);
+    f->order_serial = command_serial;
     request("formation.command_serial", f->id, -1, 0, 0, 0, command_serial);
     step(*this, *f, context);
   }

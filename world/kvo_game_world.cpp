@@ -1,6 +1,7 @@
 // The engine world: construction, reset and destruction, the object id table, the reuse
 // pools, the path and formation registries and the small clock and player services.
 #include "world/kvo_game_world.h"
+#include "platform/clock.h"
 
 #include "comm/kvo_command.h"
 
@@ -463,6 +464,8 @@ void KVO_Game_World::pass_ai_token(uint8_t player_type) {
     }
   }
 }
+
+uint32_t KVO_Game_World::ai_time_ms() const { return ai_clock ? ai_clock() : platform::time_ms(); }
 
 void KVO_Game_World::consume_ai_allowance(uint32_t n) {
   ai_allowance = (n > uint32_t(ai_allowance < 0 ? 0 : ai_allowance)) ? 0 : ai_allowance - int32_t(n);

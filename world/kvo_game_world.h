@@ -337,6 +337,13 @@ class KVO_Game_World : public KVO_Sprite_World {
   int32_t get_player_time(int32_t index) const;
   void pass_ai_token(uint8_t player_type);
   void consume_ai_allowance(uint32_t n);
+  // The millisecond clock of the computer players' budgets and step timings: the
+  // platform's clock unless a test puts its own in (ai_clock).
+  uint32_t ai_time_ms() const;
+  uint32_t (*ai_clock)() = nullptr;
+  // The world time of the step in which a tactical AI last ran: one computer player's a
+  // step, even when the turn is handed on within it.
+  uint32_t ai_turn_time = UINT32_MAX;
   int32_t get_difficulty();
   void set_map_visible(uint8_t value);
   void set_map_fog(uint8_t value);

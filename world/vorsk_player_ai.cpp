@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/kvo_rule_script_state.h"
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/basegame.h"
 #include "app/core/random.h"
@@ -153,6 +154,8 @@ const char* VORSK_Player::get_status_line(int32_t n) {
       line = format("ConCP=%d, CurCP=%d.", con, cur);
     return line.c_str();
   }
+  const KVO_Rule_Script_State* rules = vw ? vw->rule_context : nullptr;
+  auto rule_goal = [&](int32_t g) { return rules && g >= 1 && g <= 256 ? rules->shared_goals[size_t(g - 1)] : 0; };
   switch (n) {
     case 1:
       // The AI groups belong to the tactical module, which selects none yet.
@@ -165,28 +168,38 @@ const char* VORSK_Player::get_status_line(int32_t n) {
       else
         return "No selected AI group, curCP=-1.";
       return line.c_str();
-    case 2:
-      status_lines[2] = format("Gatherer percentage: Food %d%%, Carbon %d%%, Nova %d%%, Ore %d%%", 0, 0, 0, 0);
+    case 2: {
+      const int32_t food = ai->get_strategic_number(117), nova = ai->get_strategic_number(118),
+                    ore = ai->get_strategic_number(119), carbon = ai->get_strategic_number(120);
+      status_lines[2] = format("Gatherer percentage: Food %d%%, Carbon %d%%, Nova %d%%, Ore %d%%", food, carbon, nova, ore);
       return status_lines[2].c_str();
-    case 3:
-      status_lines[3] = format("Gatherer count: %s %d, %s %d, %s %d, %s %d.  Total civilians %d", "Food", 0, "Carbon", 0,
-                               "Ore", 0, "Nova", 0, 0);
+    }
+    case 3: {
+      const VORSK_Tactical_AI& t = ai->tactical_ai;
+      status_lines[3] = format("Gatherer count: %s %d, %s %d, %s %d, %s %d.  Total civilians %d",
+                               VORSK_Resource_AI::resource_type_name(0), t.get_gatherer_count(0),
+                               VORSK_Resource_AI::resource_type_name(1), t.get_gatherer_count(1),
+                               VORSK_Resource_AI::resource_type_name(2), t.get_gatherer_count(2),
+                               VORSK_Resource_AI::resource_type_name(3), t.get_gatherer_count(3),
+                               t.get_civilian_count());
       return status_lines[3].c_str();
+    }
     case 4: {
+      // The rule scripts' goals 1 to 23 (the shared table of the rule-script state).
       std::string s = "Goals:";
-      for (int32_t i = 0; i <= 22; ++i) s += format(i == 5 || i == 10 || i == 15 ? " %7d" : " %4d", 0);
+      for (int32_t i = 0; i <= 22; ++i) s += format(i == 5 || i == 10 || i == 15 ? " %7d" : " %4d", rule_goal(i + 1));
       status_lines[4] = s;
       return status_lines[4].c_str();
     }
     case 5: {
       std::string s = "           ";
-      for (int32_t i = 23; i <= 44; ++i) s += format(i == 28 || i == 33 || i == 38 ? " %7d" : " %4d", 0);
+      for (int32_t i = 23; i <= 44; ++i) s += format(i == 28 || i == 33 || i == 38 ? " %7d" : " %4d", rule_goal(i + 1));
       status_lines[5] = s;
       return status_lines[5].c_str();
     }
     case 6:
       status_lines[6] = format("Doctrine: %4d;     Timing per loop: %dms with %d rules evaluated, and %d rules fired", 0,
-                               0, 0, 0);
+                               ai->tactical_ai.last_step_ms < 0 ? 0 : ai->tactical_ai.last_step_ms, 0, 0);
       return status_lines[6].c_str();
     default:
       return "Invalid status line number.";
@@ -194,8 +207,7 @@ const char* VORSK_Player::get_status_line(int32_t n) {
 }
 
 int32_t VORSK_Player::get_strategic_number(int32_t n) {
-  if (!ai || n < 0 || n > 241) return -1;
-  return 0;
+  return ai ? ai->get_strategic_number(n) : -1;
 }
 int32_t VORSK_Player::notify_ai(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
   return ai ? ai->player_message(a, b, c, d, e) : 0;
@@ -209,7 +221,9 @@ int32_t VORSK_Player::report_attack(int32_t attacked, int32_t attacker) {
   return 0;
   (void)attacked;
 }
-void VORSK_Player::tactical_release_object(int32_t) {}
+void VORSK_Player::tactical_release_object(int32_t id) {
+  if (ai) ai->detask_unit(id);
+}
 
 void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t, int32_t code, int32_t d, int32_t e, int32_t) {
   if (!ai || !world) return;
@@ -218,7 +232,12 @@ void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t, int32_t code, int32_t d
   bool without = false;
   for (int32_t c : WITHOUT_OBJECT) without = without || c == code;
   if (!without && !(o && o->has_unit_ai())) return;
-  if (code == 522) ai->add_tribute(a, d, e);
+  if (code == 521) {
+    // One of the player's objects attacked by another player's: that player is liked less.
+    KVO_Static_Object* attacker = world->get_object(d);
+    if (attacker && attacker->owner && attacker->owner != this)
+      ai->diplomacy_ai.add_value(attacker->owner->player_number, KVO_Diplomacy_AI::HOSTILITY, 10);
+  } else if (code == 522) ai->add_tribute(a, d, e);
   else if (code == 525) {
     if (KVO_Static_Object* x = world->get_object(d)) ai->record_object(x);
   }

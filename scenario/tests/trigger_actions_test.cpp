@@ -60,7 +60,7 @@ class Trigger_Actions : public ::testing::Test {
     return find(n, [](KVO_Static_Object& o) { return o.master->id == TOWN_CENTRE; });
   }
   KVO_Static_Object* unit(int n) {
-    return find(n, [](KVO_Static_Object& o) { return o.has_unit_ai(); });
+    return find(n, [](KVO_Static_Object& o) { return o.has_unit_ai() && o.master->type_code == 70; });
   }
   int32_t count_of(int n, int16_t prototype) {
     int32_t c = 0;

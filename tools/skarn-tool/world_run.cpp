@@ -33,10 +33,13 @@
 #include "world/vorsk_map.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
+#include "ai/vorsk_main_decision_ai.h"
+#include "world/vorsk_ai_switch.h"
 #include "world/vorsk_world.h"
 #include "objects/kvo_action_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/groups/kvo_formation.h"
 
 namespace skarn_tool {
 
@@ -45,7 +48,7 @@ namespace {
 const char* const run_usage =
     "usage: skarn-tool world run --seed S --steps N [--size T] [--type M] [--save-at K FILE] [--load FILE]\n"
     "                            [--orders FILE] [--world FILE] [--report FILE] [--grid FILE]\n"
-    "                            [--record FILE | --replay FILE]\n"
+    "                            [--record FILE | --replay FILE] [--players KIND:CIV[,KIND:CIV...]]\n"
     "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
     "  another; its game folder is the one above) and starts a two-player game of\n"
     "  civilisations 1 and 2 on a T x T map of type M (120 and 14, land, by default) from\n"
@@ -59,7 +62,8 @@ const char* const run_usage =
     "  player had over the run: the most objects of each prototype at once (and of foundations\n"
     "  still being built), the units lost,\n"
     "  the resources, the amounts gathered, the trade income and the states of researches\n"
-    "  0 to 5. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
+    "  0 to 5; for a computer player also its AI's unit lists, hostility and affinity towards\n"
+    "  each other player, the steps its tactical AI ran in and its status lines. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them;\n"
@@ -71,6 +75,8 @@ const char* const run_usage =
     "    attack                 every unit but the workers and the trade carts attacks the\n"
     "                           enemy unit nearest to it (not a trade cart), or the nearest\n"
     "                           building when the enemy has no unit left\n"
+    "    march DX DY            every unit but the workers and the trade carts, as one\n"
+    "                           selection, moves to the home building + DX, DY\n"
     "    trade FIRST COUNT      trade carts FIRST.. that are not on a trade already trade\n"
     "                           with the other player's market nearest to them\n"
     "  Without --orders the default script plays an opening: gathering the four resources,\n"
@@ -80,16 +86,21 @@ const char* const run_usage =
     "  the recorded game FILE back (its orders come from the recording) and prints the same\n"
     "  lines, until the recording ends (then 'replay ended T', exit 0), or stops short of its\n"
     "  end: cut, never closed, damaged, out of order or differing at a checkpoint (then\n"
-    "  'replay ended early T', exit 3).\n";
+    "  'replay ended early T', exit 3).\n"
+    "  --players sets up one player per entry: KIND is human or computer, CIV 1 (Northmen) or\n"
+    "  2 (Rivermen). Human players play the order script; computer players play their AI.\n"
+    "  Without it the two players both play the script (player 2 counts as a computer player\n"
+    "  whose AI does not act).\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
-// a market, a research, soldiers, a third worker and trade carts that trade with the
-// other's market (a second order trains one when the market was not standing yet at the
-// first, as on maps where its site lies far off; idle carts are sent again every 100 to 200
-// steps), then attacks on the nearest enemy. Player 1 attacks and player 2 defends its town
-// until late, so the armies do not only meet wherever the map lets them meet; both train
-// more soldiers before the last attacks, so a side that won the first fights still meets an
-// army and both sides lose units.
+// a market (its builder goes back to food once it stands, as a hunt may have fed nobody
+// yet), a research, soldiers, a third worker and trade carts that trade with the other's
+// market (a second order trains one when the market was not standing yet at the first, as
+// on maps where its site lies far off; idle carts are sent again every 100 to 200 steps),
+// the army marched off as one selection, then attacks on the nearest enemy. Player 1
+// attacks and player 2 defends its town until late, so the armies do not only meet wherever
+// the map lets them meet; both train more soldiers before the last attacks, so a side that
+// won the first fights still meets an army and both sides lose units.
 constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 2 1 gather 0 0 1
 2 1 build 12 -6 5 1 1
@@ -123,6 +134,8 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 1100 2 train 931 1
 1200 1 gather 0 5 1
 1200 2 gather 0 5 1
+1000 1 gather 0 0 1
+1000 2 gather 0 0 1
 1000 1 trade 0 2
 1000 2 trade 0 2
 1100 1 trade 0 2
@@ -131,6 +144,8 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 1200 2 trade 0 2
 1320 1 trade 0 2
 1320 2 trade 0 2
+1300 1 march 8 -8
+1300 2 march 8 -8
 1400 1 trade 0 2
 1400 2 trade 0 2
 1500 1 attack
@@ -151,7 +166,13 @@ struct Order {
   std::vector<int32_t> args;
 };
 
+struct Seat {
+  bool computer = false;
+  uint8_t civilization = 1;
+};
+
 struct Options {
+  std::vector<Seat> seats;   // empty: the two scripted players
   std::string world = "data/kelvor.dat", load_file, orders_file, report_file, record_file, replay_file, grid_file;
   int32_t seed = 1, steps = 0, size = 120, type = 14;
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
@@ -169,6 +190,24 @@ bool parse_int(const std::string& s, int32_t& v) {
   }
 }
 
+// "human:1,computer:2": one entry per player, 2 to 8 of them.
+bool parse_seats(const std::string& list, std::vector<Seat>& out) {
+  out.clear();
+  std::istringstream in(list);
+  for (std::string entry; std::getline(in, entry, ',');) {
+    const size_t colon = entry.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string kind = entry.substr(0, colon), civ = entry.substr(colon + 1);
+    Seat seat;
+    if (kind == "computer") seat.computer = true;
+    else if (kind != "human") return false;
+    if (civ != "1" && civ != "2") return false;
+    seat.civilization = uint8_t(civ[0] - '0');
+    out.push_back(seat);
+  }
+  return out.size() >= 2 && out.size() <= 8;
+}
+
 bool parse_orders(const std::string& text, std::vector<Order>& out, std::string& error) {
   std::istringstream in(text);
   std::string line;
@@ -182,9 +221,9 @@ bool parse_orders(const std::string& text, std::vector<Order>& out, std::string&
     if (w.empty()) continue;
     Order o;
     static const std::map<std::string, size_t> arity = {{"gather", 3}, {"build", 5}, {"train", 2}, {"research", 1},
-                                                        {"attack", 0},   {"trade", 2}};
+                                                        {"attack", 0},   {"trade", 2}, {"march", 2}};
     bool good = w.size() >= 3 && parse_int(w[0], o.step) && parse_int(w[1], o.player) && o.player >= 1 &&
-                o.player <= 2 && arity.count(w[2]) && w.size() == 3 + arity.at(w[2]);
+                o.player <= 8 && arity.count(w[2]) && w.size() == 3 + arity.at(w[2]);
     o.kind = good ? w[2] : "";
     for (size_t i = 3; good && i < w.size(); ++i) {
       int32_t v = 0;
@@ -334,6 +373,17 @@ void give_order(VORSK_World& w, const Order& o) {
         cmd->send_order_units(o.player, &id, 1, t->id, t->x, t->y, 0);
       }
     }
+  } else if (o.kind == "march") {
+    // One selection, as a player drags a box round the army: the move groups it.
+    std::vector<KVO_Static_Object*> army;
+    for (KVO_Static_Object* u : objects_of(p))
+      if (u->master->type_code == 70 && u->master->unit_class != WORKER_CLASS && u->master->id != TRADE_CART)
+        army.push_back(u);
+    KVO_Static_Object* home = home_of(p);
+    if (army.empty() || !home) return;
+    if (army.size() > size_t(KVO_CMD_MAX_UNITS)) army.resize(size_t(KVO_CMD_MAX_UNITS));
+    cmd->send_move(army.data(), int16_t(army.size()), nullptr, std::trunc(home->x) + float(o.args[0]) + 0.5f,
+                   std::trunc(home->y) + float(o.args[1]) + 0.5f);
   } else if (o.kind == "trade") {
     std::vector<KVO_Static_Object*> markets;
     for (int32_t q = 1; q < int32_t(w.players.size()); ++q)
@@ -354,7 +404,13 @@ struct Report {
   std::map<int32_t, std::map<int32_t, int32_t>> most;   // player -> prototype -> count
   std::map<int32_t, std::map<int32_t, int32_t>> units;  // player -> unit id -> prototype
   std::map<int32_t, std::array<float, 4>> gathered;     // player -> resources 0-3 gathered
+  std::map<int32_t, int32_t> token_steps;                // player -> steps its tactical AI ran in
+  std::map<int32_t, int32_t> formed;                     // player -> most members of one formation
   void observe(VORSK_World& w) {
+    for (size_t i = 1; i < w.players.size(); ++i)
+      if (auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get()); p && p->ai && w.time > 0 &&
+                                                                      uint32_t(p->ai->last_tactical_update_time) == w.time)
+        ++token_steps[int32_t(i)];
     for (size_t i = 0; i < w.players.size(); ++i) {
       KVO_Player* p = w.players[i].get();
       if (!p || !p->objects) continue;
@@ -365,6 +421,9 @@ struct Report {
         if (o->state == KVO_Static_Object::STATE_ALIVE) ++now[o->master->id];
         else if (o->state == KVO_Static_Object::STATE_BUILDING) ++now[100000 + o->master->id];
         if (o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) units[int32_t(i)][o->id] = o->master->id;
+        if (o->formation_id >= 0)
+          if (const KVO_Formation* f = w.get_formation(o->formation_id))
+            formed[int32_t(i)] = std::max(formed[int32_t(i)], f->member_count);
       }
       for (auto [id, n] : now) most[int32_t(i)][id] = std::max(most[int32_t(i)][id], n);
       // The gathered totals the game keeps per resource.
@@ -392,8 +451,23 @@ struct Report {
       for (int r = 0; r < 4; ++r)
         out += "  gathered " + std::to_string(r) + " " + std::to_string(int(gathered[n][size_t(r)])) + "\n";
       out += "  trade income " + std::to_string(int(p->attribute(101))) + "\n";
+      out += "  formation most " + std::to_string(formed[n]) + "\n";
       for (int32_t research = 0; research < 6; ++research)
         out += "  research " + std::to_string(research) + " state " + std::to_string(p->research_state_of(research)) + "\n";
+      if (p->ai) {
+        // What the computer player's AI holds at the end, and its debug status lines.
+        const VORSK_Tactical_AI& t = p->ai->tactical_ai;
+        out += "  ai civilians " + std::to_string(t.civilians.count()) + " soldiers " +
+               std::to_string(t.soldiers.count()) + " trade carts " + std::to_string(t.class45_units.count()) +
+               " boats " + std::to_string(t.boats.count()) + "\n";
+        for (size_t q = 1; q < w.players.size(); ++q)
+          if (q != i)
+            out += "  ai diplomacy " + std::to_string(q) + " " +
+                   std::to_string(p->ai->diplomacy_ai.get_value(int32_t(q), 0)) + " " +
+                   std::to_string(p->ai->diplomacy_ai.get_value(int32_t(q), 2)) + "\n";
+        out += "  ai turn steps " + std::to_string(token_steps[n]) + "\n";
+        for (int32_t line = 1; line <= 6; ++line) out += std::string("  ai status ") + p->get_status_line(line) + "\n";
+      }
     }
     return out;
   }
@@ -430,6 +504,10 @@ int run(const Options& o) {
     text.assign(bytes.begin(), bytes.end());
   }
   if (!parse_orders(text, orders, error)) return fail(error);
+  const int32_t player_count = o.seats.empty() ? 2 : int32_t(o.seats.size());
+  auto is_computer = [&](int32_t n) { return !o.seats.empty() && o.seats[size_t(n - 1)].computer; };
+  // Without seats the computer player stands in for a second scripted player.
+  vorsk_set_computer_ai_allowed(!o.seats.empty());
   const fs::path game_dir = fs::absolute(o.world).parent_path().parent_path();
   const std::string data = (game_dir / "data").string() + "/";
   for (const char* archive : {"interfac.drs", "gamedata.drs"}) open_resource_file(archive, "qmvh", data, false);
@@ -444,8 +522,8 @@ int run(const Options& o) {
   game->game_settings.set_map_size(VORSK_World::map_size_for_width(o.size));
   game->game_settings.set_starting_resources(1);
   game->set_game_speed(1.0f);
-  game->set_number_players(2);
-  for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= 2 ? slot : 0);
+  game->set_number_players(player_count);
+  for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= player_count ? slot : 0);
   VORSK_World world;
   if (!world.load_data_file(o.world.c_str(), nullptr, game.get()))
     return fail("'" + o.world + "' is not a whole world data file");
@@ -481,17 +559,18 @@ int run(const Options& o) {
   } else {
     game->random_map_seed = o.seed;
     KVO_New_Game_Settings s;
-    s.player_count = 2;
+    s.player_count = int16_t(player_count);
     s.map_width = s.map_height = int16_t(o.size);
     s.fixed_seed = o.seed;
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= player_count; ++i) {
       s.names[size_t(i)] = "Player " + std::to_string(i);
-      s.civilization[size_t(i)] = uint8_t(i);
+      s.civilization[size_t(i)] = o.seats.empty() ? uint8_t(i) : o.seats[size_t(i - 1)].civilization;
+      s.computer[size_t(i)] = is_computer(i) ? 1 : 0;
     }
     // One machine plays both sides: player 2 is a computer player, whose orders come from
     // this machine (the host), so the command step lets them through; the order script
     // gives them instead of its AI.
-    s.computer[2] = 1;
+    if (o.seats.empty()) s.computer[2] = 1;
     if (!world.new_game(s, 1)) return fail("the game could not be set up");
   }
   if (!o.grid_file.empty() && world.map) {
@@ -513,10 +592,15 @@ int run(const Options& o) {
   if (save_after(first - 1)) return 1;
   const bool replay = !o.replay_file.empty();
   bool early = false;
+  // A computer player with an AI plays it, in a new game as in a loaded one.
+  auto plays_its_ai = [&](int32_t n) {
+    auto* p = dynamic_cast<VORSK_Player*>(world.get_player(n));
+    return !p || p->ai != nullptr;
+  };
   for (int32_t n = first; n <= o.steps; ++n) {
     if (!replay)
       for (const Order& ord : orders)
-        if (ord.step == n) give_order(world, ord);
+        if (ord.step == n && !plays_its_ai(ord.player)) give_order(world, ord);
     platform::set_manual_time(uint32_t(n) * 100u);
     if (world.update() == 4 && replay) {
       // The recording's end comes after its last step; a record that does not match stops
@@ -582,6 +666,10 @@ int world_run_command(const Arguments& args) {
     else if (a == "--report") good = text(o.report_file);
     else if (a == "--record") good = text(o.record_file);
     else if (a == "--replay") good = text(o.replay_file), have_seed = true;
+    else if (a == "--players") {
+      std::string list;
+      good = text(list) && parse_seats(list, o.seats);
+    }
     else good = false;
     if (!good) return usage_error("bad argument '" + a + "'", run_usage);
   }

@@ -7,7 +7,8 @@ skarn-tool world run:
 - save, load, save: B's save right after the load is the bytes of A's second save in a row;
 - two processes with one seed print the same lines, another seed prints other lines;
 - what run A shows of the game (its report): both players build, gather the four
-  resources, train, research, earn Nova by trade and lose units to each other;
+  resources, train, research, earn Nova by trade and lose units to each other, and the
+  first player's army marches as a formation;
 all of it on two maps (seeds 5 and 14).
 When two runs differ, the message names the first step and the part of the state."""
 import os
@@ -56,6 +57,8 @@ def report(path):
             current["gathered"][int(w[1])] = int(w[2])
         elif w[0] == "trade":
             current["trade"] = int(w[2])
+        elif w[0] == "formation":
+            current["formed"] = int(w[2])
         elif w[0] == "units":
             current["lost"], current["units"] = int(w[2]), int(w[4])
     return players
@@ -122,6 +125,9 @@ def check_seed(tool, game, d, seed, errors):
             errors.append(f"player {p} earned nothing by trade")
         if r.get("lost", 0) <= 0:
             errors.append(f"player {p} lost no unit")
+    # Player 1's army, sent off as one selection before its attack, marches as a formation.
+    if players.get(1, {}).get("formed", 0) < 2:
+        errors.append("player 1's army never marched as a formation")
 
 
 def main():

@@ -40,7 +40,8 @@ VORSK_Action_Produce::VORSK_Action_Produce(KVO_Byte_Reader& in, KVO_Static_Objec
   prototype_id = in.i16();
   progress = in.f32();
   request_tag = in.i32();
-  set_standing_order(owner, ORDER_PRODUCE, ACTIVITY_PRODUCE);
+  // The building's unit AI was loaded first with its own order; setting it again here would
+  // make a loaded game differ from the one saved.
 }
 
 VORSK_Action_Produce::~VORSK_Action_Produce() {

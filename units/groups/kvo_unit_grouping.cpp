@@ -139,7 +139,7 @@ void KVO_Unit_Grouping::group_units(KVO_Game_World* world, const int32_t* ids, i
 }
 
 int32_t KVO_Unit_Grouping::group_units_for_ai(KVO_Game_World* world, const int32_t* ids, int32_t count,
-                                              int32_t wanted, float radius, int filter_on, KVO_Static_Object* filter) {
+                                              int32_t wanted, float radius, int filter_on, KVO_Grouping_Filter* filter) {
   clear();
   if (!world || !ids || count <= 0) return 0;
   KVO_Static_Object* first = world->get_object(ids[0]);
@@ -148,7 +148,7 @@ int32_t KVO_Unit_Grouping::group_units_for_ai(KVO_Game_World* world, const int32
   for (int32_t i = 0; i < count && i < MAX; ++i) {
     KVO_Static_Object* o = world->get_object(ids[i]);
     if (!o) continue;
-    if (filter_on == 1 && (!filter || !filter->unit_ai_accepts(o))) continue;
+    if (filter_on == 1 && (!filter || !filter->is_groupable_unit(o))) continue;
     candidates.push_back(o);
   }
   auto left = [&] { return int32_t(std::count_if(candidates.begin(), candidates.end(), [](auto* o) { return o; })); };

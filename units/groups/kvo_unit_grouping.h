@@ -11,6 +11,13 @@ class KVO_Player;
 class KVO_Static_Object;
 class KVO_Game_World;
 
+// The computer player's test of a candidate for an explore group (its tactical AI answers).
+class KVO_Grouping_Filter {
+ public:
+  virtual ~KVO_Grouping_Filter() = default;
+  virtual bool is_groupable_unit(KVO_Static_Object* unit) = 0;
+};
+
 class KVO_Unit_Grouping {
  public:
   static constexpr int32_t MAX = 40;
@@ -19,9 +26,11 @@ class KVO_Unit_Grouping {
   void clear();
   void group_units(KVO_Game_World* world, const int32_t* ids, int32_t count, KVO_Static_Object* target, float x,
                    float y, uint8_t keep_near);
-  // The number of candidates left ungrouped.
+  // Groups (of one too) by nearness within one pathing zone until at most count - wanted
+  // candidates are left; with filter_on 1 only candidates the filter takes count. The number
+  // of candidates left ungrouped.
   int32_t group_units_for_ai(KVO_Game_World* world, const int32_t* ids, int32_t count, int32_t wanted, float radius,
-                             int filter_on, KVO_Static_Object* filter);
+                             int filter_on, KVO_Grouping_Filter* filter);
   int32_t get_single_unit(int32_t n) const { return n >= 0 && n < single_count ? singles[size_t(n)] : -1; }
   int32_t get_group_size(int32_t n) const { return n >= 0 && n < group_count ? group_sizes[size_t(n)] : 0; }
   const int32_t* get_group_units(int32_t n) const { return n >= 0 && n < group_count ? groups[size_t(n)].data() : nullptr; }

@@ -17,7 +17,9 @@
 #include "testing/temp_dir.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/groups/kvo_formation.h"
 #include "units/unit_ai/unit_ai_module.h"
+#include "world/kvo_map.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -157,6 +159,61 @@ TEST_F(Orders_Game, ADefenderOrderedToAttackAFarEnemyGoesForIt) {
   for (int i = 0; i < 300 && object(enemy->id) && std::hypot(soldier->x - enemy->x, soldier->y - enemy->y) > 1.5f; ++i)
     g->steps(1);
   EXPECT_GT(std::hypot(soldier->x - x0, soldier->y - y0), 4.0f) << "it walked towards the enemy";
+}
+
+// Five soldiers standing together, selected and sent across the map, are made one formation
+// by the move command: they walk as one body, none falls out, and they stand together at the
+// far end.
+TEST_F(Orders_Game, FiveSoldiersSentAcrossTheMapMoveAsOneFormation) {
+  constexpr int16_t SOLDIER = 74;
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  const float x0 = std::clamp(workers[0]->x + 3.0f, 4.0f, 58.0f), y0 = std::clamp(workers[0]->y + 3.0f, 4.0f, 58.0f);
+  const float offsets[5][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {-1, 0}};
+  for (const auto& d : offsets) ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, x0 + d[0] + 0.5f, y0 + d[1] + 0.5f, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> soldiers = of(1, {SOLDIER});
+  ASSERT_EQ(soldiers.size(), 5u);
+  for (KVO_Static_Object* s : soldiers) ASSERT_EQ(s->formation_id, -1);
+  const KVO_Map* map = g->world.map.get();
+  ASSERT_NE(map, nullptr);
+  // The far side of the map from where they stand.
+  const float tx = x0 < float(map->width) / 2 ? float(map->width) - 6.0f : 6.0f;
+  const float ty = y0 < float(map->height) / 2 ? float(map->height) - 6.0f : 6.0f;
+  ASSERT_TRUE(cmd().send_move(soldiers.data(), int16_t(soldiers.size()), nullptr, tx, ty));
+  g->steps(2);
+  const int32_t fid = soldiers[0]->formation_id;
+  ASSERT_GE(fid, 0) << "the move made a formation";
+  KVO_Formation* f = g->world.get_formation(fid);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->member_count, 5);
+  for (KVO_Static_Object* s : soldiers) EXPECT_EQ(s->formation_id, fid);
+  auto spread = [&] {
+    float most = 0;
+    for (KVO_Static_Object* a : soldiers)
+      for (KVO_Static_Object* b : soldiers) most = std::max(most, std::hypot(a->x - b->x, a->y - b->y));
+    return most;
+  };
+  auto centre_distance = [&] {
+    float cx = 0, cy = 0;
+    for (KVO_Static_Object* s : soldiers) cx += s->x / 5.0f, cy += s->y / 5.0f;
+    return std::hypot(cx - tx, cy - ty);
+  };
+  const float start = centre_distance();
+  ASSERT_GT(start, 20.0f);
+  float widest = 0;
+  int step = 0;
+  for (; step < 3000 && centre_distance() > 3.0f; ++step) {
+    g->steps(1);
+    for (KVO_Static_Object* s : soldiers) ASSERT_EQ(s->formation_id, fid) << "a member fell out at step " << step;
+    if (step > 50) widest = std::max(widest, spread());
+  }
+  EXPECT_LE(centre_distance(), 3.0f) << "the formation arrived";
+  EXPECT_LT(widest, 6.0f) << "the members kept together on the way";
+  for (size_t i = 0; i < soldiers.size(); ++i)
+    for (size_t k = i + 1; k < soldiers.size(); ++k)
+      EXPECT_GT(std::hypot(soldiers[i]->x - soldiers[k]->x, soldiers[i]->y - soldiers[k]->y), 0.2f)
+          << "each stands in a slot of its own";
 }
 
 }  // namespace

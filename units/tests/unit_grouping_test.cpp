@@ -97,6 +97,47 @@ TEST(Unit_Grouping, SpeedMatchingAndLimits) {
   EXPECT_EQ(g.single_count, 0);
 }
 
+// The computer players' split: it stops once no more than count - wanted candidates are
+// left, and with the filter on only the units the filter takes are candidates.
+TEST(Unit_Grouping, ComputerPlayersSplitStopsAtWhatIsWantedAndFilters) {
+  Formation_World fw(64);
+  KVO_Unit_Grouping& g = unit_grouping();
+  // Three pairs far apart; the first pair's second unit is slow.
+  std::vector<KVO_Static_Object*> units;
+  for (int i = 0; i < 3; ++i) {
+    units.push_back(fw.soldier(1, 5.5f + float(i) * 20, 5.5f));
+    units.push_back(fw.soldier(1, 6.0f + float(i) * 20, 5.5f));
+  }
+  fw.own_master(units[1])->speed = 0.5f;
+  struct Fast : KVO_Grouping_Filter {
+    bool is_groupable_unit(KVO_Static_Object* u) override { return u->get_max_speed() >= 0.81f; }
+  } fast;
+  const std::vector<int32_t> ids = ids_of(units);
+  struct Case {
+    const char* name;
+    int32_t wanted;
+    int filter_on;
+    KVO_Grouping_Filter* filter;
+    int32_t left, groups;
+    std::vector<int32_t> first;
+  };
+  const std::vector<Case> cases = {
+      {"all wanted", 6, 0, nullptr, 0, 3, {ids[0], ids[1]}},
+      {"two wanted: one group", 2, 0, nullptr, 4, 1, {ids[0], ids[1]}},
+      {"the filter drops the slow unit", 6, 1, &fast, 0, 3, {ids[2], ids[3]}},
+      {"no filter takes nobody", 6, 1, nullptr, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(g.group_units_for_ai(&fw.world, ids.data(), int32_t(ids.size()), c.wanted, 2.0f, c.filter_on, c.filter),
+              c.left);
+    EXPECT_EQ(g.group_count, c.groups);
+    EXPECT_EQ(g.single_count, 0);
+    EXPECT_EQ(g.player, 1);
+    EXPECT_EQ(group(g, 0), c.first);
+  }
+}
+
 TEST(Surround, RingOfTwelveAndTheFightEstimate) {
   surround::build_placement_ring({0, 0, 0}, {2, 0, 2}, 1, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0);
   const surround::Ring& ring = surround::placement_ring();

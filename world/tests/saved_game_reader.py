@@ -3,7 +3,8 @@
 struct and zlib: the raw prefix by type (none for type 0, -H and a zero for type 1, eight zero bytes for type 7,
 the 3,656-byte session header of version 17 for type 2), then the raw DEFLATE stream with
 the tag "KPW 9.4\\0", the version 1.0 and the state's first fields. It runs the world tests
-to write one save of each type."""
+to write one save of each type. Given the AI tests too, it walks a computer player's AI
+record in a saved game field by field."""
 import os
 import struct
 import sys
@@ -11,6 +12,102 @@ import tempfile
 import zlib
 
 from reader_common import Checks, write_with_tests
+
+
+class Record:
+    """Little-endian fields of one AI record, in order."""
+
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, fmt):
+        v = struct.unpack_from("<" + fmt, self.data, self.at)
+        self.at += struct.calcsize("<" + fmt)
+        return v
+
+    def i(self):
+        return self.take("i")[0]
+
+    def ids(self, bound=65536):
+        n = self.i()
+        if not 0 <= n <= bound:
+            raise ValueError(f"list count {n}")
+        return list(self.take(f"{n}i"))
+
+
+def walk_ai_record(b, check):
+    """Walks a computer player's AI record: its own objects, the diplomacy, emotional and
+    resource modules, the tactical module with its groups, then the main decision AI's tail.
+    Gives the fields the checks look at."""
+    r = Record(b)
+    out = {"own": r.ids()}
+    out["diplomacy"] = [r.take("iiB") for _ in range(10)]
+    out["traits"] = r.take("6i")
+    out["resources"] = r.i()
+    out["civilians"], out["explorers"] = r.ids(), r.ids()
+    r.take("2i")
+    r.take(f"{100 * 6}i")
+    lists = [r.ids() for _ in range(14)]
+    out["soldiers"], out["boats"] = lists[0], lists[2]
+    out["sn count"] = r.i()
+    out["sn"] = r.take(f"{out['sn count']}i")
+    for _ in range(4):
+        r.ids()
+    r.take("20i")
+    out["next group"], groups = r.take("2i")
+    out["groups"] = []
+    for _ in range(groups):
+        g = {"id": r.i(), "tasked": r.i(), "units": r.take("40i")}
+        g["count"], _, g["action"], g["target"], _ = r.take("5i")
+        r.take("8f")
+        _, _, _, g["type"], _, _ = r.take("6i")
+        r.take("B")
+        g["target count"] = r.i()
+        g["targets"] = r.take("20i")
+        r.take("2i3fI40i3f2i")
+        path_id, points = r.take("2i")
+        g["path"] = [r.take("3f") for _ in range(points)]
+        r.take("f3i")
+        r.take(f"{r.i()}i")
+        out["groups"].append(g)
+    r.take("7i")
+    out["attacks enabled"], out["current step"] = r.take("2i")
+    r.take("2i3i2ii3i3i11i9i")
+    r.take("i3fi2f2i")
+    tail = r.take("9i")
+    out["coordination done"], out["coordinator amount"] = r.take("2i")
+    r.take("36B")
+    out["last producer"] = r.take("10i")
+    out["strategy counter"] = tail[0]
+    check("the record's length", r.at, len(b))
+    return out
+
+
+def check_ai_tail(ai_tests, check):
+    """The saved game of a game with a computer player holds that player's AI record after
+    the flag 1, then the end mark 11; the record walks to its end with its fields in place."""
+    with tempfile.TemporaryDirectory() as d:
+        write_with_tests(ai_tests, "Computer_Player.WriteRecordForPythonReader", "SKARN_AI_RECORD_OUT", d)
+        record = open(os.path.join(d, "ai_record.bin"), "rb").read()
+        saved = zlib.decompress(open(os.path.join(d, "ai.gax"), "rb").read(), -15)
+        at = saved.find(b"\x0b\x01\x00\x00\x00" + record)
+        check("the AI record in the saved game", at >= 0, True)
+        if at >= 0:
+            check("the player's end mark after it", saved[at + 5 + len(record)], 11)
+        ai = walk_ai_record(record, check)
+        check("enemy hostility and affinity", ai["diplomacy"][1][:2], (74, 24))
+        check("strategic numbers", ai["sn count"], 242)
+        check("a worker listed", len(ai["civilians"]) > 0 and set(ai["civilians"]) <= set(ai["own"]), True)
+        check("the update step", 0 <= ai["current step"] <= 23, True)
+        check("one group", len(ai["groups"]), 1)
+        g = ai["groups"][0] if ai["groups"] else {"units": (), "count": -1}
+        check("the group's type", g.get("type"), 100)
+        check("its member packed", g["units"][:g["count"]] == (ai["civilians"][0],) and
+              set(g["units"][g["count"]:]) == {-1}, True)
+        check("its target", g.get("targets", (None,))[:2], (123, -1))
+        check("its path", g.get("path"), [(5.0, 0.0, 6.0)])
+        check("the traits of personality 0", ai["traits"], (100, 10, 0, 10, 10, 70))
+        check("no producer recorded", ai["last producer"], (-1,) * 10)
 
 
 def main():
@@ -51,6 +148,8 @@ def main():
         check("type 2 chat log", struct.unpack_from("<i", streams[2], len(streams[2]) - 4)[0], 0)
         # Each save draws its own value r (at 53); the fields before it are the same.
         check("types 0 and 7 hold the same clock", streams[0][:53], streams[7][:53])
+    if len(sys.argv) > 2:
+        check_ai_tail(sys.argv[2], check)
     check.finish()
 
 

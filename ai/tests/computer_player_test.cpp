@@ -1,0 +1,716 @@
+// The computer player's main decision AI and its modules in a real game on the default
+// world: the coordinator and its messages, the update's schedule, the producer rotation,
+// diplomacy, the tactical AI's strategic numbers, unit lists and groups, the unit orders,
+// and the saved records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/kvo_diplomacy_ai.h"
+#include "ai/vorsk_main_decision_ai.h"
+#include "app/core/random.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
+#include "media/kvo_sprite.h"
+#include "platform/files.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "testing/default_game.h"
+#include "testing/zlib_oracle.h"
+#include "testing/temp_dir.h"
+#include "units/unit_ai/unit_ai_module.h"
+#include "world/kvo_master_static_object.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
+
+namespace {
+
+// Keeps every command record the game hands on, then queues it as the game alone does.
+class Capture_Handler : public KVO_Comm_Handler {
+ public:
+  using KVO_Comm_Handler::KVO_Comm_Handler;
+  bool NewCmnd(const uint8_t* bytes, int length, int player) override {
+    sent.emplace_back(bytes, bytes + length);
+    return KVO_Comm_Handler::NewCmnd(bytes, length, player);
+  }
+  std::vector<std::vector<uint8_t>> sent;
+};
+
+int32_t i32_at(const std::vector<uint8_t>& r, size_t at) {
+  return int32_t(uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24);
+}
+float f32_at(const std::vector<uint8_t>& r, size_t at) {
+  const uint32_t bits = uint32_t(i32_at(r, at));
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+class Computer_Player : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    previous_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+  }
+  void TearDown() override {
+    if (g && g->world.command) g->world.command->set_comm_handler(nullptr);
+    if (!previous_dir.empty()) std::filesystem::current_path(previous_dir);
+  }
+  // A game of n players, the listed ones computers; every player neutral to those listed
+  // in `neutral` both ways.
+  void start(int n, std::vector<int> computers, std::vector<int> neutral = {}, int game_type = 0) {
+    KVO_New_Game_Settings s = g->settings(n);
+    for (int c : computers) s.computer[size_t(c)] = 1;
+    g->game->set_game_type(game_type);
+    ASSERT_TRUE(g->world.new_game(s, 1));
+    for (int a : neutral)
+      for (int b = 1; b <= n; ++b)
+        if (a != b) {
+          g->world.get_player(a)->set_diplomacy(b, STANCE_NEUTRAL);
+          g->world.get_player(b)->set_diplomacy(a, STANCE_NEUTRAL);
+        }
+    handler = std::make_unique<Capture_Handler>(8, g->game.get());
+    g->world.command->set_comm_handler(handler.get());
+  }
+  VORSK_Player& player(int n) { return *dynamic_cast<VORSK_Player*>(g->world.get_player(n)); }
+  VORSK_Main_Decision_AI& ai(int n) { return *player(n).ai; }
+  // Steps until the world time passes ms.
+  void run_until(uint32_t ms) {
+    while (g->world.time <= ms) g->steps(1);
+  }
+  std::vector<std::vector<uint8_t>> sent_of(uint8_t code) const {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& r : handler->sent)
+      if (!r.empty() && r[0] == code) out.push_back(r);
+    return out;
+  }
+  KVO_Static_Object* make(int player_number, int16_t prototype, float x, float y) {
+    KVO_Static_Object* o = player(player_number).make_object(prototype, x, y, 0);
+    if (o && o->master->type_code == 80) o->add_construction_progress(10000);
+    return o;
+  }
+
+  testing_support::Temp_Dir dir;
+  std::filesystem::path previous_dir;
+  std::unique_ptr<testing_support::Default_Game> g;
+  std::unique_ptr<Capture_Handler> handler;
+};
+
+// ---- the main decision AI ------------------------------------------------------------------------
+
+// Who the coordinator tells what once ten seconds have passed, by the players' kinds and
+// who is neutral to all: message 6 is seen in the diplomacy values, message 7 in sn 217 and
+// the amount.
+TEST_F(Computer_Player, TheCoordinatorMarksComputersNeutralToAll) {
+  struct Case {
+    const char* what;
+    int players;
+    std::vector<int> computers, neutral;
+    int game_type;
+    int chosen;   // computers told message 7
+  };
+  const Case cases[] = {
+      {"one computer, enemy of all", 2, {2}, {}, 0, 0},
+      {"one computer, neutral to all", 2, {2}, {2}, 0, 0},
+      {"two humans, two computers", 4, {3, 4}, {3, 4}, 0, 0},
+      {"one human, three computers", 4, {2, 3, 4}, {2, 3, 4}, 0, 1},
+      {"the same in a death match", 4, {2, 3, 4}, {2, 3, 4}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.players, c.computers, c.neutral, c.game_type);
+    g->world.difficulty = 0;
+    run_until(10100);
+    g->steps(1);
+    auto* vw = dynamic_cast<VORSK_World*>(&g->world);
+    ASSERT_NE(vw->coordinating_player, 255);
+    int chosen = 0;
+    for (int l : c.computers) {
+      VORSK_Main_Decision_AI& m = ai(l);
+      EXPECT_EQ(m.coordination_done, 1);
+      const bool marked = std::find(c.neutral.begin(), c.neutral.end(), l) != c.neutral.end();
+      const bool is_chosen = m.coordinator_amount != 0;
+      chosen += is_chosen;
+      for (int other = 1; other <= c.players; ++other) {
+        if (other == l) continue;
+        const bool computer = std::find(c.computers.begin(), c.computers.end(), other) != c.computers.end();
+        if (!marked) {
+          EXPECT_EQ(m.diplomacy_ai.get_value(other, 0), 74) << "seeded as an enemy, untouched";
+        } else if (computer) {
+          EXPECT_EQ(m.diplomacy_ai.get_value(other, 2), 100) << l << " allies with " << other;
+        } else {
+          // The chosen at once, as their attack delay of 0 s has long run out.
+          EXPECT_EQ(m.diplomacy_ai.get_value(other, 0), 100) << l << " makes war on " << other;
+        }
+      }
+      if (is_chosen) {
+        EXPECT_EQ(m.get_strategic_number(217), 0) << "the coordinated attack went out";
+        EXPECT_GE(m.coordinator_amount, 1400) << "the hardest level's amount";
+        EXPECT_LT(m.coordinator_amount, 1900);
+      }
+    }
+    EXPECT_EQ(chosen, c.chosen);
+  }
+}
+
+// A restored AI neither repeats its first update nor restarts its strategy count; a new
+// one counts its first strategy update on call 20 - n.
+TEST_F(Computer_Player, TheStrategyScheduleFollowsThePlayerNumber) {
+  start(3, {2, 3});
+  g->steps(1);
+  EXPECT_EQ(ai(2).first_update_pending, 0);
+  for (int n : {3, 2}) {
+    // The set-up's own calls count too: step to the call before the (20 - n)th.
+    while (ai(n).updates < 20 - n - 1) g->steps(1);
+    ASSERT_EQ(ai(n).updates, 20 - n - 1);
+    const int32_t before = ai(n).strategy_updates;
+    g->steps(1);
+    EXPECT_EQ(ai(n).strategy_updates, before + 1) << "player " << n << "'s call " << 20 - n;
+    EXPECT_EQ(ai(n).strategy_counter, 0);
+  }
+  const int32_t counter = ai(2).strategy_counter;
+  ASSERT_TRUE(g->world.save_game("schedule.gax", 0));
+  ASSERT_TRUE(g->world.load_game("schedule.gax", 0));
+  EXPECT_EQ(ai(2).first_update_pending, 0);
+  EXPECT_EQ(ai(2).fresh_start, 0);
+  EXPECT_EQ(ai(2).strategy_counter, counter);
+  const int32_t before = ai(2).strategy_updates;
+  g->steps(1);
+  EXPECT_EQ(ai(2).strategy_updates, before) << "no first-update step after a load";
+}
+
+// The tactical AI times its steps on the world's AI clock: with a clock that moves 7 ms
+// between two readings, the status line shows 7 ms for the last step and, after 20 steps,
+// for the mean.
+uint32_t fake_ms = 0;
+uint32_t fake_clock() { return fake_ms += 7; }
+
+TEST_F(Computer_Player, StepTimesComeFromTheWorldsAIClock) {
+  start(2, {2});
+  g->world.ai_clock = fake_clock;
+  g->steps(1);
+  EXPECT_EQ(ai(2).last_update_ms(), 7);
+  EXPECT_EQ(ai(2).average_update_ms(), -1) << "no mean before 20 steps";
+  g->steps(20);
+  EXPECT_EQ(ai(2).average_update_ms(), 7);
+  g->world.ai_token = 2;
+  EXPECT_NE(std::string(player(2).get_status_line(1)).find("AveUAms=  7, LastUAms=  7, UA=PassTacticalTurn."),
+            std::string::npos)
+      << player(2).get_status_line(1);
+  g->world.ai_clock = nullptr;
+  // The other lines read the modules: gatherer percentages and counts by resource.
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  for (auto [n, v] : std::vector<std::pair<int32_t, int32_t>>{{117, 10}, {118, 20}, {119, 30}, {120, 40}})
+    t.set_strategic_number(n, v);
+  EXPECT_STREQ(player(2).get_status_line(2), "Gatherer percentage: Food 10%, Carbon 40%, Nova 20%, Ore 30%");
+  t.gatherers_by_resource = {1, 2, 3, 4};
+  EXPECT_EQ(std::string(player(2).get_status_line(3)),
+            "Gatherer count: Food 1, Carbon 2, Ore 3, Nova 4.  Total civilians " + std::to_string(t.get_civilian_count()));
+}
+
+// With the coordinated attack set and an initial attack delay of 10 s the player turns on
+// the first human once 7 s have passed.
+TEST_F(Computer_Player, ACoordinatedAttackDeclaresWarOnTheFirstHuman) {
+  start(2, {2}, {2});
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(229, 1);
+  t.set_strategic_number(104, 10);
+  ai(2).receive_message(2, 7, 800, 0, 0);
+  ASSERT_EQ(t.get_strategic_number(217), 1);
+  run_until(6900);
+  EXPECT_EQ(ai(2).diplomacy_ai.get_value(1, 0), 74) << "as seeded, before the time";
+  run_until(7000);
+  g->steps(1);
+  EXPECT_EQ(t.get_strategic_number(217), 0);
+  EXPECT_EQ(ai(2).diplomacy_ai.get_value(1, 0), 100) << "war on player 1";
+  EXPECT_EQ(ai(2).coordinator_amount, 800);
+}
+
+TEST_F(Computer_Player, ProducersRotateAndUnknownActivitiesAreLogged) {
+  start(2, {2});
+  std::vector<KVO_Static_Object*> b;
+  for (int i = 0; i < 3; ++i) b.push_back(make(2, 12, 10.5f + 6 * i, 10.5f));
+  for (auto* o : b) ASSERT_NE(o, nullptr);
+  VORSK_Main_Decision_AI& m = ai(2);
+  // The default world's producers of kind 2 (barracks) stand in for the table's first kind.
+  EXPECT_EQ(m.choose_producer(12), b[2]) << "none recorded: the last collected";
+  EXPECT_EQ(m.record_producer(b[1]), 2) << "kind 2";
+  EXPECT_EQ(m.choose_producer(12), b[2]);
+  m.record_producer(b[2]);
+  EXPECT_EQ(m.choose_producer(12), b[0]) << "wraps from the third to the first";
+  EXPECT_EQ(m.choose_producer(87), nullptr) << "the player has none";
+  for (auto [master, kind] : std::vector<std::pair<int, int>>{{87, 1}, {12, 2}, {82, 3}, {104, 4}, {45, 5}, {84, 6},
+                                                               {49, 7}, {101, 8}, {109, 9}, {70, 0}})
+    EXPECT_EQ(VORSK_Main_Decision_AI::producer_kind(master), kind) << master;
+
+  m.set_logging(true);
+  EXPECT_EQ(m.class_for_action(700), -1);
+  EXPECT_EQ(m.class_for_action(609), 58);
+  EXPECT_EQ(m.class_for_action(619), 18);
+  m.set_logging(false);
+  std::ifstream in(platform::map_path(KVO_AI_Module::HISTORY_FILE));
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Common AI History File Started"), std::string::npos);
+  EXPECT_NE(text.str().find("P#2 Main Decision AI(U="), std::string::npos);
+  EXPECT_NE(text.str().find("ERROR!  700 is an unrecognized action id."), std::string::npos) << text.str();
+}
+
+// ---- diplomacy, emotions, resources --------------------------------------------------------------
+
+TEST_F(Computer_Player, DiplomacyValuesKeepToTheirRanges) {
+  start(3, {2});
+  KVO_Diplomacy_AI& d = ai(2).diplomacy_ai;
+  d.set_free_range(3, 1);
+  d.set_value(3, 0, 49);
+  d.add_value(3, 0, 60);
+  EXPECT_EQ(d.get_value(3, 0), 100);
+  d.set_free_range(3, 0);
+  d.set_value(3, 0, 20);
+  d.set_value(3, 2, 74);
+  EXPECT_EQ(d.get_value(3, 0), 50);
+  EXPECT_EQ(d.get_value(3, 2), 48);
+  d.set_free_range(3, 1);
+  d.set_value(3, 0, 49), d.set_value(3, 2, 49);
+  EXPECT_EQ(d.get_value(3, 1), 100);
+  d.set_value(3, 0, 100), d.set_value(3, 2, 0);
+  EXPECT_EQ(d.get_value(3, 1), 0);
+  EXPECT_EQ(d.get_value(3, 7), -1);
+  EXPECT_EQ(d.get_value(9, 0), -1) << "no such player";
+  EXPECT_EQ(d.get_value(1, 0), 74) << "seeded: enemies 74 and 24";
+  EXPECT_EQ(d.get_value(1, 2), 24);
+
+  KVO_Resource_List three(3), four(4);
+  EXPECT_EQ(ai(2).resource_ai.can_pay(&three), 0);
+  EXPECT_EQ(ai(2).resource_ai.can_pay(&four), 1);
+  four.add(1, 1000000);
+  EXPECT_EQ(ai(2).resource_ai.can_pay(&four), 0);
+  EXPECT_EQ(ai(2).resource_ai.can_pay(nullptr), 0);
+
+  ai(2).emotional_ai.set_personality(5);
+  EXPECT_EQ(ai(2).emotional_ai.traits, (std::array<int32_t, 6>{90, 0, 50, 30, 10, 100}));
+  ai(2).emotional_ai.set_personality(6);
+  EXPECT_EQ(ai(2).emotional_ai.traits[0], 90) << "unknown types change nothing";
+}
+
+// A unit of the computer player attacked by another player's unit (the notice its unit AI
+// sends) raises the hostility towards that player by 10; Gaia's or its own do not count.
+TEST_F(Computer_Player, AnAttackRaisesHostilityTowardsTheAttacker) {
+  start(3, {2});
+  g->steps(1);
+  KVO_Diplomacy_AI& d = ai(2).diplomacy_ai;
+  const int32_t worker = ai(2).tactical_ai.civilians.ids[0];
+  KVO_Static_Object* enemy = make(3, 83, 20, 20);
+  KVO_Static_Object* own = make(2, 83, 22, 22);
+  ASSERT_TRUE(enemy && own);
+  player(2).notify(worker, 2, 521, enemy->id, 0, 0);
+  EXPECT_EQ(d.get_value(3, 0), 84);
+  player(2).notify(worker, 2, 521, own->id, 0, 0);
+  EXPECT_EQ(d.get_value(2, 0), 0) << "its own: untouched";
+  EXPECT_EQ(d.get_value(3, 0), 84);
+}
+
+// At the easiest level an alliance asks for allied victory only towards a human: the
+// command goes through the turn and sets the flag.
+TEST_F(Computer_Player, AnAllianceAtTheEasiestLevelSharesVictoryOnlyWithAHuman) {
+  g->game->set_difficulty(4);
+  for (int towards : {3, 1}) {
+    start(3, {2, 3});
+    g->world.difficulty = -1;
+    g->steps(1);
+    ai(2).receive_message(2, 6, towards, 2, 0);
+    g->steps(2);
+    EXPECT_EQ(player(2).get_allied_victory(), towards == 1 ? 1 : 0) << towards;
+    EXPECT_EQ(ai(2).diplomacy_ai.get_value(towards, 2), 100);
+    EXPECT_EQ(ai(2).diplomacy_ai.is_free_range(towards), 0) << "off again after the alliance";
+  }
+}
+
+// ---- strategic numbers ---------------------------------------------------------------------------
+
+TEST_F(Computer_Player, StrategicNumbersScaleByDifficultyAndKeepTheirLimits) {
+  struct Case {
+    int difficulty, no_scaling, n, value, stored;
+  };
+  const Case cases[] = {
+      {3, 1, 26, 20, 20}, {0, 1, 26, 20, 20}, {3, 0, 26, 20, 10}, {4, 0, 16, 1, 1},   {2, 0, 19, 10, 6},
+      {0, 0, 20, 80, 50}, {0, 0, 117, 150, 100}, {0, 0, 117, -5, 0}, {0, 0, 43, 7, 1}, {4, 0, 104, 60, 1320},
+      {2, 0, 104, 60, 300}, {4, 0, 223, 10, 2}, {0, 0, 230, 31, 30}, {0, 0, 204, 9, 8}, {0, 0, 242, 5, -1},
+  };
+  start(2, {2});
+  for (const Case& c : cases) {
+    g->world.difficulty = c.difficulty;
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(229, c.no_scaling);
+    t.set_strategic_number(c.n, c.value);
+    EXPECT_EQ(t.get_strategic_number(c.n), c.stored) << c.n << " = " << c.value << " at " << c.difficulty;
+  }
+  EXPECT_EQ(ai(2).tactical_ai.get_strategic_number(-1), -1);
+  EXPECT_EQ(player(2).get_strategic_number(242), -1);
+}
+
+// The tactical update's choice of target: hostility first, a bonus of 500 / sn 195 for the
+// last target, none when a script sets sn 195 to 0 or below (no division by it).
+TEST_F(Computer_Player, TheTargetPlayerBonusNeedsAPositiveFactor) {
+  struct Case {
+    int32_t factor, target;
+  };
+  for (const Case c : {Case{25, 3}, Case{0, 1}, Case{-4, 1}}) {
+    start(3, {2});
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    KVO_Diplomacy_AI& d = ai(2).diplomacy_ai;
+    t.set_strategic_number(195, c.factor);
+    d.set_value(1, 0, 60);
+    d.set_value(3, 0, 55);
+    d.last_target = 3;
+    g->steps(1);
+    ASSERT_EQ(t.target_players.count(), 1);
+    EXPECT_EQ(t.target_players.ids[0], c.target) << "factor " << c.factor;
+    EXPECT_TRUE(t.friendly_players.has(2));
+  }
+}
+
+// Group sizes are scaled every sn 99 minutes, counted in 64 bits: 71,583 minutes do not wrap
+// round to 12.7 s.
+TEST_F(Computer_Player, GroupSizesScaleOnlyAfterTheScalingMinutes) {
+  for (int32_t minutes : {0, 71583}) {
+    start(2, {2});
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(229, 1);
+    t.set_strategic_number(26, 10);
+    t.set_strategic_number(94, 5);
+    t.set_strategic_number(99, minutes);
+    run_until(14000);
+    if (minutes == 0) EXPECT_GT(t.get_strategic_number(26), 10) << "scaled at every update";
+    else EXPECT_EQ(t.get_strategic_number(26), 10) << "not yet scaled";
+  }
+}
+
+// ---- unit lists and groups -----------------------------------------------------------------------
+
+TEST_F(Computer_Player, OwnUnitsLandInTheirListsAndLeaveThem) {
+  start(3, {2, 3});
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  EXPECT_GT(t.civilians.count(), 0) << "the starting workers";
+  for (int32_t id : t.civilians.ids) EXPECT_EQ(g->world.get_object(id)->master->unit_class, 58);
+  KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(t.gather_point[0], home->x) << "soldiers gather at the home building";
+  EXPECT_EQ(t.gather_point[2], home->y);
+
+  // Each of the default world's units, made for a computer player of its civilisation,
+  // lands in its lists and no other.
+  using List = KVO_Id_Array VORSK_Tactical_AI::*;
+  using T = VORSK_Tactical_AI;
+  struct Case {
+    int16_t prototype;
+    std::vector<List> lists;
+  };
+  const Case cases[] = {
+      {74, {&T::soldiers}},  {75, {&T::soldiers}}, {100, {&T::soldiers}},       {101, {&T::soldiers}},
+      {4, {&T::soldiers}},   {83, {&T::civilians}}, {931, {&T::class45_units}}, {13, {&T::boats, &T::class17_boats}},
+  };
+  const List all[] = {&T::civilians, &T::soldiers,       &T::class45_units,     &T::boats,
+                      &T::war_boats, &T::class12_boats,  &T::class14_boats,     &T::class17_boats,
+                      &T::air_units, &T::air_class43_units, &T::air_class48_units, &T::air_class59_units};
+  for (const Case& c : cases) {
+    const int owner = player(2).get_master(c.prototype) ? 2 : 3;
+    KVO_Static_Object* o = make(owner, c.prototype, home->x + 5, home->y + 5);
+    ASSERT_NE(o, nullptr) << c.prototype;
+    for (size_t i = 0; i < std::size(all); ++i)
+      EXPECT_EQ((ai(owner).tactical_ai.*all[i]).has(o->id),
+                std::find(c.lists.begin(), c.lists.end(), all[i]) != c.lists.end())
+          << "prototype " << c.prototype << " in list " << i;
+  }
+  // A boat of class 12 leaves both its lists and no other.
+  player(2).get_master(13)->unit_class = 12;
+  KVO_Static_Object* boat = make(2, 13, home->x + 6, home->y + 6);
+  ASSERT_TRUE(t.class12_boats.has(boat->id) && t.boats.has(boat->id));
+  const int32_t before = t.class17_boats.count();
+  t.remove_own_unit(boat->id);
+  EXPECT_FALSE(t.boats.has(boat->id));
+  EXPECT_FALSE(t.class12_boats.has(boat->id));
+  EXPECT_EQ(t.class17_boats.count(), before);
+
+  // A unit that dies leaves its lists and its group, which goes when left empty.
+  const int32_t worker = t.civilians.ids[0];
+  AI_Unit_Group* grp = t.create_group(1);
+  grp->add_unit(worker, 0);
+  const int32_t group_id = grp->id;
+  g->world.get_object(worker)->kill();
+  for (int i = 0; i < 600 && t.civilians.has(worker); ++i) g->steps(1);
+  EXPECT_FALSE(t.civilians.has(worker));
+  AI_Unit_Group* after = t.find_group(group_id, -1, -1, -1);
+  EXPECT_TRUE(!after || !after->has_unit(worker)) << "out of its group";
+}
+
+TEST_F(Computer_Player, GroupMembersAndTargetsAreBounded) {
+  AI_Unit_Group grp;
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(grp.add_unit(100 + i, 5), 1);
+  EXPECT_EQ(grp.add_unit(999, 6), 0);
+  EXPECT_EQ(grp.last_add_time, 5);
+  EXPECT_EQ(grp.remove_unit(100), 1);
+  EXPECT_EQ(grp.unit_ids[0], 101);
+  EXPECT_EQ(grp.unit_ids[39], -1);
+  EXPECT_EQ(grp.unit_count, 39);
+  for (int i = 0; i < 19; ++i) ASSERT_EQ(grp.add_target(i), 1);
+  EXPECT_EQ(grp.add_target(19), 0);
+  EXPECT_EQ(grp.get_target(19), -1);
+  EXPECT_EQ(grp.get_target(20), -1);
+  AI_Unit_Group sparse;
+  sparse.unit_ids[0] = -1, sparse.unit_ids[1] = 7, sparse.unit_ids[2] = 9;
+  EXPECT_EQ(sparse.get_unit(0), 7);
+  EXPECT_EQ(sparse.get_unit(1), 9);
+  EXPECT_EQ(sparse.get_unit(2), -1);
+  EXPECT_STREQ(AI_Unit_Group::group_type_name(104), "BoatTransport");
+  EXPECT_STREQ(AI_Unit_Group::group_type_name(113), "Unknown");
+  EXPECT_STREQ(AI_Unit_Group::group_action_name(17), "Unknown");
+  EXPECT_STREQ(AI_Unit_Group::group_action_name(21), "TryToGetRelic");
+}
+
+TEST_F(Computer_Player, GroupsRetreatRegroupAndTaskTheirMembers) {
+  start(2, {2});
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  std::vector<int32_t> workers = t.civilians.ids;
+  ASSERT_GE(workers.size(), 3u);
+
+  // A group dissolved by its refresh does not stop the pass: the one after it is refreshed.
+  AI_Unit_Group* retreating = t.create_group(1);
+  AI_Unit_Group* after = t.create_group(1);
+  for (size_t i = 0; i < 3; ++i) retreating->add_unit(workers[i], 0);
+  retreating->type = AI_Unit_Group::LAND_ATTACK, retreating->action = AI_Unit_Group::ATTACK;
+  retreating->retreat_count = 3;
+  after->add_unit(workers[0], 0);
+  after->add_unit(-5, 0);
+  const int32_t after_id = after->id, retreating_id = retreating->id;
+  handler->sent.clear();
+  t.refresh_groups();
+  EXPECT_EQ(t.find_group(retreating_id, -1, -1, -1), nullptr) << "retreated and dissolved";
+  AI_Unit_Group* kept = t.find_group(after_id, -1, -1, -1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->unit_count, 1) << "the dead member went in the same pass";
+  EXPECT_EQ(t.group_count, 1);
+  ASSERT_EQ(sent_of(2).size(), 1u) << "the retreat order";
+  EXPECT_EQ(f32_at(sent_of(2)[0], 12), t.gather_point[0]);
+
+  // One stale target regroups the group where it stands with action 2.
+  kept->type = AI_Unit_Group::LAND_ATTACK, kept->action = AI_Unit_Group::GATHER;
+  kept->add_target(workers[1]);   // an ally's own unit: stale
+  kept->add_target(-7);
+  t.refresh_groups();
+  EXPECT_EQ(kept->target_count, 0);
+  EXPECT_EQ(kept->action, AI_Unit_Group::ATTACK);
+  EXPECT_EQ(kept->destination[0], kept->centre[0]);
+  EXPECT_EQ(kept->destination[1], kept->centre[2]);
+
+  EXPECT_EQ(kept->is_gathered(t), 1) << "its only member stands at the centre";
+  kept->destination = {1000, 1000, 0, 0};
+  EXPECT_EQ(kept->is_gathered(t), 0);
+  kept->type = AI_Unit_Group::BOAT_TRANSPORT;
+  EXPECT_EQ(kept->is_gathered(t), 1) << "transport groups are always gathered";
+
+  // A group whose members are all gone keeps the centre it had.
+  AI_Unit_Group* empty = t.create_group(1);
+  empty->add_unit(-9, 0);
+  empty->centre = {3, 0, 4};
+  t.refresh_groups();
+  EXPECT_EQ(empty->unit_count, 0);
+  EXPECT_EQ(empty->centre, (std::array<float, 3>{3, 0, 4}));
+  t.delete_group(empty->id);
+
+  kept->gather_task_count = 9;
+  EXPECT_EQ(kept->task_group(t, ai(2), AI_Unit_Group::STOP, 0), 0);
+  EXPECT_EQ(kept->gather_task_count, 0);
+  kept->gather_task_count = 255;
+  EXPECT_EQ(kept->task_group(t, ai(2), AI_Unit_Group::GATHER, 1), 1);
+  EXPECT_EQ(kept->gather_task_count, 255);
+
+  // A random move lands at rand() % 40 + x - 20 of the move's starting point.
+  kept->random_move_point = {30, 0, 32};
+  skarn_srand(77);
+  const int32_t x = skarn_rand() % 40 + 30 - 20, y = skarn_rand() % 40 + 32 - 20;
+  skarn_srand(77);
+  handler->sent.clear();
+  EXPECT_EQ(kept->task_group(t, ai(2), AI_Unit_Group::RANDOM_MOVE, 0), 1);
+  ASSERT_EQ(sent_of(2).size(), 1u);
+  EXPECT_EQ(f32_at(sent_of(2)[0], 12), float(x));
+  EXPECT_EQ(f32_at(sent_of(2)[0], 16), float(y));
+  EXPECT_EQ(i32_at(sent_of(2)[0], 4), -1) << "no target";
+}
+
+// ---- unit orders ---------------------------------------------------------------------------------
+
+TEST_F(Computer_Player, OrdersTakeTheirPriorityFromTheDistance) {
+  start(2, {2});
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(34, 50);
+  EXPECT_EQ(t.distance_priority(50), 1);
+  EXPECT_EQ(t.distance_priority(5), 10);
+  EXPECT_EQ(t.distance_priority(0.1f), 99);
+  EXPECT_EQ(t.distance_priority(0), 99) << "at the point itself";
+  const int32_t worker = t.civilians.ids[0];
+  VORSK_Tactical_AI::Attack_Order a;
+  a.unit = worker, a.x = 20, a.y = 21, a.target = -1;
+  ASSERT_EQ(t.order_attack(a), 1);
+  EXPECT_TRUE(t.tasked_this_update.has(worker));
+  // Sent as the world sends the orders of a player's update, after it: a unit-AI order 710
+  // to the point, with the priority of its distance.
+  handler->sent.clear();
+  g->world.command->flush_unit_ai_orders();
+  const auto orders = sent_of(10);
+  ASSERT_EQ(orders.size(), 1u);
+  const std::vector<uint8_t>& r = orders[0];
+  EXPECT_EQ(i32_at(r, 4), worker);
+  EXPECT_EQ(int16_t(r[8] | r[9] << 8), 710) << "no target: a move, not an attack";
+  EXPECT_EQ(f32_at(r, 20), 20.0f);
+  EXPECT_EQ(f32_at(r, 24), 21.0f);
+  KVO_Static_Object* w = g->world.get_object(worker);
+  const float d = std::sqrt((w->x - 20) * (w->x - 20) + (w->y - 21) * (w->y - 21));
+  EXPECT_EQ(r[10], uint8_t(t.distance_priority(d)));
+  a.unit = -1;
+  EXPECT_EQ(t.order_attack(a), 0);
+  EXPECT_TRUE(t.is_unit_idle(worker)) << "the order is not carried out before the turn";
+  // Walking (its action in state 4, Goto) a unit is never idle.
+  KVO_Static_Object* walker = g->world.get_object(worker);
+  g->world.command->send_order_units(2, &worker, 1, -1, walker->x + 12, walker->y + 12, 0);
+  for (int i = 0; i < 30 && walker->get_action_state() != 4; ++i) g->steps(1);
+  ASSERT_EQ(walker->get_action_state(), 4);
+  EXPECT_FALSE(t.is_unit_idle(worker));
+  EXPECT_EQ(t.detask_unit(-1), 0) << "logged, nothing sent";
+}
+
+// ---- saved records -------------------------------------------------------------------------------
+
+// The AI's record written, read and written again gives the same bytes; damage in its
+// counts refuses it.
+TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
+  start(2, {2});
+  g->steps(5);
+  VORSK_Main_Decision_AI& m = ai(2);
+  AI_Unit_Group* grp = m.tactical_ai.create_group(1);
+  grp->add_unit(m.tactical_ai.civilians.ids[0], 40);
+  grp->add_target(77);
+  grp->path.append_waypoint({3, 0, 4});
+  m.last_producer[3] = 55;
+  KVO_Memory_Writer first;
+  m.save(first);
+  KVO_Memory_Reader r(first.bytes.data(), first.bytes.size());
+  VORSK_Main_Decision_AI copy(2, "Player 2", m.player, r);
+  EXPECT_TRUE(copy.loaded_whole);
+  EXPECT_EQ(r.position(), first.bytes.size());
+  KVO_Memory_Writer second;
+  copy.save(second);
+  EXPECT_EQ(first.bytes, second.bytes);
+  EXPECT_EQ(copy.tactical_ai.group_total(), 1);
+
+  // The strategic-number count sits after the lists; any other count than 242 is damage.
+  const size_t own = 4 + 4 * m.own_objects.ids.size(), modules = 10 * 9 + 24 + 4;
+  size_t at = own + modules;
+  auto skip_list = [&](const std::vector<uint8_t>& b) { at += 4 + 4 * size_t(i32_at(b, at)); };
+  skip_list(first.bytes), skip_list(first.bytes);
+  at += 8 + 2400;
+  for (int i = 0; i < 14; ++i) skip_list(first.bytes);
+  ASSERT_EQ(i32_at(first.bytes, at), 242);
+  struct Damage {
+    const char* what;
+    size_t at;
+    int32_t value;
+  };
+  const Damage damages[] = {{"241 strategic numbers", at, 241},
+                            {"a negative list count", own + modules, -1},
+                            {"a huge list count", 0, 1 << 30}};
+  for (const Damage& d : damages) {
+    std::vector<uint8_t> bad = first.bytes;
+    for (int k = 0; k < 4; ++k) bad[d.at + size_t(k)] = uint8_t(uint32_t(d.value) >> (8 * k));
+    KVO_Memory_Reader rb(bad.data(), bad.size());
+    VORSK_Main_Decision_AI broken(2, "Player 2", m.player, rb);
+    EXPECT_FALSE(broken.loaded_whole) << d.what;
+  }
+  // A group with 41 members or a twentieth target was not written by a group.
+  for (int32_t bad_field : {41, 20}) {
+    AI_Unit_Group sample;
+    KVO_Memory_Writer w;
+    sample.save(w);
+    std::vector<uint8_t> b = w.bytes;
+    const size_t field = bad_field == 41 ? 8 + 160 : 8 + 160 + 20 + 32 + 24 + 1;
+    for (int k = 0; k < 4; ++k) b[field + size_t(k)] = uint8_t(uint32_t(bad_field == 41 ? 41 : 20) >> (8 * k));
+    KVO_Memory_Reader rg(b.data(), b.size());
+    AI_Unit_Group back;
+    EXPECT_FALSE(back.load(rg)) << bad_field;
+  }
+}
+
+// A saved game whose computer player's AI record is damaged is refused as a whole; the same
+// file undamaged loads. The record is found in the inflated game as the AI writes it.
+TEST_F(Computer_Player, ASavedGameWithADamagedAIRecordIsRefused) {
+  start(2, {2});
+  g->steps(5);
+  KVO_Memory_Writer w;
+  ai(2).save(w);
+  ASSERT_TRUE(g->world.save_game("ai.gax", 0));
+  std::ifstream in(dir.path() / "ai.gax", std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> game = testing_support::zlib_inflate_raw(file.data(), file.size());
+  const auto at = std::search(game.begin(), game.end(), w.bytes.begin(), w.bytes.end());
+  ASSERT_NE(at, game.end());
+  // The tactical module's strategic-number count: after the engine part, the diplomacy,
+  // emotional and resource records, two lists, two words, the gatherer records and 14 lists.
+  size_t sn = size_t(at - game.begin()) + 4 + 4 * size_t(i32_at(w.bytes, 0)) + 10 * 9 + 24 + 4;
+  for (int list = 0; list < 16; ++list) {
+    sn += 4 + 4 * size_t(i32_at(game, sn));
+    if (list == 1) sn += 8 + 2400;
+  }
+  ASSERT_EQ(i32_at(game, sn), 242);
+  auto write_game = [&](const std::vector<uint8_t>& bytes) {
+    const std::vector<uint8_t> packed = testing_support::zlib_deflate_raw(bytes);
+    std::ofstream(dir.path() / "x.gax", std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
+  };
+  write_game(game);
+  ASSERT_TRUE(g->world.load_game("x.gax", 0)) << "undamaged, it loads";
+  EXPECT_EQ(ai(2).tactical_ai.get_strategic_number(0), 34);
+  game[sn] = 243 & 0xff;
+  write_game(game);
+  EXPECT_FALSE(g->world.load_game("x.gax", 0)) << "243 strategic numbers";
+}
+
+// Writes a saved game with a computer player, and that player's AI record on its own, for
+// the Python walker of the record.
+TEST_F(Computer_Player, WriteRecordForPythonReader) {
+  const char* out = std::getenv("SKARN_AI_RECORD_OUT");
+  if (!out) GTEST_SKIP() << "only for the Python reader";
+  start(2, {2});
+  g->steps(30);
+  VORSK_Main_Decision_AI& m = ai(2);
+  AI_Unit_Group* grp = m.tactical_ai.create_group(1);
+  grp->type = AI_Unit_Group::LAND_ATTACK;
+  grp->add_unit(m.tactical_ai.civilians.ids[0], 7);
+  grp->add_target(123);
+  grp->path.append_waypoint({5, 0, 6});
+  KVO_Memory_Writer w;
+  m.save(w);
+  std::ofstream(std::filesystem::path(out) / "ai_record.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
+  ASSERT_TRUE(g->world.save_game("ai.gax", 0));
+  std::filesystem::copy_file(dir.path() / "ai.gax", std::filesystem::path(out) / "ai.gax",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace

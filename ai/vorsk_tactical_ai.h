@@ -1,0 +1,153 @@
+// The tactical module of a computer player: the player's own units sorted into lists by
+// kind, its AI unit groups, the gatherer records and the 242 strategic numbers that steer
+// the player, with the unit orders and the small group operations the other modules use.
+// Until the tactical cycle is built, the player holding the world's tactical turn only
+// hands it on.
+//
+// Per-game state: lives inside its player's main decision AI.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ai/ai_unit_group.h"
+#include "ai/kvo_ai_module.h"
+#include "ai/kvo_id_array.h"
+
+class KVO_Byte_Reader;
+class KVO_Byte_Writer;
+class KVO_Game_World;
+class KVO_Player;
+class KVO_Static_Object;
+class VORSK_Main_Decision_AI;
+
+// A module of one main decision AI, reaching its siblings through it.
+class VORSK_AI_Member : public KVO_AI_Module {
+ public:
+  using KVO_AI_Module::KVO_AI_Module;
+  VORSK_Main_Decision_AI* main_ai = nullptr;
+};
+
+class VORSK_Tactical_AI : public VORSK_AI_Member {
+ public:
+  static constexpr int32_t STRATEGIC_NUMBERS = 242, GATHERER_RECORDS = 100, GATHERER_WORDS = 6;
+  // More groups than this in a saved game is damage: no player has units for more.
+  static constexpr int32_t MAX_LOADED_GROUPS = 4096;
+
+  explicit VORSK_Tactical_AI(int32_t player);
+  ~VORSK_Tactical_AI() override;
+  VORSK_Tactical_AI(const VORSK_Tactical_AI&) = delete;
+  VORSK_Tactical_AI& operator=(const VORSK_Tactical_AI&) = delete;
+
+  int32_t update(int32_t) override;
+  void save(KVO_Byte_Writer& w) const;
+  // The saved form into a new module's fields; false, with the reader failed, on damage.
+  bool load(KVO_Byte_Reader& r);
+
+  void refresh_groups();
+  void prune_attacked_units(uint32_t t);
+  void add_own_unit(KVO_Static_Object* o);
+  void remove_own_unit(int32_t id);
+  int detask_unit(int32_t id);
+  void grant_strategic_resources(KVO_Player* player);
+  int32_t get_strategic_number(int32_t n) const;
+  void set_strategic_number(int32_t n, int32_t value);
+
+  // ---- unit orders and small operations ----
+  int order_stop(int32_t unit, int32_t priority);
+  int order_move(int32_t unit, float x, float y, float range, int32_t priority);
+  int order_move_near(int32_t unit, int32_t target, float x, float y, float z, float range, int32_t priority);
+  struct Attack_Order {
+    int32_t unit = -1;
+    float x = 0, y = 0;
+    int32_t target = -1, target_player = -1;
+    const float* waypoints = nullptr;   // x, y pairs
+    int32_t waypoint_count = 0;
+    int32_t unused = -1;
+    int32_t keep_action = 0;
+    int32_t priority = 100;
+  };
+  int order_attack(const Attack_Order& a);
+  int order_fish(int32_t unit, int32_t target, float x, float y);
+  int order_explore(int32_t unit);
+  int32_t distance_priority(float distance) const;
+  bool is_unit_idle(int32_t unit);
+  int initial_exploration_done();
+  void note_attack_trigger(int32_t kind);
+  void mark_tasked(int32_t unit) { tasked_this_update.add(unit); }
+
+  AI_Unit_Group* create_group(int numbered);
+  int delete_group(int32_t id);
+  int delete_groups_of_type(int32_t type);
+  AI_Unit_Group* find_group(int32_t id, int32_t type, int32_t action, int32_t target) const;
+  AI_Unit_Group* get_unit_group(int32_t unit) const;
+  int is_unit_grouped(int32_t unit) const { return get_unit_group(unit) ? 1 : 0; }
+  void remove_unit_from_groups(int32_t unit);
+  bool is_monk_group_target(int32_t object) const;
+  int32_t group_total() const;   // groups in the ring, numbered or not
+
+  // The status report's counts.
+  int32_t get_civilian_count() const { return civilians.count(); }
+  int32_t get_explorer_count() const { return explorers.count(); }
+  int32_t get_desired_explorer_count() const { return explorers.third; }
+  int32_t get_gatherer_total() const { return gatherer_count; }
+  int32_t get_desired_gatherer_count() const { return desired_gatherer_count; }
+  int32_t get_soldier_count() const { return soldiers.count(); }
+  int32_t get_air_unit_count() const { return air_units.count(); }
+  int32_t get_air_soldier_count() const { return air_class48_units.count() + air_class43_units.count(); }
+  int32_t get_war_boat_count() const { return war_boats.count(); }
+  int32_t get_gatherer_count(int32_t resource) const {
+    return resource >= 0 && resource < 4 ? gatherers_by_resource[size_t(resource)] : 0;
+  }
+  const char* update_step_name() const;
+
+  KVO_Player* player() const;
+  KVO_Game_World* world() const;
+  uint32_t world_time() const;
+
+  // ---- fields, in the order of the design ----
+  KVO_Id_Array civilians, explorers, soldiers, unfilled_list, air_units, spare_list, air_class48_units,
+      air_class43_units, air_class59_units, boats, war_boats, class14_boats, class12_boats, class17_boats,
+      spare_list2, class45_units;
+  std::array<int32_t, STRATEGIC_NUMBERS> strategic_numbers;
+  std::array<std::array<int32_t, GATHERER_WORDS>, GATHERER_RECORDS> gatherer_records;
+  int32_t gatherer_count = 0, desired_gatherer_count = 0;
+  AI_Unit_Group group_list;   // the ring's sentinel
+  int32_t next_group_id = 0, group_count = 0;
+  std::array<int32_t, 7> spare_words{};   // the fifth is the time of the last group-size scaling
+  KVO_Id_Array target_players, friendly_players, responder_candidates, tasked_this_update;
+  std::array<int32_t, 4> resource_order{{0, 1, 2, 3}};
+  std::array<int32_t, 4> gatherers_by_resource{}, desired_gatherers_by_resource{};
+  int32_t attacks_enabled = 0;
+  int32_t current_step = 0;
+  std::array<int32_t, 4> spare_by_resource{}, spare_by_resource2{};
+  int32_t build_flag_a = 0, build_flag_b = 0;
+  std::array<int32_t, 5> resume_id{{-1, -1, -1, -1, -1}};
+  std::array<int32_t, 2> build_words{};
+  int32_t last_build_time = 0;
+  std::array<int32_t, 3> build_words2{};
+  int32_t last_attack_share_time = 0;
+  int32_t no_explorers = 0;
+  int32_t build_word3 = 0;
+  std::array<int32_t, 11> spare_block{};
+  std::array<int32_t, 9> hits_by_player{};
+  int32_t last_step_ms = -1, average_step_ms = -1, timing_sample_count = 0, timing_sum_ms = 0;
+  KVO_Id_Array attacked_units, attacked_this_update;
+  int32_t town_under_attack = 0;
+  std::array<float, 3> gather_point{};   // x, z, y
+  int32_t step13_started = 0;
+  std::array<float, 2> step13_values{};
+  int32_t idle_gather_word = 0;
+  int32_t last_prune_time = 0;
+  int32_t last_unload_failed_time = 0;
+  int32_t last_scatter_time = 0;
+
+ private:
+  void unlink(AI_Unit_Group* g);
+  KVO_Static_Object* first_own_of(int32_t master_id) const;
+  void choose_target_players();
+  bool load_group_ring(KVO_Byte_Reader& r, int32_t count);
+  static constexpr int32_t LAST_SCALING_TIME = 4;
+};

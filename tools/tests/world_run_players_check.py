@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Headless games with computer players (skarn-tool world run --players), checked from
+outside with separate processes:
+- a game of a human and a computer player, recorded from its start, replays in another
+  process to the same per-step lines and to its end, and the computer player's AI does not
+  run while the recording plays;
+- the report shows the computer player's AI: its workers listed, hostility 74 and
+  affinity 24 towards its enemies, the tactical turn it took and status lines that count
+  its workers;
+- with two computer players the turn goes round: each runs its tactical AI in about half
+  of the steps, and never both in one step;
+- save, load, save with an AI gives the same bytes, and the loaded game goes on as the
+  saved one did;
+- a bad --players list is refused with a usage error."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+STEPS = 300
+
+
+def run(tool, game, *args, code=0):
+    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True)
+    assert out.returncode == code, f"world run {args} ended with {out.returncode}, {code} expected: {out.stderr}"
+    return out.stdout.splitlines() + out.stderr.splitlines()
+
+
+def ai_report(path):
+    """player -> the 'ai ...' lines of its report entry."""
+    players, current = {}, None
+    for line in open(path):
+        w = line.split()
+        if w[0] == "player":
+            current = players.setdefault(int(w[1]), [])
+        elif w[0] == "ai":
+            current.append(line.strip())
+    return players
+
+
+def main():
+    tool, game = sys.argv[1], sys.argv[2]
+    errors = []
+    with tempfile.TemporaryDirectory() as d:
+        f = lambda name: os.path.join(d, name)
+        seats = ["--players", "human:1,computer:2"]
+        recorded = run(tool, game, "--seed", "5", "--steps", str(STEPS), *seats, "--record", f("rec.mgx"))
+        replay = run(tool, game, "--steps", str(STEPS + 10), "--replay", f("rec.mgx"), "--report", f("replay.txt"))
+        if "ai turn steps 0" not in ai_report(f("replay.txt")).get(2, []):
+            errors.append(f"the computer player's AI ran during the replay: {ai_report(f('replay.txt')).get(2)}")
+        if not replay or not replay[-1].startswith("replay ended ") or "early" in replay[-1]:
+            errors.append(f"the replay did not play to its end: {replay[-1:]}")
+        if replay[:len(recorded)] != recorded:
+            first = next((i for i, (x, y) in enumerate(zip(recorded, replay)) if x != y), len(replay))
+            errors.append(f"the replay differs from the recorded game at step {first + 1}")
+
+        a = run(tool, game, "--seed", "5", "--steps", str(STEPS), *seats, "--report", f("a.txt"), "--save-at", "150",
+                f("k.gax"), "--save-at", "150", f("k2.gax"), "--save-at", str(STEPS), f("a.gax"))
+        if a != recorded:
+            errors.append("the game played differently while it was recorded")
+
+        report = ai_report(f("a.txt"))
+        ai = report.get(2, [])
+        if report.get(1):
+            errors.append("the human player shows an AI")
+        civilians = next((int(m.group(1)) for l in ai if (m := re.match(r"ai civilians (\d+)", l))), 0)
+        if civilians < 1:
+            errors.append(f"the computer player lists no workers: {ai}")
+        if "ai diplomacy 1 74 24" not in ai:
+            errors.append(f"hostility and affinity towards the enemy are not 74 and 24: {ai}")
+        turns = next((int(m.group(1)) for l in ai if (m := re.match(r"ai turn steps (\d+)", l))), 0)
+        if turns != STEPS:
+            errors.append(f"the only computer player ran its tactical AI in {turns} of {STEPS} steps")
+        if not any(l.endswith(f"Total civilians {civilians}") for l in ai):
+            errors.append(f"the status lines do not count the workers: {ai}")
+
+        b = run(tool, game, "--load", f("k.gax"), "--steps", str(STEPS), "--save-at", "150", f("b_k.gax"),
+                "--save-at", str(STEPS), f("b.gax"))
+        if open(f("k2.gax"), "rb").read() != open(f("b_k.gax"), "rb").read():
+            errors.append("save, load, save with an AI gives other bytes")
+        if b != a[150:]:
+            errors.append("the loaded game does not go on as the saved one did")
+        if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
+            errors.append("the saves at the end of the saved and the loaded game differ")
+
+        run(tool, game, "--seed", "5", "--steps", "200", "--players", "human:1,computer:2,computer:1", "--report",
+            f("three.txt"))
+        three = ai_report(f("three.txt"))
+        counts = [next((int(m.group(1)) for l in three.get(p, []) if (m := re.match(r"ai turn steps (\d+)", l))), 0)
+                  for p in (2, 3)]
+        if sum(counts) != 200 or min(counts) < 90:
+            errors.append(f"the tactical turn did not go round two computer players: {counts}")
+
+        for bad in ("human:3", "robot:1,human:1", "human:1", "human:1,computer", ",".join(["human:1"] * 9)):
+            out = run(tool, game, "--seed", "5", "--steps", "1", "--players", bad, code=2)
+            if not any("bad argument '--players'" in l for l in out):
+                errors.append(f"--players {bad} is not refused as a bad argument")
+    for e in errors:
+        print(e)
+    sys.exit(1 if errors else 0)
+
+
+if __name__ == "__main__":
+    main()
