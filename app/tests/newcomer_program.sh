@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # What a new player meets first, in the real program on a virtual X display with real input:
 # the Main Menu's buttons whose screens are not built yet (History, Editors, Tutorial,
-# Campaigns) say so
-# in a message box; a game alone started from the menu draws its own objects in its player's
-# colours (and no other player's) from the first frame; a selected building shows its
-# selection box; F12 saves under a new name typed over the proposed one and says so; Pause and F3 stop the world and its
-# clock, a second press lets them go on; a window close asks first ("Quit this game?") with
-# the game standing still behind the question, No goes back to the running game, and Yes
-# ends the program with exit code 0.
+# Campaigns) say so in a message box; a game alone started from the menu draws its own
+# objects in its player's colours (and no other player's) from the first frame; a selected
+# building shows its selection box; a drag on the map draws the selection rectangle while
+# the button is held; F12 saves under a new name typed over the proposed one and says so;
+# Pause and F3 stop the world and its clock, a second press lets them go on; a window close
+# asks first ("Quit this game?") with the game standing still behind the question, No goes
+# back to the running game, and Yes ends the program with exit code 0.
 #   newcomer_program.sh GAME_DIR WORK_DIR DATA_SRC
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -108,6 +108,31 @@ xdotool key h
 marked=0
 for _ in $(seq 1 50); do marked=$(white); [ "$marked" -gt $((unmarked + 300)) ] && break; sleep 0.2; done
 [ "$marked" -gt $((unmarked + 300)) ] || stop "the selected command centre shows no selection mark ($unmarked, then $marked white pixels)"
+# A left drag on the map draws the selection box while the button is held: the box's top
+# and left edges are white lines from the press point toward the pointer.
+edges() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+top = sum(1 for x in range(130, 330) if im.getpixel((x, 150)) == (255, 255, 255))
+left = sum(1 for y in range(160, 250) if im.getpixel((120, y)) == (255, 255, 255))
+print(top, left)'
+}
+xdotool mousemove 120 150 mousedown 1
+xdotool mousemove 200 200
+xdotool mousemove 340 260
+boxed=
+for _ in $(seq 1 50); do
+  read -r top left < <(edges)
+  [ "$top" -ge 195 ] && [ "$left" -ge 88 ] && { boxed=1; break; }
+  sleep 0.2
+done
+xdotool mouseup 1
+[ -n "$boxed" ] || stop "no selection box while dragging ($top of 200 top and $left of 90 left edge pixels white)"
+read -r top left < <(edges)
+for _ in $(seq 1 50); do read -r top left < <(edges); [ "$top" -lt 100 ] && break; sleep 0.2; done
+[ "$top" -lt 100 ] || stop "the selection box stayed after the release"
 # The game clock (F11) shows the world's time at the top left; it runs.
 CLOCK="4 28 240 46"
 PAUSED="330 280 470 336"
@@ -181,4 +206,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
