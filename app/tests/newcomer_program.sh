@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a new player meets first, in the real program on a virtual X display with real input:
 # the Main Menu's buttons whose screens are not built yet (History, Editors, Tutorial,
-# Campaigns) say so in a message box; a game alone started from the menu draws its own
+# Campaigns) say so in a message box; the Load Saved Game Screen does not try to load a
+# saved game that is cut short; a game alone started from the menu draws its own
 # objects in its player's colours (and no other player's) from the first frame; a selected
 # building shows its selection box; a drag on the map draws the selection rectangle while
 # the button is held; F12 saves under a new name typed over the proposed one and says so;
@@ -14,6 +15,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 data_src=$(cd "$3" && pwd)
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+
+# A saved game that is not whole (its file cut short): the Load Saved Game Screen must not
+# try to load it.
+mkdir -p savegame
+"$py" -c '
+import sys, zlib
+c = zlib.compressobj(6, zlib.DEFLATED, -15)
+data = c.compress(b"KPW 9.4\0" + bytes(range(256)) * 64) + c.flush()
+open(sys.argv[1], "wb").write(data[: len(data) // 2])' savegame/broken.gax
 
 cat >"$work/run.sh" <<'EOS'
 set -u
@@ -48,6 +58,17 @@ wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
 says_not_built 366 132 Tutorial
 click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
 says_not_built 603 111 Campaigns
+# Load Saved Game lists the cut game, chosen as the only one, with OK switched off: a
+# click on OK tries nothing (the screen stays as it is); Cancel goes back.
+click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Screen never showed"
+xdotool mousemove 178 568
+sleep 0.5
+LOADSCREEN="0 40 800 540"
+listed=$(digest $LOADSCREEN)
+xdotool click 1
+TRIES=15 wait_changed "$listed" $LOADSCREEN && stop "OK tried to load the damaged saved game"
+xdotool mousemove 631 568 click 1
+click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed after Cancel"
 click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
 xdotool mousemove 119 568 click 1
 TRIES=300 wait_for all bright 766 4 790 5 || stop "Start did not leave the setup screen"
@@ -206,4 +227,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: History, Editors and Tutorial said they are not built; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
