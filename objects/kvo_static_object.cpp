@@ -298,6 +298,8 @@ int KVO_Static_Object::update() {
 void KVO_Static_Object::set_state(uint8_t s) {
   if (s == state || (s < state && s != 0)) return;
   if (s > 2 && state < 3) {
+    // Dying objects leave the selection, whatever killed them.
+    if (owner && (selected & 1)) owner->unselect_object(this);
     remove_living_storage_from_owner();
     if (master && master->ghost_mode == 2) ghost_watch_on_death();
   }

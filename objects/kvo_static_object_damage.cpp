@@ -109,14 +109,14 @@ bool KVO_Static_Object::add_hit_points(float a) {
 void KVO_Static_Object::kill() {
   if (state > 6) return;
   leave_container();
-  if (owner && (marks & 1)) owner->unselect_object(this);
+  if (owner && (selected & 1)) owner->unselect_object(this);
   hit_points = 0;
   set_asleep(0);
   set_state(STATE_DEAD);
 }
 
 void KVO_Static_Object::clear_hit_points() {
-  if (owner && (marks & 1)) owner->unselect_object(this);
+  if (owner && (selected & 1)) owner->unselect_object(this);
   set_asleep(0);
   hit_points = 0;
 }
@@ -199,7 +199,7 @@ void KVO_Static_Object::change_owner(KVO_Player* to) {
   if (!to || !master) return;
   KVO_Master_Static_Object* m = to->get_master(master->id);
   if (!m) return;
-  if (owner && (marks & 1)) owner->unselect_object(this);
+  if (owner && (selected & 1)) owner->unselect_object(this);
   remove_living_storage_from_owner();
   if (state == STATE_ALIVE) hide_sight(owner, 0, -1, 0);
   if (owner) owner->remove_object(this, in_resting_list(), ghost, list_slot);

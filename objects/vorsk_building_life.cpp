@@ -243,7 +243,7 @@ bool VORSK_Building_Object::add_construction_progress(float seconds) {
 void VORSK_Building_Object::delete_by_owner() {
   deleted_by_owner = 1;
   set_asleep(0);
-  if (owner && (marks & 1)) owner->unselect_object(this);
+  if (owner && (selected & 1)) owner->unselect_object(this);
   refund_and_remove();
 }
 
@@ -666,7 +666,7 @@ void VORSK_Building_Object::update_gate() {
 
 // ---- sight ---------------------------------------------------------------------------------
 
-// A finished building sees with its full sight; a site only reveals its footprint.
+// A finished building sees with its full sight; a site only reveals and hides its footprint.
 static int32_t sight_variant(const KVO_Static_Object* b, int32_t given) {
   const int32_t sum = b->master ? int32_t(b->master->x_radius + b->master->y_radius) : 0;
   return sum % 2 == 1 ? given : 1;
@@ -679,7 +679,9 @@ void VORSK_Building_Object::reveal_sight(KVO_Player* p, int footprint, int32_t r
 
 void VORSK_Building_Object::hide_sight(KVO_Player* p, int footprint, int32_t radius, int32_t variant) {
   if (full_sight) VORSK_Combat_Object::hide_sight(p, footprint, radius, sight_variant(this, variant));
-  else VORSK_Combat_Object::hide_sight(p, footprint, radius, variant);
+  // A site only ever revealed its footprint; hiding a full circle would take sight from
+  // whatever else of the player's sees round it.
+  else VORSK_Combat_Object::hide_sight(p, 1, radius, variant);
 }
 
 // ---- walls and terrain ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "app/core/program_info.h"
 #include "app/vorsk_game.h"
@@ -18,6 +19,7 @@
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
+#include "world/kvo_game_world.h"
 
 namespace stored_games {
 
@@ -222,6 +224,43 @@ bool VORSK_Screen_Stored_Games::back_to_game(const char* game_screen) {
 
 // ---- Load Saved Game Screen -------------------------------------------------------------------
 
+std::string stored_game_details(const std::string& folder, const std::string& name, bool recorded) {
+  const std::string file = recorded ? name + ".mgx" : stored_games::load_file(folder, name);
+  const auto info = platform::file_info(folder + file);
+  if (!info) return {};
+  if (!recorded && !KVO_Game_World::saved_game_intact(folder + file)) return text_of(9476);
+  const std::time_t t = std::time_t(platform::unix_from_file_time(info->write_time));
+  std::tm local{};
+  char when[32] = {};
+  if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+  return format_text(text_of(recorded ? 9477 : 9475), when);
+}
+
+bool VORSK_Screen_Load_Game::damaged_line(int line) {
+  const char* name = list->get_line_text(line);
+  return name && list->get_line_id(line) == 0 &&
+         !KVO_Game_World::saved_game_intact(folder + stored_games::load_file(folder, name));
+}
+
+void VORSK_Screen_Load_Game::show_details() {
+  details_line = list->get_current_line();
+  details_count = list->get_line_count();
+  const char* name = selected_name();
+  if (!name) {
+    caption->set_text(text_of(9474).c_str());
+    return;
+  }
+  const bool recorded = list->get_current_line_id() == 1;
+  caption->set_text(stored_game_details(folder, name, recorded).c_str());
+  ok_button->set_disabled(!recorded && damaged_line(details_line) ? 1 : 0);
+}
+
+int VORSK_Screen_Load_Game::handle_idle() {
+  if (list && caption && (list->get_current_line() != details_line || list->get_line_count() != details_count))
+    show_details();
+  return VORSK_Screen_Stored_Games::handle_idle();
+}
+
 VORSK_Screen_Load_Game::VORSK_Screen_Load_Game() : VORSK_Screen_Stored_Games("Load Saved Game Screen", 9471, false) {
   if (error || !cancel_button) {
     error = 1;
@@ -229,6 +268,10 @@ VORSK_Screen_Load_Game::VORSK_Screen_Load_Game() : VORSK_Screen_Stored_Games("Lo
   }
   folder = folder_of(program_info::SAVEGAME_FOLDER, "savegame\\");
   fill({{".gam", 0}, {".gax", 0}, {".mgx", 1}});
+  // A saved game that does not read whole is listed greyed: it can be deleted, not loaded.
+  for (int i = 0; i < list->get_line_count(); ++i)
+    if (damaged_line(i))
+      list->set_line_colors(i, ui::make_rgb(128, 128, 128), 0, ui::make_rgb(160, 160, 160), 0);
   if (list->get_line_count() == 0) {
     ok_button->set_disabled(1);
     delete_button->set_disabled(1);
@@ -250,6 +293,10 @@ void VORSK_Screen_Load_Game::load_selected() {
   const char* name = selected_name();
   if (!g || !name) return;
   const bool recorded = list->get_current_line_id() == 1;
+  if (!recorded && damaged_line(list->get_current_line())) {
+    popup_ok_dialog_by_id(9476, nullptr, 450, 100, 1);
+    return;
+  }
   const std::string file = recorded ? std::string(name) + ".mgx" : stored_games::load_file(folder, name);
   const int r = game_start_services().load_saved_game(*g, file.c_str(), recorded ? 3 : 0);
   if (r == Game_Start_Services::NOT_AVAILABLE) popup_ok_dialog_by_id(2412, nullptr, 450, 100, 1);

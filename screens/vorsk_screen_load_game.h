@@ -68,14 +68,24 @@ class VORSK_Screen_Stored_Games : public screen_panel {
                           const std::function<void()>& save);
 };
 
+// The line of a stored game that tells what it is: when it was saved (the file's time, local)
+// and whether it is a recorded game, or that the saved game is damaged (it does not read
+// whole) and cannot be loaded. Empty when the file is gone.
+std::string stored_game_details(const std::string& folder, const std::string& name, bool recorded);
+
 class VORSK_Screen_Load_Game : public VORSK_Screen_Stored_Games {
  public:
   VORSK_Screen_Load_Game();
   intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
   int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
+  int handle_idle() override;
 
  private:
   void load_selected();
+  // The caption under the title speaks of the chosen line; OK is off for a damaged game.
+  void show_details();
+  bool damaged_line(int line);
+  int details_line = -2, details_count = -1;
 };
 
 class VORSK_Screen_Save_Game : public VORSK_Screen_Stored_Games {

@@ -493,10 +493,14 @@ void diam_map::draw_view_frame() {
     frame_bottom = int(float(py) + float(r + 4) * rows_per_diagonal);
     frame_tile_x = int16_t(tx), frame_tile_y = int16_t(ty);
   }
-  const int top_row = panel_y() + first_row_, bottom_row = top_row + int(spans_.size()) - 1;
+  // Clipped to the panel, not to the diamond: near a corner of the map most of the frame lies
+  // beside the diamond, and cut to it the frame shrank to a single line. The panel's picture
+  // is copied whole every frame, so what is drawn beside the diamond goes with the next one.
+  // The one-pixel shadow needs a pixel of room on the right and below.
+  if (spans_.empty()) return;
+  const int top_row = panel_y(), bottom_row = panel_y() + get_height() - 2;
   for (int y = std::max(frame_top, top_row); y <= std::min(frame_bottom, bottom_row); ++y) {
-    const Diam_Map_Span& s = spans_[size_t(y - top_row)];
-    const int s0 = panel_x() + s.x, s1 = s0 + s.width - 1;
+    const int s0 = panel_x(), s1 = panel_x() + get_width() - 2;
     auto dot = [&](int x) {
       if (x < s0 || x > s1) return;
       screen_pixel(x + 1, y + 1, 0);

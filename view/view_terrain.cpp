@@ -542,6 +542,15 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
     shape_draw_object_id = -1;
     shape_draw_deferred = 0;
   }
+  // The selection box being dragged: white on a black line one pixel down and right, so it
+  // shows on snow as on grass.
+  if (drag_kind == 2) {
+    const ui::Rect& clip = get_clip_rect();
+    const int32_t x0 = std::min(press_x, last_drag_x) - clip.left, x1 = std::max(press_x, last_drag_x) - clip.left;
+    const int32_t y0 = std::min(press_y, last_drag_y) - clip.top, y1 = std::max(press_y, last_drag_y) - clip.top;
+    current_list->add_primitive(4, y0 + 1, x0 + 1, y0 + 1, x1 + 1, y1 + 1, 0, 0, 0, 0, 39, 0, -1);
+    current_list->add_primitive(4, y0, x0, y0, x1, y1, 0, 0, 0, 0, 40, 255, -1);
+  }
   record_overlays();
   current_list->make_layer_lists();
 

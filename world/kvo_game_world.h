@@ -184,6 +184,9 @@ class KVO_Game_World : public KVO_Sprite_World {
   // Types: 0 plain, 3 and 4 with the 8-byte prefix (3 also starts a replay), 5 with the
   // session header.
   virtual int load_game(const char* name, int type = 0);
+  // Whether a saved game of type 0 reads whole: its tag, and compressed data that runs to
+  // its end mark. A false file is cut, overwritten or not a saved game at all.
+  static bool saved_game_intact(const std::string& path);
   virtual int new_game(const KVO_New_Game_Settings& settings, int16_t local);
   virtual int prepare_new_map(const KVO_New_Game_Settings& settings, int32_t seed);
   // Types: 0 plain, 1 and 7 with the 8-byte prefix (1 also opens a recording), 2 a session

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/basegame.h"
 #include "app/core/compressed_stream.h"
@@ -433,6 +434,20 @@ int KVO_Game_World::refuse_load(int h) {
   reset();
   empty_registries();
   return 0;
+}
+
+bool KVO_Game_World::saved_game_intact(const std::string& path) {
+  const int h = cs::open_read(path);
+  if (h < 0) return false;
+  char tag[8] = {};
+  cs::read(h, tag, sizeof tag);
+  bool intact = !stream_read_failed && std::memcmp(tag, SAVE_TAG, sizeof tag) == 0;
+  // Read on until the data gives out: a whole file ends at the decoder's end mark.
+  std::vector<uint8_t> chunk(cs::buffer_size);
+  while (intact && !stream_read_failed && !cs::damaged(h)) cs::read(h, chunk.data(), uint32_t(chunk.size()));
+  intact = intact && !cs::damaged(h);
+  cs::close(h);
+  return intact;
 }
 
 int KVO_Game_World::load_game(const char* name, int type) {

@@ -41,6 +41,7 @@
 #include "platform/window.h"
 #include "scenario/kvo_campaign.h"
 #include "scenario/kvo_scenario.h"
+#include "world/kvo_visible_map.h"
 #include "screens/command_area_data.h"
 #include "screens/game_screen_seams.h"
 #include "screens/game_start_seam.h"
@@ -1355,6 +1356,24 @@ class Game_By_Mouse : public Game_Alone {
       }
     return false;
   }
+  // Tiles the command centre's own sight covers (its radius less one) that the player does
+  // not see: none while the centre stands.
+  int blind_round_centre() {
+    for (KVO_Static_Object* o : me->objects->listed()) {
+      if (!o->master || o->master->id != 109) continue;
+      const int32_t r = int32_t(o->master->line_of_sight) - 1;
+      int blind = 0;
+      for (int32_t dy = -r; dy <= r; ++dy)
+        for (int32_t dx = -r; dx <= r; ++dx) {
+          const int32_t x = int32_t(o->x) + dx, y = int32_t(o->y) + dy;
+          if (dx * dx + dy * dy <= r * r && x >= 0 && y >= 0 && x < me->visible_map->get_width() &&
+              y < me->visible_map->get_height() && me->visible_map->get_visibility(x, y) != 15)
+            ++blind;
+        }
+      return blind;
+    }
+    return -1;
+  }
   // The first of the player's workers drawn on the view, and a point on it.
   KVO_Static_Object* visible_worker(int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
@@ -1857,11 +1876,11 @@ TEST_F(Game_By_Mouse, ATrainButtonClickQueuesAUnit) {
 }
 
 // A builder's build page offers the house; the house button and a left click on free
-// ground place one.
+// ground place one, and the command centre beside it sees on.
 TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
   ASSERT_TRUE(start_game());
   House_Points h;
-  int step = 0, waited = 0, before = 0;
+  int step = 0, waited = 0, before = 0, blind_before = -1, blind_after = -1;
   std::string failed;
   auto fail = [&](const char* why) {
     failed = why;
@@ -1877,6 +1896,7 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
           return false;
         }
         before = houses();
+        blind_before = blind_round_centre();
         platform::script_click(1, h.at.first, h.at.second);
         ++step, waited = 0;
         return true;
@@ -1898,12 +1918,18 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
         ++step, waited = 0;
         return true;
       default:
-        if (houses() > before) return false;
+        if (houses() > before) {
+          blind_after = blind_round_centre();
+          return false;
+        }
         return ++waited < 1500 || fail("the click on free ground placed no house");
     }
   });
   EXPECT_EQ(failed, "");
   EXPECT_EQ(houses(), before + 1);
+  // The site beside the command centre takes none of the centre's sight.
+  EXPECT_EQ(blind_before, 0);
+  EXPECT_EQ(blind_after, 0) << "tiles round the command centre it no longer sees";
 }
 
 // A house with variants (a modder's, drawn with the four pictures of the nova crystal)

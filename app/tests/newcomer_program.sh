@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # What a new player meets first, in the real program on a virtual X display with real input:
 # the Main Menu's buttons whose screens are not built yet (History, Editors, Tutorial,
-# Campaigns) say so
-# in a message box; a game alone started from the menu draws its own objects in its player's
-# colours (and no other player's) from the first frame; a selected building shows its
-# selection box; F12 saves under a new name typed over the proposed one and says so; Pause and F3 stop the world and its
-# clock, a second press lets them go on; a window close asks first ("Quit this game?") with
-# the game standing still behind the question, No goes back to the running game, and Yes
-# ends the program with exit code 0.
+# Campaigns) say so in a message box; the Load Saved Game Screen does not try to load a
+# saved game that is cut short; a game alone started from the menu draws its own
+# objects in its player's colours (and no other player's) from the first frame; a selected
+# building shows its selection box; a drag on the map draws the selection rectangle while
+# the button is held; F12 saves under a new name typed over the proposed one and says so;
+# Pause and F3 stop the world and its clock, a second press lets them go on; a window close
+# asks first ("Quit this game?") with the game standing still behind the question, No goes
+# back to the running game, and Yes ends the program with exit code 0.
 #   newcomer_program.sh GAME_DIR WORK_DIR DATA_SRC
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 data_src=$(cd "$3" && pwd)
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+
+# A saved game that is not whole (its file cut short): the Load Saved Game Screen must not
+# try to load it.
+mkdir -p savegame
+"$py" -c '
+import sys, zlib
+c = zlib.compressobj(6, zlib.DEFLATED, -15)
+data = c.compress(b"KPW 9.4\0" + bytes(range(256)) * 64) + c.flush()
+open(sys.argv[1], "wb").write(data[: len(data) // 2])' savegame/broken.gax
 
 cat >"$work/run.sh" <<'EOS'
 set -u
@@ -48,6 +58,17 @@ wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
 says_not_built 366 132 Tutorial
 click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
 says_not_built 603 111 Campaigns
+# Load Saved Game lists the cut game, chosen as the only one, with OK switched off: a
+# click on OK tries nothing (the screen stays as it is); Cancel goes back.
+click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Screen never showed"
+xdotool mousemove 178 568
+sleep 0.5
+LOADSCREEN="0 40 800 540"
+listed=$(digest $LOADSCREEN)
+xdotool click 1
+TRIES=15 wait_changed "$listed" $LOADSCREEN && stop "OK tried to load the damaged saved game"
+xdotool mousemove 631 568 click 1
+click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed after Cancel"
 click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
 xdotool mousemove 119 568 click 1
 TRIES=300 wait_for all bright 766 4 790 5 || stop "Start did not leave the setup screen"
@@ -108,6 +129,31 @@ xdotool key h
 marked=0
 for _ in $(seq 1 50); do marked=$(white); [ "$marked" -gt $((unmarked + 300)) ] && break; sleep 0.2; done
 [ "$marked" -gt $((unmarked + 300)) ] || stop "the selected command centre shows no selection mark ($unmarked, then $marked white pixels)"
+# A left drag on the map draws the selection box while the button is held: the box's top
+# and left edges are white lines from the press point toward the pointer.
+edges() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | "$PY" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+top = sum(1 for x in range(130, 330) if im.getpixel((x, 150)) == (255, 255, 255))
+left = sum(1 for y in range(160, 250) if im.getpixel((120, y)) == (255, 255, 255))
+print(top, left)'
+}
+xdotool mousemove 120 150 mousedown 1
+xdotool mousemove 200 200
+xdotool mousemove 340 260
+boxed=
+for _ in $(seq 1 50); do
+  read -r top left < <(edges)
+  [ "$top" -ge 195 ] && [ "$left" -ge 88 ] && { boxed=1; break; }
+  sleep 0.2
+done
+xdotool mouseup 1
+[ -n "$boxed" ] || stop "no selection box while dragging ($top of 200 top and $left of 90 left edge pixels white)"
+read -r top left < <(edges)
+for _ in $(seq 1 50); do read -r top left < <(edges); [ "$top" -lt 100 ] && break; sleep 0.2; done
+[ "$top" -lt 100 ] || stop "the selection box stayed after the release"
 # The game clock (F11) shows the world's time at the top left; it runs.
 CLOCK="4 28 240 46"
 PAUSED="330 280 470 336"
@@ -181,4 +227,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History, Editors and Tutorial said they are not built; the start drew the player's own colours only; the selected centre showed its box; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: History, Editors and Tutorial said they are not built; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/scripted_input.h"
 #include "platform/window.h"
@@ -14,6 +15,7 @@
 #include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
+#include "testing/zlib_oracle.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
@@ -51,7 +53,18 @@ class Stored_Games_Screen : public Stored_Screens {
     install_game_start_services(nullptr);
     Stored_Screens::TearDown();
   }
-  void touch(const std::string& name) { std::ofstream(folder / "savegame" / name) << "x"; }
+  // A file that reads whole as a saved game: the saved game's tag and a little state,
+  // deflated by zlib.
+  void touch(const std::string& name) { write(name, saved_game_bytes()); }
+  static std::vector<uint8_t> saved_game_bytes() {
+    std::vector<uint8_t> plain = {'K', 'P', 'W', ' ', '9', '.', '4', 0};
+    for (int i = 0; i < 5000; ++i) plain.push_back(uint8_t(i * 7 % 251));
+    return testing_support::zlib_deflate_raw(plain);
+  }
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(folder / "savegame" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
   bool exists(const std::string& name) { return fs::exists(folder / "savegame" / name); }
   template <class Screen>
   Screen* find(const char* name) {
@@ -144,6 +157,56 @@ TEST_F(Stored_Games_Screen, LoadTakesGaxAndDeleteRemovesBothFiles) {
   answer(load, "Cancel Dialog", 0);
   EXPECT_FALSE(exists("film.mgx"));
   EXPECT_FALSE(exists("film.mgl"));
+}
+
+// The caption speaks of the chosen line: when a saved game was saved, or that it is damaged.
+// A damaged one (cut short, its start overwritten, not a saved game, empty) is greyed, cannot be
+// loaded (OK is off, Enter says why and tries nothing) and can still be deleted.
+TEST_F(Stored_Games_Screen, DamagedSavedGamesAreMarkedAndRefusedAndTheCaptionGivesTheDate) {
+  const std::vector<uint8_t> whole = saved_game_bytes();
+  std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2));
+  std::vector<uint8_t> spoilt = whole;
+  for (size_t i = 0; i < 6; ++i) spoilt[i] ^= 0x5a;   // raw deflate has no check sum: the start is spoilt
+  std::vector<uint8_t> other = testing_support::zlib_deflate_raw({'n', 'o', 't', ' ', 'a', ' ', 'g', 'a', 'm', 'e'});
+  write("a_good.gax", whole);
+  write("b_cut.gax", cut);
+  write("c_spoilt.gax", spoilt);
+  write("d_other.gax", other);
+  write("e_empty.gax", {});
+  ASSERT_TRUE(start());
+  install_game_start_services(&recording);
+  auto* load = new VORSK_Screen_Load_Game();
+  ASSERT_FALSE(load->error);
+  the_panel_system.set_current_panel("Load Saved Game Screen", 0);
+  ASSERT_EQ(load->list->get_line_count(), 5);
+  for (int line = 0; line < 5; ++line) {
+    SCOPED_TRACE(load->list->get_line_text(line));
+    load->list->set_current_line(line);
+    load->handle_idle();
+    const std::string caption = load->caption->get_line_text(0) ? load->caption->get_line_text(0) : "";
+    const bool good = line == 0;
+    if (good) {
+      EXPECT_EQ(caption.rfind("Saved 20", 0), 0u) << caption;
+    } else {
+      EXPECT_EQ(caption, text(9476));
+    }
+    EXPECT_EQ(load->ok_button->get_disabled() != 0, !good);
+    recording.loaded.clear();
+    act(load, load->list, 3);   // Enter on the line
+    if (good) {
+      EXPECT_EQ(recording.loaded, "a_good.gax");
+      EXPECT_EQ(ok_text(), text(9473));
+    } else {
+      EXPECT_EQ(recording.loaded, "") << "a damaged game is not even tried";
+      EXPECT_EQ(ok_text(), text(9476));
+    }
+    ui::destroy_panel("OKDialog");
+  }
+  load->list->set_current_line(1);
+  act(load, load->delete_button, 1);
+  answer(load, "Cancel Dialog", 0);
+  EXPECT_FALSE(exists("b_cut.gax"));
+  EXPECT_EQ(load->list->get_line_count(), 4);
 }
 
 TEST_F(Stored_Games_Screen, SaveChecksTheNameAndAsksBeforeOverwriting) {

@@ -397,6 +397,40 @@ TEST_F(Mini_Map, the_terrain_image_holds_explored_tiles_only_and_follows_changed
   EXPECT_EQ(p.changed_tiles->get_count(), 0);
 }
 
+// The main view's frame stays a whole rectangle (cut to the panel) wherever the view is,
+// also at the map's corners where most of it lies beside the diamond.
+TEST_F(Mini_Map, the_view_frame_is_a_whole_rectangle_at_every_corner) {
+  KVO_Map& map = *r.review->world->map;
+  VORSK_Player& p = player();
+  const float w = float(map.width), h = float(map.height);
+  const struct { float x, y; const char* where; } cases[] = {
+      {w / 2, h / 2, "middle"}, {w - 1, 0, "top"}, {0, h - 1, "bottom"}, {0, 0, "left"}, {w - 1, h - 1, "right"}};
+  const int x0 = 604, y0 = 432, x1 = 604 + 192 - 2, y1 = 432 + 164 - 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    p.set_view_position(c.x, c.y, 1);
+    mini.set_redraw(2);
+    mini.draw();
+    const int left = mini.frame_left, right = mini.frame_right, top = mini.frame_top, bottom = mini.frame_bottom;
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    int sides = 0, missing = 0;
+    auto side = [&](bool shown, int a0, int a1, auto pixel) {
+      if (!shown) return;
+      ++sides;
+      for (int a = std::max(a0, 0); a <= a1; ++a)
+        if (pixel(a) != mini.frame_colour) ++missing;
+    };
+    const int cy0 = std::max(top, y0), cy1 = std::min(bottom, y1), cx0 = std::max(left, x0), cx1 = std::min(right, x1);
+    side(left >= x0 && left <= x1, cy0, cy1, [&](int y) { return screen(left, y); });
+    side(right >= x0 && right <= x1, cy0, cy1, [&](int y) { return screen(right, y); });
+    side(top >= y0 && top <= y1, cx0, cx1, [&](int x) { return screen(x, top); });
+    side(bottom >= y0 && bottom <= y1, cx0, cx1, [&](int x) { return screen(x, bottom); });
+    EXPECT_GE(sides, 2) << "a frame of at least two sides shows";
+    EXPECT_EQ(missing, 0) << "every pixel of its sides inside the panel is drawn";
+  }
+}
+
 TEST_F(Mini_Map, an_idle_worker_blinks_every_332_ms_in_the_economic_mode) {
   // The game's units are plain animated objects until their classes come: an action object
   // of the unit prototype stands in as the worker that has nothing to do.

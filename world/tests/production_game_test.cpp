@@ -19,6 +19,7 @@
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_research.h"
+#include "world/kvo_visible_map.h"
 
 namespace {
 
@@ -198,4 +199,61 @@ TEST_F(Production_Game, UnitsFillThePopulationAndTrainingStopsAtTheHousingLimit)
   EXPECT_EQ(units(), int(housing)) << "no unit beyond the housing";
   EXPECT_FLOAT_EQ(player(1).attribute(11), housing);
   EXPECT_FLOAT_EQ(player(1).attribute(4), 0.0f);
+}
+
+// A site placed by the build command reveals its footprint only; neither placing it nor
+// building on it may take sight from the Command Centre beside it.
+TEST_F(Production_Game, PlacingASiteKeepsTheCommandCentresSight) {
+  VORSK_Building_Object* cc = home(1);
+  ASSERT_NE(cc, nullptr);
+  KVO_Static_Object* worker = nullptr;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    if (o->master && (o->master->id == 83 || o->master->id == 118) && o->state == KVO_Static_Object::STATE_ALIVE) worker = o;
+  ASSERT_NE(worker, nullptr);
+  const int32_t r = int32_t(cc->master->line_of_sight) - 1;
+  ASSERT_GT(r, 2);
+  auto unseen_round_centre = [&] {
+    int n = 0;
+    for (int32_t dy = -r; dy <= r; ++dy)
+      for (int32_t dx = -r; dx <= r; ++dx) {
+        const int32_t x = int32_t(cc->x) + dx, y = int32_t(cc->y) + dy;
+        if (dx * dx + dy * dy > r * r || x < 0 || y < 0 || x >= player(1).visible_map->get_width() ||
+            y >= player(1).visible_map->get_height())
+          continue;
+        if (player(1).visible_map->get_visibility(x, y) != 15) ++n;
+      }
+    return n;
+  };
+  ASSERT_EQ(unseen_round_centre(), 0);
+  player(1).set_attribute(1, 1000);
+  ASSERT_TRUE(cmd().send_build(&worker, 1, 70, cc->x + 5.0f, cc->y + 1.0f, 0));
+  for (int i = 0; i < 40; ++i) {
+    g->steps(10);
+    ASSERT_EQ(unseen_round_centre(), 0) << "after " << (i + 1) * 10 << " steps";
+  }
+}
+
+// An object that dies or is deleted leaves its player's selection at once, so no panel or
+// order goes on naming it: a worker killed by an enemy soldier, a house deleted by its owner.
+TEST_F(Production_Game, ADeadOrDeletedObjectLeavesTheSelection) {
+  KVO_Static_Object* worker = nullptr;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    if (o->master && o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) worker = o;
+  ASSERT_NE(worker, nullptr);
+  KVO_Static_Object* soldier = player(2).make_object(74, worker->x + 1.0f, worker->y, 0, 0);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_EQ(player(1).select_object(worker, 0), 1);
+  ASSERT_TRUE(cmd().send_order_units(2, &soldier->id, 1, worker->id, worker->x, worker->y, 0));
+  for (int i = 0; i < 600 && worker->state == KVO_Static_Object::STATE_ALIVE; ++i) g->steps(1);
+  ASSERT_NE(worker->state, KVO_Static_Object::STATE_ALIVE) << "the soldier killed the worker";
+  EXPECT_EQ(player(1).selection_count, 0) << "the dying worker left the selection";
+  EXPECT_EQ(worker->selected & 1, 0);
+
+  KVO_Static_Object* house = player(1).make_object(70, home(1)->x + 6.5f, home(1)->y + 6.5f, 0, 0);
+  ASSERT_NE(house, nullptr);
+  ASSERT_EQ(player(1).select_object(house, 0), 1);
+  ASSERT_TRUE(cmd().send_delete(house));
+  g->steps(1);
+  EXPECT_EQ(player(1).selection_count, 0);
+  EXPECT_EQ(house->selected & 1, 0);
 }
