@@ -11,7 +11,9 @@
 #include "app/core/chat_log.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_action_object.h"
+#include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
+#include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
@@ -20,6 +22,7 @@
 #include "units/groups/kvo_formation.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -214,6 +217,56 @@ TEST_F(Orders_Game, FiveSoldiersSentAcrossTheMapMoveAsOneFormation) {
     for (size_t k = i + 1; k < soldiers.size(); ++k)
       EXPECT_GT(std::hypot(soldiers[i]->x - soldiers[k]->x, soldiers[i]->y - soldiers[k]->y), 0.2f)
           << "each stands in a slot of its own";
+}
+
+// A soldier the player selects and sends into the home building acknowledges the order,
+// goes in with the garrison sound, and the selection passes to the building; let out
+// again, it leaves with the exit sound.
+TEST_F(Orders_Game, ASoldierOrderedIntoTheHomeBuildingGoesInAndTheSelectionFollows) {
+  constexpr int16_t SOLDIER = 74, HOME = 109;
+  std::vector<KVO_Static_Object*> homes = of(1, {HOME});
+  ASSERT_EQ(homes.size(), 1u);
+  KVO_Static_Object* home = homes[0];
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, home->x + 5.5f, home->y + 0.5f, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, {SOLDIER});
+  ASSERT_EQ(mine.size(), 1u);
+  KVO_Static_Object* soldier = mine[0];
+  std::vector<KVO_Sound*> played;
+  KVO_Object_Host& host = kvo_object_host();
+  const auto keep = host.play_sound;
+  host.play_sound = [&](KVO_Sound* s, int32_t, int32_t, int32_t) { played.push_back(s); };
+  struct Restore {
+    KVO_Object_Host& h;
+    decltype(KVO_Object_Host::play_sound) f;
+    ~Restore() { h.play_sound = f; }
+  } restore{host, keep};
+  KVO_Player& me = player(1);
+  me.clear_selection();
+  ASSERT_EQ(me.select_object(soldier, 0), 1);
+  ASSERT_TRUE(me.send_order_selected(home, home->x, home->y));
+  ASSERT_FALSE(played.empty()) << "the order was acknowledged";
+  auto* am = dynamic_cast<KVO_Master_Action_Object*>(soldier->master);
+  ASSERT_NE(am, nullptr);
+  EXPECT_EQ(played[0], am->first_action_sound);
+  EXPECT_EQ(played[0], g->world.sounds[18].get()) << "the soldiers' acknowledgement";
+  played.clear();
+  for (int i = 0; i < 600 && soldier->container != home; ++i) g->steps(1);
+  ASSERT_EQ(soldier->container, home) << "the soldier went in";
+  EXPECT_EQ(soldier->tile, nullptr) << "it left the map";
+  KVO_Sound* garrison = g->world.table_sound(KVO_Game_World::GARRISON_SOUND);
+  ASSERT_NE(garrison, nullptr);
+  EXPECT_NE(std::find(played.begin(), played.end(), garrison), played.end()) << "the garrison sound played";
+  EXPECT_EQ(me.selection_count, 1);
+  EXPECT_EQ(me.selection[0], home) << "the selection moved to the building";
+  EXPECT_FALSE(soldier->selected & 1);
+  // Out again: the building sets it down with the exit sound.
+  played.clear();
+  auto* b = dynamic_cast<VORSK_Building_Object*>(home);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->place_object_outside(soldier, -1.0f, -1.0f), 1);
+  EXPECT_EQ(soldier->container, nullptr);
+  EXPECT_NE(std::find(played.begin(), played.end(), g->world.table_sound(KVO_Game_World::EXIT_SOUND)), played.end());
 }
 
 }  // namespace
