@@ -23,9 +23,8 @@ class KVO_Formation;
 class KVO_Byte_Reader;
 class KVO_Byte_Writer;
 
-// What an executor asked of a unit, a formation or a unit's AI. The operations that carry
-// these requests out arrive with the unit actions, the unit AI and the formations; until
-// then this is where they are seen (and the object's own operation is still called).
+// What an executor asked of a unit, a formation or a unit's AI, kept beside the call itself
+// so a test or a trace can see the order a command gave.
 struct Command_Request {
   std::string op;
   int32_t object = -1;   // unit or formation id

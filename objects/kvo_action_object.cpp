@@ -353,6 +353,17 @@ void KVO_Action_Object::play_move_sound() {
   if (am) am->play_first_action_sound(this);
 }
 
+void KVO_Action_Object::order_acknowledge(KVO_Static_Object* target) {
+  KVO_Master_Static_Object* m = target ? get_master_for_target(target, target->x, target->y, target->z) : master;
+  if (m) m->play_first_action_sound(this);
+}
+
+void KVO_Action_Object::move_acknowledge() { play_move_sound(); }
+
+void KVO_Action_Object::command_acknowledge() {
+  if (master) master->play_first_action_sound(this);
+}
+
 KVO_Static_Object* KVO_Action_Object::get_action_target() {
   KVO_Action* a = actions ? actions->get_current_action() : nullptr;
   return a ? a->target : nullptr;

@@ -36,6 +36,11 @@ class KVO_Action_Object : public KVO_Moving_Object {
   void stop_actions() override;
   void play_select_sound() override;
   void play_move_sound() override;
+  // The first unit of an order speaks for it: the task it would use on the target, or its
+  // own prototype for a move or a command.
+  void order_acknowledge(KVO_Static_Object* target) override;
+  void move_acknowledge() override;
+  void command_acknowledge() override;
   KVO_Master_Static_Object* get_master_for_target(KVO_Static_Object* target, float x, float y, float z) override;
   KVO_Static_Object* get_action_target() override;
   uint8_t get_action_state() override;

@@ -286,6 +286,9 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
 
   // ---- what the sprites ask of their owner ----
   bool get_sound_pan_volume(int32_t& pan, int32_t& volume) override;
+  // A sound of game logic: one number is drawn and given back, so the shared sequence does
+  // not depend on what this machine hears.
+  void play_logic_sound(class KVO_Sound* sound, int32_t pan, int32_t volume, bool audible);
   void invalidate_map_area() override;
   int32_t get_terrain() override;
   int32_t get_master_class() override;
@@ -438,9 +441,6 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   void clear_fields();
   // The drawing, with the id the picking buffer records for it.
   void draw_as(KVO_Draw_Area* area, int32_t sx, int32_t sy, int32_t picking_id);
-  // A sound of game logic: one number is drawn and given back, so the shared sequence does
-  // not depend on what this machine hears.
-  void play_logic_sound(class KVO_Sound* sound, int32_t pan, int32_t volume, bool audible);
   // The end of a hit: no hit points below 1 (the object wakes to die), and the damage sound.
   void finish_hit();
   void random_start_facet();

@@ -174,6 +174,9 @@ int VORSK_Building_Object::place_object_outside(KVO_Static_Object* unit, float t
   if (!unit || !unit->master) return 0;
   float sx = tx, sy = ty;
   if (!find_exit_spot(unit->master, sx, sy)) return 0;
+  int32_t pan = 0, volume = 0;
+  const bool audible = get_sound_pan_volume(pan, volume);
+  if (KVO_Game_World* w = world()) play_logic_sound(w->table_sound(KVO_Game_World::EXIT_SOUND), pan, volume, audible);
   unit->remove_from_map();
   unit->leave_container();
   unit->set_position(sx, sy, z);

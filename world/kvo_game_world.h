@@ -386,6 +386,12 @@ class KVO_Game_World : public KVO_Sprite_World {
   int32_t sprite_cursor = 0;
   std::unique_ptr<KVO_Map> map;
   Sound_Table sounds;          // count = size()
+  // Slots of the sound table the game itself plays: a unit going into a building, a unit
+  // coming out of one.
+  static constexpr int32_t GARRISON_SOUND = 24, EXIT_SOUND = 25;
+  KVO_Sound* table_sound(int32_t slot) const {
+    return slot >= 0 && size_t(slot) < sounds.size() ? sounds[size_t(slot)].get() : nullptr;
+  }
   Sprite_Table sprites;        // entries may be empty
   // The map's marker pictures, found by sprite name whenever the sprites load ("move_marker",
   // "waypoint_marker", "gather_flag"); -1 where the data has none.

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_doppleganger_object.h"
+#include "objects/kvo_object_host.h"
+#include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
@@ -310,9 +313,20 @@ void KVO_Master_Action_Object::multiply_attribute(float v, uint8_t c) { action_o
 KVO_Static_Object* KVO_Master_Action_Object::make_object(KVO_Player* p, float x, float y, float z) {
   return make_pooled(p, x, y, z, 40);
 }
-// The action sounds play at the object once objects can say where they are heard.
-void KVO_Master_Action_Object::play_first_action_sound(KVO_Static_Object*) {}
-void KVO_Master_Action_Object::play_second_action_sound(KVO_Static_Object*) {}
+namespace {
+// Heard from where the object stands, in its player's colour. Only the machine that gives
+// the order plays it, so the world's generator is left alone.
+void play_at(KVO_Sound* sound, KVO_Static_Object* o) {
+  if (!sound || !o) return;
+  int32_t pan = 0, volume = 0;
+  if (!o->get_sound_pan_volume(pan, volume)) return;
+  KVO_Object_Host& h = kvo_object_host();
+  if (h.play_sound) h.play_sound(sound, pan, volume, o->get_player_color());
+  else sound->play(1, pan, volume, o->get_player_color(), -1);
+}
+}  // namespace
+void KVO_Master_Action_Object::play_first_action_sound(KVO_Static_Object* o) { play_at(first_action_sound, o); }
+void KVO_Master_Action_Object::play_second_action_sound(KVO_Static_Object* o) { play_at(second_action_sound, o); }
 KVO_Task_List* KVO_Master_Action_Object::create_task_list() const { return new KVO_Task_List(); }
 KVO_Task* KVO_Master_Action_Object::get_task(int32_t index) const {
   return task_list ? task_list->get_task(index) : nullptr;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "media/kvo_sprite.h"
+#include "objects/kvo_moving_object.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -323,6 +325,33 @@ KVO_Static_Object* VORSK_Master_Building_Object::make_object(KVO_Player* p, floa
   auto& factory = kvo_object_factory();
   return factory ? factory(80, this, p, x, y, z) : nullptr;
 }
+int32_t VORSK_Master_Building_Object::clear_footprint(KVO_Player* player, float x, float y, KVO_Static_Object* keep,
+                                                      KVO_Static_Object* keep2, KVO_Static_Object* placed) {
+  KVO_Map* map = player && player->world ? player->world->map.get() : nullptr;
+  if (!map || map->width <= 0) return 0;
+  bool found = false;
+  std::vector<KVO_Moving_Object*> movers;
+  for_objects_near(*map, x, y, [&](KVO_Static_Object& o) -> int32_t {
+    if (&o == keep || &o == keep2 || &o == placed || o.state >= 7) return 0;
+    const KVO_Master_Static_Object& m = *o.master;
+    if (!(std::fabs(o.x - x) < x_radius && std::fabs(o.y - y) < y_radius)) return 0;
+    if (!(m.x_radius > 0 && m.y_radius > 0 && (m.height > 0 || m.id == 50 || m.unit_class == 27))) return 0;
+    if (id == 50 && m.type_code > 29 && o.current_speed > 0) return 0;
+    if (id == 50 && is_building(m) && o.open_flag &&
+        !(o.owner && player->is_ally(o.owner->player_number) && o.owner->is_ally(player->player_number)))
+      return 0;
+    found = true;
+    if (m.type_code > 29 && o.state == KVO_Static_Object::STATE_ALIVE && (!keep || o.get_action_target() != keep))
+      if (auto* mover = dynamic_cast<KVO_Moving_Object*>(&o)) movers.push_back(mover);
+    return 0;
+  });
+  // Sent after the search: a move may change the tile lists being walked.
+  for (KVO_Moving_Object* mover : movers)
+    mover->move_out_of_area(master_trunc(x - x_radius - 2), master_trunc(y - y_radius - 1),
+                            master_trunc(x + x_radius + 1), master_trunc(y + y_radius + 1));
+  return found ? PLACE_BLOCKED : 0;
+}
+
 bool VORSK_Master_Building_Object::fit_to_map(float& x, float& y, const KVO_Map& map, int) const {
   return KVO_Master_Static_Object::fit_to_map(x, y, map, 1);
 }

@@ -119,6 +119,10 @@ class VORSK_Master_Building_Object : public VORSK_Master_Combat_Object, public B
   KVO_Master_Static_Object* clone() const override { return new VORSK_Master_Building_Object(*this); }
   int32_t check_placement(const Placement_Query& q) override;
   bool fit_to_map(float& x, float& y, const KVO_Map& map, int snap) const override;
+  // Units standing in a footprint of this prototype at (x, y) are told to walk out of it,
+  // except the two given and those working on the first; 6 when anything stood there.
+  int32_t clear_footprint(KVO_Player* player, float x, float y, KVO_Static_Object* keep, KVO_Static_Object* keep2,
+                          KVO_Static_Object* placed);
   uint8_t class_type_code() const override { return 80; }
 
  protected:

@@ -133,11 +133,18 @@ bool KVO_Action_Enter::try_entry() {
     return false;
   }
   KVO_Static_Object* into = target;
+  // Heard where the unit stood, and the selection it leaves goes to what took it.
+  int32_t pan = 0, volume = 0;
+  const bool audible = owner->get_sound_pan_volume(pan, volume);
+  const bool was_selected = owner->selected & 1;
   owner->enter_object(into, 0);
   if (owner->container == into) {
+    KVO_Game_World* w = world();
+    if (building && w) owner->play_logic_sound(w->table_sound(KVO_Game_World::GARRISON_SOUND), pan, volume, audible);
     if (into->owner && into->owner->player_number == 0 && p) into->change_owner(p);
     if (!is_sub_action) notify_owner(506, ACTIVITY_ENTER, 0, 0);
     set_state(STATE_DONE);
+    if (was_selected && p) p->select_object(into, 0);
     return true;
   }
   refused_messages();

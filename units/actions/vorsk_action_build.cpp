@@ -278,6 +278,9 @@ void VORSK_Action_Build::check_site() {
       return;
     }
     if (b->has_units_in_footprint(owner)) {
+      // Whoever stands on the site is asked to step off; its builders stay.
+      if (auto* bm = dynamic_cast<VORSK_Master_Building_Object*>(t->master))
+        bm->clear_footprint(owner->owner, t->x, t->y, t, owner, t);
       const bool inside = std::fabs(owner->x - t->x) < t->master->x_radius &&
                           std::fabs(owner->y - t->y) < t->master->y_radius;
       set_state(inside ? VORSK_STATE_STEP_OFF : VORSK_STATE_WAIT_CLEAR);

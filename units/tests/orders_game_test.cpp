@@ -11,7 +11,9 @@
 #include "app/core/chat_log.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_action_object.h"
+#include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
+#include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
@@ -20,6 +22,7 @@
 #include "units/groups/kvo_formation.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -214,6 +217,109 @@ TEST_F(Orders_Game, FiveSoldiersSentAcrossTheMapMoveAsOneFormation) {
     for (size_t k = i + 1; k < soldiers.size(); ++k)
       EXPECT_GT(std::hypot(soldiers[i]->x - soldiers[k]->x, soldiers[i]->y - soldiers[k]->y), 0.2f)
           << "each stands in a slot of its own";
+}
+
+// A soldier the player selects and sends into the home building acknowledges the order,
+// goes in with the garrison sound, and the selection passes to the building; let out
+// again, it leaves with the exit sound.
+TEST_F(Orders_Game, ASoldierOrderedIntoTheHomeBuildingGoesInAndTheSelectionFollows) {
+  constexpr int16_t SOLDIER = 74, HOME = 109;
+  std::vector<KVO_Static_Object*> homes = of(1, {HOME});
+  ASSERT_EQ(homes.size(), 1u);
+  KVO_Static_Object* home = homes[0];
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, home->x + 5.5f, home->y + 0.5f, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, {SOLDIER});
+  ASSERT_EQ(mine.size(), 1u);
+  KVO_Static_Object* soldier = mine[0];
+  std::vector<KVO_Sound*> played;
+  KVO_Object_Host& host = kvo_object_host();
+  const auto keep = host.play_sound;
+  host.play_sound = [&](KVO_Sound* s, int32_t, int32_t, int32_t) { played.push_back(s); };
+  struct Restore {
+    KVO_Object_Host& h;
+    decltype(KVO_Object_Host::play_sound) f;
+    ~Restore() { h.play_sound = f; }
+  } restore{host, keep};
+  KVO_Player& me = player(1);
+  me.clear_selection();
+  ASSERT_EQ(me.select_object(soldier, 0), 1);
+  ASSERT_TRUE(me.send_order_selected(home, home->x, home->y));
+  ASSERT_FALSE(played.empty()) << "the order was acknowledged";
+  auto* am = dynamic_cast<KVO_Master_Action_Object*>(soldier->master);
+  ASSERT_NE(am, nullptr);
+  EXPECT_EQ(played[0], am->first_action_sound);
+  EXPECT_EQ(played[0], g->world.sounds[18].get()) << "the soldiers' acknowledgement";
+  played.clear();
+  for (int i = 0; i < 600 && soldier->container != home; ++i) g->steps(1);
+  ASSERT_EQ(soldier->container, home) << "the soldier went in";
+  EXPECT_EQ(soldier->tile, nullptr) << "it left the map";
+  KVO_Sound* garrison = g->world.table_sound(KVO_Game_World::GARRISON_SOUND);
+  ASSERT_NE(garrison, nullptr);
+  EXPECT_NE(std::find(played.begin(), played.end(), garrison), played.end()) << "the garrison sound played";
+  EXPECT_EQ(me.selection_count, 1);
+  EXPECT_EQ(me.selection[0], home) << "the selection moved to the building";
+  EXPECT_FALSE(soldier->selected & 1);
+  // Out again: the building sets it down with the exit sound.
+  played.clear();
+  auto* b = dynamic_cast<VORSK_Building_Object*>(home);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->place_object_outside(soldier, -1.0f, -1.0f), 1);
+  EXPECT_EQ(soldier->container, nullptr);
+  EXPECT_NE(std::find(played.begin(), played.end(), g->world.table_sound(KVO_Game_World::EXIT_SOUND)), played.end());
+}
+
+// A soldier that stands on a house's site when its builder arrives is asked to step off, and
+// the house goes up.
+TEST_F(Orders_Game, AUnitOnABuildingSiteStepsOffForItsBuilder) {
+  constexpr int16_t SOLDIER = 74, HOUSE = 70, HOME = 109;
+  std::vector<KVO_Static_Object*> homes = of(1, {HOME});
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_EQ(homes.size(), 1u);
+  ASSERT_FALSE(workers.empty());
+  KVO_Static_Object* worker = workers[0];
+  KVO_Master_Static_Object* house = player(1).get_master(HOUSE);
+  ASSERT_NE(house, nullptr);
+  // A free site by the home building, the soldier beside it.
+  float sx = 0, sy = 0;
+  bool free = false;
+  for (int r = 5; r < 12 && !free; ++r)
+    for (int d = -r; d <= r && !free; ++d) {
+      Placement_Query q;
+      q.player = &player(1);
+      q.x = std::trunc(homes[0]->x) + float(d) + (house->x_radius != std::trunc(house->x_radius) ? 0.5f : 0.0f);
+      q.y = std::trunc(homes[0]->y) + float(r) + (house->y_radius != std::trunc(house->y_radius) ? 0.5f : 0.0f);
+      q.must_be_explored = 1, q.check_elevation = 1, q.use_clearance = 1, q.check_flat_objects = 1, q.check_objects = 1;
+      if (house->check_placement(q) == PLACE_FREE) free = true, sx = q.x, sy = q.y;
+    }
+  ASSERT_TRUE(free);
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, sx + house->x_radius + 2.5f, sy + 0.5f, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, {SOLDIER});
+  ASSERT_EQ(mine.size(), 1u);
+  KVO_Static_Object* soldier = mine[0];
+  // The builder comes from afar, so the soldier is on the site first.
+  worker->set_position(std::clamp(sx - 12.0f, 1.5f, 62.5f), std::clamp(sy - 12.0f, 1.5f, 62.5f), 0);
+  const int32_t builder[] = {worker->id};
+  auto* game_cmd = dynamic_cast<VORSK_Command*>(&cmd());
+  ASSERT_NE(game_cmd, nullptr);
+  ASSERT_TRUE(game_cmd->send_build_ids(1, builder, 1, HOUSE, sx, sy, 0));
+  g->steps(2);
+  KVO_Static_Object* site = nullptr;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    if (o->master && o->master->id == HOUSE && o->state == KVO_Static_Object::STATE_BUILDING) site = o;
+  ASSERT_NE(site, nullptr) << "the house was placed";
+  KVO_Static_Object* walker[] = {soldier};
+  ASSERT_TRUE(cmd().send_move(walker, 1, nullptr, sx, sy));
+  auto on_site = [&] {
+    return std::fabs(soldier->x - sx) < house->x_radius + soldier->master->x_radius &&
+           std::fabs(soldier->y - sy) < house->y_radius + soldier->master->y_radius;
+  };
+  for (int i = 0; i < 300 && !on_site(); ++i) g->steps(1);
+  ASSERT_TRUE(on_site()) << "the soldier stands on the site";
+  for (int i = 0; i < 1500 && site->state == KVO_Static_Object::STATE_BUILDING; ++i) g->steps(1);
+  EXPECT_FALSE(on_site()) << "the soldier stepped off";
+  EXPECT_EQ(site->state, KVO_Static_Object::STATE_ALIVE) << "the house was built";
 }
 
 }  // namespace

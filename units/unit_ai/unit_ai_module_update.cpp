@@ -2,9 +2,7 @@
 // target dead or lost, action failed or done, work finished), queued orders, the care of
 // guard, follow and stance, the timed idle search, the periodic retarget, resuming an
 // interrupted task, the sighting reports of computer players' units and the call for help.
-//
-// Formations do not yet say whether their members may engage: a unit in one acts as a unit
-// alone does.
+// A member of a formation engages only when its formation lets it.
 #include <algorithm>
 #include <cmath>
 

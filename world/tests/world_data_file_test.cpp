@@ -252,7 +252,7 @@ TEST_F(World_File, FailedCompilesReportAndKeepTheOldFile) {
   const Case cases[] = {
       {"vk_wrld.txt", "vk_effs.txt", "vk_gone.txt", "vk_gone.txt: cannot be read"},
       {"vk_wrld.txt", "vk_task.txt", "vk_none.txt", "vk_none.txt: cannot be opened"},
-      {"vk_snd.txt", "17 17", "18 17", "vk_snd.txt: sound slot 17 is not defined"},
+      {"vk_snd.txt", "28 28", "29 28", "vk_snd.txt: sound slot 28 is not defined"},
       {"vk_colr.txt", "8 8", "9 8", "vk_colr.txt: colour table 8 is not defined"},
       {"vk_tres.txt", "4 55", "4 3", "terrain 4 beyond the terrain count 3"},
       // Rows that name only terrain 0, over 5 terrains: the map's terrain 5 is left out.
