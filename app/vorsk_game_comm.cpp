@@ -423,9 +423,10 @@ int VORSK_Game::handle_comm_message(int code, int value) {
     reset_comm();
     set_multiplayer(0);
   };
-  a.pause_notice = [this](int player) {
+  a.pause_notice = [this](int player, bool paused) {
     if (!the_chat_log || !comm_handler || !comm_handler->valid(player)) return;
-    const std::string line = format_text(text_of(*this, 3060), comm_handler->name[std::size_t(player)].c_str());
+    const std::string line =
+        format_text(text_of(*this, paused ? 3061 : 3062), comm_handler->name[std::size_t(player)].c_str());
     the_chat_log->add_message(nullptr, line.c_str(), -1, 1, false);
   };
   a.request_ai_setup = [this] { ai_setup_request = 1; };
@@ -466,7 +467,7 @@ int test_env_number(const char* name, int absent) {
 // SKARN_TEST_VOTE_TURN=k: this machine asks at turn k for the game to be saved and left;
 // SKARN_TEST_VOTE=b: a second after a Vote System Dialog appears, this machine presses its
 // vote button b (0 wait, 1 go on or refuse, 2 save and leave). Every machine reports the
-// vote as its screen shows it, and at the end the chat lines the vote sent.
+// vote as its screen shows it.
 struct Test_Vote {
   int vote_turn = test_env_number("SKARN_TEST_VOTE_TURN", 0);
   int answer = test_env_number("SKARN_TEST_VOTE", -1);
@@ -481,18 +482,13 @@ Test_Vote& test_vote() {
   return v;
 }
 
-void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
+void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h) {
   Test_Vote& v = test_vote();
   const int vote_turn = v.vote_turn, answer = v.answer;
   bool& asked = v.asked;
   int& phase = v.phase;
   std::uint32_t& shown_at = v.shown_at;
   if (!v.active()) return;
-  if (ending) {
-    for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
-      if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
-    return;
-  }
   VoteDialog* d = find_vote_dialog();
   const std::uint32_t now = platform::time_ms();
   if (phase == 0 && d) {
@@ -632,7 +628,7 @@ void VORSK_Game::test_end_turn_step() {
   static const int pause_ms = test_env_number("SKARN_TEST_PAUSE_MS", 1000);
   KVO_Comm_Handler* h = comm_handler;
   if (end_turn <= 0 || !h || !h->multiplayer) return;
-  if (!test_end_reported) test_vote_step(world, *h, false);
+  if (!test_end_reported) test_vote_step(world, *h);
   if (test_end_reported) {
     static bool closing = false;
     if (!closing && others_went_past(*h, std::uint32_t(end_turn))) {
@@ -702,7 +698,9 @@ void VORSK_Game::test_end_turn_step() {
   for (const auto& r : mine)
     std::printf("sync turn %d time %d values %d %d %d %d %d\n", r[2], r[1], r[3], r[4], r[5], r[6], r[7]);
   std::printf("in step %d\n", h->sync->result);
-  test_vote_step(world, *h, true);
+  // What the chat log holds at the end: the players' lines and the session's notices.
+  for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
+    if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
   std::fflush(stdout);
 }
 

@@ -31,7 +31,9 @@
 # lost. The test lobby restores it: both start with "LOBBY", the presets name the save, the
 # client's lobby name claims its saved slot asking for the file. The host sends the client
 # the save, and both play on in step from the saved world.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
+# Case "restore_menus": as "restore", but the client comes back by the Main Menu's
+# Multiplayer page and the host's address, and takes his saved slot without the host's help.
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -168,6 +170,7 @@ client_env=()
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
 [ "$case_name" = save ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
+[ "$case_name" = restore_menus ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = lobby_restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 [ "$case_name" = vote_save ] && client_env=(SKARN_TEST_VOTE=2)
@@ -257,6 +260,9 @@ if [ "$case_name" = pause ]; then
     out=$(cat "$work/$who.out")
     [ "$(grep '^pause\|^resumed' <<<"$out" | sed 's/ at turn.*//' | tr '\n' ,)" = "paused,pause shown,resumed,pause hidden," ] ||
       fail "the $who did not pause, show it, go on and hide it"
+    # The chat log says who paused and who went on (the pause case's log is printed at its end).
+    grep -q '^chat log .*Bo paused the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo paused"
+    grep -q '^chat log .*Bo resumed the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo resumed"
   done
 fi
 if [ "$case_name" = untick ]; then
@@ -320,7 +326,7 @@ restored_in_step() {
   grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
   grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
 }
-if [ "$case_name" = restore ]; then
+if [ "$case_name" = restore ] || [ "$case_name" = restore_menus ]; then
   saves=()
   for who in host client; do
     found=$(find "$work/$who" -name Session.msx | head -1)
@@ -347,7 +353,15 @@ if [ "$case_name" = restore ]; then
     kill -0 "$host_pid" 2>/dev/null || break
     sleep 0.1
   done
-  again client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  if [ "$case_name" = restore_menus ]; then
+    # The saved client comes back by the menus alone: Multiplayer, his name, Join, the
+    # host's address; the host does nothing for him.
+    again client env SKARN_NET_PORT=0 \
+      SKARN_TEST_CLICKS="Main Menu@305,430;PlayerName Dialog=Bo;Main Menu@603,202;Address List Dialog=127.0.0.1:$port" \
+      ./skarnhold NOSOUND
+  else
+    again client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  fi
   client_pid=$!
   wait "$host_pid" || fail "the restoring host ended with $?"
   wait "$client_pid" || fail "the restoring client ended with $?"
