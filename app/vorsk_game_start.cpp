@@ -465,7 +465,8 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
     set_single_player(1);
     set_multiplayer(0);
   }
-  if (!world->load_game(file, kind ? 3 : 6)) {
+  // Kind 3 replays a recording of the saved-game folder, 4 one of the multiplayer folder.
+  if (!world->load_game(file, kind == 0 ? 6 : kind == 4 ? 8 : 3)) {
     world->reset();
     return fail();
   }

@@ -228,7 +228,12 @@ VORSK_Screen_Load_Game::VORSK_Screen_Load_Game() : VORSK_Screen_Stored_Games("Lo
     return;
   }
   folder = folder_of(program_info::SAVEGAME_FOLDER, "savegame\\");
-  fill({{".gam", 0}, {".gax", 0}, {".mgx", 1}});
+  fill({{".gam", SAVED_GAME}, {".gax", SAVED_GAME}, {".mgx", RECORDED_GAME}});
+  // Every recording the player has is watched from here, those of multiplayer games too.
+  multi_folder = folder_of(program_info::SAVEGAME_MULTI_FOLDER, "savegame\\multi\\");
+  for (const auto& [name, id] : stored_games::list(multi_folder, {{".mgx", RECORDED_MULTIPLAYER_GAME}}))
+    list->append_line(name.c_str(), id);
+  if (list->get_line_count() > 0 && list->get_current_line() < 0) list->set_current_line(0);
   if (list->get_line_count() == 0) {
     ok_button->set_disabled(1);
     delete_button->set_disabled(1);
@@ -249,9 +254,11 @@ void VORSK_Screen_Load_Game::load_selected() {
   VORSK_Game* g = game();
   const char* name = selected_name();
   if (!g || !name) return;
-  const bool recorded = list->get_current_line_id() == 1;
+  const int line = list->get_current_line_id();
+  const bool recorded = line == RECORDED_GAME || line == RECORDED_MULTIPLAYER_GAME;
   const std::string file = recorded ? std::string(name) + ".mgx" : stored_games::load_file(folder, name);
-  const int r = game_start_services().load_saved_game(*g, file.c_str(), recorded ? 3 : 0);
+  const int r = game_start_services().load_saved_game(*g, file.c_str(),
+                                                      line == RECORDED_MULTIPLAYER_GAME ? 4 : recorded ? 3 : 0);
   if (r == Game_Start_Services::NOT_AVAILABLE) popup_ok_dialog_by_id(2412, nullptr, 450, 100, 1);
   else if (r == 0 && the_panel_system.find_panel("Load Saved Game Screen") == this)
     popup_ok_dialog_by_id(9473, nullptr, 450, 100, 1);
@@ -262,8 +269,10 @@ intptr_t VORSK_Screen_Load_Game::action(panel* from, int code, intptr_t v1, intp
   if (n && std::strcmp(n, "Cancel Dialog") == 0) {
     ui::destroy_panel("Cancel Dialog");
     if (code == 0 && selected_name()) {
-      const bool recorded = list->get_current_line_id() == 1;
-      stored_games::remove(folder, selected_name(), recorded ? ".mgl" : ".gam", recorded ? ".mgx" : ".gax");
+      const int line = list->get_current_line_id();
+      const bool recorded = line == RECORDED_GAME || line == RECORDED_MULTIPLAYER_GAME;
+      stored_games::remove(line == RECORDED_MULTIPLAYER_GAME ? multi_folder : folder, selected_name(),
+                           recorded ? ".mgl" : ".gam", recorded ? ".mgx" : ".gax");
       after_delete();
       if (list->get_line_count() == 0) {
         ok_button->set_disabled(1);

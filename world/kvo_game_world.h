@@ -181,7 +181,7 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual int check_game_over();
   virtual int read_state(int handle, int flag);
   // Types: 0 plain, 3 and 4 with the 8-byte prefix (3 also starts a replay), 5 with the
-  // session header.
+  // session header, 8 a recorded game of the multiplayer folder, replayed as 3 is.
   virtual int load_game(const char* name, int type = 0);
   virtual int new_game(const KVO_New_Game_Settings& settings, int16_t local);
   virtual int prepare_new_map(const KVO_New_Game_Settings& settings, int32_t seed);
