@@ -55,6 +55,12 @@ for who in host client; do
   grep -q '^in step 1' "$work/$who.out" || fail "the $who is out of step"
 done
 [ "$(grep '^sync ' "$work/host.out")" = "$(grep '^sync ' "$work/client.out")" ] || fail "the live records differ"
+# The joiner's setup screen showed the host's record box ticked, and the host's row as the
+# host has it, as soon as it joined.
+grep '^setup row' "$work/client.out"
+grep -q '^setup row 2 .* record 1$' "$work/client.out" || fail "the joiner's Record Game box was not ticked"
+grep -q '^setup row 1 civilization "[^"]\+" colour "1" shown 1 ' "$work/client.out" ||
+  fail "the joiner's setup screen did not show the host's civilization and colour"
 
 "$py" - "$tool" "$game_dir" "$work" <<'PY' || fail "the recordings do not replay the game"
 import glob, os, struct, subprocess, sys
