@@ -688,9 +688,14 @@ void VORSK_Game::test_end_turn_step() {
   const auto bytes = pack_game_options_message(options_message_engine_fields(options), game_settings);
   std::uint32_t digest = 2166136261u;  // FNV-1a
   for (std::uint8_t b : bytes) digest = (digest ^ b) * 16777619u;
-  std::printf("game screen %d player %d of %d host %d settings %08x map %d\n",
+  // The players' kinds, in the world's order: h a human, c a computer.
+  std::string kinds;
+  for (std::size_t i = 1; world && i < world->players.size(); ++i)
+    kinds += world->players[i] && world->players[i]->is_computer_player() ? 'c' : 'h';
+  std::printf("game screen %d player %d of %d host %d settings %08x map %d kinds %s\n",
               the_panel_system.find_panel("Game Screen") ? 1 : 0, h->get_my_player_number(),
-              int(world ? world->players.size() - 1 : 0), h->host ? 1 : 0, unsigned(digest), get_map_type());
+              int(world ? world->players.size() - 1 : 0), h->host ? 1 : 0, unsigned(digest), get_map_type(),
+              kinds.c_str());
   std::vector<KVO_Comm_Sync_Check::Record> mine;
   for (const auto& r : h->sync->ring)
     if (r[0] == h->get_my_player_number() && r[2] > 0) mine.push_back(r);

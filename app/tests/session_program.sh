@@ -33,7 +33,7 @@
 # the save, and both play on in step from the saved world.
 # Case "restore_menus": as "restore", but the client comes back by the Main Menu's
 # Multiplayer page and the host's address, and takes his saved slot without the host's help.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|restore_absent|vote|vote_save|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -157,6 +157,58 @@ if [ "${case_name#four}" != "$case_name" ]; then
   for who in "${names[@]}"; do grep -q '^game screen 1 .* host 1 ' "$work/$who.out" && hosts=$((hosts + 1)); done
   [ "$hosts" = 1 ] || fail "$hosts machines were host at the end"
   echo "the ${#names[@]} machines that stayed played one game to turn $end_turn in step"
+  exit 0
+fi
+
+# Case "restore_absent": three players save a game at turn 8 (as in "save"); the host restores
+# it by the menus and only Bo comes back. The third player, Cy, who stays away, is played by
+# the computer on both machines, and the two play on in step.
+if [ "$case_name" = restore_absent ]; then
+  players=3
+  start host env SKARN_NET_PORT="$port" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  pids=($!)
+  wait_line host "hosted the session"
+  for who in Bo Cy; do
+    save=()
+    [ "$who" = Bo ] && save=(SKARN_TEST_SAVE_TURN=8)
+    start "$who" env SKARN_NET_PORT=0 "${save[@]}" ./skarnhold CLIENT_IP_LAUNCH "\"$who\"" ADDR= "\"127.0.0.1:$port\"" NOSOUND
+    pids+=($!)
+    wait_line "$who" "joined the session"
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || fail "a first-game program ended with $?"; done
+  for who in host Bo Cy; do
+    [ -n "$(find "$work/$who" -name Session.msx | head -1)" ] || fail "$who saved no game to restore"
+  done
+  again() {  # name, launch words...
+    local name=$1; shift
+    (cd "$work/$name" &&
+      SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
+      SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
+      SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
+  }
+  clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
+  again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
+  host_pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  again Bo env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  bo_pid=$!
+  wait "$host_pid" || fail "the restoring host ended with $?"
+  wait "$bo_pid" || fail "Bo's restoring program ended with $?"
+  host=$(cat "$work/host-again.out")
+  bo=$(cat "$work/Bo-again.out")
+  echo "host, restored:"; grep -v '^chat ' <<<"$host"
+  echo "Bo, restored:"; grep -v '^chat ' <<<"$bo"
+  grep -q '^game screen 1 player 1 of 3 host 1 .* kinds hhc$' <<<"$host" || fail "the host's Cy is not the computer's"
+  grep -q '^game screen 1 player 2 of 3 host 0 .* kinds hhc$' <<<"$bo" || fail "Bo's Cy is not the computer's"
+  [ "$(grep -c '^sync ' <<<"$host")" -ge 1 ] || fail "no synchronisation record in the restored game"
+  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$bo")" ] || fail "the restored game's records differ"
+  grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
+  grep -q '^in step 1' <<<"$bo" || fail "Bo is out of step"
+  echo "the saved game went on without Cy, whom the computer plays on both machines"
   exit 0
 fi
 
