@@ -55,6 +55,17 @@ wait_until_running() {
   fail "the first copy never took its locks"
 }
 
+# A run on the real backend under a virtual display: without xvfb-run or xdotool (the window
+# cannot be looked for) the case is skipped, never counted as seen. The desktop bus library
+# keeps a buffer for the life of the process; that is not ours to report.
+real_backend_run() {
+  for tool in xvfb-run xdotool; do
+    command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+  done
+  printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+  export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
+
 case "$case_name" in
   null_run)
     # Closed by the test switch after a second of (manual) time: WM_CLOSE, exit 0.
@@ -195,14 +206,10 @@ EOS
     ;;
 
   xvfb_end_request)
-    for tool in xvfb-run xdotool; do
-      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
-    done
+    real_backend_run
     # On the real backend, in a game: the system's request to end (SIGTERM) ends the program
     # with exit 0 through its shut-down (the player's settings are written), without asking
     # "Quit this game?" and waiting for an answer nobody gives.
-    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     cat >"$work/run.sh" <<'EOS'
 set -u
 clicks="Main Menu@347,250;PlayerName Dialog=Xena;Main Menu@603,170;MP Setup Screen@119,568;Game Screen#16"
@@ -263,15 +270,9 @@ EOS
     ;;
 
   xvfb_run)
-    # Without xdotool the window cannot be looked for: skipped, never counted as seen.
-    for tool in xvfb-run xdotool; do
-      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
-    done
+    real_backend_run
     # Under a virtual display on the real backend: the window appears, the test switch
-    # closes it, the program exits 0 and leaves the default settings. The desktop bus
-    # library keeps a buffer for the life of the process; that is not ours to report.
-    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    # closes it, the program exits 0 and leaves the default settings.
     cat >"$work/run.sh" <<'EOS'
 set -u
 SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=3000 ./skarnhold &

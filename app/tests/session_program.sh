@@ -106,6 +106,29 @@ start() {  # name, launch words...
     SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name.out" 2>"$work/$name.err") &
 }
 
+# A program again in its own folders, settings and saves of the first game.
+again() {  # name, launch words...
+  local name=$1; shift
+  (cd "$work/$name" &&
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
+    SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
+    SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
+}
+# The host's program restores the saved game by the menus: the Main Menu's Multiplayer button
+# (a first player gives a name first), the page's Restore button, then OK on the load screen.
+# Its joiners look for the session for a minute, so this waits until the host has chosen the
+# saved game (a slow sanitizer build may take long to get there); host_pid is its program.
+host_restores() {
+  local clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
+  again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
+  host_pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
 # Cases "four", "four_faults", "four_drop" and "four_host_drop": a host and three clients
 # play one game to turn 52 (checks at turns 10 and 50), on a clean network, under simulated
 # loss, duplication, reordering and delay, or with the third client (or the host) killed
@@ -179,21 +202,7 @@ if [ "$case_name" = restore_absent ]; then
   for who in host Bo Cy; do
     [ -n "$(find "$work/$who" -name Session.msx | head -1)" ] || fail "$who saved no game to restore"
   done
-  again() {  # name, launch words...
-    local name=$1; shift
-    (cd "$work/$name" &&
-      SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
-      SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
-      SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
-  }
-  clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
-  again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
-  host_pid=$!
-  for _ in $(seq 1 1200); do
-    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  host_restores
   again Bo env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
   bo_pid=$!
   wait "$host_pid" || fail "the restoring host ended with $?"
@@ -385,26 +394,7 @@ if [ "$case_name" = restore ] || [ "$case_name" = restore_menus ]; then
     [ -n "$found" ] || fail "the $who saved no game to restore"
     saves+=("$found")
   done
-  # Both programs again in their own folders, settings and saves.
-  again() {  # name, launch words...
-    local name=$1; shift
-    (cd "$work/$name" &&
-      SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
-      SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
-      SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
-  }
-  # The Main Menu's Multiplayer button (a first player gives a name first), the page's
-  # Restore button, then OK on the load screen.
-  clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
-  again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
-  host_pid=$!
-  # The client looks for the session for a minute: it starts once the host has chosen the
-  # saved game (a slow sanitizer build may take long to get there).
-  for _ in $(seq 1 1200); do
-    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  host_restores
   if [ "$case_name" = restore_menus ]; then
     # The saved client comes back by the menus alone: Multiplayer, his name, Join, the
     # host's address; the host does nothing for him.
