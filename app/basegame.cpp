@@ -2,6 +2,7 @@
 // and strings by number.
 #include "app/basegame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "app/setup_seams.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 
@@ -237,8 +239,16 @@ int basegame::single_instance_check() {
       holds_instance_lock = platform::acquire_single_instance_waiting(name, 5000) == 1;
       return 1;
     }
+    // The running copy comes to the front, which tells the player where his game is.
     platform::raise_running_instance(name, class_name, title);
+    std::fprintf(stderr, "Another copy of the game is already running; it was brought to the front.\n");
+    return 0;
   }
+  // A copy whose window cannot be found (still starting, or without a display) is named in
+  // a box, or the player would see nothing happen at all.
+  const char* text = "Another copy of the game is already running.";
+  std::fprintf(stderr, "%s\n", text);
+  platform::message_box({}, text, prog_info->window_title, platform::MB_ICONERROR);
   return 0;
 }
 

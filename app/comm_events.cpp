@@ -48,7 +48,7 @@ int handle_comm_event(Comm_Event_State& s, const Comm_Event_Actions& act, int mo
     case KVO_WM_COMM_PAUSED:
     case KVO_WM_COMM_RESUMED:
       run(act.show_pause, code == KVO_WM_COMM_PAUSED);
-      if (act.multiplayer) run(act.pause_notice, value);
+      if (act.multiplayer) run(act.pause_notice, value, code == KVO_WM_COMM_PAUSED);
       break;
     case KVO_WM_COMM_OUT_OF_SYNC:
       // A second report before the first is shown keeps the first one's time.

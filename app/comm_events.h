@@ -13,7 +13,8 @@ struct Comm_Event_Actions {
   std::function<void(int text_id)> popup;           // 450 x 100 on the current screen
   std::function<void()> rebuild_comm;               // a new handler, single-player options
   std::function<void(bool paused)> show_pause;      // the Game Screen's pause state
-  std::function<void(int player)> pause_notice;     // 3060 with the player's name, multiplayer only
+  // In multiplayer, who paused (3061) or resumed (3062) the game, with the player's name.
+  std::function<void(int player, bool paused)> pause_notice;
   std::function<void()> request_ai_setup;
   std::function<bool()> game_screen_exists;
   std::function<void()> local_player_lost;          // declared lost, then the game-over step

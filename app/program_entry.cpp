@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int program_main(std::string_view command_line, int show_command, application_fa
   std::strcpy(build_time_text, "18:51:23");
   platform::begin_timer_resolution(1);
   skarn_srand(platform::time_ms());
+  platform::catch_end_requests();
 
   // The record outlives the application object, which keeps its address.
   static program_info info;

@@ -423,9 +423,10 @@ int VORSK_Game::handle_comm_message(int code, int value) {
     reset_comm();
     set_multiplayer(0);
   };
-  a.pause_notice = [this](int player) {
+  a.pause_notice = [this](int player, bool paused) {
     if (!the_chat_log || !comm_handler || !comm_handler->valid(player)) return;
-    const std::string line = format_text(text_of(*this, 3060), comm_handler->name[std::size_t(player)].c_str());
+    const std::string line =
+        format_text(text_of(*this, paused ? 3061 : 3062), comm_handler->name[std::size_t(player)].c_str());
     the_chat_log->add_message(nullptr, line.c_str(), -1, 1, false);
   };
   a.request_ai_setup = [this] { ai_setup_request = 1; };
@@ -466,7 +467,7 @@ int test_env_number(const char* name, int absent) {
 // SKARN_TEST_VOTE_TURN=k: this machine asks at turn k for the game to be saved and left;
 // SKARN_TEST_VOTE=b: a second after a Vote System Dialog appears, this machine presses its
 // vote button b (0 wait, 1 go on or refuse, 2 save and leave). Every machine reports the
-// vote as its screen shows it, and at the end the chat lines the vote sent.
+// vote as its screen shows it.
 struct Test_Vote {
   int vote_turn = test_env_number("SKARN_TEST_VOTE_TURN", 0);
   int answer = test_env_number("SKARN_TEST_VOTE", -1);
@@ -481,17 +482,12 @@ Test_Vote& test_vote() {
   return v;
 }
 
-void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h, bool ending) {
+void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h) {
   Test_Vote& v = test_vote();
   const int vote_turn = v.vote_turn, answer = v.answer;
   bool& asked = v.asked;
   int& phase = v.phase;
   std::uint32_t& shown_at = v.shown_at;
-  if (ending) {
-    for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
-      if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
-    return;
-  }
   if (!v.active()) return;
   VoteDialog* d = find_vote_dialog();
   const std::uint32_t now = platform::time_ms();
@@ -642,7 +638,7 @@ void VORSK_Game::test_end_turn_step() {
   static const int pause_ms = test_env_number("SKARN_TEST_PAUSE_MS", 1000);
   KVO_Comm_Handler* h = comm_handler;
   if (end_turn <= 0 || !h || !h->multiplayer) return;
-  if (!test_end_reported) test_vote_step(world, *h, false);
+  if (!test_end_reported) test_vote_step(world, *h);
   if (test_end_reported) {
     static bool closing = false;
     if (!closing && others_went_past(*h, std::uint32_t(end_turn))) {
@@ -702,9 +698,14 @@ void VORSK_Game::test_end_turn_step() {
   const auto bytes = pack_game_options_message(options_message_engine_fields(options), game_settings);
   std::uint32_t digest = 2166136261u;  // FNV-1a
   for (std::uint8_t b : bytes) digest = (digest ^ b) * 16777619u;
-  std::printf("game screen %d player %d of %d host %d settings %08x map %d\n",
+  // The players' kinds, in the world's order: h a human, c a computer.
+  std::string kinds;
+  for (std::size_t i = 1; world && i < world->players.size(); ++i)
+    kinds += world->players[i] && world->players[i]->is_computer_player() ? 'c' : 'h';
+  std::printf("game screen %d player %d of %d host %d settings %08x map %d kinds %s\n",
               the_panel_system.find_panel("Game Screen") ? 1 : 0, h->get_my_player_number(),
-              int(world ? world->players.size() - 1 : 0), h->host ? 1 : 0, unsigned(digest), get_map_type());
+              int(world ? world->players.size() - 1 : 0), h->host ? 1 : 0, unsigned(digest), get_map_type(),
+              kinds.c_str());
   std::vector<KVO_Comm_Sync_Check::Record> mine;
   for (const auto& r : h->sync->ring)
     if (r[0] == h->get_my_player_number() && r[2] > 0) mine.push_back(r);
@@ -717,7 +718,9 @@ void VORSK_Game::test_end_turn_step() {
     for (std::size_t q = 1; q < world->players.size(); ++q)
       if (p != q && world->players[p])
         std::printf("stance %zu to %zu is %d\n", p, q, int(world->players[p]->get_diplomacy(int(q))));
-  test_vote_step(world, *h, true);
+  // What the chat log holds at the end: the players' lines and the session's notices.
+  for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
+    if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
   std::fflush(stdout);
 }
 

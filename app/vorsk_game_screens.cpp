@@ -156,7 +156,7 @@ bool VORSK_Game::restart_game() {
   int started = 0;
   if (get_loaded_from_save()) {
     const std::string name = restart_name;
-    const std::pair<const char*, int> forms[] = {{".gax", 0}, {".gam", 0}, {".mgx", 3}};
+    const std::pair<const char*, int> forms[] = {{".gax", 0}, {".gam", 0}, {".mgx", 3}, {".mgx", 4}};
     for (const auto& [extension, kind] : forms)
       if (!started && !name.empty()) started = load_saved_game((name + extension).c_str(), kind);
   } else {

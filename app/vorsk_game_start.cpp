@@ -465,7 +465,8 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
     set_single_player(1);
     set_multiplayer(0);
   }
-  if (!world->load_game(file, kind ? 3 : 6)) {
+  // Kind 3 replays a recording of the saved-game folder, 4 one of the multiplayer folder.
+  if (!world->load_game(file, kind == 0 ? 6 : kind == 4 ? 8 : 3)) {
     world->reset();
     return fail();
   }
@@ -528,6 +529,22 @@ int VORSK_Game::start_saved_game(const char* file) {
     const int k = get_slot_player(slot);
     KVO_Player* p = k > 0 ? world->get_player(k) : nullptr;
     slot_states[slot] = !p ? 0 : p->is_computer_player() ? game_start::SLOT_COMPUTER : game_start::SLOT_HUMAN;
+  }
+  // A saved human who did not come back is played by the computer from here on, on every
+  // machine alike (the save says who he was, the session who came); the host's idle then
+  // gives him his AI.
+  for (int slot = 1; slot <= 8; ++slot) {
+    const int c = h->map_restore_player(slot);
+    if (c >= 10 || !header.players[std::size_t(c)].used || header.players[std::size_t(c)].kind != 1 ||
+        h->is_player_present(slot))
+      continue;
+    KVO_Player* p = world->get_player(get_slot_player(slot));
+    if (!p || p->is_computer_player() || p->game_status != STATUS_PLAYING) continue;
+    p->computer_player = 1;
+    p->player_type = PLAYER_COMPUTER;
+    h->set_player_state(slot, game_start::SLOT_COMPUTER);
+    slot_states[slot] = game_start::SLOT_COMPUTER;
+    ai_setup_request = 1;
   }
   set_loaded_from_save(1);
   set_path_budget();

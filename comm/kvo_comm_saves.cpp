@@ -18,6 +18,15 @@ std::array<std::uint8_t, 16> guid_bytes(const platform::Dp_Guid& g) {
   return b;
 }
 
+// The local time as asctime writes it, without its newline.
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char when[64] = {};
+  if (t) std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", t);
+  return when;
+}
+
 }  // namespace
 
 KVO_MP_Saved_Games& KVO_Comm_Handler::attach_saved_games(const std::string& folder) {
@@ -56,6 +65,9 @@ int KVO_Comm_Handler::save_multiplayer_game_header(const char* file, bool fill) 
   if (!saved_games) return 0;
   save_turn = turn;
   if (fill) fill_save_header(session_header);
+  // The load screens show this time as the save's: it is when the file was written, not
+  // when the session was named.
+  session_header.name_time = local_time_text();
   session_header.valid = 1;
   if (file) {
     session_header.named = 1;
@@ -160,11 +172,7 @@ void KVO_Comm_Handler::set_session_name(const std::string& name, bool as_given) 
     return;
   }
   session_header.game_name = name;
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  char when[64] = {};
-  if (t) std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y", t);  // asctime's form
-  session_header.name_time = when;
+  session_header.name_time = local_time_text();
   session_name = name + " [" + local_short_name + "]";
 }
 

@@ -7,6 +7,7 @@
 #include "platform/window_core.h"
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <thread>
 #include <cstdio>
@@ -362,8 +363,17 @@ void process_raw_event(const Raw_Event& e) {
   }
 }
 
+namespace {
+volatile std::sig_atomic_t end_requested = 0;
+void note_end_request(int) { end_requested = 1; }
+}  // namespace
+
 void pump_events() {
   Core& c = core();
+  if (end_requested) {
+    end_requested = 0;
+    post_quit_message(0);
+  }
   if (c.pumping) return;
   c.pumping = true;
   std::vector<Raw_Event> events;
@@ -600,6 +610,13 @@ Lresult send_message(Window w, std::uint32_t message, Wparam wparam, Lparam lpar
   Window_Proc proc = r->proc;
   if (!proc) return def_window_proc(w, message, wparam, lparam);
   return proc(w, message, wparam, lparam);
+}
+
+void catch_end_requests() {
+  struct sigaction a {};
+  a.sa_handler = detail::note_end_request;
+  sigemptyset(&a.sa_mask);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &a, nullptr);
 }
 
 void post_quit_message(int exit_code) {

@@ -190,6 +190,9 @@ bool post_message(Window w, std::uint32_t message, Wparam wparam, Lparam lparam)
 // Calls the window procedure at once and returns its result (0 for a dead window).
 Lresult send_message(Window w, std::uint32_t message, Wparam wparam, Lparam lparam);
 void post_quit_message(int exit_code);
+// A terminal's or the system's request to end the program (SIGTERM, SIGINT, SIGHUP) posts
+// WM_QUIT with code 0 at the next message look-up, without asking the player anything.
+void catch_end_requests();
 
 enum class Peek { no_remove, remove };
 // Looks for a message without waiting. window filters by window (null: any); first..last

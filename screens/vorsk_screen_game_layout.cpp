@@ -220,8 +220,10 @@ int VORSK_Screen_Game::handle_size(int w, int h) {
     trigger_messages[size_t(i)]->set_fixed_position(cell(t, 30, 1), cell(t, 30, 2) + 60 * i, cell(t, 30, 3),
                                                     cell(t, 30, 4));
   rule(rollover_box, 8, 40, nullptr);
+  // The continue line stands at the top of the map, under the resource bar, never over it.
   const int side = (map_view->get_width() - 500) / 2;
-  continue_label->set_positioning(7, side, 8, side, 8, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  continue_label->set_positioning(7, side, map_view->get_y() + 8, side, 8, 0, 0, 20, 20, nullptr, nullptr, nullptr,
+                                  nullptr);
   // Each notification line sits on the panel before it, so the lines stack upwards from the
   // map message.
   for (int i = 0; i < NOTIFICATION_LINES; ++i)

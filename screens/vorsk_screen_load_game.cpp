@@ -238,7 +238,7 @@ std::string stored_game_details(const std::string& folder, const std::string& na
 
 bool VORSK_Screen_Load_Game::damaged_line(int line) {
   const char* name = list->get_line_text(line);
-  return name && list->get_line_id(line) == 0 &&
+  return name && list->get_line_id(line) == SAVED_GAME &&
          !KVO_Game_World::saved_game_intact(folder + stored_games::load_file(folder, name));
 }
 
@@ -250,8 +250,10 @@ void VORSK_Screen_Load_Game::show_details() {
     caption->set_text(text_of(9474).c_str());
     return;
   }
-  const bool recorded = list->get_current_line_id() == 1;
-  caption->set_text(stored_game_details(folder, name, recorded).c_str());
+  const int kind = list->get_current_line_id();
+  const bool recorded = kind == RECORDED_GAME || kind == RECORDED_MULTIPLAYER_GAME;
+  caption->set_text(
+      stored_game_details(kind == RECORDED_MULTIPLAYER_GAME ? multi_folder : folder, name, recorded).c_str());
   ok_button->set_disabled(!recorded && damaged_line(details_line) ? 1 : 0);
 }
 
@@ -267,7 +269,12 @@ VORSK_Screen_Load_Game::VORSK_Screen_Load_Game() : VORSK_Screen_Stored_Games("Lo
     return;
   }
   folder = folder_of(program_info::SAVEGAME_FOLDER, "savegame\\");
-  fill({{".gam", 0}, {".gax", 0}, {".mgx", 1}});
+  fill({{".gam", SAVED_GAME}, {".gax", SAVED_GAME}, {".mgx", RECORDED_GAME}});
+  // Every recording the player has is watched from here, those of multiplayer games too.
+  multi_folder = folder_of(program_info::SAVEGAME_MULTI_FOLDER, "savegame\\multi\\");
+  for (const auto& [name, id] : stored_games::list(multi_folder, {{".mgx", RECORDED_MULTIPLAYER_GAME}}))
+    list->append_line(name.c_str(), id);
+  if (list->get_line_count() > 0 && list->get_current_line() < 0) list->set_current_line(0);
   // A saved game that does not read whole is listed greyed: it can be deleted, not loaded.
   for (int i = 0; i < list->get_line_count(); ++i)
     if (damaged_line(i))
@@ -292,13 +299,15 @@ void VORSK_Screen_Load_Game::load_selected() {
   VORSK_Game* g = game();
   const char* name = selected_name();
   if (!g || !name) return;
-  const bool recorded = list->get_current_line_id() == 1;
+  const int line = list->get_current_line_id();
+  const bool recorded = line == RECORDED_GAME || line == RECORDED_MULTIPLAYER_GAME;
   if (!recorded && damaged_line(list->get_current_line())) {
     popup_ok_dialog_by_id(9476, nullptr, 450, 100, 1);
     return;
   }
   const std::string file = recorded ? std::string(name) + ".mgx" : stored_games::load_file(folder, name);
-  const int r = game_start_services().load_saved_game(*g, file.c_str(), recorded ? 3 : 0);
+  const int r = game_start_services().load_saved_game(*g, file.c_str(),
+                                                      line == RECORDED_MULTIPLAYER_GAME ? 4 : recorded ? 3 : 0);
   if (r == Game_Start_Services::NOT_AVAILABLE) popup_ok_dialog_by_id(2412, nullptr, 450, 100, 1);
   else if (r == 0 && the_panel_system.find_panel("Load Saved Game Screen") == this)
     popup_ok_dialog_by_id(9473, nullptr, 450, 100, 1);
@@ -309,8 +318,10 @@ intptr_t VORSK_Screen_Load_Game::action(panel* from, int code, intptr_t v1, intp
   if (n && std::strcmp(n, "Cancel Dialog") == 0) {
     ui::destroy_panel("Cancel Dialog");
     if (code == 0 && selected_name()) {
-      const bool recorded = list->get_current_line_id() == 1;
-      stored_games::remove(folder, selected_name(), recorded ? ".mgl" : ".gam", recorded ? ".mgx" : ".gax");
+      const int line = list->get_current_line_id();
+      const bool recorded = line == RECORDED_GAME || line == RECORDED_MULTIPLAYER_GAME;
+      stored_games::remove(line == RECORDED_MULTIPLAYER_GAME ? multi_folder : folder, selected_name(),
+                           recorded ? ".mgl" : ".gam", recorded ? ".mgx" : ".gax");
       after_delete();
       if (list->get_line_count() == 0) {
         ok_button->set_disabled(1);

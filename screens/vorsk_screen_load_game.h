@@ -80,6 +80,11 @@ class VORSK_Screen_Load_Game : public VORSK_Screen_Stored_Games {
   int handle_user_command(uintptr_t wparam, intptr_t lparam) override;
   int handle_idle() override;
 
+  // Line ids: 0 a saved game, 1 a recorded game of the saved-game folder, 2 a recorded
+  // multiplayer game, which lies in the multiplayer folder.
+  enum Line_Kind { SAVED_GAME = 0, RECORDED_GAME = 1, RECORDED_MULTIPLAYER_GAME = 2 };
+  std::string multi_folder;
+
  private:
   void load_selected();
   // The caption under the title speaks of the chosen line; OK is off for a damaged game.

@@ -317,11 +317,17 @@ bool only_built_in_campaigns() {
   return true;
 }
 
+// Whether the folder holds a recorded game.
+bool has_recordings(VORSK_Game* g, program_info::Folder which) {
+  const char* folder = g && g->prog_info ? g->prog_info->folder(which) : "";
+  return platform::file_exists(std::string(folder ? folder : "") + "*.mgx");
+}
+
 bool has_saved_games(VORSK_Game* g) {
   const char* folder = g && g->prog_info ? g->prog_info->folder(program_info::SAVEGAME_FOLDER) : "";
   for (const char* ext : {"*.gam", "*.gax", "*.mgx"})
     if (platform::file_exists(std::string(folder ? folder : "") + ext)) return true;
-  return false;
+  return has_recordings(g, program_info::SAVEGAME_MULTI_FOLDER);
 }
 
 }  // namespace
@@ -372,6 +378,9 @@ bool VORSK_Screen_Main_Menu::has_mp_saved_games() const {
   VORSK_Game* g = game();
   KVO_MP_Saved_Games* saves = g && g->comm_handler ? g->comm_handler->saved_game_list() : nullptr;
   if (!saves) return false;
+  // The restore list offers the recorded games too.
+  if (has_recordings(g, program_info::SAVEGAME_MULTI_FOLDER) || has_recordings(g, program_info::SAVEGAME_FOLDER))
+    return true;
   saves->rebuild_list();
   for (int i = saves->count() - 1; i >= 0; --i) {
     MP_Save_Header h;

@@ -368,7 +368,12 @@ int VORSK_Screen_Main_Menu::handle_user_command(uintptr_t code, intptr_t) {
       return 1;
     case COMM_CANCEL_GAME: case COMM_PLAYER_KICKED: case COMM_PLAYER_DROPPED: case COMM_HOST_EXITED:
       join_pending = false;
-      if (g && g->comm_handler) g->comm_handler->unlink_to_level(5);
+      if (g && g->comm_handler) {
+        g->comm_handler->unlink_to_level(5);
+        // A saved slot claimed for this join is given up with it: left set, it would hold
+        // the ready box of the next session joined.
+        g->comm_handler->set_restore_slot_claim(false);
+      }
       the_panel_system.set_current_panel("Main Menu", 0);
       ui::destroy_panel("Status Screen");
       if (g) g->set_arrow_cursor();

@@ -9,6 +9,7 @@
 #include "comm/kvo_mp_saved_games.h"
 #include "platform/files.h"
 #include "platform/text_compare.h"
+#include "screens/game_start_seam.h"
 #include "screens/mp_screen_seam.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_load_game.h"
@@ -158,11 +159,21 @@ void VORSK_Screen_Load_MP_Saved_Game::fill_list() {
     list->append_line(name.c_str(), int(files.size()));
     files.push_back(name);
   }
+  // Then every recorded game the player has: OK watches it.
+  recordings.clear();
+  VORSK_Game* g = game();
+  const char* single = g && g->prog_info ? g->prog_info->folder(program_info::SAVEGAME_FOLDER) : nullptr;
+  for (const auto& [where, kind] : {std::pair<std::string, int>{folder, 4}, {single && *single ? single : "savegame\\", 3}})
+    for (const auto& [name, id] : stored_games::list(where, {{".mgx", kind}})) {
+      list->append_line((name + ".mgx").c_str(), RECORDING_LINE + int(recordings.size()));
+      recordings.push_back({where, name + ".mgx", id});
+    }
   const bool any = list->get_line_count() > 0;
   list->set_current_line(any ? 0 : -1);
   ok_button->set_disabled(any ? 0 : 1);
   delete_button->set_disabled(any ? 0 : 1);
-  if (any) show_save_details(files.front());
+  if (!files.empty()) show_save_details(files.front());
+  else if (any) show_recording_details();
   else details->clear_lines();
   set_redraw(1);
 }
@@ -171,6 +182,34 @@ const std::string* VORSK_Screen_Load_MP_Saved_Game::selected_file() const {
   if (list->get_line_count() == 0 || list->get_current_line() < 0) return nullptr;
   const int id = list->get_current_line_id();
   return id >= 0 && id < int(files.size()) ? &files[size_t(id)] : nullptr;
+}
+
+const VORSK_Screen_Load_MP_Saved_Game::Recording* VORSK_Screen_Load_MP_Saved_Game::selected_recording() const {
+  if (list->get_line_count() == 0 || list->get_current_line() < 0) return nullptr;
+  const int at = list->get_current_line_id() - RECORDING_LINE;
+  return at >= 0 && at < int(recordings.size()) ? &recordings[size_t(at)] : nullptr;
+}
+
+void VORSK_Screen_Load_MP_Saved_Game::show_recording_details() {
+  details->clear_lines();
+  details->append_line(text_of(9798).c_str());
+  details->set_redraw(1);
+}
+
+void VORSK_Screen_Load_MP_Saved_Game::watch_selected() {
+  VORSK_Game* g = game();
+  const Recording* r = selected_recording();
+  if (!g || !r) return;
+  const Recording chosen = *r;
+  const int started = game_start_services().load_saved_game(*g, chosen.file.c_str(), chosen.kind);
+  if (started == Game_Start_Services::NOT_AVAILABLE) {
+    popup_ok_dialog_by_id(2412, nullptr, 450, 100, 1);
+  } else if (started) {
+    ui::destroy_panel("Load Multiplayer Saved Game Screen");
+  } else if (the_panel_system.find_panel("Load Multiplayer Saved Game Screen") == this) {
+    the_panel_system.set_current_panel("Load Multiplayer Saved Game Screen", 0);
+    popup_ok_dialog_by_id(9473, nullptr, 450, 100, 1);
+  }
 }
 
 void VORSK_Screen_Load_MP_Saved_Game::show_save_details(const std::string& file) {
@@ -198,12 +237,16 @@ intptr_t VORSK_Screen_Load_MP_Saved_Game::action(panel* from, int code, intptr_t
   const char* n = from ? from->get_name() : nullptr;
   if (n && std::strcmp(n, "Cancel Dialog") == 0) {
     ui::destroy_panel("Cancel Dialog");
-    if (code == 0)
+    if (code == 0) {
       if (const std::string* file = selected_file()) {
         KVO_MP_Saved_Games saves(folder);
         saves.delete_file(*file);
         fill_list();
+      } else if (const Recording* r = selected_recording()) {
+        stored_games::remove(r->folder, r->file.substr(0, r->file.size() - 4), ".mgl", ".mgx");
+        fill_list();
       }
+    }
     return 1;
   }
   if (n && std::strcmp(n, "OKDialog") == 0) {
@@ -212,14 +255,17 @@ intptr_t VORSK_Screen_Load_MP_Saved_Game::action(panel* from, int code, intptr_t
   }
   if (from == list && code == 1) {
     if (const std::string* file = selected_file()) show_save_details(*file);
+    else if (selected_recording()) show_recording_details();
     return 1;
   }
   if ((from == ok_button && code == 1) || (from == list && code == 3)) {
-    host_selected();
+    if (selected_recording()) watch_selected();
+    else host_selected();
     return 1;
   }
   if (from == delete_button && code == 1) {
-    if (const std::string* file = selected_file())
+    const Recording* r = selected_recording();
+    if (const std::string* file = r ? &r->file : selected_file())
       popup_yes_no_dialog(format_text(text_of(9418), file->c_str()).c_str(), "Cancel Dialog", 450, 100);
     return 1;
   }

@@ -29,6 +29,7 @@ class VORSK_Screen_Load_MP_Saved_Game : public screen_panel {
   ~VORSK_Screen_Load_MP_Saved_Game() override;
   intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
   void show_save_details(const std::string& file);
+  void show_recording_details();
   void fill_list();
 
   pnl_txt* title = nullptr;
@@ -42,10 +43,20 @@ class VORSK_Screen_Load_MP_Saved_Game : public screen_panel {
   pnl_btn* cancel_button = nullptr;
   std::string folder;
   std::vector<std::string> files;   // by line id
+  // The recorded games listed after the saves, each with its folder and the kind it loads
+  // as (3 the saved-game folder's, 4 the multiplayer folder's); line id RECORDING_LINE + i.
+  struct Recording {
+    std::string folder, file;
+    int kind = 4;
+  };
+  static constexpr int RECORDING_LINE = 100000;
+  std::vector<Recording> recordings;
 
  private:
   const std::string* selected_file() const;
+  const Recording* selected_recording() const;
   void host_selected();
+  void watch_selected();
 };
 
 // The save screen's layout is the single-player one's; it lists only saves whose header is

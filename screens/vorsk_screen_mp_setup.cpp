@@ -1284,6 +1284,8 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
   if (code == 1) {
     if (from == settings_controls[RECORD_GAME].box) {
       g->set_record_game(settings_controls[RECORD_GAME].box->get_state());
+      // The host's choice records the game on every machine: their boxes show it at once.
+      if (KVO_Comm_Handler* h = comm(); h && h->host && g->is_multiplayer()) g->send_game_options();
       return 1;
     }
     for (int i : {ALLIES, NO_CIV_BONUSES, TEAMS_LOCKED, SPEED_LOCKED, CHEATS})

@@ -163,6 +163,10 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   int kick_row = -1;
   bool file_transfer_seen = false;
   bool test_ready_done = false;   // the test switches' own ticks
+  bool test_rows_printed = false, test_record_done = false;
+  // Per row: its player's colour, team and civilization have been shown since he came.
+  std::array<bool, 8> row_values_shown{};
+  void test_print_rows();
   bool test_unticked = false, test_cancel_seen = false;
   // A single-player start that waits for the civilization theme to end.
   bool start_deferred = false;

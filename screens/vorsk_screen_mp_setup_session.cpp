@@ -139,6 +139,7 @@ void VORSK_Screen_MP_Setup::fill_session_rows() {
     if (i >= players) {
       for (panel* p : all) p->set_active(0);
       if (r.transfer_bar) r.transfer_bar->set_active(0);
+      row_values_shown[size_t(i)] = false;
       continue;
     }
     const int state = h->get_player_state(i + 1);
@@ -153,13 +154,16 @@ void VORSK_Screen_MP_Setup::fill_session_rows() {
       r.transfer_bar->set_active(0);
     }
 
-    // Another machine's player who is still choosing keeps the values his own messages sent.
-    const bool follows_messages = present && !local && !row_ready;
+    // Another machine's player who is still choosing keeps the values his own messages sent;
+    // a player this machine has not heard choose yet (it joined after his last choice)
+    // shows the values the host's settings give him.
+    const bool follows_messages = present && !local && !row_ready && row_values_shown[size_t(i)];
     if (!follows_messages) {
       show_row_colour(i);
       show_row_team(i);
       show_row_civ(i);
     }
+    row_values_shown[size_t(i)] = present;
     const bool own_controls = local && !ready;
     const bool host_computer = host && computer && !ready;
     r.colour_button->set_active(own_controls);
@@ -368,6 +372,25 @@ void VORSK_Screen_MP_Setup::host_update_players() {
   fillPlayers();
 }
 
+// Test switch output: what this machine's rows show of every player present, as the player
+// reads them, and its Record Game box.
+void VORSK_Screen_MP_Setup::test_print_rows() {
+  KVO_Comm_Handler* h = comm();
+  if (!h || !test_start_players() || test_rows_printed) return;
+  test_rows_printed = true;
+  for (int i = 0; i < ROWS; ++i) {
+    if (!h->is_player_present(i + 1)) continue;
+    Row& r = rows[size_t(i)];
+    const bool mine = i == local_row();
+    const char* civ = mine ? r.civ_list->get_current_text() : r.civ_label->get_line_text(0);
+    const char* colour = r.colour_label->get_line_text(0);
+    const bool shown = mine || (r.civ_label->get_active() && r.colour_label->get_active());
+    std::printf("setup row %d civilization \"%s\" colour \"%s\" shown %d record %d\n", i + 1, civ ? civ : "",
+                colour ? colour : "", shown ? 1 : 0, settings_controls[RECORD_GAME].box->get_state());
+  }
+  std::fflush(stdout);
+}
+
 void VORSK_Screen_MP_Setup::client_update_params() {
   VORSK_Game* g = game();
   KVO_Comm_Handler* h = comm();
@@ -391,6 +414,8 @@ void VORSK_Screen_MP_Setup::client_update_params() {
   if (!readiness_published || published_checksum != pending_checksum ||
       (me >= 0 && (h->readiness[size_t(me + 1)][0] != 0) != ready))
     publish_readiness(ready);
+  // A joiner's rows as it first shows the host's players and settings.
+  if (!h->options.empty()) test_print_rows();
 }
 
 // ---- chat -------------------------------------------------------------------------------------
@@ -729,18 +754,22 @@ void VORSK_Screen_MP_Setup::session_idle() {
     }
   }
   if (const int wanted = test_start_players()) {
+    int others = 0;
+    for (int p = 1; p <= ROWS; ++p) others += p != h->get_my_player_number() && h->is_player_present(p) ? 1 : 0;
+    // With SKARN_TEST_RECORD=1 the host ticks the record box as it hosts, so every machine
+    // records the game, and is ready only once another player has joined and seen it.
+    if (h->host && test_record() && !test_record_done && local_row() >= 0) {
+      test_record_done = true;
+      Setting& record = settings_controls[RECORD_GAME];
+      record.box->set_state(1);
+      action(record.box, 1, 0, 0);
+    }
     if (!ready && !test_ready_done && local_row() >= 0 && (h->host || h->options_exchanged || !h->options.empty()) &&
-        !transfer_refusal()) {
+        !transfer_refusal() && !(h->host && test_record() && others == 0)) {
       test_ready_done = true;
-      // With SKARN_TEST_RECORD=1 the host ticks the record box first, so every machine
-      // records the game.
-      if (h->host && test_record()) {
-        Setting& record = settings_controls[RECORD_GAME];
-        record.box->set_state(1);
-        action(record.box, 1, 0, 0);
-      }
       ready_box->set_state(1);
       ready_clicked();
+      if (h->host) test_print_rows();
     }
     if (test_untick_once() && !h->host) {
       if (ready && countdown_start && !test_unticked) {

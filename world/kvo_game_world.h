@@ -71,11 +71,10 @@ struct KVO_New_Game_Settings {
 };
 
 // Program-wide values of the step, kept for the run: the forced step the game layer sets
-// around one update (and its length, 100 ms at start), the chat line index up to which a
-// recording holds the chat, and whether the coverage sprites are shown.
+// around one update (and its length, 100 ms at start), and whether the coverage sprites are
+// shown.
 extern uint8_t world_forced_step;
 extern uint32_t world_forced_step_length;
-extern int32_t world_chat_position;
 extern uint8_t world_coverage_display;
 // A text of the string library (through the application object when there is one).
 std::string world_text(int id);
@@ -182,7 +181,7 @@ class KVO_Game_World : public KVO_Sprite_World {
   virtual int check_game_over();
   virtual int read_state(int handle, int flag);
   // Types: 0 plain, 3 and 4 with the 8-byte prefix (3 also starts a replay), 5 with the
-  // session header.
+  // session header, 8 a recorded game of the multiplayer folder, replayed as 3 is.
   virtual int load_game(const char* name, int type = 0);
   // Whether a saved game of type 0 reads whole: its tag, and compressed data that runs to
   // its end mark. A false file is cut, overwritten or not a saved game at all.
@@ -453,6 +452,9 @@ class KVO_Game_World : public KVO_Sprite_World {
   // text of the last notice it showed (0 none); reset when a replay starts.
   uint8_t replay_ended_early = 0;
   int32_t replay_notice = 0;
+  // The chat log's line up to which this game's recording holds the chat. Each game's world
+  // starts at 0, where the chat log starts when it is cleared for a new game.
+  int32_t chat_position = 0;
   // The pause a replay step asks for after it has run (9013 or 9014; 0 none).
   int32_t replay_pause = 0;
   // Set to 2 by a player whose victory test passed, 100 when a monument wins.

@@ -88,7 +88,7 @@ std::string KVO_Game_World::saved_game_path(const char* name, int type, int flag
   if (flag) return std::string("c:\\") + name;
   const std::string multi = info ? info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "";
   // A multiplayer game's recording lies in the multiplayer saved-game folder.
-  if (type == 1 && game_object && game_object->is_multiplayer()) return multi + name;
+  if ((type == 1 && game_object && game_object->is_multiplayer()) || type == 8) return multi + name;
   if (type != 2 && type != 5)
     return std::string(info ? info->folder(program_info::SAVEGAME_FOLDER) : "") + name;
   if (game_object && game_object->get_autosave_flag()) return std::string("c:\\") + name;
@@ -458,15 +458,16 @@ int KVO_Game_World::load_game(const char* name, int type) {
   if (!name) return 0;
   const int h = cs::open_read(saved_game_path(name, type, 0));
   if (h < 0) return 0;
-  if (type == 3 || type == 4) {
+  const bool replay = type == 3 || type == 8;
+  if (replay || type == 4) {
     int32_t zeros[2];
     if (cs::read_raw(h, zeros, sizeof zeros) != int(sizeof zeros)) return refuse_load(h);
     // A recorded game's start ends where its command log begins.
     const int64_t length = file_length(h);
     // -H: a recording whose program ended before closing it, read to where it stops.
     const int64_t start = zeros[0] < 0 && zeros[0] != INT32_MIN ? -int64_t(zeros[0]) : zeros[0];
-    if (type == 3 && (start < 16 || start > length)) return refuse_load(h);
-    if (type == 3) cs::attach(h, uint32_t(start - 8));
+    if (replay && (start < 16 || start > length)) return refuse_load(h);
+    if (replay) cs::attach(h, uint32_t(start - 8));
   } else if (type == 5) {
     std::vector<uint8_t> header(KVO_MP_Saved_Games::HEADER_SIZE);
     if (cs::read_raw(h, header.data(), uint32_t(header.size())) != int(header.size())) return refuse_load(h);
@@ -478,7 +479,7 @@ int KVO_Game_World::load_game(const char* name, int type) {
   if (!read_state(h, type == 5) || stream_read_failed) return refuse_load(h);
   cs::close(h);
   make_autosave_name();
-  if (type != 3) return 1;
+  if (!replay) return 1;
   KVO_Comm_Recorder& rec = recorder_for(*this);
   replay_ended_early = 0;
   replay_notice = 0;

@@ -37,7 +37,6 @@
 
 uint8_t world_forced_step = 0;
 uint32_t world_forced_step_length = 100;
-int32_t world_chat_position = 0;
 uint8_t world_coverage_display = 0;
 
 std::string world_text(int id) {
@@ -262,19 +261,19 @@ uint8_t KVO_Game_World::update() {
   // Chat lines of a recording: the player lines ("@#") written since the last step.
   if (recording && rec->recording > 0 && the_chat_log) {
     const int32_t index = the_chat_log->get_position();
-    if (index == world_chat_position) return world_state;
+    if (index == chat_position) return world_state;
     auto write_lines = [&](int32_t from, int32_t to) {
       for (int32_t n = from; n <= to; ++n) {
         const char* line = the_chat_log->get_line(n);
         if (line && line[0] == '@' && line[1] == '#') rec->write_chat(line);
       }
     };
-    if (index < world_chat_position) {
-      write_lines(world_chat_position + 1, the_chat_log->get_max_lines());
-      world_chat_position = -1;
+    if (index < chat_position) {
+      write_lines(chat_position + 1, the_chat_log->get_max_lines());
+      chat_position = -1;
     }
-    write_lines(world_chat_position + 1, index);
-    world_chat_position = index;
+    write_lines(chat_position + 1, index);
+    chat_position = index;
   }
   if (replaying && rec->replaying > 0) {
     for (;;) {

@@ -25,7 +25,9 @@ struct Recorder {
     a.popup = note_int("popup");
     a.rebuild_comm = note("rebuild");
     a.show_pause = [this](bool p) { log.push_back(p ? "paused" : "running"); };
-    a.pause_notice = note_int("notice");
+    a.pause_notice = [this](int v, bool paused) {
+      log.push_back(std::string(paused ? "paused by " : "resumed by ") + std::to_string(v));
+    };
     a.request_ai_setup = note("ai");
     a.game_screen_exists = [this] { return screen; };
     a.local_player_lost = note("lost");
@@ -60,8 +62,8 @@ TEST(Comm_Events, ByGameMode) {
       {3, 0, 6081, 2, true, "rebuild, leave, destroy, popup 9673"},  // a service error
       {3, 0, KVO_WM_COMM_GAME_SAVED, 0, true, "leave, destroy, popup 9718"},
       {3, 0, KVO_WM_COMM_PAUSED, 2, true, ""},
-      {4, 0, KVO_WM_COMM_PAUSED, 2, true, "paused, notice 2"},
-      {5, 0, KVO_WM_COMM_RESUMED, 3, true, "running, notice 3"},
+      {4, 0, KVO_WM_COMM_PAUSED, 2, true, "paused, paused by 2"},
+      {5, 0, KVO_WM_COMM_RESUMED, 3, true, "running, resumed by 3"},
       {4, 0, KVO_WM_COMM_HOST_MIGRATED, 0, true, "ai"},
       {4, 0, COMM_PLAYER_DROPPED, 0, true, "lost, popup 9673"},
       {4, 0, COMM_PLAYER_DROPPED, 0, false, ""},

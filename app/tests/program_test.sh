@@ -3,7 +3,7 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, null_start_alone, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_menu_walk,
+# Cases: null_run, null_start_alone, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_end_request, xvfb_menu_walk,
 # xvfb_screen_size, loaddb.
 # Exit 77 means skipped.
 set -euo pipefail
@@ -53,6 +53,17 @@ wait_until_running() {
   done
   kill "$1"
   fail "the first copy never took its locks"
+}
+
+# A run on the real backend under a virtual display: without xvfb-run or xdotool (the window
+# cannot be looked for) the case is skipped, never counted as seen. The desktop bus library
+# keeps a buffer for the life of the process; that is not ours to report.
+real_backend_run() {
+  for tool in xvfb-run xdotool; do
+    command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
+  done
+  printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+  export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
 case "$case_name" in
@@ -168,8 +179,9 @@ EOS
     ;;
 
   single_instance)
-    # While the first copy runs, a second start ends at once with exit 0, no message box and
-    # no error file.
+    # While the first copy runs, a second start ends at once with exit 0, saying that another
+    # copy runs (the running one is brought to the front), with no message box and no error
+    # file. The system's request to end (SIGTERM) then ends the first copy, exit 0.
     export XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$XDG_RUNTIME_DIR"
     # The first copy runs until it is stopped below (or the test's time runs out).
@@ -180,10 +192,45 @@ EOS
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=60000 timeout 30 ./skarnhold 2>"$work/second.err" \
       || { kill "$first"; fail "second start: exit code $?"; }
     kill -0 "$first" 2>/dev/null || fail "the first copy did not keep running"
-    kill "$first"
-    wait "$first" 2>/dev/null || true
+    kill -TERM "$first"
+    ended=0
+    for _ in $(seq 1 100); do kill -0 "$first" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
+    [ "$ended" = 1 ] || { kill -9 "$first"; fail "SIGTERM did not end the first copy"; }
+    rc=0
+    wait "$first" || rc=$?
+    [ "$rc" = 0 ] || fail "the first copy ended on SIGTERM with $rc"
+    grep -q "Another copy of the game is already running" "$work/second.err" ||
+      fail "the second start did not say why: $(cat "$work/second.err")"
     [ ! -e "$SKARN_DATA_DIR/drive_c/error.txt" ] || fail "the second start wrote the error file"
     if grep -qi "message box" "$work/second.err"; then fail "the second start showed a box"; fi
+    ;;
+
+  xvfb_end_request)
+    real_backend_run
+    # On the real backend, in a game: the system's request to end (SIGTERM) ends the program
+    # with exit 0 through its shut-down (the player's settings are written), without asking
+    # "Quit this game?" and waiting for an answer nobody gives.
+    cat >"$work/run.sh" <<'EOS'
+set -u
+clicks="Main Menu@347,250;PlayerName Dialog=Xena;Main Menu@603,170;MP Setup Screen@119,568;Game Screen#16"
+SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOCK=real SKARN_CLOSE_AFTER_MS=600000 SKARN_TEST_CLICKS="$clicks" \
+  ./skarnhold NOSOUND >"$1/out.txt" 2>"$1/err.txt" &
+pid=$!
+for _ in $(seq 1 600); do
+  grep -qx 'pressed key 16 on Game Screen' "$1/out.txt" 2>/dev/null && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+grep -qx 'pressed key 16 on Game Screen' "$1/out.txt" || { echo "the game never started" >&2; kill -9 $pid; exit 3; }
+kill -TERM $pid
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "SIGTERM did not end the program" >&2; kill -9 $pid; exit 4; fi
+wait $pid
+EOS
+    bash "$source_dir/platform/smoke/with_xvfb.sh" -s "-screen 0 1024x768x24" bash "$work/run.sh" "$work" ||
+      { tail -5 "$work/err.txt"; fail "exit code $?"; }
+    if grep -q '^on CloseProgramDialog' "$work/out.txt"; then fail "the end request asked the player"; fi
+    grep -qi '"Game Speed"' <<<"$(user_registry)" || fail "the shut-down did not write the settings"
     ;;
 
   lobby_replaces)
@@ -223,15 +270,9 @@ EOS
     ;;
 
   xvfb_run)
-    # Without xdotool the window cannot be looked for: skipped, never counted as seen.
-    for tool in xvfb-run xdotool; do
-      command -v $tool >/dev/null || { echo "$tool not installed"; exit 77; }
-    done
+    real_backend_run
     # Under a virtual display on the real backend: the window appears, the test switch
-    # closes it, the program exits 0 and leaves the default settings. The desktop bus
-    # library keeps a buffer for the life of the process; that is not ours to report.
-    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    # closes it, the program exits 0 and leaves the default settings.
     cat >"$work/run.sh" <<'EOS'
 set -u
 SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=3000 ./skarnhold &

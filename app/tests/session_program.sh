@@ -31,7 +31,9 @@
 # lost. The test lobby restores it: both start with "LOBBY", the presets name the save, the
 # client's lobby name claims its saved slot asking for the file. The host sends the client
 # the save, and both play on in step from the saved world.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
+# Case "restore_menus": as "restore", but the client comes back by the Main Menu's
+# Multiplayer page and the host's address, and takes his saved slot without the host's help.
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -102,6 +104,29 @@ start() {  # name, launch words...
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
     SKARN_TEST_INSTANCE="session-$$-$name" SKARN_TEST_START_PLAYERS=$players SKARN_TEST_END_TURN=$end_turn \
     SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name.out" 2>"$work/$name.err") &
+}
+
+# A program again in its own folders, settings and saves of the first game.
+again() {  # name, launch words...
+  local name=$1; shift
+  (cd "$work/$name" &&
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
+    SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
+    SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
+}
+# The host's program restores the saved game by the menus: the Main Menu's Multiplayer button
+# (a first player gives a name first), the page's Restore button, then OK on the load screen.
+# Its joiners look for the session for a minute, so this waits until the host has chosen the
+# saved game (a slow sanitizer build may take long to get there); host_pid is its program.
+host_restores() {
+  local clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
+  again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
+  host_pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
 }
 
 # Cases "four", "four_faults", "four_drop" and "four_host_drop": a host and three clients
@@ -193,6 +218,44 @@ if [ "$case_name" = chat ]; then
   exit 0
 fi
 
+# Case "restore_absent": three players save a game at turn 8 (as in "save"); the host restores
+# it by the menus and only Bo comes back. The third player, Cy, who stays away, is played by
+# the computer on both machines, and the two play on in step.
+if [ "$case_name" = restore_absent ]; then
+  players=3
+  start host env SKARN_NET_PORT="$port" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  pids=($!)
+  wait_line host "hosted the session"
+  for who in Bo Cy; do
+    save=()
+    [ "$who" = Bo ] && save=(SKARN_TEST_SAVE_TURN=8)
+    start "$who" env SKARN_NET_PORT=0 "${save[@]}" ./skarnhold CLIENT_IP_LAUNCH "\"$who\"" ADDR= "\"127.0.0.1:$port\"" NOSOUND
+    pids+=($!)
+    wait_line "$who" "joined the session"
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || fail "a first-game program ended with $?"; done
+  for who in host Bo Cy; do
+    [ -n "$(find "$work/$who" -name Session.msx | head -1)" ] || fail "$who saved no game to restore"
+  done
+  host_restores
+  again Bo env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  bo_pid=$!
+  wait "$host_pid" || fail "the restoring host ended with $?"
+  wait "$bo_pid" || fail "Bo's restoring program ended with $?"
+  host=$(cat "$work/host-again.out")
+  bo=$(cat "$work/Bo-again.out")
+  echo "host, restored:"; grep -v '^chat ' <<<"$host"
+  echo "Bo, restored:"; grep -v '^chat ' <<<"$bo"
+  grep -q '^game screen 1 player 1 of 3 host 1 .* kinds hhc$' <<<"$host" || fail "the host's Cy is not the computer's"
+  grep -q '^game screen 1 player 2 of 3 host 0 .* kinds hhc$' <<<"$bo" || fail "Bo's Cy is not the computer's"
+  [ "$(grep -c '^sync ' <<<"$host")" -ge 1 ] || fail "no synchronisation record in the restored game"
+  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$bo")" ] || fail "the restored game's records differ"
+  grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
+  grep -q '^in step 1' <<<"$bo" || fail "Bo is out of step"
+  echo "the saved game went on without Cy, whom the computer plays on both machines"
+  exit 0
+fi
+
 host_env=()
 [ "$case_name" = vote ] || [ "$case_name" = vote_save ] && host_env=(SKARN_TEST_VOTE_TURN=8)
 start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
@@ -203,6 +266,7 @@ client_env=()
 [ "$case_name" = untick ] && client_env=(SKARN_TEST_UNTICK_ONCE=1)
 [ "$case_name" = save ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
+[ "$case_name" = restore_menus ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = lobby_restore ] && client_env=(SKARN_TEST_SAVE_TURN=8)
 [ "$case_name" = vote ] && client_env=(SKARN_TEST_VOTE=1)
 [ "$case_name" = vote_save ] && client_env=(SKARN_TEST_VOTE=2)
@@ -292,6 +356,9 @@ if [ "$case_name" = pause ]; then
     out=$(cat "$work/$who.out")
     [ "$(grep '^pause\|^resumed' <<<"$out" | sed 's/ at turn.*//' | tr '\n' ,)" = "paused,pause shown,resumed,pause hidden," ] ||
       fail "the $who did not pause, show it, go on and hide it"
+    # The chat log says who paused and who went on (the pause case's log is printed at its end).
+    grep -q '^chat log .*Bo paused the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo paused"
+    grep -q '^chat log .*Bo resumed the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo resumed"
   done
 fi
 if [ "$case_name" = untick ]; then
@@ -355,34 +422,23 @@ restored_in_step() {
   grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
   grep -q '^in step 1' <<<"$client" || fail "the restored client is out of step"
 }
-if [ "$case_name" = restore ]; then
+if [ "$case_name" = restore ] || [ "$case_name" = restore_menus ]; then
   saves=()
   for who in host client; do
     found=$(find "$work/$who" -name Session.msx | head -1)
     [ -n "$found" ] || fail "the $who saved no game to restore"
     saves+=("$found")
   done
-  # Both programs again in their own folders, settings and saves.
-  again() {  # name, launch words...
-    local name=$1; shift
-    (cd "$work/$name" &&
-      SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
-      SKARN_TEST_INSTANCE="session-$$-$name-again" SKARN_TEST_START_PLAYERS=2 SKARN_TEST_END_TURN=12 \
-      SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$name-again.out" 2>"$work/$name-again.err") &
-  }
-  # The Main Menu's Multiplayer button (a first player gives a name first), the page's
-  # Restore button, then OK on the load screen.
-  clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
-  again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
-  host_pid=$!
-  # The client looks for the session for a minute: it starts once the host has chosen the
-  # saved game (a slow sanitizer build may take long to get there).
-  for _ in $(seq 1 1200); do
-    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  again client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  host_restores
+  if [ "$case_name" = restore_menus ]; then
+    # The saved client comes back by the menus alone: Multiplayer, his name, Join, the
+    # host's address; the host does nothing for him.
+    again client env SKARN_NET_PORT=0 \
+      SKARN_TEST_CLICKS="Main Menu@305,430;PlayerName Dialog=Bo;Main Menu@603,202;Address List Dialog=127.0.0.1:$port" \
+      ./skarnhold NOSOUND
+  else
+    again client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  fi
   client_pid=$!
   wait "$host_pid" || fail "the restoring host ended with $?"
   wait "$client_pid" || fail "the restoring client ended with $?"

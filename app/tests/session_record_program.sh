@@ -12,6 +12,9 @@
 # - both replays play the same world, step for step, and at every synchronisation check the
 #   live game printed, the replayed players' two sums (counts, kinds, hit points, states and
 #   attributes; positions) are the live game's.
+# Then each player watches his recording from the menus, as a player would: the client from
+# Single Player's "Load Saved Game" list, the host from Multiplayer's restore list; each
+# recording plays on the Game Screen, and the program is closed there.
 #   session_record_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 # Headless (null backend) on the real clock.
 set -euo pipefail
@@ -52,6 +55,12 @@ for who in host client; do
   grep -q '^in step 1' "$work/$who.out" || fail "the $who is out of step"
 done
 [ "$(grep '^sync ' "$work/host.out")" = "$(grep '^sync ' "$work/client.out")" ] || fail "the live records differ"
+# The joiner's setup screen showed the host's record box ticked, and the host's row as the
+# host has it, as soon as it joined.
+grep '^setup row' "$work/client.out"
+grep -q '^setup row 2 .* record 1$' "$work/client.out" || fail "the joiner's Record Game box was not ticked"
+grep -q '^setup row 1 civilization "[^"]\+" colour "1" shown 1 ' "$work/client.out" ||
+  fail "the joiner's setup screen did not show the host's civilization and colour"
 
 "$py" - "$tool" "$game_dir" "$work" <<'PY' || fail "the recordings do not replay the game"
 import glob, os, struct, subprocess, sys
@@ -144,4 +153,25 @@ for line in open(f"{work}/host.out"):
 assert checked >= 1, "no synchronisation record to compare"
 print(f"both recordings replay one world, {n} steps; {checked} live checks match")
 PY
-echo "both machines recorded the game, and both recordings replay it"
+
+# Watching from the menus, headless on the test clock: the only file of each list is the
+# recording, so reaching the Game Screen from the list's OK is watching it.
+watch() {  # name, clicks
+  (cd "$work/$1" &&
+    SKARN_BACKEND=null SKARN_CONFIG_DIR="$work/$1-config" SKARN_DATA_DIR="$work/$1-data" \
+    SKARN_TEST_INSTANCE="record-$$-$1-watch" SKARN_CLOSE_AFTER_MS=60000 SKARN_TEST_CLICKS="$2" \
+    timeout 120 ./skarnhold NOSOUND >"$work/$1-watch.out" 2>"$work/$1-watch.err") &
+}
+watch client "Main Menu@347,250;PlayerName Dialog=Bo;Main Menu@603,286;Load Saved Game Screen@178,568;Game Screen#16;CloseProgramDialog#13"
+client_pid=$!
+watch host "Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568;Game Screen#16;CloseProgramDialog#13"
+host_pid=$!
+wait "$client_pid" || fail "the client's program ended with $? while watching"
+wait "$host_pid" || fail "the host's program ended with $? while watching"
+for who in client host; do
+  cat "$work/$who-watch.out"
+  grep -qx 'pressed key 16 on Game Screen' "$work/$who-watch.out" || fail "the $who did not watch the recording from the menus"
+done
+grep -qx 'clicked Load Saved Game Screen at 178 568' "$work/client-watch.out" || fail "the client's load list was not used"
+grep -qx 'clicked Load Multiplayer Saved Game Screen at 178 568' "$work/host-watch.out" || fail "the host's restore list was not used"
+echo "both machines recorded the game, both recordings replay it, and each is watched from a menu's list"

@@ -2,7 +2,9 @@
 // pause toggle across machines, the ready line and the statistics lines.
 #include "comm_fixture.h"
 
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -670,6 +672,7 @@ TEST(Comm_Desync_Save, SavesUnderItsOwnNameWithTheAgreementInItsNumber) {
     h.local_player = 1;
     h.turn = 40;
     h.save_number = 5;
+    h.session_header.name_time = "Mon Jan  1 00:00:00 2001";  // when the session was named
     // This machine's record of turn 40 agrees with two of the three others.
     const std::array<std::int32_t, 8> mine{100, 40, 7, 8, 9, 10, 0, 3}, other{100, 40, 7, 8, 9, 11, 0, 3};
     h.sync->add_record(1, mine);
@@ -686,6 +689,11 @@ TEST(Comm_Desync_Save, SavesUnderItsOwnNameWithTheAgreementInItsNumber) {
     ASSERT_EQ(h.saved_game_list()->read_header(header, world_saved ? saved[0] : "tempsave0.msx"), 1) << world_saved;
     EXPECT_EQ(header.named, world_saved ? 1 : 0);
     EXPECT_EQ(header.save_checksum, world_saved ? 7 : 0);
+    // The header's time is the save's, in asctime's form.
+    std::tm when{};
+    ASSERT_NE(strptime(header.name_time.c_str(), "%a %b %e %H:%M:%S %Y", &when), nullptr) << header.name_time;
+    when.tm_isdst = -1;
+    EXPECT_LT(std::abs(std::difftime(std::time(nullptr), std::mktime(&when))), 120.0) << header.name_time;
     EXPECT_EQ(chat, world_saved ? std::vector<std::string>{} : std::vector<std::string>{"text 9009"});
   }
 }

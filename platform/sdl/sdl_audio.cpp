@@ -48,6 +48,7 @@ class Sdl_Audio_Backend final : public Audio_Backend {
       int failed = 0;
       {
         Quiet_Stderr quiet;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program ends on SIGTERM itself
         failed = SDL_InitSubSystem(SDL_INIT_AUDIO);
       }
       if (failed != 0) {

@@ -227,6 +227,9 @@ class Sdl_Window_Backend final : public Window_Backend {
     // own quit event after the last window's close would be a second request, and the
     // second request is the one that closes without asking.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The program's own handler takes SIGTERM and SIGINT: SDL's would make them a close
+    // request, which asks the player whether to quit and waits.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "platform: cannot start the video system: %s\n", SDL_GetError());
       return false;

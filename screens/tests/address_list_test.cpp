@@ -6,6 +6,7 @@
 
 #include "app/core/kvo_game_info.h"
 #include "app/core/registry_key.h"
+#include "comm/kvo_comm_handler.h"
 #include "screens/address_list_dialog.h"
 #include "screens/tests/front_door_fixture.h"
 #include "ui/message_dialog.h"
@@ -93,6 +94,29 @@ TEST_F(Address_List_Dialog, ListsTheRecentGamesNewestFirstAndCancelJoinsNothing)
   EXPECT_EQ(dialog(), nullptr);
   EXPECT_FALSE(menu()->join_pending);
   EXPECT_EQ(the_panel_system.find_panel("Status Screen"), nullptr);
+}
+
+// A join the host turns away, cancels or loses gives up the saved slot it claimed: the
+// next session's ready box is not held by a claim nobody makes any more.
+TEST_F(Address_List_Dialog, AJoinThatEndsWithoutASlotGivesUpItsSavedSlotClaim) {
+  ASSERT_TRUE(start());
+  KVO_Comm_Handler* h = game->comm_handler;
+  ASSERT_NE(h, nullptr);
+  for (int code : {COMM_PLAYER_KICKED, COMM_CANCEL_GAME, COMM_PLAYER_DROPPED, COMM_HOST_EXITED}) {
+    h->set_restore_player_number(2);
+    h->set_restore_slot_claim(true);
+    ASSERT_TRUE(h->get_restore_slot_flag());
+    menu()->join_pending = true;
+    {
+      ui::Dispatch_Guard guard;
+      EXPECT_EQ(menu()->handle_user_command(std::uintptr_t(code), 0), 1) << code;
+    }
+    EXPECT_FALSE(menu()->join_pending) << code;
+    EXPECT_FALSE(h->get_restore_slot_flag()) << code;
+    EXPECT_NE(the_panel_system.find_panel("OKDialog"), nullptr) << code;
+    ui::destroy_panel("OKDialog");
+    ui::flush_deferred_destroys();
+  }
 }
 
 }  // namespace

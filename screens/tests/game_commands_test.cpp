@@ -886,12 +886,14 @@ TEST_F(Game_Commands_Test, ASessionsPauseShowsAndSaysWhoPaused) {
   game->set_multiplayer(1);
   game->comm_handler->name[2] = "Bo";
   ASSERT_EQ(text(3060), "%s paused or resumed the game.");
-  const std::string notice = "Bo paused or resumed the game.";
   for (int code : {KVO_WM_COMM_PAUSED, KVO_WM_COMM_RESUMED}) {
+    const bool pause = code == KVO_WM_COMM_PAUSED;
     the_chat_log->clear();
     platform::send_message(game->main_window, platform::WM_USER, platform::Wparam(code), 2);
-    EXPECT_EQ(screen->status_message->get_active() != 0, code == KVO_WM_COMM_PAUSED) << code;
-    EXPECT_TRUE(in_chat_log(notice)) << code;
+    EXPECT_EQ(screen->status_message->get_active() != 0, pause) << code;
+    // The notice says which it was.
+    EXPECT_TRUE(in_chat_log(pause ? "Bo paused the game." : "Bo resumed the game.")) << code;
+    EXPECT_FALSE(in_chat_log(pause ? "Bo resumed the game." : "Bo paused the game.")) << code;
   }
   game->set_multiplayer(0);
   game->set_single_player(1);

@@ -484,6 +484,9 @@ TEST_F(Game_Screen_Test, EndedRecordedGameStaysWithTheMapRevealed) {
   s->handle_game_update();
   ASSERT_EQ(the_panel_system.find_panel("Game Screen"), s);
   EXPECT_TRUE(s->continue_label->get_active());
+  // Its line is on the map, below the resource bar.
+  EXPECT_GE(s->continue_label->get_y(), s->map_view->get_y());
+  EXPECT_GE(s->continue_label->get_y(), s->resources->get_y() + s->resources->get_height());
   EXPECT_FALSE(s->status_message->get_active());
   EXPECT_EQ(s->replay_ended, 0);
   EXPECT_EQ(world->get_map_visible(), 1);

@@ -405,4 +405,35 @@ TEST_F(Vote_Dialog, EachRowIsFramedInItsPlayersColour) {
   ui::area_unlock(area);
 }
 
+// Every text of the dialog fits its control in the control's own font: none is cut.
+TEST_F(Vote_Dialog, EveryTextFitsItsControl) {
+  ASSERT_TRUE(start());
+  session({0, 2, 2, 0, 0, 0, 0, 0, 0}, 1, 1);
+  for (int mode : {0, 1}) {
+    VoteDialog* d = open(mode);
+    ui::Text_Context tc(nullptr, "test");
+    auto fits = [&](ui::Font_Ref font, const char* text, int width, const char* what) {
+      ASSERT_NE(font, nullptr) << what;
+      tc.select_font(font);
+      EXPECT_LE(tc.width(text ? text : ""), width) << what << ": \"" << (text ? text : "") << "\"";
+    };
+    for (pnl_btn* b : d->vote_buttons) {
+      const char* first = nullptr;
+      const char* second = nullptr;
+      ASSERT_TRUE(b->get_text(0, &first, &second));
+      fits(b->font, first, b->get_width(), "a vote button");
+    }
+    if (d->exit_button) {
+      const char* first = nullptr;
+      const char* second = nullptr;
+      ASSERT_TRUE(d->exit_button->get_text(0, &first, &second));
+      fits(d->exit_button->font, first, d->exit_button->get_width(), "the exit button");
+    }
+    for (pnl_txt* t : {d->vote_heading, d->chat_heading, d->headings[0], d->headings[1], d->headings[2]})
+      fits(t->fonts[0], t->get_line_text(0), t->get_width(), "a heading");
+    ui::destroy_panel("Vote System Dialog");
+    ui::flush_deferred_destroys();
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/core/chat_log.h"
 #include "app/core/random.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
@@ -183,6 +184,10 @@ class Fake_Recorder : public KVO_Comm_Recorder {
   }
   int write_world_step(uint32_t) override { return write_result; }
   int write_view(float, float, int32_t) override { return write_result; }
+  int write_chat(const char* line) override {
+    chat_written.emplace_back(line);
+    return write_result;
+  }
   static int take(std::vector<int>& v) {
     const int c = v.front();
     v.erase(v.begin());
@@ -193,6 +198,7 @@ class Fake_Recorder : public KVO_Comm_Recorder {
   int reads = 0;
   int write_result = 1;
   std::vector<int> chat_codes;
+  std::vector<std::string> chat_written;
 };
 
 TEST_F(Step, AReplayInSpeedModeOneWaitsAtMostOneSecondAStep) {
@@ -262,6 +268,34 @@ TEST_F(Step, AFailedRecordingWriteEndsTheRecordingAndTheGameGoesOn) {
   at(100);
   EXPECT_EQ(rec.recording, 0);
   EXPECT_EQ(world.time, 100u);
+}
+
+// Two recorded games one after the other in one program: the chat log is cleared for each,
+// and each recording holds its own game's player lines from the first, however many lines
+// the game before it had.
+TEST_F(Step, EachRecordedGameRecordsItsChatFromItsFirstLine) {
+  chat_log log({});
+  chat_log* kept = the_chat_log;
+  the_chat_log = &log;
+  // The log marks a player's line with "@#" and the sender.
+  const std::vector<std::vector<std::string>> games = {{"@#1first game"}, {"@#1one", "@#2two", "@#1three"}};
+  for (const auto& lines : games) {
+    log.clear();
+    auto game = std::make_unique<KVO_Game_World>();
+    game->game_speed = 1.0f;
+    Fake_Recorder rec;
+    rec.recording = 1;
+    the_comm_recorder = &rec;
+    for (const std::string& l : lines) log.add_message(nullptr, l.c_str() + 3, l[2] - '0', 2, true);
+    log.add_message(nullptr, "a notice, not a player's line", -1, 2, true);
+    platform::set_manual_time(1000);
+    game->update();
+    platform::set_manual_time(1200);
+    game->update();
+    EXPECT_EQ(rec.chat_written, lines);
+    the_comm_recorder = nullptr;
+  }
+  the_chat_log = kept;
 }
 
 }  // namespace
