@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_doppleganger_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"

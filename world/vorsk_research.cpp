@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/core/compressed_stream.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/world_text_report.h"
 
 namespace {

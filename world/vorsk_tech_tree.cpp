@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/core/compressed_stream.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/vorsk_research.h"
 #include "world/world_text_report.h"
 
