@@ -204,9 +204,12 @@ void KVO_Draw_Area::set_clip_bounds(std::int32_t x0, std::int32_t y0, std::int32
     return;
   }
   // Panels set the same clip at the start and end of every frame: the list already holds it.
-  if (spans_built_ && (active_spans == own_spans.get() || (whole_spans_ && active_spans == whole_spans_.get())) && spans_rect_[0] == x0 && spans_rect_[1] == y0 &&
-      spans_rect_[2] == x1 && spans_rect_[3] == y1)
+  const bool ours = active_spans == own_spans.get() || (whole_spans_ && active_spans == whole_spans_.get());
+  if (spans_built_ && ours && spans_rect_[0] == x0 && spans_rect_[1] == y0 && spans_rect_[2] == x1 &&
+      spans_rect_[3] == y1) {
+    active_spans = own_spans.get();
     return;
+  }
   spans_built_ = true;
   spans_rect_[0] = x0, spans_rect_[1] = y0, spans_rect_[2] = x1, spans_rect_[3] = y1;
   own_spans->reset();

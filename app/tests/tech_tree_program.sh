@@ -24,20 +24,7 @@ stop() {
   kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
 }
 . "$TESTING/screen_probe.sh"
-# A game alone from the Main Menu, as a new player starts one: the name, the Single Player
-# page, the setup screen's Start.
-wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Tess"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-# The name leads to the Single Player page; a program that came back to the menu is asked again.
-TRIES=25 wait_for some bright 540 164 660 176 ||
-  click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
-click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
-xdotool mousemove 119 568 click 1
-TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
-TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+start_game_as_new_player Tess
 # The game clock (F11) shows that the game runs: its white letters come on top of what the
 # map shows there. A key taken while the game screen was still coming up is pressed again.
 CLOCK="4 28 240 46"
@@ -131,16 +118,7 @@ TRIES=50 wait_for some not_dark $MINIMAP || stop "Escape did not go back to the 
 for _ in $(seq 1 50); do [ "$(count bright $CLOCK)" -gt $((plain + 60)) ] && break; sleep 0.2; done
 [ "$(count bright $CLOCK)" -gt $((plain + 60)) ] || stop "the game's clock is gone"
 TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK || stop "the game did not go on after the tree"
-# The window manager's close request; Yes ends the program.
-win=$(xdotool search --name "Thalorix Vesk" | head -1)
-[ -n "$win" ] || stop "no window to close"
-"$PY" "$TESTING/wm_close.py" "$win"
-TRIES=50 wait_for some bright 200 270 600 300 || stop "the close request asked nothing"
-sleep 0.3
-xdotool mousemove 305 327 click 1
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && stop "Yes did not end the program"
-wait $pid || stop "the program ended with exit code $?"
+quit_game_by_close_request
 EOS
 TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
