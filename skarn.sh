@@ -43,7 +43,15 @@ case "${1:-}" in
     # Sanitizer build with clang, which also builds the libFuzzer targets and runs each briefly.
     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSKARN_SANITIZE=ON -DSKARN_FUZZ=ON \
       -DSKARN_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    run_ctest build-asan
+    rc=0
+    run_ctest build-asan || rc=$?
+    # What each fuzzer managed in its run: inputs a second, slowest first.
+    if compgen -G "build-asan/fuzz/rates/*.txt" >/dev/null; then
+      echo
+      echo "Fuzz targets (inputs a second on one core, slowest first):"
+      cat build-asan/fuzz/rates/*.txt | sort -k2 -n
+    fi
+    exit "$rc"
     ;;
   *)
     echo "usage: ./skarn.sh play [game options] | ./skarn.sh test" >&2

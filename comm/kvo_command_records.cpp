@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/core/field_bytes.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 
 int32_t command_whole(float v) {
   if (!(v == v)) return 0;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/core/record_io.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
-#include "media/kvo_sprite.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
 #include "world/vorsk_gaia.h"

@@ -1,24 +1,43 @@
 // Command records from peers on a started default game: each record's length byte, sending
 // slot and bytes are queued as received and carried out by the world's own step, so what the
 // rights and values checks let through meets the real world, its players and their objects.
+// The game is started once and loaded again from its save before every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "comm/kvo_command_queue.h"
 #include "fuzz/fuzz_default_world.h"
 
+namespace {
+// The started game, saved once: each input loads it again, which costs a small part of
+// starting a game (the start places every player's objects) and gives the same world.
+struct Started_Game {
+  Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-commands", ".tmp");
+  std::string saved = f.temp.native_path + ".start";
+  bool ready = false;
+  Started_Game() {
+    if (!f.loaded) return;
+    KVO_New_Game_Settings s;
+    s.player_count = 2;
+    s.map_width = s.map_height = 32;
+    s.fixed_seed = 5;
+    for (int i = 1; i <= 2; ++i) s.civilization[size_t(i)] = uint8_t(i);
+    if (!f.world.new_game(s, 1) || !f.world.command) std::abort();
+    if (!f.world.save_game(saved.c_str(), 0)) std::abort();
+    ready = true;
+  }
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-commands", ".tmp");
-  if (!f.loaded) return 0;
-  KVO_New_Game_Settings s;
-  s.player_count = 2;
-  s.map_width = s.map_height = 32;
-  s.fixed_seed = 5;
-  for (int i = 1; i <= 2; ++i) s.civilization[size_t(i)] = uint8_t(i);
-  if (!f.world.new_game(s, 1) || !f.world.command) std::abort();
+  static Started_Game& g = *new Started_Game;
+  if (!g.ready) return 0;
+  Fuzz_Default_World& f = g.f;
+  if (!f.world.load_game(g.saved.c_str(), 0) || !f.world.command) std::abort();
   // Two machines' slots, slot 1 the host; commands in storage order, as before the turns.
   KVO_Comm_Handler handler(8, nullptr);
   handler.multiplayer = true;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "units/groups/kvo_formation.h"
 #include "world/kvo_game_world.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/core/record_io.h"
 #include "fuzz/fuzz_world.h"
-#include "media/kvo_sprite.h"
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"

@@ -2,7 +2,7 @@
 // writes back to the same bytes.
 #include <cstdint>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "scenario/random_map/kvo_random_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

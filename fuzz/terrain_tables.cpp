@@ -47,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return i == chosen ? input : generated()[size_t(i)];
     return std::nullopt;
   };
-  if (t.load_edge_tables("DATA")) {
+  // Each load reads its own files: the one without the replaced file would only read the
+  // generated files again, the same work for every input.
+  const bool edge_file = chosen < 2;
+  if (edge_file && t.load_edge_tables("DATA")) {
     KVO_Span_List spans(300, 200);
     for (int s = 0; s < VIEW_SLOPE_TYPES; ++s)
       for (int e = 0; e < VIEW_EDGE_SHAPES; ++e) {
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (const uint8_t* r = t.black_region(s, e)) spans.remove_span_table(r, 250, -20);
       }
   }
-  if (t.load_terrain_tables("DATA")) {
+  if (!edge_file && t.load_terrain_tables("DATA")) {
     for (const auto& tmpl : t.templates)
       if (tmpl) {
         auto frame = view_make_template_frame(*tmpl);

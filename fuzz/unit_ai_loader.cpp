@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/core/record_io.h"
 #include "fuzz/fuzz_world.h"
-#include "media/kvo_sprite.h"
 #include "objects/kvo_static_object.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "testing/test_world.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_effects.h"
 #include "world/kvo_task_list.h"

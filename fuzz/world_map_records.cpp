@@ -8,7 +8,7 @@
 #include <string>
 #include <filesystem>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "testing/test_world.h"
 #include "world/kvo_zone_map.h"
 

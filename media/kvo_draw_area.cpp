@@ -109,6 +109,7 @@ void KVO_Draw_Area::create_surface(std::int32_t w, std::int32_t h, std::uint32_t
   for (std::int32_t y = 0; y < height; ++y) own_spans->add_span(0, width - 1, y);
   active_spans = own_spans.get();
   spans_built_ = false;
+  whole_spans_.reset();
 }
 
 void KVO_Draw_Area::build_row_table(std::uint8_t* base) {
@@ -191,10 +192,24 @@ void KVO_Draw_Area::set_clip_bounds(std::int32_t x0, std::int32_t y0, std::int32
     own_spans = std::make_unique<KVO_Span_List>(width, height);
     spans_built_ = false;
   }
-  // Panels set the same clip at the start and end of every frame: the list already holds it.
-  if (spans_built_ && active_spans == own_spans.get() && spans_rect_[0] == x0 && spans_rect_[1] == y0 &&
-      spans_rect_[2] == x1 && spans_rect_[3] == y1)
+  // Every panel's draw ends with the whole area as its clip: that list is built once, so a
+  // frame of many small panels does not refill every row of the area after each of them.
+  if (x0 == 0 && y0 == 0 && x1 == width - 1 && y1 == height - 1) {
+    if (!whole_spans_ || whole_spans_->rows() != own_spans->rows() || whole_spans_->width() != own_spans->width()) {
+      whole_spans_ = std::make_unique<KVO_Span_List>(width, height);
+      whole_spans_->set_bounds(x0, y0, x1, y1);
+      for (std::int32_t y = y0; y <= y1; ++y) whole_spans_->add_span(x0, x1, y);
+    }
+    active_spans = whole_spans_.get();
     return;
+  }
+  // Panels set the same clip at the start and end of every frame: the list already holds it.
+  const bool ours = active_spans == own_spans.get() || (whole_spans_ && active_spans == whole_spans_.get());
+  if (spans_built_ && ours && spans_rect_[0] == x0 && spans_rect_[1] == y0 && spans_rect_[2] == x1 &&
+      spans_rect_[3] == y1) {
+    active_spans = own_spans.get();
+    return;
+  }
   spans_built_ = true;
   spans_rect_[0] = x0, spans_rect_[1] = y0, spans_rect_[2] = x1, spans_rect_[3] = y1;
   own_spans->reset();

@@ -141,6 +141,8 @@ class KVO_Draw_Area {
   // The clip rectangle own_spans was last filled with.
   bool spans_built_ = false;
   std::int32_t spans_rect_[4] = {};
+  // The whole area as a clip, kept apart from own_spans (which holds the last smaller clip).
+  std::unique_ptr<KVO_Span_List> whole_spans_;
   platform::Display_Surface* surface = nullptr;  // owned unless shares_primary
   std::unique_ptr<platform::Display_Surface> owned_surface;
   bool linked = false;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "app/core/field_bytes.h"
+#include "app/core/record_io.h"
 #include "app/core/resource_file.h"
 #include "media/kvo_draw_area.h"
-#include "media/kvo_sprite.h"
 
 void KVO_Picture::clear() {
   header = Dib_Info_Header{};

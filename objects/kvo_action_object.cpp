@@ -2,7 +2,7 @@
 // the action stack, the idle test, the group bits and the saved record.
 #include "objects/kvo_action_object.h"
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/kvo_action_move.h"

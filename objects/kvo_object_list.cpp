@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_action_object.h"
 #include "objects/kvo_animated_object.h"
 #include "objects/kvo_combat_object.h"

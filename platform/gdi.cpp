@@ -393,11 +393,22 @@ bool Device_Context::get_text_extent(std::string_view text, Gdi_Size& out) const
 }
 
 void Device_Context::draw_glyphs(std::int32_t x, std::int32_t baseline, std::string_view text, std::uint8_t index) {
+  if (clip_rects_.empty()) return;
+  // The clip's bounds: a line drawn into a narrow strip scans only the glyphs that reach it.
+  Display_Rect box = clip_rects_.front();
+  for (const Display_Rect& c : clip_rects_) {
+    box.left = std::min(box.left, c.left), box.top = std::min(box.top, c.top);
+    box.right = std::max(box.right, c.right), box.bottom = std::max(box.bottom, c.bottom);
+  }
   for (char c : text) {
     const Font::Glyph& g = font_->glyph(static_cast<std::uint8_t>(c));
+    const std::int32_t gx = x + g.left;
+    x += g.advance;
+    if (gx >= box.right || gx + g.width <= box.left) continue;
+    x -= g.advance;
     for (std::int32_t r = 0; r < g.rows; ++r) {
       const std::int32_t y = baseline - g.top + r;
-      if (y < 0 || y >= height_) continue;
+      if (y < 0 || y >= height_ || y < box.top || y >= box.bottom) continue;
       const std::uint8_t* bits = g.bits.data() + static_cast<std::size_t>(r) * g.width;
       std::int32_t c0 = 0;
       while (c0 < g.width) {  // draw runs of ink as spans

@@ -693,7 +693,12 @@ void VorskTechHelpScreen::draw() {
   auto show = [&view](pnl_txt* t) {
     if (!t || !ui::rects_touch(t->get_clip_rect(), view)) return;
     t->set_active(1);
-    t->draw();
+    // After a step only the label's part in the strip: the rest moved with the picture.
+    const ui::Rect& own = t->get_clip_rect();
+    const ui::Rect part{std::max(own.left, view.left), std::max(own.top, view.top), std::min(own.right, view.right),
+                        std::min(own.bottom, view.bottom)};
+    if (part == own) t->draw();
+    else t->draw_rect(part);
     t->set_active(0);
   };
   for (pnl_txt* l : age_labels) show(l);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_moving_object.h"
 #include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"

@@ -66,3 +66,33 @@ close_window() {
   kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
   wait $pid
 }
+# At 800 x 600, from the Main Menu to a game alone as a new player starts one: the name
+# typed in its dialog, the Single Player page, the setup screen's Start, the mini-map drawn.
+start_game_as_new_player() {
+  wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
+  click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
+  xdotool type --delay 50 "$1"
+  xdotool key Return
+  wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
+  # The name leads to the Single Player page; a program that came back to the menu is asked again.
+  TRIES=25 wait_for some bright 540 164 660 176 ||
+    click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+  click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
+  xdotool mousemove 119 568 click 1
+  TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
+  TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+}
+# At 800 x 600 in a game: the window manager's close request asks "Quit this game?", and Yes
+# ends the program, with exit code 0.
+quit_game_by_close_request() {
+  local win
+  win=$(xdotool search --name "Thalorix Vesk" | head -1)
+  [ -n "$win" ] || stop "no window to close"
+  "$PY" "$TESTING/wm_close.py" "$win"
+  TRIES=50 wait_for some bright 200 270 600 300 || stop "the close request asked nothing"
+  sleep 0.3
+  xdotool mousemove 305 327 click 1
+  for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && stop "Yes did not end the program"
+  wait $pid || stop "the program ended with exit code $?"
+}

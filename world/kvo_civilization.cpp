@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/vorsk_master_combat_object.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "platform/files.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"

@@ -16,7 +16,7 @@
 #include "app/core/compressed_stream.h"
 #include "app/core/program_info.h"
 #include "app/core/random.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_building_object.h"

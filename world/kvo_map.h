@@ -182,7 +182,7 @@ class KVO_Map {
   // The text readers' error of the last failed read: file and line.
   const std::string& last_text_error() const { return text_error; }
 
-  // ---- tile object lists and the picture cache (kvo_map_tile_lists.cpp) ----
+  // ---- tile object lists and the picture cache (kvo_tile_lists.cpp) ----
   void setup_tile_lists();
   void free_tile_lists();
   void add_tile_object(KVO_Tile* tile, KVO_Static_Object* object);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/core/record_io.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_doppleganger_object.h"

@@ -25,9 +25,9 @@
 
 #include "app/basegame.h"
 #include "app/core/compressed_stream.h"
+#include "app/core/record_io.h"
 #include "app/setup_seams.h"
 #include "media/kvo_color_table.h"
-#include "media/kvo_sprite.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "world/kvo_civilization.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_map_host.h"
 
 std::array<uint32_t*, 256> visibility_rows{};

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_map_host.h"
 #include "world/kvo_visible_map.h"
 

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cmath>
 
-#include "media/kvo_sprite.h"
 #include "app/core/node_pool.h"
+#include "app/core/record_io.h"
 #include "world/kvo_map_host.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/core/record_io.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_static_object.h"

@@ -13,9 +13,9 @@
 
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/compressed_stream.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "media/kvo_sprite.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_player_history.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/core/compressed_stream.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/world_text_report.h"
 
 namespace {
@@ -36,8 +36,9 @@ VORSK_Research_List::VORSK_Research_List(int stream) {
     cs::read_u8(stream);
     return;
   }
-  defs_.resize(static_cast<std::size_t>(n));
-  for (auto& d : defs_) {
+  // Grown as records are read: a damaged count costs only the records the file holds.
+  for (int k = 0; k < n; ++k) {
+    VORSK_Research_Def& d = defs_.emplace_back();
     for (auto& r : d.required) r = cs::read_i16(stream);
     for (int i = 0; i < 3; ++i) {
       d.cost_resource[i] = cs::read_i16(stream);

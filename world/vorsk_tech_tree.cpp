@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/core/compressed_stream.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/vorsk_research.h"
 #include "world/world_text_report.h"
 
@@ -58,7 +58,8 @@ void read_bytes(int s, std::uint8_t* p, int n) {
 VORSK_Tech_Tree::VORSK_Tech_Tree(int s) {
   ages.resize(cs::read_u8(s));
   buildings.resize(cs::read_u8(s));
-  units.resize(cs::read_u16(s));
+  // The units, up to 65,535, grow as they are read: a damaged count costs only what the file holds.
+  const int unit_count = cs::read_u16(s);
   researches.resize(cs::read_u8(s));
   column_counter = cs::read_i32(s);
   if (stream_read_failed) {
@@ -91,7 +92,8 @@ VORSK_Tech_Tree::VORSK_Tech_Tree(int s) {
     b.display_kind = cs::read_i32(s);
     b.value = cs::read_i32(s);
   }
-  for (auto& u : units) {
+  for (int k = 0; k < unit_count; ++k) {
+    Tech_Unit_Node& u = units.emplace_back();
     u.id = cs::read_i32(s);
     u.state = cs::read_u8(s);
     u.building = cs::read_i32(s);

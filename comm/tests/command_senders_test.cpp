@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/core/field_bytes.h"
+#include "app/core/record_io.h"
 #include "comm/tests/command_test_world.h"
-#include "media/kvo_sprite.h"
 
 namespace {
 

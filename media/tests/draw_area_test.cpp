@@ -89,6 +89,15 @@ TEST_F(Area_Test, ClipSpansFollowEveryChange) {
   a->set_clip_rect(nullptr);
   EXPECT_EQ(row(0), (std::pair<int, int>{0, 63}));
   EXPECT_EQ(row(47), (std::pair<int, int>{0, 63}));
+  // A panel's own clip, the whole area at its end, the same clip again for the next: each
+  // time the list of the clip just set.
+  for (int round = 0; round < 2; ++round) {
+    a->set_clip_rect(&inner);
+    EXPECT_EQ(row(10), (std::pair<int, int>{8, 20})) << round;
+    EXPECT_EQ(row(25), (std::pair<int, int>{-1, -1})) << round;
+    a->set_clip_rect(nullptr);
+    EXPECT_EQ(row(25), (std::pair<int, int>{0, 63})) << round;
+  }
 }
 
 TEST_F(Area_Test, MemoryClearCases) {

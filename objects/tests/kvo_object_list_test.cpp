@@ -1,6 +1,6 @@
 // The object lists: the update pass with removals, the pointer poll, the nearest-object and
 // selection searches, loading, and the linked list's cursor.
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "object_world.h"
 
 using namespace object_test;

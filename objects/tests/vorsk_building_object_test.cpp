@@ -2,8 +2,8 @@
 // with its payments and block reasons, the exit spot, gates, and the saved record.
 #include <cmath>
 
+#include "app/core/record_io.h"
 #include "game_objects_world.h"
-#include "media/kvo_sprite.h"
 
 using namespace game_objects_test;
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/core/random.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "scenario/random_map/kvo_random_map.h"
 #include "scenario/random_map/kvo_random_map_script.h"
 #include "testing/map_world.h"

@@ -260,6 +260,9 @@ class Tech_Tree_Screen : public Front_Door {
     Front_Door::SetUp();
     if (IsSkipped()) return;
     was_manual = platform::manual_clock_active();
+    // The game's timers run on the clock they were set by: a test before may have left the
+    // real one, so the manual clock comes before the game is made, not when it starts.
+    if (!was_manual) platform::use_manual_clock(100000);
   }
   void TearDown() override {
     ui::destroy_panel(VorskTechHelpScreen::NAME);
@@ -270,6 +273,8 @@ class Tech_Tree_Screen : public Front_Door {
   // A game alone against one computer player on a small land map.
   bool start_game() {
     if (!start_land_game(2, 3)) return false;
+    // Scripted input goes to this game's window, not to one an earlier test aimed it at.
+    platform::script_target(game->main_window);
     game_screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
     return game_screen != nullptr;
   }
@@ -845,6 +850,7 @@ TEST_F(Tech_Tree_Screen, PicturesOfTheDefaultTreeAtEachSize) {
   const int sizes[2][2] = {{800, 600}, {1024, 768}};
   for (const auto& size : sizes) {
     ASSERT_TRUE(start_land_game(2, 3, size[0], size[1])) << size[0];
+    platform::script_target(game->main_window);
     game_screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
     ASSERT_NE(game_screen, nullptr);
     platform::script_mouse_move(5, 5);

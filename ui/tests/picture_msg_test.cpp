@@ -6,10 +6,10 @@
 #include <fstream>
 #include <set>
 
+#include "app/core/record_io.h"
 #include "media/kvo_picture.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_shape_writer.h"
-#include "media/kvo_sprite.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_pic.h"
 #include "testing/temp_dir.h"

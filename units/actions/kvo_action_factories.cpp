@@ -1,5 +1,5 @@
 // The engine's two action factories: by saved type code, and by the action type of a task.
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_attack.h"

@@ -2,7 +2,7 @@
 // record and the engine's two factories.
 #include "units/actions/kvo_action_list.h"
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/core/random.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_action_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/basegame.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_static_object.h"
 #include "ui/pnl_txt.h"
 #include "world/kvo_game_world.h"

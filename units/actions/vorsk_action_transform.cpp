@@ -1,7 +1,7 @@
 // Transformation: the timed work and the change of prototype.
 #include "units/actions/vorsk_action_transform.h"
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"

@@ -7,8 +7,8 @@
 #include <new>
 
 #include "app/core/random.h"
+#include "app/core/record_io.h"
 #include "comm/kvo_command.h"
-#include "media/kvo_sprite.h"
 #include "objects/kvo_static_object.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"

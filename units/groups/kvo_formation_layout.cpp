@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_static_object.h"
 #include "units/groups/kvo_formation.h"
 #include "units/groups/kvo_unit_grouping.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "units/movement/kvo_avoidance_polygon_set.h"
 #include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_passability_tree.h"

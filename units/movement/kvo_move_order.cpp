@@ -1,7 +1,7 @@
 // Move orders: shared path references, the chain of parents and the saved record.
 #include "units/movement/kvo_move_order.h"
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "units/movement/kvo_path.h"
 #include "world/kvo_game_world.h"
 

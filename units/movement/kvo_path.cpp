@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 
 void KVO_Path::clear() {
   points.clear();

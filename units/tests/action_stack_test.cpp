@@ -2,7 +2,7 @@
 // stack's starts, restarts and removals, the base record and the loader's refusals.
 #include <cstring>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/tests/object_world.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"

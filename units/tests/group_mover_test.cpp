@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "testing/ascii_path_map.h"
 #include "units/groups/kvo_group_mover.h"
 #include "units/movement/kvo_avoidance_polygon_set.h"

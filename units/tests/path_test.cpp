@@ -4,7 +4,7 @@
 
 #include <cfloat>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"
 #include "world/kvo_game_world.h"

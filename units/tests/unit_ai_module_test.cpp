@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/core/random.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/tests/object_world.h"
 #include "units/movement/kvo_path.h"
 #include "units/unit_ai/unit_ai_module.h"

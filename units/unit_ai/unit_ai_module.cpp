@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/core/random.h"
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
 #include "units/groups/kvo_formation.h"

@@ -5,8 +5,8 @@
 
 #include "app/basegame.h"
 #include "app/core/random.h"
+#include "app/core/record_io.h"
 #include "comm/kvo_comm_recorder.h"
-#include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/vorsk_master_combat_object.h"
 

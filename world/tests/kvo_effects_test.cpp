@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "world/kvo_game_world.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"

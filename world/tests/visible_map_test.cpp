@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "testing/test_world.h"
 #include "testing/python_oracle.h"
 #include "testing/temp_dir.h"

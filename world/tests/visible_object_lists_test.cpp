@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "media/kvo_sprite.h"
+#include "app/core/record_io.h"
 #include "testing/test_world.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
