@@ -391,6 +391,9 @@ bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& ob
       if (u == FIELD_REQUIRED) return false;
       continue;
     }
+    // A coordinate below unset would reach the area tests and the placing as a tile
+    // outside the map.
+    if (v < -1 && f >= 9 && f <= 12) return false;
     if (!w) continue;
     switch (f) {
       case 2:
@@ -613,6 +616,7 @@ bool VORSK_Trigger_Effect::validate(KVO_Game_World* w, std::vector<KVO_Static_Ob
       if (u == FIELD_REQUIRED) return false;
       continue;
     }
+    if (v < -1 && f >= 14 && f <= 19) return false;
     if (!w) continue;
     switch (f) {
       case 4: {
@@ -637,9 +641,13 @@ bool VORSK_Trigger_Effect::validate(KVO_Game_World* w, std::vector<KVO_Static_Ob
         break;
       }
       case 14:
+      case 16:
+      case 18:
         if (v >= w->map_width()) return false;
         break;
       case 15:
+      case 17:
+      case 19:
         if (v >= w->map_height()) return false;
         break;
       default: break;
