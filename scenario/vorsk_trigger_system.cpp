@@ -267,6 +267,16 @@ std::vector<KVO_Static_Object*> matching(const KVO_Player& p, int32_t prototype,
   return out;
 }
 
+// How many objects `matching` would give, without gathering them: the count conditions run
+// every second over every trigger.
+int32_t count_matching(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind, int32_t state, int32_t x0,
+                       int32_t y0, int32_t x1, int32_t y1, int test) {
+  int32_t n = 0;
+  for (const KVO_Object_List* list : {p.objects.get(), p.sleeping_objects.get()})
+    if (list) n += list->find_objects(prototype, cls, state, x0, y0, x1, y1, kind, nullptr, test);
+  return n;
+}
+
 VORSK_Player* research_player(KVO_Player* p) {
   auto* v = dynamic_cast<VORSK_Player*>(p);
   return v && v->research_state ? v : nullptr;
@@ -432,9 +442,8 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w)
   const bool alone = w && w->game_object && !w->game_object->is_multiplayer();
   const auto count = [&](int32_t state, bool area, int test = 0) {
     if (!player) return int32_t(0);
-    return int32_t(matching(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
-                            fields[11], fields[12], test)
-                       .size());
+    return count_matching(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
+                          fields[11], fields[12], test);
   };
   const auto at_least = [&](int32_t n) {
     if (amount < 0) return false;
