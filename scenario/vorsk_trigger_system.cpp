@@ -267,6 +267,16 @@ std::vector<KVO_Static_Object*> matching(const KVO_Player& p, int32_t prototype,
   return out;
 }
 
+// How many objects `matching` would give, without gathering them: the count conditions run
+// every second over every trigger.
+int32_t count_matching(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind, int32_t state, int32_t x0,
+                       int32_t y0, int32_t x1, int32_t y1, int test) {
+  int32_t n = 0;
+  for (const KVO_Object_List* list : {p.objects.get(), p.sleeping_objects.get()})
+    if (list) n += list->find_objects(prototype, cls, state, x0, y0, x1, y1, kind, nullptr, test);
+  return n;
+}
+
 VORSK_Player* research_player(KVO_Player* p) {
   auto* v = dynamic_cast<VORSK_Player*>(p);
   return v && v->research_state ? v : nullptr;
@@ -391,6 +401,9 @@ bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& ob
       if (u == FIELD_REQUIRED) return false;
       continue;
     }
+    // A coordinate below unset would reach the area tests and the placing as a tile
+    // outside the map.
+    if (v < -1 && f >= 9 && f <= 12) return false;
     if (!w) continue;
     switch (f) {
       case 2:
@@ -429,9 +442,8 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w)
   const bool alone = w && w->game_object && !w->game_object->is_multiplayer();
   const auto count = [&](int32_t state, bool area, int test = 0) {
     if (!player) return int32_t(0);
-    return int32_t(matching(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
-                            fields[11], fields[12], test)
-                       .size());
+    return count_matching(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
+                          fields[11], fields[12], test);
   };
   const auto at_least = [&](int32_t n) {
     if (amount < 0) return false;
@@ -613,6 +625,7 @@ bool VORSK_Trigger_Effect::validate(KVO_Game_World* w, std::vector<KVO_Static_Ob
       if (u == FIELD_REQUIRED) return false;
       continue;
     }
+    if (v < -1 && f >= 14 && f <= 19) return false;
     if (!w) continue;
     switch (f) {
       case 4: {
@@ -637,9 +650,13 @@ bool VORSK_Trigger_Effect::validate(KVO_Game_World* w, std::vector<KVO_Static_Ob
         break;
       }
       case 14:
+      case 16:
+      case 18:
         if (v >= w->map_width()) return false;
         break;
       case 15:
+      case 17:
+      case 19:
         if (v >= w->map_height()) return false;
         break;
       default: break;

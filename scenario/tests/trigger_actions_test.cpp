@@ -619,3 +619,91 @@ TEST_F(Trigger_Actions, TheResourcePanelWarningConditionHoldsAloneOnly) {
   }
   g->game->options.set_byte(game_options_block::MULTIPLAYER, 0);
 }
+
+// Tile and area fields hold a tile of the map or -1 (unset): anything else makes the record
+// invalid, below the map as well as beyond it.
+TEST_F(Trigger_Actions, CoordinatesOutsideTheMapMakeRecordsInvalid) {
+  KVO_Game_World& w = g->world;
+  const int32_t width = w.map_width(), height = w.map_height();
+  ASSERT_GT(width, 1);
+  ASSERT_GT(height, 1);
+  KVO_Static_Object* u = unit(1);
+  ASSERT_NE(u, nullptr);
+  // Each record type that uses tile or area fields, with its other required fields set.
+  struct Base {
+    bool effect;
+    int32_t type;
+    std::vector<std::pair<int32_t, int32_t>> fields;
+  };
+  const std::vector<Base> bases = {
+      {false, 1, {{2, u->id}}},         {false, 5, {{0, 1}, {5, 1}}},
+      {false, 21, {{0, 1}, {5, 1}}},    {false, 22, {{0, 1}, {5, 1}}},
+      {true, 11, {{6, TOWN_CENTRE}, {7, 1}}}, {true, 12, {{7, 1}}},
+      {true, 16, {{7, 1}}},             {true, 17, {{7, 1}}},
+      {true, 19, {}},                   {true, 25, {{6, TOWN_CENTRE}, {7, 1}}},
+      {true, 30, {{7, 1}}},             {true, 14, {{7, 1}}},
+  };
+  for (const Base& b : bases) {
+    const std::vector<int32_t> coords = b.effect ? std::vector<int32_t>{14, 15, 16, 17, 18, 19}
+                                                 : std::vector<int32_t>{9, 10, 11, 12};
+    for (int32_t f : coords) {
+      const uint8_t use = b.effect ? VORSK_Trigger_Effect::use(b.type, f) : VORSK_Trigger_Condition::use(b.type, f);
+      if (!use) continue;
+      // Fields 9, 11, 14, 16 and 18 are columns; the others rows.
+      const bool column = b.effect ? f == 14 || f == 16 || f == 18 : f == 9 || f == 11;
+      const int32_t size = column ? width : height;
+      const std::vector<std::pair<int32_t, bool>> values = {
+          {-1, use == FIELD_OPTIONAL}, {-7, false}, {-2, false}, {INT32_MIN, false},
+          {0, true}, {size - 1, true}, {size, false}, {size + 5, false},
+      };
+      for (auto [value, valid] : values) {
+        bool got;
+        if (b.effect) {
+          VORSK_Trigger_Effect e;
+          e.set_type(b.type);
+          for (auto [k, v] : b.fields) EXPECT_TRUE(e.set_field(k, v));
+          for (int32_t k : coords)
+            if (VORSK_Trigger_Effect::use(b.type, k)) e.fields[size_t(k)] = 0;
+          e.fields[size_t(f)] = value;
+          std::vector<KVO_Static_Object*> list;
+          KVO_Static_Object* o = nullptr;
+          KVO_Player *p = nullptr, *q = nullptr;
+          got = e.validate(&w, list, o, p, q);
+        } else {
+          VORSK_Trigger_Condition c;
+          c.set_type(b.type);
+          for (auto [k, v] : b.fields) EXPECT_TRUE(c.set_field(k, v));
+          for (int32_t k : coords)
+            if (VORSK_Trigger_Condition::use(b.type, k)) c.fields[size_t(k)] = 0;
+          c.fields[size_t(f)] = value;
+          KVO_Static_Object *o = nullptr, *o2 = nullptr;
+          KVO_Player* p = nullptr;
+          got = c.validate(&w, o, o2, p);
+        }
+        EXPECT_EQ(got, valid) << (b.effect ? "effect " : "condition ") << b.type << " field " << f << " = " << value;
+      }
+    }
+  }
+
+  // Through the world step: the trigger of such a condition turns invalid at its next pass and
+  // never acts; one with the same area inside the map stays on.
+  VORSK_Trigger_System& s = *g->world.trigger_system;
+  VORSK_Trigger* t[2];
+  for (int i = 0; i < 2; ++i) {
+    VORSK_Trigger& tr = s.add_trigger();
+    VORSK_Trigger_Condition& c = tr.add_condition();
+    c.set_type(1);
+    EXPECT_TRUE(c.set_field(2, u->id));
+    for (int32_t k = 9; k <= 12; ++k) EXPECT_TRUE(c.set_field(k, k == 9 || k == 11 ? width - 1 : height - 1));
+    if (i == 0) {
+      EXPECT_TRUE(c.set_field(9, -7));
+    }
+    VORSK_Trigger_Effect& e = tr.add_effect();
+    e.set_type(2);
+    set(e, {{7, 1}, {9, 4}});
+    t[i] = &tr;
+  }
+  for (int i = 0; i < 20 && t[0]->state == VORSK_Trigger::ON; ++i) g->steps(1);
+  EXPECT_EQ(t[0]->state, VORSK_Trigger::INVALID);
+  EXPECT_EQ(t[1]->state, VORSK_Trigger::ON);
+}

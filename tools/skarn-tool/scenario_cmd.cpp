@@ -1,31 +1,46 @@
 // skarn-tool scenario dump: prints the scenario records of a scenario file (".scx") as the
 // game reads them: the raw header, the player slots, the messages, the presentation names,
 // the computer-player file names with the lengths of their embedded texts, the game part's
-// victory settings and the timed events. Nothing of the map or the objects is read.
+// victory settings and the timed events. With a world data file it also starts the scenario
+// as a game of that world and lists its triggers, each record marked valid or not on the
+// scenario's own world, so a scenario maker sees why a trigger never fires.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/core/compressed_stream.h"
+#include "app/core/program_info.h"
+#include "app/core/resource_file.h"
+#include "app/core/string_resources.h"
+#include "app/vorsk_game.h"
 #include "media/kvo_picture.h"
+#include "platform/clock.h"
 #include "scenario/vorsk_scenario.h"
+#include "scenario/vorsk_trigger_system.h"
 #include "tools/skarn-tool/commands.h"
+#include "world/vorsk_world.h"
 
 namespace skarn_tool {
 
 namespace {
 
 const char* const scenario_usage =
-    "usage: skarn-tool scenario dump FILE\n"
+    "usage: skarn-tool scenario dump FILE [--world DATA]\n"
     "\n"
     "  prints the header and the scenario information of a scenario file: one line a field,\n"
     "  \"slot N\" lines for the active slots, \"event N\" lines for the timed events. A file\n"
-    "  that is not a scenario, or whose records are cut or damaged, gives 1.\n";
+    "  that is not a scenario, or whose records are cut or damaged, gives 1.\n"
+    "  With the world data file DATA (data/kelvor.dat of the current folder when it is there;\n"
+    "  its game folder is the one above) the scenario is started as a game of that world and\n"
+    "  its triggers are listed in order: a \"trigger N\" line each, then its conditions and\n"
+    "  effects by display order, every one ending in \"valid\" or \"INVALID\" as it\n"
+    "  validates on the scenario's world. A scenario that world cannot start gives 1.\n";
 
 using cs = compressed_stream;
 
-std::string quoted(const std::string& s) {
+std::string quoted_text(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     if (c == '"' || c == '\\') out += '\\', out += char(c);
@@ -39,7 +54,105 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
-int dump(const std::string& path) {
+namespace fs = std::filesystem;
+
+const char* state_name(int32_t state) {
+  static const char* const names[4] = {"off", "on", "done", "invalid"};
+  return state >= 0 && state < 4 ? names[state] : "unknown";
+}
+
+std::string type_name(VORSK_Game& game, int32_t id, int32_t type) {
+  const char* text = id >= 0 ? game.get_string(int(id)) : nullptr;
+  return (text && *text ? quoted_text(text) : std::string("\"?\"")) + " (type " + std::to_string(type) + ")";
+}
+
+template <class Record>
+std::string set_fields(const Record& r) {
+  std::string out;
+  for (int32_t f = 0; f < Record::FIELDS; ++f)
+    if (r.fields[size_t(f)] != -1) out += " " + std::to_string(f) + "=" + std::to_string(r.fields[size_t(f)]);
+  return out.empty() ? " none" : out;
+}
+
+// The triggers of the scenario as a game of the world in `world_file` starts it.
+int list_triggers(const std::string& path, const std::string& world_file, int32_t players) {
+  const fs::path game_dir = fs::absolute(world_file).parent_path().parent_path();
+  for (const char* archive : {"interfac.drs", "gamedata.drs"})
+    open_resource_file(archive, "qmvh", (game_dir / "data").string() + "/", false);
+  load_string_library((game_dir / "language").string().c_str());
+  program_info info;
+  std::snprintf(info.folders[program_info::SCENARIO_FOLDER], sizeof info.folders[0], "%s/",
+                fs::absolute(path).parent_path().string().c_str());
+  std::snprintf(info.folders[program_info::RANDOM_FOLDER], sizeof info.folders[0], "%s/",
+                (game_dir / "random").string().c_str());
+  auto game = std::make_unique<VORSK_Game>(&info, 0);
+  game->game_settings.set_game_type(3);
+  game->set_game_speed(1.0f);
+  const int32_t n = std::max(1, std::min(8, int(players)));
+  game->set_number_players(n);
+  for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= n ? slot : 0);
+  VORSK_World world;
+  if (!world.load_data_file(world_file.c_str(), nullptr, game.get()))
+    return fail("'" + world_file + "' is not a whole world data file");
+  world.set_game_object(game.get());
+  game->world = &world;
+  // The world is this function's: the game object must not delete it when it goes.
+  struct Release {
+    VORSK_Game& game;
+    VORSK_World& world;
+    ~Release() {
+      world.reset();
+      game.world = nullptr;
+      world.set_game_object(nullptr);
+    }
+  } release{*game, world};
+  platform::use_manual_clock(0);
+  KVO_New_Game_Settings s;
+  s.player_count = int16_t(n);
+  s.scenario_name = fs::path(path).filename().string();
+  for (int i = 1; i <= n; ++i) s.names[size_t(i)] = "Player " + std::to_string(i);
+  if (!world.new_game(s, 1) || !world.trigger_system)
+    return fail("the world of '" + world_file + "' cannot start the scenario '" + path + "'");
+
+  VORSK_Trigger_System& triggers = *world.trigger_system;
+  const auto valid = [](bool v) { return v ? "valid" : "INVALID"; };
+  std::printf("triggers: %d\n", int(triggers.get_trigger_count()));
+  for (int32_t k : triggers.trigger_order) {
+    VORSK_Trigger* t = triggers.get_trigger(k);
+    if (!t) continue;
+    std::printf("trigger %d: %s, looping %d, objective %d order %d, name %s, description %s (id %d), %s\n", int(k),
+                state_name(t->state), int(t->looping), int(t->objective), int(t->objective_order),
+                quoted_text(t->name).c_str(), quoted_text(t->description).c_str(), int(t->description_id),
+                valid(t->is_valid(&world)));
+    for (int32_t i : t->condition_order) {
+      VORSK_Trigger_Condition* c = t->get_condition(i);
+      if (!c) continue;
+      KVO_Static_Object *a = nullptr, *b = nullptr;
+      KVO_Player* p = nullptr;
+      const bool ok = c->validate(&world, a, b, p);
+      std::printf("trigger %d condition %d: %s, fields%s, %s\n", int(k), int(i),
+                  type_name(*game, VORSK_Trigger_Condition::name_id(c->type), c->type).c_str(), set_fields(*c).c_str(),
+                  valid(ok));
+    }
+    for (int32_t i : t->effect_order) {
+      VORSK_Trigger_Effect* e = t->get_effect(i);
+      if (!e) continue;
+      std::vector<KVO_Static_Object*> list;
+      KVO_Static_Object* o = nullptr;
+      KVO_Player *p = nullptr, *q = nullptr;
+      const bool ok = e->validate(&world, list, o, p, q);
+      std::string objects;
+      for (int32_t id : e->objects) objects += " " + std::to_string(id);
+      std::printf("trigger %d effect %d: %s, fields%s, objects%s, message %s, sound %s, %s\n", int(k), int(i),
+                  type_name(*game, VORSK_Trigger_Effect::name_id(e->type), e->type).c_str(), set_fields(*e).c_str(),
+                  objects.empty() ? " none" : objects.c_str(), quoted_text(e->message).c_str(), quoted_text(e->sound).c_str(),
+                  valid(ok));
+    }
+  }
+  return 0;
+}
+
+int dump(const std::string& path, const std::string& world_file) {
   const int h = cs::open_read(path);
   if (h < 0) return fail("cannot open '" + path + "'");
   char version[5] = {};
@@ -61,31 +174,31 @@ int dump(const std::string& path) {
 
   std::printf("header version: %d\n", int(header.version));
   std::printf("header time: %d\n", int(header.time_stamp));
-  std::printf("header description: %s\n", header.get_description() ? quoted(header.description).c_str() : "none");
+  std::printf("header description: %s\n", header.get_description() ? quoted_text(header.description).c_str() : "none");
   std::printf("header custom objectives: %d\n", int(header.has_custom_objectives));
   std::printf("header players: %d\n", int(header.player_count));
   std::printf("version: %.2f\n", double(s->get_version()));
-  std::printf("file name: %s\n", quoted(s->get_file_name()).c_str());
+  std::printf("file name: %s\n", quoted_text(s->get_file_name()).c_str());
   for (int32_t i = 0; i < KVO_Scenario::SLOTS; ++i) {
     if (!s->get_player_active(i)) continue;
     std::printf("slot %d: name %s, human %d, civilisation %d, AI type %d, start values", int(i),
-                quoted(s->get_player_name(i)).c_str(), int(s->get_player_is_human(i)),
+                quoted_text(s->get_player_name(i)).c_str(), int(s->get_player_is_human(i)),
                 int(s->get_player_civilization(i)), int(s->get_player_ai_type(i)));
     for (int k = 0; k < 6; ++k) std::printf(" %d", int(s->get_start_value(i, k)));
     std::printf(", era %d\n", int(s->get_starting_era(i)));
     static const char* const kinds[3] = {"build list", "city plan", "rule set"};
     for (int32_t k = 0; k < 3; ++k) {
       const auto kind = KVO_Scenario::File_Kind(k);
-      std::printf("slot %d %s: %s, embedded %d bytes\n", int(i), kinds[k], quoted(s->get_file_kind_name(kind, i)).c_str(),
+      std::printf("slot %d %s: %s, embedded %d bytes\n", int(i), kinds[k], quoted_text(s->get_file_kind_name(kind, i)).c_str(),
                   int(s->get_embedded_text(kind, i) ? s->get_embedded_text(kind, i)->size() : 0));
     }
   }
   for (int32_t k = 0; k < KVO_Scenario::MESSAGES; ++k)
     std::printf("message %d (id %d): %s\n", int(k), int(s->get_message_id(k)),
-                s->has_message(k) ? quoted(s->get_message(k)).c_str() : "none");
-  for (int32_t k = 0; k < 3; ++k) std::printf("media %d: %s\n", int(k), quoted(s->get_media_name(k)).c_str());
+                s->has_message(k) ? quoted_text(s->get_message(k)).c_str() : "none");
+  for (int32_t k = 0; k < 3; ++k) std::printf("media %d: %s\n", int(k), quoted_text(s->get_media_name(k)).c_str());
   const KVO_Picture* picture = s->get_bitmap();
-  std::printf("bitmap: %s, %d x %d\n", quoted(s->get_bitmap_name()).c_str(), picture ? int(picture->width) : 0,
+  std::printf("bitmap: %s, %d x %d\n", quoted_text(s->get_bitmap_name()).c_str(), picture ? int(picture->width) : 0,
               picture ? int(picture->height) : 0);
   std::printf("victory: type %d, values %d %d, custom", int(s->get_victory_type()), int(s->get_victory_value_a()),
               int(s->get_victory_value_b()));
@@ -102,7 +215,12 @@ int dump(const std::string& path) {
                 int(n), double(e.time), int(e.kind), int(e.prototype), int(e.player), double(e.x), double(e.y),
                 double(e.z), int(e.subject_key), int(e.target_key));
   }
-  return 0;
+  if (world_file.empty()) {
+    std::printf("triggers: not listed without a world data file (--world DATA)\n");
+    return 0;
+  }
+  std::fflush(stdout);
+  return list_triggers(path, world_file, header.player_count);
 }
 
 }  // namespace
@@ -112,8 +230,22 @@ int scenario_command(const Arguments& args) {
     std::fputs(scenario_usage, stdout);
     return 0;
   }
-  if (args.size() != 2 || args[0] != "dump") return usage_error("scenario takes dump and a file", scenario_usage);
-  return dump(args[1]);
+  if (args.empty() || args[0] != "dump") return usage_error("scenario takes dump and a file", scenario_usage);
+  std::string file, world;
+  bool world_given = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--world" && i + 1 < args.size()) {
+      world = args[++i];
+      world_given = true;
+    } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+      file = args[i];
+    } else {
+      return usage_error("scenario dump takes a file and --world DATA", scenario_usage);
+    }
+  }
+  if (file.empty()) return usage_error("scenario takes dump and a file", scenario_usage);
+  if (!world_given && fs::exists("data/kelvor.dat")) world = "data/kelvor.dat";
+  return dump(file, world);
 }
 
 }  // namespace skarn_tool
