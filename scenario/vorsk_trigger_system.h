@@ -30,7 +30,7 @@ struct VORSK_Trigger_Condition {
   enum Result : int32_t { FALSE = 0, TRUE = 1, INVALID = 2 };
   static uint8_t use(int32_t type, int32_t field);
   // The string id of the type's name (-1 for no type).
-  static int32_t name_id(int32_t type) { return type > 0 && type < TYPES ? 31200 + type : -1; }
+  static int32_t name_id(int32_t type) { return type > 0 && type < TYPES ? 32200 + type : -1; }
 
   void reset();
   void set_type(int32_t t);
@@ -62,7 +62,7 @@ struct VORSK_Trigger_Condition {
 struct VORSK_Trigger_Effect {
   static constexpr int32_t FIELDS = 23, TYPES = 37;
   static uint8_t use(int32_t type, int32_t field);
-  static int32_t name_id(int32_t type) { return type > 0 && type < TYPES ? 31240 + type : -1; }
+  static int32_t name_id(int32_t type) { return type > 0 && type < TYPES ? 32240 + type : -1; }
 
   void reset();
   void set_type(int32_t t);
