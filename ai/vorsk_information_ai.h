@@ -111,6 +111,8 @@ class VORSK_Information_AI : public VORSK_AI_Member {
   // The learning file's name: "learn\" + the scenario's base name + the profile name + "."
   // + the player number, both names kept to a safe character set.
   static std::string learning_path(const std::string& scenario, const std::string& profile, int32_t player);
+  // The path with its part after "learn\" made safe, or empty when it does not start so.
+  static std::string learning_path_of_stem(const std::string& path);
   // Reads the file aside and applies it whole; a missing or damaged file teaches nothing.
   bool read_learning_file(const std::string& scenario, const std::string& profile);
   bool apply_learning(const std::vector<uint8_t>& plain);
@@ -160,6 +162,7 @@ class VORSK_Information_AI : public VORSK_AI_Member {
   int32_t last_map_reset_time = 0, last_site_refresh_time = 0, next_town_scan_time = 0;
 
  private:
+  bool load_fields(KVO_Byte_Reader& r);
   void count_seen_object(int32_t id);
   void add_sector_explored(int32_t x, int32_t y);
   int32_t sector_of(int32_t x, int32_t y);

@@ -3,6 +3,7 @@
 // count against the bytes there are and applies nothing from a damaged file.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "ai/vorsk_information_ai.h"
 #include "ai/vorsk_main_decision_ai.h"
@@ -113,6 +114,13 @@ std::string VORSK_Information_AI::learning_path(const std::string& scenario, con
   // scenario or the profile holds.
   const std::string stem = base.empty() && profile.empty() ? "default" : safe_name(base) + safe_name(profile);
   return "learn\\" + stem + "." + std::to_string(player);
+}
+
+std::string VORSK_Information_AI::learning_path_of_stem(const std::string& path) {
+  static constexpr std::string_view PREFIX = "learn\\";
+  if (path.size() <= PREFIX.size() || path.compare(0, PREFIX.size(), PREFIX) != 0) return {};
+  const std::string stem = path.substr(PREFIX.size());
+  return std::string(PREFIX) + safe_name(stem);
 }
 
 bool VORSK_Information_AI::read_learning_file(const std::string& scenario, const std::string& profile) {
@@ -251,6 +259,13 @@ void VORSK_Information_AI::save(KVO_Byte_Writer& w) const {
 }
 
 bool VORSK_Information_AI::load(KVO_Byte_Reader& r) {
+  const bool ok = load_fields(r) && r.ok();
+  // A refused record writes no learning file when the module goes.
+  if (!ok) learning_on = 0, learning_file.clear();
+  return ok;
+}
+
+bool VORSK_Information_AI::load_fields(KVO_Byte_Reader& r) {
   auto bad = [&] {
     r.fail();
     return false;
@@ -307,6 +322,9 @@ bool VORSK_Information_AI::load(KVO_Byte_Reader& r) {
   learning_file.assign(size_t(l), '\0');
   r.bytes(learning_file.data(), uint32_t(l));
   learning_file.resize(std::strlen(learning_file.c_str()));
+  // The name is written when the module goes: only a name this game makes, one file in
+  // "learn\", is taken from a saved game.
+  if (!learning_file.empty() && learning_file != learning_path_of_stem(learning_file)) return bad();
   for (Sector& s : sectors) s.explored = r.i32(), s.suffered = r.i32(), s.made = r.i32();
   std::array<int32_t, 4> caps{};
   for (int32_t& v : caps)

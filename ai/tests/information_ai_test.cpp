@@ -413,6 +413,7 @@ TEST_F(Information_AI, TheSavedRecordRoundTripsAndRefusesDamage) {
                             {"26 attack records", attack_count, 26},
                             {"a grid of 256 columns", grid, 256},
                             {"a name of 300 characters", name, 300},
+                            {"a name outside the learning folder", name + 4, int32_t(0x2e2e2f78)},
                             {"more sites used than held", caps + 16 + 8, 2},
                             {"a negative site capacity", caps, -1}};
   for (const Damage& d : damages) {
@@ -421,6 +422,7 @@ TEST_F(Information_AI, TheSavedRecordRoundTripsAndRefusesDamage) {
     KVO_Memory_Reader rb(bad.data(), bad.size());
     Info broken(2);
     EXPECT_FALSE(broken.load(rb) && rb.ok()) << d.what;
+    EXPECT_EQ(broken.learning_on, 0) << d.what << ": a refused record writes no learning file";
   }
 }
 
