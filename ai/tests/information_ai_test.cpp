@@ -194,21 +194,18 @@ TEST_F(Information_AI, ATakeOverRecordsWhatTheVisibleMapShows) {
   for (const KVO_Static_Object* o : p.objects->listed())
     if (o->master && o->master->id == 109) home = o;
   ASSERT_TRUE(home);
-  int trees = 0;
   for (int32_t id : in.tracked.ids) {
     KVO_Static_Object* o = g->world.get_object(id);
     ASSERT_TRUE(o && o->master);
     if (o->owner == &p) continue;   // own objects come from the player's list
     EXPECT_NE(p.visible_map->get_visibility(int32_t(o->x), int32_t(o->y)), 0) << "seen only where known";
     if (o->master->unit_class == 31) {
-      ++trees;
       EXPECT_LE(std::abs(int32_t(o->x) - int32_t(home->x)), 30);
       EXPECT_LE(std::abs(int32_t(o->y) - int32_t(home->y)), 30);
     }
   }
   EXPECT_TRUE(in.own_ids.has(home->id));
   EXPECT_GE(in.own_counts[109], 1);
-  (void)trees;
 }
 
 // ---- attack memory ---------------------------------------------------------------------------
