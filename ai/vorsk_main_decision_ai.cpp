@@ -35,6 +35,14 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t, int32_t number, const st
       rule_set(rules), third_file(third) {
   set_player(number, player_name);
   join_members();
+  // The object kinds the information AI is told to keep apart.
+  static constexpr int32_t PRESET[][2] = {{0, 59},  {0, 48},  {0, 65},  {0, 53},  {0, 50},  {1, 284},
+                                          {1, 348}, {1, 349}, {1, 350}, {1, 351}, {2, 102}, {3, 66}};
+  for (const auto& [list, value] : PRESET) {
+    information_ai.add_to_preset_list(list, value);
+    if (value == 351)
+      for (int32_t m = 399; m <= 414; ++m) information_ai.add_to_preset_list(1, m);
+  }
 }
 
 VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string& player_name, KVO_Player* p,
@@ -87,6 +95,7 @@ int32_t VORSK_Main_Decision_AI::update(int32_t) {
   if (in_play && first_update_pending == 1) {
     first_update_pending = 0;
     strategy_update();
+    information_ai.update_map_size();
     tactical_ai.grant_strategic_resources(player);
   }
   if (++strategy_counter >= 20) {
@@ -94,6 +103,7 @@ int32_t VORSK_Main_Decision_AI::update(int32_t) {
     strategy_counter = 0;
   }
   update_information();
+  information_ai.update(0);
   if (coordination_done == 0 && w->time > 10000) choose_coordinating_player();
   if (tactical_ai.get_strategic_number(217) == 1) {
     const int64_t t = std::max<int64_t>(0, (int64_t(tactical_ai.get_strategic_number(104)) - 3) * 1000);
@@ -206,12 +216,14 @@ int32_t VORSK_Main_Decision_AI::receive_message(int32_t from, int32_t type, int3
 int VORSK_Main_Decision_AI::add_object(KVO_Static_Object* o, bool) {
   if (!o) return 0;
   tactical_ai.add_own_unit(o);
+  information_ai.own_object_added(o);
   own_objects.add(o->id);
   return 1;
 }
 
 int VORSK_Main_Decision_AI::remove_object(int32_t id) {
   tactical_ai.remove_own_unit(id);
+  information_ai.own_object_removed(id);
   return own_objects.remove(id) ? 1 : 0;
 }
 
@@ -337,6 +349,7 @@ void VORSK_Main_Decision_AI::save(KVO_Byte_Writer& w) const {
   own_objects.save(w);
   diplomacy_ai.save(w);
   emotional_ai.save(w);
+  information_ai.save(w);
   resource_ai.save(w);
   tactical_ai.save(w);
   trade_ai.save(w);
@@ -350,7 +363,8 @@ void VORSK_Main_Decision_AI::save(KVO_Byte_Writer& w) const {
 
 void VORSK_Main_Decision_AI::read_record(KVO_Byte_Reader& r) {
   first_update_pending = 0, fresh_start = 0;
-  bool good = own_objects.load(r) && diplomacy_ai.load(r) && emotional_ai.load(r) && resource_ai.load(r) &&
+  bool good = own_objects.load(r) && diplomacy_ai.load(r) && emotional_ai.load(r) && information_ai.load(r) &&
+              resource_ai.load(r) &&
               tactical_ai.load(r);
   strategy_counter = r.i32();
   spare_word = r.i32();

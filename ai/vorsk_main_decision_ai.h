@@ -4,7 +4,7 @@
 // AI-to-AI messages and the rotation of producer buildings, and saves all of it.
 //
 // Per-game state: owned by its player. The build, construction, information and strategy
-// modules are shells that keep their id, name and player and save nothing yet.
+// and strategy modules are shells that keep their id, name and player and save nothing yet.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 #include "ai/kvo_ai_module.h"
 #include "ai/kvo_diplomacy_ai.h"
 #include "ai/kvo_id_array.h"
+#include "ai/vorsk_information_ai.h"
 #include "ai/vorsk_tactical_ai.h"
 
 class KVO_Byte_Reader;
@@ -31,7 +32,6 @@ class VORSK_Main_Decision_AI;
   }
 SKARN_AI_MEMBER(VORSK_Build_AI, 1001, "Build AI");
 SKARN_AI_MEMBER(VORSK_Construction_AI, 1002, "ConAI");
-SKARN_AI_MEMBER(VORSK_Information_AI, 1005, "InfAI");
 SKARN_AI_MEMBER(VORSK_Strategy_AI, 1008, "Strategy AI");
 #undef SKARN_AI_MEMBER
 
@@ -82,8 +82,10 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void set_grid_size(int32_t w, int32_t h) {
     if (grid_w == 0) grid_w = w, grid_h = h;
   }
-  void mark_tile_explored(int32_t, int32_t) {}
-  void record_object(KVO_Static_Object*) {}
+  // A tile the player sees or has seen (visibility 15 or 128), and an object it notices.
+  void mark_tile_explored(int32_t x, int32_t y) { information_ai.mark_explored(x, y); }
+  void scan_tile(int32_t x, int32_t y, int32_t visibility) { information_ai.scan_tile(x, y, visibility); }
+  void record_object(KVO_Static_Object* o) { information_ai.add_object(o, 0); }
   void take_rule_set(const std::string&, const std::string& path, const std::string& rules) {
     rule_path = path;
     rule_set = rules;
@@ -91,7 +93,10 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void set_diplomacy_value(int32_t p, int32_t which, int32_t value) { diplomacy_ai.set_value(p, which, value); }
   void set_neutral_flag(int32_t p, int32_t flag) { diplomacy_ai.set_free_range(p, flag); }
   void set_personality(int32_t v) { emotional_ai.set_personality(v); }
-  void read_learning_file(const std::string& file) { learning_file = file; }
+  void read_learning_file(const std::string& scenario, const std::string& profile) {
+    learning_file = scenario;
+    information_ai.read_learning_file(scenario, profile);
+  }
   // Until the strategy module runs rule scripts, its first update of a new AI only puts the
   // default strategic numbers in place.
   void strategy_update() {

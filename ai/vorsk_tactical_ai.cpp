@@ -230,6 +230,7 @@ void VORSK_Tactical_AI::set_strategic_number(int32_t n, int32_t value) {
   if (n < 0 || n >= STRATEGIC_NUMBERS) return;
   int32_t& v = strategic_numbers[size_t(n)];
   v = value;
+  if (n == 105 && main_ai) main_ai->information_ai.set_learning(value);
   const bool a = in(n, {16, 17, 26, 27, 59, 60}), b = in(n, {19, 20, 36, 40, 58}), c = in(n, {223, 227, 228});
   if (value > 0 && (a || b || c || n == 104) && strategic_numbers[229] != 1) {
     KVO_Game_World* w = world();

@@ -1,6 +1,7 @@
 // The computer player: the AI's set-up (city plan, rule set, difficulty, diplomacy values,
 // learning data), the take-over of a human player's place, the debug status lines and the
 // thin operations through which the game reaches the AI.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "ai/kvo_rule_script_state.h"
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/basegame.h"
+#include "app/core/kvo_game_info.h"
 #include "app/core/random.h"
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
@@ -89,7 +91,8 @@ void VORSK_Player::setup_computer_player_ai(const char*, const char* city_plan, 
     for (int32_t i = 1; i < player_count(); ++i) ai->set_neutral_flag(i, !is_enemy(i) && !is_ally(i) ? 1 : 0);
     ai->set_personality(personality);
     const std::string learning = g ? seam::scenario_learning_file(*g) : "";
-    if (!learning.empty()) ai->read_learning_file(learning);
+    const KVO_Player_Profile* profile = g && g->game_info ? g->game_info->get_profile() : nullptr;
+    if (!learning.empty()) ai->read_learning_file(learning, profile ? profile->name : "");
   }
   skarn_srand(uint32_t(r));
 }
@@ -213,7 +216,8 @@ int32_t VORSK_Player::notify_ai(int32_t a, int32_t b, int32_t c, int32_t d, int3
   return ai ? ai->player_message(a, b, c, d, e) : 0;
 }
 void VORSK_Player::notify_tile_seen(int32_t x, int32_t y) {
-  if (ai && ai->grid_w > 0 && x >= 0 && y >= 0 && x < ai->grid_w && y < ai->grid_h) ai->mark_tile_explored(x, y);
+  if (ai && ai->grid_w > 0 && x >= 0 && y >= 0 && x < ai->grid_w && y < ai->grid_h)
+    ai->scan_tile(x, y, visible_map ? visible_map->get_visibility(x, y) : 15);
 }
 int32_t VORSK_Player::report_attack(int32_t attacked, int32_t attacker) {
   if (!ai || !world) return 0;
@@ -235,8 +239,15 @@ void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t, int32_t code, int32_t d
   if (code == 521) {
     // One of the player's objects attacked by another player's: that player is liked less.
     KVO_Static_Object* attacker = world->get_object(d);
-    if (attacker && attacker->owner && attacker->owner != this)
+    if (attacker && attacker->owner && attacker->owner != this) {
       ai->diplomacy_ai.add_value(attacker->owner->player_number, KVO_Diplomacy_AI::HOSTILITY, 10);
+      // Gaia's animals are no attack to remember.
+      if (o && attacker->owner->player_number != 0)
+        ai->information_ai.record_attack_at(0, uint8_t(std::clamp(int32_t(o->x), 0, 255)),
+                                            uint8_t(std::clamp(int32_t(o->y), 0, 255)),
+                                            uint8_t(attacker->owner->player_number), uint8_t(player_number), 0, 0,
+                                            int32_t(world->time), -1);
+    }
   } else if (code == 522) ai->add_tribute(a, d, e);
   else if (code == 525) {
     if (KVO_Static_Object* x = world->get_object(d)) ai->record_object(x);

@@ -2,111 +2,9 @@
 // world: the coordinator and its messages, the update's schedule, the producer rotation,
 // diplomacy, the tactical AI's strategic numbers, unit lists and groups, the unit orders,
 // and the saved records.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <iterator>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "ai/kvo_diplomacy_ai.h"
-#include "ai/vorsk_main_decision_ai.h"
-#include "app/core/random.h"
-#include "comm/kvo_comm_handler.h"
-#include "comm/kvo_command.h"
-#include "media/kvo_sprite.h"
-#include "platform/files.h"
-#include "objects/kvo_object_list.h"
-#include "objects/kvo_static_object.h"
-#include "testing/default_game.h"
-#include "testing/zlib_oracle.h"
-#include "testing/temp_dir.h"
-#include "units/unit_ai/unit_ai_module.h"
-#include "world/kvo_master_static_object.h"
-#include "world/vorsk_player.h"
-#include "world/vorsk_world.h"
+#include "ai/tests/computer_player_fixture.h"
 
 namespace {
-
-// Keeps every command record the game hands on, then queues it as the game alone does.
-class Capture_Handler : public KVO_Comm_Handler {
- public:
-  using KVO_Comm_Handler::KVO_Comm_Handler;
-  bool NewCmnd(const uint8_t* bytes, int length, int player) override {
-    sent.emplace_back(bytes, bytes + length);
-    return KVO_Comm_Handler::NewCmnd(bytes, length, player);
-  }
-  std::vector<std::vector<uint8_t>> sent;
-};
-
-int32_t i32_at(const std::vector<uint8_t>& r, size_t at) {
-  return int32_t(uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24);
-}
-float f32_at(const std::vector<uint8_t>& r, size_t at) {
-  const uint32_t bits = uint32_t(i32_at(r, at));
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
-class Computer_Player : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
-    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
-    ASSERT_TRUE(g->loaded);
-    previous_dir = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-  }
-  void TearDown() override {
-    if (g && g->world.command) g->world.command->set_comm_handler(nullptr);
-    if (!previous_dir.empty()) std::filesystem::current_path(previous_dir);
-  }
-  // A game of n players, the listed ones computers; every player neutral to those listed
-  // in `neutral` both ways.
-  void start(int n, std::vector<int> computers, std::vector<int> neutral = {}, int game_type = 0) {
-    KVO_New_Game_Settings s = g->settings(n);
-    for (int c : computers) s.computer[size_t(c)] = 1;
-    g->game->set_game_type(game_type);
-    ASSERT_TRUE(g->world.new_game(s, 1));
-    for (int a : neutral)
-      for (int b = 1; b <= n; ++b)
-        if (a != b) {
-          g->world.get_player(a)->set_diplomacy(b, STANCE_NEUTRAL);
-          g->world.get_player(b)->set_diplomacy(a, STANCE_NEUTRAL);
-        }
-    handler = std::make_unique<Capture_Handler>(8, g->game.get());
-    g->world.command->set_comm_handler(handler.get());
-  }
-  VORSK_Player& player(int n) { return *dynamic_cast<VORSK_Player*>(g->world.get_player(n)); }
-  VORSK_Main_Decision_AI& ai(int n) { return *player(n).ai; }
-  // Steps until the world time passes ms.
-  void run_until(uint32_t ms) {
-    while (g->world.time <= ms) g->steps(1);
-  }
-  std::vector<std::vector<uint8_t>> sent_of(uint8_t code) const {
-    std::vector<std::vector<uint8_t>> out;
-    for (const auto& r : handler->sent)
-      if (!r.empty() && r[0] == code) out.push_back(r);
-    return out;
-  }
-  KVO_Static_Object* make(int player_number, int16_t prototype, float x, float y) {
-    KVO_Static_Object* o = player(player_number).make_object(prototype, x, y, 0);
-    if (o && o->master->type_code == 80) o->add_construction_progress(10000);
-    return o;
-  }
-
-  testing_support::Temp_Dir dir;
-  std::filesystem::path previous_dir;
-  std::unique_ptr<testing_support::Default_Game> g;
-  std::unique_ptr<Capture_Handler> handler;
-};
 
 // ---- the main decision AI ------------------------------------------------------------------------
 
@@ -621,7 +519,9 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   EXPECT_EQ(copy.tactical_ai.group_total(), 1);
 
   // The strategic-number count sits after the lists; any other count than 242 is damage.
-  const size_t own = 4 + 4 * m.own_objects.ids.size(), modules = 10 * 9 + 24 + 4;
+  KVO_Memory_Writer information;
+  m.information_ai.save(information);
+  const size_t own = 4 + 4 * m.own_objects.ids.size(), modules = 10 * 9 + 24 + information.bytes.size() + 4;
   size_t at = own + modules;
   auto skip_list = [&](const std::vector<uint8_t>& b) { at += 4 + 4 * size_t(i32_at(b, at)); };
   skip_list(first.bytes), skip_list(first.bytes);
@@ -671,8 +571,11 @@ TEST_F(Computer_Player, ASavedGameWithADamagedAIRecordIsRefused) {
   const auto at = std::search(game.begin(), game.end(), w.bytes.begin(), w.bytes.end());
   ASSERT_NE(at, game.end());
   // The tactical module's strategic-number count: after the engine part, the diplomacy,
-  // emotional and resource records, two lists, two words, the gatherer records and 14 lists.
-  size_t sn = size_t(at - game.begin()) + 4 + 4 * size_t(i32_at(w.bytes, 0)) + 10 * 9 + 24 + 4;
+  // emotional, information and resource records, two lists, two words, the gatherer records
+  // and 14 lists.
+  KVO_Memory_Writer information;
+  ai(2).information_ai.save(information);
+  size_t sn = size_t(at - game.begin()) + 4 + 4 * size_t(i32_at(w.bytes, 0)) + 10 * 9 + 24 + information.bytes.size() + 4;
   for (int list = 0; list < 16; ++list) {
     sn += 4 + 4 * size_t(i32_at(game, sn));
     if (list == 1) sn += 8 + 2400;

@@ -63,7 +63,8 @@ const char* const run_usage =
     "  still being built), the units lost,\n"
     "  the resources, the amounts gathered, the trade income and the states of researches\n"
     "  0 to 5; for a computer player also its AI's unit lists, hostility and affinity towards\n"
-    "  each other player, the steps its tactical AI ran in and its status lines. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
+    "  each other player, the steps its tactical AI ran in, what its information AI\n"
+    "  knows (objects seen, tracked, tiles explored, attacks remembered) and its status lines. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them;\n"
@@ -466,6 +467,13 @@ struct Report {
                    std::to_string(p->ai->diplomacy_ai.get_value(int32_t(q), 0)) + " " +
                    std::to_string(p->ai->diplomacy_ai.get_value(int32_t(q), 2)) + "\n";
         out += "  ai turn steps " + std::to_string(token_steps[n]) + "\n";
+        const VORSK_Information_AI& info = p->ai->information_ai;
+        int32_t seen = 0, explored = 0, attacks = 0;
+        for (const auto& s : info.seen) seen += s.id != -1;
+        for (const auto& s : info.sectors) explored += s.explored;
+        for (const auto& a : info.attacks) attacks += a.used != -1;
+        out += "  ai knows seen " + std::to_string(seen) + " tracked " + std::to_string(info.tracked.count()) +
+               " explored " + std::to_string(explored) + " attacks " + std::to_string(attacks) + "\n";
         for (int32_t line = 1; line <= 6; ++line) out += std::string("  ai status ") + p->get_status_line(line) + "\n";
       }
     }

@@ -72,6 +72,10 @@ def main():
         turns = next((int(m.group(1)) for l in ai if (m := re.match(r"ai turn steps (\d+)", l))), 0)
         if turns != STEPS:
             errors.append(f"the only computer player ran its tactical AI in {turns} of {STEPS} steps")
+        knows = next((m.groups() for l in ai if (m := re.match(r"ai knows seen (\d+) tracked (\d+) explored (\d+)", l))),
+                     ("0", "0", "0"))
+        if min(int(v) for v in knows) < 1:
+            errors.append(f"the computer player records nothing of what it sees: {ai}")
         if not any(l.endswith(f"Total civilians {civilians}") for l in ai):
             errors.append(f"the status lines do not count the workers: {ai}")
 

@@ -35,6 +35,55 @@ class Record:
         return list(self.take(f"{n}i"))
 
 
+SEEN = "ihhBBBBhiBfffii"   # 39 bytes
+ATTACK = "iBBBBBBBxhBxii"   # 24 bytes
+SITE = "iBBBiBBBBii"        # 23 bytes in a saved game
+
+
+def walk_information_record(r):
+    """The information AI's part of the AI record, by its 30 items."""
+    out = {}
+    out["doctrine"], out["random"] = r.take("2i")
+    out["goals"] = r.take("75i")
+    r.take("64i")
+    out["presets"] = [r.ids() for _ in range(4)]
+    out["map"] = r.take("3i")
+    seen = r.i()
+    out["seen"] = [r.take(SEEN) for _ in range(seen)]
+    hints = r.i()
+    r.take("iBBBx" * hints)
+    out["walls"] = []
+    for _ in range(2):
+        words = r.take("9i")
+        if words[1] != 0:
+            raise ValueError("segments in a wall line")
+        out["walls"].append(words)
+    attacks = r.i()
+    out["attacks"] = [r.take(ATTACK) for _ in range(attacks)]
+    out["tracked"], out["tracked units"], out["specials"], out["defend"], out["own buildings"], out["own"] = \
+        [r.ids() for _ in range(6)]
+    out["own counts"] = r.take("1500i")
+    out["own building count"] = r.i()
+    w, h, _, _, _ = r.take("4iB")
+    out["grid"] = (w, h, r.take(f"{w * h}B"))
+    r.take("4i")
+    out["learning"] = r.i()
+    out["learning file"] = r.take(f"{r.i()}s")[0]
+    out["sectors"] = [r.take("3i") for _ in range(16)]
+    caps, used = r.take("4i"), r.take("4i")
+    out["sites"] = [[r.take(SITE) for _ in range(c)] for c in caps]
+    r.take("16i8i")
+    out["forest tiles"] = r.i()
+    r.take("18B")
+    r.take("5i")
+    r.take("i")
+    out["kind counts"] = [r.take("120i") for _ in range(8)]
+    r.take("24i2i")
+    out["danger points"] = r.i()
+    r.take(f"{out['danger points'] * 11}i")
+    return out
+
+
 def walk_ai_record(b, check):
     """Walks a computer player's AI record: its own objects, the diplomacy, emotional and
     resource modules, the tactical module with its groups, then the main decision AI's tail.
@@ -43,6 +92,7 @@ def walk_ai_record(b, check):
     out = {"own": r.ids()}
     out["diplomacy"] = [r.take("iiB") for _ in range(10)]
     out["traits"] = r.take("6i")
+    out["information"] = walk_information_record(r)
     out["resources"] = r.i()
     out["civilians"], out["explorers"] = r.ids(), r.ids()
     r.take("2i")
@@ -108,6 +158,20 @@ def check_ai_tail(ai_tests, check):
         check("its path", g.get("path"), [(5.0, 0.0, 6.0)])
         check("the traits of personality 0", ai["traits"], (100, 10, 0, 10, 10, 70))
         check("no producer recorded", ai["last producer"], (-1,) * 10)
+        info = ai["information"]
+        check("the goals", info["goals"], (-1,) * 75)
+        check("the preset lists", [len(p) for p in info["presets"]], [5, 21, 1, 1])
+        check("a seen table of at least 500", len(info["seen"]) >= 500, True)
+        used = [s for s in info["seen"] if s[0] != -1]
+        check("objects seen", len(used) > 0, True)
+        check("its own objects not counted as player 2's", info["kind counts"][1], (0,) * 120)
+        check("25 attack records", len(info["attacks"]), 25)
+        w, h, cells = info["grid"]
+        check("the 255 x 255 exploration grid", (w, h), (255, 255))
+        check("explored tiles counted in the sectors",
+              sum(s[0] for s in info["sectors"]), sum(1 for c in cells if c != 255))
+        check("complete wall lines without gates", [l[2:4] for l in info["walls"]], [(0, 100), (0, 100)])
+        check("own buildings among the own objects", set(info["own buildings"]) <= set(info["own"]), True)
 
 
 def main():

@@ -1,0 +1,111 @@
+// The fixture of the computer-player tests: a real game on the default world with chosen
+// computer players, a handler that keeps every command record sent, and field readers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/kvo_diplomacy_ai.h"
+#include "ai/vorsk_main_decision_ai.h"
+#include "app/core/random.h"
+#include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
+#include "media/kvo_sprite.h"
+#include "platform/files.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "testing/default_game.h"
+#include "testing/zlib_oracle.h"
+#include "testing/temp_dir.h"
+#include "units/unit_ai/unit_ai_module.h"
+#include "world/kvo_master_static_object.h"
+#include "world/vorsk_player.h"
+#include "world/vorsk_world.h"
+
+namespace {
+
+// Keeps every command record the game hands on, then queues it as the game alone does.
+class Capture_Handler : public KVO_Comm_Handler {
+ public:
+  using KVO_Comm_Handler::KVO_Comm_Handler;
+  bool NewCmnd(const uint8_t* bytes, int length, int player) override {
+    sent.emplace_back(bytes, bytes + length);
+    return KVO_Comm_Handler::NewCmnd(bytes, length, player);
+  }
+  std::vector<std::vector<uint8_t>> sent;
+};
+
+[[maybe_unused]] int32_t i32_at(const std::vector<uint8_t>& r, size_t at) {
+  return int32_t(uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24);
+}
+[[maybe_unused]] float f32_at(const std::vector<uint8_t>& r, size_t at) {
+  const uint32_t bits = uint32_t(i32_at(r, at));
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+class Computer_Player : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    previous_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+  }
+  void TearDown() override {
+    if (g && g->world.command) g->world.command->set_comm_handler(nullptr);
+    if (!previous_dir.empty()) std::filesystem::current_path(previous_dir);
+  }
+  // A game of n players, the listed ones computers; every player neutral to those listed
+  // in `neutral` both ways.
+  void start(int n, std::vector<int> computers, std::vector<int> neutral = {}, int game_type = 0) {
+    KVO_New_Game_Settings s = g->settings(n);
+    for (int c : computers) s.computer[size_t(c)] = 1;
+    g->game->set_game_type(game_type);
+    ASSERT_TRUE(g->world.new_game(s, 1));
+    for (int a : neutral)
+      for (int b = 1; b <= n; ++b)
+        if (a != b) {
+          g->world.get_player(a)->set_diplomacy(b, STANCE_NEUTRAL);
+          g->world.get_player(b)->set_diplomacy(a, STANCE_NEUTRAL);
+        }
+    handler = std::make_unique<Capture_Handler>(8, g->game.get());
+    g->world.command->set_comm_handler(handler.get());
+  }
+  VORSK_Player& player(int n) { return *dynamic_cast<VORSK_Player*>(g->world.get_player(n)); }
+  VORSK_Main_Decision_AI& ai(int n) { return *player(n).ai; }
+  // Steps until the world time passes ms.
+  void run_until(uint32_t ms) {
+    while (g->world.time <= ms) g->steps(1);
+  }
+  std::vector<std::vector<uint8_t>> sent_of(uint8_t code) const {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& r : handler->sent)
+      if (!r.empty() && r[0] == code) out.push_back(r);
+    return out;
+  }
+  KVO_Static_Object* make(int player_number, int16_t prototype, float x, float y) {
+    KVO_Static_Object* o = player(player_number).make_object(prototype, x, y, 0);
+    if (o && o->master->type_code == 80) o->add_construction_progress(10000);
+    return o;
+  }
+
+  testing_support::Temp_Dir dir;
+  std::filesystem::path previous_dir;
+  std::unique_ptr<testing_support::Default_Game> g;
+  std::unique_ptr<Capture_Handler> handler;
+};
+
+}  // namespace
