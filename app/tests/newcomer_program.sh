@@ -186,7 +186,7 @@ pause_checks Pause
 # The in-game dialogs stand on a board of their own: a margin inside each is wholly the
 # board's colour (palette entry 237 of the palette source), where the map showed through
 # before. The menu (F10) and its Options (Game Settings), Diplomacy and chat by their
-# buttons on the top bar; Escape closes each.
+# buttons on the top bar; Escape closes each. Game Settings' slider headings keep apart.
 BOARD=$("$PY" -c '
 import sys
 for line in open(sys.argv[1]):
@@ -212,6 +212,14 @@ xdotool key F10
 board_behind menu $MARGIN
 xdotool mousemove 408 316 click 1
 board_behind "Game Settings" 60 420 110 540
+# Its three slider headings (music, sound, scroll speed) each stay over their own slider:
+# letters in each heading's column, none in the gaps between the columns.
+for col in 265 365 465; do
+  [ "$(count bright $col 125 $((col + 80)) 162)" -gt 20 ] || stop "the slider heading at $col is empty"
+done
+for gap in 347 447 547; do
+  [ "$(count bright $gap 125 $((gap + 17)) 162)" = 0 ] || stop "the slider headings run together at $gap"
+done
 xdotool key Escape
 TRIES=50 wait_for some bright 762 3 794 19 || stop "Escape did not close Game Settings"
 xdotool mousemove 652 11 click 1
