@@ -186,7 +186,8 @@ pause_checks Pause
 # The in-game dialogs stand on a board of their own: a margin inside each is wholly the
 # board's colour (palette entry 237 of the palette source), where the map showed through
 # before. The menu (F10) and its Options (Game Settings), Diplomacy and chat by their
-# buttons on the top bar; Escape closes each. Game Settings' slider headings keep apart.
+# buttons on the top bar; Escape closes each. Game Settings' slider headings
+# and Diplomacy's stance headings keep apart.
 BOARD=$("$PY" -c '
 import sys
 for line in open(sys.argv[1]):
@@ -224,6 +225,9 @@ xdotool key Escape
 TRIES=50 wait_for some bright 762 3 794 19 || stop "Escape did not close Game Settings"
 xdotool mousemove 652 11 click 1
 board_behind Diplomacy 30 300 60 420
+# Its heading of the other players' stance stays in its column, clear of "Ally".
+[ "$(count bright 271 174 321 194)" -gt 20 ] || stop "Diplomacy shows no heading of their stance"
+[ "$(count bright 322 174 372 194)" = 0 ] || stop "Diplomacy's stance headings run into each other"
 xdotool key Escape
 for _ in $(seq 1 50); do on_board 30 300 60 420 || break; sleep 0.2; done
 on_board 30 300 60 420 && stop "Escape did not close Diplomacy"
