@@ -88,8 +88,10 @@ bool ConfigDialog::build() {
   } sliders[3] = {{&music_slider, 9435, 9436, 9437, 215},
                   {&sound_slider, 9438, 9436, 9437, 315},
                   {&scroll_slider, 9456, 9457, 9458, 415}};
+  // The headings stand 100 apart; at their full 110 a two-word heading fits one line and
+  // runs into the next, so each wraps within its slider's column instead.
   for (const Slider& s : sliders) {
-    if (!label(s.title, s.x, 75, 110, 40, 11, true)) return false;
+    if (!label(s.title, s.x, 75, 80, 40, 11, true)) return false;
     if (!label(s.top, s.x + 25, 115, 110, 20) || !label(s.bottom, s.x + 25, 195, 110, 20)) return false;
     if (!create_vertical_scroll_bar(this, s.out, s.x + 5, 115, 20, 100, 100, 10, 20)) return false;
   }

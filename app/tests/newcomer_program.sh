@@ -6,7 +6,8 @@
 # objects in its player's colours (and no other player's) from the first frame; a selected
 # building shows its selection box; a drag on the map draws the selection rectangle while
 # the button is held; F12 saves under a new name typed over the proposed one and says so;
-# Pause and F3 stop the world and its clock, a second press lets them go on; a window close
+# Pause and F3 stop the world and its clock, a second press lets them go on; the in-game
+# menu, Game Settings, Diplomacy and chat dialogs stand on a board of their own; a window close
 # asks first ("Quit this game?") with the game standing still behind the question, No goes
 # back to the running game, and Yes ends the program with exit code 0.
 #   newcomer_program.sh GAME_DIR WORK_DIR DATA_SRC
@@ -182,6 +183,59 @@ pause_checks() {
 }
 pause_checks F3
 pause_checks Pause
+# The in-game dialogs stand on a board of their own: a margin inside each is wholly the
+# board's colour (palette entry 237 of the palette source), where the map showed through
+# before. The menu (F10) and its Options (Game Settings), Diplomacy and chat by their
+# buttons on the top bar; Escape closes each. Game Settings' slider headings
+# and Diplomacy's stance headings keep apart.
+BOARD=$("$PY" -c '
+import sys
+for line in open(sys.argv[1]):
+    f = line.split()
+    if len(f) >= 5 and f[0] == "color" and f[1] == "237": print(" ".join(f[2:5]))' "$DATA_SRC/palette/palette.txt")
+on_board() {
+  "$PY" -c '
+import subprocess, sys
+from PIL import Image
+shot = subprocess.run("xwd -root -silent | xwdtopnm 2>/dev/null", shell=True, capture_output=True).stdout
+import io
+im = Image.open(io.BytesIO(shot)).convert("RGB")
+want = tuple(map(int, sys.argv[1].split()))
+sys.exit(0 if set(im.crop(tuple(map(int, sys.argv[2:6]))).getdata()) == {want} else 1)' "$BOARD" "$@"
+}
+board_behind() {
+  local what=$1; shift
+  for _ in $(seq 1 50); do on_board "$@" && return 0; sleep 0.2; done
+  stop "the $what dialog has no board behind it"
+}
+MARGIN="270 150 292 450"
+xdotool key F10
+board_behind menu $MARGIN
+xdotool mousemove 408 316 click 1
+board_behind "Game Settings" 60 420 110 540
+# Its three slider headings (music, sound, scroll speed) each stay over their own slider:
+# letters in each heading's column, none in the gaps between the columns.
+for col in 265 365 465; do
+  [ "$(count bright $col 125 $((col + 80)) 162)" -gt 20 ] || stop "the slider heading at $col is empty"
+done
+for gap in 347 447 547; do
+  [ "$(count bright $gap 125 $((gap + 17)) 162)" = 0 ] || stop "the slider headings run together at $gap"
+done
+xdotool key Escape
+TRIES=50 wait_for some bright 762 3 794 19 || stop "Escape did not close Game Settings"
+xdotool mousemove 652 11 click 1
+board_behind Diplomacy 30 300 60 420
+# Its heading of the other players' stance stays in its column, clear of "Ally".
+[ "$(count bright 271 174 321 194)" -gt 20 ] || stop "Diplomacy shows no heading of their stance"
+[ "$(count bright 322 174 372 194)" = 0 ] || stop "Diplomacy's stance headings run into each other"
+xdotool key Escape
+for _ in $(seq 1 50); do on_board 30 300 60 420 || break; sleep 0.2; done
+on_board 30 300 60 420 && stop "Escape did not close Diplomacy"
+xdotool mousemove 610 11 click 1
+board_behind chat 112 230 135 370
+xdotool key Escape
+for _ in $(seq 1 50); do on_board 112 230 135 370 || break; sleep 0.2; done
+on_board 112 230 135 370 && stop "Escape did not close the chat dialog"
 # F12 saves: the Save Game Screen proposes the game's last name selected, so a new name
 # typed replaces it; back on the game, the hint line says it was saved.
 SAVES="$PWD/savegame"
@@ -227,4 +281,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History, Editors and Tutorial said they are not built; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: History, Editors and Tutorial said they are not built; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the in-game dialogs stood on their boards; the close request asked, held the game, went back on No and ended on Yes"

@@ -21,6 +21,7 @@
 #include "world/kvo_map.h"
 #include "world/kvo_tile_lists.h"
 #include "world/kvo_player.h"
+#include "ui/pnl_txt.h"
 
 namespace {
 
@@ -413,6 +414,36 @@ TEST_F(Config_Dialog_Screen, SlidersActAtOnceAndCancelPutsThemBack) {
   EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
   EXPECT_EQ(game->prog_info->scroll_speed, scroll);
   EXPECT_EQ(game->get_detail_level(), 1);
+}
+
+// The scroll slider's top is the smallest time unit, so the quickest scroll: both the
+// Game Settings and the Settings page must say so at their sliders' same ends.
+TEST_F(Config_Dialog_Screen, ScrollSliderEndsReadAsOnTheSettingsPage) {
+  ASSERT_TRUE(start());
+  VORSK_Screen_Main_Menu* page = menu();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->bar_end_labels[4], nullptr);
+  const std::string page_top = page->bar_end_labels[4]->get_line_text(0);
+  const std::string page_bottom = page->bar_end_labels[5]->get_line_text(0);
+  ASSERT_NE(page_top, page_bottom);
+  ConfigDialog* d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  const int top = d->scroll_slider->get_y(), bottom = top + d->scroll_slider->get_height() - 20;
+  std::string dialog_top, dialog_bottom;
+  for (pnl_txt* l : d->labels)
+    if (l && l->get_x() == d->scroll_slider->get_x() + 20 && l->get_line_count() > 0) {
+      if (l->get_y() == top) dialog_top = l->get_line_text(0);
+      if (l->get_y() == bottom) dialog_bottom = l->get_line_text(0);
+    }
+  EXPECT_EQ(dialog_top, page_top);
+  EXPECT_EQ(dialog_bottom, page_bottom);
+  const int speed = game->prog_info->scroll_speed;
+  d->scroll_slider->set_position(0);
+  act(d, d->scroll_slider, 4);
+  EXPECT_EQ(game->prog_info->scroll_speed, 10);
+  act(d, d->cancel_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(game->prog_info->scroll_speed, speed);
 }
 
 TEST_F(Config_Dialog_Screen, OkAppliesTheChoicesAndTellsOfTheScreenSize) {

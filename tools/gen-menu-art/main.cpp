@@ -15,6 +15,9 @@
 //   gen-menu-art logos OUT_DIR         logo_keep1/2.pgm, logo_crown1/2.pgm: the two logos
 //                                      of the About dialog, the first of each pair for the
 //                                      Main Menu, the second for the game.
+//   gen-menu-art dialogs OUT_DIR       dlg_men.pgm, dlg_gam.pgm, dlg_dip.pgm, dlg_cha1.pgm,
+//                                      dlg_cha2.pgm: the boards behind the in-game dialogs,
+//                                      each the size its dialog opens at.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -270,11 +273,33 @@ bool backgrounds(const std::string& dir) {
   return true;
 }
 
+// The in-game dialogs draw no fill of their own, so their board is the whole backing: the
+// Main Menu's dark board with its stone frame, opaque everywhere so the map never shows
+// through, and a faint inner line that keeps the frame apart from the controls.
+Picture dialog_board(int w, int h) {
+  Picture p(w, h, NIGHT + 1);
+  p.bevel(0, 0, w - 1, h - 1, STONE + 12, STONE + 1, 3);
+  p.bevel(5, 5, w - 6, h - 6, NIGHT + 3, NIGHT + 3, 1);
+  return p;
+}
+
+bool dialogs(const std::string& dir) {
+  struct Size {
+    const char* name;
+    int w, h;
+  };
+  constexpr Size sizes[] = {{"dlg_men", 316, 326}, {"dlg_gam", 724, 506}, {"dlg_dip", 799, 529},
+                            {"dlg_cha1", 595, 548}, {"dlg_cha2", 595, 629}};
+  for (const Size& s : sizes)
+    if (!dialog_board(s.w, s.h).write(dir + "/" + s.name + ".pgm")) return false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds|credits|logos OUT_DIR\n");
+    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds|credits|logos|dialogs OUT_DIR\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -283,6 +308,7 @@ int main(int argc, char** argv) {
   else if (what == "backgrounds") ok = backgrounds(argv[2]);
   else if (what == "logos") ok = logos(argv[2]);
   else if (what == "credits") ok = credits(argv[2]);
+  else if (what == "dialogs") ok = dialogs(argv[2]);
   else {
     std::fprintf(stderr, "gen-menu-art: unknown picture set '%s'\n", argv[1]);
     return 2;
