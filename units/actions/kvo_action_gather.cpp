@@ -1,8 +1,7 @@
 // The gather action's cycle and its arithmetic, and the generate-resource action.
 //
 // Not built yet: the zone-crossing rule that sends a computer player's worker to wait for
-// a transport (the players keep no crossing counters), the rebuild of a used-up field, and
-// the facing test before work (a worker works as soon as it arrives).
+// a transport (the players keep no crossing counters) and the rebuild of a used-up field.
 //
 // A used-up resource dies: its hit points are cleared, so its own update takes it through
 // dying to its dead form or off the map; left alive it would stay drawn with nothing in it.
@@ -13,6 +12,7 @@
 
 #include "app/core/random.h"
 #include "objects/kvo_object_host.h"
+#include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action_list.h"
@@ -433,6 +433,8 @@ uint8_t KVO_Action_Gather::update() {
         set_state(STATE_SEARCH);
       } else if (target_class == FIELD_CLASS && target->hold_count > 1) {
         set_state(STATE_WAIT_TARGET);
+      } else if (auto* mover = dynamic_cast<KVO_Moving_Object*>(owner); mover && !mover->turn_towards(target)) {
+        // Work starts only once the worker faces what it gathers; it turns one facet at a time.
       } else if (target->resource_amount > 0 || may_work_empty()) {
         move_clock = 0;
         set_state(STATE_WORK2);

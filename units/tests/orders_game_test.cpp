@@ -12,6 +12,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_action_object.h"
 #include "objects/kvo_object_host.h"
+#include "objects/kvo_moving_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
@@ -125,6 +126,28 @@ TEST_F(Orders_Game, WorkersGoOnToTheNextBushWhenTheirBushIsUsedUp) {
   for (int i = 0; i < 3000 && player(1).attribute(FOOD) < food_mid + 20.0f; ++i) g->steps(1);
   EXPECT_GE(player(1).attribute(FOOD), food_mid + 20.0f) << "food rose again after the bush was gone";
   EXPECT_GT(food_mid, food_before) << "the first bush's food came home";
+}
+
+// A worker standing by a bush with its back to it turns to face the bush before the first
+// food leaves it.
+TEST_F(Orders_Game, AWorkerFacesTheBushBeforeGathering) {
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  auto* worker = dynamic_cast<KVO_Moving_Object*>(workers[0]);
+  ASSERT_NE(worker, nullptr);
+  KVO_Static_Object* bush = gaia_near(BERRY_BUSH, worker->x, worker->y).at(0);
+  worker->set_position(bush->x + 0.9f, bush->y, worker->z);
+  const int32_t facets = worker->facet_total();
+  ASSERT_GT(facets, 1) << "the worker's picture has facings to turn through";
+  // Half a turn away from the bush.
+  worker->set_angle(worker->get_angle() + worker->angle_to_object(bush) * 6.2831853f / float(facets) + 3.1415927f);
+  ASSERT_GT(std::fabs(worker->angle_to_object(bush)), float(facets) / 4) << "the worker starts with its back to the bush";
+  const float full = bush->resource_amount;
+  KVO_Static_Object* sent[] = {worker};
+  ASSERT_TRUE(cmd().send_order(sent, 1, bush, bush->x, bush->y));
+  for (int i = 0; i < 600 && bush->resource_amount >= full; ++i) g->steps(1);
+  ASSERT_LT(bush->resource_amount, full) << "the worker gathers";
+  EXPECT_LE(std::fabs(worker->angle_to_object(bush)), 0.5f) << "it faced the bush when the food left it";
 }
 
 // A soldier set to defend and ordered to attack an enemy well beyond its leash goes for it:
