@@ -11,9 +11,9 @@
 #include <algorithm>
 // Bytes blue, green, red, unused in memory are the packed little-endian 0x00RRGGBB.
 
-namespace platform {
+namespace platform::detail {
 
-bool make_borderless_at(Window w, int x, int y) {
+bool sdl_make_borderless_at(Window w, int x, int y) {
   SDL_Window* sw = sdl_window_of(w);
   if (!sw) return false;
   SDL_SetWindowBordered(sw, SDL_FALSE);
@@ -21,7 +21,7 @@ bool make_borderless_at(Window w, int x, int y) {
   return true;
 }
 
-bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area) {
+bool sdl_copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area) {
   SDL_Window* sw = sdl_window_of(w);
   if (!sw || !pixels) return false;
   SDL_Surface* target = SDL_GetWindowSurface(sw);
@@ -39,7 +39,7 @@ bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int heigh
   return copied && SDL_UpdateWindowSurfaceRects(sw, &r, 1) == 0;
 }
 
-bool shape_window(Window w, const std::vector<Rect>& rects) {
+bool sdl_shape_window(Window w, const std::vector<Rect>& rects) {
   SDL_Window* sw = sdl_window_of(w);
   // The window's surface may make SDL create the window afresh; the shape goes on the one
   // that stays.
@@ -60,4 +60,15 @@ bool shape_window(Window w, const std::vector<Rect>& rects) {
   return true;
 }
 
-}  // namespace platform
+bool sdl_set_window_icon(Window w, const std::uint8_t* pixels, int width, int height, int stride) {
+  SDL_Window* sw = sdl_window_of(w);
+  if (!sw) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), width, height, 32, stride,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return false;
+  SDL_SetWindowIcon(sw, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
+}  // namespace platform::detail
