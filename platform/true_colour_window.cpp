@@ -37,21 +37,23 @@ Point window_position(Window w) {
   return it == skinned().end() ? Point{} : it->second.place;
 }
 
-bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area) {
+bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, Point at) {
   if (!top_level(w) || !pixels) return false;
-  if (current_backend() == Backend::sdl) return detail::sdl_copy_true_colour(w, pixels, width, height, stride, area);
+  if (current_backend() == Backend::sdl) return detail::sdl_copy_true_colour(w, pixels, width, height, stride, at);
   const Rect client = get_client_rect(w);
   Presented_Picture& shown = skinned()[w.id].picture;
   if (shown.width != client.width() || shown.height != client.height()) {
     shown.width = client.width(), shown.height = client.height();
     shown.pixels.assign(static_cast<std::size_t>(shown.width) * static_cast<std::size_t>(shown.height) * 4, 0);
   }
-  const int left = std::max(0, area.left), top = std::max(0, area.top);
-  const int right = std::min({area.right, width, shown.width}), bottom = std::min({area.bottom, height, shown.height});
+  const int left = std::max(0, at.x), top = std::max(0, at.y);
+  const int right = std::min(at.x + width, shown.width), bottom = std::min(at.y + height, shown.height);
   for (int y = top; y < bottom; ++y)
     if (right > left)
-      std::memcpy(&shown.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shown.width) + left) * 4],
-                  pixels + static_cast<std::ptrdiff_t>(y) * stride + left * 4, static_cast<std::size_t>(right - left) * 4);
+      std::memcpy(&shown.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(shown.width) +
+                                 static_cast<std::size_t>(left)) * 4],
+                  pixels + static_cast<std::ptrdiff_t>(y - at.y) * stride + (left - at.x) * 4,
+                  static_cast<std::size_t>(right - left) * 4);
   return true;
 }
 

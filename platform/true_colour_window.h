@@ -15,9 +15,9 @@ namespace platform {
 bool make_borderless_at(Window w, int x, int y);
 // The desktop place of the client area's top-left corner, as last placed.
 Point window_position(Window w);
-// Copies a rectangle of a 32-bit picture (blue, green, red, unused; `stride` bytes a row,
-// top-down) to the same place of the window's client area and shows it.
-bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area);
+// Copies a 32-bit picture (blue, green, red, unused; `stride` bytes a row, top-down) to the
+// window's client area with its top-left corner at `at`, and shows it.
+bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, Point at);
 
 // Shapes the window to the union of the rectangles (client coordinates): outside them it is
 // neither drawn nor reached by the pointer. False where the display cannot shape windows.
@@ -37,7 +37,7 @@ Presented_Picture presented_true_colour(Window w);
 namespace detail {
 // The SDL side (sdl/sdl_true_colour.cpp).
 bool sdl_make_borderless_at(Window w, int x, int y);
-bool sdl_copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area);
+bool sdl_copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, Point at);
 bool sdl_shape_window(Window w, const std::vector<Rect>& rects);
 bool sdl_set_window_icon(Window w, const std::uint8_t* pixels, int width, int height, int stride);
 }  // namespace detail

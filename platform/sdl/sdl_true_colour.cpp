@@ -21,22 +21,23 @@ bool sdl_make_borderless_at(Window w, int x, int y) {
   return true;
 }
 
-bool sdl_copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area) {
+bool sdl_copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, Point at) {
   SDL_Window* sw = sdl_window_of(w);
   if (!sw || !pixels) return false;
   SDL_Surface* target = SDL_GetWindowSurface(sw);
   if (!target) return false;
-  const int left = std::max(0, area.left), top = std::max(0, area.top);
-  const int right = std::min({area.right, width, target->w}), bottom = std::min({area.bottom, height, target->h});
+  const int left = std::max(0, at.x), top = std::max(0, at.y);
+  const int right = std::min(at.x + width, target->w), bottom = std::min(at.y + height, target->h);
   if (right <= left || bottom <= top) return true;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), width, height, 32,
                                                            stride, SDL_PIXELFORMAT_RGB888);
   if (!source) return false;
-  SDL_Rect r{left, top, right - left, bottom - top};
-  SDL_Rect d = r;
+  SDL_Rect r{left - at.x, top - at.y, right - left, bottom - top};
+  SDL_Rect d{left, top, right - left, bottom - top};
   const bool copied = SDL_BlitSurface(source, &r, target, &d) == 0;
   SDL_FreeSurface(source);
-  return copied && SDL_UpdateWindowSurfaceRects(sw, &r, 1) == 0;
+  d = {left, top, right - left, bottom - top};
+  return copied && SDL_UpdateWindowSurfaceRects(sw, &d, 1) == 0;
 }
 
 bool sdl_shape_window(Window w, const std::vector<Rect>& rects) {
