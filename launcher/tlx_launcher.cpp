@@ -298,6 +298,10 @@ std::uint32_t CTlxLauncher::OnStartProduct(std::uint32_t context, CltString& par
 }
 
 std::uint32_t CTlxLauncher::Run() {
+  if (m_bNoScreen) {
+    clt_Trace("Launcher window: no screen to show it on\n");
+    return 0;
+  }
   if (OpenWindow()) RunMessageLoop();
   CloseDown();
   return 0;

@@ -74,6 +74,7 @@ class CTlxLauncher final : public PvxLauncher {
   bool m_bRestoreFocus = false;
   std::int32_t m_nFocusIndex = 0;
   CltImageStore m_ImageStore;
+  bool m_bNoScreen = false;
 
  private:
   void CloseSequence();
