@@ -3,6 +3,8 @@
 #include "platform/true_colour_window.h"
 
 #include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/window_core.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +30,23 @@ bool top_level(Window w) { return is_window(w) && !get_parent(w); }
 bool make_borderless_at(Window w, int x, int y) {
   if (!top_level(w)) return false;
   if (current_backend() == Backend::sdl && !detail::sdl_make_borderless_at(w, x, y)) return false;
+  const auto known = skinned().find(w.id);
+  const Point old = known == skinned().end() ? Point{x, y} : known->second.place;
   skinned()[w.id].place = {x, y};
+  // As a window system does, a window moved under the pointer that it holds hears where the
+  // pointer now is in it; a drag at a steady pace would else see the same place twice.
+  if (old != Point{x, y} && get_capture() == w) {
+    if (current_backend() == Backend::sdl) {
+      Point p;
+      if (detail::sdl_pointer_in_window(w, p))
+        post_message(w, WM_MOUSEMOVE, detail::mouse_key_flags(), make_lparam(p.x, p.y));
+    } else {
+      // Headless, the pointer stays where it is on the desktop: its place in the window
+      // shifts, and that place is reported as a move.
+      const Point p = get_cursor_pos();
+      set_cursor_pos(p.x - (x - old.x), p.y - (y - old.y));
+    }
+  }
   return true;
 }
 

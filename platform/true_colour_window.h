@@ -39,6 +39,8 @@ namespace detail {
 bool sdl_make_borderless_at(Window w, int x, int y);
 bool sdl_copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, Point at);
 bool sdl_shape_window(Window w, const std::vector<Rect>& rects);
+// The pointer's place in the window as the display server has it now.
+bool sdl_pointer_in_window(Window w, Point& p);
 bool sdl_set_window_icon(Window w, const std::uint8_t* pixels, int width, int height, int stride);
 }  // namespace detail
 

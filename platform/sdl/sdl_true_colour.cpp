@@ -61,6 +61,19 @@ bool sdl_shape_window(Window w, const std::vector<Rect>& rects) {
   return true;
 }
 
+bool sdl_pointer_in_window(Window w, Point& p) {
+  SDL_Window* sw = sdl_window_of(w);
+  if (!sw) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0;
+  unsigned mask = 0;
+  return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &root_x, &root_y, &p.x, &p.y,
+                       &mask);
+}
+
 bool sdl_set_window_icon(Window w, const std::uint8_t* pixels, int width, int height, int stride) {
   SDL_Window* sw = sdl_window_of(w);
   if (!sw) return false;
