@@ -66,6 +66,14 @@ void stop(Voice& v) {
   v.buffer.reset();
 }
 
+// The platform keeps one sound device: while the voice is silent it lets go of it, so the
+// sound check before the game start can open its own.
+void release(Voice& v) {
+  stop(v);
+  v.device.reset();
+  v.device_tried = false;
+}
+
 }  // namespace
 
 bool clt_SoundPlaying() {
@@ -76,12 +84,8 @@ bool clt_SoundPlaying() {
 
 bool clt_PlaySound(const char* path, unsigned flags) {
   Voice& v = voice();
-  if (flags & CLT_SND_PURGE) {
-    stop(v);
-    return true;
-  }
-  if (!path || !*path) {
-    stop(v);
+  if ((flags & CLT_SND_PURGE) || !path || !*path) {
+    release(v);
     return true;
   }
   if ((flags & CLT_SND_NOSTOP) && clt_SoundPlaying()) return false;
@@ -121,6 +125,7 @@ bool clt_PlaySound(const char* path, unsigned flags) {
     const auto until = std::chrono::steady_clock::now() + v.length + std::chrono::milliseconds(250);
     while (clt_SoundPlaying() && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    release(v);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/true_colour_window.h"
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/window_core.h"
 
@@ -83,6 +84,10 @@ bool shape_window(Window w, const std::vector<Rect>& rects) {
 bool set_window_icon(Window w, const std::uint8_t* pixels, int width, int height, int stride) {
   if (!top_level(w) || !pixels || width <= 0 || height <= 0) return false;
   return current_backend() == Backend::sdl ? detail::sdl_set_window_icon(w, pixels, width, height, stride) : true;
+}
+
+int true_colour_desktop_depth() {
+  return display_simulation::desktop_mode_set() ? desktop_mode().bits_per_pixel : 32;
 }
 
 Presented_Picture presented_true_colour(Window w) {

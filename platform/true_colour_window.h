@@ -26,6 +26,11 @@ bool shape_window(Window w, const std::vector<Rect>& rects);
 // The icon the desktop shows for the window: 32-bit blue, green, red, alpha, top-down.
 bool set_window_icon(Window w, const std::uint8_t* pixels, int width, int height, int stride);
 
+// Bits per pixel of the desktop skinned windows show on. The game's pictures see an 8-bit
+// desktop whatever the real one is; skinned windows are shown in true colour, 32, unless a
+// test set the desktop's mode (display_simulation), whose depth is then answered.
+int true_colour_desktop_depth();
+
 // Headless backend: what was copied to the window so far, as blue, green, red, unused rows of
 // `width` pixels (black where nothing was copied); empty on the other backend.
 struct Presented_Picture {
