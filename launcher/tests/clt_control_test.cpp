@@ -394,3 +394,69 @@ TEST(TitleBar, DraggingKeepsTheGrabbedPointUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing surfaces: selections undone in their order, copies between window origins, text
+// measured as it is laid out.
+TEST(CltDC, SelectionsAreUndoneInOrderAndCopiesHonourEachOrigin) {
+  CltImage a, b;
+  fill(a, 4, 4, 0xFF010203);
+  fill(b, 4, 4, 0xFF0A0B0C);
+  const CltFont f1{"DejaVuSans.ttf", 15}, f2{"DejaVuSans-Bold.ttf", 15};
+  {
+    CltDC dc;
+    dc.CreateScreenCompatible();
+    ASSERT_TRUE(dc.Handle());
+    dc.SelectBitmap(&a);
+    dc.SelectBitmap(&b);
+    dc.SelectFont(&f1);
+    dc.SelectFont(&f2);
+    dc.SelectFont(nullptr);  // nothing
+    EXPECT_EQ(dc.Handle()->bitmap, &b);
+    EXPECT_EQ(dc.Handle()->font, &f2);
+    dc.RestoreBitmap();
+    EXPECT_EQ(dc.Handle()->bitmap, &a);
+    dc.RestoreFont();
+    EXPECT_EQ(dc.Handle()->font, &f1);
+    // Release undoes the newest selection of each stack, then drops the context it made.
+    dc.Release();
+    EXPECT_EQ(dc.Handle(), nullptr);
+    dc.RestoreBitmap();  // nothing without a context
+  }
+  // A context the wrapper did not make survives it, its selections undone.
+  CltDeviceContext kept;
+  {
+    CltDC over(&kept);
+    over.SelectBitmap(&a);
+  }
+  EXPECT_EQ(kept.bitmap, nullptr);
+
+  CltDC from, to;
+  from.CreateScreenCompatible();
+  to.CreateScreenCompatible();
+  from.SelectBitmap(&a);
+  to.SelectBitmap(&b);
+  from.Handle()->origin_x = 10, from.Handle()->origin_y = 20;  // a's (0, 0) is (10, 20)
+  to.Handle()->origin_x = -1, to.Handle()->origin_y = 0;
+  std::uint8_t* p = a.PixelAddress(1, 1);
+  p[0] = 0x77;
+  EXPECT_EQ(to.BitBlt(0, 0, 2, 2, from.Handle(), 11, 21), 1);
+  EXPECT_EQ(pixel(b, 1, 0), pixel(a, 1, 1));
+  EXPECT_EQ(pixel(b, 0, 0), 0xFF0A0B0Cu) << "left of the copy stays";
+  EXPECT_EQ(pixel(b, 2, 1), pixel(a, 2, 2));
+  EXPECT_EQ(to.BitBlt(0, 0, 1, 1, nullptr, 0, 0), 0);
+  // Measuring: the rectangle takes the line's width and height.
+  CltDC text;
+  text.CreateScreenCompatible();
+  text.SelectFont(&f2);
+  CltRect r{25, 6, 25, 6};
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::measure_text_coverage("DejaVuSans-Bold.ttf", 15, "Play", w, h));
+  EXPECT_EQ(text.DrawText(CltString("Play"), r, CLT_DT_CALCRECT), h);
+  EXPECT_EQ(r.right, 25 + w);
+  EXPECT_EQ(r.bottom, 6 + h);
+  EXPECT_GT(w, 0);
+}
+
+}  // namespace
