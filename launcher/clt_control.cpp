@@ -322,11 +322,14 @@ void CltHost::SetFocus(CltControl* control) {
   }
 }
 
-void CltHost::FocusNext() {
+// The focus cycles among the focused control's siblings only, wrapping at the ends.
+void CltHost::MoveFocus(bool forward) {
   CltControl* s = m_pFocus;
   if (!s) return;
   for (CltControl* c = s;;) {
-    c = c->Next() ? c->Next() : (c->Parent() ? c->Parent()->FirstChild() : c);
+    CltControl* step = forward ? c->Next() : c->Previous();
+    CltControl* wrap = c->Parent() ? (forward ? c->Parent()->FirstChild() : c->Parent()->LastChild()) : c;
+    c = step ? step : wrap;
     if (c == s) return;
     if (c->TestFlag(CLT_FOCUSABLE)) {
       SetFocus(c);
@@ -335,18 +338,8 @@ void CltHost::FocusNext() {
   }
 }
 
-void CltHost::FocusPrevious() {
-  CltControl* s = m_pFocus;
-  if (!s) return;
-  for (CltControl* c = s;;) {
-    c = c->Previous() ? c->Previous() : (c->Parent() ? c->Parent()->LastChild() : c);
-    if (c == s) return;
-    if (c->TestFlag(CLT_FOCUSABLE)) {
-      SetFocus(c);
-      return;
-    }
-  }
-}
+void CltHost::FocusNext() { MoveFocus(true); }
+void CltHost::FocusPrevious() { MoveFocus(false); }
 
 void CltHost::ActivateFocus() {
   if (m_pFocus) m_pFocus->OnActivate();

@@ -161,6 +161,7 @@ class CltHost : public CltControl {
 
  private:
   void MouseMove(std::uintptr_t keys, std::int32_t x, std::int32_t y);
+  void MoveFocus(bool forward);
   CltControl* MouseTarget(std::int32_t x, std::int32_t y);
   void FreeDeferred();
 

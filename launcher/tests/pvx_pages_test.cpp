@@ -70,7 +70,8 @@ bool run_launcher(const Launch_Options& o, const std::function<void(Launcher_Run
   static bool ran = false;
   if (ran) return false;
   ran = true;
-  auto* run = new Launcher_Run;  // kept to the end of the process, as the launcher's state is
+  static Launcher_Run* run = nullptr;  // kept to the end of the process, as the launcher's state is
+  run = new Launcher_Run;
   const fs::path install = run->dir.path() / "Install", game = run->dir.path() / "game";
   fs::create_directories(install);
   fs::create_directories(game);
