@@ -437,6 +437,8 @@ TEST(LauncherWindow, ABackgroundNarrowerThanTheDesktopIsCentred) {
     EXPECT_EQ(platform::window_position(w), (platform::Point{262, 184}));
     EXPECT_EQ(platform::get_client_rect(w), (platform::Rect{0, 0, 500, 400}));
     EXPECT_EQ(platform::get_window_title(w), "Thalorix Vesk");
+    EXPECT_EQ(tlx_Launcher().m_ImageStore.BaseFolder(), g_Env()["DataDir"]);
+    EXPECT_EQ(tlx_Launcher().m_ImageStore.GetCount(), 0);
   });
   if (!ran) GTEST_SKIP() << "the launcher ran for another case in this process";
 }
