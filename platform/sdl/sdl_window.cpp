@@ -116,7 +116,10 @@ class Sdl_Window_Backend final : public Window_Backend {
   void set_capture(bool on) override {
     if (initialised_) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
     captured_ = on;
+    // Only moves from here on count: the place now is where the pointer already was.
     captured_root_ = {-1000000, -1000000};
+    Point local;
+    if (SDL_Window* sw = on && initialised_ ? SDL_GetMouseFocus() : nullptr) pointer_now(sw, captured_root_, local);
   }
 
   bool warp_cursor(Window w, int x, int y) override {
