@@ -11,6 +11,8 @@ const CltGuid IID_CltMemBlock{{0x51, 0x4b, 0x6c, 0x2e, 0x02, 0x00, 0x4d, 0x42, 0
 const CltGuid CLSID_CltFileStream{{0x51, 0x4b, 0x6c, 0x2e, 0x03, 0x00, 0x46, 0x53, 0x9a, 0x10, 0x53, 0x4b, 0x52, 0x4e, 0x01, 0x02}};
 const CltGuid IID_CltStream{{0x51, 0x4b, 0x6c, 0x2e, 0x04, 0x00, 0x46, 0x53, 0x9a, 0x10, 0x53, 0x4b, 0x52, 0x4e, 0x02, 0x02}};
 const CltGuid IID_CltImageCodec{{0x51, 0x4b, 0x6c, 0x2e, 0x05, 0x00, 0x49, 0x43, 0x9a, 0x10, 0x53, 0x4b, 0x52, 0x4e, 0x02, 0x03}};
+const CltGuid CLSID_CltFileSystem{{0x51, 0x4b, 0x6c, 0x2e, 0x06, 0x00, 0x46, 0x59, 0x9a, 0x10, 0x53, 0x4b, 0x52, 0x4e, 0x01, 0x04}};
+const CltGuid IID_CltFileSystem{{0x51, 0x4b, 0x6c, 0x2e, 0x07, 0x00, 0x46, 0x59, 0x9a, 0x10, 0x53, 0x4b, 0x52, 0x4e, 0x02, 0x04}};
 
 namespace {
 
@@ -43,6 +45,24 @@ class File_Stream_Factory final : public CltClassObject {
   }
 };
 
+class File_System final : public CltFileSystemInterface {
+ public:
+  CltStream* CreateStream() override { return new CltFileStream; }
+  std::uint32_t Second() override { return 0; }
+  std::uint32_t Third() override { return 0; }
+  std::uint32_t Fourth() override { return 0; }
+  std::uint32_t Fifth(std::uintptr_t) override { return 0; }
+};
+
+class File_System_Factory final : public CltClassObject {
+ public:
+  File_System_Factory() : CltClassObject(&IID_CltFileSystem, &CLSID_CltFileSystem) {}
+  bool CreateInstance(void** out) override {
+    *out = static_cast<CltFileSystemInterface*>(new File_System);
+    return true;
+  }
+};
+
 struct Class_Registry {
   CltHashMap<CltGuid, CltClassObject*, Guid_Hash, Guid_Equal> classes;
   CltHashMap<CltGuid, CltArray<CltClassObject*>, Guid_Hash, Guid_Equal> categories;
@@ -67,7 +87,9 @@ Class_Registry& registry() {
     auto* made = new Class_Registry;  // lives to the end of the process, as the statics do
     static Mem_Block_Factory blocks;
     static File_Stream_Factory streams;
+    static File_System_Factory file_system;
     enter(*made, &blocks, CLSID_CltMemBlock);
+    enter(*made, &file_system, CLSID_CltFileSystem);
     enter(*made, &streams, CLSID_CltFileStream);
     return made;
   }();

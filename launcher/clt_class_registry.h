@@ -14,7 +14,21 @@ struct CltGuid {
 };
 
 // Our own fixed identifiers; they never leave the launcher.
-extern const CltGuid CLSID_CltMemBlock, IID_CltMemBlock, CLSID_CltFileStream, IID_CltStream, IID_CltImageCodec;
+extern const CltGuid CLSID_CltMemBlock, IID_CltMemBlock, CLSID_CltFileStream, IID_CltStream, IID_CltImageCodec,
+    CLSID_CltFileSystem, IID_CltFileSystem;
+
+class CltStream;
+// The file system's interface: its first operation makes a new file stream; the other four
+// answer 0 in this program.
+class CltFileSystemInterface {
+ public:
+  virtual ~CltFileSystemInterface() = default;
+  virtual CltStream* CreateStream() = 0;
+  virtual std::uint32_t Second() = 0;
+  virtual std::uint32_t Third() = 0;
+  virtual std::uint32_t Fourth() = 0;
+  virtual std::uint32_t Fifth(std::uintptr_t argument) = 0;
+};
 
 class CltClassObject {
  public:

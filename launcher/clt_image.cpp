@@ -1,6 +1,8 @@
 // Pixel formats, the built-in formats and the two image classes.
 #include "launcher/clt_image.h"
 
+#include "platform/true_colour_window.h"
+
 #include "platform/display.h"
 
 #include <cstring>
@@ -204,4 +206,4 @@ bool CltImage::Convert(const CltPixelFormat& format) {
   return true;
 }
 
-std::int32_t clt_GetScreenDepth() { return platform::desktop_mode().bits_per_pixel; }
+std::int32_t clt_GetScreenDepth() { return platform::true_colour_desktop_depth(); }

@@ -103,5 +103,21 @@ class CltDibImage final : public CltImage {
   }
 };
 
+// Named pictures under a base folder; the store owns them and frees them with itself.
+class CltImageStore {
+ public:
+  struct Entry {
+    std::unique_ptr<CltImage> image;
+    CltString name;
+  };
+  void SetBaseFolder(const CltString& folder) { m_strBaseFolder = folder; }
+  const CltString& BaseFolder() const { return m_strBaseFolder; }
+  std::int32_t GetCount() const { return static_cast<std::int32_t>(m_Entries.size()); }
+
+ private:
+  std::vector<Entry> m_Entries;
+  CltString m_strBaseFolder;
+};
+
 // The desktop's bits per pixel.
 std::int32_t clt_GetScreenDepth();

@@ -27,6 +27,12 @@ bool clt_ReadRegDWORD(platform::Hive root, const char* key_path, const char* val
   return true;
 }
 
+bool clt_WriteRegDWORD(platform::Hive root, const char* key_path, const char* value_name, std::uint32_t value) {
+  platform::Registry_Key key;
+  if (!key.open(root, key_path ? key_path : "", true) || !key.exists()) return false;
+  return key.write_dword(value_name ? value_name : "", value);
+}
+
 bool clt_IsFilePresent(const char* path) {
   const std::string_view p = path ? path : "";
   if (p.empty() || p.find_first_of("*?") != std::string_view::npos) return false;

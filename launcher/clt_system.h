@@ -14,6 +14,8 @@
 // failed read leaves out unchanged.
 bool clt_ReadRegString(platform::Hive root, const char* key_path, const char* value_name, CltString& out);
 bool clt_ReadRegDWORD(platform::Hive root, const char* key_path, const char* value_name, std::uint32_t& out);
+// Sets the value as a number under a key that must exist already: the key is not made.
+bool clt_WriteRegDWORD(platform::Hive root, const char* key_path, const char* value_name, std::uint32_t value);
 
 // A regular file that can be read (no folder, no wildcard).
 bool clt_IsFilePresent(const char* path);

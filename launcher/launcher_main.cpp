@@ -2,6 +2,8 @@
 #include <string>
 
 #include "launcher/pvx_main.h"
+#include "launcher/tlx_launcher.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -28,5 +30,8 @@ std::string command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   pvx_ConstructStatics();
+  // The headless backend has no screen, and no one could close a window there: the program
+  // then ends where it would show its window.
+  if (platform::current_backend() == platform::Backend::null) tlx_Launcher().m_bNoScreen = true;
   return pvx_WinMain(command_line(argc, argv).c_str());
 }

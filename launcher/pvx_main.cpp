@@ -4,6 +4,7 @@
 
 #include "launcher/clt_env.h"
 #include "launcher/clt_path.h"
+#include "launcher/clt_sound.h"
 #include "launcher/clt_system.h"
 #include "launcher/pvx_setup_file.h"
 #include "platform/files.h"
@@ -331,9 +332,11 @@ int PvxMain::Back() {
 PvxPage* PvxMain::GetCurrentPage() { return m_PageStack.Front(); }
 
 int PvxMain::PlayWave(const char* name, int wait) {
-  // Sounds come with the launcher's window; until then a page's sound plays nothing.
-  (void)name;
-  (void)wait;
+  clt_PlaySound(nullptr, CLT_SND_PURGE);
+  if (name) {
+    const CltString path = clt_JoinPath(g_Env()["DataDir"], CltString(name) + ".wav");
+    clt_PlaySound(path.c_str(), CLT_SND_FILENAME | (wait ? CLT_SND_SYNC : CLT_SND_ASYNC));
+  }
   return 1;
 }
 

@@ -116,9 +116,9 @@ class Help_Page final : public Table_Page {
       case 1:
         m_pMain->PlayWave("CLICK", 1);
         // The window is hidden while the system check runs, and the launcher waits for it.
-        tlx_Launcher().m_bWindowHidden = true;
+        platform::show_window(tlx_Launcher().m_hWnd, platform::Show::hide);
         m_pMain->RunSysCheck();
-        tlx_Launcher().m_bWindowHidden = false;
+        platform::show_window(tlx_Launcher().m_hWnd, platform::Show::show_normal);
         break;
       case 2: m_pMain->PlayWave("CLICK", 1), m_pMain->RunDoc("README"); break;
       case 3: m_pMain->PlayWave("CLICK", 1), m_pMain->RunDoc("TSGUIDE"); break;
@@ -177,281 +177,105 @@ void construct_pages() {
 }
 
 // The buttons' place: centred across, from y 170 one every 65 pixels.
-constexpr int BUTTON_TOP = 170, BUTTON_STEP = 65;
+constexpr std::int32_t BUTTON_TOP = 170, BUTTON_STEP = 65, FIRST_BUTTON_ID = 101;
+constexpr std::uint32_t ID_CLOSE = 0xE000, ID_MINIMIZE = 0xE001, ID_BACKGROUND = 0xE002, ID_TITLE_BAR = 0xE003;
+constexpr std::uint32_t CS_DBLCLKS = 0x0008, WS_POPUP_SYSMENU = 0x80080000u;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+enum { VIEW_BACKGROUND, VIEW_ACTIVE, VIEW_INACTIVE, VIEW_CLOSE, VIEW_MINIMIZE };
+constexpr const char* VIEW_FILES[5] = {"product.bmp", "active.tga", "inactive.tga", "close.tga", "minimize.tga"};
 
-// The skinned window: the background picture with the current page's buttons over it,
-// painted into a back buffer of 32-bit pixels that is copied to the window.
-class Skin_Window final : public CltWindow {
- public:
-  bool Open(const CltString& title) {
-    if (!Load(m_Background, "product.bmp") || !Load(m_States[0], "unselect.tga") ||
-        !Load(m_States[1], "pressed.tga") || !Load(m_States[2], "focused.tga") || !Load(m_TitleLooks[0], "active.tga") ||
-        !Load(m_TitleLooks[1], "inactive.tga") || !Load(m_Close, "close.tga") || !Load(m_Minimise, "minimize.tga") ||
-        !Load(m_Icon, "icon.tga"))
-      return false;
-    m_nWidth = m_Background.m_nWidth;
-    m_nHeight = m_Background.m_nHeight;
-    if (!m_Back.Create(*clt_BuiltInFormat(PF_BGRA32), m_nWidth, m_nHeight, 1)) return false;
-    platform::Window_Desc desc;
-    desc.class_name = "CltLauncherWindow";
-    desc.title = title.c_str();
-    desc.rect = {0, 0, m_nWidth, m_nHeight};
-    desc.proc = [this](platform::Window w, std::uint32_t m, platform::Wparam wp, platform::Lparam lp) {
-      return clt_WindowProc(this, w, m, wp, lp);
-    };
-    m_hWnd = platform::create_window(desc);
-    if (!m_hWnd) return false;
-    // A window no screen shows is of no use: the launcher then ends as it would without one.
-    m_Place = {(platform::screen_width() - m_nWidth) / 2, (platform::screen_height() - m_nHeight) / 2};
-    if (!platform::make_borderless_at(m_hWnd, m_Place.x, m_Place.y)) {
-      platform::destroy_window(m_hWnd);
-      return false;
-    }
-    platform::show_window(m_hWnd, platform::Show::show_normal);
-    // The outline when its file is sound; a rectangular window otherwise.
-    if (const auto rects = clt_ReadRegionFile(CLSID_CltFileStream, clt_JoinPath(g_Env()["DataDir"], "product.rgn").c_str())) {
-      std::vector<platform::Rect> shape;
-      for (const CltRect& r : *rects) shape.push_back({r.left, r.top, r.right, r.bottom});
-      if (!platform::shape_window(m_hWnd, shape)) clt_Trace("Launcher window: the display cannot shape it\n");
-    } else {
-      clt_Trace("Launcher window: no sound outline in product.rgn, the window stays rectangular\n");
-    }
-    platform::set_focus(m_hWnd);
-    platform::invalidate_rect(m_hWnd, nullptr, false);
-    return true;
-  }
+CltString data_file(const char* name) { return clt_JoinPath(g_Env()["DataDir"], name); }
 
-  platform::Lresult HandleMessage(std::uint32_t message, platform::Wparam wparam, platform::Lparam lparam) override {
-    const int x = static_cast<std::int16_t>(platform::low_word(static_cast<std::uintptr_t>(lparam)));
-    const int y = static_cast<std::int16_t>(platform::high_word(static_cast<std::uintptr_t>(lparam)));
-    switch (message) {
-      case platform::WM_PAINT: {
-        const platform::Paint_Info info = platform::begin_paint(m_hWnd);
-        Compose();
-        platform::copy_true_colour(m_hWnd, m_Back.FirstPixel(), m_nWidth, m_nHeight, m_Back.RowStep(),
-                                   {0, 0, m_nWidth, m_nHeight});
-        platform::end_paint(m_hWnd, info);
-        return 0;
-      }
-      case platform::WM_ERASEBKGND: return 1;
-      case platform::WM_ACTIVATE:
-        m_bActive = platform::low_word(wparam) != platform::WA_INACTIVE;
-        Redraw();
-        return 0;
-      case platform::WM_MOUSEMOVE: {
-        if (m_bDragging) {
-          // The window moves with the pointer, so the grabbed point stays under it.
-          m_Place.x += x - m_Grab.x, m_Place.y += y - m_Grab.y;
-          platform::make_borderless_at(m_hWnd, m_Place.x, m_Place.y);
-          return 0;
-        }
-        const int hit = HitButton(x, y);
-        if (hit >= 0 && hit != m_nFocus) SetFocusIndex(hit);
-        return 0;
-      }
-      case platform::WM_LBUTTONDOWN:
-      case platform::WM_LBUTTONDBLCLK:
-        if (y >= 0 && y < TITLE_HEIGHT) {
-          m_nTitlePress = x >= CLOSE_LEFT && x < CLOSE_LEFT + m_Close.m_nWidth         ? 1
-                          : x >= MINIMISE_LEFT && x < MINIMISE_LEFT + m_Minimise.m_nWidth ? 2
-                                                                                         : 0;
-          if (m_nTitlePress == 0) m_bDragging = true, m_Grab = {x, y};
-          platform::set_capture(m_hWnd);
-          return 0;
-        }
-        m_nPressed = HitButton(x, y);
-        if (m_nPressed >= 0) platform::set_capture(m_hWnd), Redraw();
-        return 0;
-      case platform::WM_LBUTTONUP: {
-        if (m_bDragging || m_nTitlePress) {
-          const int title_press = m_nTitlePress;
-          m_bDragging = false, m_nTitlePress = 0;
-          platform::release_capture();
-          const bool on_title = y >= 0 && y < TITLE_HEIGHT;
-          if (title_press == 1 && on_title && x >= CLOSE_LEFT && x < CLOSE_LEFT + m_Close.m_nWidth) Close();
-          if (title_press == 2 && on_title && x >= MINIMISE_LEFT && x < MINIMISE_LEFT + m_Minimise.m_nWidth) {
-            pvx_Main().PlayWave(nullptr, 0);
-            platform::show_window(m_hWnd, platform::Show::minimize);
-          }
-          return 0;
-        }
-        const int pressed = m_nPressed;
-        m_nPressed = -1;
-        platform::release_capture();
-        Redraw();
-        if (pressed >= 0 && HitButton(x, y) == pressed) Press(pressed);
-        return 0;
-      }
-      case platform::WM_KEYDOWN: {
-        const int count = static_cast<int>(Buttons().size());
-        if (wparam == static_cast<platform::Wparam>(platform::VK_TAB) && count > 0)
-          SetFocusIndex(m_nFocus < 0 ? 0 : (m_nFocus + 1) % count);
-        else if (wparam == static_cast<platform::Wparam>(platform::VK_RETURN) && m_nFocus >= 0 && m_nFocus < count)
-          Press(m_nFocus);
-        else if (wparam == static_cast<platform::Wparam>(platform::VK_ESCAPE) && count > 0)
-          Press(count - 1);  // Escape acts as the last button
-        return 0;
-      }
-      case platform::WM_SYSCOMMAND:
-        // The window manager's close request always closes, with or without a page.
-        if ((wparam & 0xFFF0) == platform::SC_CLOSE) {
-          Close();
-          return 0;
-        }
-        return CltWindow::HandleMessage(message, wparam, lparam);
-      case platform::WM_CLOSE: Close(); return 0;
-      case platform::WM_DESTROY: platform::post_quit_message(0); return 0;
-      default: return CltWindow::HandleMessage(message, wparam, lparam);
-    }
-  }
+PvxButtonPage* current_button_page() { return dynamic_cast<PvxButtonPage*>(pvx_Main().GetCurrentPage()); }
 
-  void Close() {
-    while (pvx_Main().GetCurrentPage()) pvx_Main().Back();
-    if (platform::is_window(m_hWnd)) platform::destroy_window(m_hWnd);
-  }
-
- private:
-  static bool Load(CltImage& image, const char* name) {
-    const CltString path = clt_JoinPath(g_Env()["DataDir"], name);
-    if (!clt_LoadImageFile(CLSID_CltFileStream, image, path.c_str()) || !image.Convert(*clt_BuiltInFormat(PF_BGRA32))) {
-      clt_Trace("Launcher window: cannot read the skin picture %s\n", path.c_str());
-      return false;
+// On desktops of 8 bits or fewer the picture goes through the draw system's palette: each
+// channel to the nearest of the six levels of its colour cube.
+void through_palette(CltImage& image) {
+  for (std::int32_t y = 0; y < image.m_nHeight; ++y)
+    for (std::int32_t x = 0; x < image.m_nWidth; ++x) {
+      std::uint8_t* p = image.PixelAddress(x, y);
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((p[k] + 25) / 51 * 51);
     }
-    return true;
-  }
-  static PvxButtonPage* Page() { return dynamic_cast<PvxButtonPage*>(pvx_Main().GetCurrentPage()); }
-  static std::vector<std::uint32_t> Buttons() {
-    PvxButtonPage* page = Page();
-    return page ? page->m_Shown : std::vector<std::uint32_t>{};
-  }
-  platform::Rect ButtonRect(int index) const {
-    const int w = m_States[0].m_nWidth, h = m_States[0].m_nHeight;
-    const int left = (m_nWidth - w) / 2, top = BUTTON_TOP + BUTTON_STEP * index;
-    return {left, top, left + w, top + h};
-  }
-  int HitButton(int x, int y) const {
-    const int count = static_cast<int>(Buttons().size());
-    for (int i = 0; i < count; ++i) {
-      const platform::Rect r = ButtonRect(i);
-      if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return i;  // edges hit
-    }
-    return -1;
-  }
-  void SetFocusIndex(int index) {
-    m_nFocus = index;
-    pvx_Main().PlayWave("HOVER", 0);
-    Redraw();
-  }
-  void Redraw() {
-    if (platform::is_window(m_hWnd)) platform::invalidate_rect(m_hWnd, nullptr, false);
-  }
-  // The page may switch pages or close the window inside its own command: only the
-  // number is kept across it.
-  void Press(int index) {
-    PvxButtonPage* page = Page();
-    const std::vector<std::uint32_t> shown = Buttons();
-    if (!page || index < 0 || index >= static_cast<int>(shown.size())) return;
-    const std::uint32_t n = shown[static_cast<std::size_t>(index)];
-    const int focus = m_nFocus;
-    page->OnButton(n);
-    if (!tlx_Launcher().m_bWindowOpen) {
-      Close();
-      return;
-    }
-    if (PvxButtonPage* now = Page(); now != page) {
-      // A page coming back gets the focus it had when it was covered; a new one its first button.
-      if (const auto kept = m_CoveredFocus.find(now); kept != m_CoveredFocus.end()) {
-        m_nFocus = kept->second;
-        m_CoveredFocus.erase(kept);
-      } else {
-        m_nFocus = 0;
-        m_CoveredFocus[page] = focus;
-      }
-    }
-    Redraw();
-  }
-  // The button's text as coverage: drawn white on black at twice the size, then reduced.
-  const CltImage* TextMask(std::uint32_t text_number) {
-    auto& mask = m_Masks[text_number];
-    if (mask) return mask.get();
-    mask = std::make_unique<CltImage>();
-    const int w = m_States[0].m_nWidth - 20, h = m_States[0].m_nHeight - 20;
-    CltImage big;
-    if (!mask->Create(*clt_BuiltInFormat(PF_GREY8), w, h, 1) || !big.Create(*clt_BuiltInFormat(PF_GREY8), 2 * w, 2 * h, 1))
-      return nullptr;
-    platform::draw_text_coverage({big.FirstPixel(), 2 * w, 2 * h, big.RowStep()}, "DejaVuSans.ttf", 30,
-                                 pvx_Main().GetText(text_number).c_str(), {0, 3, 2 * w, 2 * h + 3}, true);
-    m_pFilter->Downsample(*mask, big, 0);
-    return mask.get();
-  }
-  void Compose() {
-    for (int y = 0; y < m_nHeight; ++y)
-      std::memcpy(m_Back.PixelAddress(0, y), m_Background.PixelAddress(0, y), static_cast<std::size_t>(m_nWidth) * 4);
-    const CltImage& look = m_TitleLooks[m_bActive ? 0 : 1];
-    for (int y = 0; y < std::min(look.m_nHeight, m_nHeight); ++y)
-      std::memcpy(m_Back.PixelAddress(0, y), look.PixelAddress(0, y),
-                  static_cast<std::size_t>(std::min(look.m_nWidth, m_nWidth)) * 4);
-    // The title buttons leave out their key colour, the pixel at (0, 1).
-    for (auto [picture, left] : {std::pair<const CltImage*, int>{&m_Close, CLOSE_LEFT}, {&m_Minimise, MINIMISE_LEFT}}) {
-      std::uint32_t key = 0;
-      if (const std::uint8_t* k = picture->PixelAddress(0, 1)) key = k[0] | k[1] << 8 | k[2] << 16 | std::uint32_t{k[3]} << 24;
-      m_pFilter->KeyedCopy(m_Back, left, 0, *picture, 0, 0, picture->m_nWidth, picture->m_nHeight, key);
-    }
-    m_pFilter->BlendImage(0, m_Back, m_Icon, 6, 7);
-    // The title at (25, 6) in the title bar's colour (red 0x5A, green 0xB0, blue 0xAF).
-    CltImage title;
-    if (title.Create(*clt_BuiltInFormat(PF_GREY8), m_nWidth, 30, 1) &&
-        platform::draw_text_coverage({title.FirstPixel(), m_nWidth, 30, title.RowStep()}, "DejaVuSans-Bold.ttf", 15,
-                                     tlx_Launcher().m_strTitle.c_str(), {0, 0, m_nWidth, 30}, false))
-      m_pFilter->BlendColour(0, m_Back, title, 25, 6, 0x5AB0AFu);
-    PvxButtonPage* page = Page();
-    const std::vector<std::uint32_t> shown = Buttons();
-    for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
-      // Normal, highlighted and pressed: their pictures and text colours.
-      const int state = i == m_nPressed ? 1 : i == m_nFocus ? 2 : 0;
-      static constexpr std::uint32_t COLOURS[3] = {0x53A4ADu, 0xFFFFFFu, 0xAAAAAAu};
-      const platform::Rect r = ButtonRect(i);
-      m_pFilter->BlendImage(0, m_Back, m_States[state], r.left, r.top);
-      std::uint32_t colour = 0;
-      m_pFilter->MixColour(0, 0, COLOURS[state], 255, colour);
-      if (const CltImage* mask = TextMask(page->GetButtonTable()[shown[static_cast<std::size_t>(i)] - 1]))
-        m_pFilter->BlendColour(0, m_Back, *mask, r.left + 11, r.top + 11, colour);
-    }
-  }
-
-  static constexpr int TITLE_HEIGHT = 30, MINIMISE_LEFT = 450, CLOSE_LEFT = 470;
-  CltImage m_Background, m_Back, m_Close, m_Minimise, m_Icon;
-  std::array<CltImage, 2> m_TitleLooks;  // active, inactive
-  bool m_bActive = true, m_bDragging = false;
-  int m_nTitlePress = 0;  // 1 close, 2 minimise
-  platform::Point m_Place, m_Grab;
-  std::array<CltImage, 3> m_States;  // unselected, pressed, focused
-  std::map<std::uint32_t, std::unique_ptr<CltImage>> m_Masks;  // by text number
-  std::map<PvxButtonPage*, int> m_CoveredFocus;  // focus of the pages under the current one
-  std::unique_ptr<CltImageFilter> m_pFilter = clt_CreateImageFilter();
-  int m_nWidth = 0, m_nHeight = 0, m_nFocus = 0, m_nPressed = -1;
-};
+}
 
 }  // namespace
 
+std::vector<std::uint32_t> PvxButtonPage::Shown() const {
+  std::vector<std::uint32_t> shown;
+  for (std::int32_t i = 0; i < m_nCount && i < MAX_BUTTONS; ++i)
+    if (m_Buttons[i]) shown.push_back(static_cast<std::uint32_t>(i + 1));
+  return shown;
+}
+
+void PvxButtonPage::ForgetButtons() {
+  for (CltTextButton*& button : m_Buttons) button = nullptr;
+}
+
 std::uint32_t PvxButtonPage::CreateButtons() {
-  m_Shown.clear();
+  CTlxLauncher& launcher = tlx_Launcher();
   const std::uint32_t* table = GetButtonTable();
-  for (std::uint32_t n = 1; table[n - 1] != 0; ++n)
-    if (std::find(m_Hidden.begin(), m_Hidden.end(), n) == m_Hidden.end()) m_Shown.push_back(n);
-  m_bCurrent = true;
+  const CltRect u = launcher.m_ButtonNormal.GetCellRect(0, 0);
+  if (!table || !launcher.m_pHost || !launcher.m_pBackground) return 1;
+  const CltRect b = launcher.m_pBackground->Bounds();
+  const std::int32_t x = (b.Width() - u.Width()) >> 1;
+  std::int32_t count = 0, y = BUTTON_TOP;
+  std::uint32_t id = FIRST_BUTTON_ID;
+  for (std::int32_t i = 0; table[i] != 0 && i < MAX_BUTTONS; ++i, ++count, ++id) {
+    if (m_Marks[i] == -1) continue;
+    auto* button = static_cast<CltTextButton*>(
+        launcher.m_pBackground->CreateChild(CLT_TEXT_BUTTON_CLASS, {x, y, 0, 0}, CLT_VISIBLE | CLT_FOCUSABLE, id));
+    m_Buttons[i] = button;
+    if (!button) continue;
+    button->Setup(launcher.m_ButtonFont, m_pMain->GetText(table[i]), &launcher.m_ButtonNormal,
+                  &launcher.m_ButtonPressed, &launcher.m_ButtonFocused);
+    button->SetSound(clt_JoinPath(g_Env()["DataDir"], "HOVER"));
+    y += BUTTON_STEP;
+  }
+  m_nCount = count;
   OnButtonsCreated();
+  std::int32_t k = launcher.m_nFocusIndex;
+  if (k >= count || k < 0) k = 0;
+  CltTextButton* focus = launcher.m_bRestoreFocus ? m_Buttons[k] : m_Buttons[0];
+  if (focus) {
+    launcher.m_pHost->SetFocus(focus);
+    focus->OnInitialFocus();
+  }
   return 1;
 }
 
 std::uint32_t PvxButtonPage::DestroyButtons(bool remember) {
-  (void)remember;
-  m_Shown.clear();
-  m_bCurrent = false;
-  return 1;
+  CTlxLauncher& launcher = tlx_Launcher();
+  if (remember) {
+    launcher.m_bRestoreFocus = false;
+    launcher.m_nFocusIndex = launcher.m_pHost ? static_cast<std::int32_t>(launcher.m_pHost->FocusId()) - FIRST_BUTTON_ID
+                                              : 0;
+  } else {
+    launcher.m_bRestoreFocus = true;
+  }
+  for (std::int32_t i = 0; i < m_nCount && i < MAX_BUTTONS; ++i)
+    if (m_Buttons[i]) {
+      if (launcher.m_pBackground) launcher.m_pBackground->RemoveChild(m_Buttons[i]);
+      m_Buttons[i] = nullptr;
+    }
+  return 0;
 }
 
-void PvxButtonPage::HideButton(std::uint32_t n) { m_Hidden.push_back(n); }
+std::uint32_t PvxButtonPage::HideButton(std::uint32_t n) {
+  const std::uint32_t k = (n & 0xFFFF) - 1;
+  if (k < MAX_BUTTONS) m_Marks[k] = -1;
+  return n;
+}
+
+platform::Lresult PvxButtonPage::OnPageMessage(std::uint32_t message, platform::Wparam wparam, platform::Lparam lparam) {
+  (void)lparam;
+  if (message == platform::WM_KEYDOWN) {
+    if (wparam == static_cast<platform::Wparam>(platform::VK_ESCAPE)) OnButton(static_cast<std::uint32_t>(m_nCount));
+    return 0;
+  }
+  if (message == platform::WM_COMMAND && tlx_Launcher().m_pBackground)
+    OnButton(static_cast<std::uint32_t>(wparam - 100));
+  return 1;
+}
 
 CTlxLauncher& tlx_Launcher() {
   static CTlxLauncher* launcher = [] {
@@ -474,25 +298,218 @@ std::uint32_t CTlxLauncher::OnStartProduct(std::uint32_t context, CltString& par
 }
 
 std::uint32_t CTlxLauncher::Run() {
-  // The first page by the state; in state 3 there is none of that name.
-  m_bWindowOpen = true;
-  const char* first = m_pMain->m_dwState == PVX_STATE_INSTALLED       ? "LAUNCH"
-                      : m_pMain->m_dwState == PVX_STATE_NOT_INSTALLED ? "INSTALL"
-                                                                      : "UNINSTALL";
-  m_pMain->ShowPage(first);
-  Skin_Window window;
-  if (!window.Open(g_Env()["ProductName"])) return 0;
+  if (m_bNoScreen) {
+    clt_Trace("Launcher window: no screen to show it on\n");
+    return 0;
+  }
+  if (OpenWindow()) RunMessageLoop();
+  CloseDown();
+  return 0;
+}
+
+bool CTlxLauncher::OpenWindow() {
+  m_pTitleBar = nullptr;
+  m_TitleFont = {"DejaVuSans-Bold.ttf", 15};
+  m_ButtonFont = {"DejaVuSans.ttf", 30};
+  // The outline when its file is sound; a rectangular window otherwise.
+  if (const auto rects = clt_ReadRegionFile(CLSID_CltFileStream, data_file("product.rgn").c_str()))
+    m_Region = *rects;
+  else
+    clt_Trace("Launcher window: no sound outline in product.rgn, the window stays rectangular\n");
+  m_bDrawDib = clt_GetScreenDepth() <= 8;
+  m_ImageStore.SetBaseFolder(g_Env()["DataDir"]);
+  const CltDibImage prototype;
+  for (int v = 0; v < 5; ++v) {
+    m_Views[v] = new CltBitmapView;
+    if (!m_Views[v]->LoadFile(prototype, data_file(VIEW_FILES[v]).c_str()))
+      clt_Trace("Launcher window: cannot read the skin picture %s\n", VIEW_FILES[v]);
+  }
+  for (auto [image, name] : {std::pair<CltImage*, const char*>{&m_ButtonNormal, "unselect.tga"},
+                             {&m_ButtonPressed, "pressed.tga"}, {&m_ButtonFocused, "focused.tga"}})
+    if (!clt_LoadImageFile(CLSID_CltFileStream, *image, data_file(name).c_str()))
+      clt_Trace("Launcher window: cannot read the skin picture %s\n", name);
+  if (clt_LoadImageFile(CLSID_CltFileStream, m_SmallIcon, data_file("icon.tga").c_str()))
+    m_SmallIcon.Convert(*clt_BuiltInFormat(PF_BGRA32));
+
+  CltString class_name;
+  clt_RegisterWindowClass(class_name, CS_DBLCLKS, 1, 0, 1);
+  platform::Window_Desc desc;
+  desc.class_name = class_name.c_str();
+  desc.proc = [this](platform::Window w, std::uint32_t m, platform::Wparam wp, platform::Lparam lp) {
+    return clt_WindowProc(this, w, m, wp, lp);
+  };
+  (void)WS_POPUP_SYSMENU;  // a borderless window with the system's close request, made below
+  // Made at the picture's size, which WM_CREATE gives it again: a desktop that places a
+  // window when it first shows it then puts it where WM_CREATE does.
+  if (const CltImage* background = m_Views[VIEW_BACKGROUND]->Image())
+    desc.rect = {0, 0, background->m_nWidth, background->m_nHeight};
+  if (!platform::create_window(desc) || !IsWindowOpen()) return false;
+  platform::show_window(m_hWnd, platform::Show::show_normal);
+  platform::set_focus(m_hWnd);
+  if (m_SmallIcon.m_pBits)
+    platform::set_window_icon(m_hWnd, m_SmallIcon.FirstPixel(), m_SmallIcon.m_nWidth, m_SmallIcon.m_nHeight,
+                              m_SmallIcon.RowStep());
+  if (!m_Region.empty()) {
+    std::vector<platform::Rect> shape;
+    for (const CltRect& r : m_Region) shape.push_back({r.left, r.top, r.right, r.bottom});
+    if (!platform::shape_window(m_hWnd, shape)) clt_Trace("Launcher window: the display cannot shape it\n");
+  }
+  m_pHost = new CltWindowHost;
+  m_pHost->Create(nullptr, m_rcHost, CLT_VISIBLE, 0);
+  m_pHost->AttachWindow(m_hWnd);
+  m_pBackground = static_cast<CltPicture*>(m_pHost->CreateChild(CLT_PICTURE_CLASS, m_rcBackground, CLT_VISIBLE,
+                                                                ID_BACKGROUND));
+  if (m_pBackground) {
+    m_pBackground->SetBitmap(*m_Views[VIEW_BACKGROUND], m_rcBackground.left, m_rcBackground.top);
+    m_pBackground->EnableDrag(false);
+  }
+  platform::set_window_title(m_hWnd, g_Env()["ProductName"].c_str());
+  OnWindowCreated();
+  platform::update_window(m_hWnd);
+  m_pMain->PlayWave("OPEN", 0);
+  if (m_pMain->m_dwState == PVX_STATE_INSTALLED) m_pMain->ShowPage("LAUNCH");
+  else if (m_pMain->m_dwState == PVX_STATE_NOT_INSTALLED) m_pMain->ShowPage("INSTALL");
+  else if (m_pMain->m_dwState == PVX_STATE_UNINSTALL) m_pMain->ShowPage("UNINSTALL");
+  return true;
+}
+
+void CTlxLauncher::RunMessageLoop() {
   platform::Message msg;
   while (platform::get_message(msg)) {
     platform::translate_message(msg);
     platform::dispatch_message(msg);
   }
-  m_bWindowOpen = false;
+}
+
+void CTlxLauncher::CloseDown() {
+  if (IsWindowOpen()) platform::destroy_window(m_hWnd);
+  delete m_pHost;
+  m_pHost = nullptr;
+  m_pBackground = nullptr;
+  m_pTitleBar = nullptr;
+  m_pCloseButton = m_pMinimizeButton = nullptr;
+  // The pages' buttons went with the tree.
+  for (std::int32_t s = m_pMain->m_Pages.Begin(); s != m_pMain->m_Pages.End(); s = m_pMain->m_Pages.Next(s))
+    if (auto* page = dynamic_cast<PvxButtonPage*>(m_pMain->m_Pages[s])) page->ForgetButtons();
+  for (CltBitmapView*& view : m_Views) {
+    delete view;
+    view = nullptr;
+  }
+  m_Region.clear();
+}
+
+platform::Lresult CTlxLauncher::OnMessage(std::uint32_t message, platform::Wparam wparam, platform::Lparam lparam) {
+  PvxButtonPage* page = current_button_page();
+  if (m_pHost) m_pHost->HandleMessage(message, wparam, lparam);
+  switch (message) {
+    case platform::WM_CREATE: {
+      const CltImage* background = m_Views[VIEW_BACKGROUND] ? m_Views[VIEW_BACKGROUND]->Image() : nullptr;
+      m_rcBackground = background ? background->GetCellRect(0, 0) : CltRect{};
+      m_rcHost = m_rcBackground;
+      const std::int32_t w = m_rcHost.right, h = m_rcHost.bottom;
+      // Halved towards minus infinity, so a picture wider than the desktop sits evenly.
+      const std::int32_t x = (platform::screen_width() - w) >> 1, y = (platform::screen_height() - h) >> 1;
+      platform::set_window_rect(m_hWnd, {0, 0, w, h});
+      platform::make_borderless_at(m_hWnd, x, y);
+      return 0;
+    }
+    case platform::WM_DESTROY: platform::post_quit_message(0); return 0;
+    case platform::WM_ACTIVATE:
+      if (platform::high_word(wparam) && platform::low_word(wparam) == platform::WA_ACTIVE)
+        platform::show_window(m_hWnd, platform::Show::show_normal);
+      if (m_pTitleBar) {
+        m_pTitleBar->SetLook(*m_Views[platform::low_word(wparam) ? VIEW_ACTIVE : VIEW_INACTIVE], m_strTitle,
+                             &m_TitleFont);
+        m_pTitleBar->Invalidate(m_pTitleBar->Bounds());
+      }
+      return 0;
+    case platform::WM_PAINT: {
+      const platform::Paint_Info info = platform::begin_paint(m_hWnd);
+      const std::uint32_t result = Paint(info);
+      platform::end_paint(m_hWnd, info);
+      return result;
+    }
+    case platform::WM_CLOSE: CloseSequence(); return 0;
+    case platform::WM_SYSCOMMAND:
+      // The window manager's close request always closes, with a page or without one.
+      if ((wparam & 0xFFF0) == platform::SC_CLOSE) {
+        CloseSequence();
+        return 0;
+      }
+      break;
+    case platform::WM_KEYDOWN:
+      if (wparam == static_cast<platform::Wparam>(platform::VK_ESCAPE) && page)
+        return page->OnPageMessage(message, wparam, lparam);
+      return 0;
+    case platform::WM_COMMAND:
+      switch (platform::low_word(wparam)) {
+        case 1:
+        case ID_CLOSE: CloseSequence(); return 0;
+        case ID_MINIMIZE:
+          m_pMain->PlayWave(nullptr, 0);
+          platform::show_window(m_hWnd, platform::Show::minimize);
+          return 0;
+        default: return page ? page->OnPageMessage(message, wparam, lparam) : 0;
+      }
+    case platform::WM_LBUTTONDBLCLK:
+      if (platform::get_key_state(platform::VK_SHIFT) < 0 && platform::get_key_state(platform::VK_CONTROL) < 0)
+        m_pMain->ShowMessageBox(m_pMain->m_strVersionText, MB_ICONINFORMATION);
+      return 0;
+    default: break;
+  }
+  return page ? page->OnPageMessage(message, wparam, lparam) : CltWindow::HandleMessage(message, wparam, lparam);
+}
+
+std::uint32_t CTlxLauncher::Paint(const platform::Paint_Info& paint) {
+  if (!m_pHost) return 0;
+  CltDeviceContext window_context;
+  window_context.window = m_hWnd;
+  CltDC surface(&window_context);
+  const CltRect r{paint.rect.left, paint.rect.top, paint.rect.right, paint.rect.bottom};
+  CltBitmapView back;
+  if (!back.CreateBackBuffer(surface.Handle(), r)) return 0;
+  m_pHost->Paint(back, r);
+  // The icon over the title bar, on every paint.
+  if (m_SmallIcon.m_pBits) clt_CreateImageFilter()->BlendImage(0, *back.Image(), m_SmallIcon, 6 - r.left, 7 - r.top);
+  if (m_bDrawDib) through_palette(*back.Image());
+  surface.BitBlt(r.left, r.top, r.Width(), r.Height(), back.Surface()->Handle(), r.left, r.top);
   return 0;
 }
 
+std::uint32_t CTlxLauncher::SetTitle(const CltString& title) {
+  m_strTitle = title;
+  if (!m_pBackground) return 1;
+  if (m_pTitleBar) m_pBackground->RemoveChild(m_pTitleBar);
+  m_pTitleBar = static_cast<CltTitleBar*>(
+      m_pBackground->CreateChild(CLT_TITLE_BAR_CLASS, {0, 0, 500, 30}, CLT_VISIBLE, ID_TITLE_BAR));
+  if (!m_pTitleBar) return 1;
+  m_pTitleBar->SetLook(*m_Views[VIEW_ACTIVE], m_strTitle, &m_TitleFont);
+  const CltImageButton::Cell cell{0, 0};
+  m_pMinimizeButton = static_cast<CltImageButton*>(
+      m_pTitleBar->CreateChild(CLT_IMAGE_BUTTON_CLASS, {}, CLT_VISIBLE, ID_MINIMIZE));
+  if (m_pMinimizeButton) {
+    m_pMinimizeButton->SetCells(*m_Views[VIEW_MINIMIZE], m_Views[VIEW_MINIMIZE]->Image(), cell, cell, cell);
+    m_pMinimizeButton->SetPosition(450, 0);
+  }
+  m_pCloseButton =
+      static_cast<CltImageButton*>(m_pTitleBar->CreateChild(CLT_IMAGE_BUTTON_CLASS, {}, CLT_VISIBLE, ID_CLOSE));
+  if (m_pCloseButton) {
+    m_pCloseButton->SetCells(*m_Views[VIEW_CLOSE], m_Views[VIEW_CLOSE]->Image(), cell, cell, cell);
+    m_pCloseButton->SetPosition(470, 0);
+  }
+  return 1;
+}
+
+void CTlxLauncher::CloseSequence() {
+  m_pMain->InvokeHelp(2, 0);
+  m_pMain->PlayWave(nullptr, 0);
+  if (IsWindowOpen()) platform::destroy_window(m_hWnd);
+  m_hWnd = {};
+}
+
 std::uint32_t CTlxLauncher::DestroyLauncherWindow() {
-  m_bWindowOpen = false;
+  if (IsWindowOpen()) platform::destroy_window(m_hWnd);
+  m_hWnd = {};
   return 1;
 }
 

@@ -467,6 +467,7 @@ void set_desktop_mode(const Display_Mode& mode) {
   sim.desktop_set = true;
   sim.desktop = mode;
 }
+bool desktop_mode_set() { return sim.desktop_set; }
 void lose_surfaces() {
   for (Display* d : displays) d->simulate_loss();
 }

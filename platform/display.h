@@ -284,6 +284,8 @@ Display* current_display();
 namespace display_simulation {
 // What the desktop reports (default: 8 bits, 1024x768 on the null backend).
 void set_desktop_mode(const Display_Mode& mode);
+// Whether a test set the desktop's mode.
+bool desktop_mode_set();
 // Every surface of every display becomes lost, as when another program takes the screen.
 void lose_surfaces();
 // While set, the display answers this mode instead of its own, and restoring fails with

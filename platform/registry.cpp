@@ -357,6 +357,13 @@ std::optional<std::string> Registry_Key::read_string(std::string_view name) cons
   return v->text;
 }
 
+bool Registry_Key::exists() const {
+  if (!open_) return false;
+  std::lock_guard<std::mutex> g(lock);
+  Hive_Data& d = refresh(hive_);
+  return d.state == Hive_State::ok && find_key(d.keys, path_) != nullptr;
+}
+
 std::optional<std::uint32_t> Registry_Key::read_dword(std::string_view name) const {
   if (!open_) return std::nullopt;
   std::lock_guard<std::mutex> g(lock);

@@ -73,6 +73,8 @@ class Registry_Key {
   void close() { open_ = false; }
   bool is_open() const { return open_; }
 
+  // Whether the hive holds the key (a value was written under it).
+  bool exists() const;
   // nullopt when the value is missing, has the other type, or the hive cannot be read.
   std::optional<std::string> read_string(std::string_view name) const;
   std::optional<std::uint32_t> read_dword(std::string_view name) const;

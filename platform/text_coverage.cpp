@@ -35,21 +35,41 @@ struct Library {
   }
 };
 
+bool open_face(Library& ft, const std::string& font_file, int em_pixels) {
+  if (FT_Init_FreeType(&ft.lib) != 0 || FT_New_Face(ft.lib, (font_folder() + font_file).c_str(), 0, &ft.face) != 0)
+    return false;
+  FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(std::max(1, em_pixels)));
+  return true;
+}
+
+// Width of the line and the cell's height (ascent and descent at this size).
+void line_extent(Library& ft, const std::vector<std::uint32_t>& cps, long& width, long& cell) {
+  width = 0;
+  for (std::uint32_t cp : cps)
+    if (FT_Load_Char(ft.face, cp, FT_LOAD_DEFAULT) == 0) width += (ft.face->glyph->advance.x + 32) >> 6;
+  cell = ((ft.face->size->metrics.ascender + 32) >> 6) + ((-ft.face->size->metrics.descender + 32) >> 6);
+}
+
 }  // namespace
+
+bool measure_text_coverage(const std::string& font_file, int em_pixels, const std::string& text, int& width,
+                           int& height) {
+  Library ft;
+  if (!open_face(ft, font_file, em_pixels)) return false;
+  long w = 0, cell = 0;
+  line_extent(ft, code_points(codepage_to_utf8(text)), w, cell);
+  width = static_cast<int>(w), height = static_cast<int>(cell);
+  return true;
+}
 
 bool draw_text_coverage(Coverage_Target target, const std::string& font_file, int em_pixels, const std::string& text,
                         const Rect& rect, bool centre) {
   Library ft;
-  if (FT_Init_FreeType(&ft.lib) != 0 || FT_New_Face(ft.lib, (font_folder() + font_file).c_str(), 0, &ft.face) != 0)
-    return false;
-  FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(std::max(1, em_pixels)));
+  if (!open_face(ft, font_file, em_pixels)) return false;
   const std::vector<std::uint32_t> cps = code_points(codepage_to_utf8(text));
-  // Width of the line and the cell's height (ascent and descent at this size).
-  long width = 0;
-  for (std::uint32_t cp : cps)
-    if (FT_Load_Char(ft.face, cp, FT_LOAD_DEFAULT) == 0) width += (ft.face->glyph->advance.x + 32) >> 6;
+  long width = 0, cell = 0;
+  line_extent(ft, cps, width, cell);
   const long ascent = (ft.face->size->metrics.ascender + 32) >> 6;
-  const long cell = ascent + ((-ft.face->size->metrics.descender + 32) >> 6);
   long pen_x = rect.left, top = rect.top;
   if (centre) {
     pen_x = rect.left + (rect.width() - width) / 2;

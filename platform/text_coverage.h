@@ -21,4 +21,9 @@ struct Coverage_Target {
 bool draw_text_coverage(Coverage_Target target, const std::string& font_file, int em_pixels, const std::string& text,
                         const Rect& rect, bool centre);
 
+// The line's width and its cell's height (ascent and descent) as draw_text_coverage lays it
+// out; false when the font cannot be read.
+bool measure_text_coverage(const std::string& font_file, int em_pixels, const std::string& text, int& width,
+                           int& height);
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // takes the record away. It installs or removes no file: the record is all. --quiet shows
 // no box (the build records its own game folder so).
 #include "launcher/clt_path.h"
+#include "launcher/clt_system.h"
 #include "launcher/clt_profile.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -80,9 +81,10 @@ int main(int argc, char** argv) {
   // The uninstall command is this program by its absolute path, quoted for the launcher's
   // splitting of a command line.
   const std::string self = platform::program_path();
-  const bool ok = record.write_dword("Installed", 2) && record.write_string("Install Path", folder) &&
-                  record.write_string("Source Dir", folder) &&
-                  record.write_string("UninstallString", "\"" + self + "\" --remove");
+  // The key is made by its texts; the state goes last, into the key that then exists.
+  const bool ok = record.write_string("Install Path", folder) && record.write_string("Source Dir", folder) &&
+                  record.write_string("UninstallString", "\"" + self + "\" --remove") &&
+                  clt_WriteRegDWORD(platform::Hive::local_machine, key.c_str(), "Installed", 2);
   if (!ok) {
     say(20497, platform::MB_ICONHAND);
     return 1;

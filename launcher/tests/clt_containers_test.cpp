@@ -120,6 +120,16 @@ TEST(CltClassRegistry, BlocksAndStreamsAreMadeByClassId) {
   block->Release();
   ASSERT_TRUE(clt_CreateObject(IID_CltStream, CLSID_CltFileStream, &made));
   static_cast<CltStream*>(made)->Release();
+  // The file system makes file streams; its other operations answer 0.
+  ASSERT_TRUE(clt_CreateObject(IID_CltFileSystem, CLSID_CltFileSystem, &made));
+  auto* files = static_cast<CltFileSystemInterface*>(made);
+  CltStream* stream = files->CreateStream();
+  ASSERT_TRUE(dynamic_cast<CltFileStream*>(stream));
+  stream->Release();
+  EXPECT_EQ(files->Second() | files->Third() | files->Fourth() | files->Fifth(1), 0u);
+  delete files;
+  EXPECT_FALSE(clt_CreateObject(IID_CltStream, CLSID_CltFileSystem, &made)) << "the file system is no stream";
+  EXPECT_EQ(clt_GetClassObjects(IID_CltFileSystem).GetCount(), 1);
 }
 
 TEST(CltFileStream, ModeTextsFollowTheFlags) {

@@ -138,9 +138,12 @@ TEST(CltImage, WithoutACellTableEveryCellIsTheWholeImage) {
     }
 }
 
+// The skinned window is shown in true colour (the game's pictures see an 8-bit desktop, which
+// the presenter converts); a desktop a test sets answers its own depth.
 TEST(CltImage, ScreenDepthFromTheDesktop) {
+  EXPECT_EQ(clt_GetScreenDepth(), 32);
+  platform::display_simulation::set_desktop_mode({1024, 768, 8});
   EXPECT_EQ(clt_GetScreenDepth(), 8);
   platform::display_simulation::set_desktop_mode({1024, 768, 32});
   EXPECT_EQ(clt_GetScreenDepth(), 32);
-  platform::display_simulation::set_desktop_mode({1024, 768, 8});
 }

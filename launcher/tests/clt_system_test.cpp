@@ -40,6 +40,21 @@ TEST(CltSystem, TheRecordIsReadFromAHiveFileTheUserMayNotWrite) {
   platform::set_machine_registry_file("");
 }
 
+TEST(CltSystem, ANumberIsWrittenOnlyUnderAKeyThatExists) {
+  testing_support::Temp_Dir dir;
+  const std::string hive = dir.str() + "/machine-registry.txt";
+  write_text(hive, "[Software\\Maker\\Game\\1.0]\n\"Installed\"=dword:00000001\n");
+  platform::set_machine_registry_file(hive);
+  EXPECT_FALSE(clt_WriteRegDWORD(platform::Hive::local_machine, "Software\\Maker\\Other", "Installed", 2));
+  std::uint32_t value = 0;
+  EXPECT_FALSE(clt_ReadRegDWORD(platform::Hive::local_machine, "Software\\Maker\\Other", "Installed", value));
+  EXPECT_EQ(read_text(hive).find("Other"), std::string::npos) << "the missing key is not made";
+  EXPECT_TRUE(clt_WriteRegDWORD(platform::Hive::local_machine, "software\\maker\\game\\1.0", "Installed", 2));
+  EXPECT_TRUE(clt_ReadRegDWORD(platform::Hive::local_machine, "Software\\Maker\\Game\\1.0", "Installed", value));
+  EXPECT_EQ(value, 2u);
+  platform::set_machine_registry_file("");
+}
+
 TEST(CltSystem, PresenceTestsLeaveTheCurrentFolderAsItWas) {
   testing_support::Temp_Dir dir;
   write_text(dir.str() + "/Setup.ini", "x");

@@ -3,8 +3,9 @@
 # of its own (the built data folder as Install/, a stand-in game in game/ that records where
 # and how it was started), the skinned window appears centred, shaped by its outline and titled with the product name, with its first button, a click
 # on that button starts the game and ends the launcher with 0; in a second run dragging the
-# title bar moves the window, and the window manager's close request ends it with 0 and no
-# game started; in a third, Tab, Enter and Escape move the highlight, open and leave pages.
+# title bar moves the window at every step, and the window manager's close request ends it
+# with 0 and no game started; in a third, Tab, the arrows and the pointer move the highlight,
+# Shift+Ctrl+double-click shows the version text, Enter and Escape open and leave pages.
 #   launcher_window_program.sh LAUNCHER DATA_DIR WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -85,9 +86,17 @@ start
 wait_changed "$(digest 392 324 632 384)" 392 324 632 384 || stop "the second window never showed"
 win=$(xdotool search --name "Thalorix Vesk" | head -1)
 place() { xwininfo -id "$win" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | tr '\n' ' '; }
+# Steps of one pace: each brings the pointer to the same place in the moved window, and each
+# moves it on.
 xdotool mousemove 400 165 mousedown 1 mousemove 450 215
 for _ in $(seq 1 50); do [ "$(place)" = "312 204 " ] && break; sleep 0.1; done
 [ "$(place)" = "312 204 " ] || stop "dragging the title bar left the window at $(place)"
+for step in "500 265 362 254" "550 315 412 304"; do
+  set -- $step
+  xdotool mousemove "$1" "$2"
+  for _ in $(seq 1 50); do [ "$(place)" = "$3 $4 " ] && break; sleep 0.1; done
+  [ "$(place)" = "$3 $4 " ] || stop "a further drag step to $1 $2 left the window at $(place)"
+done
 xdotool mouseup 1
 close_window
 [ -e "$WORK/game/started.txt" ] && { echo "closing the window started the game" >&2; exit 3; }
@@ -104,6 +113,36 @@ for _ in 1 2 3 4 5; do
   TRIES=15 wait_changed "$second" 392 389 632 449 && break
 done
 [ "$(digest 392 389 632 449)" != "$second" ] || stop "Tab did not move the highlight"
+# Down moves it on to the third, Up back to the second; the pointer takes it to the fourth.
+third=$(digest 392 454 632 514)
+xdotool key Down
+wait_changed "$third" 392 454 632 514 || stop "Down did not move the highlight"
+lit=$(digest 392 454 632 514)
+xdotool key Up
+wait_changed "$lit" 392 454 632 514 || stop "Up did not move the highlight back"
+fourth=$(digest 392 519 632 579)
+xdotool mousemove 512 549
+wait_changed "$fourth" 392 519 632 579 || stop "the pointer did not take the highlight"
+xdotool mousemove 300 250
+TRIES=3 wait_changed "$(digest 392 519 632 579)" 392 519 632 579 && stop "the highlight left with the pointer"
+xdotool mousemove 512 420
+# Shift+Ctrl+double-click shows the version text in a box of its own, titled like the window.
+win=$(xdotool search --name "Thalorix Vesk" | head -1)
+xdotool mousemove 300 560 keydown shift keydown ctrl click --repeat 2 --delay 60 1 keyup ctrl keyup shift
+box=
+for _ in $(seq 1 50); do
+  box=$(xdotool search --name "Thalorix Vesk" | grep -vx "$win" | head -1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || stop "Shift+Ctrl+double-click showed no version box"
+"$PY" "$TESTING/wm_close.py" "$box"
+for _ in $(seq 1 50); do xdotool search --name "Thalorix Vesk" | grep -qx "$box" || break; sleep 0.1; done
+xdotool search --name "Thalorix Vesk" | grep -qx "$box" && stop "the version box did not close"
+# The keyboard goes back to the launcher, as a window manager gives it back.
+xdotool windowfocus --sync "$win"
+xdotool mousemove 300 250
+xdotool key Up key Down
 first=$(digest 392 324 632 384)
 xdotool key Return
 wait_changed "$first" 392 324 632 384 || stop "Enter did not open the second button's page"

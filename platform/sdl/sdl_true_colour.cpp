@@ -11,9 +11,9 @@
 #include <algorithm>
 // Bytes blue, green, red, unused in memory are the packed little-endian 0x00RRGGBB.
 
-namespace platform {
+namespace platform::detail {
 
-bool make_borderless_at(Window w, int x, int y) {
+bool sdl_make_borderless_at(Window w, int x, int y) {
   SDL_Window* sw = sdl_window_of(w);
   if (!sw) return false;
   SDL_SetWindowBordered(sw, SDL_FALSE);
@@ -21,25 +21,26 @@ bool make_borderless_at(Window w, int x, int y) {
   return true;
 }
 
-bool copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, const Rect& area) {
+bool sdl_copy_true_colour(Window w, const std::uint8_t* pixels, int width, int height, int stride, Point at) {
   SDL_Window* sw = sdl_window_of(w);
   if (!sw || !pixels) return false;
   SDL_Surface* target = SDL_GetWindowSurface(sw);
   if (!target) return false;
-  const int left = std::max(0, area.left), top = std::max(0, area.top);
-  const int right = std::min({area.right, width, target->w}), bottom = std::min({area.bottom, height, target->h});
+  const int left = std::max(0, at.x), top = std::max(0, at.y);
+  const int right = std::min(at.x + width, target->w), bottom = std::min(at.y + height, target->h);
   if (right <= left || bottom <= top) return true;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), width, height, 32,
                                                            stride, SDL_PIXELFORMAT_RGB888);
   if (!source) return false;
-  SDL_Rect r{left, top, right - left, bottom - top};
-  SDL_Rect d = r;
+  SDL_Rect r{left - at.x, top - at.y, right - left, bottom - top};
+  SDL_Rect d{left, top, right - left, bottom - top};
   const bool copied = SDL_BlitSurface(source, &r, target, &d) == 0;
   SDL_FreeSurface(source);
-  return copied && SDL_UpdateWindowSurfaceRects(sw, &r, 1) == 0;
+  d = {left, top, right - left, bottom - top};
+  return copied && SDL_UpdateWindowSurfaceRects(sw, &d, 1) == 0;
 }
 
-bool shape_window(Window w, const std::vector<Rect>& rects) {
+bool sdl_shape_window(Window w, const std::vector<Rect>& rects) {
   SDL_Window* sw = sdl_window_of(w);
   // The window's surface may make SDL create the window afresh; the shape goes on the one
   // that stays.
@@ -60,4 +61,28 @@ bool shape_window(Window w, const std::vector<Rect>& rects) {
   return true;
 }
 
-}  // namespace platform
+bool sdl_pointer_in_window(Window w, Point& p) {
+  SDL_Window* sw = sdl_window_of(w);
+  if (!sw) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0;
+  unsigned mask = 0;
+  return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &root_x, &root_y, &p.x, &p.y,
+                       &mask);
+}
+
+bool sdl_set_window_icon(Window w, const std::uint8_t* pixels, int width, int height, int stride) {
+  SDL_Window* sw = sdl_window_of(w);
+  if (!sw) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), width, height, 32, stride,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return false;
+  SDL_SetWindowIcon(sw, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
+}  // namespace platform::detail

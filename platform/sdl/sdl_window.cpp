@@ -5,6 +5,8 @@
 #include "platform/window_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +99,9 @@ class Sdl_Window_Backend final : public Window_Backend {
   void pump(std::vector<Raw_Event>& out) override {
     if (!initialised_) return;
     SDL_Event ev;
+    const std::size_t before = out.size();
     while (SDL_PollEvent(&ev)) translate(ev, out);
+    if (captured_) follow_captured_pointer(out, before);
   }
 
   bool wait(Millis timeout_ms) override {
@@ -111,6 +115,11 @@ class Sdl_Window_Backend final : public Window_Backend {
 
   void set_capture(bool on) override {
     if (initialised_) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+    captured_ = on;
+    // Only moves from here on count: the place now is where the pointer already was.
+    captured_root_ = {-1000000, -1000000};
+    Point local;
+    if (SDL_Window* sw = on && initialised_ ? SDL_GetMouseFocus() : nullptr) pointer_now(sw, captured_root_, local);
   }
 
   bool warp_cursor(Window w, int x, int y) override {
@@ -217,6 +226,45 @@ class Sdl_Window_Backend final : public Window_Backend {
   }
 
  private:
+  // SDL reports a motion only when the pointer's place in the window changes. A window that
+  // follows a captured pointer (dragged by its title) keeps that place while the pointer
+  // moves on the desktop, so every other step of a steady drag would be lost: while the
+  // mouse is captured the pointer's desktop place is asked for, and a move SDL left out is
+  // made here.
+  void follow_captured_pointer(std::vector<Raw_Event>& out, std::size_t first_new) {
+    SDL_Window* sw = SDL_GetMouseFocus();
+    if (!sw) sw = SDL_GetKeyboardFocus();
+    if (!sw) return;
+    const Window w = window_of(SDL_GetWindowID(sw));
+    Sdl_Rec* r = rec(w);
+    if (!r) return;
+    Point root, local;
+    if (!pointer_now(sw, root, local)) return;
+    const bool moved = root != captured_root_;
+    captured_root_ = root;
+    if (!moved) return;
+    for (std::size_t i = first_new; i < out.size(); ++i)
+      if (out[i].kind == Raw_Event::Kind::mouse_move) return;
+    Raw_Event e;
+    e.kind = Raw_Event::Kind::mouse_move;
+    e.window = w;
+    const Point p = event_point(*r, local.x, local.y);
+    e.x = p.x;
+    e.y = p.y;
+    out.push_back(e);
+  }
+  // The pointer's place on the desktop and in the window as the display server has it now:
+  // a move reported late or twice then still lands where the pointer is.
+  static bool pointer_now(SDL_Window* sw, Point& root, Point& local) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    ::Window root_window = 0, child = 0;
+    unsigned mask = 0;
+    return XQueryPointer(info.info.x11.display, info.info.x11.window, &root_window, &child, &root.x, &root.y, &local.x,
+                         &local.y, &mask);
+  }
+
   struct Mapping {
     double scale = 1, off_x = 0, off_y = 0;
   };
@@ -406,7 +454,9 @@ class Sdl_Window_Backend final : public Window_Backend {
         e.window = window_of(ev.motion.windowID);
         Sdl_Rec* r = rec(e.window);
         if (!r) return;
-        const Point p = event_point(*r, ev.motion.x, ev.motion.y);
+        Point at{ev.motion.x, ev.motion.y}, root;
+        if (captured_) pointer_now(r->window, root, at);
+        const Point p = event_point(*r, at.x, at.y);
         e.kind = K::mouse_move;
         e.x = p.x;
         e.y = p.y;
@@ -466,6 +516,8 @@ class Sdl_Window_Backend final : public Window_Backend {
   }
 
   bool initialised_ = false;
+  bool captured_ = false;
+  Point captured_root_;
   std::map<std::uint32_t, Sdl_Rec> windows_;
   std::map<std::uint32_t, SDL_Window*> retired_;
   std::map<Uint32, Window> by_sdl_id_;

@@ -8,6 +8,8 @@
 //                                 and the credits' DIR/credits.mp3
 //   gen-sounds world DIR          writes DIR/wav_<id>.wav for every sound of the default world
 //   gen-sounds taunts DIR         writes the taunts DIR/"NN <name>.mp3", short tone phrases
+//   gen-sounds launcher DIR       writes the launcher's sounds DIR/OPEN.wav, CLICK.wav, BACK.wav,
+//                                 START.wav and DIR/HOVER (its buttons name it without extension)
 //   gen-sounds ids | world-ids    lists the ids of the interface sounds or of the world's
 // Waves are 22050 Hz 16-bit mono with the canonical 44-byte header the game reads.
 #include <cmath>
@@ -268,6 +270,16 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "launcher") == 0) {
+    // Short, so a sound the launcher waits for keeps it waiting briefly.
+    const std::string dir = argv[2];
+    const Recipe sounds[] = {{0, "OPEN.wav", chime(523, 784)}, {0, "CLICK.wav", click(1300)},
+                             {0, "BACK.wav", click(700)},      {0, "START.wav", sweep(400, 1200)},
+                             {0, "HOVER", click(2600)}};
+    for (const Recipe& r : sounds)
+      if (!write(dir + "/" + r.name, wave_file(synthesise(r)))) return 1;
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "world") == 0) {
     const std::string dir = argv[2];
     for (const Recipe& r : world_sounds::recipes()) {
@@ -328,7 +340,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr, "usage: gen-sounds waves DIR | gen-sounds midi FILE... | gen-sounds mpeg IN.wav OUT.mp3 [KBPS]\n"
-               "       gen-sounds streams DIR | gen-sounds world DIR | gen-sounds taunts DIR | gen-sounds ids\n"
+               "       gen-sounds streams DIR | gen-sounds world DIR | gen-sounds taunts DIR | gen-sounds launcher DIR\n"
+               "       gen-sounds ids | gen-sounds world-ids\n");
                "       gen-sounds world-ids\n");
   return 2;
 }
