@@ -342,6 +342,5 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "usage: gen-sounds waves DIR | gen-sounds midi FILE... | gen-sounds mpeg IN.wav OUT.mp3 [KBPS]\n"
                "       gen-sounds streams DIR | gen-sounds world DIR | gen-sounds taunts DIR | gen-sounds launcher DIR\n"
                "       gen-sounds ids | gen-sounds world-ids\n");
-               "       gen-sounds world-ids\n");
   return 2;
 }
