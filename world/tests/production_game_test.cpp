@@ -240,6 +240,8 @@ TEST_F(Production_Game, ADeadOrDeletedObjectLeavesTheSelection) {
   for (KVO_Static_Object* o : player(1).objects->listed())
     if (o->master && o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE) worker = o;
   ASSERT_NE(worker, nullptr);
+  // The killer is a computer player's soldier, which this machine (the host) may order.
+  player(2).computer_player = 1;
   KVO_Static_Object* soldier = player(2).make_object(74, worker->x + 1.0f, worker->y, 0, 0);
   ASSERT_NE(soldier, nullptr);
   ASSERT_EQ(player(1).select_object(worker, 0), 1);
