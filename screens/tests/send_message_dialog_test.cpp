@@ -384,10 +384,8 @@ TEST_F(Send_Message_Test, FuzzedChatMarkupIsShownAsTextWithinItsBound) {
     the_chat_log->add_message("Bo", line.c_str(), 2, 0, false);
     const int before = d->history->get_line_count();
     d->add_chat_line(the_chat_log->get_position());
-    size_t shown = 0;
     for (int k = std::max(0, before - 1); k < d->history->get_line_count(); ++k) {
       const std::string text = d->history->get_line_text(k) ? d->history->get_line_text(k) : "";
-      shown += text.size();
       EXPECT_LE(text.size(), game_messages::LINE_LIMIT) << i;
       EXPECT_EQ(text.find_first_not_of(alphabet + "Bo:"), std::string::npos) << i << ": " << text;
     }
