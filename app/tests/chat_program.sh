@@ -9,30 +9,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+# A new player: a player file another test left in the built folder is not this run's.
+rm -f player.nfx
 
 cat >"$work/run.sh" <<'EOS'
-set -u
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy ./skarnhold 2>"$WORK/stderr.txt" &
-pid=$!
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
-stop() {
-  echo "$1" >&2; shot failed; kill $pid 2>/dev/null
-  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
-}
-. "$TESTING/screen_probe.sh"
-# To a game alone: a name at the PlayerName Dialog, Single Player, the setup screen, Start.
-wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Xena"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
-click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
-xdotool mousemove 119 568 click 1
-TRIES=300 wait_for all bright 766 4 790 5 || stop "Start did not leave the setup screen"
-TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
-TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+. "$TESTING/program_run.sh"
+start_game_as_new_player Xena
 # The chat button (590, 1): the small Send Message Dialog, 595 x 548, in the middle; its
 # history from 185 to 341 below the dialog's top.
 HISTORY="142 213 638 365"
@@ -76,15 +58,7 @@ sleep 0.5
 xdotool key Escape
 TRIES=50 wait_changed "$allied" $ALLY || stop "Escape did not close the diplomacy dialog"
 # The window manager's close request asks; Yes ends the program.
-win=$(xdotool search --name "Thalorix Vesk" | head -1)
-[ -n "$win" ] || stop "no window to close"
-"$PY" "$TESTING/wm_close.py" "$win"
-TRIES=50 wait_for some bright 200 270 600 300 || stop "the close request asked nothing"
-sleep 0.3
-xdotool mousemove 305 327 click 1
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && stop "Yes did not end the program"
-wait $pid || stop "the program ended with exit code $?"
+quit_game_by_close_request
 EOS
 TESTING="$here/../../testing" PY="$py" WORK="$work" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||

@@ -9,18 +9,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+# A new player: a player file another test left in the built folder is not this run's.
+rm -f player.nfx
 
 cat >"$work/run.sh" <<'EOS'
-set -u
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy ./skarnhold 2>"$WORK/stderr.txt" &
-pid=$!
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
-stop() {
-  echo "$1" >&2; shot failed; kill $pid 2>/dev/null
-  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
-}
-. "$TESTING/screen_probe.sh"
+. "$TESTING/program_run.sh"
 MENU="68 438 72 442"
 # The text window of the credits (300, 131, 500 x 310) on its light board.
 WINDOW="300 131 800 441"

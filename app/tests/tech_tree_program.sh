@@ -14,16 +14,7 @@ data_src=$(cd "$3" && pwd)
 rm -f player.nfx
 
 cat >"$work/run.sh" <<'EOS'
-set -u
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy ./skarnhold 2>"$WORK/stderr.txt" &
-pid=$!
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
-stop() {
-  echo "$1" >&2; shot failed; kill $pid 2>/dev/null
-  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
-}
-. "$TESTING/screen_probe.sh"
+. "$TESTING/program_run.sh"
 start_game_as_new_player Tess
 # The game clock (F11) shows that the game runs: its white letters come on top of what the
 # map shows there. A key taken while the game screen was still coming up is pressed again.
