@@ -143,7 +143,14 @@ xdotool search --name "Thalorix Vesk" | grep -qx "$box" && stop "the version box
 xdotool windowfocus --sync "$win"
 xdotool mousemove 300 250
 xdotool key Up key Down
+# The first button's look once both keys are taken (a slow build takes them a while after).
 first=$(digest 392 324 632 384)
+for _ in $(seq 1 50); do
+  sleep 0.2
+  now=$(digest 392 324 632 384)
+  [ "$now" = "$first" ] && break
+  first=$now
+done
 xdotool key Return
 wait_changed "$first" 392 324 632 384 || stop "Enter did not open the second button's page"
 xdotool key Escape
