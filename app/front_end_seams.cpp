@@ -15,8 +15,8 @@
 
 namespace front_seam {
 
-// The setup and load screens are built; the other screens do not exist yet, and every switch to one
-// falls back to the menu.
+// The setup, load, multiplayer, hotkey and credits screens are built; the campaign, scenario
+// and editor screens do not exist yet, and every switch to one falls back to the menu.
 panel* build_screen(VORSK_Game&, const char* name) {
   if (name && std::strcmp(name, "MP Setup Screen") == 0) {
     auto* setup = new VORSK_Screen_MP_Setup();
