@@ -1590,7 +1590,11 @@ class Game_By_Mouse : public Game_Alone {
     }
     int32_t blocking = -1;
     if (player->can_afford(84, &blocking, 1.0f, false, true, true)) {
-      const House_Points h = find_house_points({centre_at}, nullptr, 115, 84, 120);
+      // A unit still walking to its last order is a poor target for a click: asked last.
+      KVO_Static_Object* walking = nullptr;
+      for (KVO_Static_Object* o : me->objects->listed())
+        if (!walking && o->master && o->master->type_code == 70 && o->get_action_target_id() != -1) walking = o;
+      const House_Points h = find_house_points({centre_at}, walking, 115, 84, 120);
       if (h.found == 4) {
         std::printf("click mbuilder %d %d %d\n", int(h.builder->id), h.at.first, h.at.second);
         std::printf("click mpage %d %d\n", h.page.first, h.page.second);
