@@ -277,6 +277,60 @@ int32_t count_matching(const KVO_Player& p, int32_t prototype, int32_t cls, int3
   return n;
 }
 
+}  // namespace
+
+const Trigger_Object_Counts::Table& Trigger_Object_Counts::table(const KVO_Player& p,
+                                                                  const std::array<int32_t, 5>& key) {
+  const auto same = [&](const Table& t) {
+    return t.player == &p && t.key[0] == key[0] && t.key[1] == key[1] && t.key[2] == key[2] && t.key[3] == key[3] &&
+           t.key[4] == key[4];
+  };
+  if (last_ < tables_.size() && same(tables_[last_])) return tables_[last_];
+  for (size_t i = 0; i < tables_.size(); ++i)
+    if (same(tables_[i])) return tables_[last_ = i];
+  last_ = tables_.size();
+  Table& t = tables_.emplace_back();
+  t.player = &p;
+  t.key = key;
+  std::vector<std::pair<int32_t, int32_t>> at;
+  for (KVO_Static_Object* o : matching(p, key[0], key[1], key[2], key[3], -1, -1, -1, -1, key[4])) {
+    const KVO_Static_Object& where = o->container ? *o->container : *o;
+    at.emplace_back(int32_t(where.x), int32_t(where.y));
+  }
+  t.total = int32_t(at.size());
+  if (at.empty()) return t;
+  int32_t x1 = at[0].first, y1 = at[0].second;
+  t.left = x1, t.top = y1;
+  for (auto [x, y] : at) {
+    t.left = std::min(t.left, x), t.top = std::min(t.top, y);
+    x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  t.width = x1 - t.left + 1, t.height = y1 - t.top + 1;
+  const size_t row = size_t(t.width) + 1;
+  t.sums.assign(row * (size_t(t.height) + 1), 0);
+  for (auto [x, y] : at) ++t.sums[size_t(y - t.top + 1) * row + size_t(x - t.left + 1)];
+  for (size_t y = 1; y <= size_t(t.height); ++y)
+    for (size_t x = 1; x < row; ++x)
+      t.sums[y * row + x] += t.sums[(y - 1) * row + x] + t.sums[y * row + x - 1] - t.sums[(y - 1) * row + x - 1];
+  return t;
+}
+
+int32_t Trigger_Object_Counts::count(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind, int32_t state,
+                                     int32_t x0, int32_t y0, int32_t x1, int32_t y1, int test) {
+  const Table& t = table(p, {prototype, cls, kind, state, test ? 1 : 0});
+  if (x0 < 0) return t.total;
+  if (t.total == 0) return 0;
+  const int64_t a = std::max<int64_t>(x0, t.left) - t.left, b = std::max<int64_t>(y0, t.top) - t.top;
+  const int64_t c = std::min<int64_t>(x1, int64_t(t.left) + t.width - 1) - t.left;
+  const int64_t d = std::min<int64_t>(y1, int64_t(t.top) + t.height - 1) - t.top;
+  if (a > c || b > d) return 0;
+  const size_t row = size_t(t.width) + 1;
+  const auto at = [&](int64_t x, int64_t y) { return t.sums[size_t(y) * row + size_t(x)]; };
+  return at(c + 1, d + 1) - at(a, d + 1) - at(c + 1, b) + at(a, b);
+}
+
+namespace {
+
 VORSK_Player* research_player(KVO_Player* p) {
   auto* v = dynamic_cast<VORSK_Player*>(p);
   return v && v->research_state ? v : nullptr;
@@ -393,9 +447,12 @@ bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& ob
   object = second = nullptr;
   player = nullptr;
   if (type <= 0 || type >= TYPES) return false;
+  // Every trigger's conditions are validated every second: the row and the map's size once.
+  const auto& uses = condition_uses().rows[size_t(type)];
+  const int32_t width = w ? w->map_width() : 0, height = w ? w->map_height() : 0;
   for (int32_t f = 0; f < FIELDS; ++f) {
     int32_t& v = fields[size_t(f)];
-    const uint8_t u = use(type, f);
+    const uint8_t u = uses[size_t(f)];
     if (!u) v = -1;
     if (v == -1) {
       if (u == FIELD_REQUIRED) return false;
@@ -420,11 +477,11 @@ bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& ob
         break;
       case 9:
       case 11:
-        if (v >= w->map_width()) return false;
+        if (v >= width) return false;
         break;
       case 10:
       case 12:
-        if (v >= w->map_height()) return false;
+        if (v >= height) return false;
         break;
       default: break;
     }
@@ -432,7 +489,7 @@ bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& ob
   return true;
 }
 
-int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w) {
+int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w, Trigger_Object_Counts* counts) {
   KVO_Static_Object *object = nullptr, *second = nullptr;
   KVO_Player* player = nullptr;
   if (!validate(w, object, second, player)) return INVALID;
@@ -442,6 +499,9 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w)
   const bool alone = w && w->game_object && !w->game_object->is_multiplayer();
   const auto count = [&](int32_t state, bool area, int test = 0) {
     if (!player) return int32_t(0);
+    if (counts)
+      return counts->count(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
+                           fields[11], fields[12], test);
     return count_matching(*player, fields[4], fields[13], fields[14], state, area ? fields[9] : -1, fields[10],
                           fields[11], fields[12], test);
   };
@@ -921,7 +981,7 @@ void VORSK_Trigger::update(int32_t seconds) {
   if (state != ON || !system) return;
   seconds_on += seconds;
   for (VORSK_Trigger_Condition& c : conditions) {
-    const int32_t r = c.evaluate(seconds_on, system->world);
+    const int32_t r = c.evaluate(seconds_on, system->world, system->in_pass ? &system->counts : nullptr);
     if (r == VORSK_Trigger_Condition::FALSE) return;
     if (r == VORSK_Trigger_Condition::INVALID) {
       set_state(INVALID);
@@ -930,6 +990,7 @@ void VORSK_Trigger::update(int32_t seconds) {
   }
   // Effects may add triggers but never remove this one while it runs.
   for (size_t i = 0; i < effects.size(); ++i) effects[i].execute(system->world, *system);
+  if (!effects.empty()) system->counts.clear();   // the world may have changed
   seconds_on = 0;
   if (!looping) set_state(DONE);
 }
@@ -997,9 +1058,17 @@ void VORSK_Trigger_System::update(float step_seconds) {
   if (pending_ms_ <= 1000) return;
   const int32_t whole = int32_t(pending_ms_ / 1000);
   pending_ms_ %= 1000;
+  run_second(whole);
+}
+
+void VORSK_Trigger_System::run_second(int32_t seconds) {
+  counts.clear();
+  in_pass = true;
   // Effects may add triggers as they run; those wait for the next second.
   const size_t n = triggers.size();
-  for (size_t i = 0; i < n && i < triggers.size(); ++i) triggers[i].update(whole);
+  for (size_t i = 0; i < n && i < triggers.size(); ++i) triggers[i].update(seconds);
+  in_pass = false;
+  counts.clear();
 }
 
 void VORSK_Trigger_System::resume_at(uint32_t world_ms) {

@@ -19,6 +19,31 @@ class KVO_Player;
 class KVO_Static_Object;
 class VORSK_Trigger_System;
 
+// A second's counts of a player's objects by tile, for the count conditions that every
+// trigger tests every second: one pass over the player's objects for each kind asked, then
+// any area in constant time. Right only while the world stands still, so the system keeps
+// it for one second's pass and drops it whenever an effect has acted.
+class Trigger_Object_Counts {
+ public:
+  // As many objects as the plain scan of the player's lists would find (x0 below 0: any
+  // place; `test`: covered ones only).
+  int32_t count(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind, int32_t state, int32_t x0,
+                int32_t y0, int32_t x1, int32_t y1, int test);
+  void clear() { tables_.clear(); }
+
+ private:
+  struct Table {
+    const KVO_Player* player;
+    std::array<int32_t, 5> key;   // prototype, class, kind, state, test
+    int32_t total = 0;
+    int32_t left = 0, top = 0, width = 0, height = 0;   // the tiles the objects stand on
+    std::vector<int32_t> sums;   // (width + 1) x (height + 1) running totals
+  };
+  const Table& table(const KVO_Player& p, const std::array<int32_t, 5>& key);
+  std::vector<Table> tables_;
+  size_t last_ = 0;   // the table asked last: the conditions of a trigger tend to ask alike
+};
+
 // Field uses: 0 not used, 1 required, 2 optional.
 enum : uint8_t { FIELD_UNUSED = 0, FIELD_REQUIRED = 1, FIELD_OPTIONAL = 2 };
 
@@ -41,7 +66,9 @@ struct VORSK_Trigger_Condition {
   // in the world (no world: only the fields are checked).
   bool validate(KVO_Game_World* world, KVO_Static_Object*& object, KVO_Static_Object*& second,
                 KVO_Player*& player);
-  int32_t evaluate(int32_t seconds_on, KVO_Game_World* world);
+  // `counts`, when given, answers the count conditions for a world that has not changed
+  // since it was cleared.
+  int32_t evaluate(int32_t seconds_on, KVO_Game_World* world, Trigger_Object_Counts* counts = nullptr);
 
   int32_t type = 0;
   int32_t index = 0;
@@ -153,6 +180,8 @@ class VORSK_Trigger_System {
   // more than a second has gathered, with the whole seconds. Time is kept in whole
   // milliseconds, as the world counts it, so no rounding drifts between two machines.
   void update(float step_seconds);
+  // One pass over the triggers on, with the whole seconds gone by.
+  void run_second(int32_t seconds);
   // The time gathered is not stored: a game read back at world time t (ms, counted from the
   // system's start in steps of at most a second) has gathered t mod 1000, or a whole second
   // at a non-zero multiple of 1000, which the last step did not exceed.
@@ -178,6 +207,8 @@ class VORSK_Trigger_System {
   std::deque<VORSK_Trigger> triggers;   // a trigger stays where it is while others are added
   std::vector<int32_t> trigger_order;
   uint8_t notified = 0;   // objectives changed since the player last read them
+  Trigger_Object_Counts counts;
+  bool in_pass = false;   // `counts` may be used
 
  private:
   uint32_t pending_ms_ = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "app/core/chat_log.h"
@@ -166,6 +167,82 @@ TEST_F(Trigger_Game, ASavedGameFiresTheSameTriggersAtTheSameSteps) {
     ASSERT_EQ(loaded.size(), unsaved.size());
     for (size_t i = 0; i < unsaved.size(); ++i) ASSERT_EQ(loaded[i], unsaved[i]) << "step " << i;
   }
+}
+
+// The count conditions of one second are answered from a count of each player's objects by
+// tile: for any area (outside the map, upside down, one tile, all of it) and any kind asked,
+// it says what the lists' own search says.
+TEST_F(Trigger_Game, AreaCountsAgreeWithTheListsOwnSearch) {
+  auto g = game();
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  g->steps(40);
+  VORSK_World& w = g->world;
+  const int32_t width = w.map_width(), height = w.map_height();
+  std::mt19937 rng(11);
+  const auto coordinate = [&](int32_t size) { return int32_t(rng() % uint32_t(size + 1)) - 1; };
+  int areas = 0, found = 0;
+  for (int p = 1; p <= 2; ++p) {
+    const KVO_Player& player = *w.get_player(p);
+    ASSERT_GT(player.objects->get_count(), 2);
+    const KVO_Master_Static_Object& first = *player.objects->at(0)->master;
+    // prototype, class, kind byte, state, covered only
+    const std::vector<std::array<int32_t, 5>> kinds = {{-1, -1, -1, 2, 0},
+                                                       {first.id, -1, -1, 2, 0},
+                                                       {-1, first.unit_class, -1, -1, 0},
+                                                       {-1, -1, first.selection_level, 2, 0},
+                                                       {-1, -1, -1, 0, 0},
+                                                       {-1, -1, -1, 2, 1}};
+    Trigger_Object_Counts counts;
+    for (const auto& k : kinds)
+      for (int i = 0; i < 400; ++i) {
+        int32_t x0 = coordinate(width), y0 = coordinate(height), x1 = coordinate(width), y1 = coordinate(height);
+        if (i == 0) x0 = 0, y0 = 0, x1 = width - 1, y1 = height - 1;
+        if (i == 1) x1 = x0, y1 = y0;
+        int32_t expected = 0;
+        for (const KVO_Object_List* list : {player.objects.get(), player.sleeping_objects.get()})
+          if (list) expected += list->find_objects(k[0], k[1], k[3], x0, y0, x1, y1, k[2], nullptr, k[4]);
+        ASSERT_EQ(counts.count(player, k[0], k[1], k[2], k[3], x0, y0, x1, y1, k[4]), expected)
+            << "player " << p << " kind " << k[0] << "," << k[1] << "," << k[2] << "," << k[3] << "," << k[4]
+            << " area " << x0 << "," << y0 << " to " << x1 << "," << y1;
+        ++areas;
+        found += expected > 0;
+      }
+  }
+  EXPECT_GT(found, areas / 20) << "most areas held nothing: the test shows little";
+}
+
+// A trigger that makes an object changes what a later trigger of the same second counts.
+TEST_F(Trigger_Game, ACountSeesWhatAnEarlierTriggerOfItsSecondMade) {
+  auto g = game();
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  VORSK_World& w = g->world;
+  KVO_Player& p1 = *w.get_player(1);
+  KVO_Static_Object* home = p1.objects->find_nearest(109, 0, 0, false, 0, nullptr, -1);
+  ASSERT_NE(home, nullptr);
+  const int32_t tx = int32_t(home->x) + 6, ty = int32_t(home->y) + 6;
+  int32_t there = 0;
+  for (const KVO_Object_List* list : {p1.objects.get(), p1.sleeping_objects.get()})
+    if (list) there += list->find_objects(-1, -1, 2, tx - 1, ty - 1, tx + 1, ty + 1, -1, nullptr, 0);
+  ASSERT_EQ(there, 0);
+  const auto area = [&](VORSK_Trigger& t, int32_t amount, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    condition(t, 5, {{0, amount}, {5, 1}, {9, x0}, {10, y0}, {11, x1}, {12, y1}});
+  };
+  VORSK_Trigger_System& s = *w.trigger_system;
+  // Counts player 1's objects first, and never holds.
+  VORSK_Trigger& counting = s.add_trigger();
+  area(counting, 100000, 0, 0, w.map_width() - 1, w.map_height() - 1);
+  effect(counting, 8, {{13, 0}});
+  VORSK_Trigger& make = s.add_trigger();
+  VORSK_Trigger_Effect& made = make.add_effect();
+  made.set_type(11);
+  ASSERT_TRUE(made.set_field(6, 83) && made.set_field(7, 1) && made.set_location(tx, ty));
+  VORSK_Trigger& seen = s.add_trigger();
+  area(seen, 1, tx - 1, ty - 1, tx + 1, ty + 1);
+  effect(seen, 2, {{7, 1}, {9, 4}});
+  for (int i = 0; i < 40 && make.state != VORSK_Trigger::DONE; ++i) g->steps(1);
+  ASSERT_EQ(make.state, VORSK_Trigger::DONE);
+  EXPECT_EQ(seen.state, VORSK_Trigger::DONE) << "the made object was not counted in its second";
+  EXPECT_EQ(counting.state, VORSK_Trigger::ON);
 }
 
 // A trigger without conditions that makes player 1 win fires in the first second: the game
