@@ -40,11 +40,19 @@ KVO_Draw_Area* video_area(VORSK_Game& g) {
              : nullptr;
 }
 
-// The back buffer black and shown: what lies around the video, and what it leaves behind.
+// The back buffer in the darkest colour of the palette on show, and shown: what lies around
+// the video, and what it leaves behind.
 void clear_video_area(VORSK_Game& g) {
   KVO_Draw_Area* area = video_area(g);
   if (!area) return;
-  area->get_surface()->blt(nullptr, nullptr, nullptr, platform::BLT_COLOR_FILL | platform::BLT_WAIT, 0);
+  const platform::Palette_Entries& pal = g.draw_system->palette;
+  std::uint8_t darkest = 0;
+  for (int i = 1; i < 256; ++i) {
+    const auto& c = pal[std::size_t(i)];
+    const auto& d = pal[darkest];
+    if (c.red + c.green + c.blue < d.red + d.green + d.blue) darkest = std::uint8_t(i);
+  }
+  area->get_surface()->blt(nullptr, nullptr, nullptr, platform::BLT_COLOR_FILL | platform::BLT_WAIT, darkest);
   g.draw_system->present();
 }
 
@@ -181,6 +189,9 @@ int set_video_mode(VORSK_Game& g) {
     const Try* tries = eight ? EIGHT_BIT : DEFAULT;
     const int count = eight ? 2 : 3;
     for (int i = 0; i < count && !g.video_mode_changed; ++i) {
+      // The display shows palettised pictures only: a 16-bit primary would have no palette
+      // and show nothing, so those modes are passed over.
+      if (tries[i].bits != 8) continue;
       if (!ds->is_mode_supported(tries[i].w, tries[i].h, tries[i].bits)) continue;
       if (!ds->change_display_mode(tries[i].w, tries[i].h, tries[i].bits)) continue;
       g.video_mode_changed = 1;
