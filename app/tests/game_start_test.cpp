@@ -481,10 +481,20 @@ TEST_F(Game_Video, NoVideoPlaysInASession) {
   end_video(*game, 1);
 }
 
-// A start video that is missing, or cut short, goes straight into play.
+// A start video that is missing, or cut short, goes straight into play; the cut one is told
+// in one line of the log.
 TEST_F(Game_Video, AMissingOrCutVideoGoesStraightIntoPlay) {
   for (const char* video : {"nowhere", "cut"}) {
-    ASSERT_TRUE(start_scenario_with(video)) << video;
+    testing::internal::CaptureStderr();
+    const bool started = start_scenario_with(video);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << video;
+    if (std::string(video) == "cut") {
+      EXPECT_NE(log.find("video: avi\\cut.avi: "), std::string::npos) << log;
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    } else {
+      EXPECT_EQ(log.find("video:"), std::string::npos) << log;
+    }
     EXPECT_EQ(game->game_mode, 4) << video;
     EXPECT_FALSE(game->video_window) << video;
     EXPECT_NE(game_screen(), nullptr) << video;
