@@ -23,16 +23,7 @@ ffmpeg -v error -i avi/victory.avi -f rawvideo -pix_fmt rgb24 "$work/frames.rgb"
 [ "$(stat -c %s "$work/frames.rgb")" -gt $((10 * 320 * 240 * 3)) ] || { echo "ffmpeg decoded no frames" >&2; exit 1; }
 
 cat >"$work/run.sh" <<'EOS'
-set -u
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy SKARN_CLOSE_AFTER_MS=120000 ./skarnhold 2>"$WORK/stderr.txt" &
-pid=$!
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
-stop() {
-  echo "$1" >&2; shot failed; kill $pid 2>/dev/null
-  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
-}
-. "$TESTING/screen_probe.sh"
+. "$TESTING/program_run.sh" SKARN_CLOSE_AFTER_MS=120000
 # The video's place: 320 x 240 doubled, centred in the 800 x 600 window.
 VIDEO="80 60 720 540"
 # The number of the decoded frame that the video's place shows (each of its pixels a square
@@ -61,18 +52,11 @@ wait_video_frame() {
   done
   return 1
 }
-wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Xena"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Screen never showed"
-click_until 178 568 some bright 762 3 794 19 || stop "OK on the Load Saved Game Screen loaded nothing"
+load_saved_game_as_new_player Xena
 # The game is won in its first second; its victory video follows.
 first=$(wait_video_frame) || stop "the victory video never showed a frame of its own"
 shot video
-sleep 1
-second=$(TRIES=50 wait_video_frame "$first") || stop "the victory video stood still"
+TRIES=50 wait_video_frame "$first" >/dev/null || stop "the victory video stood still"
 achievements_up() { wait_for all dark 200 200 700 450 && wait_for all bright 660 500 760 504; }
 TRIES=100 achievements_up || stop "the victory video's end never showed the Achievements Screen"
 shot achievements
