@@ -219,8 +219,9 @@ void leave_video_mode(VORSK_Game& g) {
     ds->set_palette_entries(0, 256, g.video_saved_palette.data());
   }
   g.request_full_redraw();
+  // The pointer's surfaces, released on entering, come back with the next frame.
+  if (ds && ds->drawing_mode == KVO_Draw_System::DRAWING_DIRECT) g.reactivation_redraw = 1;
   g.set_game_mode(2);
-  g.set_windows_cursor(1);
   g.set_arrow_cursor();
   g.show_cursor();
   g.in_video_mode = 0;
