@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/core/program_info.h"
 #include "app/core/registry_key.h"
@@ -111,6 +112,10 @@ void report_video(const std::string& path, const std::string& why) {
 
 std::string find_video_file(VORSK_Game& g, const char* name) {
   if (!name || !*name) return {};
+  // The name comes from a scenario file: it names a file of the video folder, never a way
+  // out of it.
+  const std::string_view n(name);
+  if (n.find_first_of("/\\:") != std::string_view::npos || n.find("..") != std::string_view::npos) return {};
   const char* folder = g.prog_info ? g.prog_info->folder(program_info::AVI_FOLDER) : "";
   char path[600];
   std::snprintf(path, sizeof path, "%s%s.avi", folder ? folder : "", name);

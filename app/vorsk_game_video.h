@@ -11,7 +11,8 @@ class VORSK_Game;
 enum Video_Kind { VIDEO_NONE = -1, VIDEO_START = 3, VIDEO_END = 4 };
 
 // The file of a video name: "<video folder><name>.avi", else "<CDPath>game\avi\<name>.avi"
-// (the machine's "CDPath" value); empty when neither exists.
+// (the machine's "CDPath" value); empty when neither exists, or when the name holds a path
+// (a separator, a drive or "..").
 std::string find_video_file(VORSK_Game& game, const char* name);
 
 // 1 while a video or scene plays; 0 when none could, and its end step has then run.

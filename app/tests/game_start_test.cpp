@@ -481,10 +481,10 @@ TEST_F(Game_Video, NoVideoPlaysInASession) {
   end_video(*game, 1);
 }
 
-// A start video that is missing, or cut short, goes straight into play; the cut one is told
-// in one line of the log.
+// A start video that is missing, cut short, or named with a path out of the video folder
+// goes straight into play; the cut one is told in one line of the log.
 TEST_F(Game_Video, AMissingOrCutVideoGoesStraightIntoPlay) {
-  for (const char* video : {"nowhere", "cut"}) {
+  for (const char* video : {"nowhere", "cut", "..\\avi\\opening", "../avi/opening"}) {
     testing::internal::CaptureStderr();
     const bool started = start_scenario_with(video);
     const std::string log = testing::internal::GetCapturedStderr();
