@@ -62,9 +62,6 @@ panel* build_screen(VORSK_Game&, const char* name) {
 int start_address_launch(VORSK_Game& game, int host) { return game.launch_by_address(host); }
 int start_lobby_launch(VORSK_Game& game) { return game.launch_from_lobby(); }
 
-// Seam: no video decompressor here; the game plays no videos.
-int video_codec_present() { return 0; }
-
 void end_session(VORSK_Game& game) { game.end_comm_session(); }
 // The world a game leaves is emptied (its players, objects and map's lists go); the world
 // data stays for the next game.

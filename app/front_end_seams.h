@@ -18,9 +18,6 @@ panel* build_screen(VORSK_Game& game, const char* name);
 int start_address_launch(VORSK_Game& game, int host);
 int start_lobby_launch(VORSK_Game& game);
 
-// Whether the video decompressor is installed (video playback).
-int video_codec_present();
-
 // The world and the session when a game is left (world reset, session end).
 void end_session(VORSK_Game& game);
 void reset_world(VORSK_Game& game);

@@ -23,6 +23,7 @@
 #include "media/kvo_wave_buffer.h"
 #include "media/mouseptr.h"
 #include "media/vorsk_taunt_player.h"
+#include "platform/video.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
@@ -112,7 +113,8 @@ int VORSK_Game::setup() {
   // Warnings cleared; the codec check and the player's interface choices read.
   std::memset(warning_counts, 0, sizeof warning_counts);
   std::memset(warning_times, 0, sizeof warning_times);
-  video_codec_present = front_seam::video_codec_present();
+  // Videos play only when our decoder can open the codecs they are made with.
+  video_codec_present = platform::video_decoder_available() ? 1 : 0;
   if (registry) {
     advanced_buttons = registry->read_int(1, "Advanced Buttons") == 1;
     one_click_garrisoning = registry->read_int(1, "One Click Garrisoning") == 1;

@@ -11,6 +11,7 @@
 #include "app/basegame.h"
 #include "app/comm_events.h"
 #include "app/core/vorsk_game_settings.h"
+#include "platform/display.h"
 
 class VORSK_Hotkey_Table;
 class panel;
@@ -19,6 +20,9 @@ struct KVO_Personal_Settings;
 
 struct MP_Save_Header;
 class KVO_Comm_Session_List;
+namespace platform {
+class Video_Window;
+}
 
 class VORSK_Game : public basegame {
  public:
@@ -73,6 +77,13 @@ class VORSK_Game : public basegame {
   bg_lresult wnd_proc(bg_window window, unsigned message, bg_wparam wparam, bg_lparam lparam) override;
   // While a video plays, Enter, Space and Escape end it (0: handled); other keys are passed on.
   int key_hook(int key, int repeat, int control, int alt, int shift) override;
+  // While a video plays: activation pauses and resumes it, the palette messages realise its
+  // palette (vorsk_game_video.cpp).
+  int activated_hook() override;
+  int deactivated_hook() override;
+  int handle_palette_changed(bg_window w, unsigned m, bg_wparam wp, bg_lparam lp) override;
+  int handle_query_new_palette(bg_window w, unsigned m, bg_wparam wp, bg_lparam lp) override;
+  bool is_video_playing() override;
   // Game events (vorsk_game_events.cpp).
   void notify(int event, int player, int kind, int value, int amount) override;
   void show_player_message(int string_id, int player) override;
@@ -228,6 +239,16 @@ class VORSK_Game : public basegame {
   std::uint8_t campaign_number = 0, scenario_number = 0;
   std::uint8_t campaign_step = 0;
   std::int32_t video_kind = -1;
+  // The video playing (none between videos), where its frames go on the back buffer, and the
+  // video display mode: paused by deactivation, in the mode, the display mode changed for
+  // it, a 16-bit mode (frames matched to the game's palette), the display size and the
+  // palette before it, and frames shown at twice their size.
+  std::shared_ptr<platform::Video_Window> video_window;
+  std::string video_path;
+  std::int32_t video_x = 0, video_y = 0, video_scale = 1;
+  std::int32_t video_paused = 0, in_video_mode = 0, video_mode_changed = 0, video_16bit = 0;
+  std::int32_t video_saved_width = 0, video_saved_height = 0, video_double_size = 0;
+  platform::Palette_Entries video_saved_palette{};
   std::uint32_t last_mp_screenshot = 0;
   bool screenshot_taken = false;
   panel* game_screen = nullptr;   // the panel system owns it by name

@@ -7,6 +7,7 @@
 
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
+#include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
@@ -68,7 +69,9 @@ int VORSK_Game::handle_idle() {
   test_left_game_step();
   const std::uint32_t now = platform::time_ms();
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
-  if (game_mode == 3) {
+  if (game_mode == 1) {
+    video_idle(*this);
+  } else if (game_mode == 3) {
     if (!comm_handler || comm_handler->pump_pregame() != 0) {
       // The connection reached its game level: the game screen comes up.
       if (open_game_screen()) ui::destroy_panel("Multiplayer Wait Screen");

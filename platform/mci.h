@@ -1,6 +1,7 @@
 // The media control interface: devices opened by type, played with an optional completion
 // notice posted to a window. Here CD audio finds no disc, the sequencer plays MIDI files
-// through a General MIDI synthesizer mixed into the sound device, and video finds no codec.
+// through a General MIDI synthesizer mixed into the sound device, and video finds no codec
+// (videos play through the video window of platform/video.h instead).
 //
 // Notices: when a play asked for one, MM_MCINOTIFY is posted to its window with wparam
 // MCI_NOTIFY_SUCCESSFUL when the play reaches its end, or MCI_NOTIFY_SUPERSEDED when a newer

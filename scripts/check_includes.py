@@ -3,7 +3,7 @@
 
 Reads every #include of the tree's C++ files and fails, naming file and line, on an include
 that points upward in the order platform < app/core < media < ui < the game layer, and on a
-machine header (SDL, FreeType, mpg123, fluidsynth, sockets, POSIX) outside platform/.
+machine header (SDL, FreeType, mpg123, fluidsynth, FFmpeg, sockets, POSIX) outside platform/.
 Folders outside the order (tools/, bench/, fuzz/, testing/) may include any layer but no
 machine header. Usage: check_includes.py [source folder] (default: this script's tree), or
 check_includes.py --self-test to run the check on a small planted tree.
@@ -26,7 +26,8 @@ LAYER_NAMES = {0: "platform", 1: "app/core", 2: "media", 3: "ui", GAME: "the gam
 
 # Headers of the machine libraries and of the operating system, which only platform/ uses.
 MACHINE = re.compile(
-    r"^(SDL2?/|SDL[_.]|ft2build\.h$|freetype/|mpg123\.h$|fluidsynth(\.h$|/)|unistd\.h$|"
+    r"^(SDL2?/|SDL[_.]|ft2build\.h$|freetype/|mpg123\.h$|fluidsynth(\.h$|/)|libav(format|codec|util)/|"
+    r"libsw(scale|resample)/|unistd\.h$|"
     r"fcntl\.h$|dirent\.h$|dlfcn\.h$|pthread\.h$|poll\.h$|netdb\.h$|termios\.h$|spawn\.h$|"
     r"pwd\.h$|grp\.h$|syslog\.h$|semaphore\.h$|sys/|netinet/|arpa/|net/)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -82,6 +82,20 @@ start_game_as_new_player() {
   TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
   TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
 }
+# At 800 x 600, from the Main Menu into the one saved game of the saved-game folder as a new
+# player loads it: the name typed in its dialog, Single Player's Load Saved Game, OK, the
+# Game Screen's top bar.
+load_saved_game_as_new_player() {
+  wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
+  click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
+  xdotool type --delay 50 "$1"
+  xdotool key Return
+  wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
+  # Single Player's Load Saved Game (the Load Saved Game Screen has nothing bright where the
+  # Single Player screen has its buttons), then OK on the one saved game.
+  click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Screen never showed"
+  click_until 178 568 some bright 762 3 794 19 || stop "OK on the Load Saved Game Screen loaded nothing"
+}
 # At 800 x 600 in a game: the window manager's close request asks "Quit this game?", and Yes
 # ends the program, with exit code 0.
 quit_game_by_close_request() {

@@ -26,15 +26,7 @@ stop() {
   kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
 }
 . "$TESTING/screen_probe.sh"
-wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Xena"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-# Single Player's Load Saved Game (the Load Saved Game Screen has nothing bright where the
-# Single Player screen has its buttons), then OK on the one saved game.
-click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Screen never showed"
-click_until 178 568 some bright 762 3 794 19 || stop "OK on the Load Saved Game Screen loaded nothing"
+load_saved_game_as_new_player Xena
 shot game
 # The game is won in its first second; a few seconds later the Achievements Screen: dark
 # where the map was, the face of its main button bright at the bottom right (where the Game

@@ -37,6 +37,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/video.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
 #include "scenario/kvo_campaign.h"
@@ -287,7 +288,7 @@ TEST_F(Game_Alone, ANewHostTakesOverTheComputerPlayers) {
 
 // A scenario game takes its players from the scenario: one per active slot, the first human
 // slot played by the player, each with the slot's civilisation, name and objects; and the
-// start video it names (none can be played here, so its end leads straight into play).
+// start video it names (this test's folder has no videos, so its end leads straight into play).
 TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   ASSERT_TRUE(start_alone());
   auto* w = dynamic_cast<VORSK_World*>(game->world);
@@ -361,6 +362,164 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   EXPECT_EQ(game->start_scenario("../duel", 1), 0) << "only the scenario folder's files";
   std::ofstream(folder / "scenario" / "empty.scx", std::ios::binary).close();
   EXPECT_EQ(game->start_scenario("empty", 1), 0);
+}
+
+// ---- videos ------------------------------------------------------------------------------------
+
+// Scenario games alone with the game's own videos in the folder's video folder.
+class Game_Video : public Game_Alone {
+ protected:
+  void SetUp() override {
+    Game_Alone::SetUp();
+    if (IsSkipped()) return;
+    const fs::path built = fs::path(SKARN_GAME_DIR) / "avi";
+    if (!fs::exists(built / "opening.avi")) GTEST_SKIP() << "the videos are built with the game";
+    fs::create_directories(folder / "avi");
+    for (const char* name : {"opening.avi", "victory.avi"}) fs::create_symlink(built / name, folder / "avi" / name);
+    // A video cut short, as a broken download leaves it.
+    std::ifstream in(built / "opening.avi", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(folder / "avi" / "cut.avi", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 200));
+  }
+  // A scenario of the game alone whose start video is `video`, started from the menus.
+  bool start_scenario_with(const char* video) {
+    const bool again = game != nullptr;
+    if (again) {
+      choose_players();
+      if (game_start_services().start_game(*game) != Game_Start_Services::STARTED) return false;
+      ui::flush_deferred_destroys();
+    } else if (!start_alone()) {
+      return false;
+    }
+    if (!game->world || !game->world->scenario_info) return false;
+    game->world->scenario_info->set_media_name(KVO_Scenario::START_VIDEO, video);
+    fs::remove_all(folder / "scenario");
+    fs::create_directories(folder / "scenario");
+    if (!game->world->save_scenario("movie.scx")) return false;
+    game->leave_game();
+    ui::flush_deferred_destroys();
+    const int started = game->start_scenario("movie", 0);
+    ui::flush_deferred_destroys();
+    return started == 1;
+  }
+  std::uint64_t screen_digest() {
+    const platform::Display_Surface* s = game->draw_system->back_buffer->get_surface();
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::int32_t i = 0; i < s->pitch() * s->height(); ++i) h = (h ^ s->pixel_memory()[i]) * 1099511628211ull;
+    return h;
+  }
+  // Idle passes for `ms` of the clock, 50 ms apart, while the video mode lasts.
+  void play_for(std::uint32_t ms) {
+    for (std::uint32_t t = 0; t < ms && game->game_mode == 1; t += 50) {
+      platform::advance_manual_time(50);
+      game->handle_idle();
+    }
+  }
+};
+
+// The start video plays full-size in the video mode, its frames reaching the screen at its
+// own pace; the watch sees it playing, then stopped at its end, and play starts.
+TEST_F(Game_Video, AStartVideoPlaysAndThenPlayStarts) {
+  ASSERT_TRUE(start_scenario_with("opening"));
+  ASSERT_EQ(game->game_mode, 1) << "the video mode";
+  ASSERT_TRUE(game->video_window);
+  EXPECT_TRUE(game->is_video_playing());
+  EXPECT_STREQ(game->video_window->mode_text(), "playing");
+  EXPECT_EQ(game->video_scale, 2) << "doubled where it fits";
+  EXPECT_EQ(game_screen(), nullptr) << "no play before the video's end";
+  // The video's own palette is on the display.
+  EXPECT_EQ(game->draw_system->palette[200], game->video_window->palette()[200]);
+  const std::uint64_t first = screen_digest();
+  play_for(1000);
+  EXPECT_GE(game->video_window->frame_number(), 11);
+  EXPECT_NE(screen_digest(), first) << "later frames reach the screen";
+  // The video lasts six seconds: its end, seen by the watch within a second, starts play.
+  play_for(4000);
+  EXPECT_EQ(game->game_mode, 1) << "still playing after five seconds";
+  play_for(3000);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(game->game_mode, 4);
+  EXPECT_FALSE(game->video_window);
+  EXPECT_NE(game_screen(), nullptr);
+  EXPECT_EQ(game->in_video_mode, 0);
+  EXPECT_NE(game->draw_system->palette[200], platform::Palette_Entry{}) << "the game's palette is back";
+}
+
+// Escape, Space, Enter and either mouse button each end a playing video at once; an end
+// video leads to the Achievements Screen.
+TEST_F(Game_Video, KeysAndClicksSkipAVideo) {
+  ASSERT_TRUE(start_alone());
+  struct Case {
+    unsigned message;
+    unsigned wparam;
+  } const cases[] = {{platform::WM_KEYDOWN, platform::VK_ESCAPE}, {platform::WM_KEYDOWN, platform::VK_SPACE},
+                     {platform::WM_KEYDOWN, platform::VK_RETURN}, {platform::WM_LBUTTONDOWN, 0},
+                     {platform::WM_RBUTTONDOWN, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(play_video(*game, VIDEO_END, "victory"), 1) << c.message;
+    ASSERT_EQ(game->game_mode, 1);
+    // Other keys do not end it.
+    game->wnd_proc(game->main_window, platform::WM_KEYDOWN, 'A', 0);
+    EXPECT_TRUE(game->video_window) << c.message;
+    game->wnd_proc(game->main_window, c.message, c.wparam, 0);
+    EXPECT_FALSE(game->video_window) << c.message << " " << c.wparam;
+    EXPECT_EQ(game->game_mode, 2) << c.message;
+    const panel* current = the_panel_system.get_current_panel();
+    EXPECT_STREQ(current ? current->get_name() : "", "Achievements Screen") << c.message;
+  }
+}
+
+// In a session no video plays; alone the same call plays it.
+TEST_F(Game_Video, NoVideoPlaysInASession) {
+  ASSERT_TRUE(start());
+  game->set_multiplayer(1);
+  EXPECT_EQ(play_video(*game, VIDEO_END, "victory"), 0);
+  EXPECT_FALSE(game->video_window);
+  game->set_multiplayer(0);
+  EXPECT_EQ(play_video(*game, VIDEO_END, "victory"), 1);
+  EXPECT_TRUE(game->video_window);
+  end_video(*game, 1);
+}
+
+// A start video that is missing, cut short, or named with a path out of the video folder
+// goes straight into play; the cut one is told in one line of the log.
+TEST_F(Game_Video, AMissingOrCutVideoGoesStraightIntoPlay) {
+  for (const char* video : {"nowhere", "cut", "..\\avi\\opening", "../avi/opening"}) {
+    testing::internal::CaptureStderr();
+    const bool started = start_scenario_with(video);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << video;
+    if (std::string(video) == "cut") {
+      EXPECT_NE(log.find("video: avi\\cut.avi: "), std::string::npos) << log;
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    } else {
+      EXPECT_EQ(log.find("video:"), std::string::npos) << log;
+    }
+    EXPECT_EQ(game->game_mode, 4) << video;
+    EXPECT_FALSE(game->video_window) << video;
+    EXPECT_NE(game_screen(), nullptr) << video;
+    game->leave_game();
+    ui::flush_deferred_destroys();
+  }
+}
+
+// Deactivation pauses the video (its frame and its end wait), activation resumes it.
+TEST_F(Game_Video, DeactivationPausesAndActivationResumes) {
+  ASSERT_TRUE(start_scenario_with("opening"));
+  ASSERT_TRUE(game->video_window);
+  play_for(500);
+  game->wnd_proc(game->main_window, platform::WM_ACTIVATEAPP, 0, 0);
+  EXPECT_EQ(game->video_paused, 1);
+  EXPECT_STREQ(game->video_window->mode_text(), "paused");
+  const std::int64_t frame = game->video_window->frame_number();
+  play_for(10000);
+  ASSERT_TRUE(game->video_window) << "a paused video does not end";
+  EXPECT_EQ(game->video_window->frame_number(), frame);
+  game->wnd_proc(game->main_window, platform::WM_ACTIVATEAPP, 1, 0);
+  EXPECT_EQ(game->video_paused, 0);
+  EXPECT_STREQ(game->video_window->mode_text(), "playing");
+  play_for(500);
+  EXPECT_GT(game->video_window->frame_number(), frame);
 }
 
 // The Game Screen over a running default-world game, as drawn at each screen size, kept as

@@ -13,6 +13,7 @@
 #include "app/core/chat_log.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "scenario/kvo_scenario.h"
 #include "scenario/vorsk_trigger_system.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
@@ -247,13 +248,19 @@ TEST_F(Trigger_Game, ACountSeesWhatAnEarlierTriggerOfItsSecondMade) {
 
 // A trigger without conditions that makes player 1 win fires in the first second: the game
 // is over then. Its saved game (the program test's way to a game that ends at once) is
-// written where SKARN_TRIGGER_WIN_SAVE says.
+// written where SKARN_TRIGGER_WIN_SAVE says, naming SKARN_TRIGGER_WIN_VIDEO as its victory
+// video when that is set.
 TEST_F(Trigger_Game, AWinTriggerEndsTheGameInItsFirstSecond) {
   auto g = game();
   ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
   VORSK_Trigger& win = g->world.trigger_system->add_trigger();
   effect(win, 13, {{7, 1}});
   const char* out = std::getenv("SKARN_TRIGGER_WIN_SAVE");
+  const char* video = std::getenv("SKARN_TRIGGER_WIN_VIDEO");
+  if (video && *video) {
+    ASSERT_NE(g->world.scenario_info, nullptr);
+    g->world.scenario_info->set_media_name(KVO_Scenario::VICTORY_VIDEO, video);
+  }
   if (out && *out) {
     ASSERT_TRUE(g->world.save_game("win.gax", 0));
     fs::copy_file(dir.path() / "win.gax", out, fs::copy_options::overwrite_existing);
