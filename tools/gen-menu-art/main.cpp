@@ -185,7 +185,8 @@ std::vector<Part> emblem_parts(int emblem) {
       for (double ey : {-0.58, 0.58})
         for (double ex : {-0.86, 0.86}) v.push_back({disc(ex, ey, 0.09), &WOOD});
       break;
-    case 5:   // Tutorial: an open book
+    case 5:   // Tutorial: an open book in its red binding, a ribbon marking the page
+      v.push_back({box(-0.92, -0.44, 0.92, 0.64), &RED, 0.06});
       v.push_back({box(-0.85, -0.5, -0.04, 0.55), &PAPER, 0.1});
       v.push_back({box(0.04, -0.5, 0.85, 0.55), &PAPER, 0.1});
       v.push_back({capsule(0, -0.55, 0, 0.62, 0.06), &WOOD});
@@ -193,6 +194,7 @@ std::vector<Part> emblem_parts(int emblem) {
         v.push_back({capsule(-0.7, ly, -0.2, ly, 0.025), &INK, 0.01});
         v.push_back({capsule(0.2, ly, 0.7, ly, 0.025), &INK, 0.01});
       }
+      v.push_back({capsule(0.5, -0.5, 0.56, 0.85, 0.05), &RED, 0.04});
       break;
     case 6:   // Exit: an arched door in a stone frame, its ring and its iron bands
       v.push_back({[](double x, double y) {
@@ -232,13 +234,13 @@ std::vector<Part> emblem_parts(int emblem) {
                    },
                    &GREEN, 0.05});
       break;
-    default:   // the About button: the keep of the game
+    default:   // the About button: the game's keep in gold, as on its logo
       v.push_back({[](double x, double y) {
                      double d = box(-0.7, -0.3, 0.7, 0.85)(x, y);
                      for (int k = 0; k < 4; ++k) d = std::min(d, box(-0.7 + k * 0.42, -0.55, -0.48 + k * 0.42, -0.2)(x, y));
                      return d;
                    },
-                   &ROCK, 0.08});
+                   &GILT, 0.08});
       v.push_back({[](double x, double y) { return std::min(box(-0.2, 0.3, 0.2, 0.85)(x, y), std::hypot(x, y - 0.3) - 0.2); },
                    &INK, 0.02});
       break;
