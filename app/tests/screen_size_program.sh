@@ -12,17 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
 
+# A new player: a player file another test left in the built folder is not this run's.
+rm -f player.nfx
+
 cat >"$work/run.sh" <<'EOS'
-set -u
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy ./skarnhold 2>"$WORK/stderr.txt" &
-pid=$!
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$WORK/$1.pnm" || true; }
-stop() {
-  echo "$1" >&2; shot failed; kill $pid 2>/dev/null
-  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
-}
-. "$TESTING/screen_probe.sh"
+. "$TESTING/program_run.sh"
 # The 800 x 600 menu fills this display at 1.6 below a 32-pixel band; at 1280 x 1024 the
 # design's points are scaled to the whole display.
 small() { echo $(( $1 * 16 / 10 )) $(( $2 * 16 / 10 + 32 )); }
