@@ -95,10 +95,11 @@ int basegame::engine_setup() {
   // The shared generator seeded from the clock; the log stamps milliseconds.
   skarn_srand(app_time_ms());
   if (log) log->set_ms_timestamps(1);
-  // Player settings from the registry; the in-game window is 1024 x 768.
+  // Player settings from the registry. A game is played at the screen size the player
+  // chose, the size the menus show, so that the two never disagree.
   read_registry_settings();
-  prog_info->game_width = 1024;
-  prog_info->game_height = 768;
+  prog_info->game_width = prog_info->screen_width;
+  prog_info->game_height = prog_info->screen_height;
 
   // Command line.
   if (!parse_command_line()) {

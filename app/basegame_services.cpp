@@ -131,9 +131,9 @@ void basegame::set_screen_size(int width, int height) {
   if (width <= 0 || height <= 0) return;
   prog_info->screen_width = width;
   prog_info->screen_height = height;
-  // The front-end screens are drawn at the size the player chose, so it is their size too.
-  prog_info->menu_width = width;
-  prog_info->menu_height = height;
+  // The front-end screens and the game are drawn at the size the player chose.
+  prog_info->menu_width = prog_info->game_width = width;
+  prog_info->menu_height = prog_info->game_height = height;
   if (window_created) resize_window(width, height);
 }
 

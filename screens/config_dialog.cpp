@@ -25,6 +25,7 @@ namespace {
 constexpr float SPEEDS[3] = {1.0f, 1.5f, 2.0f};
 constexpr int DETAIL_LEVELS[3] = {3, 2, 0};
 constexpr int WIDTHS[3] = {800, 1024, 1280};
+constexpr int HEIGHTS[3] = {600, 768, 1024};
 
 int checked(const std::array<pnl_btn*, 3>& radios) {
   for (int i = 0; i < 3; ++i)
@@ -189,11 +190,10 @@ void ConfigDialog::apply() {
     if (g->sound_driver) g->sound_driver->set_volume(-100 * sound_position, 1);
   }
   const int w = checked(size_radios);
-  panel* over = owner;
   close();
-  if (auto* game_screen = dynamic_cast<panel_ez*>(the_panel_system.find_panel("Game Screen"))) over = game_screen;
-  if ((w >= 0 ? WIDTHS[w] : 800) != 1024)
-    if (auto* ez = dynamic_cast<panel_ez*>(over)) ez->popup_ok_dialog_by_id(2507, nullptr, 450, 100, 1);
+  // A new screen size applies at once, to this game and to the menus alike; the Game Screen
+  // lays itself out again for it.
+  if (w >= 0 && pi && WIDTHS[w] != pi->screen_width) g->set_screen_size(WIDTHS[w], HEIGHTS[w]);
   g->store_profile_settings();
 }
 

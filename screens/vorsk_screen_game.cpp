@@ -298,12 +298,15 @@ void VORSK_Screen_Game::set_game_buttons() {
     b->set_rollover_text_by_id(on ? gb.rollover_on : gb.rollover);
     b->set_help_string_ids(on ? gb.help_on : gb.help, -1);
     b->set_draw_type(7);
+    // Counted among the shown buttons, so that the rollover help finds them.
+    b->shown = 1;
     if (gb.wide) {
       b->set_state_picture(0, game_pictures_2x, gb.frame);
       b->set_bevel_info(3, 133, 131, 131, 128, 128, 206);
     }
   }
   buttons[21]->set_active(0);
+  buttons[21]->shown = 0;
   pnl_btn* radios[3] = {buttons[22], buttons[23], buttons[24]};
   for (pnl_btn* r : radios) {
     r->set_state_count(2);

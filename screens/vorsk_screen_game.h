@@ -128,6 +128,8 @@ class VORSK_Screen_Game : public screen_panel {
                          int hotkey_id, const uint8_t* table, const char* name, const char* text, int disabled);
   void set_command_button_text(tpnl_btn* button, int category, int code, int value, const char* text, int hotkey_id);
   static std::string format_cost_text(const VORSK_Cost_Entry* entry, int kind, int string_id);
+  // The name followed by the entry's costs, as format_cost_text joins them.
+  static std::string name_with_costs(const VORSK_Cost_Entry* entry, std::string name);
   void show_build_page(int kind);
   void show_building_commands();
   void show_delete_confirmation();

@@ -172,7 +172,10 @@ void VORSK_Screen_Game::set_command_button_text(tpnl_btn* b, int, int code, int 
 }
 
 std::string VORSK_Screen_Game::format_cost_text(const VORSK_Cost_Entry* e, int, int string_id) {
-  std::string name = text_of(string_id).substr(0, 511);
+  return name_with_costs(e, text_of(string_id).substr(0, 511));
+}
+
+std::string VORSK_Screen_Game::name_with_costs(const VORSK_Cost_Entry* e, std::string name) {
   if (name.empty()) return {};
   std::string parts[3];
   bool any = false;
@@ -237,7 +240,10 @@ static int offer_entry(VORSK_Screen_Game& s, const VORSK_Cost_Entry& e, Offer ki
   }
   const int slot = command_data::button_slot(position);
   if (slot < 0) return -1;
-  const std::string text = VORSK_Screen_Game::format_cost_text(&e, 0, command_id);
+  // Without a command text of its own the button's name carries the costs, so that no
+  // offer is made without its price.
+  std::string text = VORSK_Screen_Game::format_cost_text(&e, 0, command_id);
+  if (text.empty()) text = VORSK_Screen_Game::name_with_costs(&e, name.substr(0, 511));
   s.set_command_button(shape, slot, frame, a.code, e.index, help, 0, hotkey, nullptr, name.c_str(), text.c_str(),
                        a.disabled);
   if (a.alternate_code) s.buttons[size_t(slot)]->set_shift_values(a.alternate_code, e.index);

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "screens/address_list_dialog.h"
+#include "screens/main_menu_captions.h"
 #include "screens/small_dialogs.h"
 #include "screens/quick_settings.h"
 #include "screens/tpnl_btn.h"
@@ -85,7 +86,11 @@ bool VORSK_Screen_Main_Menu::build() {
   set_design_size(800, 600);
   built_width = get_width();
   built_height = get_height();
-  picture = ui::shape_load("xmain.slp", 50189);
+  // The plates are drawn at each screen size, so that they fill the places the menu scales
+  // its buttons to; other sizes take those of the design size.
+  if (built_width == 1024 && built_height == 768) picture = ui::shape_load("xmain1024.slp", 50185);
+  else if (built_width == 1280 && built_height == 1024) picture = ui::shape_load("xmain1280.slp", 50186);
+  if (!picture) picture = ui::shape_load("xmain.slp", 50189);
   if (!picture) return false;
 
   if (!create_button_by_id(this, &quit_box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return false;
@@ -110,7 +115,7 @@ bool VORSK_Screen_Main_Menu::build() {
   }
   for (int i = 0; i < MAIN_BUTTONS; ++i) {
     const Main_Button& m = MAIN_TABLE[i];
-    if (!create_label(this, &captions[size_t(i)], "", 0, 0, 120, 25, 11, 0, 1, 0)) return false;
+    if (!create_label(this, &captions[size_t(i)], "", 0, 0, 120, 25, 11, 1, 1, 0)) return false;
     pnl_txt* c = captions[size_t(i)];
     c->set_z_order(1, 0);
     c->mouse_input = 0;
@@ -118,7 +123,9 @@ bool VORSK_Screen_Main_Menu::build() {
       c->set_active(0);
       continue;
     }
-    position_scaled(c, m.caption_x, m.caption_y, 120, 25);
+    // On its plate, in the band the plate's picture leaves for it.
+    const main_menu::Box box = main_menu::caption_box({m.x, m.y, m.w, m.h}, m.caption_x, m.caption_y);
+    position_scaled(c, box.x, box.y, box.w, box.h);
     c->set_text_by_id(m.caption);
     c->set_background(2, 0);
   }

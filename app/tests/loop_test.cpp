@@ -232,16 +232,20 @@ TEST_F(Loop, WindowSizesFollowTheRecord) {
   // Larger than the screen (1024 x 768 here): the window stays as it is.
   game.resize_window(screen_width() + 1, 600);
   EXPECT_EQ(get_client_rect(w).width(), 800);
-  game.set_game_window_size();  // set-up made the game size 1024 x 768
+  game.set_game_window_size();  // a game is played at the screen size chosen
   EXPECT_EQ(game.game_window_flag, 1);
+  EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 800, 600}));
+  game.set_screen_size(1024, 768);  // a new choice during the game: at once, for menus and games
   EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 1024, 768}));
+  EXPECT_EQ(info.game_width, 1024);
+  EXPECT_EQ(info.menu_width, 1024);
   game.set_game_size(900, 700);  // while the game size is in use: at once
   EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 900, 700}));
   game.set_menu_window_size();
   EXPECT_EQ(game.game_window_flag, 0);
-  EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 800, 600}));
+  EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 1024, 768}));
   game.set_game_size(640, 480);  // remembered for later only
-  EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 800, 600}));
+  EXPECT_EQ(get_client_rect(w), (Rect{0, 0, 1024, 768}));
   EXPECT_EQ(info.game_width, 640);
 }
 

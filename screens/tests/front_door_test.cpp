@@ -840,9 +840,9 @@ TEST_F(Front_Door, MenuMusicFollowsTheMusicSlider) {
 
 namespace {
 
-// Over the default data at 800 x 600: each caption sits where the table places it against
-// its button, overlaps no other control, and where it lies on its own button the picture
-// behind it is one plain colour (only the caption's own text and shadow show there).
+// Over the default data at 800 x 600: each caption lies wholly on its own button's plate,
+// overlaps no other control, and the picture behind it is one plain colour (only the
+// caption's own text and shadow show there).
 TEST_F(Front_Door, CaptionsSitOnTheirButtonsClearOfThePictures) {
   ASSERT_TRUE(start());
   int w = 0, h = 0;
@@ -860,9 +860,11 @@ TEST_F(Front_Door, CaptionsSitOnTheirButtonsClearOfThePictures) {
     if (row.caption < 0) continue;
     const panel* caption = m->captions[size_t(i)];
     const panel* button = m->main_buttons[size_t(i)];
-    EXPECT_EQ(caption->get_x() - button->get_x(), row.caption_x - row.x) << row.value;
-    EXPECT_EQ(caption->get_y() - button->get_y(), row.caption_y - row.y) << row.value;
     const Rect box = rect_of(caption);
+    const Rect plate = rect_of(button);
+    EXPECT_TRUE(box.x0 >= plate.x0 + 3 && box.y0 >= plate.y0 + 3 && box.x1 <= plate.x1 - 3 && box.y1 <= plate.y1 - 3)
+        << "caption " << row.value << " off its plate";
+    EXPECT_GE(box.x1 - box.x0, 32) << "caption " << row.value << " has no room for a word";
     for (int j = 0; j < VORSK_Screen_Main_Menu::MAIN_BUTTONS; ++j) {
       if (j == i) continue;
       EXPECT_FALSE(box.overlaps(rect_of(m->main_buttons[size_t(j)]))) << row.value << " over button " << j;

@@ -1162,6 +1162,11 @@ TEST_F(Game_Commands_Test, RolloverHelpComesFromEachKindOfControl) {
   ASSERT_GE(types[0], 0) << "the trained unit costs something";
   const std::string cost = text(4301 + types[0]) + ": " + std::to_string(amounts[0]);
   const VORSK_Diamond_Map_View* mm = screen->mini_map;
+  // A unit with no command text of its own is offered by its name with its price.
+  EXPECT_NE(train->get_rollover_text().find("(" + cost), std::string::npos) << train->get_rollover_text();
+  const tpnl_btn* menu = screen->game_button(15);
+  const tpnl_btn* idle = screen->game_button(161);
+  ASSERT_TRUE(menu && idle);
   const struct Case {
     const char* name;
     int x, y;
@@ -1182,6 +1187,12 @@ TEST_F(Game_Commands_Test, RolloverHelpComesFromEachKindOfControl) {
        train->get_rollover_text()},
       {"a training button in help mode", train->x + train->width / 2, train->y + train->height / 2, true, train, -1, true,
        "Trains a worker. Cost: " + cost},
+      {"the menu button of the top bar", menu->x + menu->width / 2, menu->y + menu->height / 2, false, menu, -1, false,
+       text(4115)},
+      {"the idle worker button by the mini-map", idle->x + idle->width / 2, idle->y + idle->height / 2, false, idle, -1,
+       false, text(40108)},
+      {"the idle worker button in help mode", idle->x + idle->width / 2, idle->y + idle->height / 2, true, idle, -1,
+       true, text(41108)},
   };
   auto shown_of = [](int id) {
     char b[1100] = {};

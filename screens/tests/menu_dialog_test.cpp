@@ -446,23 +446,35 @@ TEST_F(Config_Dialog_Screen, ScrollSliderEndsReadAsOnTheSettingsPage) {
   EXPECT_EQ(game->prog_info->scroll_speed, speed);
 }
 
-TEST_F(Config_Dialog_Screen, OkAppliesTheChoicesAndTellsOfTheScreenSize) {
+TEST_F(Config_Dialog_Screen, OkAppliesTheChoicesAndTheScreenSizeAtOnce) {
   ASSERT_TRUE(start());
   game->set_detail_level(1);
   game->set_game_speed(1.5f);
   ConfigDialog* d = open_from_menu_dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->speed_radios[1]->get_state());
+  EXPECT_TRUE(d->size_radios[0]->get_state()) << "the game is played at 800 x 600";
   d->speed_radios[2]->select_in_group();
   d->switches[3]->set_state(1);
+  ASSERT_FALSE(d->size_radios[1]->get_disabled());
+  d->size_radios[1]->select_in_group();
   act(d, d->ok_button, 1);
   ui::flush_deferred_destroys();
   EXPECT_EQ(the_panel_system.find_panel("Config Dialog"), nullptr);
   EXPECT_EQ(game->get_detail_level(), 0);   // the third radio stores level 0
   EXPECT_EQ(game->get_game_speed(), 2.0f);
   EXPECT_EQ(game->get_stance_colors(), 1);
-  // The screen is 800 wide: the size is kept, with a word that it changes later.
-  EXPECT_NE(the_panel_system.find_panel("OKDialog"), nullptr);
+  // The new size is the game's at once, with no word of a later change, and the menus'.
+  EXPECT_EQ(the_panel_system.find_panel("OKDialog"), nullptr);
+  EXPECT_EQ(game->main_render_area()->width, 1024);
+  EXPECT_EQ(game->prog_info->screen_width, 1024);
+  EXPECT_EQ(game->prog_info->menu_width, 1024);
+  // Opened again, the dialog shows the size in use.
+  d = open_from_menu_dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->size_radios[1]->get_state());
+  act(d, d->cancel_button, 1);
+  ui::flush_deferred_destroys();
 }
 
 TEST_F(Config_Dialog_Screen, LockedSpeedCannotBeChosen) {

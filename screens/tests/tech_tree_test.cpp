@@ -272,7 +272,7 @@ class Tech_Tree_Screen : public Front_Door {
   }
   // A game alone against one computer player on a small land map.
   bool start_game() {
-    if (!start_land_game(2, 3)) return false;
+    if (!start_land_game(2, 3, 1024, 768)) return false;
     // Scripted input goes to this game's window, not to one an earlier test aimed it at.
     platform::script_target(game->main_window);
     game_screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));

@@ -6,7 +6,8 @@
 //                                      picture buttons, each normal frame followed by its
 //                                      pressed one at the frame numbers the menu uses,
 //                                      then its frames under the pointer (free, held);
-//                                      unused frames are one pixel.
+//                                      unused frames are one pixel; xmain1024_NN.pgm and
+//                                      xmain1280_NN.pgm the same at the larger sizes.
 //   gen-menu-art backgrounds OUT_DIR   back_800.pgm, back_1024.pgm, back_1280.pgm: the
 //                                      menu's background for each screen width.
 //   gen-menu-art credits OUT_DIR       credits_00.pgm .. credits_14.pgm: the Credits
@@ -20,9 +21,13 @@
 //                                      each the size its dialog opens at.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "screens/main_menu_captions.h"
 
 namespace {
 
@@ -67,17 +72,19 @@ struct Picture {
   }
 };
 
-// The main buttons: normal frame, pressed frame, width, height (as the menu places them),
-// and the place of the caption the menu prints over it (120 x 25, relative to the button;
-// none for the first).
+// The main buttons as the menu places them in its 800 x 600 design: normal and pressed
+// frame, place, and the caption's own place (none for the first); emblem = the button's
+// value, which names what it opens.
 struct Button {
-  int frame, pressed, w, h, emblem, caption_x, caption_y;
+  int frame, pressed, x, y, w, h, emblem, caption_x, caption_y;
 };
-constexpr int CAPTION_W = 120, CAPTION_H = 25, NO_CAPTION = -1000;
+constexpr int NO_CAPTION = -1000;
 constexpr Button BUTTONS[] = {
-    {49, 50, 142, 61, 0, NO_CAPTION, NO_CAPTION}, {34, 35, 138, 80, 1, 32, 90},   {14, 15, 177, 147, 2, 23, 44},
-    {26, 27, 214, 74, 3, 93, 33},                 {30, 31, 174, 153, 4, 32, 54},  {22, 23, 100, 124, 5, -41, -21},
-    {46, -1, 93, 50, 6, 25, 15},                  {10, 11, 141, 169, 7, 25, 124}, {18, 19, 185, 90, 8, -35, 16},
+    {49, 50, 0, 0, 142, 61, 0, NO_CAPTION, NO_CAPTION}, {34, 35, 278, 210, 138, 80, 1, 310, 300},
+    {14, 15, 217, 356, 177, 147, 2, 240, 400},          {26, 27, 152, 517, 214, 74, 3, 245, 550},
+    {30, 31, 58, 196, 174, 153, 4, 90, 250},            {22, 23, 316, 71, 100, 124, 5, 275, 50},
+    {46, -1, 0, 541, 93, 50, 6, 25, 556},               {10, 11, 0, 356, 141, 169, 7, 25, 480},
+    {18, 19, 70, 84, 185, 90, 8, 35, 100},
 };
 
 struct Box {
@@ -86,24 +93,238 @@ struct Box {
   int h() const { return y1 - y0 + 1; }
 };
 
-// A stone plate with a coloured emblem; the pressed look is sunk and lit. Where the caption
-// lies on the plate a plain dark band is left for it, and the emblem goes to the largest
-// free part beside the band, so that caption and picture never meet.
-Picture plate(const Button& b, bool pressed) {
-  const int w = b.w, h = b.h, emblem = b.emblem;
+// ---- lit emblems --------------------------------------------------------------------------
+// Each emblem is a few solid shapes given by signed distance (negative inside, in units of
+// half the emblem's size), raised into a rounded relief and lit from the upper left and
+// above, the light of the world's art, along a palette ramp of its material.
+
+struct Ramp {
+  std::vector<int> index;
+  double shine = 0;
+};
+const Ramp METAL{{162, 164, 166, 168, 170, 172, 174, 176, 186, 187, 188, 189, 190, 191}, 0.6};
+const Ramp GILT{{240, 241, 242, 243, 244, 245, GOLD, 13}, 0.5};
+const Ramp WOOD{{192, 193, 194, 195, 196, 197, 198, 199, 200, 201}, 0};
+const Ramp PAPER{{198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 11}, 0};
+const Ramp ROCK{{STONE + 2, STONE + 4, STONE + 6, STONE + 8, STONE + 10, STONE + 12, STONE + 14}, 0};
+const Ramp FEATHER{{168, 170, 172, 174, 176, 186, 187, 188, 189, 190, 191, WHITE}, 0.2};
+const Ramp BLUE{{34, 36, 38, 40, 42, 44, 46, 47}, 0.2};
+const Ramp RED{{50, 52, 54, 56, 58, 60, 62, 63}, 0.2};
+const Ramp GREEN{{66, 68, 70, 72, 74, 76, 78, 79}, 0.2};
+const Ramp INK{{236, 237, 238}, 0};
+
+struct Part {
+  std::function<double(double, double)> sdf;
+  const Ramp* ramp;
+  double relief = 0.18;   // how far in from the edge the surface keeps rising
+};
+
+double seg(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+auto capsule(double ax, double ay, double bx, double by, double r) {
+  return [=](double x, double y) { return seg(x, y, ax, ay, bx, by) - r; };
+}
+auto disc(double cx, double cy, double r) {
+  return [=](double x, double y) { return std::hypot(x - cx, y - cy) - r; };
+}
+auto box(double x0, double y0, double x1, double y1) {
+  return [=](double x, double y) {
+    const double dx = std::max(x0 - x, x - x1), dy = std::max(y0 - y, y - y1);
+    return dx > 0 && dy > 0 ? std::hypot(dx, dy) : std::max(dx, dy);
+  };
+}
+
+std::vector<Part> emblem_parts(int emblem) {
+  std::vector<Part> v;
+  switch (emblem) {
+    case 1:   // Single Player: two crossed swords
+      for (int side : {-1, 1}) {
+        const double s = side;
+        v.push_back({capsule(-0.62 * s, 0.62, 0.78 * s, -0.78, 0.085), &METAL, 0.08});
+        v.push_back({capsule(-0.72 * s, 0.36, -0.36 * s, 0.72, 0.07), &GILT});
+        v.push_back({capsule(-0.6 * s, 0.6, -0.82 * s, 0.82, 0.06), &WOOD});
+        v.push_back({disc(-0.88 * s, 0.88, 0.09), &GILT});
+      }
+      break;
+    case 2: {   // Multiplayer: three figures hand in hand
+      const Ramp* people[3] = {&BLUE, &RED, &GREEN};
+      for (int i = 0; i < 3; ++i) {
+        const double cx = -0.62 + 0.62 * i;
+        v.push_back({disc(cx, -0.5, 0.19), people[i]});
+        v.push_back({capsule(cx, -0.16, cx, 0.5, 0.19), people[i]});
+        v.push_back({capsule(cx - 0.1, 0.55, cx - 0.12, 0.85, 0.07), people[i]});
+        v.push_back({capsule(cx + 0.1, 0.55, cx + 0.12, 0.85, 0.07), people[i]});
+      }
+      v.push_back({capsule(-0.9, 0.02, 0.9, 0.02, 0.065), &GILT});
+      break;
+    }
+    case 3:   // Editors: a quill over an ink pot
+      v.push_back({disc(0.45, 0.62, 0.26), &INK});
+      v.push_back({box(0.3, 0.3, 0.6, 0.42), &METAL, 0.06});
+      v.push_back({[](double x, double y) {
+                     // A vane that swells from the tip to the middle and tapers to the nib.
+                     const double ax = 0.75, ay = -0.85, bx = -0.35, by = 0.5;
+                     const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+                     const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0);
+                     const double r = 0.24 * std::pow(std::sin(3.14159 * std::min(1.0, t * 1.15)), 0.8);
+                     return std::hypot(x - ax - t * dx, y - ay - t * dy) - r;
+                   },
+                   &FEATHER, 0.12});
+      v.push_back({capsule(0.72, -0.82, -0.4, 0.56, 0.025), &ROCK, 0.02});
+      v.push_back({capsule(-0.36, 0.52, -0.58, 0.82, 0.045), &METAL, 0.04});
+      break;
+    case 4:   // History: a scroll with lines of writing
+      v.push_back({box(-0.58, -0.5, 0.58, 0.5), &PAPER, 0.06});
+      for (double ly : {-0.28, -0.1, 0.08, 0.26})
+        v.push_back({capsule(-0.42, ly, ly < 0.2 ? 0.42 : 0.1, ly, 0.028), &INK, 0.01});
+      v.push_back({capsule(-0.76, -0.58, 0.76, -0.58, 0.14), &PAPER});
+      v.push_back({capsule(-0.76, 0.58, 0.76, 0.58, 0.14), &PAPER});
+      for (double ey : {-0.58, 0.58})
+        for (double ex : {-0.86, 0.86}) v.push_back({disc(ex, ey, 0.09), &WOOD});
+      break;
+    case 5:   // Tutorial: an open book in its red binding, a ribbon marking the page
+      v.push_back({box(-0.92, -0.44, 0.92, 0.64), &RED, 0.06});
+      v.push_back({box(-0.85, -0.5, -0.04, 0.55), &PAPER, 0.1});
+      v.push_back({box(0.04, -0.5, 0.85, 0.55), &PAPER, 0.1});
+      v.push_back({capsule(0, -0.55, 0, 0.62, 0.06), &WOOD});
+      for (double ly : {-0.28, -0.08, 0.12, 0.32}) {
+        v.push_back({capsule(-0.7, ly, -0.2, ly, 0.025), &INK, 0.01});
+        v.push_back({capsule(0.2, ly, 0.7, ly, 0.025), &INK, 0.01});
+      }
+      v.push_back({capsule(0.5, -0.5, 0.56, 0.85, 0.05), &RED, 0.04});
+      break;
+    case 6:   // Exit: an arched door in a stone frame, its ring and its iron bands
+      v.push_back({[](double x, double y) {
+                     const double arch = std::hypot(x, y + 0.2) - 0.66;
+                     return std::min(arch, box(-0.66, -0.2, 0.66, 0.95)(x, y));
+                   },
+                   &ROCK, 0.12});
+      v.push_back({[](double x, double y) {
+                     const double arch = std::hypot(x, y + 0.2) - 0.48;
+                     return std::min(arch, box(-0.48, -0.2, 0.48, 0.95)(x, y));
+                   },
+                   &WOOD, 0.05});
+      for (double px : {-0.24, 0.0, 0.24}) v.push_back({capsule(px, -0.6, px, 0.95, 0.012), &INK, 0.01});
+      for (double by : {-0.1, 0.55}) v.push_back({capsule(-0.46, by, 0.46, by, 0.045), &METAL, 0.04});
+      v.push_back({[](double x, double y) { return std::abs(std::hypot(x - 0.28, y - 0.25) - 0.08) - 0.03; }, &GILT,
+                   0.03});
+      break;
+    case 7:   // Settings: a gear with eight teeth round a hub
+      v.push_back({[](double x, double y) {
+                     const double r = std::hypot(x, y);
+                     double d = r - 0.58;
+                     for (int k = 0; k < 8; ++k) {
+                       const double a = k * 3.14159265 / 4, c = std::cos(a), s = std::sin(a);
+                       const double u = x * c + y * s, w = -x * s + y * c;
+                       d = std::min(d, box(0.4, -0.14, 0.86, 0.14)(u, w));
+                     }
+                     return std::max(d, 0.2 - r);
+                   },
+                   &METAL, 0.1});
+      break;
+    case 8:   // the online lobby: a globe with its lands
+      v.push_back({disc(0, 0, 0.82), &BLUE});
+      v.push_back({[](double x, double y) {
+                     const double d = std::min(std::min(std::hypot(x + 0.3, y + 0.3) - 0.3, std::hypot(x - 0.35, y - 0.2) - 0.28),
+                                               std::hypot(x + 0.1, y - 0.5) - 0.18);
+                     return std::max(d, std::hypot(x, y) - 0.8);
+                   },
+                   &GREEN, 0.05});
+      break;
+    default:   // the About button: the game's keep in gold, as on its logo
+      v.push_back({[](double x, double y) {
+                     double d = box(-0.7, -0.3, 0.7, 0.85)(x, y);
+                     for (int k = 0; k < 4; ++k) d = std::min(d, box(-0.7 + k * 0.42, -0.55, -0.48 + k * 0.42, -0.2)(x, y));
+                     return d;
+                   },
+                   &GILT, 0.08});
+      v.push_back({[](double x, double y) { return std::min(box(-0.2, 0.3, 0.2, 0.85)(x, y), std::hypot(x, y - 0.3) - 0.2); },
+                   &INK, 0.02});
+      break;
+  }
+  return v;
+}
+
+// Draws an emblem into the box, lit; a shadow falls to the lower right on the plate. Lit
+// draws it a step brighter (the pressed and pointed-at looks).
+void draw_emblem(Picture& p, const Box& b, int emblem, bool lit, int shadow_colour) {
+  const std::vector<Part> parts = emblem_parts(emblem);
+  const double half = std::min(b.w(), b.h()) / 2.0 - 2;
+  if (half < 4) return;
+  const double cx = (b.x0 + b.x1 + 1) / 2.0, cy = (b.y0 + b.y1 + 1) / 2.0;
+  const double lx = -0.8, ly = -0.7, lz = 1.3, ll = std::sqrt(lx * lx + ly * ly + lz * lz);
+  auto to_unit = [&](double x, double y, double& u, double& v) {
+    u = (x + 0.5 - cx) / half;
+    v = (y + 0.5 - cy) / half;
+  };
+  // The topmost part under a point, and its relief height there.
+  auto top = [&](double u, double v, double& height) -> int {
+    for (int i = int(parts.size()) - 1; i >= 0; --i) {
+      const double d = parts[size_t(i)].sdf(u, v);
+      if (d < 0) {
+        const double t = std::min(1.0, -d / parts[size_t(i)].relief);
+        height = std::sqrt(1 - (1 - t) * (1 - t)) * parts[size_t(i)].relief;
+        return i;
+      }
+    }
+    return -1;
+  };
+  const int shift = std::max(2, int(half / 12));
+  for (int y = b.y0; y <= b.y1; ++y)
+    for (int x = b.x0; x <= b.x1; ++x) {
+      double u, v, h;
+      to_unit(x, y, u, v);
+      const int i = top(u, v, h);
+      if (i < 0) {
+        double su, sv, sh;
+        to_unit(x - shift, y - shift, su, sv);
+        if (top(su, sv, sh) >= 0) p.set(x, y, shadow_colour);
+        continue;
+      }
+      // The slope of this part's own relief gives the normal.
+      const double e = 1.0 / half;
+      auto height_of = [&](double a, double c) {
+        const double d = parts[size_t(i)].sdf(a, c);
+        if (d >= 0) return 0.0;
+        const double t = std::min(1.0, -d / parts[size_t(i)].relief);
+        return std::sqrt(1 - (1 - t) * (1 - t)) * parts[size_t(i)].relief;
+      };
+      const double gx = (height_of(u + e, v) - height_of(u - e, v)) / (2 * e);
+      const double gy = (height_of(u, v + e) - height_of(u, v - e)) / (2 * e);
+      const double nl = std::sqrt(gx * gx + gy * gy + 1);
+      const double diffuse = std::max(0.0, (-gx * lx - gy * ly + lz) / (nl * ll));
+      // The mirror of the light about the normal, seen from straight above.
+      const double reflect_z = 2 * diffuse * (1 / nl) - lz / ll;
+      const Ramp& r = *parts[size_t(i)].ramp;
+      // A level face stands at the middle of its ramp; slopes toward the light go lighter.
+      double bright = 0.08 + 0.72 * diffuse + r.shine * std::pow(std::max(0.0, reflect_z), 12) + (lit ? 0.1 : 0);
+      bright = std::clamp(bright, 0.0, 1.0);
+      const int n = int(r.index.size());
+      p.set(x, y, r.index[size_t(std::min(n - 1, int(bright * n)))]);
+    }
+}
+
+// A stone plate with its emblem; the pressed look is sunk and lit. The caption's band is
+// left plain, and the emblem goes to the largest free part beside it, so that caption and
+// picture never meet. Sizes are those of the screen the frames are for.
+Picture plate(int w, int h, const main_menu::Box* caption, int emblem, bool pressed) {
   Picture p(w, h, STONE + (pressed ? 9 : 5));
   // Courses of stone.
+  const int course_h = std::max(12, h / 12), joint_w = course_h * 7 / 3;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const int course = y / 12;
-      const bool joint = y % 12 == 0 || (x + (course % 2) * 14) % 28 == 0;
+      const int course = y / course_h;
+      const bool joint = y % course_h == 0 || (x + (course % 2) * joint_w / 2) % joint_w == 0;
       if (joint) p.set(x, y, STONE + (pressed ? 4 : 2));
     }
   p.bevel(0, 0, w - 1, h - 1, pressed ? STONE + 1 : STONE + 14, pressed ? STONE + 14 : STONE + 1, 3);
-  Box free{3, 3, w - 4, h - 4};
-  const Box band{std::max(3, b.caption_x), std::max(3, b.caption_y), std::min(w - 4, b.caption_x + CAPTION_W - 1),
-                 std::min(h - 4, b.caption_y + CAPTION_H - 1)};
-  if (band.x0 <= band.x1 && band.y0 <= band.y1) {
+  Box free{4, 4, w - 5, h - 5};
+  if (caption) {
+    const Box band{std::max(3, caption->x), std::max(3, caption->y), std::min(w - 4, caption->x + caption->w - 1),
+                   std::min(h - 4, caption->y + caption->h - 1)};
     p.rect(band.x0, band.y0, band.x1, band.y1, STONE + (pressed ? 3 : 1));
     const Box sides[] = {{free.x0, free.y0, free.x1, band.y0 - 3}, {free.x0, band.y1 + 3, free.x1, free.y1},
                          {free.x0, free.y0, band.x0 - 3, free.y1}, {band.x1 + 3, free.y0, free.x1, free.y1}};
@@ -112,16 +333,7 @@ Picture plate(const Button& b, bool pressed) {
       if (side.w() > 0 && side.h() > 0 && std::min(side.w(), side.h()) > std::min(best.w(), best.h())) best = side;
     free = best;
   }
-  // The emblem: a shield-like disc in the button's own colour.
-  const int colours[] = {GOLD, SKY + 10, 48 + 10, GRASS + 8, EARTH + 12, 112 + 10, 128 + 8, 80 + 12, 96 + 10};
-  const double cx = (free.x0 + free.x1 + 1) / 2.0, cy = (free.y0 + free.y1 + 1) / 2.0;
-  const double r = std::min(std::min(w, h) / 4.0, std::min(free.w(), free.h()) / 2.0 - 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-      if (d <= r) p.set(x, y, colours[emblem % 9] + (pressed ? 2 : 0));
-      else if (d <= r + 2) p.set(x, y, pressed ? WHITE : STONE);
-    }
+  draw_emblem(p, free, emblem, pressed, STONE + (pressed ? 5 : 2));
   return p;
 }
 
@@ -199,24 +411,41 @@ bool credits(const std::string& dir) {
   return true;
 }
 
-bool buttons(const std::string& dir) {
+// The frames of one screen size: every plate at the size the menu scales its button to,
+// its caption band where the menu puts the caption at that size.
+bool buttons_at(const std::string& dir, const char* prefix, int screen_w, int screen_h) {
+  auto sx = [&](int v) { return int(int64_t(v) * screen_w / 800); };
+  auto sy = [&](int v) { return int(int64_t(v) * screen_h / 600); };
   std::vector<Picture> frames;
   for (int i = 0; i < 53; ++i) frames.emplace_back(1, 1, NIGHT);
   for (const Button& b : BUTTONS) {
-    frames[size_t(b.frame)] = plate(b, false);
-    if (b.pressed >= 0) frames[size_t(b.pressed)] = plate(b, true);
+    const int w = sx(b.w), h = sy(b.h);
+    main_menu::Box band;
+    const bool captioned = b.caption_x != NO_CAPTION;
+    if (captioned) {
+      const main_menu::Box c = main_menu::caption_box({b.x, b.y, b.w, b.h}, b.caption_x, b.caption_y);
+      band = {sx(c.x) - sx(b.x), sy(c.y) - sy(b.y), sx(c.w), sy(c.h)};
+    }
+    const main_menu::Box* caption = captioned ? &band : nullptr;
+    frames[size_t(b.frame)] = plate(w, h, caption, b.emblem, false);
+    if (b.pressed >= 0) frames[size_t(b.pressed)] = plate(w, h, caption, b.emblem, true);
     // The picture button shows the frame after its pressed one under the pointer, and the
     // one after that while it is held there.
     const int hover = (b.pressed >= 0 ? b.pressed : b.frame) + 1;
-    frames[size_t(hover)] = plate(b, false);
-    frames[size_t(hover + 1)] = plate(b, true);
+    frames[size_t(hover)] = plate(w, h, caption, b.emblem, false);
+    frames[size_t(hover + 1)] = plate(w, h, caption, b.emblem, true);
   }
   for (size_t i = 0; i < frames.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/xmain_%02zu.pgm", i);
+    char name[48];
+    std::snprintf(name, sizeof name, "/%s_%02zu.pgm", prefix, i);
     if (!frames[i].write(dir + name)) return false;
   }
   return true;
+}
+
+bool buttons(const std::string& dir) {
+  return buttons_at(dir, "xmain", 800, 600) && buttons_at(dir, "xmain1024", 1024, 768) &&
+         buttons_at(dir, "xmain1280", 1280, 1024);
 }
 
 // A logo of the About dialog: a bevelled plaque with an emblem, the keep of the game or

@@ -128,6 +128,73 @@ Picture icon(int frame, int tint, int size) {
   return p;
 }
 
+// A unit's portrait: its figure in the owner's colour with what it carries, so that the
+// button that trains it shows the unit and no building. The frames are the units' icon
+// numbers in the world data; frames no unit uses get a plain figure with pips.
+Picture unit_icon(int frame, int tint, int size) {
+  Picture p(size, size);
+  plate(p, 0, 0, size - 1, size - 1, tint, false);
+  const int m = size / 2;
+  auto line = [&](int x0, int y0, int x1, int y1, int c) {
+    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= n; ++i) p.set(x0 + (x1 - x0) * i / std::max(n, 1), y0 + (y1 - y0) * i / std::max(n, 1), c);
+  };
+  auto figure = [&](int cx) {
+    p.disc(cx + 0.5, 10.5, 4, PLAYER);
+    p.rect(cx - 4, 15, cx + 4, 26, PLAYER);
+    p.rect(cx - 4, 27, cx - 2, 32, PLAYER);
+    p.rect(cx + 2, 27, cx + 4, 32, PLAYER);
+  };
+  switch (frame) {
+    case 0:   // the worker and its pick
+      figure(m - 3);
+      line(m + 3, 30, m + 11, 12, BROWN);
+      line(m + 6, 11, m + 15, 15, STONE_LIGHT);
+      break;
+    case 1:   // the soldier: a raised sword with its guard
+    case 2:   // the veteran soldier, a gold crest on its head
+      figure(m - 5);
+      if (frame == 2) p.rect(m - 7, 4, m - 3, 6, GOLD);
+      p.rect(m + 6, 5, m + 7, 24, WHITE);
+      p.rect(m + 3, 24, m + 10, 25, GOLD);
+      p.rect(m + 6, 26, m + 7, 29, BROWN);
+      break;
+    case 5:   // the archer and its bow
+      figure(m - 5);
+      for (int y = 6; y <= 30; ++y) p.set(m + 4 + int(6 * std::sin((y - 6) * 3.14159 / 24)), y, BROWN);
+      line(m + 4, 6, m + 4, 30, WHITE);
+      break;
+    case 6:   // the boat: a hull under a sail
+      for (int y = 23; y <= 29; ++y) p.rect(5 + (y - 23), y, size - 6 - (y - 23), y, BROWN);
+      p.rect(m, 6, m + 1, 22, BROWN);
+      for (int y = 7; y <= 20; ++y) p.rect(m + 2, y, m + 2 + (y - 6) * 10 / 14, y, PLAYER);
+      break;
+    case 7:   // the trade cart: a box on two wheels
+      p.rect(6, 12, 29, 23, BROWN);
+      p.frame(6, 12, 29, 23, PLAYER, PLAYER);
+      p.disc(11.5, 27.5, 4, OUTLINE);
+      p.disc(24.5, 27.5, 4, OUTLINE);
+      break;
+    case 3:   // the guard: a tall shield and a spear
+      figure(m - 2);
+      p.rect(m - 12, 13, m - 5, 28, STONE_LIGHT);
+      p.frame(m - 12, 13, m - 5, 28, GOLD, GOLD);
+      line(m + 8, 4, m + 8, 32, BROWN);
+      p.arrow(m + 5, 2, 7, 0, WHITE);
+      break;
+    case 4:   // the raider: a light axe held high
+      figure(m - 5);
+      line(m + 2, 28, m + 9, 6, BROWN);
+      p.rect(m + 8, 5, m + 13, 11, WHITE);
+      break;
+    default:
+      figure(m);
+      for (int i = 0; i < frame / 12 && i < 5; ++i) p.rect(4 + i * 5, size - 7, 6 + i * 5, size - 5, HIGHLIGHT);
+      break;
+  }
+  return p;
+}
+
 // The game buttons' pictures of one screen size: 20 frames, even the glyph, odd its lit form.
 const int GAME_GLYPHS[10] = {6, 0, 5, 7, 5, 8, 9, 4, 9, 11};
 Picture game_button(int frame, int w, int h) {
@@ -287,7 +354,9 @@ int write_game_art(const std::string& dir, const std::string& stage) {
   for (int n = 1; n <= 6; ++n) {
     for (int base : {50704, 50733, 50689}) {
       v.clear();
-      for (int i = 0; i < 64; ++i) v.push_back(icon(base == 50704 ? i + 10 : base == 50733 ? i + 9 : i + 7, tints[n - 1], 36));
+      for (int i = 0; i < 64; ++i)
+        v.push_back(base == 50733 ? unit_icon(i, tints[n - 1], 36)
+                                  : icon(base == 50704 ? i + 10 : i + 7, tints[n - 1], 36));
       if (base == 50689) {   // frame 146 crosses out a technology the civilisation never has
         while (v.size() < 146) v.push_back(Picture(1, 1));
         Picture cross(36, 36);
