@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,9 +61,67 @@ class VORSK_Information_AI : public VORSK_AI_Member {
   struct Sector {
     int32_t explored = 0, suffered = 0, made = 0;
   };
+  // One straight run of a wall line between passable cells (x1 <= x2).
+  struct Wall_Segment {
+    int32_t open = 0, wall_master = -1, gates = 0, length = 0, unseen = 0, missing = 0;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
   struct Wall_Line {
     std::array<int32_t, 9> words{};   // enabled, segments, gates, percentage, length, unseen, missing, cursor, reserved
+    std::vector<Wall_Segment> segments;
   };
+
+  // ---- building placement ----
+  // The build-list item's part a placement search reads.
+  struct Placement_Item {
+    int32_t master = -1;
+    float size = 0;
+    std::string name;
+    bool forward = false;
+  };
+  // One search, owned by the caller and handed in again until a site (or a failure) comes
+  // back: phase 1 = call again, 0 = start anew (after a result or a failure).
+  struct Placement_Request {
+    int32_t master = -1;
+    float size = 0;
+    std::string name;
+    int32_t phase = 0;
+    int32_t anchor = -1;
+    int32_t best_x = -1, best_y = -1, best_score = -1;
+    int32_t scan_column = 0;
+    int32_t target_player = -1;
+    int32_t zone = -1;
+    int32_t centre_x = 0, centre_y = 0;
+    std::array<int32_t, 4> outer{}, inner{};   // x1, y1, x2, y2, clamped to the map
+    int32_t grid_step = 0;                     // 0-5 the painting step to run next, 8 painted
+    int32_t step_cursor = 0, step_kind = 0;    // where step 1 (kind, site) or 2 (column) resumes
+    int32_t kind = 5;
+    bool forward = false, from_item = false;
+  };
+  // A chosen site: the building's centre (a tile centre for odd sizes, a corner for even).
+  struct Placed_Site {
+    float x = 0, y = 0, size = 0;
+    int32_t master = -1;
+    std::string name;
+    bool hint_only = false;   // searched without an item: a planned hint was recorded instead
+  };
+  // 1-16 by master id: the rules of the painting and the scan.
+  static int32_t get_placement_kind(int32_t master);
+  // None with request.phase 1: out of time, call again; none with phase 0: no site. The
+  // start time is of the world's AI clock (ai_time_ms); the budget is the world's per-search
+  // time.
+  std::optional<Placed_Site> find_building_placement(const Placement_Item* item, int32_t anchor, int32_t master,
+                                                     float size, const std::string& name, int32_t inner_radius,
+                                                     int32_t outer_radius, int32_t centre_x, int32_t centre_y,
+                                                     Placement_Request& request, uint32_t start_time);
+  // A water tile by a shore for a dock; `planned` answers whether the construction AI already
+  // plans a building on a tile.
+  std::optional<Placed_Site> find_dock_placement(const Placement_Item& item, int32_t x, int32_t y,
+                                                 const std::function<bool(int32_t, int32_t)>& planned = {});
+  void set_placement_hint(int32_t master, int32_t x, int32_t y, uint8_t state);
+  int32_t change_placement_hint(int32_t master, int32_t x, int32_t y, uint8_t state);
+  int has_used_hint_near(int32_t master, int32_t x, int32_t y, int32_t range) const;
+  int clamp_to_map(int32_t& x, int32_t& y);
 
   explicit VORSK_Information_AI(int32_t player);
   ~VORSK_Information_AI() override;
@@ -160,8 +220,20 @@ class VORSK_Information_AI : public VORSK_AI_Member {
   std::vector<std::array<int32_t, KINDS>> kind_counts;
   std::array<int32_t, PLAYERS> building_counts{}, all_building_counts{}, other_counts{};
   int32_t last_map_reset_time = 0, last_site_refresh_time = 0, next_town_scan_time = 0;
+  // The grids a search paints: per module, so a search sliced over several calls never
+  // reads another player's painting, and worlds in one process stay apart. Not saved.
+  KVO_Influence_Map placement_grid{GRID, GRID, 0};
+  std::array<KVO_Influence_Map, 2> count_grids{{{50, 50, 0}, {50, 50, 0}}};
 
  private:
+  bool paint_placement(Placement_Request& q, uint32_t start_time, uint32_t budget);
+  void paint_sites(Placement_Request& q, uint32_t start_time, uint32_t budget, bool& out_of_time);
+  void paint_terrain(Placement_Request& q, uint32_t start_time, uint32_t budget, bool& out_of_time);
+  void paint_own_buildings(int32_t kind);
+  void paint_seen_buildings(bool forward);
+  void paint_wall_lines();
+  int32_t wall_kind_score(int32_t sum, int32_t x, int32_t y, int32_t centre_x, int32_t centre_y) const;
+  void place_wall_kind(int32_t x, int32_t y);
   bool load_fields(KVO_Byte_Reader& r);
   void count_seen_object(int32_t id);
   void add_sector_explored(int32_t x, int32_t y);
