@@ -33,6 +33,7 @@ VORSK_Information_AI::VORSK_Information_AI(int32_t player)
     : VORSK_AI_Member(1005, "InfAI", player), seen(SEEN_START), own_counts(OWN_MASTERS, 0), hints(HINTS_START),
       attacks(ATTACKS), kind_counts(PLAYERS) {
   goals.fill(-1);
+  for (auto& t : sites) t.resize(SITES_START);
   for (auto& k : kind_counts) k.fill(0);
   for (size_t i = 4; i < reserved_words.size(); ++i) reserved_words[i] = 1;
   // A line without segments is complete.
@@ -71,11 +72,15 @@ int32_t VORSK_Information_AI::update(int32_t) {
     for (int32_t i = std::max(0, count - n); i < count; ++i)
       scan_tile(items[i].x, items[i].y, p->visible_map ? p->visible_map->get_visibility(items[i].x, items[i].y) : 15);
   }
+  check_food_sites();
+  // Nothing of ours needs power: the count of unpowered buildings stays 0.
+  powered_value = 1000, unpowered_count = 0;
   if (int64_t(now) - last_recount_time > 300000) {
     recount(now > 1200000 ? now - 1200000 : 0);
     last_recount_time = int32_t(now);
   }
   if (int64_t(now) - last_site_refresh_time > 15000) {
+    refresh_drop_distances(0);
     nursery_headroom = 0;
     for (int32_t id : own_buildings.ids) {
       KVO_Static_Object* o = main_ai->get_object(id);
@@ -92,10 +97,11 @@ int32_t VORSK_Information_AI::update(int32_t) {
         const uint8_t v = exploration.get_value(x, y);
         open += v == 255 || v == 2;
       }
-    // Nearly everything seen: look at the whole map again, tile by tile.
-    if (w > 0 && h > 0 && double(open) / (double(w) * h) < 0.05) exploration.fill(2);
+    // Nearly everything seen: look at what is out of sight again.
+    if (w > 0 && h > 0 && double(open) / (double(w) * h) < 0.05) mark_for_reexplore(0, 0, w - 1, h - 1);
     last_map_reset_time = int32_t(now);
   }
+  if (int64_t(now) - next_town_scan_time > 15000) rebuild_town_lists();
   return 1;
 }
 
@@ -164,7 +170,10 @@ int VORSK_Information_AI::add_object(KVO_Static_Object* o, int from_ally) {
                       (c == 27 && sn(52) > 0) || (c == 29 && sn(50) > 0) || (c == 30 && sn(51) > 0);
   if (defend) defend_targets.add(o->id);
   tracked.add(o->id);
+  const bool site_class = c == 1 || c == 3 || c == 4 || c == 5 || c == 7 || c == 23 || c == 24 || c == 25 ||
+                          c == 27 || c == 29 || c == 30 || c == 31;
   if (is_tracked_unit_class(c)) tracked_units.add(o->id);
+  else if (site_class && !o->calculate_damage_to(nullptr)) add_resource_site(o);
   else if (c == 21 || c == 26 || c == 28) specials.add(o->id);
   if (is_tracked_unit_class(c) || defend) {
     auto byte = [](float v) { return uint8_t(std::clamp(int32_t(v), 0, 255)); };
@@ -186,6 +195,7 @@ VORSK_Information_AI::Seen_Record* VORSK_Information_AI::store_seen_record(
     int32_t id, int16_t master, int16_t unit_class, uint8_t x, uint8_t y, uint8_t z, uint8_t owner, int16_t hp,
     int32_t extra_value, uint8_t extra_flag, float attack, float reload, float range, KVO_Static_Object* o) {
   const int32_t now = main_ai ? int32_t(main_ai->world_time()) : 0;
+  if (o) offer_to_town_lists(o);
   Seen_Record* free_slot = nullptr;
   Seen_Record* found = nullptr;
   for (Seen_Record& s : seen) {
@@ -266,6 +276,8 @@ void VORSK_Information_AI::own_object_added(KVO_Static_Object* o) {
   own_ids.add(o->id);
   if (is_building_class(o->master->unit_class)) {
     own_buildings.add(o->id);
+    refresh_drops_for(o->master->id, true);
+    if (o->master->id == 50) add_resource_site(o);
     ++own_building_count;
   }
   if (o->master->id >= 0 && o->master->id < OWN_MASTERS) ++own_counts[size_t(o->master->id)];
@@ -278,8 +290,22 @@ void VORSK_Information_AI::own_object_removed(int32_t id) {
   if (!o || !o->master) return;
   if (Seen_Record* s = find_seen_record(id)) s->owner = uint8_t(o->owner ? o->owner->player_number : 0);
   const int32_t m = o->master->id;
+  refresh_drops_for(m, false);
   if (m >= 0 && m < OWN_MASTERS) own_counts[size_t(m)] = std::max(0, own_counts[size_t(m)] - 1);
   if (is_building_class(o->master->unit_class)) own_building_count = std::max(0, own_building_count - 1);
+}
+
+// The drop distances a drop site's coming or going changes, by its master.
+void VORSK_Information_AI::refresh_drops_for(int32_t master, bool added) {
+  switch (master) {
+    case 45: if (added) refresh_drop_distances(0); break;
+    case 68: refresh_drop_distances(0); break;
+    case 109: for (int32_t k : {0, 1, 3, 2}) refresh_drop_distances(k); break;
+    case 584: if (added) refresh_drop_distances(3); refresh_drop_distances(2); break;
+    case 323: if (!added) refresh_drop_distances(3); break;
+    case 562: refresh_drop_distances(1); break;
+    default: break;
+  }
 }
 
 // ---- attack memory ---------------------------------------------------------------------------
