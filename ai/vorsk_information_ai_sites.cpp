@@ -515,8 +515,9 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
   KVO_Game_World* w = main_ai ? main_ai->world() : nullptr;
   KVO_Player* me = main_ai ? main_ai->player : nullptr;
   found = 0;
+  // The finished search keeps its candidates and ranking to be looked at.
   auto done = [&](const Seen_Record* r) {
-    search = {};
+    search.active = false;
     return r;
   };
   if (!w || !me) return done(nullptr);
