@@ -552,6 +552,17 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
       }
     }
     const int32_t difficulty = w->get_difficulty();
+    // The armed records by 16 x 16 block, so each candidate's threat looks only at the blocks
+    // the longest range reaches.
+    constexpr int32_t BLOCK = 16, BLOCKS = 16;
+    std::vector<std::vector<const Seen_Record*>> armed(size_t(BLOCKS * BLOCKS));
+    float longest = 0;
+    for (const Seen_Record& e : seen)
+      if (e.id != -1 && e.attack > 0) {
+        armed[size_t((e.x / BLOCK) * BLOCKS + e.y / BLOCK)].push_back(&e);
+        longest = std::max(longest, e.range);
+      }
+    const int32_t reach = std::min(BLOCKS, 1 + int32_t(longest + 1) / BLOCK);
     for (const Seen_Record& s : seen) {
       if (search.candidates.size() >= size_t(MAX_CANDIDATES)) break;
       if (s.id == -1 || s.owner == 0 || s.owner == player_number) continue;
@@ -581,10 +592,11 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
       k.kill_time = o->hit_points / std::max(dps, 0.1f * o->hit_points);
       // The enemies of it in reach of the group, against what the group can take.
       float threat = 0;
-      for (const Seen_Record& e : seen)
-        if (e.id != -1 && e.owner == s.owner && e.attack > 0 &&
-            distance(float(e.x), float(e.y), float(s.x), float(s.y)) <= e.range + 1)
-          threat += e.reload > 0 ? e.attack / e.reload : e.attack;
+      for (int32_t bx = std::max(0, s.x / BLOCK - reach); bx <= std::min(BLOCKS - 1, s.x / BLOCK + reach); ++bx)
+        for (int32_t by = std::max(0, s.y / BLOCK - reach); by <= std::min(BLOCKS - 1, s.y / BLOCK + reach); ++by)
+          for (const Seen_Record* e : armed[size_t(bx * BLOCKS + by)])
+            if (e->owner == s.owner && distance(float(e->x), float(e->y), float(s.x), float(s.y)) <= e->range + 1)
+              threat += e->reload > 0 ? e->attack / e->reload : e->attack;
       k.killed_time = threat > 0 ? float(count) * 10.0f / threat : 1e6f;
       const bool flagged_a = s.owner < 9 && flags_a[size_t(s.owner)];
       const bool flagged_b = s.owner < 9 && flags_b[size_t(s.owner)];
