@@ -7,11 +7,15 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/random.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
+#include "world/vorsk_master_combat_object.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_world.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -151,6 +155,11 @@ int VORSK_Information_AI::add_object(KVO_Static_Object* o, int from_ally) {
   if (!o || o->id < 0 || !o->master || !main_ai) return 0;
   const int32_t c = o->master->unit_class;
   if (!is_accepted_class(c)) return 0;
+  // A part of a larger building stands for that building.
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(o); b && o->master->type_code == 80 && b->parent_building) {
+    o = b->parent_building;
+    if (!o->master || o->state > KVO_Static_Object::STATE_ALIVE) return 0;
+  }
   KVO_Player* me = main_ai->player;
   KVO_Game_World* w = main_ai->world();
   const int32_t owner = o->owner ? o->owner->player_number : 0;
@@ -331,4 +340,102 @@ int32_t VORSK_Information_AI::record_attack(uint8_t kind, uint8_t x1, uint8_t y1
   }
   attacks[size_t(slot)] = {used, kind, x1, y1, x2, y2, attacker, victim, value, flag, time, extra};
   return slot;
+}
+
+// ---- the rule scripts' questions -------------------------------------------------------------
+
+int VORSK_Information_AI::add_object_by_id(int32_t id) {
+  return main_ai ? add_object(main_ai->get_object(id), 0) : 0;
+}
+bool VORSK_Information_AI::is_building(const KVO_Static_Object* o) {
+  return o && o->master && is_building_class(o->master->unit_class);
+}
+bool VORSK_Information_AI::is_flag_1_master(const KVO_Static_Object* o) { return o && o->master && (o->master->flags & 2u); }
+bool VORSK_Information_AI::is_class_58(const KVO_Static_Object* o) { return o && o->master && o->master->unit_class == 58; }
+
+int32_t VORSK_Information_AI::get_trainer_id(int32_t master) {
+  KVO_Player* p = main_ai ? main_ai->player : nullptr;
+  const auto* m = p ? dynamic_cast<const VORSK_Master_Combat_Object*>(p->get_master(master)) : nullptr;
+  if (!m || m->maker < 0) return -1;
+  const KVO_Static_Object* o = main_ai->choose_producer(m->maker);
+  return o ? o->id : -1;
+}
+
+int32_t VORSK_Information_AI::get_researcher_id(int32_t research) {
+  auto* w = main_ai ? dynamic_cast<VORSK_World*>(main_ai->world()) : nullptr;
+  const VORSK_Research_List* list = w ? w->research_list() : nullptr;
+  const VORSK_Research_Def* d = list ? list->get(research) : nullptr;
+  if (!d || d->location < 0) return -1;
+  const KVO_Static_Object* o = main_ai->choose_producer(d->location);
+  return o ? o->id : -1;
+}
+
+// Lines of equivalent types: a negative id -n (n >= 2) names the world's line n.
+const std::vector<int16_t>* VORSK_Information_AI::line_members(int32_t id) const {
+  KVO_Game_World* w = main_ai ? main_ai->world() : nullptr;
+  if (!w || id >= -1) return nullptr;
+  for (const KVO_Master_Group& g : w->master_groups)
+    if (g.number == -id) return &g.members;
+  return nullptr;
+}
+int32_t VORSK_Information_AI::get_type_line(int32_t master) const {
+  KVO_Game_World* w = main_ai ? main_ai->world() : nullptr;
+  if (!w) return -1;
+  for (const KVO_Master_Group& g : w->master_groups)
+    if (g.number >= 2 && std::find(g.members.begin(), g.members.end(), master) != g.members.end()) return -g.number;
+  return -1;
+}
+int32_t VORSK_Information_AI::first_of_line(int32_t id) const {
+  const auto* m = line_members(id);
+  return m && !m->empty() ? (*m)[0] : -1;
+}
+int32_t VORSK_Information_AI::next_in_line(int32_t master) const {
+  const auto* m = line_members(get_type_line(master));
+  if (!m || m->size() < 2) return -1;
+  auto it = std::find(m->begin(), m->end(), master);
+  return it != m->end() && it + 1 != m->end() ? *(it + 1) : -1;
+}
+int32_t VORSK_Information_AI::first_enabled_in_line(int32_t id) const {
+  const auto* m = line_members(id);
+  KVO_Player* p = main_ai ? main_ai->player : nullptr;
+  if (m && p)
+    for (int16_t v : *m)
+      if (p->is_master_enabled(v)) return v;
+  return -1;
+}
+int32_t VORSK_Information_AI::last_enabled_in_line(int32_t id) const {
+  const auto* m = line_members(id);
+  KVO_Player* p = main_ai ? main_ai->player : nullptr;
+  if (m && p)
+    for (auto it = m->rbegin(); it != m->rend(); ++it)
+      if (p->is_master_enabled(*it)) return *it;
+  return -1;
+}
+int32_t VORSK_Information_AI::set_flag_a(int32_t i, int32_t v) {
+  if (i >= 0 && i < 9) flags_a[size_t(i)] = uint8_t(v);
+  return i;
+}
+int32_t VORSK_Information_AI::set_flag_b(int32_t i, int32_t v) {
+  if (i >= 0 && i < 9) flags_b[size_t(i)] = uint8_t(v);
+  return i;
+}
+
+// An ally's request to look at everything again: every tile, fog or not.
+void VORSK_Information_AI::scan_whole_map() {
+  KVO_Game_World* w = main_ai ? main_ai->world() : nullptr;
+  if (!w || !w->map) return;
+  for (int32_t y = 0; y < w->map->height; ++y)
+    for (int32_t x = 0; x < w->map->width; ++x) {
+      mark_explored(x, y);
+      const KVO_Tile* t = w->map->get_tile(x, y);
+      bool forest = false;
+      for (int32_t i = 0; t && i < t->object_count; ++i) {
+        KVO_Static_Object* o = t->objects[i];
+        if (!o || !o->master) continue;
+        if (is_accepted_class(o->master->unit_class)) add_object(o, 0);
+        forest = forest || o->master->unit_class == 31;
+      }
+      if (forest && t && (t->terrain == 10 || t->terrain == 13 || (t->terrain >= 17 && t->terrain <= 21 && t->terrain != 18)))
+        ++forest_tiles_seen;
+    }
 }

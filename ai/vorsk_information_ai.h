@@ -219,6 +219,22 @@ class VORSK_Information_AI : public VORSK_AI_Member {
                                  uint8_t owner, int16_t hp, int32_t extra_value, uint8_t extra_flag, float attack,
                                  float reload, float range, KVO_Static_Object* o);
   static int32_t get_kind_index(int32_t master, int32_t unit_class);
+  int add_object_by_id(int32_t id);
+  static bool is_building(const KVO_Static_Object* o);
+  static bool is_flag_1_master(const KVO_Static_Object* o);
+  static bool is_class_58(const KVO_Static_Object* o);
+  // The own building that trains a master, or researches a research, or -1.
+  int32_t get_trainer_id(int32_t master);
+  int32_t get_researcher_id(int32_t research);
+  // Lines of equivalent types, named by negative ids -n (n >= 2).
+  int32_t get_type_line(int32_t master) const;
+  int32_t first_of_line(int32_t id) const;
+  int32_t next_in_line(int32_t master) const;
+  int32_t first_enabled_in_line(int32_t id) const;
+  int32_t last_enabled_in_line(int32_t id) const;
+  int32_t set_flag_a(int32_t index, int32_t value);
+  int32_t set_flag_b(int32_t index, int32_t value);
+  void scan_whole_map();
   // A tile newly explored (visibility 15 in view, 128 explored under fog): its sector, its
   // grid cell, and what stands on it.
   void scan_tile(int32_t x, int32_t y, int32_t visibility);
@@ -310,6 +326,7 @@ class VORSK_Information_AI : public VORSK_AI_Member {
  private:
   int32_t visibility(int32_t x, int32_t y) const;
   void refresh_drops_for(int32_t master, bool added);
+  const std::vector<int16_t>* line_members(int32_t id) const;
   static void sum_wall_line(Wall_Line& l);
   void set_drop(Site_Record& s, KVO_Static_Object* o);
   void note_resource_found(KVO_Static_Object* o);

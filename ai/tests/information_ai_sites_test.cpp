@@ -258,4 +258,37 @@ TEST_F(Information_Sites, WallLinesAndGates) {
   EXPECT_EQ(first.bytes, second.bytes);
 }
 
+// The rule scripts' questions: the building that trains a unit or researches, lines of
+// equivalent types (a test line, the default world has none), and an ally's message 0
+// that has the whole map looked at.
+TEST_F(Information_Sites, TrainersLinesAndTheWholeMapScan) {
+  start(2, {2});
+  g->steps(2);
+  Info& in = info();
+  KVO_Static_Object* home = town(2);
+  ASSERT_TRUE(home);
+  EXPECT_EQ(in.get_trainer_id(83), home->id) << "workers come from the command centre";
+  EXPECT_EQ(in.get_trainer_id(74), -1) << "no barracks yet";
+  EXPECT_EQ(in.get_trainer_id(9999), -1);
+  EXPECT_EQ(in.get_researcher_id(-1), -1);
+  EXPECT_EQ(in.get_type_line(74), -1);
+  g->world.master_groups.push_back({7, "soldiers", {74, 75, 100}});
+  EXPECT_EQ(in.get_type_line(75), -7);
+  EXPECT_EQ(in.first_of_line(-7), 74);
+  EXPECT_EQ(in.next_in_line(75), 100);
+  EXPECT_EQ(in.next_in_line(100), -1);
+  EXPECT_EQ(in.first_of_line(-1), -1);
+  EXPECT_EQ(in.first_of_line(-8), -1);
+  EXPECT_EQ(in.set_flag_a(3, 1), 3);
+  EXPECT_EQ(in.flags_a[3], 1);
+  EXPECT_EQ(in.set_flag_b(9, 1), 9);
+  // Message 0 from an ally: every tile taken as seen and what stands there tracked.
+  const int32_t tracked = in.tracked.count();
+  player(2).notify_ai(1, 0, 0, 0, 0);
+  for (int32_t y = 0; y < g->world.map->height; ++y)
+    for (int32_t x = 0; x < g->world.map->width; ++x) ASSERT_EQ(in.exploration.get_value(x, y), 0) << x << "," << y;
+  EXPECT_GT(in.tracked.count(), tracked);
+  EXPECT_GT(in.sites_used[0], 0) << "bushes all over the map";
+}
+
 }  // namespace
