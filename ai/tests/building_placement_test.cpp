@@ -150,9 +150,11 @@ TEST_F(Building_Placement, SearchAgreesWithABruteForceScan) {
   const int map_types[] = {14, 11, 10};
   int searched = 0, found = 0, inner_taken = 0;
   for (int seed = 1; seed <= 50; ++seed) {
+    // The old game goes first: its end frees the string library the new one reads.
+    g.reset();
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);
-    g->game->game_settings.set_map_type(map_types[seed % 3]);
+    g->game->set_map_type(map_types[seed % 3]);
     KVO_New_Game_Settings s = g->settings(2, 64, seed);
     s.computer[2] = 1;
     ASSERT_TRUE(g->world.new_game(s, 1));
@@ -183,15 +185,28 @@ TEST_F(Building_Placement, SearchAgreesWithABruteForceScan) {
       EXPECT_FALSE(inside) << "seed " << seed;
     }
   }
-  // Searched without an item, round a point away from the town: a town centre may take the
-  // inner box, a kind-3 building never; each success leaves a planned hint.
+  // Searched without an item, round a point of open land beside the town: a town centre may
+  // take the inner box, a kind-3 building never; each success leaves a planned hint.
+  g.reset();
+  g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+  g->game->set_map_type(14);
+  KVO_New_Game_Settings land = g->settings(2, 64, 4);
+  land.computer[2] = 1;
+  ASSERT_TRUE(g->world.new_game(land, 1));
+  player(2).visible_map->explore_all();
+  g->steps(1);
+  add_prototype_as(79);
+  KVO_Static_Object* home = nullptr;
+  for (int32_t id : info().own_buildings.ids)
+    if (KVO_Static_Object* o = g->world.get_object(id); o && o->master->id == 109) home = o;
+  ASSERT_TRUE(home);
   for (int16_t master : {int16_t(109), int16_t(79)}) {
     Info::Placement_Request q;
     std::optional<Info::Placed_Site> got;
-    const KVO_Map& map = *g->world.map;
     for (int i = 0; i < 1000 && !got && (i == 0 || q.phase == 1); ++i)
-      got = info().find_building_placement(nullptr, -1, master, master == 109 ? 4 : 2, "x", 8, 9, map.width / 2,
-                                           map.height / 2, q, g->world.ai_time_ms());
+      got = info().find_building_placement(nullptr, -1, master, master == 109 ? 4 : 2, "x", 8, 9,
+                                           std::clamp(int32_t(home->x) + (home->x < 32 ? 16 : -16), 10, 53),
+                                           int32_t(home->y), q, g->world.ai_time_ms());
     ASSERT_TRUE(got) << master;
     EXPECT_TRUE(got->hint_only);
     const bool inside = q.best_x >= q.inner[0] && q.best_x <= q.inner[2] && q.best_y >= q.inner[1] && q.best_y <= q.inner[3];
@@ -204,6 +219,72 @@ TEST_F(Building_Placement, SearchAgreesWithABruteForceScan) {
   EXPECT_EQ(searched, 50);
   EXPECT_GE(found, 45) << "a start area has room for most buildings";
   EXPECT_GT(inner_taken, 0) << "a second town centre may stand close in";
+}
+
+// Walls (a test prototype under the wall's id): each site becomes the last wall site and the
+// one before it the previous, and the next piece stays close to the last.
+TEST_F(Building_Placement, WallPiecesFollowTheLastOne) {
+  start(2, {2});
+  g->steps(2);
+  player(2).visible_map->explore_all();
+  add_prototype_as(72);
+  Info& in = info();
+  const auto first = search({72, 1, "Wall", false});
+  ASSERT_TRUE(first);
+  const auto at = in.last_wall_site;
+  EXPECT_EQ(at[0], int32_t(first->x));
+  EXPECT_EQ(in.previous_wall_site[0], -1);
+  // The piece is built there, so the next cannot take the same tile.
+  player(2).masters[72]->x_radius = player(2).masters[72]->y_radius = 0.5f;
+  ASSERT_TRUE(make(2, 72, first->x, first->y));
+  in.own_object_added(g->world.get_object(ai(2).own_objects.ids.back()));
+  in.set_placement_hint(72, at[0], at[1], 1);
+  const auto second = search({72, 1, "Wall", false});
+  ASSERT_TRUE(second);
+  EXPECT_EQ(in.previous_wall_site, at);
+  EXPECT_LE(std::abs(in.last_wall_site[0] - at[0]), 2);
+  EXPECT_LE(std::abs(in.last_wall_site[1] - at[1]), 2);
+  EXPECT_NE(in.last_wall_site, at);
+}
+
+// A dock on the coast map: an explored water tile beside the shore in a body of water large
+// enough (sn 112); on the land map, without water, none.
+TEST_F(Building_Placement, DocksGoOnWaterBesideTheShore) {
+  for (int type : {11, 14}) {
+    // The old game goes first: its end frees the string library the new one reads.
+    g.reset();
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    g->game->set_map_type(type);
+    KVO_New_Game_Settings s = g->settings(2, 64, 3);
+    s.computer[2] = 1;
+    ASSERT_TRUE(g->world.new_game(s, 1));
+    g->steps(1);
+    player(2).visible_map->explore_all();
+    ai(2).tactical_ai.set_strategic_number(112, 10);
+    const KVO_Map& map = *g->world.map;
+    const auto dock = info().find_dock_placement({45, 3, "Dock", false}, 32, 32);
+    bool water = false;
+    for (int32_t y = 0; y < map.height; ++y)
+      for (int32_t x = 0; x < map.width; ++x) {
+        const int t = g->world.map->get_tile(x, y)->terrain;
+        water = water || t == 1 || t == 22 || t == 23;
+      }
+    if (type == 14 && !water) {
+      EXPECT_FALSE(dock);
+      continue;
+    }
+    ASSERT_TRUE(dock) << type;
+    const int32_t x = int32_t(dock->x), y = int32_t(dock->y);
+    EXPECT_EQ(dock->x, float(x) + 0.5f);
+    const int t = g->world.map->get_tile(x, y)->terrain;
+    EXPECT_TRUE(t == 1 || t == 22 || t == 23) << t;
+    bool shore = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) shore = shore || g->world.map->get_tile(x + dx, y + dy)->terrain == 2;
+    EXPECT_TRUE(shore);
+    EXPECT_EQ(dock->master, 45);
+  }
 }
 
 }  // namespace
