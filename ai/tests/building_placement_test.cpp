@@ -88,6 +88,49 @@ Oracle_Answer brute_force(Info& in, VORSK_Player& p, const Info::Placement_Reque
   return out;
 }
 
+// The scan in its order with the replacement rule, on the painted grid (for kinds without
+// hint or wall rules and no hints placed).
+void tie_scan(Info& in, VORSK_Player& p, const Info::Placement_Request& q, int32_t& bx, int32_t& by, int32_t& bs) {
+  const int32_t n = int32_t(q.size), h = n / 2, k = q.kind;
+  const bool odd = n % 2 == 1;
+  const bool tight = k == 4 || k == 6 || k == 8 || k == 10 || k == 12 || k == 14;
+  const int32_t lo = tight ? h : h + 1, hi = tight ? (odd ? h : h - 1) : (odd ? h + 1 : h);
+  const KVO_Map& map = *p.world->map;
+  KVO_Master_Static_Object* m = p.get_master(q.master);
+  auto d2 = [&](int32_t x, int32_t y) {
+    return int64_t(x - q.centre_x) * (x - q.centre_x) + int64_t(y - q.centre_y) * (y - q.centre_y);
+  };
+  for (int32_t l = q.outer[0]; l <= q.outer[2]; ++l)
+    for (int32_t v = q.outer[1]; v <= q.outer[3]; ++v) {
+      if ((k == 3 || k == 4 || k == 12) && l >= q.inner[0] && l <= q.inner[2] && v >= q.inner[1] && v <= q.inner[3])
+        continue;
+      if (l - lo < 0 || v - lo < 0 || l + hi >= map.width || v + hi >= map.height) continue;
+      int32_t s = 0;
+      bool blocked = false;
+      for (int32_t y = v - lo; y <= v + hi; ++y)
+        for (int32_t x = l - lo; x <= l + hi; ++x) {
+          blocked = blocked || in.placement_grid.get_value(x, y) == 255;
+          s += in.placement_grid.get_value(x, y);
+        }
+      if (blocked) continue;
+      if (k == 1 || k == 2 || k == 11 || k == 13) {
+        const double d = std::hypot(double(l - q.centre_x), double(v - q.centre_y));
+        if (d >= 11 && s - int32_t((d - 10) / 5) > n * n * 60) s -= int32_t((d - 10) / 5);
+      }
+      bool take = bx < 0 || s > bs;
+      if (!take && s == bs) {
+        const int64_t d = d2(l, v) - d2(bx, by);
+        take = d <= -2 || (d > -2 && d < 2 && skarn_rand() % 2 == 1);
+      }
+      if (!take) continue;
+      Placement_Query pq;
+      pq.player = &p, pq.x = float(l) + 0.5f, pq.y = float(v) + 0.5f;
+      pq.must_be_explored = 1, pq.check_elevation = 1, pq.check_objects = 1, pq.check_flat_objects = 1,
+      pq.use_clearance = 1;
+      if (m->check_placement(pq) == PLACE_FREE) bx = l, by = v, bs = s;
+    }
+}
+
 // A planned hint is the answer at once: the grid is not painted and the hint becomes used.
 TEST_F(Building_Placement, PlannedHintReturnsItsTileUnpainted) {
   start(2, {2});
@@ -135,6 +178,29 @@ TEST_F(Building_Placement, SlicedSearchesFindWhatAWholeOneFinds) {
     EXPECT_GT(calls, 10) << budget;
   }
   g->world.ai_clock = nullptr;
+  g->world.ai_allowance_base = 1 << 30;
+  // Open flat ground away from the town: every footprint sums the same, so the nearer site
+  // wins by 2 or more in squared distance and a coin decides closer ties; the rule replayed
+  // with the same coins picks the same site, for several coin sequences.
+  player(2).visible_map->explore_all();
+  KVO_Static_Object* home = nullptr;
+  for (int32_t id : info().own_buildings.ids)
+    if (KVO_Static_Object* o = g->world.get_object(id); o && o->master->id == 109) home = o;
+  ASSERT_TRUE(home);
+  const int32_t cx = home->x < 32 ? 50 : 12, cy = home->y < 32 ? 50 : 12;
+  for (uint32_t coins : {1u, 2u, 3u, 4u}) {
+    skarn_srand(coins);
+    const uint32_t state = skarn_rand_state();
+    Info::Placement_Request q;
+    const auto got = info().find_building_placement(nullptr, -1, 70, 2, "House", 0, 3, cx, cy, q, 0);
+    ASSERT_TRUE(got) << coins;
+    skarn_set_rand_state(state);
+    int32_t bx = -1, by = -1, bs = -1;
+    tie_scan(info(), player(2), q, bx, by, bs);
+    EXPECT_EQ(bx, q.best_x) << coins;
+    EXPECT_EQ(by, q.best_y) << coins;
+    EXPECT_LE(std::abs(q.best_x - cx) + std::abs(q.best_y - cy), 3) << "near the centre";
+  }
 }
 
 // Every kind the default world has, and test prototypes of the kinds it lacks (3 and 12
@@ -164,9 +230,17 @@ TEST_F(Building_Placement, SearchAgreesWithABruteForceScan) {
     add_prototype_as(79);
     add_prototype_as(598);
     const Kind_Case& c = kinds[size_t(seed) % std::size(kinds)];
+    const uint32_t coins = skarn_rand_state();
     const auto got = search({c.master, c.size, "x", false});
     ++searched;
     const Info::Placement_Request q = last;
+    // The same scan by the stated rule, with the same coins: equal sums go to the site
+    // nearer the centre by 2 or more in squared distance, else to a coin.
+    skarn_set_rand_state(coins);
+    int32_t bx = -1, by = -1, bs = -1;
+    tie_scan(info(), player(2), q, bx, by, bs);
+    EXPECT_EQ(bx, q.best_x) << "seed " << seed;
+    EXPECT_EQ(by, q.best_y) << "seed " << seed;
     const KVO_Static_Object* town = nullptr;
     for (int32_t id : info().own_buildings.ids)
       if (KVO_Static_Object* o = g->world.get_object(id); o && o->master->id == 109) town = o;
