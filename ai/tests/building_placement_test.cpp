@@ -361,4 +361,34 @@ TEST_F(Building_Placement, DocksGoOnWaterBesideTheShore) {
   }
 }
 
+// Forward placement: towards the chosen enemy's seen town centre, 15 tiles from it on the
+// way home, within 20 tiles of that point; without a seen enemy building it fails.
+TEST_F(Building_Placement, ForwardPlacementGoesTowardsTheEnemyTown) {
+  start(2, {2});
+  g->steps(2);
+  player(2).visible_map->explore_all();
+  Info& in = info();
+  const Info::Placement_Item forward{70, 2, "House", true};
+  EXPECT_FALSE(search(forward)) << "no enemy building seen";
+  EXPECT_EQ(last.phase, 0);
+  KVO_Static_Object* enemy = nullptr;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    if (o->master && o->master->id == 109) enemy = o;
+  ASSERT_TRUE(enemy);
+  ASSERT_TRUE(in.add_object(enemy, 0));
+  const auto got = search(forward);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(last.target_player, 1);
+  KVO_Static_Object* home = nullptr;
+  for (int32_t id : in.own_buildings.ids)
+    if (KVO_Static_Object* o = g->world.get_object(id); o && o->master->id == 109) home = o;
+  ASSERT_TRUE(home);
+  const float dx = home->x - enemy->x, dy = home->y - enemy->y, d = std::hypot(dx, dy);
+  ASSERT_GE(d * d, 900.0f) << "the enemy town is far enough";
+  EXPECT_NEAR(float(last.centre_x), enemy->x + dx * 15 / d, 1.0f);
+  EXPECT_NEAR(float(last.centre_y), enemy->y + dy * 15 / d, 1.0f);
+  EXPECT_LE(std::abs(last.best_x - last.centre_x), 20);
+  EXPECT_LE(std::abs(last.best_y - last.centre_y), 20);
+}
+
 }  // namespace
