@@ -391,4 +391,53 @@ TEST_F(Building_Placement, ForwardPlacementGoesTowardsTheEnemyTown) {
   EXPECT_LE(std::abs(last.best_y - last.centre_y), 20);
 }
 
+// A staging point for an attack on the enemy's town, on the coast map: a seen shore tile
+// within the radius with no water in its 5 x 5 surroundings (the coast's shore is one tile
+// wide, so the test lays a patch of shore on the land too); the two count grids are cleared
+// and centred on the target each time, whatever a search before left in them.
+TEST_F(Building_Placement, StagingPointsStandOnDryShore) {
+  g.reset();
+  g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+  g->game->set_map_type(11);
+  KVO_New_Game_Settings s = g->settings(2, 64, 6);
+  s.computer[2] = 1;
+  ASSERT_TRUE(g->world.new_game(s, 1));
+  g->steps(1);
+  player(2).visible_map->explore_all();
+  Info& in = info();
+  KVO_Static_Object* enemy = nullptr;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    if (o->master && o->master->id == 109) enemy = o;
+  ASSERT_TRUE(enemy && in.add_object(enemy, 0));
+  KVO_Static_Object* mover = g->world.get_object(ai(2).tactical_ai.civilians.ids.at(0));
+  KVO_Map& map = *g->world.map;
+  const int32_t px = std::clamp(int32_t(enemy->x) + (enemy->x < 32 ? 9 : -9), 3, 60), py = int32_t(enemy->y);
+  for (int32_t ty = py - 1; ty <= py + 1; ++ty)
+    for (int32_t tx = px - 1; tx <= px + 1; ++tx) map.get_tile(tx, ty)->terrain = 2;
+  for (auto& grid : in.count_grids) grid.fill(200);
+  float x = -1, y = -1;
+  const int found = in.find_staging_position(mover->x, mover->y, x, y, enemy->id, 30, mover->id, -1);
+  for (auto& grid : in.count_grids) {
+    EXPECT_EQ(grid.origin_x, int32_t(enemy->x) - 25);
+    EXPECT_LE(grid.get_max_value(), 5) << "cleared before the search";
+  }
+  int dry_shore = 0;
+  auto dry = [&](int32_t tx, int32_t ty) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const KVO_Tile* t = map.get_tile(tx + dx, ty + dy);
+        if (t && (t->terrain == 1 || t->terrain == 22 || t->terrain == 23)) return false;
+      }
+    return true;
+  };
+  for (int32_t ty = 0; ty < map.height; ++ty)
+    for (int32_t tx = 0; tx < map.width; ++tx)
+      dry_shore += map.get_tile(tx, ty)->terrain == 2 && std::abs(tx - int32_t(enemy->x)) <= 30 &&
+                   std::abs(ty - int32_t(enemy->y)) <= 30 && dry(tx, ty);
+  ASSERT_GT(dry_shore, 0) << "the patch";
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(map.get_tile(int32_t(x), int32_t(y))->terrain, 2);
+  EXPECT_TRUE(dry(int32_t(x), int32_t(y)));
+}
+
 }  // namespace
