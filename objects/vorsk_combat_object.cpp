@@ -489,6 +489,12 @@ bool VORSK_Combat_Object::has_room_for(KVO_Static_Object* entrant) {
   return capacity >= needed + get_contained_count();
 }
 
+void VORSK_Combat_Object::unit_ai_order(int32_t issuer, const float* v) {
+  if (!unit_ai || !v) return;
+  unit_ai->order(issuer, int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), v[3], v[4], v[5], v[6], int(v[7]), int(v[8]),
+                 int32_t(v[9]));
+}
+
 int VORSK_Combat_Object::accepts_garrison(KVO_Player* player, int16_t prototype, int) {
   const auto* b = dynamic_cast<const VORSK_Master_Building_Object*>(master);
   KVO_Master_Static_Object* unit = player ? player->get_master(prototype) : nullptr;

@@ -77,6 +77,9 @@ class VORSK_Combat_Object : public KVO_Combat_Object {
   void remember_work() override { remember_order(1); }
   void resume_work() override { resume_remembered_order(); }
   bool has_unit_ai() const override { return unit_ai != nullptr; }
+  // An order forwarded by the owner: code, target, target player, x, y, z, range, immediate,
+  // keep-current and order value, handed to the unit's AI.
+  void unit_ai_order(int32_t issuer, const float* values) override;
 
   // ---- added operations, in slot order ----
   // The owner's delete command; a building so removed leaves no salvage pile.
