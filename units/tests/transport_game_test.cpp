@@ -5,26 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "app/core/chat_log.h"
-#include "comm/kvo_command.h"
 #include "objects/kvo_action_object.h"
-#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "testing/default_game.h"
-#include "testing/temp_dir.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/tests/default_game_test.h"
 #include "world/kvo_map.h"
-#include "world/kvo_player.h"
-#include "world/kvo_master_static_object.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int16_t SOLDIER = 74, BOAT = 13;
 constexpr int32_t GRASS = 0, WATER = 1, SHORE = 2;
@@ -35,17 +26,9 @@ struct Landing {
   int32_t water_x, water_y;  // out on the water
 };
 
-class Transport_Game : public ::testing::Test {
+class Transport_Game : public game_test::Default_Game_Test {
  protected:
-  void SetUp() override {
-    if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
-    the_chat_log = new chat_log(platform::Window{});
-    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
-    ASSERT_TRUE(g->loaded);
-    ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
-    g->steps(5);
-  }
-  KVO_Command& cmd() { return *g->world.command; }
+  void SetUp() override { start(); }
   KVO_Map& map() { return *g->world.map; }
   int32_t terrain(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= map().width || y >= map().height) return -1;
@@ -73,14 +56,6 @@ class Transport_Game : public ::testing::Test {
       }
     return std::nullopt;
   }
-  KVO_Static_Object* newest(int n, int16_t proto) {
-    KVO_Static_Object* found = nullptr;
-    for (KVO_Static_Object* o : g->world.get_player(n)->objects->listed())
-      if (o->master && o->master->id == proto && (!found || o->id > found->id)) found = o;
-    return found;
-  }
-  testing_support::Temp_Dir dir;
-  std::unique_ptr<testing_support::Default_Game> g;
 };
 
 // A soldier standing inland, ordered onto a boat out on the water, meets it at the shore

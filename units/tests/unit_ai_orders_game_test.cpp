@@ -4,40 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
-#include "app/core/chat_log.h"
-#include "comm/kvo_command.h"
-#include "objects/kvo_object_list.h"
-#include "objects/kvo_static_object.h"
-#include "testing/default_game.h"
-#include "testing/temp_dir.h"
+#include "units/tests/default_game_test.h"
 #include "world/kvo_map.h"
-#include "world/kvo_master_static_object.h"
-#include "world/kvo_player.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int16_t WORKER_A = 83, WORKER_B = 293;
 constexpr int32_t ORDER_MOVE = 710;
 
-class Unit_AI_Orders_Game : public ::testing::Test {
+class Unit_AI_Orders_Game : public game_test::Default_Game_Test {
  protected:
-  void SetUp() override {
-    if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
-    the_chat_log = new chat_log(platform::Window{});
-    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
-    ASSERT_TRUE(g->loaded);
-    KVO_New_Game_Settings s = g->settings(2);
-    s.computer[2] = 1;
-    ASSERT_TRUE(g->world.new_game(s, 1));
-    g->steps(5);
-  }
-  KVO_Player& player(int n) { return *g->world.get_player(n); }
-  testing_support::Temp_Dir dir;
-  std::unique_ptr<testing_support::Default_Game> g;
+  void SetUp() override { start(true); }
 };
 
 // A computer player's move order for its worker reaches the worker's AI, which walks it there.
