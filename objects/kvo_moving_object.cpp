@@ -384,6 +384,32 @@ int KVO_Moving_Object::canPath(const KVO_Object_Vector& to, float range, int32_t
                                       mv->avoidance.get(), false);
 }
 
+int KVO_Moving_Object::firstTileAlongLine(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t& out_x,
+                                          int32_t& out_y, int32_t terrain_a, int32_t terrain_b, int placeable) {
+  KVO_Game_World* w = world();
+  if (!w || !w->map) return 0;
+  const int32_t dx = to_x - from_x, dy = to_y - from_y;
+  // Two samples per tile of the longer side, so that no tile the line crosses is skipped.
+  const int32_t steps = std::max(1, 2 * std::max(std::abs(dx), std::abs(dy)));
+  int32_t last_x = -1, last_y = -1;
+  for (int32_t i = 0; i <= steps; ++i) {
+    const float f = float(i) / float(steps);
+    const int32_t x = int32_t(std::floor(float(from_x) + 0.5f + float(dx) * f));
+    const int32_t y = int32_t(std::floor(float(from_y) + 0.5f + float(dy) * f));
+    if (x == last_x && y == last_y) continue;
+    last_x = x;
+    last_y = y;
+    if (x < 0 || y < 0 || x >= w->map->width || y >= w->map->height) continue;
+    const int32_t t = w->map->get_terrain(x, y);
+    if (t != terrain_a && t != terrain_b) continue;
+    if (placeable && !can_be_placed_at(float(x) + 0.5f, float(y) + 0.5f)) continue;
+    out_x = x;
+    out_y = y;
+    return 1;
+  }
+  return 0;
+}
+
 int KVO_Moving_Object::canPathWithObstructions(int32_t target_id, float range, float* out_length) {
   KVO_Game_World* w = world();
   KVO_Static_Object* t = target_id == -1 || !w ? nullptr : w->get_object(target_id);

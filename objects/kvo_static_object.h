@@ -209,7 +209,11 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   virtual int find_terrain_along_path(int32_t) { return 0; }
   virtual int spare_path_query_a() { return 0; }
   virtual int spare_path_query_b() { return 0; }
-  virtual int firstTileAlongLine(const KVO_Object_Vector&, const KVO_Object_Vector&) { return 0; }
+  // The first tile along the line between two tiles whose terrain is a or b (and where this
+  // object could stand, when asked); 0 when there is none.
+  virtual int firstTileAlongLine(int32_t, int32_t, int32_t, int32_t, int32_t&, int32_t&, int32_t, int32_t, int) {
+    return 0;
+  }
   virtual bool has_actions() { return false; }
   virtual int32_t get_action_type() { return -1; }
   virtual KVO_Object_Vector* get_waypoint(int32_t) { return nullptr; }

@@ -18,6 +18,7 @@
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
+#include "world/kvo_task_list.h"
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 
@@ -486,6 +487,21 @@ bool VORSK_Combat_Object::has_room_for(KVO_Static_Object* entrant) {
     if (percent >= 0 && percent <= 100) capacity = capacity * percent / 100;
   }
   return capacity >= needed + get_contained_count();
+}
+
+void VORSK_Combat_Object::unit_ai_order(int32_t issuer, const float* v) {
+  if (!unit_ai || !v) return;
+  unit_ai->order(issuer, int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), v[3], v[4], v[5], v[6], int(v[7]), int(v[8]),
+                 int32_t(v[9]));
+}
+
+int VORSK_Combat_Object::accepts_garrison(KVO_Player* player, int16_t prototype, int) {
+  const auto* b = dynamic_cast<const VORSK_Master_Building_Object*>(master);
+  KVO_Master_Static_Object* unit = player ? player->get_master(prototype) : nullptr;
+  if (!b || !unit || !owner || b->garrison_capacity == 0) return 0;
+  if (!(b->garrison_mask & garrison_bit(unit->unit_class))) return 0;
+  const int16_t p = player->player_number, o = owner->player_number;
+  return p == o || (owner->is_ally(p) && player->is_ally(o)) ? 1 : 0;
 }
 
 int32_t VORSK_Combat_Object::get_contained_count() {

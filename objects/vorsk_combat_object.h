@@ -50,6 +50,8 @@ class VORSK_Combat_Object : public KVO_Combat_Object {
   void on_diplomacy_changed(int32_t player, int stance) override;
   KVO_Static_Object* create_dead_object() override;
   bool has_room_for(KVO_Static_Object* entrant) override;
+  // 1 when this building takes a unit of the prototype of the player into its garrison.
+  int accepts_garrison(KVO_Player* player, int16_t prototype, int flag);
   int enter_object(KVO_Static_Object* into, int forced) override;
   void leave_container() override;
   void add_contained(KVO_Static_Object* unit) override;
@@ -75,6 +77,9 @@ class VORSK_Combat_Object : public KVO_Combat_Object {
   void remember_work() override { remember_order(1); }
   void resume_work() override { resume_remembered_order(); }
   bool has_unit_ai() const override { return unit_ai != nullptr; }
+  // An order forwarded by the owner: code, target, target player, x, y, z, range, immediate,
+  // keep-current and order value, handed to the unit's AI.
+  void unit_ai_order(int32_t issuer, const float* values) override;
 
   // ---- added operations, in slot order ----
   // The owner's delete command; a building so removed leaves no salvage pile.

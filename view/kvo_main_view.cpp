@@ -859,6 +859,7 @@ int KVO_Main_View::place_held_object(int x, int y, int leave) {
   q.player = player, q.x = p.x, q.y = p.y, q.blocking_id = &blocking;
   q.must_be_explored = mode == 8 ? 0 : 1;
   q.check_objects = q.check_flat_objects = 1;
+  if (mode == 8 && g.game_mode == 7) q.editor_master = g.held_master;
   const int32_t placed = m->check_placement(q);
   if (placed == PLACE_FREE) {
     if (mode == 1) {

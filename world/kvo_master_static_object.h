@@ -147,6 +147,7 @@ struct Placement_Query {
   int check_objects = 0;
   KVO_Static_Object* ignore = nullptr;
   int mode = 0;
+  int16_t editor_master = -1;  // the prototype the scenario editor is placing, -1 none
 };
 
 enum : int32_t {

@@ -234,8 +234,6 @@ KVO_Task* KVO_Task_List::find_task_for_target(KVO_Static_Object* actor, KVO_Mast
 
 // ---- the game's rules ---------------------------------------------------------------------
 
-namespace {
-// The garrison bit of a unit class group; 0 for classes that never garrison.
 uint8_t garrison_bit(int16_t unit_class) {
   switch (unit_class) {
     case 1: return 16;
@@ -246,6 +244,8 @@ uint8_t garrison_bit(int16_t unit_class) {
     default: return 0;
   }
 }
+
+namespace {
 bool busy_building(KVO_Static_Object* o) {
   int32_t work = -1;
   float progress = 0;

@@ -94,6 +94,10 @@ class KVO_Task_List {
   std::vector<std::unique_ptr<KVO_Task>> tasks;
 };
 
+// The garrison bit of a unit class group, as a building's garrison class mask holds it; 0
+// for classes that never garrison.
+uint8_t garrison_bit(int16_t unit_class);
+
 // The game's task list: thirteen rules of the game before the engine's.
 class VORSK_Task_List : public KVO_Task_List {
  public:

@@ -9,6 +9,7 @@
 #include "media/kvo_sprite.h"
 #include "objects/kvo_moving_object.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_combat_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
@@ -206,7 +207,11 @@ int32_t VORSK_Master_Combat_Object::unit_placement(const Placement_Query& q) {
     if (!(m.x_radius > 0 && m.y_radius > 0 && oh > 0 && height > 0)) return 0;
     if (!(std::fabs(o.x - q.x) < m.x_radius + rx && std::fabs(o.y - q.y) < m.y_radius + ry)) return 0;
     if (q.blocking_id) *q.blocking_id = o.id;
-    // The editor's garrison answer (code 9) needs the game objects' garrison test.
+    // The editor puts a unit placed onto a building that would take it into its garrison.
+    if (q.editor_master != -1 && m.type_code >= 70)
+      if (auto* holder = dynamic_cast<VORSK_Combat_Object*>(&o);
+          holder && holder->accepts_garrison(q.player, q.editor_master, 0) == 1)
+        return PLACE_GARRISON;
     return m.placement_pass == 1 ? 0 : PLACE_BLOCKED;
   });
   return found ? found : r;

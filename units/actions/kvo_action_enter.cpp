@@ -68,16 +68,19 @@ bool KVO_Action_Enter::meeting_point() {
       target_y = std::floor(owner->y) + 0.5f;
       return true;
     }
-    // A boat meets the unit on the first shore tile along the line between them.
+    // A boat meets the unit on the first shore tile along the line from the unit to it where
+    // the unit can stand, else on the first such tile of the other landing terrain.
     KVO_Game_World* w = world();
-    const KVO_Object_Vector from{owner->x, owner->z, owner->y}, to{target->x, target->z, target->y};
-    if (owner->firstTileAlongLine(from, to)) {
-      target_x = std::floor(owner->x) + 0.5f;
-      target_y = std::floor(owner->y) + 0.5f;
+    const int32_t ox = int32_t(owner->x), oy = int32_t(owner->y), bx = int32_t(target->x), by = int32_t(target->y);
+    int32_t mx = -1, my = -1;
+    if (owner->firstTileAlongLine(ox, oy, bx, by, mx, my, 2, 2, 1) ||
+        owner->firstTileAlongLine(ox, oy, bx, by, mx, my, 37, 37, 1)) {
+      target_x = float(mx) + 0.5f;
+      target_y = float(my) + 0.5f;
       return true;
     }
-    const int32_t t = terrain_at(w, int32_t(owner->x), int32_t(owner->y));
-    if (t == 2 || t == 37) {
+    const int32_t t = terrain_at(w, ox, oy);
+    if ((t == 2 || t == 37) && ts != STATE_MOVE && ts != STATE_GOTO && ts != STATE_SEARCH) {
       target_x = std::floor(owner->x) + 0.5f;
       target_y = std::floor(owner->y) + 0.5f;
       return true;

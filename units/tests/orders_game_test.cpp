@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
-#include "app/core/chat_log.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_action_object.h"
 #include "objects/kvo_object_host.h"
@@ -16,11 +14,10 @@
 #include "objects/kvo_object_list.h"
 #include "objects/vorsk_building_object.h"
 #include "objects/vorsk_combat_object.h"
-#include "testing/default_game.h"
-#include "testing/temp_dir.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/groups/kvo_formation.h"
+#include "units/tests/default_game_test.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_animated_object.h"
@@ -28,24 +25,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int16_t WORKER_A = 83, WORKER_B = 293, BERRY_BUSH = 59;
 constexpr int16_t FOOD = 0;
 
-class Orders_Game : public ::testing::Test {
+class Orders_Game : public game_test::Default_Game_Test {
  protected:
-  void SetUp() override {
-    if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
-    the_chat_log = new chat_log(platform::Window{});
-    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
-    ASSERT_TRUE(g->loaded);
-    ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
-    g->steps(5);
-  }
-  KVO_Command& cmd() { return *g->world.command; }
-  KVO_Player& player(int n) { return *g->world.get_player(n); }
-  KVO_Static_Object* object(int32_t id) { return g->world.get_object(id); }
+  void SetUp() override { start(); }
   std::vector<KVO_Static_Object*> of(int n, std::initializer_list<int16_t> protos) {
     std::vector<KVO_Static_Object*> v;
     for (KVO_Static_Object* o : player(n).objects->listed())
@@ -72,8 +57,6 @@ class Orders_Game : public ::testing::Test {
     KVO_Action* a = u && u->get_actions() ? u->get_actions()->get_current_action() : nullptr;
     return a && a->get_type() == ACTION_GATHER ? a->target_id : -1;
   }
-  testing_support::Temp_Dir dir;
-  std::unique_ptr<testing_support::Default_Game> g;
 };
 
 // Two workers sent to one bush: the near one empties it, the bush leaves the map, and both go

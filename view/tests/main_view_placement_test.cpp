@@ -327,6 +327,46 @@ TEST_F(Building_Placement, objects_made_by_hand_take_the_held_variant_and_draw_t
   g.interface_mode = 0;
 }
 
+// A unit placed in the editor onto a building that takes it into its garrison goes inside;
+// onto one that does not (another player's), nothing is placed.
+TEST_F(Building_Placement, a_unit_placed_onto_a_building_that_would_hold_it_goes_into_its_garrison) {
+  View_Game_State& g = view_game_state();
+  g.game_mode = 7;
+  g.interface_mode = 8, g.interface_sub_value = 0;
+  const int16_t unit = worker->master->id;
+  struct Case {
+    const char* what;
+    int owner;
+    float x, y;
+    bool held;
+  } cases[] = {{"the player's own centre", 1, 20.5f, 20.5f, true}, {"an enemy's centre", 2, 28.5f, 20.5f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KVO_Static_Object* centre = make(c.owner, 109, c.x, c.y);
+    ASSERT_NE(centre, nullptr);
+    ASSERT_GT(centre->master->garrison_capacity, 0);
+    // The screen point whose ground is the centre's middle tile.
+    int sx = -1, sy = -1;
+    for (int y = 0; y < 600 && sx < 0; y += 4)
+      for (int x = 0; x < 800 && sx < 0; x += 4)
+        if (int col = 0, row = 0; tile_under(x, y, col, row) && col == int(c.x) && row == int(c.y)) sx = x, sy = y;
+    ASSERT_GE(sx, 0) << "the centre is on the screen";
+    g.held_master = unit;
+    const size_t before = player().objects->listed().size();
+    frame({});
+    click(1, sx, sy);
+    EXPECT_EQ(centre->get_contained_count(), c.held ? 1 : 0);
+    EXPECT_EQ(player().objects->listed().size(), before + (c.held ? 1 : 0));
+    if (c.held) {
+      EXPECT_EQ(player().objects->listed().back()->container, centre);
+    }
+  }
+  EXPECT_TRUE(sent().empty()) << "the editor places without commands";
+  g.game_mode = 4;
+  g.interface_mode = 0;
+  g.held_master = -1;
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,50 @@
+// A two-player random-map game of the default world, started and stepped past its first
+// moments, for the tests that give orders as the players give them: through command records
+// that the world's command step executes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/core/chat_log.h"
+#include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
+#include "testing/default_game.h"
+#include "testing/temp_dir.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
+
+namespace game_test {
+
+class Default_Game_Test : public ::testing::Test {
+ protected:
+  // computer: player 2 is a computer player, whose units the host may order.
+  void start(bool computer = false) {
+    if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    the_chat_log = new chat_log(platform::Window{});
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    KVO_New_Game_Settings s = g->settings(2);
+    if (computer) s.computer[2] = 1;
+    ASSERT_TRUE(g->world.new_game(s, 1));
+    g->steps(5);
+  }
+  KVO_Command& cmd() { return *g->world.command; }
+  KVO_Player& player(int n) { return *g->world.get_player(n); }
+  KVO_Static_Object* object(int32_t id) { return g->world.get_object(id); }
+  // The player's last-made object of a prototype.
+  KVO_Static_Object* newest(int n, int16_t proto) {
+    KVO_Static_Object* found = nullptr;
+    for (KVO_Static_Object* o : player(n).objects->listed())
+      if (o->master && o->master->id == proto && (!found || o->id > found->id)) found = o;
+    return found;
+  }
+
+  testing_support::Temp_Dir dir;
+  std::unique_ptr<testing_support::Default_Game> g;
+};
+
+}  // namespace game_test
