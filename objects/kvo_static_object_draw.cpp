@@ -1,5 +1,7 @@
 // How an object draws itself into a draw area (its sprites, the selection frame with the
-// hit-point and shield bars) and where its sounds come from (pan and volume).
+// hit-point and shield bars, what it asks of the map view's draw list: buildings mask what
+// stands behind them, players' units show through as outlines) and where its sounds come
+// from (pan and volume).
 #include <algorithm>
 
 #include "media/kvo_color_table.h"
