@@ -1,5 +1,7 @@
 // How an object draws itself into a draw area (its sprites, the selection frame with the
-// hit-point and shield bars) and where its sounds come from (pan and volume).
+// hit-point and shield bars, what it asks of the map view's draw list: buildings mask what
+// stands behind them, players' units show through as outlines) and where its sounds come
+// from (pan and volume).
 #include <algorithm>
 
 #include "media/kvo_color_table.h"
@@ -9,6 +11,7 @@
 #include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_static_object.h"
+#include "view/kvo_draw_list.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -51,6 +54,15 @@ bool is_selected_frame_due(KVO_Static_Object& o) {
   if (h.frame_style == 3) return true;
   return h.game_mode == 7 && o.master && (o.master->outline_flags & 1);
 }
+
+// A player's unit that walks behind a building stays findable: the building's pictures mask
+// it, and its outline pixels show through them in its owner's mini-map colour (bright in
+// every player's ramp). Missiles and Gaia's units need no such help.
+bool is_occluder(const KVO_Static_Object& o) { return o.master->type_code == 80; }
+bool wants_silhouette(const KVO_Static_Object& o) {
+  const int32_t t = o.master->type_code;
+  return t >= 30 && t < 80 && t != 60 && o.owner && o.owner->player_number > 0;
+}
 }  // namespace
 
 void KVO_Static_Object::draw(KVO_Draw_Area* area, int32_t sx, int32_t sy, int32_t) { draw_as(area, sx, sy, id); }
@@ -66,11 +78,21 @@ void KVO_Static_Object::draw_as(KVO_Draw_Area* area, int32_t sx, int32_t sy, int
   ds.second_effect = (f & 2) ? 1 : 0;
   const bool framed = is_selected_frame_due(*this);
   if (framed) draw_frame_back(area, sx, sy);
+  KVO_Draw_List_Globals& g = draw_list_globals();
+  const uint8_t had_occluder = g.occluder_request, had_outline = g.outline_request;
+  const int32_t had_colour = g.outline_color;
+  if (is_occluder(*this)) g.occluder_request = 1;
+  if (wants_silhouette(*this)) {
+    const KVO_Color_Table* t = owner_table(*this);
+    g.outline_request = 1;
+    g.outline_color = t ? t->colors[4] : FRAME_COLOUR;
+  }
   if (attached_sprites)
     attached_sprites->draw(facet, sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area);
   else if (sprite)
     sprite->draw(facet, drawn_frame(), sx + draw_x, sy + draw_y, sx + ground_x, sy + ground_y, ds.colour_table, area,
                  0, 0);
+  g.occluder_request = had_occluder, g.outline_request = had_outline, g.outline_color = had_colour;
   if (framed) draw_frame_front(area, sx, sy);
   ds = KVO_Object_Draw_State{};
 }

@@ -695,9 +695,13 @@ void view::draw_records(int first_layer, int last_layer, uint8_t* const* rows, c
             span_set_second_area(mask, r->x, r->y);
             for (const KVO_Draw_Record* q : list.occludables()) {
               if (q == r || q->p[5] > r->p[5] || q->layer > r->layer) continue;
+              const Frame_Fields f = frame_fields(q->frame);
+              // Every unit on the screen is a candidate; those clear of the mask draw nothing.
+              if (q->x > r->x + mask->width - 1 || q->x + f.width - 1 < r->x || q->y > r->y + mask->height - 1 ||
+                  q->y + f.height - 1 < r->y)
+                continue;
               span_set_extra_colors(q->outline_color, q->flash_color);
               span_set_draw_mode(1, 1);
-              const Frame_Fields f = frame_fields(q->frame);
               span_draw_shape_frame_in_area(q->shape_data, q->x, q->y, f.width, f.height, f.commands, f.outline,
                                             q->flags & 3);
               span_set_draw_mode(0, 0);

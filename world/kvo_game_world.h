@@ -205,8 +205,12 @@ class KVO_Game_World : public KVO_Sprite_World {
 
   // ---- the step (kvo_game_world_update.cpp) ----
   void compute_ally_masks(int32_t players);
-  // Clears and recomputes the three coverage masks of every tile.
-  void mark_coverage(int32_t players);
+  // Clears and recomputes the three coverage masks of every tile, and shows or hides the
+  // marker sprites of the objects that mark them (with mark C, the local player's selection
+  // asks for the markers of its allies' prototype-12 objects).
+  void mark_coverage(int32_t players, bool mark_c = false);
+  // Looks at the local player's selection and the building being placed; gives mark C.
+  bool note_selection_marks();
   // The number-of-players setting (the world's players without a game object).
   int32_t settings_player_count() const;
   // Pauses (unless code 0), shows the text with the world time and closes the replay; 4.

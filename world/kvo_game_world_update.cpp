@@ -18,6 +18,7 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
+#include "media/kvo_object_sprite_list.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "media/kvo_tile_sprite_list.h"
@@ -29,9 +30,12 @@
 #include "scenario/kvo_scenario.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
+#include "view/kvo_diamond_map_view.h"
+#include "view/view.h"
 #include "units/groups/kvo_formation.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
 
@@ -81,9 +85,26 @@ void mark_circle(KVO_Map& map, int32_t x, int32_t y, int32_t r, int32_t p, int m
 
 int32_t trunc_attribute(const KVO_Player& p, int32_t n) { return int32_t(p.attribute(n)); }
 
+// An object's marker sprite is its prototype's walking sprite, which the objects that mark
+// coverage (buildings) have no other use for.
+KVO_Sprite* marker_sprite(const KVO_Static_Object& o) {
+  const auto* m = dynamic_cast<const Moving_Master_Fields*>(o.master);
+  return m ? m->walking_sprite : nullptr;
+}
+void show_marker(KVO_Static_Object& o, bool shown) {
+  KVO_Sprite* s = marker_sprite(o);
+  KVO_Object_Sprite_List* list = o.attached_sprites;
+  if (!s || !list) return;
+  if (shown) {
+    if (!list->has_sprite(s)) list->add_sprite(s, 30, 0, 0, o.facet);
+  } else {
+    while (list->has_sprite(s)) list->remove_sprite(s);
+  }
+}
+
 }  // namespace
 
-void KVO_Game_World::mark_coverage(int32_t players) {
+void KVO_Game_World::mark_coverage(int32_t players, bool mark_c) {
   if (!map) return;
   for (KVO_Tile& t : map->tiles) t.coverage.fill(0);
   for (int32_t p = 1; p <= players; ++p) {
@@ -92,7 +113,7 @@ void KVO_Game_World::mark_coverage(int32_t players) {
     for (KVO_Static_Object* o : owner->objects->listed()) {
       if (o->state != KVO_Static_Object::STATE_ALIVE || !o->master) continue;
       if (o->master->id == 12) {
-        // The prototypes carry no marker sprite yet; the circle is what the rules read.
+        show_marker(*o, mark_c && owner->is_ally(local_player));
         const int32_t r = trunc_attribute(*owner, 18);
         if (r >= 1) mark_circle(*map, int32_t(o->x), int32_t(o->y), std::min(r, 20), p, 0);
       }
@@ -106,7 +127,11 @@ void KVO_Game_World::mark_coverage(int32_t players) {
       if (o->state != KVO_Static_Object::STATE_ALIVE || !o->master) continue;
       const bool scout = o->master->unit_class == 57;
       if (!scout && o->master->id != 335) continue;
-      if (!scout && !o->is_covered(1)) continue;
+      if (!scout) {
+        const bool covered = o->is_covered(1);
+        show_marker(*o, covered);
+        if (!covered) continue;
+      }
       const int32_t r = trunc_attribute(*owner, scout ? 29 : 24);
       if (r != 0) mark_circle(*map, int32_t(o->x), int32_t(o->y), std::min(r, 20), p, 1);
     }
@@ -329,17 +354,31 @@ uint8_t KVO_Game_World::end_replay(int text_id) {
 }
 
 // Work for this machine's own screen, kept apart from what every machine simulates alike:
-// nothing simulated may read it. The coverage display follows the local player's selection;
-// the view copies and the view scale serve the sounds and the drawing.
-void KVO_Game_World::note_local_view() {
-  world_coverage_display = 0;
+// nothing simulated may read it. The coverage display and the markers follow the local
+// player's selection; the view copies and the view scale serve the sounds and the drawing.
+bool KVO_Game_World::note_selection_marks() {
+  const uint8_t was = world_coverage_display;
+  bool mark_ab = false, mark_c = false;
   if (KVO_Player* local = get_player(local_player)) {
-    bool mark = false;
-    for (KVO_Static_Object* o : local->selection)
-      if (o && o->master && o->owner == local &&
-          (o->master->unit_class == 57 || o->master->id == 335 || o->master->id == 12))
-        mark = true;
-    world_coverage_display = mark ? 1 : 0;
+    for (KVO_Static_Object* o : local->selection) {
+      if (!o || !o->master || o->owner != local) continue;
+      if (o->master->unit_class == 57 || o->master->id == 335) mark_ab = true;
+      if (o->master->id == 12) mark_c = true;
+    }
+    // A building being placed asks for the markers as its selection would.
+    if (game_object && game_object->interface_mode == 7)
+      if (KVO_Master_Static_Object* m = local->get_master(view_game_state().held_master); m && m->type_code == 80)
+        mark_c = true;
+  }
+  world_coverage_display = mark_ab || mark_c ? 1 : 0;
+  // The mini-map follows the coverage while it is shown, and once more when it goes.
+  if (world_coverage_display || was)
+    if (KVO_Diamond_Map_View* d = game_object ? game_object->get_diamond_map() : nullptr) d->set_redraw(2);
+  return mark_c;
+}
+
+void KVO_Game_World::note_local_view() {
+  if (KVO_Player* local = get_player(local_player)) {
     local_view_x = local->view_x;
     local_view_y = local->view_y;
   }
@@ -354,7 +393,7 @@ void KVO_Game_World::poll_local_pointer() {
 void KVO_Game_World::simulate() {
   const int32_t n = settings_player_count();
   compute_ally_masks(n);
-  mark_coverage(n);
+  mark_coverage(n, note_selection_marks());
   note_local_view();
   step_seconds = float(step) * 0.001f;
   if (command) command->do_commands();

@@ -16,6 +16,7 @@
 #include "comm/kvo_command.h"
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
+#include "media/kvo_object_sprite_list.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "media/kvo_tile_sprite_list.h"
@@ -782,4 +783,55 @@ TEST_F(Map_Markers, SelectingABuildingShowsTheFlagOnItsGatherPoint) {
   screen->handle_command_button(152, 0, 0);
   EXPECT_TRUE(flag->flags & KVO_Tile_Sprite_List::HIDDEN);
   EXPECT_EQ(change(bare, draw(), ground[0], RED_FIRST, RED_LAST, 6, 30, 50, 0).in_range, 0);
+}
+
+// Placing a building asks for the markers that a barracks (prototype 12) shows when it is
+// selected: with the building's button pressed, the next world step attaches the marker
+// sprite to the player's own barracks (not to an enemy's) and has the mini-map drawn anew;
+// when the placement ends the markers go, the mini-map is drawn once more, and then no more.
+TEST_F(Played_Game_Screen, PlacingABuildingShowsTheBarracksMarkersAndRedrawsTheMiniMap) {
+  KVO_Player* other = world->get_player(2);
+  ASSERT_NE(other, nullptr);
+  auto* home = find<VORSK_Building_Object>(109);
+  ASSERT_NE(home, nullptr);
+  // The default barracks carries no marker: the world data gives its prototype one, as a
+  // modder's would, in both players' tables.
+  KVO_Sprite* ring = world->sprite(world->move_marker_sprite);
+  ASSERT_NE(ring, nullptr);
+  for (KVO_Player* p : {static_cast<KVO_Player*>(me), other})
+    if (auto* m = dynamic_cast<Moving_Master_Fields*>(p->get_master(12))) m->walking_sprite = ring;
+    else FAIL() << "the barracks prototype has moving fields";
+  auto* mine = dynamic_cast<VORSK_Building_Object*>(me->make_object(12, home->x + 7.0f, home->y, 0, 0));
+  auto* theirs = dynamic_cast<VORSK_Building_Object*>(other->make_object(12, home->x, home->y + 7.0f, 0, 0));
+  ASSERT_TRUE(mine && theirs);
+  for (VORSK_Building_Object* b : {mine, theirs}) {
+    b->add_construction_progress(1e6f);
+    b->set_state(2);
+    ASSERT_NE(b->attached_sprites, nullptr);
+  }
+  auto marked = [&](KVO_Static_Object* o) { return o->attached_sprites->has_sprite(ring); };
+  auto step_redraws_mini_map = [&] {
+    screen->mini_map->draw();
+    EXPECT_EQ(screen->mini_map->full_redraw_wanted, 0);
+    steps(1);
+    return screen->mini_map->full_redraw_wanted != 0;
+  };
+  me->clear_selection();
+  EXPECT_FALSE(step_redraws_mini_map());
+  EXPECT_FALSE(marked(mine));
+
+  screen->handle_command_button(116, 0, 0);
+  screen->handle_command_button(19, 70, 0);   // a house
+  ASSERT_EQ(game->interface_mode, 7);
+  EXPECT_TRUE(step_redraws_mini_map());
+  EXPECT_TRUE(marked(mine)) << "the placement shows the player's own markers";
+  EXPECT_FALSE(marked(theirs)) << "an enemy's stay hidden";
+  EXPECT_TRUE(step_redraws_mini_map()) << "the mini-map follows while the markers show";
+  EXPECT_TRUE(marked(mine));
+
+  screen->handle_command_button(137, 0, 0);   // Cancel
+  ASSERT_EQ(game->interface_mode, 0);
+  EXPECT_TRUE(step_redraws_mini_map()) << "once more as the markers go";
+  EXPECT_FALSE(marked(mine));
+  EXPECT_FALSE(step_redraws_mini_map());
 }

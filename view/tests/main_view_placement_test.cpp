@@ -554,8 +554,8 @@ TEST_F(Building_Placement, a_carried_object_shows_as_itself_with_the_outline_of_
 
 // Where an occluder stands in front of a ghost, the ghost's outline shows through it in the
 // colour of its placement test: 133 where the prototype may stand, 36 where it may not, and
-// nowhere else. The default objects ask for no occlusion, so here every record of the frame
-// is made an occluder.
+// nowhere else. Buildings are occluders; the frame to compare with draws the house as one
+// that is not (its prototype taken for a unit's while it draws).
 TEST_F(Building_Placement, a_ghost_behind_an_occluder_shows_its_outline_in_the_colour_of_its_test) {
   View_Game_State& g = view_game_state();
   g.game_mode = 7;
@@ -576,10 +576,11 @@ TEST_F(Building_Placement, a_ghost_behind_an_occluder_shows_its_outline_in_the_c
   ASSERT_NE(own, nullptr);
   const int hot_x = own->p[4], hot_y = own->p[5], top = own->y;
   auto pixels = [&](bool occluders) {
-    draw_list_globals().occluder_request = occluders ? 1 : 0;
+    const uint8_t type_code = hm->type_code;
+    if (!occluders) hm->type_code = 70;
     v->set_redraw(2);
     v->draw();
-    draw_list_globals().occluder_request = 0;
+    hm->type_code = type_code;
     return r.pixels();
   };
   int outlined[2] = {};   // by placeable
