@@ -7,6 +7,8 @@
 #include "comm/kvo_comm_recorder.h"
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
+#include "screens/vorsk_screen_campaign_editor.h"
+#include "screens/vorsk_screen_campaign_selection.h"
 #include "screens/vorsk_screen_credits.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_options.h"
@@ -15,8 +17,9 @@
 
 namespace front_seam {
 
-// The setup, load, multiplayer, hotkey and credits screens are built; the campaign, scenario
-// and editor screens do not exist yet, and every switch to one falls back to the menu.
+// The setup, load, multiplayer, hotkey, credits, campaign editor and campaign selection
+// screens are built; the campaign map, the scenario choice and the scenario editor do not
+// exist yet, and every switch to one falls back to the menu.
 panel* build_screen(VORSK_Game&, const char* name) {
   if (name && std::strcmp(name, "MP Setup Screen") == 0) {
     auto* setup = new VORSK_Screen_MP_Setup();
@@ -50,6 +53,16 @@ panel* build_screen(VORSK_Game&, const char* name) {
     auto* credits = new scr_cred();
     if (!credits->error) return credits;
     delete credits;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Campaign_Editor::NAME) == 0) {
+    auto* editor = new VORSK_Screen_Campaign_Editor();
+    if (!editor->error) return editor;
+    delete editor;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Campaign_Selection::NAME) == 0) {
+    auto* selection = new VORSK_Screen_Campaign_Selection();
+    if (!selection->error) return selection;
+    delete selection;
   }
   if (name && std::strcmp(name, "Load Multiplayer Saved Game Screen") == 0) {
     auto* load = new VORSK_Screen_Load_MP_Saved_Game();

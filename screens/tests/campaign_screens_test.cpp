@@ -1,0 +1,444 @@
+// The Main Menu's editors page, the Campaign Editor Screen and the Campaign Selection
+// Screen, worked as their clicks work them, over campaign and scenario folders of the test's
+// own; a game start is recorded instead of played.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/core/compressed_stream.h"
+#include "app/core/kvo_game_info.h"
+#include "scenario/kvo_campaign.h"
+#include "scenario/vorsk_scenario.h"
+#include "screens/tests/stored_screens_fixture.h"
+#include "screens/vorsk_screen_campaign_editor.h"
+#include "screens/vorsk_screen_campaign_selection.h"
+#include "testing/temp_dir.h"
+#include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_edit.h"
+#include "ui/pnl_lst.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cs = compressed_stream;
+
+std::vector<std::string> lines_of(pnl_txt* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->get_line_count(); ++i) out.push_back(list->get_line_text(i) ? list->get_line_text(i) : "");
+  return out;
+}
+
+class Campaign_Screens : public Stored_Screens {
+ protected:
+  void SetUp() override {
+    Stored_Screens::SetUp();
+    if (IsSkipped()) return;
+    for (const char* f : {"campaign", "scenario"}) {
+      fs::remove(folder / f);
+      fs::create_directories(folder / f);
+    }
+  }
+  void TearDown() override {
+    install_game_start_services(nullptr);
+    Stored_Screens::TearDown();
+  }
+  void put(const char* sub, const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / sub / name, std::ios::binary) << bytes;
+  }
+  // A scenario file the game reads: players (scenario slot, human) active, nothing else.
+  void put_scenario(const std::string& name, std::initializer_list<std::pair<int, bool>> players) {
+    VORSK_Scenario s(nullptr);
+    for (auto [slot, human] : players) {
+      s.set_player_active(slot, 1);
+      s.set_player_is_human(slot, human ? 1 : 0);
+    }
+    const int h = cs::open_write((folder / "scenario" / name).string());
+    ASSERT_GE(h, 0);
+    cs::write_raw(h, "1.22", 4);
+    VORSK_Scenario_Header(&s).write(h);
+    cs::write_i32(h, 1);
+    s.write(h);
+    ASSERT_EQ(cs::close(h), 0);
+  }
+  std::string campaigns() { return game->prog_info->folder(program_info::CAMPAIGN_FOLDER); }
+  std::string scenarios() { return game->prog_info->folder(program_info::SCENARIO_FOLDER); }
+  bool has_profile() {
+    if (!game->game_info->add_profile("Wren")) return false;
+    return game->game_info->select_profile(game->game_info->get_profile_count() - 1);
+  }
+  VORSK_Screen_Campaign_Editor* open_editor() {
+    {
+      ui::Dispatch_Guard guard;
+      menu()->select_page(3);
+      act(menu(), menu()->sub_buttons[2], 1);
+    }
+    ui::flush_deferred_destroys();
+    return dynamic_cast<VORSK_Screen_Campaign_Editor*>(the_panel_system.find_panel("Campaign Editor Screen"));
+  }
+  void choose(VORSK_Screen_Campaign_Editor* e, const std::string& name) {
+    const int line = e->campaigns->find_line_by_text(name.c_str());
+    ASSERT_GE(line, 0) << name;
+    e->campaigns->set_current_line(line);
+    act(e, e->campaigns, 0);
+  }
+  void pick(pnl_lst* list, const std::string& line) {
+    const int at = list->find_line_by_text(line.c_str());
+    ASSERT_GE(at, 0) << line;
+    list->set_current_line(at);
+  }
+  void add(VORSK_Screen_Campaign_Editor* e, const std::string& line) {
+    pick(e->list_a, line);
+    act(e, e->add_button, 1);
+  }
+  std::string dialog_text() {
+    for (const char* name : {"OKDialog"})
+      if (the_panel_system.find_panel(name)) return ok_text();
+    return "";
+  }
+};
+
+// The editors page offers the three editors; the campaign editor opens over nothing else.
+TEST_F(Campaign_Screens, TheEditorsPageOffersTheEditorsAndOpensTheCampaignEditor) {
+  ASSERT_TRUE(start());
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(3);
+  }
+  EXPECT_EQ(menu()->get_current_page(), 3);
+  const int values[] = {11, 12, 13};
+  const int texts[] = {9548, 9549, 9550};
+  for (int i = 0; i < 3; ++i) {
+    pnl_btn* b = menu()->sub_buttons[size_t(i)];
+    EXPECT_TRUE(b->get_active()) << i;
+    EXPECT_EQ(b->get_state_value(), values[i]);
+    const char *first = nullptr, *second = nullptr;
+    ASSERT_TRUE(b->get_text(0, &first, &second));
+    EXPECT_STREQ(first, text(texts[i]).c_str());
+  }
+  EXPECT_FALSE(menu()->sub_buttons[3]->get_active());
+  auto* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), e);
+  EXPECT_EQ(menu(), nullptr);
+  // Cancel leaves at once, for a new Main Menu on the editors page.
+  act(e, e->cancel_button, 1);
+  ui::flush_deferred_destroys();
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  EXPECT_EQ(the_panel_system.find_panel("Campaign Editor Screen"), nullptr);
+  EXPECT_EQ(menu()->get_current_page(), 3);
+}
+
+// Names: the game's own campaigns cannot be written over, a name must be a plain file name,
+// and a campaign needs a scenario. A saved one holds its scenarios whole, ".scx" before ".scn".
+TEST_F(Campaign_Screens, TheCampaignEditorChecksTheNameAndSavesTheListInOrder) {
+  put("scenario", "alpha.scn", "alpha's bytes");
+  put("scenario", "both.scn", "the older form");
+  put("scenario", "both.scx", "the newer form, longer");
+  put("scenario", "gamma.scx", "gamma");
+  ASSERT_TRUE(start());
+  auto* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(lines_of(e->list_a), (std::vector<std::string>{"alpha", "both", "both", "gamma"}));
+  // No scenario yet: 11211 whatever the name.
+  e->name_box->set_text("solo");
+  act(e, e->save_button, 1);
+  EXPECT_EQ(dialog_text(), text(11211));
+  ui::destroy_panel("OKDialog");
+  add(e, "gamma");
+  add(e, "both");
+  add(e, "alpha");
+  EXPECT_TRUE(e->changed);
+  EXPECT_EQ(lines_of(e->list_b), (std::vector<std::string>{"gamma", "both", "alpha"}));
+  EXPECT_EQ(lines_of(e->list_a), (std::vector<std::string>{"both"}));
+  const struct {
+    const char* name;
+    int text;   // 0 saved, -1 refused without a word
+  } cases[] = {{"cam1", 11223}, {"XCAM2", 11223}, {"", -1},        {" lead", 11212},
+               {"up/one", 11212}, {"..", 11212},  {"c:x", 11212}, {"cam12", 0}};
+  for (const auto& c : cases) {
+    e->name_box->set_text(c.name);
+    act(e, e->save_button, 1);
+    const std::string said = dialog_text();
+    EXPECT_EQ(said, c.text > 0 ? text(c.text) : "") << c.name;
+    ui::destroy_panel("OKDialog");
+    ui::flush_deferred_destroys();
+    if (c.text != 0) {
+      EXPECT_TRUE(e->changed) << c.name;
+    }
+  }
+  EXPECT_FALSE(e->changed);
+  std::vector<std::string> written;
+  for (const auto& f : fs::directory_iterator(folder / "campaign")) written.push_back(f.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"cam12.cpx"});
+  KVO_Campaign saved(campaigns(), "cam12.cpx");
+  EXPECT_EQ(saved.get_name(), "cam12");
+  ASSERT_EQ(saved.entries().size(), 3u);
+  const char* files[] = {"gamma.scx", "both.scx", "alpha.scn"};
+  const size_t sizes[] = {5, 22, 13};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(saved.entries()[i].file_name, files[i]);
+    EXPECT_EQ(saved.entries()[i].scenario_name, lines_of(e->list_b)[i]);
+    EXPECT_EQ(size_t(saved.entries()[i].size), sizes[i]) << files[i];
+  }
+  // The player file's campaign list and the drop-down know it at once.
+  EXPECT_EQ(game->game_info->get_campaign_count(), 1);
+  EXPECT_EQ(lines_of(e->campaigns->list), std::vector<std::string>{"cam12"});
+}
+
+// Loading: a campaign whose every scenario is here fills list B (and leaves list A without
+// them); one with a scenario missing loads nothing. Moving stops at the ends.
+TEST_F(Campaign_Screens, TheCampaignEditorLoadsWholeCampaignsOnlyAndMovesWithinTheList) {
+  for (const char* f : {"one.scn", "two.scx", "three.scn"}) put("scenario", f, std::string("bytes of ") + f);
+  for (const char* f : {"cam1.cpx", "xcam3.cpx", "cam12.cpx", "own.cpn"}) put("campaign", f, "");
+  ASSERT_TRUE(start());
+  KVO_Campaign whole(campaigns(), "saga.cpx", "Saga", {"three.scn", "one.scn"}, {"three", "one"}, scenarios());
+  KVO_Campaign gap(campaigns(), "gap.cpx", "Gap", {"one.scn", "gone.scn"}, {"one", "gone"}, scenarios());
+  auto* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  // The game's own campaigns are not offered; a players' "cam12" is.
+  EXPECT_EQ(lines_of(e->campaigns->list), (std::vector<std::string>{"cam12", "gap", "own", "saga"}));
+  choose(e, "saga");
+  EXPECT_EQ(std::string(e->name_box->get_text()), "saga");
+  EXPECT_EQ(lines_of(e->list_b), (std::vector<std::string>{"three", "one"}));
+  EXPECT_EQ(lines_of(e->list_a), std::vector<std::string>{"two"});
+  EXPECT_FALSE(e->changed);
+  // At the top, up does nothing; at the bottom, down does nothing.
+  pick(e->list_b, "three");
+  act(e, e->up_button, 1);
+  pick(e->list_b, "one");
+  act(e, e->down_button, 1);
+  EXPECT_EQ(lines_of(e->list_b), (std::vector<std::string>{"three", "one"}));
+  EXPECT_FALSE(e->changed);
+  act(e, e->up_button, 1);
+  EXPECT_EQ(lines_of(e->list_b), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(e->list_b->get_current_line(), 0) << "the moved line stays selected";
+  EXPECT_TRUE(e->changed);
+  // A double click moves a line back.
+  act(e, e->list_b, 3);
+  EXPECT_EQ(lines_of(e->list_b), std::vector<std::string>{"three"});
+  EXPECT_EQ(lines_of(e->list_a), (std::vector<std::string>{"one", "two"}));
+  // Not saved, and the name is refused: the question is not asked and nothing changes.
+  e->name_box->set_text("cam2");
+  choose(e, "gap");
+  EXPECT_EQ(dialog_text(), text(11223));
+  ui::destroy_panel("OKDialog");
+  EXPECT_EQ(lines_of(e->list_b), std::vector<std::string>{"three"});
+  e->changed = false;
+  choose(e, "gap");
+  EXPECT_TRUE(lines_of(e->list_b).empty());
+  EXPECT_EQ(lines_of(e->list_a), (std::vector<std::string>{"one", "three", "two"}));
+}
+
+// The Load Dialog and the Cancel Dialog: Yes saves first, No goes on, Cancel stays.
+TEST_F(Campaign_Screens, TheLoadAndCancelQuestionsGoThreeWays) {
+  for (const char* f : {"one.scn", "two.scn"}) put("scenario", f, f);
+  ASSERT_TRUE(start());
+  KVO_Campaign saga(campaigns(), "saga.cpx", "Saga", {"two.scn"}, {"two"}, scenarios());
+  auto* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  e->name_box->set_text("mine");
+  add(e, "one");
+  const struct {
+    int answer;
+    std::vector<std::string> list_b;
+    bool mine_saved;
+  } loads[] = {{2, {"one"}, false}, {1, {"two"}, false}, {0, {"two"}, true}};
+  for (const auto& c : loads) {
+    if (c.answer == 0) {
+      act(e, e->list_b, 3);   // back to A, and
+      e->name_box->set_text("mine");
+      add(e, "one");          // a change again
+    }
+    choose(e, "saga");
+    ASSERT_NE(the_panel_system.find_panel("Load Dialog"), nullptr) << c.answer;
+    answer(e, "Load Dialog", c.answer);
+    ui::flush_deferred_destroys();
+    EXPECT_EQ(the_panel_system.find_panel("Load Dialog"), nullptr);
+    EXPECT_EQ(lines_of(e->list_b), c.list_b) << c.answer;
+    EXPECT_EQ(fs::exists(folder / "campaign" / "mine.cpx"), c.mine_saved) << c.answer;
+    if (c.answer == 2) {
+      EXPECT_EQ(std::string(e->name_box->get_text()), "mine");
+    }
+  }
+  EXPECT_EQ(KVO_Campaign(campaigns(), "mine.cpx").get_scenario_names(), std::vector<std::string>{"one"});
+  // Leaving with changes asks; Cancel stays, No leaves unsaved.
+  add(e, "one");
+  act(e, e->close_button, 1);
+  answer(e, "Cancel Dialog", 2);
+  ui::flush_deferred_destroys();
+  ASSERT_EQ(the_panel_system.find_panel("Campaign Editor Screen"), e);
+  act(e, e->close_button, 1);
+  answer(e, "Cancel Dialog", 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Campaign Editor Screen"), nullptr);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(KVO_Campaign(campaigns(), "saga.cpx").get_scenario_names(), std::vector<std::string>{"two"});
+  // Yes saves and leaves.
+  e = open_editor();
+  ASSERT_NE(e, nullptr);
+  e->name_box->set_text("third");
+  add(e, "two");
+  act(e, e->close_button, 1);
+  answer(e, "Cancel Dialog", 0);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Campaign Editor Screen"), nullptr);
+  EXPECT_EQ(KVO_Campaign(campaigns(), "third.cpx").get_scenario_names(), std::vector<std::string>{"two"});
+  // Without changes the prompt leaves at once.
+  e = open_editor();
+  ASSERT_NE(e, nullptr);
+  act(e, e->close_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Campaign Editor Screen"), nullptr);
+}
+
+class Campaign_Selection : public Campaign_Screens {
+ protected:
+  struct Recording : Game_Start_Services {
+    int start_game(VORSK_Game& g) override {
+      ++starts;
+      game_type = g.get_game_type();
+      victory = g.settings().get_victory_type();
+      cheats = g.get_cheats_enabled();
+      population = g.settings().get_population_cap();
+      difficulty = g.get_difficulty();
+      players = g.get_number_players();
+      for (int k = 0; k < 8; ++k) {
+        index[size_t(k)] = g.settings().get_slot_player_index(k);
+        colour[size_t(k)] = g.settings().get_slot_color(k);
+      }
+      return result;
+    }
+    int result = STARTED, starts = 0;
+    int game_type = -1, victory = -1, cheats = -1, population = -1, difficulty = -1, players = -1;
+    std::array<int, 8> index{}, colour{};
+  } recording;
+
+  VORSK_Screen_Campaign_Selection* open_selection() {
+    {
+      ui::Dispatch_Guard guard;
+      menu()->select_page(1);
+      act(menu(), menu()->sub_buttons[2], 1);   // the players' own campaigns
+    }
+    ui::flush_deferred_destroys();
+    return dynamic_cast<VORSK_Screen_Campaign_Selection*>(the_panel_system.find_panel("Campaign Selection Screen"));
+  }
+  // A campaign "Saga" of two scenarios (the first of two players, its human the second; the
+  // second of three, its human the third) and the game's own campaign "cam1".
+  void make_campaigns() {
+    put_scenario("dawn.scx", {{0, false}, {1, true}});
+    put_scenario("dusk.scx", {{0, false}, {1, false}, {2, true}});
+    KVO_Campaign saga(campaigns(), "saga.cpx", "Saga", {"dawn.scx", "dusk.scx"}, {"Dawn", "Dusk"}, scenarios());
+    KVO_Campaign own(campaigns(), "cam1.cpx", "cam1", {"dawn.scx"}, {"Dawn"}, scenarios());
+    game->scan_campaign_files();
+  }
+  int saga_index() {
+    const std::vector<std::string> names = game->game_info->get_campaign_names(nullptr);
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == "Saga") return int(i);
+    return -1;
+  }
+};
+
+// Value 5 of the single-player page: only the players' campaigns, the last scenario reached
+// chosen, the difficulty brought into 1 to 3; OK starts it with the campaign's settings.
+TEST_F(Campaign_Selection, ListsThePlayersCampaignsAndStartsTheChosenScenario) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(has_profile());
+  make_campaigns();
+  ASSERT_GE(saga_index(), 0);
+  ASSERT_TRUE(game->game_info->select_campaign(saga_index()));
+  ASSERT_TRUE(game->game_info->set_scenario_position(0, true));
+  game->game_info->complete_scenario();
+  install_game_start_services(&recording);
+  const struct {
+    int stored, shown;
+  } difficulties[] = {{0, 1}, {4, 3}, {2, 2}};
+  for (const auto& d : difficulties) {
+    game->game_info->store_difficulty(d.stored);
+    auto* s = open_selection();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->chosen_difficulty(), d.shown) << d.stored;
+    EXPECT_EQ(lines_of(s->difficulty->list), (std::vector<std::string>{text(11219), text(11218), text(11217)}));
+    EXPECT_EQ(lines_of(s->campaign_list), std::vector<std::string>{"Saga"});
+    EXPECT_EQ(lines_of(s->scenario_list), (std::vector<std::string>{"Dawn", "Dusk"}));
+    EXPECT_EQ(s->scenario_list->get_current_line(), 1) << "the last scenario is offered";
+    if (d.stored == 2) {
+      act(s, s->ok_button, 1);
+      break;
+    }
+    act(s, s->cancel_button, 1);
+    ui::flush_deferred_destroys();
+    ASSERT_NE(menu(), nullptr);
+  }
+  ui::flush_deferred_destroys();
+  ASSERT_EQ(recording.starts, 1);
+  EXPECT_EQ(the_panel_system.find_panel("Campaign Selection Screen"), nullptr);
+  EXPECT_EQ(recording.game_type, 4);
+  EXPECT_EQ(recording.victory, 0);
+  EXPECT_EQ(recording.cheats, 1);
+  EXPECT_EQ(recording.population, 75);
+  EXPECT_EQ(recording.difficulty, 2);
+  // The second scenario: its human (scenario slot 2) plays slot 0, the others follow.
+  EXPECT_EQ(recording.players, 3);
+  EXPECT_EQ((std::array<int, 3>{recording.index[0], recording.index[1], recording.index[2]}),
+            (std::array<int, 3>{2, 1, 0}));
+  EXPECT_EQ((std::array<int, 3>{recording.colour[0], recording.colour[1], recording.colour[2]}),
+            (std::array<int, 3>{3, 2, 1}));
+  const int states[] = {0, 2, 4, 4, 0, 0, 0, 0, 0, 0};
+  for (int p = 1; p <= 9; ++p) EXPECT_EQ(recording.player_state(p), states[p]) << p;
+}
+
+// A scenario that cannot be read says 2405, a game that does not start 2401; the screen
+// stays for another choice.
+TEST_F(Campaign_Selection, FailuresAreToldAndTheScreenStays) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(has_profile());
+  make_campaigns();
+  install_game_start_services(&recording);
+  recording.result = Game_Start_Services::FAILED;
+  auto* s = open_selection();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(lines_of(s->scenario_list), std::vector<std::string>{"Dawn"});
+  act(s, s->ok_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(recording.starts, 1);
+  EXPECT_EQ(recording.players, 2);
+  EXPECT_EQ(recording.index[0], 1);
+  EXPECT_EQ(ok_text(), text(2401));
+  EXPECT_EQ(the_panel_system.get_current_panel(), s);
+  ui::destroy_panel("OKDialog");
+  // The campaign's first scenario damaged: its offset far past the file's end.
+  fs::path file = folder / "campaign" / "saga.cpx";
+  std::vector<uint8_t> bytes = testing_support::read_file_bytes(file);
+  ASSERT_GT(bytes.size(), 272u);
+  bytes[270] = bytes[271] = 0x7f;
+  ASSERT_TRUE(testing_support::write_file_bytes(file, bytes));
+  game->scan_campaign_files();
+  act(s, s->cancel_button, 1);
+  ui::flush_deferred_destroys();
+  s = open_selection();
+  ASSERT_NE(s, nullptr);
+  act(s, s->ok_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(recording.starts, 1) << "nothing more was started";
+  EXPECT_EQ(ok_text(), text(2405));
+  EXPECT_EQ(the_panel_system.find_panel("Campaign Selection Screen"), s);
+}
+
+// The application's way back to the players' campaigns: kind 2 at campaign step 0.
+TEST_F(Campaign_Selection, GoingToTheCampaignMenusAtStepZeroOpensIt) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(has_profile());
+  make_campaigns();
+  game->set_campaign_step(0);
+  ASSERT_EQ(game->go_to_menu(2), 1);
+  EXPECT_EQ(the_panel_system.get_current_panel(), the_panel_system.find_panel("Campaign Selection Screen"));
+}
+
+}  // namespace
