@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a new player meets first, in the real program on a virtual X display with real input:
-# the Main Menu's buttons whose screens are not built yet (History, Editors, Tutorial,
-# Campaigns) say so in a message box; the Load Saved Game Screen does not try to load a
+# the Main Menu's buttons whose screens are not built yet (History, the Editors page's New
+# Scenario, Tutorial, Campaigns) say so in a message box; the Load Saved Game Screen does not try to load a
 # saved game that is cut short; a game alone started from the menu draws its own
 # objects in its player's colours (and no other player's) from the first frame; a selected
 # building shows its selection box; a drag on the map draws the selection rectangle while
@@ -49,7 +49,11 @@ says_not_built() {
 wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
 TRIES=50 wait_for none bright $TEXT || stop "the Main Menu shows text where its boxes speak"
 says_not_built 145 300 History
-says_not_built 300 554 Editors
+# The Editors page; its New Scenario is not built.
+before=$(digest 441 92 765 132)
+xdotool mousemove 300 554 click 1
+TRIES=50 wait_changed "$before" 441 92 765 132 || stop "the Editors page never showed"
+says_not_built 603 111 "New Scenario"
 # Single Player asks a new player's name, then shows its page; the Tutorial and the
 # campaigns are not built.
 click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
