@@ -10,6 +10,7 @@
 #include "screens/vorsk_screen_campaign_editor.h"
 #include "screens/vorsk_screen_campaign_selection.h"
 #include "screens/vorsk_screen_credits.h"
+#include "screens/vorsk_screen_select_scenario.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_options.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
@@ -17,9 +18,9 @@
 
 namespace front_seam {
 
-// The setup, load, multiplayer, hotkey, credits, campaign editor and campaign selection
-// screens are built; the campaign map, the scenario choice and the scenario editor do not
-// exist yet, and every switch to one falls back to the menu.
+// The setup, load, multiplayer, hotkey, credits, campaign editor, campaign selection and
+// scenario choice screens are built; the campaign map and the scenario editor do not exist
+// yet, and every switch to one falls back to the menu.
 panel* build_screen(VORSK_Game&, const char* name) {
   if (name && std::strcmp(name, "MP Setup Screen") == 0) {
     auto* setup = new VORSK_Screen_MP_Setup();
@@ -63,6 +64,11 @@ panel* build_screen(VORSK_Game&, const char* name) {
     auto* selection = new VORSK_Screen_Campaign_Selection();
     if (!selection->error) return selection;
     delete selection;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Select_Scenario::NAME) == 0) {
+    auto* select = new VORSK_Screen_Select_Scenario();
+    if (!select->error) return select;
+    delete select;
   }
   if (name && std::strcmp(name, "Load Multiplayer Saved Game Screen") == 0) {
     auto* load = new VORSK_Screen_Load_MP_Saved_Game();

@@ -16,6 +16,8 @@
 #include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_campaign_editor.h"
 #include "screens/vorsk_screen_campaign_selection.h"
+#include "screens/vorsk_screen_mp_setup.h"
+#include "screens/vorsk_screen_select_scenario.h"
 #include "testing/temp_dir.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
@@ -439,6 +441,145 @@ TEST_F(Campaign_Selection, GoingToTheCampaignMenusAtStepZeroOpensIt) {
   game->set_campaign_step(0);
   ASSERT_EQ(game->go_to_menu(2), 1);
   EXPECT_EQ(the_panel_system.get_current_panel(), the_panel_system.find_panel("Campaign Selection Screen"));
+}
+
+class Select_Scenario : public Campaign_Selection {
+ protected:
+  // The game's own scenario names, added to the built text table of this game folder.
+  void name_scenarios(const std::string& lines) {
+    const fs::path table = folder / "language.str";
+    const fs::path built = fs::read_symlink(table);
+    fs::remove(table);
+    fs::copy_file(built, table);
+    std::ofstream(table, std::ios::app) << "\n" << lines;
+  }
+  VORSK_Screen_Select_Scenario* select() {
+    return dynamic_cast<VORSK_Screen_Select_Scenario*>(the_panel_system.find_panel("Select Scenario Screen"));
+  }
+  VORSK_Screen_MP_Setup* setup() {
+    return dynamic_cast<VORSK_Screen_MP_Setup*>(the_panel_system.find_panel("MP Setup Screen"));
+  }
+};
+
+// Only installed scenarios are listed, a scenario in both forms twice; the set and the list's
+// height depend on playing alone; the settings' scenario is chosen again, else the first.
+TEST_F(Select_Scenario, ListsTheInstalledScenariosOfItsSet) {
+  name_scenarios("2520\tdawn\n2521\tboth\n2522\tgone\n2524\tDusk\n2530\tmeet\n");
+  for (const char* f : {"dawn.scx", "both.scn", "both.scx", "dusk.scn", "meet.scn"}) put("scenario", f, f);
+  ASSERT_TRUE(start());
+  const struct {
+    bool alone;
+    const char* chosen;
+    std::vector<std::string> lines;
+    int height, selected;
+  } cases[] = {{true, "", {"dawn", "both", "both", "Dusk"}, 290, 0},
+               {true, "dusk", {"dawn", "both", "both", "Dusk"}, 290, 3},
+               {false, "", {"meet"}, 348, 0}};
+  for (const auto& c : cases) {
+    game->set_multiplayer(c.alone ? 0 : 1);
+    game->set_scenario_name(c.chosen);
+    auto* screen = new VORSK_Screen_Select_Scenario();
+    ASSERT_FALSE(screen->error);
+    EXPECT_EQ(lines_of(screen->list), c.lines) << c.chosen;
+    EXPECT_EQ(screen->list->get_height(), screen->scale_y(c.height));
+    EXPECT_EQ(screen->list->get_current_line(), c.selected) << c.chosen;
+    EXPECT_FALSE(screen->ok_button->get_disabled());
+    delete screen;
+  }
+  // Nothing installed: only Cancel.
+  for (const auto& f : fs::directory_iterator(folder / "scenario")) fs::remove(f.path());
+  game->set_multiplayer(0);
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(3);
+  }
+  ui::flush_deferred_destroys();
+  ASSERT_NE(select(), nullptr);
+  EXPECT_EQ(select()->list->get_line_count(), 0);
+  EXPECT_TRUE(select()->ok_button->get_disabled());
+  EXPECT_EQ(select()->get_focused_child(), select()->cancel_button);
+  act(select(), select()->cancel_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(select(), nullptr);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+}
+
+// From the Main Menu, a scenario the world cannot play (no map) is refused with 2405 and the
+// screen stays.
+TEST_F(Select_Scenario, AScenarioThatCannotStartIsToldAndTheScreenStays) {
+  name_scenarios("2520\tbare\n");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(has_profile());
+  put_scenario("bare.scx", {{0, true}});
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(3);
+  }
+  ui::flush_deferred_destroys();
+  ASSERT_NE(select(), nullptr);
+  act(select(), select()->ok_button, 1);
+  ui::flush_deferred_destroys();
+  ASSERT_NE(select(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), select());
+  EXPECT_EQ(ok_text(), text(2405));
+  EXPECT_EQ(the_panel_system.find_panel("Status Screen"), nullptr);
+  EXPECT_STREQ(game->get_scenario_name(), "bare");
+}
+
+// Over the setup screen: the chosen three-player scenario gives three rows, its human in the
+// first, only the human's colour offered; Start plays it with the scenario's players.
+TEST_F(Select_Scenario, AScenarioChosenOverTheSetupIsPlayedWithItsPlayers) {
+  name_scenarios("2520\ttrio\n");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(has_profile());
+  put_scenario("trio.scx", {{0, false}, {1, true}, {2, false}});
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(0);
+  }
+  ui::flush_deferred_destroys();
+  auto* s = setup();
+  ASSERT_NE(s, nullptr);
+  pnl_drop* types = s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list;
+  types->set_current_line(types->find_line_by_id(3));
+  act(s, types, 0);
+  ASSERT_NE(select(), nullptr);
+  EXPECT_EQ(lines_of(select()->list), std::vector<std::string>{"trio"});
+  act(select(), select()->ok_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(select(), nullptr);
+  ASSERT_EQ(the_panel_system.get_current_panel(), s);
+  EXPECT_EQ(game->get_game_type(), 3);
+  EXPECT_EQ(game->get_number_players(), 3);
+  EXPECT_NE(game->settings().getFileChecksum(), 0u) << "the scenario's stamp is the game's checksum";
+  int rows = 0;
+  for (auto& r : s->rows) rows += r.civ_list->get_active() ? 1 : 0;
+  EXPECT_EQ(rows, 3);
+  EXPECT_TRUE(s->scenario_text->get_active());
+  EXPECT_EQ(s->rows[0].colour_button->state_count, 1);
+  EXPECT_EQ(s->rows[0].colour_button->get_state_value(), 2);
+  install_game_start_services(&recording);
+  {
+    ui::Dispatch_Guard guard;
+    EXPECT_EQ(s->check_launch(0), 1);
+  }
+  ASSERT_EQ(recording.starts, 1);
+  EXPECT_EQ(recording.players, 3);
+  EXPECT_EQ((std::array<int, 3>{recording.index[0], recording.index[1], recording.index[2]}),
+            (std::array<int, 3>{1, 0, 2}));
+  EXPECT_EQ((std::array<int, 3>{recording.colour[0], recording.colour[1], recording.colour[2]}),
+            (std::array<int, 3>{2, 1, 3}));
+  EXPECT_EQ(recording.game_type, 3);
+  // The scenario gone: the start is refused with 9666, and nothing is started.
+  fs::remove(folder / "scenario" / "trio.scx");
+  s->scenario_info.reset();
+  {
+    ui::Dispatch_Guard guard;
+    EXPECT_EQ(s->check_launch(0), 0);
+  }
+  EXPECT_EQ(recording.starts, 1);
+  EXPECT_EQ(ok_text(), text(9666));
 }
 
 }  // namespace

@@ -628,7 +628,7 @@ TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
 
 TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
   ASSERT_TRUE(start());
-  for (int value : {3, 12, 19}) {
+  for (int value : {12, 19}) {
     {
       ui::Dispatch_Guard guard;
       menu()->do_menu_action(value);
