@@ -4,7 +4,10 @@
 # Editor, where the campaign "saga" is named, given both scenarios by double clicks and
 # saved; Single Player's own campaigns open the Campaign Selection Screen, which lists it,
 # and OK starts its first scenario on the Game Screen; the close request ends the program
-# with exit code 0. The campaign file is then read by an independent reader.
+# with exit code 0. The campaign file is then read by an independent reader. A second run:
+# Random Map Game, the game type Scenario, the Select Scenario Screen lists the game's own
+# scenario (named in this copy's text table), OK brings it back to the setup screen, and
+# Start plays it.
 #   campaign_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +16,8 @@ tool=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
 rm -f player.nfx campaign/*.cpx campaign/*.cpn
 mkdir -p scenario campaign
+# The game's own scenario set names "dawn" in this copy.
+printf '\n2520\tdawn\n' >>language.str
 for s in dawn dusk; do
   "$tool" map generate --type 14 --size 48 --players 2 --seed 7 --out "$work/$s" --scenario "scenario/$s.scx" >/dev/null
 done
@@ -56,6 +61,7 @@ CAMPAIGNS="90 90 700 250"
 click_until 603 228 some bright $CAMPAIGNS || stop "the Campaign Selection Screen lists nothing"
 shot selection
 xdotool mousemove 300 569 click 1
+TRIES=300 wait_for all bright 766 4 790 5 || stop "OK did not leave the Campaign Selection Screen"
 TRIES=300 wait_for some bright 762 3 794 19 || stop "OK did not reach the Game Screen"
 TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
 shot game
@@ -87,6 +93,33 @@ d = open("player.nfx", "rb").read()
 try: d = zlib.decompress(d, -15)
 except Exception: pass
 sys.exit(0 if b"saga" in d else 1)' || { echo "FAIL: the profile keeps no progress in the campaign"; exit 1; }
+cat >"$work/run2.sh" <<'EOS'
+. "$TESTING/program_run.sh"
+MENU="68 438 72 442"
+wait_for all bright $MENU || stop "the Main Menu never showed"
+click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
+# The game type list, opened by its arrow: four lines down is Scenario.
+LIST="90 87 710 450"
+xdotool mousemove 772 67 click 1
+sleep 0.3
+xdotool key Down Down Down Return
+TRIES=50 wait_for some bright $LIST || stop "the Select Scenario Screen never showed"
+shot choose
+xdotool mousemove 300 569 click 1
+# The setup screen names the scenario where the map's lists stand otherwise.
+TRIES=50 wait_for some bright 512 90 600 120 || stop "OK did not bring the scenario to the setup screen"
+shot scenario_setup
+xdotool mousemove 119 568 click 1
+TRIES=300 wait_for all bright 766 4 790 5 || stop "Start did not leave the setup screen"
+TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
+TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+shot scenario_game
+quit_game_by_close_request
+EOS
+TESTING="$here/../../testing" PY="$py" WORK="$work" \
+  bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run2.sh" ||
+  { echo "FAIL: the scenario run, exit code $? (files in $work)" >&2; exit 1; }
 cp "$work"/*.pnm "$work/.." 2>/dev/null || true
 rm -rf "$work"
-echo "ok: the Campaign Editor made the campaign saga of two scenarios, the Campaign Selection Screen listed it and started its first scenario, and the close request ended the program"
+echo "ok: the Campaign Editor made the campaign saga of two scenarios, the Campaign Selection Screen listed it and started its first scenario; the setup screen's game type Scenario chose and played dawn; the close requests ended the program"
