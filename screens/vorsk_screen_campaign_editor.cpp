@@ -9,6 +9,7 @@
 #include "app/vorsk_game.h"
 #include "platform/files.h"
 #include "scenario/kvo_campaign.h"
+#include "screens/plain_screen.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel_host.h"
@@ -24,12 +25,6 @@ namespace {
 
 VORSK_Game* game() { return the_vorsk_game(); }
 
-std::string folder_of(program_info::Folder f, const char* fallback) {
-  VORSK_Game* g = game();
-  const char* folder = g && g->prog_info ? g->prog_info->folder(f) : nullptr;
-  return folder && *folder ? folder : fallback;
-}
-
 // The names of a folder's files matching the patterns, without their 4-character extension.
 std::vector<std::string> stems(const std::string& folder, std::initializer_list<const char*> patterns) {
   std::vector<std::string> out;
@@ -44,17 +39,12 @@ constexpr int NAME_LENGTH = 80;
 }  // namespace
 
 VORSK_Screen_Campaign_Editor::VORSK_Screen_Campaign_Editor() : screen_panel(NAME) {
-  VORSK_Game* g = game();
-  campaign_folder = folder_of(program_info::CAMPAIGN_FOLDER, "campaign\\");
-  scenario_folder = folder_of(program_info::SCENARIO_FOLDER, "scenario\\");
-  if (!setup(g ? g->main_render_area() : nullptr, "scr2", 50052)) {
+  campaign_folder = plain_screen::folder(program_info::CAMPAIGN_FOLDER, "campaign\\");
+  scenario_folder = plain_screen::folder(program_info::SCENARIO_FOLDER, "scenario\\");
+  if (!plain_screen::setup(*this, 800, 600)) {
     error = 1;
     return;
   }
-  set_text_colors(ui::make_rgb(255, 255, 255), 0);
-  set_text_style(0);
-  setup_shadow_area(0);
-  set_design_size(800, 600);
   if (!create_label_by_id(this, &title, 11200, 100, 8, 600, 30, 1, 1, 1, 0)) return;
   if (!create_label_by_id(this, &campaign_caption, 11201, 40, 50, 300, 20, 4, 0, 1, 0)) return;
   if (!create_drop_down(this, &campaigns, 40, 72, 310, 24, 200, 11)) return;

@@ -8,6 +8,7 @@
 #include "app/vorsk_game.h"
 #include "scenario/kvo_campaign.h"
 #include "screens/campaign_start.h"
+#include "screens/plain_screen.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -30,14 +31,10 @@ constexpr int DIFFICULTY_TEXTS[3] = {11219, 11218, 11217};
 VORSK_Screen_Campaign_Selection::VORSK_Screen_Campaign_Selection() : screen_panel(NAME) {
   VORSK_Game* g = game();
   if (g) g->scan_campaign_files();
-  if (!setup(g ? g->main_render_area() : nullptr, "scr2", 50052)) {
+  if (!plain_screen::setup(*this, 640, 480)) {
     error = 1;
     return;
   }
-  set_text_colors(ui::make_rgb(255, 255, 255), 0);
-  set_text_style(0);
-  setup_shadow_area(0);
-  set_design_size(640, 480);
   if (!create_label_by_id(this, &title, 11213, 20, 7, 600, 30, 1, 1, 1, 0)) return;
   if (!create_list(this, &campaign_list, 70, 70, 500, 130, 11)) return;
   if (!attach_scroll_bar(this, &campaign_bar, campaign_list, 20)) return;
@@ -57,9 +54,7 @@ VORSK_Screen_Campaign_Selection::VORSK_Screen_Campaign_Selection() : screen_pane
   if (!create_button_by_id(this, &ok_button, 4001, -1, 170, 440, 140, 30, 0, 0, 0)) return;
   if (!create_button_by_id(this, &cancel_button, 4002, -1, 330, 440, 140, 30, 0, 0, 0)) return;
   cancel_button->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
-  if (!create_button_by_id(this, &quit_box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return;
-  quit_box->set_positioning(9, 4, 4, 4, 4, 17, 17, 17, 17, nullptr, nullptr, nullptr, nullptr);
-  quit_box->handle_size(get_width(), get_height());
+  if (!plain_screen::create_quit_box(*this, &quit_box)) return;
   panel* ring[] = {campaign_list, scenario_list, difficulty, ok_button, cancel_button};
   set_tab_order(ring, 5);
   set_focused_child(ok_button);

@@ -7,6 +7,7 @@
 #include "app/vorsk_game.h"
 #include "platform/files.h"
 #include "platform/text_compare.h"
+#include "screens/plain_screen.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -27,14 +28,10 @@ constexpr int SINGLE_PLAYER_IDS = 2520, SESSION_IDS = 2530, ID_COUNT = 10;
 VORSK_Screen_Select_Scenario::VORSK_Screen_Select_Scenario() : screen_panel(NAME) {
   VORSK_Game* g = game();
   setup_screen = the_panel_system.find_panel("MP Setup Screen");
-  if (!setup(g ? g->main_render_area() : nullptr, "scr2", 50052)) {
+  if (!plain_screen::setup(*this, 640, 480)) {
     error = 1;
     return;
   }
-  set_text_colors(ui::make_rgb(255, 255, 255), 0);
-  set_text_style(0);
-  setup_shadow_area(0);
-  set_design_size(640, 480);
   const bool alone = !g || g->is_single_player();
   if (!create_label_by_id(this, &title, 9722, 20, 10, 600, 30, 1, 1, 1, 0)) return;
   if (!create_label_by_id(this, &caption, 9726, 70, 50, 300, 20, 4, 0, 1, 0)) return;
@@ -45,9 +42,7 @@ VORSK_Screen_Select_Scenario::VORSK_Screen_Select_Scenario() : screen_panel(NAME
   add_rollover(ok_button, 30001, -1);
   add_rollover(cancel_button, 30002, -1);
   cancel_button->set_hotkey(ui::VK_ESCAPE, 0, 0, 0);
-  if (!create_button_by_id(this, &quit_box, 1002, -1, 0, 0, 0, 0, 0, 0, 0)) return;
-  quit_box->set_positioning(9, 4, 4, 4, 4, 17, 17, 17, 17, nullptr, nullptr, nullptr, nullptr);
-  quit_box->handle_size(get_width(), get_height());
+  if (!plain_screen::create_quit_box(*this, &quit_box)) return;
   fill_list();
   filled = true;
   after_fill();
@@ -61,8 +56,7 @@ void VORSK_Screen_Select_Scenario::fill_list() {
   list->clear_lines();
   VORSK_Game* g = game();
   const int first = !g || g->is_single_player() ? SINGLE_PLAYER_IDS : SESSION_IDS;
-  const char* f = g && g->prog_info ? g->prog_info->folder(program_info::SCENARIO_FOLDER) : nullptr;
-  const std::string folder = f && *f ? f : "scenario\\";
+  const std::string folder = plain_screen::folder(program_info::SCENARIO_FOLDER, "scenario\\");
   for (int id = first; id < first + ID_COUNT; ++id) {
     char name[256] = {};
     copy_string(id, name, sizeof name);

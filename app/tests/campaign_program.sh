@@ -61,9 +61,7 @@ CAMPAIGNS="90 90 700 250"
 click_until 603 228 some bright $CAMPAIGNS || stop "the Campaign Selection Screen lists nothing"
 shot selection
 xdotool mousemove 300 569 click 1
-TRIES=300 wait_for all bright 766 4 790 5 || stop "OK did not leave the Campaign Selection Screen"
-TRIES=300 wait_for some bright 762 3 794 19 || stop "OK did not reach the Game Screen"
-TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+wait_for_game_screen "OK of the Campaign Selection Screen"
 shot game
 quit_game_by_close_request
 EOS
@@ -101,8 +99,10 @@ click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page 
 click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
 # The game type list, opened by its arrow: four lines down is Scenario.
 LIST="90 87 710 450"
+OPEN="613 80 781 180"
+before=$(digest $OPEN)
 xdotool mousemove 772 67 click 1
-sleep 0.3
+TRIES=50 wait_changed "$before" $OPEN || stop "the game type list did not open"
 xdotool key Down Down Down Return
 TRIES=50 wait_for some bright $LIST || stop "the Select Scenario Screen never showed"
 shot choose
@@ -111,9 +111,7 @@ xdotool mousemove 300 569 click 1
 TRIES=50 wait_for some bright 512 90 600 120 || stop "OK did not bring the scenario to the setup screen"
 shot scenario_setup
 xdotool mousemove 119 568 click 1
-TRIES=300 wait_for all bright 766 4 790 5 || stop "Start did not leave the setup screen"
-TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
-TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+wait_for_game_screen "Start of a scenario game"
 shot scenario_game
 quit_game_by_close_request
 EOS
