@@ -97,8 +97,7 @@ void VORSK_Screen_Campaign_Editor::fill_campaigns() {
   campaigns->clear_lines();
   for (const std::string& file : stems(campaign_folder, {"*.cpn", "*.cpx"})) {
     if (is_built_in_campaign(file, 4)) continue;
-    const std::string name = file.substr(0, file.size() - 4);
-    if (campaigns->find_line_by_text(name.c_str()) < 0) campaigns->append_line(name.c_str(), 0);
+    campaigns->append_line(file.substr(0, file.size() - 4).c_str(), 0);
   }
 }
 

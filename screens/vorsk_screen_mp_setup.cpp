@@ -991,6 +991,8 @@ int VORSK_Screen_MP_Setup::check_launch(int lock) {
   if (the_chat_log)
     for (int p = 1; p <= 8; ++p) the_chat_log->set_recipient(p, 1);
   store_settings();
+  // The scenario is read again: its file may have gone or changed since it was chosen.
+  scenario_info.reset();
   if (g->is_scenario_game()) load_scenario_info();
   if (g->is_scenario_game() && !scenario_info) {
     popup_ok_dialog_by_id(9666, nullptr, 450, 100, 1);

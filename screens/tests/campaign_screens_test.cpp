@@ -573,7 +573,6 @@ TEST_F(Select_Scenario, AScenarioChosenOverTheSetupIsPlayedWithItsPlayers) {
   EXPECT_EQ(recording.game_type, 3);
   // The scenario gone: the start is refused with 9666, and nothing is started.
   fs::remove(folder / "scenario" / "trio.scx");
-  s->scenario_info.reset();
   {
     ui::Dispatch_Guard guard;
     EXPECT_EQ(s->check_launch(0), 0);
