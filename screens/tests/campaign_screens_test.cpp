@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/core/compressed_stream.h"
+#include "app/core/field_bytes.h"
 #include "app/core/kvo_game_info.h"
+#include "app/core/resource_file.h"
 #include "scenario/kvo_campaign.h"
 #include "scenario/vorsk_scenario.h"
 #include "screens/tests/stored_screens_fixture.h"
+#include "screens/campaign_positions.h"
 #include "screens/vorsk_screen_campaign_editor.h"
+#include "screens/vorsk_screen_campaign_map.h"
 #include "screens/vorsk_screen_campaign_selection.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "screens/vorsk_screen_select_scenario.h"
@@ -579,6 +584,138 @@ TEST_F(Select_Scenario, AScenarioChosenOverTheSetupIsPlayedWithItsPlayers) {
   }
   EXPECT_EQ(recording.starts, 1);
   EXPECT_EQ(ok_text(), text(9666));
+}
+
+// Position tables: a field the line lacks (or that is no number) takes its default; lines
+// past the table's length are not read.
+TEST(Campaign_Positions, FieldsTakeTheirDefaultsAndTablesTheirLength) {
+  using campaign_positions::MISSION_DEFAULTS;
+  const std::vector<campaign_positions::Place> p = campaign_positions::parse(
+      "one 10 20 30 40 1 2 3 4 99\ntwo 5\nthree\nfour x 7\r\nfive  -3\t8\n", 4, MISSION_DEFAULTS);
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[0].fields, (std::array<int, 8>{10, 20, 30, 40, 1, 2, 3, 4}));
+  EXPECT_EQ(p[1].fields, (std::array<int, 8>{5, -1, 100, 100, 0, 0, 50, 50}));
+  EXPECT_EQ(p[2].fields, MISSION_DEFAULTS);
+  EXPECT_FALSE(p[2].has_button_x);
+  EXPECT_EQ(p[3].fields, (std::array<int, 8>{-1, 7, 100, 100, 0, 0, 50, 50}));
+  EXPECT_FALSE(p[3].has_button_x);
+  EXPECT_EQ(campaign_positions::parse("a 1\nb 2\nc 3", 8, MISSION_DEFAULTS).size(), 3u);
+  EXPECT_TRUE(campaign_positions::parse("", 8, MISSION_DEFAULTS).empty());
+}
+
+class Campaign_Map : public Campaign_Selection {
+ protected:
+  void TearDown() override {
+    close_resource_file("tables.drs");
+    Campaign_Selection::TearDown();
+  }
+  // An archive of the test's own position tables ('bina' resources), opened after the game's.
+  void open_tables(const std::vector<std::pair<uint32_t, std::string>>& tables) {
+    const uint32_t directory = 84 + 12 + 12 * uint32_t(tables.size());
+    std::vector<uint8_t> a(directory, 0);
+    std::memcpy(a.data(), "test tables\x1A", 12);
+    store_le32(&a[76], 1);
+    store_le32(&a[80], directory);
+    store_le32(&a[84], resource_type_bina);
+    store_le32(&a[88], 96);
+    store_le32(&a[92], uint32_t(tables.size()));
+    for (size_t i = 0; i < tables.size(); ++i) {
+      store_le32(&a[96 + 12 * i], tables[i].first);
+      store_le32(&a[100 + 12 * i], uint32_t(a.size()));
+      store_le32(&a[104 + 12 * i], uint32_t(tables[i].second.size()));
+      a.insert(a.end(), tables[i].second.begin(), tables[i].second.end());
+    }
+    ASSERT_TRUE(testing_support::write_file_bytes(box.dir.path() / "tables.drs", a));
+    ASSERT_TRUE(open_resource_file("tables.drs", "qmvh", box.dir.str() + "/", false));
+  }
+  template <class Screen>
+  Screen* find(const char* name) {
+    return dynamic_cast<Screen*>(the_panel_system.find_panel(name));
+  }
+};
+
+// The Main Menu's campaign button: a button a campaign of the table, the game's own campaign
+// file behind the first; its missions reached so far, a completed one in its second picture;
+// the difficulty is asked at the first mission only, and Cancel starts nothing.
+TEST_F(Campaign_Map, TheCampaignMapLeadsToTheMissionsAndTheFirstMissionAsksTheDifficulty) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(has_profile());
+  put_scenario("dawn.scx", {{0, false}, {1, true}});
+  put_scenario("dusk.scx", {{0, true}, {1, false}});
+  { KVO_Campaign own(campaigns(), "xcam1.cpx", "xcam1", {"dawn.scx", "dusk.scx", "dawn.scx"}, {"A", "B", "C"}, scenarios()); }
+  open_tables({{53020, "first 100 100 200 80 100 190 200 30\nsecond 400 100 200 80\n"},
+               {53021, "m1 50 60 100 100\nm2 200 60\nm3 350 60\n"}});
+  game->scan_campaign_files();
+  ASSERT_TRUE(game->game_info->select_campaign(0));
+  ASSERT_TRUE(game->game_info->set_scenario_position(0, true));
+  game->game_info->complete_scenario();
+  game->game_info->store_difficulty(0);
+  install_game_start_services(&recording);
+  {
+    ui::Dispatch_Guard guard;
+    menu()->select_page(1);
+    act(menu(), menu()->sub_buttons[0], 1);   // value 19: the campaigns
+  }
+  ui::flush_deferred_destroys();
+  auto* map = find<VORSK_Screen_Campaign_Map>("Campaign Game Screen");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(game->get_campaign_kind(), 2);
+  ASSERT_NE(map->buttons[0], nullptr);
+  ASSERT_NE(map->buttons[1], nullptr);
+  EXPECT_EQ(map->buttons[2], nullptr);
+  EXPECT_EQ(map->buttons[1]->get_normal_frame(), 5);
+  // The second campaign is not installed: its button does nothing.
+  act(map, map->buttons[1], 1);
+  EXPECT_EQ(find<VORSK_Screen_Campaign_Map>("Campaign Game Screen"), map);
+  act(map, map->buttons[0], 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(find<VORSK_Screen_Campaign_Map>("Campaign Game Screen"), nullptr);
+  auto* m = find<VORSK_Screen_Campaign_Missions>("Game Mission Dialog");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(game->get_campaign_step(), 3);
+  ASSERT_EQ(m->buttons.size(), 2u) << "the missions up to the furthest reached";
+  EXPECT_EQ(m->buttons[0]->get_normal_frame(), 2) << "completed";
+  EXPECT_EQ(m->buttons[1]->get_normal_frame(), 5);
+  EXPECT_EQ(m->buttons[1]->get_x(), m->scale_x(200));
+  EXPECT_EQ(m->buttons[1]->get_width(), m->scale_x(100)) << "a missing width is 100";
+  EXPECT_EQ(m->chosen_difficulty(), 1) << "difficulty 0 shows as 1";
+  ASSERT_EQ(game->game_info->get_difficulty_chosen(), 0);
+  // The first mission asks; Cancel starts nothing.
+  act(m, m->buttons[1], 1);
+  auto* ask = find<VORSK_Scenario_Difficulty_Dialog>("Scenario Difficulty Dialog");
+  ASSERT_NE(ask, nullptr);
+  act(ask, ask->cancel_button, 1);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(find<VORSK_Scenario_Difficulty_Dialog>("Scenario Difficulty Dialog"), nullptr);
+  EXPECT_EQ(recording.starts, 0);
+  // Again, the middle difficulty: the mission starts with it.
+  act(m, m->buttons[1], 1);
+  ask = find<VORSK_Scenario_Difficulty_Dialog>("Scenario Difficulty Dialog");
+  ASSERT_NE(ask, nullptr);
+  {
+    ui::Dispatch_Guard guard;
+    ask->radios[1]->set_state(1);
+    ask->radios[0]->set_state(0);
+    ask->radios[2]->set_state(0);
+  }
+  act(ask, ask->ok_button, 1);
+  ui::flush_deferred_destroys();
+  ASSERT_EQ(recording.starts, 1);
+  EXPECT_EQ(recording.difficulty, 2);
+  EXPECT_EQ(recording.game_type, 4);
+  EXPECT_EQ(recording.population, 75);
+  EXPECT_EQ(recording.players, 2);
+  EXPECT_EQ(recording.index[0], 0) << "the second scenario's human is its first player";
+  EXPECT_EQ(game->game_info->get_difficulty_chosen(), 1);
+  EXPECT_EQ(find<VORSK_Screen_Campaign_Missions>("Game Mission Dialog"), nullptr);
+  // Back from the game: the mission map again, and no more question.
+  game->set_campaign_step(3);
+  ASSERT_EQ(game->go_to_menu(2), 1);
+  m = find<VORSK_Screen_Campaign_Missions>("Game Mission Dialog");
+  ASSERT_NE(m, nullptr);
+  act(m, m->buttons[0], 1);
+  EXPECT_EQ(find<VORSK_Scenario_Difficulty_Dialog>("Scenario Difficulty Dialog"), nullptr);
+  EXPECT_EQ(recording.starts, 2);
 }
 
 }  // namespace
