@@ -64,8 +64,13 @@ click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page 
 # The campaigns' map opens (the game's own campaigns are not installed: no buttons); Escape
 # is its Back.
 click_until 603 111 none bright 68 438 72 442 || stop "Campaigns opened nothing"
-xdotool key Escape
-TRIES=50 wait_for all bright 68 438 72 442 || stop "Escape did not leave the campaign map"
+# (a key pressed while the menu's wait cursor still holds input back is pressed again)
+left_map=0
+for _ in 1 2 3 4 5 6; do
+  xdotool key Escape
+  if TRIES=15 wait_for all bright 68 438 72 442 2>/dev/null; then left_map=1; break; fi
+done
+[ $left_map = 1 ] || stop "Escape did not leave the campaign map"
 click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed again"
 # Load Saved Game lists the cut game, chosen as the only one, with OK switched off: a
 # click on OK tries nothing (the screen stays as it is); Cancel goes back.

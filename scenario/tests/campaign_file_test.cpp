@@ -3,16 +3,15 @@
 // reading outside them.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/core/compressed_stream.h"
+#include "platform/files.h"
 #include "scenario/kvo_campaign.h"
 #include "testing/temp_dir.h"
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -146,24 +145,17 @@ TEST_F(Campaign_File, TheScanListsOlderFilesFirstAndWritingReplacesTheOlderTwin)
   EXPECT_EQ(sly.open_scenario(0), -1);
 }
 
-// A write that cannot be finished (here the file-size limit stops it, which holds even for
-// the superuser) keeps the campaign that was there and its older twin; a whole write puts
+// A write that cannot be finished (here a file-size limit stops it, as a full disk would) keeps the campaign that was there and its older twin; a whole write puts
 // the new file in place and only then removes the twin.
 TEST_F(Campaign_File, AFailedWriteKeepsTheOldCampaignAndItsTwin) {
   KVO_Campaign old(folder, "mycamp.cpx", "Old", {"one.scx"}, {"Only"}, folder);
   const std::vector<uint8_t> before = read_file_bytes(dir.path() / "mycamp.cpx");
   ASSERT_FALSE(before.empty());
   ASSERT_TRUE(write_file_bytes(dir.path() / "mycamp.cpn", bytes_of("the older twin")));
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1000;   // less than the header and table of three entries
-  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ASSERT_TRUE(platform::limit_file_size_for_tests(1000));   // less than the header and table of three
   KVO_Campaign failed(folder, "mycamp.cpx", "New", {"one.scx", "two.scx", "one.scx"}, {"A", "B", "C"}, folder);
   const bool again = failed.write(folder);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(platform::limit_file_size_for_tests(0));
   EXPECT_FALSE(again);
   EXPECT_EQ(read_file_bytes(dir.path() / "mycamp.cpx"), before);
   EXPECT_EQ(read_file_bytes(dir.path() / "mycamp.cpn"), bytes_of("the older twin"));

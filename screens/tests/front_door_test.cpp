@@ -628,7 +628,7 @@ TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
 
 TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
   ASSERT_TRUE(start());
-  for (int value : {12, 19}) {
+  for (int value : {12}) {
     {
       ui::Dispatch_Guard guard;
       menu()->do_menu_action(value);
@@ -636,10 +636,10 @@ TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
     ASSERT_NE(menu(), nullptr) << value;
     EXPECT_EQ(the_panel_system.get_current_panel(), menu()) << value;
   }
+  // The campaign menus at step 1 are the campaign map.
   game->set_campaign_step(1);
-  EXPECT_EQ(game->go_to_menu(2), 1);   // the campaign map falls back to the Main Menu
-  ASSERT_NE(menu(), nullptr);
-  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  EXPECT_EQ(game->go_to_menu(2), 1);
+  EXPECT_EQ(the_panel_system.get_current_panel(), the_panel_system.find_panel("Campaign Game Screen"));
 }
 
 // The Main Menu as drawn at each screen size, kept as checksums of its palette indices.

@@ -3,8 +3,6 @@
 // missing scenarios fail without writing anything.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
