@@ -10,6 +10,9 @@
 #include "app/vorsk_game.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/game_start_seam.h"
+#include "ui/panel_ez.h"
+#include "ui/panel_host.h"
+#include "ui/panel_system.h"
 
 namespace campaign_start {
 
@@ -64,6 +67,20 @@ Result start_current_scenario(VORSK_Game& g) {
   for (int p = 1; p <= 9; ++p)
     services.set_player_state(p, p == 1 ? game_start::SLOT_HUMAN : p <= players ? game_start::SLOT_COMPUTER : 0);
   return services.start_game(g) == Game_Start_Services::STARTED ? STARTED : FAILED;
+}
+
+void start_from(panel_ez& screen, const char* name, int failed_text) {
+  VORSK_Game* g = the_vorsk_game();
+  if (!g) return;
+  switch (start_current_scenario(*g)) {
+    case STARTED: ui::destroy_panel(name); break;
+    case UNREADABLE: screen.popup_ok_dialog_by_id(2405, nullptr, 450, 100, 1); break;
+    case FAILED:
+      the_panel_system.set_current_panel(name, 0);
+      ui::destroy_panel("Status Screen");
+      screen.popup_ok_dialog_by_id(failed_text, nullptr, 450, 100, 1);
+      break;
+  }
 }
 
 }  // namespace campaign_start

@@ -11,6 +11,7 @@
 #include "platform/text_compare.h"
 #include "screens/campaign_start.h"
 #include "screens/plain_screen.h"
+#include "screens/small_dialogs.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "ui/panel_host.h"
@@ -270,15 +271,7 @@ void VORSK_Screen_Campaign_Missions::start_mission() {
   g->game_info->set_scenario_position(g->get_scenario_number() - 1, true);
   campaign_start::apply_settings(*g, chosen_difficulty());
   g->set_campaign_step(3);
-  switch (campaign_start::start_current_scenario(*g)) {
-    case campaign_start::STARTED: ui::destroy_panel(NAME); break;
-    case campaign_start::UNREADABLE: popup_ok_dialog_by_id(2405, nullptr, 450, 100, 1); break;
-    case campaign_start::FAILED:
-      the_panel_system.set_current_panel(NAME, 0);
-      ui::destroy_panel("Status Screen");
-      popup_ok_dialog_by_id(2405, nullptr, 450, 100, 1);
-      break;
-  }
+  campaign_start::start_from(*this, NAME, 2405);
 }
 
 intptr_t VORSK_Screen_Campaign_Missions::action(panel* from, int code, intptr_t v1, intptr_t v2) {
@@ -330,17 +323,6 @@ intptr_t VORSK_Screen_Campaign_Missions::action(panel* from, int code, intptr_t 
 }
 
 // ---- the difficulty question ---------------------------------------------------------------------
-
-namespace {
-const char* popup_name(panel* opener) {
-  auto* ez = dynamic_cast<panel_ez*>(opener);
-  return ez ? ez->get_popup_info_name() : "";
-}
-int popup_id(panel* opener) {
-  auto* ez = dynamic_cast<panel_ez*>(opener);
-  return ez ? ez->get_popup_info_id() : -1;
-}
-}  // namespace
 
 VORSK_Scenario_Difficulty_Dialog::VORSK_Scenario_Difficulty_Dialog(panel* from, int d)
     : dialog_panel(NAME), opener(from) {

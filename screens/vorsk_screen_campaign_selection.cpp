@@ -125,15 +125,7 @@ void VORSK_Screen_Campaign_Selection::start_scenario() {
   // A scenario not yet open to the profile is refused: its current one is started.
   info->set_scenario_position(scenario_list->get_current_line_id(), false);
   campaign_start::apply_settings(*g, chosen_difficulty());
-  switch (campaign_start::start_current_scenario(*g)) {
-    case campaign_start::STARTED: ui::destroy_panel(NAME); break;
-    case campaign_start::UNREADABLE: popup_ok_dialog_by_id(2405, nullptr, 450, 100, 1); break;
-    case campaign_start::FAILED:
-      the_panel_system.set_current_panel(NAME, 0);
-      ui::destroy_panel("Status Screen");
-      popup_ok_dialog_by_id(2401, nullptr, 450, 100, 1);
-      break;
-  }
+  campaign_start::start_from(*this, NAME, 2401);
 }
 
 intptr_t VORSK_Screen_Campaign_Selection::action(panel* from, int code, intptr_t v1, intptr_t v2) {
