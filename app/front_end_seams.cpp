@@ -7,7 +7,11 @@
 #include "comm/kvo_comm_recorder.h"
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
+#include "screens/vorsk_screen_campaign_editor.h"
+#include "screens/vorsk_screen_campaign_map.h"
+#include "screens/vorsk_screen_campaign_selection.h"
 #include "screens/vorsk_screen_credits.h"
+#include "screens/vorsk_screen_select_scenario.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_options.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
@@ -15,8 +19,8 @@
 
 namespace front_seam {
 
-// The setup, load, multiplayer, hotkey and credits screens are built; the campaign, scenario
-// and editor screens do not exist yet, and every switch to one falls back to the menu.
+// The setup, load, multiplayer, hotkey, credits, campaign and scenario choice screens are
+// built; the scenario editor does not exist yet, and every switch to it falls back to the menu.
 panel* build_screen(VORSK_Game&, const char* name) {
   if (name && std::strcmp(name, "MP Setup Screen") == 0) {
     auto* setup = new VORSK_Screen_MP_Setup();
@@ -50,6 +54,31 @@ panel* build_screen(VORSK_Game&, const char* name) {
     auto* credits = new scr_cred();
     if (!credits->error) return credits;
     delete credits;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Campaign_Editor::NAME) == 0) {
+    auto* editor = new VORSK_Screen_Campaign_Editor();
+    if (!editor->error) return editor;
+    delete editor;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Campaign_Selection::NAME) == 0) {
+    auto* selection = new VORSK_Screen_Campaign_Selection();
+    if (!selection->error) return selection;
+    delete selection;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Campaign_Map::NAME) == 0) {
+    auto* map = new VORSK_Screen_Campaign_Map();
+    if (!map->error) return map;
+    delete map;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Campaign_Missions::NAME) == 0) {
+    auto* missions = new VORSK_Screen_Campaign_Missions(0);
+    if (!missions->error) return missions;
+    delete missions;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Select_Scenario::NAME) == 0) {
+    auto* select = new VORSK_Screen_Select_Scenario();
+    if (!select->error) return select;
+    delete select;
   }
   if (name && std::strcmp(name, "Load Multiplayer Saved Game Screen") == 0) {
     auto* load = new VORSK_Screen_Load_MP_Saved_Game();

@@ -174,9 +174,14 @@ bool VORSK_Game::restart_game() {
 }
 
 int VORSK_Game::start_scenario_editor(const char*, int, int) {
-  // The scenario editor screen does not exist yet: back to the menus.
+  // The scenario editor screen does not exist yet: back to the menus, which say so.
   set_arrow_cursor();
-  if (!go_to_menu(0)) close_window();
+  if (!go_to_menu(0)) {
+    close_window();
+    return 0;
+  }
+  if (auto* menu = dynamic_cast<panel_ez*>(the_panel_system.find_panel("Main Menu")))
+    menu->popup_ok_dialog_by_id(9547, nullptr, 450, 100, 1);
   return 0;
 }
 

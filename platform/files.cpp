@@ -6,11 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -461,6 +463,19 @@ bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> 
 bool write_native_file_atomically(const std::string& native_path, std::span<const std::uint8_t> bytes) {
   if (native_path.empty() || native_path.find('\0') != std::string::npos) return false;
   return replace_file(native_path, bytes);
+}
+
+bool limit_file_size_for_tests(std::uint64_t bytes) {
+  static rlimit first{};
+  static bool saved = false;
+  if (!saved) {
+    if (::getrlimit(RLIMIT_FSIZE, &first) != 0) return false;
+    saved = true;
+  }
+  rlimit now = first;
+  if (bytes) now.rlim_cur = rlim_t(bytes);
+  std::signal(SIGXFSZ, bytes ? SIG_IGN : SIG_DFL);
+  return ::setrlimit(RLIMIT_FSIZE, &now) == 0;
 }
 
 bool sync_file(std::string_view path) {

@@ -140,6 +140,11 @@ bool write_file_atomically(std::string_view path, std::span<const std::uint8_t> 
 // match, so "Readme" never replaces an existing "README" (the modders' tools take such paths).
 bool write_native_file_atomically(const std::string& native_path, std::span<const std::uint8_t> bytes);
 
+// For tests of writers that fail half-way: the files this process writes may grow to at
+// most bytes, and a write past that fails (as on a full disk) instead of ending the process;
+// 0 puts the limit the process started with back. False when the limit cannot be set.
+bool limit_file_size_for_tests(std::uint64_t bytes);
+
 // Flushes a closed file's data to the disk (before renaming it over another); false when
 // it cannot be opened or flushed.
 bool sync_file(std::string_view path);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -89,7 +90,7 @@ KVO_Campaign::KVO_Campaign(const std::string& folder, const std::string& file_na
     e.scenario_name = i < scenario_names.size() ? scenario_names[i] : std::string();
     entries_.push_back(std::move(e));
   }
-  write(scenario_folder);
+  if (!write(scenario_folder)) problem_ = "cannot be written";
 }
 
 std::string KVO_Campaign::get_scenario_name(int index) const {
@@ -116,23 +117,13 @@ int KVO_Campaign::open_scenario(int index) {
 }
 
 bool KVO_Campaign::write(const std::string& scenario_folder) {
-  const int h = file_open(path_, file_write_only | file_create | file_truncate | file_binary);
-  if (h < 0) return false;
-  // The same campaign under the older extension would be listed beside it.
-  if (path_.size() > 4) {
-    std::string older = path_;
-    older.back() = 'n';
-    if (older != path_) platform::remove_file(older);
-  }
+  // The whole file is made in memory and put in place at once, so that a write that fails
+  // leaves the campaign (and its older twin) as they were.
   const uint32_t count = uint32_t(entries_.size());
-  std::vector<uint8_t> head(HEADER_SIZE, 0);
-  std::memcpy(head.data(), tag_, 4);
-  put_text(head, 4, name_, NAME_SIZE);
-  store_le32(head.data() + 260, count);
-  std::vector<uint8_t> table(size_t(count) * ENTRY_SIZE, 0);
-  bool ok = file_write(h, head.data(), HEADER_SIZE) == int(HEADER_SIZE);
-  ok = ok && (count == 0 || file_write(h, table.data(), uint32_t(table.size())) == int(table.size()));
-  int64_t at = int64_t(HEADER_SIZE) + int64_t(table.size());
+  std::vector<uint8_t> out(HEADER_SIZE + size_t(count) * ENTRY_SIZE, 0);
+  std::memcpy(out.data(), tag_, 4);
+  put_text(out, 4, name_, NAME_SIZE);
+  store_le32(out.data() + 260, count);
   for (Entry& e : entries_) {
     e.size = e.offset = 0;
     e.usable = false;
@@ -143,26 +134,38 @@ bool KVO_Campaign::write(const std::string& scenario_folder) {
     uint8_t buffer[65536];
     for (int n; (n = file_read(in, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
     file_close(in);
-    if (bytes.empty() || at + int64_t(bytes.size()) > INT32_MAX) continue;
-    ok = ok && file_write(h, bytes.data(), uint32_t(bytes.size())) == int(bytes.size());
+    if (bytes.empty() || out.size() + bytes.size() > size_t(INT32_MAX)) continue;
     e.size = int32_t(bytes.size());
-    e.offset = int32_t(at);
+    e.offset = int32_t(out.size());
     e.usable = true;
-    at += int64_t(bytes.size());
+    out.insert(out.end(), bytes.begin(), bytes.end());
   }
   for (size_t i = 0; i < entries_.size(); ++i) {
-    uint8_t* p = table.data() + i * ENTRY_SIZE;
-    store_le32(p, uint32_t(entries_[i].size));
-    store_le32(p + 4, uint32_t(entries_[i].offset));
-    std::vector<uint8_t> texts(ENTRY_SIZE - 8, 0);
-    put_text(texts, 0, entries_[i].scenario_name, SCENARIO_NAME_SIZE);
-    put_text(texts, SCENARIO_NAME_SIZE, entries_[i].file_name, FILE_NAME_SIZE);
-    std::memcpy(p + 8, texts.data(), texts.size());
+    const size_t at = HEADER_SIZE + i * ENTRY_SIZE;
+    store_le32(out.data() + at, uint32_t(entries_[i].size));
+    store_le32(out.data() + at + 4, uint32_t(entries_[i].offset));
+    put_text(out, at + 8, entries_[i].scenario_name, SCENARIO_NAME_SIZE);
+    put_text(out, at + 8 + SCENARIO_NAME_SIZE, entries_[i].file_name, FILE_NAME_SIZE);
   }
-  ok = ok && file_seek(h, HEADER_SIZE, file_seek_set) == HEADER_SIZE;
-  ok = ok && (count == 0 || file_write(h, table.data(), uint32_t(table.size())) == int(table.size()));
-  ok = file_close(h) == 0 && ok;
-  return ok;
+  if (!platform::write_file_atomically(path_, out)) return false;
+  // The same campaign under the older extension would be listed beside it.
+  if (path_.size() > 4) {
+    std::string older = path_;
+    older.back() = 'n';
+    if (older != path_ && platform::file_exists(older)) platform::remove_file(older);
+  }
+  return true;
+}
+
+bool is_built_in_campaign(std::string_view name, size_t extension_length) {
+  auto starts = [&](std::string_view prefix) {
+    if (name.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    return true;
+  };
+  return (starts("cam") && name.size() == 4 + extension_length) ||
+         (starts("xcam") && name.size() == 5 + extension_length);
 }
 
 std::vector<std::unique_ptr<KVO_Campaign_Source>> scan_campaign_folder(const std::string& folder) {

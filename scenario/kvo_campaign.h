@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/kvo_game_info.h"
@@ -37,7 +38,7 @@ class KVO_Campaign : public KVO_Campaign_Source {
   // named "FILE NOT FOUND" and has no scenario; a damaged one keeps its name and has none.
   KVO_Campaign(const std::string& folder, const std::string& file_name);
   // Builds a campaign of the scenario files (scenario_folder + files[i], shown as
-  // scenario_names[i]) and writes it at once.
+  // scenario_names[i]) and writes it at once; problem() tells when that failed.
   KVO_Campaign(const std::string& folder, const std::string& file_name, const std::string& name,
                const std::vector<std::string>& files, const std::vector<std::string>& scenario_names,
                const std::string& scenario_folder);
@@ -70,3 +71,8 @@ class KVO_Campaign : public KVO_Campaign_Source {
 
 // The campaign files of a folder: "*.cpn" first, then "*.cpx", each sorted by name.
 std::vector<std::unique_ptr<KVO_Campaign_Source>> scan_campaign_folder(const std::string& folder);
+
+// The game's own campaigns, which players neither list among theirs nor overwrite: a name
+// beginning "cam" (any case) of 4 + extension_length characters, or "xcam" of 5 + it
+// ("cam1", "xcam2.cpx"). extension_length is 4 for file names, 0 for campaign names.
+bool is_built_in_campaign(std::string_view name, size_t extension_length);

@@ -215,6 +215,11 @@ void store_choice(VORSK_Game& game, const Settings_Choice& c, bool multiplayer) 
   if (c.game_type_line != 3) game.set_scenario_name("");
   if (c.game_type_line == 3) {
     game.set_game_type(3);
+    // Every machine must play the same scenario: its header's stamp, ".scx" before ".scn".
+    const std::string name = game.get_scenario_name() ? game.get_scenario_name() : "";
+    int sum = name.empty() ? 0 : game.get_scenarion_checksum((name + ".scx").c_str());
+    if (sum == 0 && !name.empty()) sum = game.get_scenarion_checksum((name + ".scn").c_str());
+    s.setFileChecksum(sum);
   } else {
     game.set_game_type(game_type_of_line(c.game_type_line));
     s.set_map_script_name(c.map_text);

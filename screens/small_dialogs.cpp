@@ -16,8 +16,6 @@
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
 
-namespace {
-
 const char* popup_name(panel* opener) {
   auto* ez = dynamic_cast<panel_ez*>(opener);
   return ez ? ez->get_popup_info_name() : "";
@@ -26,6 +24,8 @@ int popup_id(panel* opener) {
   auto* ez = dynamic_cast<panel_ez*>(opener);
   return ez ? ez->get_popup_info_id() : -1;
 }
+
+namespace {
 
 VORSK_Screen_Main_Menu* main_menu() {
   return dynamic_cast<VORSK_Screen_Main_Menu*>(the_panel_system.find_panel("Main Menu"));

@@ -10,6 +10,11 @@ class pnl_txt;
 class KVO_Shape;
 class VORSK_Screen_Main_Menu;
 
+// The pop-up look (screen information name and id) of the screen a dialog opens over; ""
+// and -1 when it has none.
+const char* popup_name(panel* opener);
+int popup_id(panel* opener);
+
 class PlayerNameDialog : public dialog_panel {
  public:
   enum Mode { REMOVE = 0, CREATE = 1, RENAME = 2 };

@@ -24,6 +24,7 @@
 #include "platform/desktop_open.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "scenario/kvo_campaign.h"
 #include "screens/address_list_dialog.h"
 #include "screens/main_menu_captions.h"
 #include "screens/small_dialogs.h"
@@ -284,12 +285,12 @@ void VORSK_Screen_Main_Menu::select_page(int v) {
   switch (v) {
     case 1: show_single_player_page(); current_page = 1; break;
     case 2: show_multiplayer_page(); current_page = 2; break;
-    case 3:
+    case 3: show_editors_page(); current_page = 3; break;
     case 4:
     case 5:
-      // The editors, history and the tutorial have no screens yet: the player is told so
-      // rather than left with a button that does nothing.
-      say_not_built(v == 3 ? 9546 : v == 4 ? 9545 : 9544);
+      // History and the tutorial have no screens yet: the player is told so rather than
+      // left with a button that does nothing.
+      say_not_built(v == 4 ? 9545 : 9544);
       current_page = 255;
       break;
     case 6:
@@ -301,7 +302,7 @@ void VORSK_Screen_Main_Menu::select_page(int v) {
     case 8: show_lobby_page(); current_page = 8; break;
     default: current_page = 255; break;
   }
-  if (v == 1 || v == 2 || v == 7 || v == 8) {
+  if (v == 1 || v == 2 || v == 3 || v == 7 || v == 8) {
     main_buttons[size_t(v)]->set_selected(1);
     if (g) g->last_menu_page = uint8_t(v);
   }
@@ -310,17 +311,10 @@ void VORSK_Screen_Main_Menu::select_page(int v) {
 
 namespace {
 
-// Built-in campaign files: "cam" and 8 characters, or "xcam" and 9 (cam1.cpn, xcam1.cpx).
-bool is_built_in_campaign(const std::string& n) {
-  std::string lower;
-  for (char ch : n) lower.push_back(char(std::tolower(static_cast<unsigned char>(ch))));
-  return (lower.rfind("cam", 0) == 0 && lower.size() == 8) || (lower.rfind("xcam", 0) == 0 && lower.size() == 9);
-}
-
 bool only_built_in_campaigns() {
   for (const char* pattern : {"campaign\\*.cpn", "campaign\\*.cpx"})
     for (const platform::File_Info& f : platform::list_directory(pattern))
-      if (!f.is_directory && !is_built_in_campaign(f.name)) return false;
+      if (!f.is_directory && !is_built_in_campaign(f.name, 4)) return false;
   return true;
 }
 
@@ -354,6 +348,20 @@ void VORSK_Screen_Main_Menu::show_single_player_page() {
   for (int i = 2; i < 4; ++i)
     if (!sub_buttons[size_t(i)]->get_disabled()) ring.push_back(sub_buttons[size_t(i)]);
   set_tab_order(ring.data(), int(ring.size()));
+  set_focused_child(sub_buttons[0]);
+  set_redraw(1);
+}
+
+// The editors: a new scenario, a scenario to edit, the campaign editor (values 11 to 13).
+void VORSK_Screen_Main_Menu::show_editors_page() {
+  static const Sub_Button EDITOR_BUTTONS[3] = {
+      {3, 441, 92, 324, 40, 9548, 11, 31040}, {3, 441, 150, 324, 40, 9549, 12, 31041},
+      {3, 441, 208, 324, 40, 9550, 13, 31042}};
+  page_title->set_text_by_id(9504);
+  page_title->set_active(1);
+  for (int i = 0; i < 3; ++i) place_sub_button(i, EDITOR_BUTTONS[i]);
+  panel* ring[] = {sub_buttons[0], sub_buttons[1], sub_buttons[2]};
+  set_tab_order(ring, 3);
   set_focused_child(sub_buttons[0]);
   set_redraw(1);
 }
@@ -730,8 +738,15 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       if (screen) the_panel_system.set_current_panel("Load Multiplayer Saved Game Screen", 0);
       break;
     }
+    case 5:
+      // The players' own campaigns, chosen from lists.
+      g->set_multiplayer(0);
+      g->set_campaign_step(0);
+      g->set_wait_cursor();
+      switch_to("Campaign Selection Screen");
+      break;
     default:
-      break;   // 5: nothing
+      break;
   }
 }
 

@@ -148,6 +148,7 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   void show_settings_page();
   void show_multiplayer_page();
   void show_lobby_page();
+  void show_editors_page();
   void place_sub_button(int index, const Sub_Button& b);
   void grey(pnl_btn* b, int flag);
   void music_on_off(int position);

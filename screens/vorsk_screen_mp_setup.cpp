@@ -19,6 +19,7 @@
 #include "media/kvo_stream_manager.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "scenario/kvo_scenario.h"
 #include "screens/game_start_seam.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
@@ -303,6 +304,10 @@ bool VORSK_Screen_MP_Setup::build_settings() {
   }
   show_setting(TIME, false);
   show_setting(SCORE, false);
+  // A scenario game shows its scenario where the map's choices stand otherwise.
+  if (!create_label(this, &scenario_text, "", 510, 84, 271, 48, 11, 0, 1, 1)) return false;
+  scenario_text->set_active(0);
+  add_rollover(scenario_text, 30274, -1);
   pnl_drop* style = settings_controls[MAP_STYLE].list;
   style->clear_lines();
   style->append_line_by_id(13561, 0);
@@ -452,6 +457,10 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
   show_setting(AGE, true);
   show_setting(TEAMS_LOCKED, true);
   for (int i : {MAP_STYLE, MAP, MAP_SIZE, OPPONENTS}) show_setting(i, line != 3);
+  if (scenario_text) {
+    scenario_text->set_text(line == 3 && g->get_scenario_name() ? g->get_scenario_name() : "");
+    scenario_text->set_active(line == 3);
+  }
   show_setting(RESOURCES, line != 2);
   pnl_drop* victory = settings_controls[VICTORY].list;
   int shown_kind = victory->get_current_line_id();
@@ -625,17 +634,27 @@ void VORSK_Screen_MP_Setup::reset_settings() {
 // ---- the rows -------------------------------------------------------------------------------
 
 void VORSK_Screen_MP_Setup::fill_colour_buttons() {
+  // A scenario offers the colours of its players (alone: of its human players) only.
+  std::vector<int> colours;
+  VORSK_Game* g = game();
+  if (g && g->is_scenario_game() && scenario_info)
+    for (int j = 0; j < 8; ++j)
+      if (scenario_info->get_player_active(j) && (multiplayer() || scenario_info->get_player_is_human(j)))
+        colours.push_back(j + 1);
+  if (colours.empty())
+    for (int k = 1; k <= 8; ++k) colours.push_back(k);
   for (Row& r : rows) {
     const int value = r.colour_button->get_state_value();
-    r.colour_button->set_state_count(8);
-    for (int k = 0; k < 8; ++k) {
+    r.colour_button->set_state_count(int(colours.size()));
+    for (size_t k = 0; k < colours.size(); ++k) {
       char text[4];
-      std::snprintf(text, sizeof text, "%d", k + 1);
-      r.colour_button->set_text(k, text);
-      r.colour_button->set_state_value(k, k + 1, 0);
-      r.colour_button->set_text_color(k, COLOUR_TEXT[k], 0);
+      std::snprintf(text, sizeof text, "%d", colours[k]);
+      r.colour_button->set_text(int(k), text);
+      r.colour_button->set_state_value(int(k), colours[k], 0);
+      r.colour_button->set_text_color(int(k), COLOUR_TEXT[colours[k] - 1], 0);
     }
-    r.colour_button->set_state_by_value(value >= 1 && value <= 8 ? value : 1);
+    const bool offered = std::find(colours.begin(), colours.end(), value) != colours.end();
+    r.colour_button->set_state_by_value(offered ? value : colours[0]);
   }
 }
 
@@ -732,7 +751,27 @@ void VORSK_Screen_MP_Setup::fillPlayers() {
 void VORSK_Screen_MP_Setup::take_scenario_positions() {
   VORSK_Game* g = game();
   if (!g) return;
-  for (int i = 1; i < ROWS; ++i) g->settings().set_slot_color(i, i + 1);
+  std::vector<int> active;
+  int human = -1;
+  if (g->is_scenario_game() && scenario_info)
+    for (int j = 0; j <= 8 && int(active.size()) < ROWS; ++j)
+      if (scenario_info->get_player_active(j)) {
+        if (human < 0 && scenario_info->get_player_is_human(j)) human = int(active.size());
+        active.push_back(j);
+      }
+  if (!active.empty()) {
+    // The scenario's players in order, its first human played here.
+    if (human > 0) std::swap(active[0], active[size_t(human)]);
+    for (size_t k = 0; k < active.size(); ++k) {
+      g->settings().set_slot_player_index(int(k), active[k]);
+      g->settings().set_slot_civilization(int(k), scenario_info->get_player_civilization(active[k]));
+      g->settings().set_slot_color(int(k), active[k] + 1);
+    }
+    g->set_number_players(int(active.size()));
+    pending_colour = 0;
+  } else {
+    for (int i = 1; i < ROWS; ++i) g->settings().set_slot_color(i, i + 1);
+  }
   Game_Start_Services& s = game_start_services();
   s.set_player_state(1, STATE_HUMAN);
   for (int p = 2; p <= 8; ++p) s.set_player_state(p, STATE_COMPUTER);
@@ -784,10 +823,28 @@ void VORSK_Screen_MP_Setup::updateSummary() {
   }
   // The player's own colour stays what the player chose.
   if (pending_colour) g->settings().set_slot_color(0, pending_colour);
+  load_scenario_info();
   take_scenario_positions();
   fillPlayers();
   fill_settings_controls();
   update_settings_controls(0);
+}
+
+void VORSK_Screen_MP_Setup::load_scenario_info() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  const std::string name = g->is_scenario_game() && g->get_scenario_name() ? g->get_scenario_name() : "";
+  if (scenario_info && name == loaded_scenario_name) return;
+  scenario_info.reset();
+  loaded_scenario_name = name;
+  scenario_player_count = 8;
+  if (name.empty()) return;
+  scenario_info.reset(g->load_scenario((name + ".scx").c_str(), 0));
+  if (!scenario_info) scenario_info.reset(g->load_scenario((name + ".scn").c_str(), 0));
+  if (!scenario_info) return;
+  scenario_player_count = 0;
+  for (int j = 0; j <= 8; ++j)
+    if (scenario_info->get_player_active(j)) ++scenario_player_count;
 }
 
 void VORSK_Screen_MP_Setup::apply_profile_setup() {
@@ -934,7 +991,10 @@ int VORSK_Screen_MP_Setup::check_launch(int lock) {
   if (the_chat_log)
     for (int p = 1; p <= 8; ++p) the_chat_log->set_recipient(p, 1);
   store_settings();
-  if (g->is_scenario_game()) {
+  // The scenario is read again: its file may have gone or changed since it was chosen.
+  scenario_info.reset();
+  if (g->is_scenario_game()) load_scenario_info();
+  if (g->is_scenario_game() && !scenario_info) {
     popup_ok_dialog_by_id(9666, nullptr, 450, 100, 1);
     return 0;
   }
@@ -1144,6 +1204,25 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
     g->close_window();
     return 1;
   }
+  if (const char* n = from->get_name(); n && std::strcmp(n, "Select Scenario Screen") == 0) {
+    the_panel_system.set_current_panel("MP Setup Screen", 0);
+    ui::destroy_panel(n);
+    pnl_drop* types = settings_controls[GAME_TYPE].list;
+    if (code == 1) {
+      game_type_id = 3;
+      store_settings();
+      if (!multi) {
+        updateSummary();
+        take_scenario_positions();
+        fillPlayers();
+      }
+    } else {
+      types->set_current_line(std::max(0, types->find_line_by_id(game_type_id)));
+      update_settings_controls(0);
+    }
+    g->set_arrow_cursor();
+    return 1;
+  }
   if (multi) {
     const char* n = from->get_name();
     if (n && std::strcmp(n, "SessionCancelledOKDialog") == 0) {
@@ -1246,7 +1325,7 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
           the_panel_system.set_current_panel("Select Scenario Screen", 0);
           return 1;
         }
-        // Choosing a scenario is not built yet: the list keeps its line.
+        // The scenario choice could not be made: the list keeps its line.
         g->set_arrow_cursor();
         settings_controls[GAME_TYPE].list->set_current_line(
             std::max(0, settings_controls[GAME_TYPE].list->find_line_by_id(game_type_id)));

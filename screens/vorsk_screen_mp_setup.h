@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ui/screen_panel.h"
 
 class KVO_Comm_Handler;
+class KVO_Scenario;
 class KVO_Shape;
 struct QrnPresetData;
 class pnl_btn;
@@ -144,6 +146,15 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   int pending_colour = 0;
   int pending_civilization = 0, pending_team = 0;
   std::uint32_t pending_checksum = 0;
+  // A scenario game's scenario as read for the setup (none otherwise), and its number of
+  // active players.
+  std::unique_ptr<KVO_Scenario> scenario_info;
+  std::string loaded_scenario_name;
+  int scenario_player_count = 8;
+  pnl_txt* scenario_text = nullptr;
+  // Reads the settings' scenario ("%s.scx", else "%s.scn") when it changed; none when it
+  // cannot be read.
+  void load_scenario_info();
   // The session form's controls and state (reset with the screen).
   pnl_txt* chat_heading = nullptr;
   pnl_txt* chat_text = nullptr;

@@ -110,3 +110,10 @@ quit_game_by_close_request() {
   kill -0 $pid 2>/dev/null && stop "Yes did not end the program"
   wait $pid || stop "the program ended with exit code $?"
 }
+# After a click that starts a game at 800 x 600 (named in the messages): the screen it came
+# from left, the Game Screen's top bar and its mini-map drawn.
+wait_for_game_screen() {
+  TRIES=300 wait_for all bright 766 4 790 5 || stop "$1 did not leave its screen"
+  TRIES=300 wait_for some bright 762 3 794 19 || stop "$1 did not reach the Game Screen"
+  TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed after $1"
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a new player meets first, in the real program on a virtual X display with real input:
-# the Main Menu's buttons whose screens are not built yet (History, Editors, Tutorial,
-# Campaigns) say so in a message box; the Load Saved Game Screen does not try to load a
+# the Main Menu's buttons whose screens are not built yet (History, the Editors page's New
+# Scenario, Tutorial) say so in a message box, and Campaigns opens the campaign map; the Load Saved Game Screen does not try to load a
 # saved game that is cut short; a game alone started from the menu draws its own
 # objects in its player's colours (and no other player's) from the first frame; a selected
 # building shows its selection box; a drag on the map draws the selection rectangle while
@@ -49,16 +49,29 @@ says_not_built() {
 wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
 TRIES=50 wait_for none bright $TEXT || stop "the Main Menu shows text where its boxes speak"
 says_not_built 145 300 History
-says_not_built 300 554 Editors
-# Single Player asks a new player's name, then shows its page; the Tutorial and the
-# campaigns are not built.
+# The Editors page; its New Scenario is not built.
+before=$(digest 441 92 765 132)
+xdotool mousemove 300 554 click 1
+TRIES=50 wait_changed "$before" 441 92 765 132 || stop "the Editors page never showed"
+says_not_built 603 111 "New Scenario"
+# Single Player asks a new player's name, then shows its page; the Tutorial is not built.
 click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
 xdotool type --delay 50 "Xena"
 xdotool key Return
 wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
 says_not_built 366 132 Tutorial
 click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
-says_not_built 603 111 Campaigns
+# The campaigns' map opens (the game's own campaigns are not installed: no buttons); Escape
+# is its Back.
+click_until 603 111 none bright 68 438 72 442 || stop "Campaigns opened nothing"
+# (a key pressed while the menu's wait cursor still holds input back is pressed again)
+left_map=0
+for _ in 1 2 3 4 5 6; do
+  xdotool key Escape
+  if TRIES=15 wait_for all bright 68 438 72 442 2>/dev/null; then left_map=1; break; fi
+done
+[ $left_map = 1 ] || stop "Escape did not leave the campaign map"
+click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed again"
 # Load Saved Game lists the cut game, chosen as the only one, with OK switched off: a
 # click on OK tries nothing (the screen stays as it is); Cancel goes back.
 click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Screen never showed"

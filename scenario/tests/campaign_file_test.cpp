@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/core/compressed_stream.h"
+#include "platform/files.h"
 #include "scenario/kvo_campaign.h"
 #include "testing/temp_dir.h"
+
 
 namespace {
 
@@ -141,6 +143,32 @@ TEST_F(Campaign_File, TheScanListsOlderFilesFirstAndWritingReplacesTheOlderTwin)
   KVO_Campaign sly(folder, "sly.cpx", "Sly", {"../one.scx"}, {"Up"}, folder + "sub/");
   EXPECT_EQ(sly.entries().at(0).size, 0);
   EXPECT_EQ(sly.open_scenario(0), -1);
+}
+
+// A write that cannot be finished (here a file-size limit stops it, as a full disk would) keeps the campaign that was there and its older twin; a whole write puts
+// the new file in place and only then removes the twin.
+TEST_F(Campaign_File, AFailedWriteKeepsTheOldCampaignAndItsTwin) {
+  KVO_Campaign old(folder, "mycamp.cpx", "Old", {"one.scx"}, {"Only"}, folder);
+  const std::vector<uint8_t> before = read_file_bytes(dir.path() / "mycamp.cpx");
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(write_file_bytes(dir.path() / "mycamp.cpn", bytes_of("the older twin")));
+  ASSERT_TRUE(platform::limit_file_size_for_tests(1000));   // less than the header and table of three
+  KVO_Campaign failed(folder, "mycamp.cpx", "New", {"one.scx", "two.scx", "one.scx"}, {"A", "B", "C"}, folder);
+  const bool again = failed.write(folder);
+  ASSERT_TRUE(platform::limit_file_size_for_tests(0));
+  EXPECT_FALSE(again);
+  EXPECT_EQ(read_file_bytes(dir.path() / "mycamp.cpx"), before);
+  EXPECT_EQ(read_file_bytes(dir.path() / "mycamp.cpn"), bytes_of("the older twin"));
+  std::vector<std::string> left;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path())) left.push_back(f.path().filename().string());
+  EXPECT_EQ(left.size(), 4u) << "no temporary file is left behind";
+
+  ASSERT_TRUE(failed.write(folder));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "mycamp.cpn"));
+  KVO_Campaign back(folder, "mycamp.cpx");
+  EXPECT_EQ(back.get_name(), "New");
+  EXPECT_EQ(back.get_scenario_count(), 3);
+  EXPECT_TRUE(back.problem().empty());
 }
 
 }  // namespace

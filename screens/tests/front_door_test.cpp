@@ -262,7 +262,7 @@ TEST_F(Front_Door, PagesThatNeedAProfileAskForANameFirst) {
     int button;
     bool asks;
     int page;
-  } cases[] = {{1, true, 1}, {2, true, 2}, {5, true, 255}, {7, true, 7}, {8, false, 8}, {3, false, 255}, {4, false, 255}};
+  } cases[] = {{1, true, 1}, {2, true, 2}, {5, true, 255}, {7, true, 7}, {8, false, 8}, {3, false, 3}, {4, false, 255}};
   for (const auto& c : cases) {
     fs::remove(folder / "player.nfx");
     ASSERT_TRUE(start());
@@ -628,7 +628,7 @@ TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
 
 TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
   ASSERT_TRUE(start());
-  for (int value : {3, 12, 13, 19}) {
+  for (int value : {12}) {
     {
       ui::Dispatch_Guard guard;
       menu()->do_menu_action(value);
@@ -636,9 +636,10 @@ TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
     ASSERT_NE(menu(), nullptr) << value;
     EXPECT_EQ(the_panel_system.get_current_panel(), menu()) << value;
   }
-  EXPECT_EQ(game->go_to_menu(2), 1);   // the campaign screens fall back to the Main Menu
-  ASSERT_NE(menu(), nullptr);
-  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  // The campaign menus at step 1 are the campaign map.
+  game->set_campaign_step(1);
+  EXPECT_EQ(game->go_to_menu(2), 1);
+  EXPECT_EQ(the_panel_system.get_current_panel(), the_panel_system.find_panel("Campaign Game Screen"));
 }
 
 // The Main Menu as drawn at each screen size, kept as checksums of its palette indices.

@@ -23,6 +23,7 @@
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_setup.h"
+#include "screens/vorsk_screen_select_scenario.h"
 #include "screens/vorsk_tech_help_screen.h"
 #include "testing/app_sandbox.h"
 #include "ui/message_dialog.h"
@@ -523,8 +524,17 @@ TEST_F(MP_Setup_Screen, OpponentsAndGameTypeChangeTheRows) {
   EXPECT_FALSE(s->rows[0].team_button->get_active());
   choose(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list, 0);
   EXPECT_TRUE(s->rows[0].team_button->get_active());
-  // Choosing a scenario is not built yet: the game type list keeps its line.
+  // The scenario line opens the scenario choice over the screen; its Cancel puts the line back.
   choose(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list, 3);
+  panel* select = the_panel_system.find_panel("Select Scenario Screen");
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), select);
+  {
+    ui::Dispatch_Guard guard;
+    select->action(static_cast<VORSK_Screen_Select_Scenario*>(select)->cancel_button, 1, 0, 0);
+  }
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_panel_system.find_panel("Select Scenario Screen"), nullptr);
   EXPECT_EQ(s->settings_controls[VORSK_Screen_MP_Setup::GAME_TYPE].list->get_current_line_id(), 0);
   EXPECT_EQ(the_panel_system.get_current_panel(), s);
 }

@@ -26,6 +26,8 @@ int trace_view_command(const Arguments& args);
 int ai_command(const Arguments& args);
 // "scenario dump" (scenario_cmd.cpp): the scenario records of a scenario file.
 int scenario_command(const Arguments& args);
+// "campaign list|build|extract" (campaign_cmd.cpp): campaign files of scenarios.
+int campaign_command(const Arguments& args);
 // "world sheet" (world_sheet.cpp): the review sheet of a compiled world's sprites.
 int world_sheet_command(const Arguments& args);
 // "world run" (world_run.cpp): a whole headless game with a line of checksums per step.

@@ -29,6 +29,7 @@ const Subcommand subcommands[] = {
     {"map", "generate a new game's random map and write its picture, starts and grid", map_command},
     {"ai", "read a computer player's rule scripts as a game would and print their rules", ai_command},
     {"scenario", "print the header, player slots, messages and timed events of a scenario file", scenario_command},
+    {"campaign", "list, build and take apart campaign files of scenarios (.cpx)", campaign_command},
     {"world", "compile the text world data into a world data file, list one, draw its sprites", world_command},
     {"trace-view", "print the launcher's trace texts as they arrive", trace_view_command},
 };

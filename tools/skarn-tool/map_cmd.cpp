@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "app/core/bitmap_file.h"
+#include "app/core/compressed_stream.h"
+#include "app/core/file_handles.h"
 #include "app/core/random.h"
 #include "app/core/resource_file.h"
 #include "app/core/string_resources.h"
@@ -18,6 +21,7 @@
 #include "media/palette_file.h"
 #include "objects/kvo_static_object.h"
 #include "scenario/random_map/kvo_random_map.h"
+#include "scenario/vorsk_scenario.h"
 #include "scenario/random_map/kvo_random_map_script.h"
 #include "tools/skarn-tool/commands.h"
 #include "world/kvo_civilization.h"
@@ -32,7 +36,8 @@ namespace {
 
 const char* const map_usage =
     "usage: skarn-tool map generate (SCRIPT | --type T | --definition T) --size S --players P\n"
-    "                               [--teams 1,1,2,2] [--seed N] [--log FILE] [--world FILE] --out BASE\n"
+    "                               [--teams 1,1,2,2] [--seed N] [--log FILE] [--world FILE]\n"
+    "                               [--scenario FILE] --out BASE\n"
     "  Starts a new game on the world data file (data/kelvor.dat of the current folder unless\n"
     "  --world names another; its game folder is the one above) with P players, and makes its\n"
     "  S x S random map: from the script file SCRIPT (read after the prelude), from the built-in\n"
@@ -42,10 +47,11 @@ const char* const map_usage =
     "  nothing written (exit 1). Writes BASE.bmp (a pixel a tile in the game palette), BASE.txt\n"
     "  (land and water shares, each start and the resources 0-3 of Gaia within 16 tiles) and BASE.grid (a\n"
     "  character a tile: '#' blocked by a building, tree, mine or cliff, '~' water, ','\n"
-    "  shallows, '.' land).\n";
+    "  shallows, '.' land). --scenario also writes the map with its players (every one a human\n"
+    "  player) as the scenario file FILE, which the game plays from its scenario folder.\n";
 
 struct Options {
-  std::string script, log, out, world = "data/kelvor.dat";
+  std::string script, log, out, scenario, world = "data/kelvor.dat";
   int32_t type = -1, definition = -1, size = 0, players = 0, seed = 1;
   std::vector<int32_t> teams;
 };
@@ -173,6 +179,22 @@ int write_outputs(VORSK_World& world, const Options& o) {
   }
   const std::string summary = s.str();
   if (!write_file(o.out + ".txt", std::vector<uint8_t>(summary.begin(), summary.end()), error)) return fail(error);
+  if (!o.scenario.empty()) {
+    // The scenario's record takes the players as they stand when it exists before the write.
+    if (!world.scenario_info) world.new_scenario_info();
+    if (!world.save_scenario(o.scenario.c_str())) return fail("cannot write the scenario '" + o.scenario + "'");
+    // Without the game the world writes an empty header ("1.22", size 0, then the compressed
+    // records): the file gets the header the game writes, describing its players.
+    std::ifstream in(o.scenario, std::ios::binary);
+    std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const int h = saved.size() > 8 ? file_open(o.scenario, file_write_only | file_truncate | file_binary) : -1;
+    if (h < 0) return fail("cannot write the scenario '" + o.scenario + "'");
+    stream_write_failed = 0;
+    bool ok = file_write(h, saved.data(), 4) == 4 && VORSK_Scenario_Header(world.scenario_info).write(h);
+    ok = ok && file_write(h, saved.data() + 8, uint32_t(saved.size() - 8)) == int(saved.size() - 8);
+    if (file_close(h) != 0 || !ok) return fail("cannot write the scenario '" + o.scenario + "'");
+  }
   return 0;
 }
 
@@ -275,6 +297,7 @@ int map_command(const Arguments& args) {
     else if (a == "--seed") good = value(o.seed);
     else if (a == "--log") good = text(o.log);
     else if (a == "--out") good = text(o.out);
+    else if (a == "--scenario") good = text(o.scenario);
     else if (a == "--world") good = text(o.world);
     else if (a == "--teams") {
       std::string list;
