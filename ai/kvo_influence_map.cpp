@@ -71,8 +71,8 @@ uint8_t KVO_Influence_Map::get_max_value() const {
 void KVO_Influence_Map::save(KVO_Byte_Writer& w) const {
   for (int32_t v : {width, height, origin_x, origin_y}) w.i32(v);
   w.u8(cap);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) w.u8(cells[size_t(y) * size_t(width) + size_t(x)]);
+  // Row by row, one byte a cell: the rows lie end to end at the front of the cells.
+  if (width > 0 && height > 0) w.write(cells.data(), uint32_t(size_t(width) * size_t(height)));
 }
 
 bool KVO_Influence_Map::load(KVO_Byte_Reader& r) {
@@ -83,7 +83,7 @@ bool KVO_Influence_Map::load(KVO_Byte_Reader& r) {
     return false;
   }
   std::vector<uint8_t> read(size_t(w) * size_t(h));
-  for (uint8_t& v : read) v = r.u8();
+  if (!read.empty()) r.bytes(read.data(), uint32_t(read.size()));
   if (!r.ok()) return false;
   width = w, height = h, origin_x = ox, origin_y = oy, cap = c;
   std::copy(read.begin(), read.end(), cells.begin());

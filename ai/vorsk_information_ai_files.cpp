@@ -301,8 +301,11 @@ bool VORSK_Information_AI::load_fields(KVO_Byte_Reader& r) {
   for (int32_t i = 0; i < c && r.ok(); ++i) seen.push_back(read_seen(r));
   const int32_t h = count(MAX_LOADED_RECORDS);
   if (h < 0) return bad();
-  hints.assign(size_t(h), {});
-  for (Hint& x : hints) {
+  // Read until the record ends: a count it does not hold costs no more than its bytes.
+  hints.clear();
+  hints.reserve(size_t(std::min(h, 4096)));
+  for (int32_t i = 0; i < h && r.ok(); ++i) {
+    Hint& x = hints.emplace_back();
     x.master = r.i32();
     x.state = r.u8(), x.x = r.u8(), x.y = r.u8();
     r.u8();

@@ -1,4 +1,6 @@
-// Any script run on a 64 x 64 test world ends, with its sets within their bounds.
+// Any script run on a 32 x 32 test world ends, with its sets within their bounds. The map is
+// small because every input runs every pass over every tile; each pass meets the same code on
+// a small map as on a large one.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +37,7 @@ const std::map<int32_t, std::string>& words() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string prelude = source("data-src/random/prelude.rms");
   const std::string script(reinterpret_cast<const char*>(data), size);
-  testing_support::Map_World w(64, 64);
+  testing_support::Map_World w(32, 32);
   VORSK_Random_Map_Script compiler("fuzz", 1);
   compiler.world = &w.world;
   compiler.player_count = 5;

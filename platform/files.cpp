@@ -67,6 +67,22 @@ std::vector<std::string> folder_names(const std::string& folder) {
   return names;
 }
 
+// The name in the folder that equals comp but for case, the first in the sorted order when
+// several do; empty when none does or the folder cannot be read. One pass: a lookup in a
+// crowded folder neither keeps nor sorts every name.
+std::string name_no_case(const std::string& folder, const std::string& comp) {
+  std::string best;
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return best;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (!equal_no_case(std::string_view(e->d_name), comp)) continue;
+    if (best.empty() || iless(e->d_name, best)) best = e->d_name;
+  }
+  ::closedir(d);
+  return best;
+}
+
 // The folder the components are resolved from ("" = current directory, "/" = root, or a
 // drive root), and how many leading components may not be removed by "..".
 struct Split_Path {
@@ -206,14 +222,9 @@ std::string map_path(std::string_view path) {
     if (looking) {
       std::string exact = join(out, comp);
       if (!path_exists(exact)) {
-        looking = false;
-        for (const std::string& name : folder_names(out)) {
-          if (equal_no_case(name, comp)) {
-            chosen = name;
-            looking = true;
-            break;
-          }
-        }
+        std::string found = name_no_case(out, comp);
+        looking = !found.empty();
+        if (looking) chosen = std::move(found);
       }
     }
     out = join(out, chosen);

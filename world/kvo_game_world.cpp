@@ -102,8 +102,13 @@ void KVO_Game_World::reset_engine() {
   negative_id_cursor = -2;
   id_cursor = 0;
   teams_locked = 0;
-  std::fill(objects.begin(), objects.end(), nullptr);
-  std::fill(negative_objects.begin(), negative_objects.end(), nullptr);
+  // Back to the first sizes: a table grown by one game (or a damaged file's far id) would
+  // otherwise be cleared whole on every later reset.
+  objects.assign(size_t(INITIAL_OBJECTS), nullptr);
+  negative_objects.assign(size_t(INITIAL_NEGATIVE), nullptr);
+  object_capacity = INITIAL_OBJECTS;
+  negative_capacity = INITIAL_NEGATIVE;
+  object_table = objects.data();
   stop_sounds();
   delete scenario_info;
   scenario_info = nullptr;

@@ -140,8 +140,12 @@ void KVO_Player::read_first_half(int h) {
   }
   const KVO_Civilization* civ0 = world && !world->civilizations.empty() ? world->civilizations[0].get() : nullptr;
   const int32_t civ_count = civ0 ? int32_t(civ0->attributes.size()) : 0;
-  attributes.assign(size_t(std::max(stored, civ_count)), 0.0f);
-  for (int32_t i = 0; i < stored; ++i) attributes[size_t(i)] = cs::read_f32(h);
+  // Read until the record ends: a count it does not hold costs no more than its bytes.
+  attributes.clear();
+  attributes.reserve(size_t(std::min(stored, 4096)));
+  for (int32_t i = 0; i < stored && !stream_read_failed; ++i) attributes.push_back(cs::read_f32(h));
+  const int32_t read = stream_read_failed ? int32_t(attributes.size()) : stored;
+  attributes.resize(size_t(std::max(read, civ_count)), 0.0f);
   // Attributes that older records lacked start at their game defaults.
   const std::pair<int32_t, float> defaults[] = {{189, 1.0f}, {190, 1.0f}, {191, 20.0f}};
   for (auto [n, v] : defaults)
@@ -155,7 +159,7 @@ void KVO_Player::read_first_half(int h) {
     return;
   }
   view_history_count = history >= 1 && history <= VIEW_HISTORY ? history : -2;
-  for (int32_t i = 0; i < history; ++i) {
+  for (int32_t i = 0; i < history && !stream_read_failed; ++i) {
     const float x = cs::read_f32(h), y = cs::read_f32(h);
     if (i < VIEW_HISTORY && view_history_count > 0) view_history[size_t(i)] = {x, y};
   }

@@ -47,10 +47,14 @@ VORSK_Player_History::VORSK_Player_History(KVO_Player* p, int h) : player(p) {
     return;
   }
   capacity = std::max(stored_capacity, count);
-  samples.resize(size_t(count));
-  for (Sample& s : samples) {
+  // A count the record does not hold stops at its end, not after millions of empty reads.
+  samples.clear();
+  samples.reserve(size_t(std::min(count, 4096)));
+  for (int32_t i = 0; i < count && !stream_read_failed; ++i) {
+    Sample s;
     s.first = cs::read_i16(h);
     s.second = cs::read_i16(h);
+    samples.push_back(s);
   }
   const int32_t events_count = cs::read_i32(h);
   if (events_count < 0 || events_count > (1 << 22)) {

@@ -78,6 +78,7 @@ VORSK_Tech_Tree::VORSK_Tech_Tree(int s) {
     read_bytes(s, a.display_c.data(), 20);
     a.display_d = cs::read_u8(s);
     a.laid_out = cs::read_i32(s);
+    if (stream_read_failed) break;   // the record ended: what follows would read as zeros
   }
   for (auto& b : buildings) {
     b.id = cs::read_i32(s);
@@ -91,6 +92,7 @@ VORSK_Tech_Tree::VORSK_Tech_Tree(int s) {
     read_bytes(s, b.age_widths.data(), 5);
     b.display_kind = cs::read_i32(s);
     b.value = cs::read_i32(s);
+    if (stream_read_failed) break;   // the record ended: what follows would read as zeros
   }
   for (int k = 0; k < unit_count; ++k) {
     Tech_Unit_Node& u = units.emplace_back();
@@ -117,6 +119,7 @@ VORSK_Tech_Tree::VORSK_Tech_Tree(int s) {
     r.column = cs::read_i32(s);
     r.depth = cs::read_i32(s);
     r.display_kind = cs::read_i32(s);
+    if (stream_read_failed) break;   // the record ended: what follows would read as zeros
   }
 }
 

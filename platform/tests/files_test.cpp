@@ -86,6 +86,15 @@ TEST_F(Files, ExactCaseWinsOverAnotherCase) {
   EXPECT_EQ(platform::map_path("data\\KELVOR.DAT"), "Data/Kelvor.DAT");
 }
 
+// Without the exact name, of several names equal but for case the first in byte order wins,
+// whatever order the folder lists them in.
+TEST_F(Files, AmongOtherCasesTheFirstInOrderWins) {
+  for (const char* name : {"save.gam", "Save.GAM", "SAVE.gam", "saVe.gam"}) touch(game_ / "Data" / name, name);
+  EXPECT_EQ(platform::map_path("data\\save.Gam"), "Data/SAVE.gam");
+  EXPECT_EQ(platform::map_path("data\\save.gam"), "Data/save.gam");
+  EXPECT_EQ(platform::map_path("data\\sav.gam"), "Data/sav.gam");
+}
+
 TEST_F(Files, CreatesAFileUnderTheGivenNameAndFindsItAgain) {
   std::FILE* f = platform::open_file("C:\\Error.TXT", "ab");
   ASSERT_NE(f, nullptr);

@@ -16,6 +16,7 @@
 #include "media/kvo_stream_manager.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_credits.h"
+#include "testing/golden_picture.h"
 #include "ui/panel_host.h"
 
 namespace {
@@ -218,7 +219,7 @@ TEST_F(Credits_Screen, PictureOfTheCreditsAfterFiveSeconds) {
   char hex[32];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(screen_hash(&w, &h)));
   const std::filesystem::path golden = std::filesystem::path(SKARN_SOURCE_DIR) / "screens/tests/golden/credits.txt";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     std::ofstream(golden) << "800x600/5s " << hex << "\n";
     GTEST_SKIP() << "golden checksum written";
   }

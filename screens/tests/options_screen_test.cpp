@@ -14,6 +14,7 @@
 #include "media/kvo_wave_buffer.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_options.h"
+#include "testing/golden_picture.h"
 #include "ui/panel_host.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_lst.h"
@@ -270,7 +271,7 @@ TEST_F(Options_Screen, PictureOfTheEditor) {
   char hex[32];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(screen_hash(&w, &h)));
   const std::filesystem::path golden = std::filesystem::path(SKARN_SOURCE_DIR) / "screens/tests/golden/options.txt";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     std::ofstream(golden) << w << "x" << h << " " << hex << "\n";
     GTEST_SKIP() << "golden checksum written";
   }

@@ -24,6 +24,7 @@
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_tech_help_screen.h"
+#include "testing/golden_picture.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -876,7 +877,7 @@ TEST_F(Tech_Tree_Screen, PicturesOfTheDefaultTreeAtEachSize) {
         char hex[32];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
         now << key << " " << hex << "\n";
-        if (!std::getenv("SKARN_UPDATE_GOLDEN")) {
+        if (!testing_support::updating_goldens()) {
           EXPECT_EQ(expected[key], hex) << key;
         }
       }
@@ -887,7 +888,7 @@ TEST_F(Tech_Tree_Screen, PicturesOfTheDefaultTreeAtEachSize) {
     ui::flush_deferred_destroys();
     game.reset();
   }
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) {
+  if (testing_support::updating_goldens()) {
     std::ofstream(golden) << now.str();
     GTEST_SKIP() << "golden checksums written, nothing compared";
   }

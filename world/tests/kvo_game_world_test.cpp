@@ -84,6 +84,28 @@ TEST(Game_World, TablesGrow) {
   }
 }
 
+// A reset forgets every entry and takes grown tables back to their first sizes, so the next
+// game or load does not clear the last one's far ids again.
+TEST(Game_World, AResetTakesGrownTablesBackToTheirFirstSizes) {
+  KVO_Game_World w;
+  Owned_Objects o;
+  ASSERT_EQ(w.add_object(o.make(9000)), 1);
+  ASSERT_EQ(w.add_object(o.make(3000000)), 1);
+  ASSERT_EQ(w.add_object(o.make(-40000)), 1);
+  ASSERT_GT(w.object_capacity, 3000000);
+  w.reset();
+  EXPECT_EQ(w.object_capacity, 10000);
+  EXPECT_EQ(w.negative_capacity, 1000);
+  EXPECT_EQ(w.objects.size(), 10000u);
+  EXPECT_EQ(w.negative_objects.size(), 1000u);
+  for (int32_t id : {9000, 3000000, -40000}) EXPECT_EQ(w.get_object(id), nullptr) << "id " << id;
+  EXPECT_EQ(object_table, w.objects.data());
+  // The tables grow again as they did.
+  ASSERT_EQ(w.add_object(o.make(30000)), 1);
+  EXPECT_EQ(w.object_capacity, 33000);
+  EXPECT_EQ(w.get_object(30000), o.all.back().get());
+}
+
 TEST(Game_World, AnIdBeyondAnyGameIsRefused) {
   KVO_Game_World w;
   Owned_Objects o;

@@ -11,6 +11,7 @@
 #include "ai/kvo_rule_reader.h"
 #include "ai/kvo_rule_script_state.h"
 #include "app/vorsk_game.h"
+#include "testing/golden_picture.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_master_static_object.h"
 #include "world/tests/services_game.h"
@@ -171,7 +172,7 @@ TEST_F(Rule_Words, TheDefaultWorldsSharedTableIsItsGoldenList) {
   for (uint32_t b = 0; b < t.bucket_count(); ++b)
     for (const Table::Symbol& s : t.bucket(b)) out << b << " " << int(s.kind) << " " << s.id << " " << s.name << "\n";
   const std::string golden = SKARN_SOURCE_DIR "/world/tests/golden/rule_words.txt";
-  if (std::getenv("SKARN_UPDATE_GOLDEN")) std::ofstream(golden) << out.str();
+  if (testing_support::updating_goldens()) std::ofstream(golden) << out.str();
   std::ifstream in(golden);
   std::stringstream expected;
   expected << in.rdbuf();
