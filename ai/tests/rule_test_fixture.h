@@ -22,7 +22,7 @@ struct Reader_Fixture {
   explicit Reader_Fixture(Files files, int handle = -1)
       : files(std::move(files)),
         reader(handle >= 0 ? KVO_Rule_Reader(handle) : KVO_Rule_Reader(2500, 120, 100, 8)) {
-    register_ai_script_facts(nullptr, &reader);
+    register_ai_script_words(nullptr, &reader);
     reader.define_fact("true", 3, 0, [](int32_t, const int32_t*) { return 1; });
     reader.define_fact("false", 3, 0, [](int32_t, const int32_t*) { return 0; });
     reader.define_fact("value", 1, 2, [](int32_t, const int32_t* a) { return a[0] > a[1] ? 1 : 0; });
