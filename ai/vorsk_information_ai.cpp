@@ -7,11 +7,15 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/random.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
+#include "world/vorsk_master_combat_object.h"
+#include "world/vorsk_research.h"
+#include "world/vorsk_world.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -33,6 +37,7 @@ VORSK_Information_AI::VORSK_Information_AI(int32_t player)
     : VORSK_AI_Member(1005, "InfAI", player), seen(SEEN_START), own_counts(OWN_MASTERS, 0), hints(HINTS_START),
       attacks(ATTACKS), kind_counts(PLAYERS) {
   goals.fill(-1);
+  for (auto& t : sites) t.resize(SITES_START);
   for (auto& k : kind_counts) k.fill(0);
   for (size_t i = 4; i < reserved_words.size(); ++i) reserved_words[i] = 1;
   // A line without segments is complete.
@@ -71,11 +76,15 @@ int32_t VORSK_Information_AI::update(int32_t) {
     for (int32_t i = std::max(0, count - n); i < count; ++i)
       scan_tile(items[i].x, items[i].y, p->visible_map ? p->visible_map->get_visibility(items[i].x, items[i].y) : 15);
   }
+  check_food_sites();
+  // Nothing of ours needs power: the count of unpowered buildings stays 0.
+  powered_value = 1000, unpowered_count = 0;
   if (int64_t(now) - last_recount_time > 300000) {
     recount(now > 1200000 ? now - 1200000 : 0);
     last_recount_time = int32_t(now);
   }
   if (int64_t(now) - last_site_refresh_time > 15000) {
+    refresh_drop_distances(0);
     nursery_headroom = 0;
     for (int32_t id : own_buildings.ids) {
       KVO_Static_Object* o = main_ai->get_object(id);
@@ -92,10 +101,11 @@ int32_t VORSK_Information_AI::update(int32_t) {
         const uint8_t v = exploration.get_value(x, y);
         open += v == 255 || v == 2;
       }
-    // Nearly everything seen: look at the whole map again, tile by tile.
-    if (w > 0 && h > 0 && double(open) / (double(w) * h) < 0.05) exploration.fill(2);
+    // Nearly everything seen: look at what is out of sight again.
+    if (w > 0 && h > 0 && double(open) / (double(w) * h) < 0.05) mark_for_reexplore(0, 0, w - 1, h - 1);
     last_map_reset_time = int32_t(now);
   }
+  if (int64_t(now) - next_town_scan_time > 15000) rebuild_town_lists();
   return 1;
 }
 
@@ -145,6 +155,11 @@ int VORSK_Information_AI::add_object(KVO_Static_Object* o, int from_ally) {
   if (!o || o->id < 0 || !o->master || !main_ai) return 0;
   const int32_t c = o->master->unit_class;
   if (!is_accepted_class(c)) return 0;
+  // A part of a larger building stands for that building.
+  if (auto* b = dynamic_cast<VORSK_Building_Object*>(o); b && o->master->type_code == 80 && b->parent_building) {
+    o = b->parent_building;
+    if (!o->master || o->state > KVO_Static_Object::STATE_ALIVE) return 0;
+  }
   KVO_Player* me = main_ai->player;
   KVO_Game_World* w = main_ai->world();
   const int32_t owner = o->owner ? o->owner->player_number : 0;
@@ -164,7 +179,10 @@ int VORSK_Information_AI::add_object(KVO_Static_Object* o, int from_ally) {
                       (c == 27 && sn(52) > 0) || (c == 29 && sn(50) > 0) || (c == 30 && sn(51) > 0);
   if (defend) defend_targets.add(o->id);
   tracked.add(o->id);
+  const bool site_class = c == 1 || c == 3 || c == 4 || c == 5 || c == 7 || c == 23 || c == 24 || c == 25 ||
+                          c == 27 || c == 29 || c == 30 || c == 31;
   if (is_tracked_unit_class(c)) tracked_units.add(o->id);
+  else if (site_class && !o->calculate_damage_to(nullptr)) add_resource_site(o);
   else if (c == 21 || c == 26 || c == 28) specials.add(o->id);
   if (is_tracked_unit_class(c) || defend) {
     auto byte = [](float v) { return uint8_t(std::clamp(int32_t(v), 0, 255)); };
@@ -186,6 +204,7 @@ VORSK_Information_AI::Seen_Record* VORSK_Information_AI::store_seen_record(
     int32_t id, int16_t master, int16_t unit_class, uint8_t x, uint8_t y, uint8_t z, uint8_t owner, int16_t hp,
     int32_t extra_value, uint8_t extra_flag, float attack, float reload, float range, KVO_Static_Object* o) {
   const int32_t now = main_ai ? int32_t(main_ai->world_time()) : 0;
+  if (o) offer_to_town_lists(o);
   Seen_Record* free_slot = nullptr;
   Seen_Record* found = nullptr;
   for (Seen_Record& s : seen) {
@@ -266,6 +285,8 @@ void VORSK_Information_AI::own_object_added(KVO_Static_Object* o) {
   own_ids.add(o->id);
   if (is_building_class(o->master->unit_class)) {
     own_buildings.add(o->id);
+    refresh_drops_for(o->master->id, true);
+    if (o->master->id == 50) add_resource_site(o);
     ++own_building_count;
   }
   if (o->master->id >= 0 && o->master->id < OWN_MASTERS) ++own_counts[size_t(o->master->id)];
@@ -278,8 +299,22 @@ void VORSK_Information_AI::own_object_removed(int32_t id) {
   if (!o || !o->master) return;
   if (Seen_Record* s = find_seen_record(id)) s->owner = uint8_t(o->owner ? o->owner->player_number : 0);
   const int32_t m = o->master->id;
+  refresh_drops_for(m, false);
   if (m >= 0 && m < OWN_MASTERS) own_counts[size_t(m)] = std::max(0, own_counts[size_t(m)] - 1);
   if (is_building_class(o->master->unit_class)) own_building_count = std::max(0, own_building_count - 1);
+}
+
+// The drop distances a drop site's coming or going changes, by its master.
+void VORSK_Information_AI::refresh_drops_for(int32_t master, bool added) {
+  switch (master) {
+    case 45: if (added) refresh_drop_distances(0); break;
+    case 68: refresh_drop_distances(0); break;
+    case 109: for (int32_t k : {0, 1, 3, 2}) refresh_drop_distances(k); break;
+    case 584: if (added) refresh_drop_distances(3); refresh_drop_distances(2); break;
+    case 323: if (!added) refresh_drop_distances(3); break;
+    case 562: refresh_drop_distances(1); break;
+    default: break;
+  }
 }
 
 // ---- attack memory ---------------------------------------------------------------------------
@@ -305,4 +340,102 @@ int32_t VORSK_Information_AI::record_attack(uint8_t kind, uint8_t x1, uint8_t y1
   }
   attacks[size_t(slot)] = {used, kind, x1, y1, x2, y2, attacker, victim, value, flag, time, extra};
   return slot;
+}
+
+// ---- the rule scripts' questions -------------------------------------------------------------
+
+int VORSK_Information_AI::add_object_by_id(int32_t id) {
+  return main_ai ? add_object(main_ai->get_object(id), 0) : 0;
+}
+bool VORSK_Information_AI::is_building(const KVO_Static_Object* o) {
+  return o && o->master && is_building_class(o->master->unit_class);
+}
+bool VORSK_Information_AI::is_flag_1_master(const KVO_Static_Object* o) { return o && o->master && (o->master->flags & 2u); }
+bool VORSK_Information_AI::is_class_58(const KVO_Static_Object* o) { return o && o->master && o->master->unit_class == 58; }
+
+int32_t VORSK_Information_AI::get_trainer_id(int32_t master) {
+  KVO_Player* p = main_ai ? main_ai->player : nullptr;
+  const auto* m = p ? dynamic_cast<const VORSK_Master_Combat_Object*>(p->get_master(master)) : nullptr;
+  if (!m || m->maker < 0) return -1;
+  const KVO_Static_Object* o = main_ai->choose_producer(m->maker);
+  return o ? o->id : -1;
+}
+
+int32_t VORSK_Information_AI::get_researcher_id(int32_t research) {
+  auto* w = main_ai ? dynamic_cast<VORSK_World*>(main_ai->world()) : nullptr;
+  const VORSK_Research_List* list = w ? w->research_list() : nullptr;
+  const VORSK_Research_Def* d = list ? list->get(research) : nullptr;
+  if (!d || d->location < 0) return -1;
+  const KVO_Static_Object* o = main_ai->choose_producer(d->location);
+  return o ? o->id : -1;
+}
+
+// Lines of equivalent types: a negative id -n (n >= 2) names the world's line n.
+const std::vector<int16_t>* VORSK_Information_AI::line_members(int32_t id) const {
+  KVO_Game_World* w = main_ai ? main_ai->world() : nullptr;
+  if (!w || id >= -1) return nullptr;
+  for (const KVO_Master_Group& g : w->master_groups)
+    if (g.number == -id) return &g.members;
+  return nullptr;
+}
+int32_t VORSK_Information_AI::get_type_line(int32_t master) const {
+  KVO_Game_World* w = main_ai ? main_ai->world() : nullptr;
+  if (!w) return -1;
+  for (const KVO_Master_Group& g : w->master_groups)
+    if (g.number >= 2 && std::find(g.members.begin(), g.members.end(), master) != g.members.end()) return -g.number;
+  return -1;
+}
+int32_t VORSK_Information_AI::first_of_line(int32_t id) const {
+  const auto* m = line_members(id);
+  return m && !m->empty() ? (*m)[0] : -1;
+}
+int32_t VORSK_Information_AI::next_in_line(int32_t master) const {
+  const auto* m = line_members(get_type_line(master));
+  if (!m || m->size() < 2) return -1;
+  auto it = std::find(m->begin(), m->end(), master);
+  return it != m->end() && it + 1 != m->end() ? *(it + 1) : -1;
+}
+int32_t VORSK_Information_AI::first_enabled_in_line(int32_t id) const {
+  const auto* m = line_members(id);
+  KVO_Player* p = main_ai ? main_ai->player : nullptr;
+  if (m && p)
+    for (int16_t v : *m)
+      if (p->is_master_enabled(v)) return v;
+  return -1;
+}
+int32_t VORSK_Information_AI::last_enabled_in_line(int32_t id) const {
+  const auto* m = line_members(id);
+  KVO_Player* p = main_ai ? main_ai->player : nullptr;
+  if (m && p)
+    for (auto it = m->rbegin(); it != m->rend(); ++it)
+      if (p->is_master_enabled(*it)) return *it;
+  return -1;
+}
+int32_t VORSK_Information_AI::set_flag_a(int32_t i, int32_t v) {
+  if (i >= 0 && i < 9) flags_a[size_t(i)] = uint8_t(v);
+  return i;
+}
+int32_t VORSK_Information_AI::set_flag_b(int32_t i, int32_t v) {
+  if (i >= 0 && i < 9) flags_b[size_t(i)] = uint8_t(v);
+  return i;
+}
+
+// An ally's request to look at everything again: every tile, fog or not.
+void VORSK_Information_AI::scan_whole_map() {
+  KVO_Game_World* w = main_ai ? main_ai->world() : nullptr;
+  if (!w || !w->map) return;
+  for (int32_t y = 0; y < w->map->height; ++y)
+    for (int32_t x = 0; x < w->map->width; ++x) {
+      mark_explored(x, y);
+      const KVO_Tile* t = w->map->get_tile(x, y);
+      bool forest = false;
+      for (int32_t i = 0; t && i < t->object_count; ++i) {
+        KVO_Static_Object* o = t->objects[i];
+        if (!o || !o->master) continue;
+        if (is_accepted_class(o->master->unit_class)) add_object(o, 0);
+        forest = forest || o->master->unit_class == 31;
+      }
+      if (forest && t && (t->terrain == 10 || t->terrain == 13 || (t->terrain >= 17 && t->terrain <= 21 && t->terrain != 18)))
+        ++forest_tiles_seen;
+    }
 }

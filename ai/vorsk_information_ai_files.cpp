@@ -222,9 +222,11 @@ void VORSK_Information_AI::save(KVO_Byte_Writer& w) const {
     w.i32(h.master);
     w.u8(h.state), w.u8(h.x), w.u8(h.y), w.u8(0);
   }
-  // No line has segments yet: each is written with a segment count of 0.
-  for (const Wall_Line& l : wall_lines)
-    for (size_t i = 0; i < l.words.size(); ++i) w.i32(i == 1 ? 0 : l.words[i]);
+  for (const Wall_Line& l : wall_lines) {
+    for (size_t i = 0; i < l.words.size(); ++i) w.i32(i == 1 ? int32_t(l.segments.size()) : l.words[i]);
+    for (const Wall_Segment& g : l.segments)
+      for (int32_t v : {g.open, g.wall_master, g.gates, g.length, g.unseen, g.missing, g.x1, g.y1, g.x2, g.y2}) w.i32(v);
+  }
   w.i32(int32_t(attacks.size()));
   for (const Attack_Record& a : attacks) write_attack(w, a);
   for (const KVO_Id_Array* list : {&tracked, &tracked_units, &specials, &defend_targets, &own_buildings, &own_ids})
@@ -255,7 +257,14 @@ void VORSK_Information_AI::save(KVO_Byte_Writer& w) const {
   for (const auto* t : {&building_counts, &all_building_counts, &other_counts})
     for (int32_t v : *t) w.i32(v);
   w.i32(last_map_reset_time), w.i32(last_site_refresh_time);
-  w.i32(0);   // danger points: none are kept yet
+  w.i32(int32_t(danger_points.size()));
+  for (const Danger_Point& d : danger_points) {
+    w.i32(d.object);
+    w.f32(d.x), w.f32(d.y), w.f32(d.z);
+    w.i32(d.attacker), w.i32(d.attacker_owner), w.i32(d.time);
+    w.f32(d.range);
+    w.f32(d.ax), w.f32(d.ay), w.f32(d.az);
+  }
 }
 
 bool VORSK_Information_AI::load(KVO_Byte_Reader& r) {
@@ -301,10 +310,20 @@ bool VORSK_Information_AI::load_fields(KVO_Byte_Reader& r) {
   wall_cursor = 0;
   for (Wall_Line& l : wall_lines) {
     for (int32_t& v : l.words) v = r.i32();
-    // Segments are never written yet; a line that claims some is damage.
-    if (l.words[1] != 0) return bad();
-    // The sums come from the segments, so a line without any is complete and has no gates.
-    l.words[0] = 0, l.words[2] = 0, l.words[4] = 0, l.words[5] = 0, l.words[6] = 0, l.words[3] = 100;
+    const int32_t n = l.words[1];
+    if (n < 0 || n > MAX_WALL_SEGMENTS || !r.ok()) return bad();
+    l.segments.assign(size_t(n), {});
+    for (Wall_Segment& g : l.segments) {
+      for (int32_t* v : {&g.open, &g.wall_master, &g.gates, &g.length, &g.unseen, &g.missing, &g.x1, &g.y1, &g.x2, &g.y2})
+        *v = r.i32();
+      // A segment is a run of map cells: its counts lie within its length.
+      if (g.length < 1 || g.length > 2 * GRID || g.gates < 0 || g.unseen < 0 || g.missing < 0 ||
+          g.unseen + g.missing > g.length || g.x1 > g.x2)
+        return bad();
+    }
+    // The line's totals are the sums of its segments, however they were stored.
+    if (l.segments.empty()) l.words[0] = 0;
+    sum_wall_line(l);
   }
   const int32_t a = count(ATTACKS);
   if (a < 0) return bad();
@@ -353,7 +372,15 @@ bool VORSK_Information_AI::load_fields(KVO_Byte_Reader& r) {
   const int32_t draw = int32_t(int64_t(skarn_rand()) * 7500 / 32767);
   next_town_scan_time = int64_t(now) < draw ? 0 : int32_t(now) - int32_t(int64_t(skarn_rand()) * 7500 / 32767);
   history.fill(0);
-  // Danger points are not kept yet; a record that holds some was not written by this game.
-  if (count(0) < 0) return bad();
+  const int32_t dn = count(int32_t(MAX_DANGER_POINTS));
+  if (dn < 0) return bad();
+  danger_points.assign(size_t(dn), {});
+  for (Danger_Point& d : danger_points) {
+    d.object = r.i32();
+    d.x = r.f32(), d.y = r.f32(), d.z = r.f32();
+    d.attacker = r.i32(), d.attacker_owner = r.i32(), d.time = r.i32();
+    d.range = r.f32();
+    d.ax = r.f32(), d.ay = r.f32(), d.az = r.f32();
+  }
   return r.ok();
 }

@@ -209,7 +209,9 @@ void VORSK_Main_Decision_AI::choose_coordinating_player() {
 
 int32_t VORSK_Main_Decision_AI::receive_message(int32_t from, int32_t type, int32_t a, int32_t b, int32_t c) {
   switch (type) {
-    case 0: return 1;   // the information AI keeps nothing to refresh yet
+    case 0:
+      information_ai.scan_whole_map();
+      return 1;
     case 1:
       if (from != player_number && player && find_object(-1, MARKET, -1, -1, -1, -1, -1, -1, -1))
         if (auto* vp = dynamic_cast<VORSK_Player*>(player))

@@ -73,12 +73,14 @@ std::string scenario_ai_file(basegame& g, int player) {
   const std::string name = s->get_file_kind_name(KVO_Scenario::RULES, player - 1);
   return KVO_Scenario::is_usable_name(name) ? name : std::string();
 }
-// The learning file is named after the scenario's own file: only a plain name may be part of
-// its path.
+// The learning file is named after the scenario's stored file name, else after the scenario
+// file being played; the information AI keeps only a safe base name of it.
 std::string scenario_learning_file(basegame& g) {
   const KVO_Scenario* s = g.world ? g.world->scenario_info : nullptr;
-  if (!s || !KVO_Scenario::is_usable_name(s->get_file_name())) return {};
-  return s->get_file_name();
+  if (!s) return {};
+  if (!s->get_file_name().empty()) return s->get_file_name();
+  const char* playing = g.is_scenario_game() ? g.get_scenario_name() : nullptr;
+  return playing ? playing : "";
 }
 bool scenario_record_exists(basegame& g) { return g.world && g.world->scenario_info; }
 void scenario_apply_player_data(basegame& g, int player) {

@@ -227,8 +227,8 @@ void VORSK_Player::notify_tile_seen(int32_t x, int32_t y) {
 int32_t VORSK_Player::report_attack(int32_t attacked, int32_t attacker) {
   if (!ai || !world) return 0;
   if (KVO_Static_Object* o = world->get_object(attacker)) ai->record_object(o);
+  ai->information_ai.add_danger_point(attacked, attacker);
   return 0;
-  (void)attacked;
 }
 void VORSK_Player::tactical_release_object(int32_t id) {
   if (ai) ai->detask_unit(id);
@@ -245,6 +245,9 @@ void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t, int32_t code, int32_t d
     // One of the player's objects attacked by another player's: that player is liked less.
     KVO_Static_Object* attacker = world->get_object(d);
     if (attacker && attacker->owner && attacker->owner != this) {
+      ai->record_object(attacker);
+      ai->information_ai.add_danger_point(a, d);
+      ai->information_ai.note_attack_near_sites(a, d);
       ai->diplomacy_ai.add_value(attacker->owner->player_number, KVO_Diplomacy_AI::HOSTILITY, 10);
       // Gaia's animals are no attack to remember.
       if (o && attacker->owner->player_number != 0)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ai/kvo_rule_reader.h"
+#include "ai/vorsk_information_ai.h"
 #include "ai/kvo_rule_script_state.h"
 #include "app/core/chat_log.h"
 #include "app/core/compressed_stream.h"
@@ -463,6 +464,7 @@ int VORSK_World::new_game(const KVO_New_Game_Settings& settings, int16_t local) 
   if (!trigger_system) trigger_system = new VORSK_Trigger_System(this);
   refresh_indexes();
   register_gaia_passability();
+  VORSK_Information_AI::plan_wall_lines(*this);
   return 1;
 }
 

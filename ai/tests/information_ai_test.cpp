@@ -248,7 +248,7 @@ TEST_F(Information_AI, LearningFilesRoundTripAndRefuseDamage) {
   Info& in = info(2);
   for (int32_t i = 0; i < 3; ++i) in.record_attack_at(0, uint8_t(10 + 40 * i), 5, 1, 2, 0, 0, 1000 * i, -1);
   ASSERT_TRUE(seen_object(2, 1, BARRACKS, 40, 40));
-  in.sites[1].push_back({77, 3, 4, 0, 10, 0, 0, 5, 1, 12, -1});
+  in.sites[1][0] = {77, 3, 4, 0, 10, 0, 0, 5, 1, 12, -1};
   in.sites_used[1] = 1;
   ASSERT_GT(std::count_if(in.seen.begin(), in.seen.end(), [](auto& s) { return s.id != -1; }), 0);
   ai(2).tactical_ai.set_strategic_number(105, 1);
@@ -268,7 +268,7 @@ TEST_F(Information_AI, LearningFilesRoundTripAndRefuseDamage) {
   ASSERT_TRUE(fresh.read_learning_file("Island Wars.scx", "Ann/../x"));
   for (const auto& s : fresh.sectors) suffered += s.suffered;
   EXPECT_EQ(suffered, 3);
-  EXPECT_EQ(fresh.sites[1].size(), 1u);
+  EXPECT_EQ(fresh.sites[1].size(), size_t(Info::SITES_START));
   EXPECT_EQ(fresh.sites[1][0].id, 77);
   // The file is a raw deflate stream (zlib reads it).
   const std::vector<uint8_t> plain = testing_support::zlib_inflate_raw(written->data(), written->size());
@@ -347,7 +347,7 @@ TEST_F(Information_AI, WriteLearningFileForPythonReader) {
   g->steps(20);
   Info& in = info(2);
   for (int32_t i = 0; i < 3; ++i) in.record_attack_at(0, uint8_t(7 * i), 9, 1, 2, 0, 0, 100 * i, -1);
-  in.sites[0].push_back({55, 1, 2, 0, 8, 0, 0, 4, 0, 9, -1});
+  in.sites[0][0] = {55, 1, 2, 0, 8, 0, 0, 4, 0, 9, -1};
   in.sites_used[0] = 1;
   in.specials.add(4242);
   in.learning_file = "learn\\py.2";
@@ -365,7 +365,7 @@ TEST_F(Information_AI, TheSavedRecordRoundTripsAndRefusesDamage) {
   g->steps(20);
   Info& in = info(2);
   in.record_attack_at(0, 4, 4, 1, 2, 0, 0, 300, -1);
-  in.sites[2].push_back({61, 7, 8, 0, 6, 0, 0, 3, 2, 11, -1});
+  in.sites[2][0] = {61, 7, 8, 0, 6, 0, 0, 3, 2, 11, -1};
   in.sites_used[2] = 1;
   in.history[3] = 9;
   in.learning_file = "learn\\z.2";
@@ -411,7 +411,7 @@ TEST_F(Information_AI, TheSavedRecordRoundTripsAndRefusesDamage) {
                             {"a grid of 256 columns", grid, 256},
                             {"a name of 300 characters", name, 300},
                             {"a name outside the learning folder", name + 4, int32_t(0x2e2e2f78)},
-                            {"more sites used than held", caps + 16 + 8, 2},
+                            {"more sites used than held", caps + 16 + 8, Info::SITES_START + 1},
                             {"a negative site capacity", caps, -1}};
   for (const Damage& d : damages) {
     std::vector<uint8_t> bad = first.bytes;

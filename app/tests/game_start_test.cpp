@@ -363,6 +363,58 @@ TEST_F(Game_Alone, AScenarioGameTakesItsPlayersNamesAndVideosFromTheScenario) {
   EXPECT_EQ(game->start_scenario("empty", 1), 0);
 }
 
+// A computer player of a scenario learns from one play to the next: its learning file is
+// named after the scenario played, written in "learn" when the game ends while its script
+// asks for it (sn 105 at 1), and read when the scenario starts again.
+TEST_F(Game_Alone, AComputerPlayerOfAScenarioKeepsItsLearningFile) {
+  ASSERT_TRUE(start_alone());
+  auto* w = dynamic_cast<VORSK_World*>(game->world);
+  ASSERT_NE(w, nullptr);
+  fs::remove_all(folder / "scenario");
+  fs::create_directories(folder / "scenario");
+  fs::remove_all(folder / "learn");
+  ASSERT_TRUE(w->save_scenario("raid.scx"));
+  game->leave_game();
+  ui::flush_deferred_destroys();
+  auto computer = [&]() -> VORSK_Main_Decision_AI* {
+    auto* world = dynamic_cast<VORSK_World*>(game->world);
+    for (size_t k = 1; world && k < world->players.size(); ++k)
+      if (auto* p = dynamic_cast<VORSK_Player*>(world->players[k].get()); p && p->is_computer_player() && p->ai)
+        return p->ai.get();
+    return nullptr;
+  };
+  ASSERT_EQ(game->start_scenario("raid", 0), 1);
+  ui::flush_deferred_destroys();
+  VORSK_Main_Decision_AI* ai = computer();
+  ASSERT_NE(ai, nullptr);
+  VORSK_Information_AI& info = ai->information_ai;
+  const std::string name = info.learning_file;
+  ASSERT_EQ(name.rfind("learn\\raid", 0), 0u) << name;
+  for (int i = 0; i < 3; ++i) info.record_attack_at(0, uint8_t(5 + 20 * i), 9, 1, uint8_t(info.player_number), 0, 0, 100 * i, -1);
+  ai->tactical_ai.set_strategic_number(105, 1);
+  game->leave_game();
+  ui::flush_deferred_destroys();
+  const fs::path file = folder / "learn" / name.substr(6);
+  ASSERT_TRUE(fs::exists(file)) << file;
+
+  ASSERT_EQ(game->start_scenario("raid", 0), 1);
+  ui::flush_deferred_destroys();
+  ai = computer();
+  ASSERT_NE(ai, nullptr);
+  int32_t suffered = 0, used = 0;
+  for (const auto& s : ai->information_ai.sectors) suffered += s.suffered;
+  for (const auto& a : ai->information_ai.attacks) used += a.used != -1;
+  EXPECT_EQ(suffered, 3) << "the three attacks learned";
+  EXPECT_EQ(used, 3);
+  // Learning off: the next end writes nothing over it.
+  const auto before = fs::last_write_time(file);
+  ai->information_ai.record_attack_at(0, 1, 1, 1, uint8_t(ai->information_ai.player_number), 0, 0, 999, -1);
+  ai->tactical_ai.set_strategic_number(105, 2);
+  game->leave_game();
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(fs::last_write_time(file), before);
+}
+
 // The Game Screen over a running default-world game, as drawn at each screen size, kept as
 // checksums of its palette indices (SKARN_UPDATE_GOLDEN=1 writes them anew). With
 // SKARN_GAME_SCREEN_PICTURES=folder each picture is written there too, for the program test

@@ -34,6 +34,7 @@
 #include "world/vorsk_master_combat_object.h"
 #include "world/vorsk_player.h"
 #include "ai/vorsk_main_decision_ai.h"
+#include "app/core/random.h"
 #include "world/vorsk_ai_switch.h"
 #include "world/vorsk_world.h"
 #include "objects/kvo_action_object.h"
@@ -65,7 +66,8 @@ const char* const run_usage =
     "  the resources, the amounts gathered, the trade income and the states of researches\n"
     "  0 to 5; for a computer player also its AI's unit lists, hostility and affinity towards\n"
     "  each other player, the steps its tactical AI ran in, what its information AI\n"
-    "  knows (objects seen, tracked, tiles explored, attacks remembered) and its status lines. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
+    "  knows (objects seen, tracked, tiles explored, attacks remembered, resource sites by kind,\n"
+    "  danger points, the site it would choose for a house) and its status lines. --grid writes the map the game starts on, as 'map generate' writes BASE.grid.\n"
     "  The order script has lines 'STEP PLAYER ORDER ARGUMENTS' ('#' starts a comment),\n"
     "  given just before that step:\n"
     "    gather R FIRST COUNT   workers FIRST.. gather resource R (0-3) nearest to them;\n"
@@ -477,6 +479,33 @@ struct Report {
         for (const auto& a : info.attacks) attacks += a.used != -1;
         out += "  ai knows seen " + std::to_string(seen) + " tracked " + std::to_string(info.tracked.count()) +
                " explored " + std::to_string(explored) + " attacks " + std::to_string(attacks) + "\n";
+        out += "  ai sites";
+        for (int32_t k = 0; k < 4; ++k) out += " " + std::to_string(info.sites_used[size_t(k)]);
+        out += " nearest food " + std::to_string(info.nearest_site_distance[0]) + " danger " +
+               std::to_string(info.danger_points.size()) + "\n";
+        {
+          // Where the AI would put a house now, and whether the house's own test takes it;
+          // the shared random sequence is left as it was.
+          static const VORSK_Information_AI::Placement_Item HOUSE{70, 2, "House", false};
+          const uint32_t state = skarn_rand_state();
+          VORSK_Information_AI::Placement_Request q;
+          std::optional<VORSK_Information_AI::Placed_Site> site;
+          const int32_t budget = w.ai_allowance_base;
+          w.ai_allowance_base = 1 << 30;
+          site = p->ai->information_ai.find_building_placement(&HOUSE, -1, -1, 0, "", 0, 0, 0, 0, q, w.ai_time_ms());
+          w.ai_allowance_base = budget;
+          skarn_set_rand_state(state);
+          int free = 0;
+          if (KVO_Master_Static_Object* m = site ? p->get_master(70) : nullptr) {
+            Placement_Query pq;
+            pq.player = p, pq.x = float(q.best_x) + 0.5f, pq.y = float(q.best_y) + 0.5f;
+            pq.must_be_explored = 1, pq.check_elevation = 1, pq.check_objects = 1, pq.check_flat_objects = 1,
+            pq.use_clearance = 1;
+            free = m->check_placement(pq) == PLACE_FREE;
+          }
+          out += "  ai house site " + std::to_string(site ? q.best_x : -1) + " " + std::to_string(site ? q.best_y : -1) +
+                 " free " + std::to_string(free) + "\n";
+        }
         for (int32_t line = 1; line <= 6; ++line) out += std::string("  ai status ") + p->get_status_line(line) + "\n";
         for (const std::string& line : p->ai->build_ai.build_list_lines()) out += "  ai " + line + "\n";
       }

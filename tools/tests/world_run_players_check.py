@@ -5,8 +5,9 @@ outside with separate processes:
   process to the same per-step lines and to its end, and the computer player's AI does not
   run while the recording plays;
 - the report shows the computer player's AI: its workers listed, hostility 74 and
-  affinity 24 towards its enemies, the tactical turn it took and status lines that count
-  its workers;
+  affinity 24 towards its enemies, the tactical turn it took, the food sites it found, a
+  house site that the house's own placement test takes, and status lines that count its
+  workers;
 - with two computer players the turn goes round: each runs its tactical AI in about half
   of the steps, and never both in one step;
 - save, load, save with an AI gives the same bytes, and the loaded game goes on as the
@@ -79,6 +80,11 @@ def main():
                      ("0", "0", "0"))
         if min(int(v) for v in knows) < 1:
             errors.append(f"the computer player records nothing of what it sees: {ai}")
+        sites = next((int(m.group(1)) for l in ai if (m := re.match(r"ai sites (\d+) ", l))), 0)
+        if sites < 1:
+            errors.append(f"the computer player records no food site near its start: {ai}")
+        if not any(re.match(r"ai house site \d+ \d+ free 1$", l) for l in ai):
+            errors.append(f"the computer player finds no house site its placement test takes: {ai}")
         if not any(l.endswith(f"Total civilians {civilians}") for l in ai):
             errors.append(f"the status lines do not count the workers: {ai}")
 

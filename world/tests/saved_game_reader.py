@@ -55,8 +55,9 @@ def walk_information_record(r):
     out["walls"] = []
     for _ in range(2):
         words = r.take("9i")
-        if words[1] != 0:
-            raise ValueError("segments in a wall line")
+        segments = [r.take("10i") for _ in range(words[1])]
+        if sum(s[3] for s in segments) != (words[4] if segments else sum(s[3] for s in segments)):
+            raise ValueError("a wall line's length is not its segments' sum")
         out["walls"].append(words)
     attacks = r.i()
     out["attacks"] = [r.take(ATTACK) for _ in range(attacks)]
