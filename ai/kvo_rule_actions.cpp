@@ -332,6 +332,7 @@ class Env {
   static bool building_line(int32_t id) { return id >= -4 && id <= -2; }
   static bool unit_line(int32_t id) { return id >= -40 && id <= -10; }
   int32_t last_enabled(const KVO_Player& p, int32_t id) const {
+    if (VORSK_Information_AI* i = info(); i && &p == me()) return i->last_enabled_in_line(id);
     const KVO_Master_Group* g = line(id);
     int32_t last = -1;
     if (g)
@@ -340,6 +341,7 @@ class Env {
     return last;
   }
   int32_t first_enabled(const KVO_Player& p, int32_t id) const {
+    if (VORSK_Information_AI* i = info(); i && &p == me()) return i->first_enabled_in_line(id);
     if (const KVO_Master_Group* g = line(id))
       for (int16_t m : g->members)
         if (p.is_master_enabled(m)) return m;
@@ -350,7 +352,7 @@ class Env {
     if (world)
       for (const KVO_Master_Group& g : world->master_groups)
         for (int16_t m : g.members)
-          if (m == master) return -g.number;
+          if (m == master && g.number >= 2) return -g.number;
     return 0;
   }
 
@@ -415,19 +417,42 @@ class Env {
         if (o->master && o->master->id == master && o->state == 2) return o;
     return nullptr;
   }
-  // A building of the player that trains the unit; none: -1.
-  KVO_Static_Object* trainer(VORSK_Player& p, int32_t unit) const {
-    if (p.objects)
-      for (KVO_Static_Object* o : p.objects->listed())
-        if (auto* b = dynamic_cast<VORSK_Building_Object*>(o); b && o->state == 2 && b->trains_prototype(int16_t(unit)))
-          return o;
-    return nullptr;
+  // The player's building that trains the unit, or researches the research (the
+  // information module's choice); none without one.
+  KVO_Static_Object* trainer(VORSK_Player&, int32_t unit) const {
+    VORSK_Information_AI* i = info();
+    return i && world ? world->get_object(i->get_trainer_id(unit)) : nullptr;
   }
-  KVO_Static_Object* researcher(VORSK_Player& p, int32_t research) const {
-    auto* w = dynamic_cast<VORSK_World*>(world);
-    if (!w || !w->research || research < 0 || research >= w->research->count()) return nullptr;
-    const int32_t at = w->research->definitions()[size_t(research)].location;
-    return at >= 0 ? complete_object(p, at) : nullptr;
+  KVO_Static_Object* researcher(VORSK_Player&, int32_t research) const {
+    VORSK_Information_AI* i = info();
+    return i && world ? world->get_object(i->get_researcher_id(research)) : nullptr;
+  }
+  // A wall type a script may name: an enabled wall master, or line 2's last enabled one.
+  int32_t wall_type(int32_t type) const {
+    VORSK_Player* p = me();
+    if (!p) return -1;
+    if (type == -2) return last_enabled(*p, -2);
+    return (type == 72 || type == 117 || type == 155) && p->is_master_enabled(type) ? type : -1;
+  }
+  VORSK_Information_AI::Wall_Segment* wall_segment(int32_t perimeter) const {
+    VORSK_Information_AI* i = info();
+    return i && (perimeter == 1 || perimeter == 2) ? i->find_wall_segment_to_build(perimeter - 1) : nullptr;
+  }
+  bool can_build_wall(int32_t perimeter, int32_t type, bool less_escrow) const {
+    VORSK_Player* p = me();
+    const int32_t t = wall_type(type);
+    VORSK_Information_AI::Wall_Segment* seg = wall_segment(perimeter);
+    return p && !base_pending(*p) && t >= 0 && seg &&
+           p->can_afford(int16_t(t), nullptr, float(std::max(1, seg->missing)), true, true, less_escrow);
+  }
+  bool can_build_gate(int32_t perimeter, bool less_escrow) const {
+    VORSK_Player* p = me();
+    VORSK_Information_AI* i = info();
+    if (!p || !i || base_pending(*p) || (perimeter != 1 && perimeter != 2) || !p->is_master_enabled(487)) return false;
+    if (!p->can_afford(487, nullptr, 1.0f, true, true, less_escrow)) return false;
+    int32_t segment = -1;
+    float x = 0, y = 0;
+    return i->find_gate_position(perimeter - 1, segment, x, y, false) != -1;
   }
   bool can_build(int32_t b, bool less_escrow) const {
     VORSK_Player* p = me();
@@ -551,16 +576,33 @@ Fact fact_for(const std::string& n) {
   using S = KVO_Rule_Script_State;
 
   if (n == "true") return [](Env&, Args) { return true; };
-  if (n == "false" || n == "players-achievements" || n == "can-afford-complete-wall" || n == "can-build-gate" ||
-      n == "can-build-gate-with-escrow" || n == "can-build-wall" || n == "can-build-wall-with-escrow" ||
-      n == "gate-count" || n == "enemy-buildings-in-town" || n == "enemy-captured-lumicores" ||
-      n == "sheep-and-forage-too-far" || n == "dropsite-min-distance")
-    // The wall lines, the town's threat lists and the resource sites these read are not kept yet.
+  if (n == "false" || n == "players-achievements" || n == "enemy-buildings-in-town" ||
+      n == "enemy-captured-lumicores" || n == "sheep-and-forage-too-far" || n == "dropsite-min-distance")
+    // The town's threat lists and the site distances these read are not handed to the scripts yet.
     return [](Env&, Args) { return false; };
-  if (n == "wall-completed-percentage")
-    return [](Env&, Args a) { return (a[0] == 1 || a[0] == 2) && Env::compare(100, a[1], a[2]); };
-  if (n == "wall-invisible-percentage")
-    return [](Env&, Args a) { return (a[0] == 1 || a[0] == 2) && Env::compare(0, a[1], a[2]); };
+  if (n == "wall-completed-percentage" || n == "wall-invisible-percentage" || n == "gate-count") {
+    const int which = n[0] == 'g' ? 0 : n[5] == 'c' ? 1 : 2;
+    return [which](Env& e, Args a) {
+      VORSK_Information_AI* i = e.info();
+      if (!i || (a[0] != 1 && a[0] != 2)) return false;
+      const int32_t v = which == 0   ? i->get_gate_count(a[0] - 1)
+                        : which == 1 ? i->get_wall_completed_percent(a[0] - 1)
+                                     : i->get_wall_invisible_percent(a[0] - 1);
+      return Env::compare(v, a[1], a[2]);
+    };
+  }
+  if (n == "can-afford-complete-wall")
+    return [](Env& e, Args a) {
+      VORSK_Information_AI* i = e.info();
+      const int32_t t = e.wall_type(a[1]);
+      if (!i || t < 0 || (a[0] != 1 && a[0] != 2)) return false;
+      const int32_t tiles = i->get_wall_cost_to_complete(a[0] - 1);
+      return e.me()->can_afford(int16_t(t), nullptr, float(std::max(1, tiles)), true, true, true);
+    };
+  if (n == "can-build-wall") return [](Env& e, Args a) { return e.can_build_wall(a[0], a[1], true); };
+  if (n == "can-build-wall-with-escrow") return [](Env& e, Args a) { return e.can_build_wall(a[0], a[1], false); };
+  if (n == "can-build-gate") return [](Env& e, Args a) { return e.can_build_gate(a[0], true); };
+  if (n == "can-build-gate-with-escrow") return [](Env& e, Args a) { return e.can_build_gate(a[0], false); };
   if (n == "trace-fact") return [](Env&, Args) { return true; };
   if (n == "attack-soldier-count") return tactical_cmp([](VORSK_Tactical_AI&, Env& e) { return e.group_units(100); });
   if (n == "attack-air-count") return tactical_cmp([](VORSK_Tactical_AI&, Env& e) { return e.group_units(108); });
@@ -905,7 +947,31 @@ Action action_for(const std::string& n) {
       if (VORSK_Main_Decision_AI* ai = e.ai()) ai->build_ai.add_build_request(b, forward);
     };
   }
-  if (n == "build-gate" || n == "build-wall") return [](Env&, Args) {};   // the wall lines are not kept yet
+  if (n == "build-gate")
+    return [](Env& e, Args a) {
+      P* p = e.me();
+      VORSK_Information_AI* i = e.info();
+      if (!i || (a[0] != 1 && a[0] != 2) || !p->is_master_enabled(487)) return;
+      if (!p->can_afford(487, nullptr, 1.0f, true, true, true)) return;
+      int32_t segment = -1;
+      float x = 0, y = 0;
+      const int32_t gate = i->find_gate_position(a[0] - 1, segment, x, y, true);
+      if (gate >= 0) p->send_build(int16_t(gate), x, y, segment + a[0] * 10000);
+    };
+  if (n == "build-wall")
+    return [](Env& e, Args a) {
+      P* p = e.me();
+      int32_t t = e.wall_type(a[1]);
+      VORSK_Information_AI::Wall_Segment* seg = e.wall_segment(a[0]);
+      if (t < 0 || !seg) return;
+      if (const int32_t line = e.line_of(t); line != 0) {
+        const int32_t first = e.first_enabled(*p, line);
+        if (first >= 0) t = first;
+      }
+      // The command pays when it is carried out.
+      p->send_build_line(int16_t(t), float(seg->x1), float(seg->y1), float(seg->x2), float(seg->y2));
+      seg->wall_master = t;
+    };
   if (n == "buy-commodity" || n == "sell-commodity") {
     const bool buy = n == "buy-commodity";
     return [buy](Env& e, Args a) {
@@ -1011,7 +1077,10 @@ Action action_for(const std::string& n) {
     return [](Env& e, Args a) {
       if (e.state->timers) e.state->timers->enable_timer(e.me()->player_number, a[0], a[1]);
     };
-  if (n == "enable-wall-placement") return [](Env&, Args) {};   // the wall lines are not kept yet
+  if (n == "enable-wall-placement")
+    return [](Env& e, Args a) {
+      if (e.info() && (a[0] == 1 || a[0] == 2)) e.info()->enable_wall_line(a[0] - 1);
+    };
   if (n == "generate-random-number")
     return [](Env& e, Args a) {
       const int32_t r = Env::draw(a[0]);

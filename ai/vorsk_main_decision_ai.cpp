@@ -84,14 +84,10 @@ uint32_t VORSK_Main_Decision_AI::world_time() const {
 }
 
 bool VORSK_Main_Decision_AI::find_build_placement(KVO_Build_List_Item& item) {
-  // Until the construction module searches the map, a place is one the player's home offers.
-  auto* p = dynamic_cast<VORSK_Player*>(player);
-  if (!p || p->get_home_x() < 0) return false;
-  item.x = float(p->get_home_x()), item.y = float(p->get_home_y()), item.z = 0.0f;
-  return true;
+  return construction_ai.has_free_place(item) && construction_ai.find_placement(item);
 }
 
-void VORSK_Main_Decision_AI::building_placed(KVO_Static_Object*) {}
+void VORSK_Main_Decision_AI::building_placed(KVO_Static_Object* o) { construction_ai.building_placed(o, 1); }
 
 void VORSK_Main_Decision_AI::tell_allies_of(KVO_Static_Object* o) {
   KVO_Game_World* w = world();
@@ -242,6 +238,9 @@ int VORSK_Main_Decision_AI::add_object(KVO_Static_Object* o, bool) {
   if (!o) return 0;
   tactical_ai.add_own_unit(o);
   information_ai.own_object_added(o);
+  // The city plan is laid out round the first command centre.
+  if (o->master && o->master->id == 109 && !construction_ai.origin_valid() && grid_w > 0)
+    construction_ai.set_origin(grid_w, grid_h, o->x, o->y, o->z);
   own_objects.add(o->id);
   return 1;
 }
@@ -374,6 +373,7 @@ void VORSK_Main_Decision_AI::save(int handle) const {
 void VORSK_Main_Decision_AI::save(KVO_Byte_Writer& w) const {
   own_objects.save(w);
   build_ai.save(w);
+  construction_ai.save(w);
   diplomacy_ai.save(w);
   emotional_ai.save(w);
   information_ai.save(w);
@@ -394,7 +394,7 @@ void VORSK_Main_Decision_AI::save(KVO_Byte_Writer& w) const {
 
 void VORSK_Main_Decision_AI::read_record(KVO_Byte_Reader& r) {
   first_update_pending = 0, fresh_start = 0;
-  bool good = own_objects.load(r) && build_ai.load(r) && diplomacy_ai.load(r) && emotional_ai.load(r) &&
+  bool good = own_objects.load(r) && build_ai.load(r) && construction_ai.load(r) && diplomacy_ai.load(r) && emotional_ai.load(r) &&
               information_ai.load(r) && resource_ai.load(r) && strategy_ai.load(r) && tactical_ai.load(r);
   strategy_counter = r.i32();
   spare_word = r.i32();

@@ -3,8 +3,7 @@
 // one player update, picks the game's coordinating computer player once, carries the
 // AI-to-AI messages and the rotation of producer buildings, and saves all of it.
 //
-// Per-game state: owned by its player. The construction module is a shell that keeps its
-// id, name and player and saves nothing yet.
+// Per-game state: owned by its player.
 #pragma once
 
 #include <array>
@@ -16,6 +15,7 @@
 #include "ai/kvo_diplomacy_ai.h"
 #include "ai/kvo_id_array.h"
 #include "ai/vorsk_build_ai.h"
+#include "ai/vorsk_construction_ai.h"
 #include "ai/vorsk_information_ai.h"
 #include "ai/vorsk_strategy_ai.h"
 #include "ai/vorsk_tactical_ai.h"
@@ -27,13 +27,6 @@ class KVO_Player;
 class KVO_Static_Object;
 class VORSK_Main_Decision_AI;
 
-#define SKARN_AI_MEMBER(CLASS, ID, NAME)                                       \
-  class CLASS : public VORSK_AI_Member {                                       \
-   public:                                                                     \
-    explicit CLASS(int32_t player) : VORSK_AI_Member(ID, NAME, player) {}      \
-  }
-SKARN_AI_MEMBER(VORSK_Construction_AI, 1002, "ConAI");
-#undef SKARN_AI_MEMBER
 
 class VORSK_Main_Decision_AI : public KVO_AI_Module {
  public:
@@ -78,7 +71,10 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void log_history(const std::string& line) { KVO_AI_Module::log_history(int32_t(world_time()), line); }
   void apply_difficulty() {}
   void add_tribute(int32_t, int32_t, int32_t) {}
-  void load_city_plan(const std::string& plan, int32_t, int32_t) { city_plan = plan; }
+  void load_city_plan(const std::string& plan, int32_t w, int32_t h) {
+    city_plan = plan;
+    construction_ai.load_city_plan(plan, w, h, 0, 0, 0);
+  }
   void set_grid_size(int32_t w, int32_t h) {
     if (grid_w == 0) grid_w = w, grid_h = h;
   }

@@ -522,6 +522,7 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   KVO_Memory_Writer information, build, strategy;
   m.information_ai.save(information);
   m.build_ai.save(build);
+  m.construction_ai.save(build);
   m.strategy_ai.save(strategy);
   const size_t own = 4 + 4 * m.own_objects.ids.size(),
                modules = build.bytes.size() + 10 * 9 + 24 + information.bytes.size() + 4 + strategy.bytes.size();
@@ -579,6 +580,7 @@ TEST_F(Computer_Player, ASavedGameWithADamagedAIRecordIsRefused) {
   KVO_Memory_Writer information, build, strategy;
   ai(2).information_ai.save(information);
   ai(2).build_ai.save(build);
+  ai(2).construction_ai.save(build);
   ai(2).strategy_ai.save(strategy);
   size_t sn = size_t(at - game.begin()) + 4 + 4 * size_t(i32_at(w.bytes, 0)) + build.bytes.size() + 10 * 9 + 24 +
               information.bytes.size() + 4 + strategy.bytes.size();

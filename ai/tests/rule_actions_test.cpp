@@ -289,3 +289,65 @@ TEST_F(Rule_Script, FactsAndActionsRegisterInTheirOrderAtEachFeatureVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// City plans: places laid round the origin and kept inside the map; "NONE" and an empty name
+// load nothing; a plan file is never deleted unless it is a temporary file this program wrote,
+// which is; bad lines are skipped and logged; a random game's player has no plan.
+TEST_F(Rule_Script, CityPlansAreLaidRoundTheirOriginAndOnlyOwnTemporaryFilesAreDeleted) {
+  start(2, {2});
+  VORSK_Construction_AI& c = ai(2).construction_ai;
+  EXPECT_EQ(c.plan_name, "NONE") << "a random game passes no plan";
+  const std::string folder = (dir.path() / "ai").string() + "/";
+  std::filesystem::create_directories(folder);
+  std::snprintf(g->game->prog_info->folders[program_info::AI_FOLDER], sizeof g->game->prog_info->folders[0], "%s",
+                folder.c_str());
+  const std::string long_name(70, 'n');
+  std::ofstream(folder + "x.tmp.cty") << "2 3 0 2 2 1 70 House\n";
+  EXPECT_EQ(c.load_city_plan("x.tmp", 100, 100, 0, 0, 0), 0) << "not a plain name";
+  EXPECT_TRUE(std::filesystem::exists(folder + "x.tmp.cty")) << "a plan named like a temporary file stays";
+  std::ofstream(folder + "town.cty") << "// two places\n2 3 0 2 2 1 70 " << long_name << "\n-50 4 0 2 2 1 12 Barracks\n"
+                                      << "1 2 3\n4 4 0 nan 2 1 70 House\n" << "9 9 0 2 2 1 70 " << std::string(250, 'y')
+                                      << "\n";
+  ASSERT_EQ(c.load_city_plan("town", 100, 100, 0, 0, 0), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder + "town.cty"));
+  EXPECT_EQ(c.log.size(), 3u) << "a short line, a number that is no number and a line too long";
+  ASSERT_EQ(c.plan.size(), 2u);
+  EXPECT_EQ(c.plan[0].name, std::string(63, 'n'));
+  c.set_origin(100, 100, 40, 40, 0);
+  ASSERT_EQ(c.plan.size(), 1u);
+  EXPECT_EQ(c.plan[0].x, 42.0f);
+  EXPECT_EQ(c.plan[0].y, 43.0f);
+
+  EXPECT_EQ(c.load_city_plan("NONE", 100, 100, 0, 0, 0), 1);
+  EXPECT_TRUE(c.plan.empty());
+  EXPECT_EQ(c.load_city_plan("", 100, 100, 0, 0, 0), 1);
+  EXPECT_EQ(c.plan_name, "NULL");
+  EXPECT_EQ(c.load_city_plan("../x.tmp", 100, 100, 0, 0, 0), 0) << "a path is no plan name";
+  EXPECT_EQ(c.load_city_plan("missing", 100, 100, 0, 0, 0), 0);
+
+  platform::Temp_File own = platform::create_temp_file(platform::private_folder(), "plan", ".cty");
+  ASSERT_NE(own.file, nullptr);
+  std::fputs("5 5 0 2 2 1 70 House\n", own.file);
+  std::fclose(own.file);
+  VORSK_Construction_AI::remember_own_temp_file(own.native_path);
+  ASSERT_EQ(c.load_city_plan(own.native_path, 100, 100, 0, 0, 0), 1);
+  EXPECT_EQ(c.plan.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(own.native_path)) << "the program's own temporary plan is removed after use";
+  EXPECT_FALSE(VORSK_Construction_AI::is_own_temp_file(own.native_path));
+
+  KVO_Memory_Writer first, second;
+  c.save(first);
+  KVO_Memory_Reader r(first.bytes.data(), first.bytes.size());
+  VORSK_Construction_AI back(2);
+  ASSERT_TRUE(back.load(r));
+  back.save(second);
+  EXPECT_EQ(first.bytes, second.bytes);
+  std::vector<uint8_t> bad = first.bytes;
+  bad[3] = 0x10;   // a plan count in the hundreds of millions
+  KVO_Memory_Reader rb(bad.data(), bad.size());
+  EXPECT_FALSE(VORSK_Construction_AI(2).load(rb));
+}
+
+}  // namespace

@@ -109,6 +109,26 @@ def walk_build_record(r):
     return out
 
 
+def walk_plan_items(r, n):
+    items = []
+    for _ in range(n):
+        item = {"name": name(r)}
+        item["master"], item["object"], item["second"] = r.take("3i")
+        item["place"] = r.take("6f")
+        item["spare"], item["state"], item["occupant"], item["count"] = r.take("4i")
+        items.append(item)
+    return items
+
+
+def walk_construction_record(r):
+    """The city plan: its count, name, origin and map size, its places, then the places found."""
+    n = r.i()
+    out = {"plan name": name(r), "origin": r.take("3f"), "map": r.take("2i")}
+    out["plan"] = walk_plan_items(r, n)
+    out["found"] = walk_plan_items(r, r.i())
+    return out
+
+
 def walk_strategy_record(r):
     """The victory type and its targets, area and values, the counter and spare, the rule
     set name, the group lists and the rule set slot."""
@@ -127,6 +147,7 @@ def walk_ai_record(b, check):
     r = Record(b)
     out = {"own": r.ids()}
     out["build"] = walk_build_record(r)
+    out["construction"] = walk_construction_record(r)
     out["diplomacy"] = [r.take("iiB") for _ in range(10)]
     out["traits"] = r.take("6i")
     out["information"] = walk_information_record(r)
@@ -206,6 +227,7 @@ def check_ai_tail(ai_tests, check):
         check("every listed group reset", (len(st["groups"]), st["reset groups"] == st["groups"], st["kept groups"]),
               (37, True, []))
         check("the player's rule set", st["slot"], 0)
+        check("no city plan", (ai["construction"]["plan name"], ai["construction"]["plan"]), ("NONE", []))
         info = ai["information"]
         check("the goals", info["goals"], (-1,) * 75)
         check("the preset lists", [len(p) for p in info["presets"]], [5, 21, 1, 1])
