@@ -205,7 +205,8 @@ const char* VORSK_Player::get_status_line(int32_t n) {
       return status_lines[5].c_str();
     }
     case 6:
-      status_lines[6] = format("Doctrine: %4d;     Timing per loop: %dms with %d rules evaluated, and %d rules fired", 0,
+      status_lines[6] = format("Doctrine: %4d;     Timing per loop: %dms with %d rules evaluated, and %d rules fired",
+                               ai->information_ai.doctrine,
                                ai->strategy_ai.last_evaluation_ms, ai->strategy_ai.evaluation_result & 0xffff,
                                (ai->strategy_ai.evaluation_result >> 16) & 0xffff);
       return status_lines[6].c_str();

@@ -41,6 +41,24 @@ const char* const ai_usage =
     "  \"civ C difficulty D map M era E: N rules\", or the text of the game's \"AI Script Error\"\n"
     "  dialog. It gives 1 when any of them fails.\n";
 
+// A game object and the world data with nobody in it yet, released together.
+struct Tool_World {
+  program_info info;
+  std::unique_ptr<VORSK_Game> game = std::make_unique<VORSK_Game>(&info, 0);
+  VORSK_World world;
+  bool load(const std::string& file) {
+    if (!world.load_data_file(file.c_str(), nullptr, game.get())) return false;
+    world.set_game_object(game.get());
+    game->world = &world;
+    return true;
+  }
+  ~Tool_World() {
+    world.delete_rule_system();
+    game->world = nullptr;
+    world.set_game_object(nullptr);
+  }
+};
+
 int compile(const Arguments& args) {
   std::string dir, name, world_file = "data/kelvor.dat";
   int civ = 1;
@@ -67,22 +85,9 @@ int compile(const Arguments& args) {
   name = rest[1];
   if (!std::filesystem::is_directory(dir)) return fail("'" + dir + "' is not a folder");
 
-  program_info info;
-  auto game = std::make_unique<VORSK_Game>(&info, 0);
-  VORSK_World world;
-  if (!world.load_data_file(world_file.c_str(), nullptr, game.get()))
-    return fail("'" + world_file + "' is not a whole world data file");
-  world.set_game_object(game.get());
-  game->world = &world;
-  struct Release {
-    VORSK_Game& game;
-    VORSK_World& world;
-    ~Release() {
-      world.delete_rule_system();
-      game.world = nullptr;
-      world.set_game_object(nullptr);
-    }
-  } release{*game, world};
+  Tool_World tw;
+  if (!tw.load(world_file)) return fail("'" + world_file + "' is not a whole world data file");
+  VORSK_World& world = tw.world;
   if (int32_t(world.civilizations.size()) <= civ || !world.civilizations[size_t(civ)])
     return fail("the world has no civilisation " + std::to_string(civ));
   world.players.resize(2);
@@ -121,22 +126,10 @@ int check(const Arguments& args) {
   if (rest.size() != 1) return usage_error("check takes a folder", ai_usage);
   const std::string folder = rest[0];
   if (!std::filesystem::is_directory(folder)) return fail("'" + folder + "' is not a folder");
-  program_info info;
-  auto game = std::make_unique<VORSK_Game>(&info, 0);
-  VORSK_World world;
-  if (!world.load_data_file(world_file.c_str(), nullptr, game.get()))
-    return fail("'" + world_file + "' is not a whole world data file");
-  world.set_game_object(game.get());
-  game->world = &world;
-  struct Release {
-    VORSK_Game& game;
-    VORSK_World& world;
-    ~Release() {
-      world.delete_rule_system();
-      game.world = nullptr;
-      world.set_game_object(nullptr);
-    }
-  } release{*game, world};
+  Tool_World tw;
+  if (!tw.load(world_file)) return fail("'" + world_file + "' is not a whole world data file");
+  VORSK_World& world = tw.world;
+  VORSK_Game* game = tw.game.get();
   int failures = 0;
   world.players.resize(2);
   for (int civ = 1; civ <= 2; ++civ) {
