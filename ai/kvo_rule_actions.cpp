@@ -997,10 +997,11 @@ Action action_for(const std::string& n) {
       basegame* g = e.world ? e.world->game_object : nullptr;
       if (g && g->get_player() == e.me()) e.chat_local(e.script_text(a[0]), true);
     };
-  for (const auto& [prefix, mode] : {std::pair<const char*, int32_t>{"chat-to-all", ALL},
-                                     {"chat-to-allies", ALLIES},
-                                     {"chat-to-enemies", ENEMIES}}) {
-    const std::string p = prefix;
+  for (const auto& entry : {std::pair<const char*, int32_t>{"chat-to-all", ALL},
+                            {"chat-to-allies", ALLIES},
+                            {"chat-to-enemies", ENEMIES}}) {
+    const std::string p = entry.first;
+    const int32_t mode = entry.second;
     if (n == p) return [mode](Env& e, Args a) { e.chat(mode, -1, e.script_text(a[0])); };
     if (n == p + "-using-id") return [mode](Env& e, Args a) { e.chat(mode, -1, e.game_text(a[0])); };
     if (n == p + "-using-range")
