@@ -102,6 +102,9 @@ void VORSK_Main_Decision_AI::tell_allies_of(KVO_Static_Object* o) {
 void VORSK_Main_Decision_AI::tell(const Told& t) {
   if (told.size() >= TOLD_KEPT) told.erase(told.begin());
   told.push_back(t);
+  // A finished building ends its build-list request (by its plan's uID, else its master).
+  if (t.kind == PLAN_FINISHED)
+    if (KVO_Static_Object* o = get_object(t.values[1])) build_ai.building_finished(o, t.values[0]);
 }
 
 // ---- update ------------------------------------------------------------------------------------

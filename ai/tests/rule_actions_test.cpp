@@ -351,3 +351,23 @@ TEST_F(Rule_Script, CityPlansAreLaidRoundTheirOriginAndOnlyOwnTemporaryFilesAreD
 }
 
 }  // namespace
+
+namespace {
+
+// A house of the player that is finished ends the default script's request for one: the item
+// leaves the build list and the house can be requested again.
+TEST_F(Rule_Script, AFinishedBuildingEndsItsRequest) {
+  start(2, {2});
+  g->steps(1);
+  VORSK_Build_AI& b = ai(2).build_ai;
+  ASSERT_EQ(b.requested_count(70), 1);
+  const size_t listed = b.items.size();
+  KVO_Static_Object* house = make(2, 70, float(player(2).get_home_x() + 6), float(player(2).get_home_y() + 6));
+  ASSERT_NE(house, nullptr);
+  g->steps(2);
+  EXPECT_EQ(b.requested_count(70), 0);
+  EXPECT_EQ(b.items.size(), listed - 1);
+  EXPECT_EQ(b.last_finished, "House");
+}
+
+}  // namespace
