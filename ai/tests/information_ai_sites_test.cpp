@@ -256,6 +256,33 @@ TEST_F(Information_Sites, WallLinesAndGates) {
   KVO_Memory_Writer second;
   copy.save(second);
   EXPECT_EQ(first.bytes, second.bytes);
+  // Damage refuses the record: a segment of no length, more unseen tiles than it has, a
+  // segment count beyond any ring, more danger points than are kept.
+  const size_t end = first.bytes.size();
+  const size_t danger_count = end - 4 - 44;
+  ASSERT_EQ(i32_at(first.bytes, danger_count), 1);
+  // Line 2's first segment: after line 1 (9 words and its segments) and line 2's 9 words.
+  size_t walls = 0;
+  for (size_t at = 0; at + 8 <= end && !walls; ++at)
+    if (i32_at(first.bytes, at) == 1 && i32_at(first.bytes, at + 4) == 5 && i32_at(first.bytes, at + 16) == 19) walls = at;
+  ASSERT_NE(walls, 0u) << "line 2's words";
+  const size_t segment = walls + 36;
+  struct Damage {
+    const char* what;
+    size_t at;
+    int32_t value;
+  };
+  const Damage damages[] = {{"a segment of length 0", segment + 12, 0},
+                            {"more unseen tiles than the segment has", segment + 16, 99},
+                            {"a segment count beyond any ring", walls + 4, 5000},
+                            {"more danger points than are kept", danger_count, 1001}};
+  for (const Damage& d : damages) {
+    std::vector<uint8_t> bad = first.bytes;
+    for (int k = 0; k < 4; ++k) bad[d.at + size_t(k)] = uint8_t(uint32_t(d.value) >> (8 * k));
+    KVO_Memory_Reader rb(bad.data(), bad.size());
+    Info broken(2);
+    EXPECT_FALSE(broken.load(rb) && rb.ok()) << d.what;
+  }
 }
 
 // The rule scripts' questions: the building that trains a unit or researches, lines of
