@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ai/kvo_rule_actions.h"
 #include "ai/kvo_rule_reader.h"
 #include "ai/kvo_rule_script_state.h"
 #include "app/vorsk_game.h"
@@ -136,7 +137,7 @@ const char* by_value(int32_t v, std::initializer_list<std::pair<int32_t, const c
 }
 }  // namespace
 
-void register_ai_script_facts(KVO_Game_World* world, KVO_Rule_Reader* reader) {
+void register_ai_script_words(KVO_Game_World* world, KVO_Rule_Reader* reader) {
   if (!reader) return;
   KVO_Rule_Reader& r = *reader;
   const char* logic[] = {"not", "and", "xor", "or", "nor", "xnor", "nand"};
@@ -171,6 +172,11 @@ void register_ai_script_facts(KVO_Game_World* world, KVO_Rule_Reader* reader) {
   define_all(r, VICTORIES);
   define_all(r, DIFFICULTY_PARAMETERS);
   for (const KVO_Strategic_Number_Name& n : STRATEGIC_NUMBER_NAMES) r.define_constant(n.name, n.number);
+}
+
+void register_ai_script_facts(KVO_Game_World* world, KVO_Rule_Reader* reader) {
+  register_ai_script_words(world, reader);
+  register_ai_script_fact_words(world, reader);
 }
 
 void define_ai_script_symbols(VORSK_World& world, bool copy_only, const std::array<int32_t, 9>& rule_sets) {

@@ -22,8 +22,10 @@ struct KVO_Strategic_Number_Name {
 };
 extern const std::array<KVO_Strategic_Number_Name, 144> STRATEGIC_NUMBER_NAMES;
 
-// The operators and global constants into the reader's global table.
+// The operators and global constants into the reader's global table, then the facts.
 void register_ai_script_facts(KVO_Game_World* world, KVO_Rule_Reader* reader);
+// Only the operators and constants (the engine's tests add facts of their own).
+void register_ai_script_words(KVO_Game_World* world, KVO_Rule_Reader* reader);
 
 // Copies the game's settings into the world's rule-script state; unless copy_only, defines
 // the "my-" constants and the civilisation symbol in the rule set of every player p with

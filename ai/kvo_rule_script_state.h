@@ -84,6 +84,8 @@ class KVO_Rule_Script_State {
   std::array<int32_t, TABLE> events{};
   std::array<std::array<uint8_t, TABLE>, PLAYERS> taunts{};   // [recipient - 1][taunt - 1]
   std::array<int32_t, GAME_SETTINGS> game_settings{};
+  // At most one build action runs in a player's pass; cleared before each pass, never saved.
+  int32_t build_done_this_pass = 0;
 };
 
 // The state of a new game: both versions at their start, every timer off, the shared goals

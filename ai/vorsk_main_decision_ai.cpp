@@ -35,6 +35,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t, int32_t number, const st
       rule_set(rules), third_file(third) {
   set_player(number, player_name);
   join_members();
+  strategy_ai.attach(this, false);
   // The object kinds the information AI is told to keep apart.
   static constexpr int32_t PRESET[][2] = {{0, 59},  {0, 48},  {0, 65},  {0, 53},  {0, 50},  {1, 284},
                                           {1, 348}, {1, 349}, {1, 350}, {1, 351}, {2, 102}, {3, 66}};
@@ -51,6 +52,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string
   set_player(number, player_name);
   join_members();
   read_record(r);
+  strategy_ai.attach(this, true);
 }
 
 VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string& player_name, KVO_Player* p,
@@ -60,6 +62,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string
   join_members();
   KVO_Stream_Reader r(handle);
   read_record(r);
+  strategy_ai.attach(this, true);
 }
 
 std::array<VORSK_AI_Member*, 9> VORSK_Main_Decision_AI::members() {
@@ -80,9 +83,28 @@ uint32_t VORSK_Main_Decision_AI::world_time() const {
   return w ? w->time : 0;
 }
 
+bool VORSK_Main_Decision_AI::find_build_placement(KVO_Build_List_Item& item) {
+  return construction_ai.has_free_place(item) && construction_ai.find_placement(item);
+}
+
+void VORSK_Main_Decision_AI::building_placed(KVO_Static_Object* o) { construction_ai.building_placed(o, 1); }
+
+void VORSK_Main_Decision_AI::tell_allies_of(KVO_Static_Object* o) {
+  KVO_Game_World* w = world();
+  if (!w || !o || !player) return;
+  for (int32_t i = 1; i < int32_t(w->players.size()); ++i) {
+    auto* q = dynamic_cast<VORSK_Player*>(w->get_player(i));
+    if (!q || q == player || !q->ai || q->get_diplomacy(player_number) != 0 || player->get_diplomacy(i) != 0) continue;
+    q->ai->information_ai.add_object(o, 1);
+  }
+}
+
 void VORSK_Main_Decision_AI::tell(const Told& t) {
   if (told.size() >= TOLD_KEPT) told.erase(told.begin());
   told.push_back(t);
+  // A finished building ends its build-list request (by its plan's uID, else its master).
+  if (t.kind == PLAN_FINISHED)
+    if (KVO_Static_Object* o = get_object(t.values[1])) build_ai.building_finished(o, t.values[0]);
 }
 
 // ---- update ------------------------------------------------------------------------------------
@@ -219,12 +241,16 @@ int VORSK_Main_Decision_AI::add_object(KVO_Static_Object* o, bool) {
   if (!o) return 0;
   tactical_ai.add_own_unit(o);
   information_ai.own_object_added(o);
+  // The city plan is laid out round the first command centre.
+  if (o->master && o->master->id == 109 && !construction_ai.origin_valid() && grid_w > 0)
+    construction_ai.set_origin(grid_w, grid_h, o->x, o->y, o->z);
   own_objects.add(o->id);
   return 1;
 }
 
 int VORSK_Main_Decision_AI::remove_object(int32_t id) {
   tactical_ai.remove_own_unit(id);
+  build_ai.object_removed(id);
   information_ai.own_object_removed(id);
   return own_objects.remove(id) ? 1 : 0;
 }
@@ -349,14 +375,20 @@ void VORSK_Main_Decision_AI::save(int handle) const {
 
 void VORSK_Main_Decision_AI::save(KVO_Byte_Writer& w) const {
   own_objects.save(w);
+  build_ai.save(w);
+  construction_ai.save(w);
   diplomacy_ai.save(w);
   emotional_ai.save(w);
   information_ai.save(w);
   resource_ai.save(w);
+  strategy_ai.save(w);
   tactical_ai.save(w);
   trade_ai.save(w);
   for (int32_t v : {strategy_counter, spare_word, last_tactical_update_time}) w.i32(v);
-  for (int32_t v : spare_words) w.i32(v);
+  // A game saved before the AI's first update (a recording saves and reloads its start) must
+  // still give it: the first spare word carries the pending update and the fresh start.
+  w.i32(first_update_pending == 1 ? 1 | (fresh_start ? 2 : 0) : 0);
+  for (size_t i = 1; i < spare_words.size(); ++i) w.i32(spare_words[i]);
   w.i32(coordination_done);
   w.i32(coordinator_amount);
   for (uint8_t v : spare_bytes) w.u8(v);
@@ -365,13 +397,14 @@ void VORSK_Main_Decision_AI::save(KVO_Byte_Writer& w) const {
 
 void VORSK_Main_Decision_AI::read_record(KVO_Byte_Reader& r) {
   first_update_pending = 0, fresh_start = 0;
-  bool good = own_objects.load(r) && diplomacy_ai.load(r) && emotional_ai.load(r) && information_ai.load(r) &&
-              resource_ai.load(r) &&
-              tactical_ai.load(r);
+  bool good = own_objects.load(r) && build_ai.load(r) && construction_ai.load(r) && diplomacy_ai.load(r) && emotional_ai.load(r) &&
+              information_ai.load(r) && resource_ai.load(r) && strategy_ai.load(r) && tactical_ai.load(r);
   strategy_counter = r.i32();
   spare_word = r.i32();
   last_tactical_update_time = r.i32();
   for (int32_t& v : spare_words) v = r.i32();
+  if (spare_words[0] & 1) first_update_pending = 1, fresh_start = (spare_words[0] >> 1) & 1;
+  spare_words[0] = 0;
   coordination_done = r.i32();
   coordinator_amount = r.i32();
   for (uint8_t& v : spare_bytes) v = r.u8();

@@ -3,8 +3,7 @@
 // one player update, picks the game's coordinating computer player once, carries the
 // AI-to-AI messages and the rotation of producer buildings, and saves all of it.
 //
-// Per-game state: owned by its player. The build, construction, information and strategy
-// and strategy modules are shells that keep their id, name and player and save nothing yet.
+// Per-game state: owned by its player.
 #pragma once
 
 #include <array>
@@ -15,7 +14,10 @@
 #include "ai/kvo_ai_module.h"
 #include "ai/kvo_diplomacy_ai.h"
 #include "ai/kvo_id_array.h"
+#include "ai/vorsk_build_ai.h"
+#include "ai/vorsk_construction_ai.h"
 #include "ai/vorsk_information_ai.h"
+#include "ai/vorsk_strategy_ai.h"
 #include "ai/vorsk_tactical_ai.h"
 
 class KVO_Byte_Reader;
@@ -25,15 +27,6 @@ class KVO_Player;
 class KVO_Static_Object;
 class VORSK_Main_Decision_AI;
 
-#define SKARN_AI_MEMBER(CLASS, ID, NAME)                                       \
-  class CLASS : public VORSK_AI_Member {                                       \
-   public:                                                                     \
-    explicit CLASS(int32_t player) : VORSK_AI_Member(ID, NAME, player) {}      \
-  }
-SKARN_AI_MEMBER(VORSK_Build_AI, 1001, "Build AI");
-SKARN_AI_MEMBER(VORSK_Construction_AI, 1002, "ConAI");
-SKARN_AI_MEMBER(VORSK_Strategy_AI, 1008, "Strategy AI");
-#undef SKARN_AI_MEMBER
 
 class VORSK_Main_Decision_AI : public KVO_AI_Module {
  public:
@@ -78,7 +71,10 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void log_history(const std::string& line) { KVO_AI_Module::log_history(int32_t(world_time()), line); }
   void apply_difficulty() {}
   void add_tribute(int32_t, int32_t, int32_t) {}
-  void load_city_plan(const std::string& plan, int32_t, int32_t) { city_plan = plan; }
+  void load_city_plan(const std::string& plan, int32_t w, int32_t h) {
+    city_plan = plan;
+    construction_ai.load_city_plan(plan, w, h, 0, 0, 0);
+  }
   void set_grid_size(int32_t w, int32_t h) {
     if (grid_w == 0) grid_w = w, grid_h = h;
   }
@@ -86,9 +82,10 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void mark_tile_explored(int32_t x, int32_t y) { information_ai.mark_explored(x, y); }
   void scan_tile(int32_t x, int32_t y, int32_t visibility) { information_ai.scan_tile(x, y, visibility); }
   void record_object(KVO_Static_Object* o) { information_ai.add_object(o, 0); }
-  void take_rule_set(const std::string&, const std::string& path, const std::string& rules) {
+  void take_rule_set(const std::string& name, const std::string& path, const std::string& rules) {
     rule_path = path;
     rule_set = rules;
+    strategy_ai.set_rule_file(name, path, rules);
   }
   void set_diplomacy_value(int32_t p, int32_t which, int32_t value) { diplomacy_ai.set_value(p, which, value); }
   void set_neutral_flag(int32_t p, int32_t flag) { diplomacy_ai.set_free_range(p, flag); }
@@ -97,10 +94,11 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
     learning_file = scenario;
     information_ai.read_learning_file(scenario, profile);
   }
-  // Until the strategy module runs rule scripts, its first update of a new AI only puts the
-  // default strategic numbers in place.
+  // The first update of a new AI puts the default strategic numbers in place before the
+  // player's rules first run.
   void strategy_update() {
     if (strategy_updates++ == 0 && fresh_start) set_default_strategic_numbers();
+    strategy_ai.update(0);
   }
   void set_default_strategic_numbers();
   int32_t average_update_ms() const { return tactical_ai.average_step_ms; }
@@ -117,6 +115,11 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
     float x = 0, y = 0;
   };
   void tell(const Told& t);
+  // The build list's place search (see the build module) and what placing a building and
+  // finishing one tell the other modules.
+  bool find_build_placement(KVO_Build_List_Item& item);
+  void building_placed(KVO_Static_Object* o);
+  void tell_allies_of(KVO_Static_Object* o);
 
   KVO_Game_World* world() const;
   uint32_t world_time() const;

@@ -1,6 +1,7 @@
 // The strategic numbers a new computer player starts from: what its rule script finds
 // before it sets any of its own.
 #include "ai/vorsk_main_decision_ai.h"
+#include "ai/vorsk_strategy_ai.h"
 
 namespace {
 // Numbers 0 to 241 in order, 16 to a line.
@@ -23,6 +24,10 @@ constexpr std::array<int32_t, VORSK_Tactical_AI::STRATEGIC_NUMBERS> DEFAULTS{{
     1, 0,
 }};
 }  // namespace
+
+int32_t VORSK_Strategy_AI::default_strategic_number(int32_t n) {
+  return n >= 0 && n < VORSK_Tactical_AI::STRATEGIC_NUMBERS ? DEFAULTS[size_t(n)] : -1;
+}
 
 void VORSK_Main_Decision_AI::set_default_strategic_numbers() {
   // The switch that turns off the difficulty scaling goes first, as it governs the rest.

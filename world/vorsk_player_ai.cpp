@@ -60,20 +60,24 @@ void VORSK_Player::setup_computer_player_ai(const char*, const char* city_plan, 
     const std::string folder = g && g->prog_info ? g->prog_info->folder(program_info::AI_FOLDER) : "";
     VORSK_Game* vg = game();
     const std::string slot_name = vg && player_number >= 1 && player_number <= 9 ? vg->slot_names[player_number - 1] : "";
-    bool loaded = true;
+    // Names from the settings, the slots and scenarios are outside data: only a plain name is
+    // looked up (in the AI folder or the load folder); any other loads nothing, and the
+    // player keeps its default strategic numbers.
+    auto take = [&](const std::string& set_name, const std::string& file) {
+      if (VORSK_World::is_plain_rule_name(file)) ai->take_rule_set(set_name, folder + file + ".per", file);
+      else log_ai(format("Rule set name '%s' is not a plain name; no rules are read.", file.c_str()).c_str());
+    };
     if (!slot_name.empty()) {
       log_ai(format("Loading rule set=%s.", slot_name.c_str()).c_str());
-      ai->take_rule_set("", folder + slot_name + ".per", slot_name);
+      take("", slot_name);
     } else if (rule_set && rule_set != none) {
       log_ai(format("Loading rule set=%s.", rule_set).c_str());
       const std::string file = g && seam::scenario_record_exists(*g) ? seam::scenario_ai_file(*g, player_number) : "";
-      if (file.empty()) loaded = false;
-      else ai->take_rule_set(rule_set, folder + file + ".per", file);
+      if (!file.empty()) take(rule_set, file);
     } else {
       log_ai("Loading random game selected rule set=.");
-      ai->take_rule_set("", folder + "RandomGame.per", "RandomGame");
+      take("", "RandomGame");
     }
-    (void)loaded;
     log_ai(format("Setting difficulty level to %d.", g ? g->get_difficulty() : 0).c_str());
     ai->apply_difficulty();
     for (int32_t i = 1; i < player_count(); ++i) {
@@ -201,8 +205,10 @@ const char* VORSK_Player::get_status_line(int32_t n) {
       return status_lines[5].c_str();
     }
     case 6:
-      status_lines[6] = format("Doctrine: %4d;     Timing per loop: %dms with %d rules evaluated, and %d rules fired", 0,
-                               ai->tactical_ai.last_step_ms < 0 ? 0 : ai->tactical_ai.last_step_ms, 0, 0);
+      status_lines[6] = format("Doctrine: %4d;     Timing per loop: %dms with %d rules evaluated, and %d rules fired",
+                               ai->information_ai.doctrine,
+                               ai->strategy_ai.last_evaluation_ms, ai->strategy_ai.evaluation_result & 0xffff,
+                               (ai->strategy_ai.evaluation_result >> 16) & 0xffff);
       return status_lines[6].c_str();
     default:
       return "Invalid status line number.";

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "ai/kvo_rule_actions.h"
 #include "ai/kvo_rule_constants.h"
 #include "ai/kvo_rule_reader.h"
 #include "ai/kvo_rule_script_state.h"
 #include "ai/vorsk_main_decision_ai.h"
+#include "ai/vorsk_strategy_ai.h"
 #include "app/basegame.h"
 #include "app/core/chat_log.h"
 #include "app/core/compressed_stream.h"
@@ -100,6 +102,7 @@ void VORSK_World::create_rule_system() {
   rule_context = create_ai_rule_system(this, rule_system);
   set_player_styles(*this);
   register_ai_script_facts(this, rule_system);
+  register_ai_script_actions(this, rule_system);
   rule_system->refresh_facts();
 }
 
@@ -107,16 +110,22 @@ bool VORSK_World::register_rule_words() {
   if (!rule_system || !rule_system->ok || !rule_context) return false;
   set_player_styles(*this);
   register_ai_script_facts(this, rule_system);
+  register_ai_script_actions(this, rule_system);
   rule_system->refresh_facts();
   if (!rule_system->check_rules()) return false;
-  // Sets were taken in player order by the computer players that have an AI.
+  // Each computer player's strategy module names its own set; a set that is not in use, or
+  // that another player names, is damage.
   player_rule_sets.fill(-1);
-  int32_t slot = 0;
+  std::vector<int32_t> taken;
   for (size_t i = 1; i < players.size() && i < player_rule_sets.size(); ++i) {
     auto* p = dynamic_cast<VORSK_Player*>(players[i].get());
     if (!p || !p->is_computer_player() || !p->ai) continue;
-    while (slot < rule_system->rule_set_count() && !rule_system->rule_set(slot)) ++slot;
-    if (slot < rule_system->rule_set_count()) player_rule_sets[i] = slot++;
+    const int32_t slot = p->ai->strategy_ai.rule_set;
+    if (slot < 0) continue;
+    if (!rule_system->rule_set(slot) || std::find(taken.begin(), taken.end(), slot) != taken.end()) return false;
+    taken.push_back(slot);
+    player_rule_sets[i] = slot;
+    p->ai->strategy_ai.reader = rule_system;
   }
   return true;
 }
@@ -143,33 +152,29 @@ int32_t VORSK_World::extract_rule_files() {
 }
 
 namespace {
-// Every computer player takes a rule set, has its words defined, and reads its rules from
-// the rule folder, where the built-in files and a scenario's embedded ones lie. A script
-// that fails leaves its player without rules.
+// Every computer player's strategy module holds a rule set; the players' words are defined,
+// then each reads its rules from the rule folder (the built-in files and a scenario's embedded
+// ones) or the AI folder. A script that fails leaves its player without rules and shows the
+// error at the player's next strategy update.
 void load_rule_scripts(VORSK_World& w) {
   if (!w.rule_system) return;
   KVO_Rule_Reader& r = *w.rule_system;
-  std::vector<std::pair<size_t, std::string>> readers;
+  std::vector<VORSK_Player*> readers;
   for (size_t i = 1; i < w.players.size() && i < w.player_rule_sets.size(); ++i) {
     auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get());
     if (!p || !p->is_computer_player() || !p->ai) continue;
-    int32_t& set = w.player_rule_sets[i];
-    if (set < 0) set = r.new_rule_set(RULE_SET_CAPACITY);
-    else r.clear_rule_set(set);
-    if (set >= 0) readers.emplace_back(i, p->ai->rule_set.empty() ? "randomgame" : p->ai->rule_set);
+    VORSK_Strategy_AI& s = p->ai->strategy_ai;
+    if (s.reader != &r || s.rule_set < 0) s.attach(p->ai.get(), false);
+    w.player_rule_sets[i] = s.rule_set;
+    if (s.rule_set < 0) continue;
+    r.clear_rule_set(s.rule_set);
+    readers.push_back(p);
   }
   define_ai_script_symbols(w, false, w.player_rule_sets);
-  for (const auto& [i, file] : readers) {
-    KVO_Rule_Reader::Error_Record error;
-    const int32_t set = w.player_rule_sets[i];
-    if (!r.read_rule_file(int32_t(i), set, file.c_str(),
-                          [](char* buffer, size_t size, const char* name) {
-                            std::snprintf(buffer, size, "%s%s.per", VORSK_World::RULE_FOLDER, name);
-                            return buffer;
-                          },
-                          error))
-      r.clear_rule_set(set);
-    w.rule_read_errors[i] = error.bytes();
+  for (VORSK_Player* p : readers) {
+    VORSK_Strategy_AI& s = p->ai->strategy_ai;
+    s.load_rules();
+    w.rule_read_errors[size_t(p->player_number)] = s.error.bytes();
   }
 }
 }  // namespace
@@ -217,6 +222,7 @@ void VORSK_World::write_embedded_rule_files(int h) {
       create_ai_rule_system(this, &reader), delete_ai_rule_system);
   if (game_object) context->copy_game_settings(*game_object);
   register_ai_script_facts(this, &reader);
+  register_ai_script_actions(this, &reader);
   reader.refresh_facts();
   const KVO_Scenario* info = scenario_info;
   for (int32_t c = 1; info && c < int32_t(players.size()) && c < 9; ++c) {

@@ -519,9 +519,13 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   EXPECT_EQ(copy.tactical_ai.group_total(), 1);
 
   // The strategic-number count sits after the lists; any other count than 242 is damage.
-  KVO_Memory_Writer information;
+  KVO_Memory_Writer information, build, strategy;
   m.information_ai.save(information);
-  const size_t own = 4 + 4 * m.own_objects.ids.size(), modules = 10 * 9 + 24 + information.bytes.size() + 4;
+  m.build_ai.save(build);
+  m.construction_ai.save(build);
+  m.strategy_ai.save(strategy);
+  const size_t own = 4 + 4 * m.own_objects.ids.size(),
+               modules = build.bytes.size() + 10 * 9 + 24 + information.bytes.size() + 4 + strategy.bytes.size();
   size_t at = own + modules;
   auto skip_list = [&](const std::vector<uint8_t>& b) { at += 4 + 4 * size_t(i32_at(b, at)); };
   skip_list(first.bytes), skip_list(first.bytes);
@@ -570,12 +574,16 @@ TEST_F(Computer_Player, ASavedGameWithADamagedAIRecordIsRefused) {
   std::vector<uint8_t> game = testing_support::zlib_inflate_raw(file.data(), file.size());
   const auto at = std::search(game.begin(), game.end(), w.bytes.begin(), w.bytes.end());
   ASSERT_NE(at, game.end());
-  // The tactical module's strategic-number count: after the engine part, the diplomacy,
-  // emotional, information and resource records, two lists, two words, the gatherer records
-  // and 14 lists.
-  KVO_Memory_Writer information;
+  // The tactical module's strategic-number count: after the engine part, the build,
+  // diplomacy, emotional, information, resource and strategy records, two lists, two words,
+  // the gatherer records and 14 lists.
+  KVO_Memory_Writer information, build, strategy;
   ai(2).information_ai.save(information);
-  size_t sn = size_t(at - game.begin()) + 4 + 4 * size_t(i32_at(w.bytes, 0)) + 10 * 9 + 24 + information.bytes.size() + 4;
+  ai(2).build_ai.save(build);
+  ai(2).construction_ai.save(build);
+  ai(2).strategy_ai.save(strategy);
+  size_t sn = size_t(at - game.begin()) + 4 + 4 * size_t(i32_at(w.bytes, 0)) + build.bytes.size() + 10 * 9 + 24 +
+              information.bytes.size() + 4 + strategy.bytes.size();
   for (int list = 0; list < 16; ++list) {
     sn += 4 + 4 * size_t(i32_at(game, sn));
     if (list == 1) sn += 8 + 2400;

@@ -290,6 +290,8 @@ TEST_F(Information_Sites, WallLinesAndGates) {
 // that has the whole map looked at.
 TEST_F(Information_Sites, TrainersLinesAndTheWholeMapScan) {
   start(2, {2});
+  // The player's script would keep the command centre busy training, and a busy one trains nothing more.
+  g->world.rule_system->clear_rule_set(ai(2).strategy_ai.rule_set);
   g->steps(2);
   Info& in = info();
   KVO_Static_Object* home = town(2);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/kvo_rule_actions.h"
 #include "ai/kvo_rule_constants.h"
 #include "ai/kvo_rule_reader.h"
 
@@ -19,10 +20,16 @@ using Files = std::map<std::string, std::string>;
 // "do-nothing" (0), "chat" with one text (1), "set" with two words (2).
 struct Reader_Fixture {
   // handle: a saved engine to restore (its first set is the one read), as a loaded game does.
-  explicit Reader_Fixture(Files files, int handle = -1)
+  // With `game_words`, the game's own facts and actions come first (without a game to read).
+  explicit Reader_Fixture(Files files, int handle = -1, bool game_words = false)
       : files(std::move(files)),
         reader(handle >= 0 ? KVO_Rule_Reader(handle) : KVO_Rule_Reader(2500, 120, 100, 8)) {
-    register_ai_script_facts(nullptr, &reader);
+    if (game_words) {
+      register_ai_script_facts(nullptr, &reader);
+      register_ai_script_actions(nullptr, &reader);
+    } else {
+      register_ai_script_words(nullptr, &reader);
+    }
     reader.define_fact("true", 3, 0, [](int32_t, const int32_t*) { return 1; });
     reader.define_fact("false", 3, 0, [](int32_t, const int32_t*) { return 0; });
     reader.define_fact("value", 1, 2, [](int32_t, const int32_t* a) { return a[0] > a[1] ? 1 : 0; });

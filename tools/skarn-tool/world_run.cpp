@@ -50,6 +50,7 @@ const char* const run_usage =
     "usage: skarn-tool world run --seed S --steps N [--size T] [--type M] [--save-at K FILE] [--load FILE]\n"
     "                            [--orders FILE] [--world FILE] [--report FILE] [--grid FILE]\n"
     "                            [--record FILE | --replay FILE] [--players KIND:CIV[,KIND:CIV...]]\n"
+    "                            [--difficulty D] [--resources R]\n"
     "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
     "  another; its game folder is the one above) and starts a two-player game of\n"
     "  civilisations 1 and 2 on a T x T map of type M (120 and 14, land, by default) from\n"
@@ -92,6 +93,8 @@ const char* const run_usage =
     "  'replay ended early T', exit 3).\n"
     "  --players sets up one player per entry: KIND is human or computer, CIV 1 (Northmen) or\n"
     "  2 (Rivermen). Human players play the order script; computer players play their AI.\n"
+    "  --difficulty sets the game's difficulty, 0 (hardest) to 4 (easiest); --resources the\n"
+    "  starting resources, 1 (low, the default) to 3 (high).\n"
     "  Without it the two players both play the script (player 2 counts as a computer player\n"
     "  whose AI does not act).\n";
 
@@ -177,7 +180,7 @@ struct Seat {
 struct Options {
   std::vector<Seat> seats;   // empty: the two scripted players
   std::string world = "data/kelvor.dat", load_file, orders_file, report_file, record_file, replay_file, grid_file;
-  int32_t seed = 1, steps = 0, size = 120, type = 14;
+  int32_t seed = 1, steps = 0, size = 120, type = 14, difficulty = -1, resources = 1;   // -1: the game's own difficulty
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
 };
 
@@ -504,6 +507,7 @@ struct Report {
                  " free " + std::to_string(free) + "\n";
         }
         for (int32_t line = 1; line <= 6; ++line) out += std::string("  ai status ") + p->get_status_line(line) + "\n";
+        for (const std::string& line : p->ai->build_ai.build_list_lines()) out += "  ai " + line + "\n";
       }
     }
     return out;
@@ -557,7 +561,8 @@ int run(const Options& o) {
   game->game_settings.set_map_type(o.type);
   // The size setting the scripts read is the one a game of this width was set up with.
   game->game_settings.set_map_size(VORSK_World::map_size_for_width(o.size));
-  game->game_settings.set_starting_resources(1);
+  game->game_settings.set_starting_resources(o.resources);
+  if (o.difficulty >= 0) game->set_difficulty(o.difficulty);
   game->set_game_speed(1.0f);
   game->set_number_players(player_count);
   for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= player_count ? slot : 0);
@@ -690,6 +695,8 @@ int world_run_command(const Arguments& args) {
     else if (a == "--steps") good = value(o.steps);
     else if (a == "--size") good = value(o.size);
     else if (a == "--type") good = value(o.type);
+    else if (a == "--difficulty") good = value(o.difficulty) && o.difficulty >= 0 && o.difficulty <= 4;
+    else if (a == "--resources") good = value(o.resources) && o.resources >= 1 && o.resources <= 3;
     else if (a == "--grid") good = text(o.grid_file);
     else if (a == "--save-at") {
       int32_t k = 0;

@@ -12,6 +12,9 @@ outside with separate processes:
   of the steps, and never both in one step;
 - save, load, save with an AI gives the same bytes, and the loaded game goes on as the
   saved one did;
+- at every difficulty the computer player plays its default rule script: from medium
+  starting resources it researches the Iron Age and trains workers at its command centre
+  (its train and research commands executed) and its build list holds a house and a barracks;
 - a bad --players list is refused with a usage error."""
 import os
 import re
@@ -101,6 +104,19 @@ def main():
                   for p in (2, 3)]
         if sum(counts) != 200 or min(counts) < 90:
             errors.append(f"the tactical turn did not go round two computer players: {counts}")
+
+        for difficulty in range(5):
+            run(tool, game, "--seed", "5", "--steps", "3000", *seats, "--resources", "2", "--difficulty",
+                str(difficulty), "--report", f("d.txt"))
+            lines = open(f("d.txt")).read().split("player 2\n")[1].splitlines()
+            if not any(re.match(r"\s+research 1 state [23]$", l) for l in lines):
+                errors.append(f"difficulty {difficulty}: the Iron Age was not researched: {lines}")
+            workers = next((int(m.group(1)) for l in lines if (m := re.match(r"\s+ai civilians (\d+)", l))), 0)
+            if workers <= 3:
+                errors.append(f"difficulty {difficulty}: no worker was trained: {lines}")
+            listed = [l.split()[1:3] for l in lines if "Type=" in l]
+            if listed != [["Type=70", "House"], ["Type=12", "Barracks"]]:
+                errors.append(f"difficulty {difficulty}: the build list is not a house and a barracks: {listed}")
 
         for bad in ("human:3", "robot:1,human:1", "human:1", "human:1,computer", ",".join(["human:1"] * 9)):
             out = run(tool, game, "--seed", "5", "--steps", "1", "--players", bad, code=2)

@@ -64,13 +64,18 @@ TEST_F(Rule_Files, ASinglePlayerGameWithComputersReadsAndDeletesThemWithoutCheck
   s.computer[2] = 1;
   ASSERT_TRUE(g->world().new_game(s, 1));
   ASSERT_NE(g->world().rule_system, nullptr) << "the first computer player made the rule engine";
-  // The player's script was found in the rule folder and read through every file it loads;
-  // the default scripts hold no rule yet, which is the one error they give.
+  // The player's script was found in the rule folder and read through every file it loads,
+  // into the rule set its strategy module holds, without error.
   const auto& record = g->world().rule_read_errors[2];
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data())), "RandomGame");
-  EXPECT_EQ(int32_t(record[260] | record[261] << 8 | record[262] << 16 | uint32_t(record[263]) << 24), -1);
-  EXPECT_EQ(int32_t(record[392] | record[393] << 8), KVO_Rule_Reader::NO_RULES);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data())), "");
+  EXPECT_EQ(int32_t(record[392] | record[393] << 8), KVO_Rule_Reader::NO_ERROR);
   EXPECT_EQ(g->world().player_rule_sets[2], 0);
+  auto* computer = dynamic_cast<VORSK_Player*>(g->world().get_player(2));
+  ASSERT_TRUE(computer && computer->ai);
+  EXPECT_EQ(computer->ai->strategy_ai.rule_set, 0);
+  EXPECT_EQ(computer->ai->strategy_ai.error_pending, 0);
+  ASSERT_NE(g->world().rule_system->rule_set(0), nullptr);
+  EXPECT_GT(g->world().rule_system->rule_set(0)->rules.size(), 0u) << "the default scripts' rules were read";
   EXPECT_TRUE(rule_folder_files(dir.path()).empty()) << "every file is deleted again";
   EXPECT_EQ(g->world().rule_file_checksum, 0);
 }

@@ -85,16 +85,74 @@ def walk_information_record(r):
     return out
 
 
+def name(r, bound=4096):
+    n = r.i()
+    if not 0 <= n <= bound:
+        raise ValueError(f"name length {n}")
+    return r.take(f"{n}s")[0].decode("latin-1")
+
+
+def walk_build_record(r):
+    """The build list: the uID counter, four names, the current uID, the items, then one
+    request count per master id 0 to 1,499, their total and a spare word."""
+    out = {"counter": r.i(), "names": [name(r) for _ in range(4)], "current": r.i(), "items": []}
+    for _ in range(r.i()):
+        item = {"name": name(r)}
+        item["type"], item["gID"], item["uID"] = r.take("3i")
+        item["place"] = r.take("6f")
+        (item["skip"], item["cat"], item["in progress"], item["built"], item["attempts"], item["from"], _, _, _, _,
+         item["built count"], item["cap"], item["skip cycles"]) = r.take("13i")
+        item["perm skip"], item["value"] = r.take("Bi")
+        out["items"].append(item)
+    out["requested"] = r.take("1500i")
+    out["requested total"], _ = r.take("2i")
+    return out
+
+
+def walk_plan_items(r, n):
+    items = []
+    for _ in range(n):
+        item = {"name": name(r)}
+        item["master"], item["object"], item["second"] = r.take("3i")
+        item["place"] = r.take("6f")
+        item["spare"], item["state"], item["occupant"], item["count"] = r.take("4i")
+        items.append(item)
+    return items
+
+
+def walk_construction_record(r):
+    """The city plan: its count, name, origin and map size, its places, then the places found."""
+    n = r.i()
+    out = {"plan name": name(r), "origin": r.take("3f"), "map": r.take("2i")}
+    out["plan"] = walk_plan_items(r, n)
+    out["found"] = walk_plan_items(r, r.i())
+    return out
+
+
+def walk_strategy_record(r):
+    """The victory type and its targets, area and values, the counter and spare, the rule
+    set name, the group lists and the rule set slot."""
+    out = {"victory type": r.i()}
+    r.take("3i8f3ii")
+    out["rule set name"] = name(r)
+    out["groups"], out["reset groups"], out["kept groups"] = r.ids(), r.ids(), r.ids()
+    out["slot"] = r.i()
+    return out
+
+
 def walk_ai_record(b, check):
-    """Walks a computer player's AI record: its own objects, the diplomacy, emotional and
-    resource modules, the tactical module with its groups, then the main decision AI's tail.
-    Gives the fields the checks look at."""
+    """Walks a computer player's AI record: its own objects, the build, diplomacy, emotional,
+    information, resource and strategy modules, the tactical module with its groups, then the
+    main decision AI's tail. Gives the fields the checks look at."""
     r = Record(b)
     out = {"own": r.ids()}
+    out["build"] = walk_build_record(r)
+    out["construction"] = walk_construction_record(r)
     out["diplomacy"] = [r.take("iiB") for _ in range(10)]
     out["traits"] = r.take("6i")
     out["information"] = walk_information_record(r)
     out["resources"] = r.i()
+    out["strategy"] = walk_strategy_record(r)
     out["civilians"], out["explorers"] = r.ids(), r.ids()
     r.take("2i")
     r.take(f"{100 * 6}i")
@@ -159,6 +217,17 @@ def check_ai_tail(ai_tests, check):
         check("its path", g.get("path"), [(5.0, 0.0, 6.0)])
         check("the traits of personality 0", ai["traits"], (100, 10, 0, 10, 10, 70))
         check("no producer recorded", ai["last producer"], (-1,) * 10)
+        # The default scripts asked for a house and a barracks, once each.
+        items = ai["build"]["items"]
+        check("the build list", [(i["type"], i["name"], i["cap"], i["built"]) for i in items],
+              [(70, "House", 1, 0), (12, "Barracks", 1, 0)])
+        check("their requests", (ai["build"]["requested"][70], ai["build"]["requested"][12],
+                                 ai["build"]["requested total"]), (1, 1, 2))
+        st = ai["strategy"]
+        check("every listed group reset", (len(st["groups"]), st["reset groups"] == st["groups"], st["kept groups"]),
+              (37, True, []))
+        check("the player's rule set", st["slot"], 0)
+        check("no city plan", (ai["construction"]["plan name"], ai["construction"]["plan"]), ("NONE", []))
         info = ai["information"]
         check("the goals", info["goals"], (-1,) * 75)
         check("the preset lists", [len(p) for p in info["presets"]], [5, 21, 1, 1])

@@ -240,7 +240,10 @@ TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
   ASSERT_TRUE(r->world.save_game("rules-c.gax", 0));
   // The engine's part (flag, engine record, state) saves again to the same bytes. The rest of
   // a game with a computer player does not yet: a load draws the generator once more.
-  const size_t engine_part = 4 + 14 + 8 * 16 + 8 * 8 + 5800;
+  // The default scripts gave the computer player rules: 592 bytes each in its set.
+  const size_t rules = g->world.rule_system->rule_set(0)->rules.size();
+  ASSERT_GT(rules, 0u);
+  const size_t engine_part = 4 + 14 + 8 * 16 + rules * 592 + 8 * 8 + 5800;
   const std::vector<uint8_t> b = inflated("rules-b.gax"), c = inflated("rules-c.gax");
   ASSERT_GT(b.size(), 12 + engine_part);
   ASSERT_GT(c.size(), 12 + engine_part);
@@ -253,10 +256,15 @@ TEST_F(Saved_Game, TheRuleEngineAndItsStateComeBackWithTheGame) {
                                                "saved " + (dir.path() / "rules-c.gax").string(), dir.str(), walked),
             0)
       << walked;
-  EXPECT_EQ(walked,
-            "strings 0/2500\nfacts 120 actions 100 slots 8\nslot 0 capacity 1000 rules 0\n"
-            "slot 1 capacity 1000 rules 0\ngroups 0 0/100: \ngroups 1 0/100: \n"
-            "state at " + std::to_string(12 + engine_part - 5800) + ": versions 0.14 0.27\n");
+  const std::string head = "strings 0/2500\nfacts 120 actions 100 slots 8\nslot 0 capacity 1000 rules " +
+                           std::to_string(rules) + "\n";
+  const std::string tail = "slot 1 capacity 1000 rules 0\ngroups 0 0/100: \ngroups 1 0/100: \n"
+                           "state at " + std::to_string(12 + engine_part - 5800) + ": versions 0.14 0.27\n";
+  ASSERT_GT(walked.size(), head.size() + tail.size());
+  EXPECT_EQ(walked.substr(0, head.size()), head);
+  EXPECT_EQ(walked.substr(walked.size() - tail.size()), tail);
+  const std::string listed = walked.substr(head.size(), walked.size() - head.size() - tail.size());
+  EXPECT_EQ(size_t(std::count(listed.begin(), listed.end(), '\n')), rules) << "one line per rule";
 
   // Without computer players: flag 0, and a loaded game has no engine.
   ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
@@ -435,7 +443,7 @@ TEST_F(Saved_Game, ADamagedRuleEngineRefusesTheSavedGame) {
   strings[ENGINE + 2] = 0xc5;   // 2,501 strings of 2,500
   strings[ENGINE + 3] = 0x09;
   expect_refused(testing_support::zlib_deflate_raw(strings));
-  // One rule in the set: fact 0 => action 0, neither registered by the game.
+  // One more rule in the set: fact 200 => action 200, neither registered by the game.
   std::vector<uint8_t> rule(592, 0);
   rule[0] = 1;
   rule[4] = 1;
@@ -444,11 +452,11 @@ TEST_F(Saved_Game, ADamagedRuleEngineRefusesTheSavedGame) {
   rule[13] = 2;
   for (size_t e = 0; e < 24; ++e) rule[16 + 24 * e + 4] = rule[16 + 24 * e + 5] = 0xff;
   rule[16] = 3;
-  rule[20] = rule[21] = 0;
+  rule[20] = 200, rule[21] = 0;
   rule[40] = 1;
-  rule[44] = rule[45] = 0;
+  rule[44] = 200, rule[45] = 0;
   std::vector<uint8_t> unknown = good;
-  unknown[SLOT0 + 10] = 1;
+  unknown[SLOT0 + 10] = uint8_t(good[SLOT0 + 10] + 1);
   unknown.insert(unknown.begin() + RULES, rule.begin(), rule.end());
   expect_refused(testing_support::zlib_deflate_raw(unknown));
 }
