@@ -76,12 +76,15 @@ int KVO_Combat_Object::command_explore(float px, float py, int force) {
 
 int KVO_Combat_Object::command_unload_at(float px, float py, float pz) {
   if (!actions) return 0;
-  if (KVO_Action* top = actions->get_current_action(); top && top->get_type() == ACTION_UNLOAD) {
-    top->move_to(nullptr, px, py, pz);
-    return 1;
+  KVO_Action* top = actions->get_current_action();
+  if (!top || top->get_type() != ACTION_UNLOAD) {
+    actions->clear();
+    set_action(new KVO_Action_Unload(this, task_of_type(master, ACTION_UNLOAD), px, py, pz));
+    top = actions->get_current_action();
   }
-  actions->clear();
-  set_action(new KVO_Action_Unload(this, task_of_type(master, ACTION_UNLOAD), px, py, pz));
+  // The point goes in with the carrier itself as the object: that is the walk that ends in
+  // setting everything down (a bare move to the point only waits there).
+  if (top && top->get_type() == ACTION_UNLOAD) top->work(this, px, py, pz);
   return 1;
 }
 

@@ -348,20 +348,23 @@ void KVO_Action_Unload::set_state(uint8_t s) {
   if (s == STATE_WAIT) {
     if (KVO_Sprite* g = standing_of(owner)) owner->set_sprite(g);
   } else if (s == STATE_GOTO || s == STATE_MOVE) {
+    // The carrier goes as near as it can reach, but the point itself stays: its zone is where
+    // the units are set down, and a boat's nearest reach is always out on the water.
+    float mx = target_x, my = target_y;
     KVO_Game_World* w = world();
     const int16_t row = owner && owner->master ? owner->master->terrain_restriction : -1;
     if (w && w->passability_cache && row >= 0 && size_t(row) < w->restriction_factors.size())
       if (KVO_Passability_Tree* tree = w->passability_cache->find_tree(w->restriction_factors[size_t(row)])) {
         float rx = 0, ry = 0;
         if (tree->find_reachable_point(owner->x, owner->y, target_x, target_y, rx, ry)) {
-          target_x = rx;
-          target_y = ry;
+          mx = rx;
+          my = ry;
         }
       }
     KVO_Sprite* g = task && task->moving_sprite ? task->moving_sprite : nullptr;
     if (auto* mm = dynamic_cast<KVO_Master_Moving_Object*>(owner->master); !g && mm) g = mm->walking_sprite;
     if (!g) g = standing_of(owner);
-    push_sub_action(new KVO_Action_Move(owner, target_x, target_y, target_z, 0.3f, g), 0);
+    push_sub_action(new KVO_Action_Move(owner, mx, my, target_z, 0.3f, g), 0);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,7 @@ class Transport_Game : public game_test::Default_Game_Test {
       }
     return std::nullopt;
   }
+  void unloads_both(const std::function<bool(KVO_Static_Object* boat, float x, float y)>& order);
 };
 
 // A soldier standing inland, ordered onto a boat out on the water, meets it at the shore
@@ -96,6 +98,58 @@ TEST_F(Transport_Game, ABoatPicksUpAUnitWaitingInlandAtTheShoreBetweenThem) {
   EXPECT_LT(nearest_boat, boat_from_shore - 1.5f) << "the boat came in to the shore";
   EXPECT_LT(nearest_soldier, 1.5f) << "the soldier walked down to the shore tile between them";
   EXPECT_EQ(boat->get_contained_count(), 1);
+}
+
+// Two soldiers go aboard a boat at the shore; an unload order for the boat then sets both
+// down on land beside it and leaves the boat empty. `order` sends the unload order.
+void Transport_Game::unloads_both(const std::function<bool(KVO_Static_Object* boat, float x, float y)>& order) {
+  const std::optional<Landing> at = find_landing(4, 4);
+  ASSERT_TRUE(at) << "the map has a shore with grass behind it and water before it";
+  const float land_x = float(at->land_x) + 0.5f, land_y = float(at->land_y) + 0.5f;
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, land_x, land_y, 0));
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, land_x, land_y, 0));
+  ASSERT_TRUE(cmd().send_place_object(BOAT, 1, float(at->water_x) + 0.5f, float(at->water_y) + 0.5f, 0));
+  g->steps(2);
+  KVO_Static_Object* boat = newest(1, BOAT);
+  ASSERT_NE(boat, nullptr);
+  std::vector<KVO_Static_Object*> soldiers;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    if (o->master && o->master->id == SOLDIER && std::hypot(o->x - land_x, o->y - land_y) < 3) soldiers.push_back(o);
+  ASSERT_EQ(soldiers.size(), 2u);
+  ASSERT_TRUE(cmd().send_order(soldiers.data(), 2, boat, boat->x, boat->y));
+  for (int i = 0; i < 900 && boat->get_contained_count() < 2; ++i) g->steps(1);
+  ASSERT_EQ(boat->get_contained_count(), 2) << "both soldiers went aboard";
+
+  ASSERT_TRUE(order(boat, land_x, land_y));
+  for (int i = 0; i < 300 && boat->get_contained_count() > 0; ++i) g->steps(1);
+  EXPECT_EQ(boat->get_contained_count(), 0) << "the boat set its units down";
+  for (KVO_Static_Object* s : soldiers) {
+    EXPECT_EQ(s->container, nullptr);
+    EXPECT_NE(s->tile, nullptr) << "back on the map";
+    const int32_t under = terrain(int32_t(s->x), int32_t(s->y));
+    EXPECT_TRUE(under >= 0 && under != WATER) << "a soldier stands on land, terrain " << under;
+    EXPECT_LT(std::hypot(s->x - boat->x, s->y - boat->y), 4.0f) << "beside the boat";
+  }
+}
+
+// The Unload button's record: the boat, no point, every unit.
+TEST_F(Transport_Game, TheUnloadButtonSetsTheBoatsUnitsDownOnTheLandBesideIt) {
+  unloads_both([this](KVO_Static_Object* boat, float, float) {
+    KVO_Static_Object* holders[] = {boat};
+    auto* game_cmd = dynamic_cast<VORSK_Command*>(&cmd());
+    return game_cmd && game_cmd->send_ungarrison(holders, 1, -1.0f, -1.0f, 0, -1);
+  });
+}
+
+// The unit-AI order to unload at a point (714), as the computer players send it, to a point
+// inland of the boat: the boat goes as near as it can and sets the units down on that land.
+TEST_F(Transport_Game, AnOrderToUnloadInlandSetsTheBoatsUnitsDownOnTheLandBesideIt) {
+  unloads_both([this](KVO_Static_Object* boat, float x, float y) {
+    const bool sent = player(1).send_unit_ai_orders(1, boat->id, 714, -1, -1, x, y, boat->z, 0, 0, 0, 100);
+    // Sent as the world sends the orders of a player's update, after it.
+    g->world.command->flush_unit_ai_orders();
+    return sent;
+  });
 }
 
 }  // namespace
