@@ -1592,6 +1592,18 @@ class Game_By_Mouse : public Game_Alone {
       if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) return o;
     return nullptr;
   }
+  // The first window point of the map view (row by row) where the selection's order would
+  // act on `o`; false when it shows nowhere.
+  bool command_point(KVO_Static_Object* o, int& x, int& y) {
+    VORSK_Main_View* v = screen->map_view;
+    for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2; py += 2)
+      for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2; px += 2)
+        if (v->find_command_target(px, py, nullptr, -1, 0, nullptr, 0, 0) == o) {
+          x = px, y = py;
+          return true;
+        }
+    return false;
+  }
   KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
       if (o->master && o->master->type_code == type_code && point_on(o, x, y)) return o;
@@ -2460,13 +2472,8 @@ TEST_F(Game_By_Mouse, ThePointerShowsTheGatherAndAttackCursorsWithTheirHelp) {
         return true;
       case 2: {   // drawn, then the pointer over the next thing, where the selection would act on it
         if (++waited < 10) return true;
-        KVO_Static_Object* o = *expected[next].over;
-        VORSK_Main_View* v = screen->map_view;
-        bool found = false;
-        for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2 && !found; py += 2)
-          for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2 && !found; px += 2)
-            if (v->find_command_target(px, py, nullptr, -1, 0, nullptr, 0, 0) == o) x = px, y = py, found = true;
-        if (!found) return ++waited < 200 || fail("thing " + std::to_string(next) + " does not show on the view");
+        if (!command_point(*expected[next].over, x, y))
+          return ++waited < 200 || fail("thing " + std::to_string(next) + " does not show on the view");
         platform::script_mouse_move(x, y);
         ++step, waited = 0;
         return true;
@@ -2517,16 +2524,6 @@ TEST_F(Game_By_Mouse, TheObjectPanelShowsTheCarriedWoodAndFoodIcons) {
       if (panel->row_help[size_t(r)] >= 42032 && panel->row_help[size_t(r)] <= 42039) return r;
     return -1;
   };
-  auto right_click_on = [&](KVO_Static_Object* o) {
-    VORSK_Main_View* v = screen->map_view;
-    for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2; py += 2)
-      for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2; px += 2)
-        if (v->find_command_target(px, py, nullptr, -1, 0, nullptr, 0, 0) == o) {
-          platform::script_click(2, px, py);
-          return true;
-        }
-    return false;
-  };
   std::array<std::vector<std::uint8_t>, 4> empty_handed;
   struct Load {
     const char* name;
@@ -2558,7 +2555,9 @@ TEST_F(Game_By_Mouse, TheObjectPanelShowsTheCarriedWoodAndFoodIcons) {
           if (!target) return fail(std::string("no resource for ") + loads[next].name);
           return true;
         }
-        if (!right_click_on(target)) return ++waited < 200 || fail(std::string(loads[next].name) + ": its resource does not show");
+        if (!command_point(target, x, y))
+          return ++waited < 200 || fail(std::string(loads[next].name) + ": its resource does not show");
+        platform::script_click(2, x, y);
         ++step, waited = 0;
         return true;
       default: {   // carrying it, and the panel polled since
