@@ -50,6 +50,7 @@
 #include "screens/replay_control_set.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/tpnl_inv.h"
+#include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_achievements.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
@@ -1591,6 +1592,18 @@ class Game_By_Mouse : public Game_Alone {
       if (o->master && o->master->unit_class == 58 && point_on(o, x, y)) return o;
     return nullptr;
   }
+  // The first window point of the map view (row by row) where the selection's order would
+  // act on `o`; false when it shows nowhere.
+  bool command_point(KVO_Static_Object* o, int& x, int& y) {
+    VORSK_Main_View* v = screen->map_view;
+    for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2; py += 2)
+      for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2; px += 2)
+        if (v->find_command_target(px, py, nullptr, -1, 0, nullptr, 0, 0) == o) {
+          x = px, y = py;
+          return true;
+        }
+    return false;
+  }
   KVO_Static_Object* visible_own(int type_code, int& x, int& y) {
     for (KVO_Static_Object* o : me->objects->listed())
       if (o->master && o->master->type_code == type_code && point_on(o, x, y)) return o;
@@ -2459,13 +2472,8 @@ TEST_F(Game_By_Mouse, ThePointerShowsTheGatherAndAttackCursorsWithTheirHelp) {
         return true;
       case 2: {   // drawn, then the pointer over the next thing, where the selection would act on it
         if (++waited < 10) return true;
-        KVO_Static_Object* o = *expected[next].over;
-        VORSK_Main_View* v = screen->map_view;
-        bool found = false;
-        for (int py = v->get_y() + 2; py < v->get_y() + v->get_height() - 2 && !found; py += 2)
-          for (int px = v->get_x() + 2; px < v->get_x() + v->get_width() - 2 && !found; px += 2)
-            if (v->find_command_target(px, py, nullptr, -1, 0, nullptr, 0, 0) == o) x = px, y = py, found = true;
-        if (!found) return ++waited < 200 || fail("thing " + std::to_string(next) + " does not show on the view");
+        if (!command_point(*expected[next].over, x, y))
+          return ++waited < 200 || fail("thing " + std::to_string(next) + " does not show on the view");
         platform::script_mouse_move(x, y);
         ++step, waited = 0;
         return true;
@@ -2482,6 +2490,94 @@ TEST_F(Game_By_Mouse, ThePointerShowsTheGatherAndAttackCursorsWithTheirHelp) {
   });
   EXPECT_EQ(failed, "");
   EXPECT_EQ(next, std::size(expected));
+}
+
+// A worker sent onto a tree and then onto a berry bush by right clicks shows what it carries
+// in the object panel: a value row whose icon is drawn (the row's square differs from the
+// same square while the hands were empty) and is another picture for wood than for food.
+TEST_F(Game_By_Mouse, TheObjectPanelShowsTheCarriedWoodAndFoodIcons) {
+  ASSERT_TRUE(start_game());
+  KVO_Static_Object* worker = nullptr;
+  KVO_Static_Object* target = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  tpnl_obj* panel = screen->object_panel;
+  ASSERT_NE(panel, nullptr);
+  // The back buffer's palette indices in the square of value row `row`.
+  auto row_square = [&](int row) {
+    const platform::Display_Surface* s = game->draw_system->back_buffer->get_surface();
+    const tpnl_obj::Layout L = tpnl_obj::layout(panel->layout_row);
+    const int x0 = panel->get_x() + L.rows_x, y0 = panel->get_y() + L.rows_y + 18 * row;
+    std::vector<std::uint8_t> square;
+    for (int py = y0; py < y0 + 18; ++py)
+      for (int px = x0; px < x0 + 18; ++px)
+        if (px >= 0 && py >= 0 && px < s->pitch() && py < s->height()) square.push_back(s->pixel_memory()[py * s->pitch() + px]);
+    return square;
+  };
+  // The row of the carried load: its help is one of the carried-resource helps.
+  auto carried_row = [&] {
+    for (int r = 0; r < panel->row_count && r < int(panel->row_help.size()); ++r)
+      if (panel->row_help[size_t(r)] >= 42032 && panel->row_help[size_t(r)] <= 42039) return r;
+    return -1;
+  };
+  std::array<std::vector<std::uint8_t>, 4> empty_handed;
+  struct Load {
+    const char* name;
+    int type;
+    std::vector<std::uint8_t> icon;
+  };
+  std::array<Load, 2> loads{{{"wood", 1, {}}, {"food", 0, {}}}};
+  size_t next = 0;
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        if (!(worker = visible_worker(x, y))) return fail("no worker of the player on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1:   // selected and shown empty-handed
+        if (!selected(worker) || panel->displayed != worker) return ++waited < 200 || fail("the worker was not selected");
+        if (++waited < 40) return true;
+        for (int r = 0; r < tpnl_obj::value_row_room(panel->layout_row); ++r) empty_handed[size_t(r)] = row_square(r);
+        ++step, waited = 0;
+        return true;
+      case 2:   // onto the next resource
+        if (++waited < 10) return true;
+        // A tree of the map; a bush put beside the worker, drawn before it is clicked.
+        if (!target) {
+          target = loads[next].type == 1 ? nearest_resource(worker, x, y, 15)
+                                         : game->world->players[0]->make_object(59, worker->x - 1.5f, worker->y + 1.5f, 0);
+          if (!target) return fail(std::string("no resource for ") + loads[next].name);
+          return true;
+        }
+        if (!command_point(target, x, y))
+          return ++waited < 200 || fail(std::string(loads[next].name) + ": its resource does not show");
+        platform::script_click(2, x, y);
+        ++step, waited = 0;
+        return true;
+      default: {   // carrying it, and the panel polled since
+        if (worker->resource_type != loads[next].type || worker->resource_amount < 2 || carried_row() < 0)
+          return ++waited < 3000 || fail(std::string("no carried row for ") + loads[next].name + " (held type " +
+                                         std::to_string(worker->resource_type) + ", amount " +
+                                         std::to_string(worker->resource_amount) + ")");
+        if (++waited < 40) return true;
+        const int r = carried_row();
+        loads[next].icon = row_square(r);
+        if (loads[next].icon == empty_handed[size_t(r)]) return fail(std::string("the ") + loads[next].name + " row draws no icon");
+        if (++next == loads.size()) return false;
+        step = 2, waited = 0, target = nullptr;
+        return true;
+      }
+    }
+  });
+  EXPECT_EQ(failed, "");
+  ASSERT_EQ(next, loads.size());
+  EXPECT_NE(loads[0].icon, loads[1].icon) << "wood and food show the same icon";
 }
 
 // Refusals are heard and read: a worker's command mode clicked on bare ground plays the error
