@@ -18,6 +18,7 @@ outside with separate processes:
 - a bad --players list is refused with a usage error."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -48,6 +49,9 @@ def main():
     errors = []
     with tempfile.TemporaryDirectory() as d:
         f = lambda name: os.path.join(d, name)
+        # A copy of its own: a game starting in the same folder (another test) takes the rule
+        # files out of data/load while these games read them.
+        game = shutil.copytree(game, f("game"), symlinks=True)
         seats = ["--players", "human:1,computer:2"]
         recorded = run(tool, game, "--seed", "5", "--steps", str(STEPS), *seats, "--record", f("rec.mgx"))
         replay = run(tool, game, "--steps", str(STEPS + 10), "--replay", f("rec.mgx"), "--report", f("replay.txt"))
