@@ -4,7 +4,8 @@
 # right arrow key held scrolls it, and so does the pointer at the screen's left edge; the
 # pointer resting on a picture shows its pop-up; Escape goes back to the game, whose clock
 # runs on; the window's close request, answered Yes, ends the program with exit code 0.
-#   tech_tree_program.sh GAME_DIR WORK_DIR DATA_SRC
+#   tech_tree_program.sh GAME_DIR WORK_DIR DATA_SRC [SHORT]
+# SHORT 1 (the sanitizer build, too slow for it) leaves out the game clock's checks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 data_src=$(cd "$3" && pwd)
@@ -31,6 +32,7 @@ for _ in 1 2 3; do
     for _ in $(seq 1 15); do clock_on && break; sleep 0.2; done
   done
   clock_on || stop "F11 showed no clock"
+  [ "$SHORT" = 1 ] && { ran=0; break; }
   if TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK && clock_on; then ran=0; break; fi
 done
 [ $ran = 0 ] || stop "the game's clock does not run"
@@ -112,12 +114,14 @@ done
 # Escape: back on the Game Screen, whose clock runs again.
 xdotool key Escape
 TRIES=50 wait_for some not_dark $MINIMAP || stop "Escape did not go back to the game"
-for _ in $(seq 1 50); do [ "$(count bright $CLOCK)" -gt $((plain + 60)) ] && break; sleep 0.2; done
-[ "$(count bright $CLOCK)" -gt $((plain + 60)) ] || stop "the game's clock is gone"
-TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK || stop "the game did not go on after the tree"
+if [ "$SHORT" != 1 ]; then
+  for _ in $(seq 1 50); do clock_on && break; sleep 0.2; done
+  clock_on || stop "the game's clock is gone"
+  TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK || stop "the game did not go on after the tree"
+fi
 quit_game_by_close_request
 EOS
-TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
+TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" SHORT="${4:-0}" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
