@@ -362,8 +362,14 @@ TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
   const int32_t fid = archers[0]->formation_id;
   ASSERT_GE(fid, 0) << "the order made a formation";
   for (KVO_Static_Object* u : all) ASSERT_EQ(u->formation_id, fid);
+  // Against a worker the first members strike first: six members give four lead attackers.
+  KVO_Formation* f = g->world.get_formation(fid);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->lead_attacker_count, 4);
+  const std::vector<int32_t> leads(f->lead_attackers.begin(), f->lead_attackers.end());
 
   std::vector<float> left_at(archers.size(), -1.0f);
+  int lead_archers = 0;
   bool soldiers_in_when_archers_left = true;
   for (int step = 0; step < 1500 && std::count(left_at.begin(), left_at.end(), -1.0f) > 0 && object(enemy->id); ++step) {
     g->steps(1);
@@ -377,6 +383,12 @@ TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
     ASSERT_GE(left_at[i], 0.0f) << "archer " << i << " left the formation";
     EXPECT_LE(left_at[i], reach + 2.5f) << "archer " << i << " broke off within its reach";
     EXPECT_EQ(archers[i]->get_unit_ai()->get_target_id(), enemy->id) << "archer " << i << " goes for the enemy";
+    // A lead archer keeps its target for as long as the walk to its place takes (2 s per
+    // whole second of it, give or take a quarter), beyond the usual 1.25 s at most.
+    if (std::find(leads.begin(), leads.end(), archers[i]->id) == leads.end()) continue;
+    ++lead_archers;
+    EXPECT_GT(archers[i]->get_unit_ai()->retarget_period, 1250u) << "lead archer " << i;
   }
+  EXPECT_GE(lead_archers, 1);
   EXPECT_TRUE(soldiers_in_when_archers_left) << "the soldiers walked on in the formation";
 }
