@@ -14,6 +14,7 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_world.h"
 
 namespace {
 constexpr int32_t DX[4] = {1, 0, -1, 0};   // side 0 toward +x, 1 +y, 2 -x, 3 -y
@@ -285,7 +286,9 @@ KVO_Static_Object* VORSK_Map::place_cliff_piece(int32_t cx, int32_t cy, const st
   for (int32_t y = int32_t(py) - 1; y <= int32_t(py) + 1; ++y)
     for (int32_t x = int32_t(px) - 1; x <= int32_t(px) + 1; ++x) mark_changed_tile(x, y);
   if (o) o->reserved = uint8_t(frame);
-  // The game world clears the objects around a new piece once it has its own world class.
+  // What stood where the cliff now runs goes, as under any new object set down.
+  if (o)
+    if (auto* w = dynamic_cast<VORSK_World*>(world)) w->clear_ground(0, int16_t(prototype), px, py, 0);
   return o;
 }
 
