@@ -818,6 +818,10 @@ int VORSK_Game::setup_comm() {
   comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
   KVO_Comm_Host& host = comm_handler->host_record;
   host.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  // A joiner without the chosen custom map script asks the host for it.
+  host.is_scenario_game = [this] { return is_scenario_game() != 0; };
+  host.map_type = [this] { return get_map_type(); };
+  host.map_script_name = [this] { return std::string(get_map_script_name()); };
   // The save at the end of a vote and after an out-of-step end, as the save command saves.
   host.save_world = [this](const std::string& name) { return world && world->save_game(name.c_str(), 2) != 0; };
   // A machine that starts a save shows its player's name, unless a save screen is up.
