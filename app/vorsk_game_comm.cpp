@@ -830,9 +830,20 @@ int VORSK_Game::setup_comm() {
     if (!screen || !comm_handler || the_panel_system.find_panel("Multiplayer Save Game Screen")) return;
     const std::string who = comm_handler->valid(player) ? comm_handler->name[std::size_t(player)] : "";
     screen->show_status_message(1, who.c_str(), 0);
+    if (std::getenv("SKARN_TEST_END_TURN") && screen->status_message) {
+      const char* shown = screen->status_message->get_line_text(0);
+      std::printf("save notice \"%s\" at turn %u\n", shown ? shown : "", unsigned(comm_handler->turn));
+      std::fflush(stdout);
+    }
   };
   host.hide_saving = [this] {
-    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_status_message(0, nullptr, 0);
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+    if (!screen) return;
+    screen->show_status_message(0, nullptr, 0);
+    if (std::getenv("SKARN_TEST_END_TURN") && comm_handler) {
+      std::printf("save notice hidden at turn %u\n", unsigned(comm_handler->turn));
+      std::fflush(stdout);
+    }
   };
   host.local_player_playing = [this] {
     const KVO_Player* p = world ? world->get_player(world->local_player) : nullptr;

@@ -11,7 +11,8 @@
 # go on; both machines show the pause on their Game Screens, then play on in step.
 # Case "save": at turn 8 the client asks for the game to be saved as "Session"; both
 # machines write a multiplayer save of that name whose header (read here with Python's
-# struct module) names the same game, its own player and both players.
+# struct module) names the same game, its own player and both players; both say that Bo
+# saves until the save is done.
 # Case "untick": the client unticks its ready box when the first countdown comes; the host
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
@@ -400,6 +401,12 @@ if [ "$case_name" = untick ]; then
 fi
 if [ "$case_name" = save ]; then
   grep -q '^save asked 1 ' "$work/client.out" || fail "the client's save was not sent"
+  # Every machine says who saves, from the turn it was asked until the save is done.
+  for who in host client; do
+    shown=$(sed -n 's/^save notice "Saving the game (Bo)" at turn \([0-9]*\)$/\1/p' "$work/$who.out")
+    [ -n "$shown" ] || fail "the $who did not say that Bo saves"
+    grep -qx "save notice hidden at turn $((shown + 2))" "$work/$who.out" || fail "the $who kept the save notice"
+  done
   "$py" - "$work/host" "$work/client" <<'PY' || fail "the saves' headers are wrong"
 import glob, struct, sys
 def header(folder):
