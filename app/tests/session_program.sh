@@ -13,6 +13,9 @@
 # machines write a multiplayer save of that name whose header (read here with Python's
 # struct module) names the same game, its own player and both players; both say that Bo
 # saves until the save is done.
+# Case "map_script": the host plays a custom map script only its folder holds (below); the
+# client receives it before the start, both play its map in step, and the host's session log
+# ("LOGDIR:") holds the turn driver's statistics with the traffic it had.
 # Case "untick": the client unticks its ready box when the first countdown comes; the host
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
