@@ -818,6 +818,10 @@ int VORSK_Game::setup_comm() {
   comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
   KVO_Comm_Host& host = comm_handler->host_record;
   host.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  // A joiner without the chosen custom map script asks the host for it.
+  host.is_scenario_game = [this] { return is_scenario_game() != 0; };
+  host.map_type = [this] { return get_map_type(); };
+  host.map_script_name = [this] { return std::string(get_map_script_name()); };
   // The save at the end of a vote and after an out-of-step end, as the save command saves.
   host.save_world = [this](const std::string& name) { return world && world->save_game(name.c_str(), 2) != 0; };
   // A machine that starts a save shows its player's name, unless a save screen is up.
@@ -826,9 +830,20 @@ int VORSK_Game::setup_comm() {
     if (!screen || !comm_handler || the_panel_system.find_panel("Multiplayer Save Game Screen")) return;
     const std::string who = comm_handler->valid(player) ? comm_handler->name[std::size_t(player)] : "";
     screen->show_status_message(1, who.c_str(), 0);
+    if (std::getenv("SKARN_TEST_END_TURN") && screen->status_message) {
+      const char* shown = screen->status_message->get_line_text(0);
+      std::printf("save notice \"%s\" at turn %u\n", shown ? shown : "", unsigned(comm_handler->turn));
+      std::fflush(stdout);
+    }
   };
   host.hide_saving = [this] {
-    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_status_message(0, nullptr, 0);
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+    if (!screen) return;
+    screen->show_status_message(0, nullptr, 0);
+    if (std::getenv("SKARN_TEST_END_TURN") && comm_handler) {
+      std::printf("save notice hidden at turn %u\n", unsigned(comm_handler->turn));
+      std::fflush(stdout);
+    }
   };
   host.local_player_playing = [this] {
     const KVO_Player* p = world ? world->get_player(world->local_player) : nullptr;

@@ -223,6 +223,8 @@ int VORSK_Game::setup_new_game() {
   }
   s.map_width = std::int16_t(get_map_width());
   s.map_height = std::int16_t(get_map_height());
+  // A custom map's script, read from the random map folder by its name.
+  s.map_script = get_map_script_name();
 
   // Slots and the positions (colours) they take.
   for (int i = 0; i < SLOTS; ++i) set_slot_player(i, 0);

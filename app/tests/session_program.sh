@@ -11,7 +11,11 @@
 # go on; both machines show the pause on their Game Screens, then play on in step.
 # Case "save": at turn 8 the client asks for the game to be saved as "Session"; both
 # machines write a multiplayer save of that name whose header (read here with Python's
-# struct module) names the same game, its own player and both players.
+# struct module) names the same game, its own player and both players; both say that Bo
+# saves until the save is done.
+# Case "map_script": the host plays a custom map script only its folder holds (below); the
+# client receives it before the start, both play its map in step, and the host's session log
+# ("LOGDIR:") holds the turn driver's statistics with the traffic it had.
 # Case "untick": the client unticks its ready box when the first countdown comes; the host
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
@@ -33,7 +37,7 @@
 # the save, and both play on in step from the saved world.
 # Case "restore_menus": as "restore", but the client comes back by the Main Menu's
 # Multiplayer page and the host's address, and takes his saved slot without the host's help.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|map_script|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -91,6 +95,12 @@ fi
 
 players=2
 end_turn=12
+# Case "map_script": the host plays a custom map script that only its random map folder
+# holds (the coast script under a name of its own); the client asks for it, receives it,
+# and both generate the same map.
+make_custom_script() {  # path
+  { cat "$game_dir/random/coast.rms"; printf '\n/* the custom map: the coast under a name of its own */\n'; } >"$1"
+}
 # Waits until the machine's output holds the line; fails the test when it never comes.
 wait_line() {  # name, line
   for _ in $(seq 1 600); do grep -qx "$2" "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
@@ -99,6 +109,8 @@ wait_line() {  # name, line
 start() {  # name, launch words...
   local name=$1; shift
   copy_game_folder "$game_dir" "$work/$name"
+  [ "$case_name" = map_script ] && [ "$name" = host ] && make_custom_script "$work/host/random/Custom.rms" &&
+    mkdir -p "$work/host/log"
   mkdir -p "$work/$name-config" "$work/$name-data"
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
@@ -258,7 +270,10 @@ fi
 
 host_env=()
 [ "$case_name" = vote ] || [ "$case_name" = vote_save ] && host_env=(SKARN_TEST_VOTE_TURN=8)
-start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+host_words=()
+# The host keeps its session log too: the turn driver's statistics every 5 s.
+[ "$case_name" = map_script ] && host_env=(SKARN_TEST_MAP_SCRIPT=Custom) && host_words=(LOGDIR:log/)
+start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND "${host_words[@]}"
 host_pid=$!
 wait_line host "hosted the session"
 client_env=()
@@ -351,6 +366,24 @@ grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the client 
 [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the synchronisation records differ"
 grep -q '^in step 1' <<<"$host" || fail "the host is out of step"
 grep -q '^in step 1' <<<"$client" || fail "the client is out of step"
+if [ "$case_name" = map_script ]; then
+  grep -q '^chose map 52 script "Custom"$' <<<"$host" || fail "the host did not choose the custom map script"
+  for who in host client; do
+    grep -q '^game screen 1 .* map 52 ' "$work/$who.out" || fail "the $who did not play the custom map"
+  done
+  cmp "$work/host/random/Custom.rms" "$work/client/random/Custom.rms" || fail "the client has not the host's script"
+  # Each statistics block's first line names the turn and the traffic rates in bytes a second.
+  grep -E '^P1 T# +[0-9]+ \[Host\] Ready= ' "$work/host/log/comm.txt" >"$work/statistics.txt" ||
+    fail "the host's log holds no statistics"
+  "$py" - "$work/statistics.txt" <<'PY' || fail "the host's statistics do not show its traffic"
+import re, sys
+rates = [tuple(map(float, re.search(r"TX: ([0-9.]+), RX: ([0-9.]+)", l).groups())) for l in open(sys.argv[1])]
+assert len(rates) >= 2, rates
+assert all(tx > 0 and rx > 0 for tx, rx in rates[1:]), rates
+PY
+  echo "the client received the host's custom map script and both played its map in step"
+  exit 0
+fi
 if [ "$case_name" = pause ]; then
   for who in host client; do
     out=$(cat "$work/$who.out")
@@ -371,6 +404,12 @@ if [ "$case_name" = untick ]; then
 fi
 if [ "$case_name" = save ]; then
   grep -q '^save asked 1 ' "$work/client.out" || fail "the client's save was not sent"
+  # Every machine says who saves, from the turn it was asked until the save is done.
+  for who in host client; do
+    shown=$(sed -n 's/^save notice "Saving the game (Bo)" at turn \([0-9]*\)$/\1/p' "$work/$who.out")
+    [ -n "$shown" ] || fail "the $who did not say that Bo saves"
+    grep -qx "save notice hidden at turn $((shown + 2))" "$work/$who.out" || fail "the $who kept the save notice"
+  done
   "$py" - "$work/host" "$work/client" <<'PY' || fail "the saves' headers are wrong"
 import glob, struct, sys
 def header(folder):
