@@ -844,6 +844,27 @@ KVO_Rule_Script_State* state_of(KVO_Game_World* world, KVO_Rule_Reader* reader) 
   auto* w = dynamic_cast<VORSK_World*>(world);
   return w && w->rule_context && w->rule_context->reader == reader ? w->rule_context : nullptr;
 }
+
+// The bodies by table row, made once: a name is found by a long chain of compares, and every
+// computer player's engine registers every word.
+const std::vector<Fact>& fact_bodies() {
+  static const std::vector<Fact> bodies = [] {
+    std::vector<Fact> v;
+    v.reserve(FACTS.size());
+    for (const KVO_Rule_Word_Entry& f : FACTS) v.push_back(fact_for(f.name));
+    return v;
+  }();
+  return bodies;
+}
+const std::vector<Action>& action_bodies() {
+  static const std::vector<Action> bodies = [] {
+    std::vector<Action> v;
+    v.reserve(ACTIONS.size());
+    for (const KVO_Rule_Word_Entry& f : ACTIONS) v.push_back(action_for(f.name));
+    return v;
+  }();
+  return bodies;
+}
 }  // namespace
 
 const std::vector<KVO_Rule_Word_Entry>& ai_script_fact_table() { return FACTS; }
@@ -853,9 +874,11 @@ void register_ai_script_fact_words(KVO_Game_World* world, KVO_Rule_Reader* reade
   if (!reader) return;
   const float version = state ? state->feature_version : KVO_Rule_Script_State::FEATURE_VERSION;
   auto env = make_env(world, reader, state);
-  for (const KVO_Rule_Word_Entry& f : FACTS) {
+  const std::vector<Fact>& bodies = fact_bodies();
+  for (size_t i = 0; i < FACTS.size(); ++i) {
+    const KVO_Rule_Word_Entry& f = FACTS[i];
     if (!gated_in(f.gate, version)) continue;
-    Fact fact = fact_for(f.name);
+    const Fact& fact = bodies[i];
     const int32_t params = f.parameter_count;
     reader->define_fact(f.name, f.kind, params, [env, fact, params](int32_t count, const int32_t* args) -> int32_t {
       // Every callback reads its full parameter count; a short call reads zeros instead.
@@ -874,9 +897,11 @@ void register_ai_script_actions(KVO_Game_World* world, KVO_Rule_Reader* reader, 
   if (!reader) return;
   const float version = state ? state->feature_version : KVO_Rule_Script_State::FEATURE_VERSION;
   auto env = make_env(world, reader, state);
-  for (const KVO_Rule_Word_Entry& f : ACTIONS) {
+  const std::vector<Action>& bodies = action_bodies();
+  for (size_t i = 0; i < ACTIONS.size(); ++i) {
+    const KVO_Rule_Word_Entry& f = ACTIONS[i];
     if (!gated_in(f.gate, version)) continue;
-    Action action = action_for(f.name);
+    const Action& action = bodies[i];
     const int32_t params = f.parameter_count;
     reader->define_action(f.name, params, [env, action, params](int32_t count, const int32_t* args) -> int32_t {
       int32_t a[4] = {0, 0, 0, 0};
