@@ -847,22 +847,19 @@ KVO_Rule_Script_State* state_of(KVO_Game_World* world, KVO_Rule_Reader* reader) 
 
 // The bodies by table row, made once: a name is found by a long chain of compares, and every
 // computer player's engine registers every word.
+template <class Body>
+std::vector<Body> bodies_of(const std::vector<KVO_Rule_Word_Entry>& table, Body (*make)(const std::string&)) {
+  std::vector<Body> v;
+  v.reserve(table.size());
+  for (const KVO_Rule_Word_Entry& f : table) v.push_back(make(f.name));
+  return v;
+}
 const std::vector<Fact>& fact_bodies() {
-  static const std::vector<Fact> bodies = [] {
-    std::vector<Fact> v;
-    v.reserve(FACTS.size());
-    for (const KVO_Rule_Word_Entry& f : FACTS) v.push_back(fact_for(f.name));
-    return v;
-  }();
+  static const std::vector<Fact> bodies = bodies_of<Fact>(FACTS, fact_for);
   return bodies;
 }
 const std::vector<Action>& action_bodies() {
-  static const std::vector<Action> bodies = [] {
-    std::vector<Action> v;
-    v.reserve(ACTIONS.size());
-    for (const KVO_Rule_Word_Entry& f : ACTIONS) v.push_back(action_for(f.name));
-    return v;
-  }();
+  static const std::vector<Action> bodies = bodies_of<Action>(ACTIONS, action_for);
   return bodies;
 }
 }  // namespace

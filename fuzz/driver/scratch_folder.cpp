@@ -4,29 +4,26 @@
 // The folder is made in memory where the system has a memory file system: each input is
 // written, read back and removed a few times, and on a disk file system the opens,
 // truncations and folder reads cost several times the input's own work.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-std::string scratch_base() {
-  if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
-  const char* base = std::getenv("TMPDIR");
-  return base && *base ? base : "/tmp";
-}
-
 struct Scratch_Folder {
   std::string path;
   Scratch_Folder() {
-    std::string templ = scratch_base() + "/skarn-fuzz-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) return;   // the shared folder is used as before
-    path = buf.data();
-    ::setenv("TMPDIR", path.c_str(), 1);
+    const char* tmp = std::getenv("TMPDIR");
+    for (const std::string& base : {std::string("/dev/shm"), std::string(tmp && *tmp ? tmp : "/tmp")}) {
+      std::string templ = base + "/skarn-fuzz-XXXXXX";
+      std::vector<char> buf(templ.begin(), templ.end());
+      buf.push_back('\0');
+      if (!::mkdtemp(buf.data())) continue;
+      path = buf.data();
+      ::setenv("TMPDIR", path.c_str(), 1);
+      return;
+    }
+    // Neither could be made: the shared folder is used as before.
   }
   ~Scratch_Folder() {
     if (path.empty()) return;
