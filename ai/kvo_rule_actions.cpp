@@ -844,6 +844,24 @@ KVO_Rule_Script_State* state_of(KVO_Game_World* world, KVO_Rule_Reader* reader) 
   auto* w = dynamic_cast<VORSK_World*>(world);
   return w && w->rule_context && w->rule_context->reader == reader ? w->rule_context : nullptr;
 }
+
+// The bodies by table row, made once: a name is found by a long chain of compares, and every
+// computer player's engine registers every word.
+template <class Body>
+std::vector<Body> bodies_of(const std::vector<KVO_Rule_Word_Entry>& table, Body (*make)(const std::string&)) {
+  std::vector<Body> v;
+  v.reserve(table.size());
+  for (const KVO_Rule_Word_Entry& f : table) v.push_back(make(f.name));
+  return v;
+}
+const std::vector<Fact>& fact_bodies() {
+  static const std::vector<Fact> bodies = bodies_of<Fact>(FACTS, fact_for);
+  return bodies;
+}
+const std::vector<Action>& action_bodies() {
+  static const std::vector<Action> bodies = bodies_of<Action>(ACTIONS, action_for);
+  return bodies;
+}
 }  // namespace
 
 const std::vector<KVO_Rule_Word_Entry>& ai_script_fact_table() { return FACTS; }
@@ -853,9 +871,11 @@ void register_ai_script_fact_words(KVO_Game_World* world, KVO_Rule_Reader* reade
   if (!reader) return;
   const float version = state ? state->feature_version : KVO_Rule_Script_State::FEATURE_VERSION;
   auto env = make_env(world, reader, state);
-  for (const KVO_Rule_Word_Entry& f : FACTS) {
+  const std::vector<Fact>& bodies = fact_bodies();
+  for (size_t i = 0; i < FACTS.size(); ++i) {
+    const KVO_Rule_Word_Entry& f = FACTS[i];
     if (!gated_in(f.gate, version)) continue;
-    Fact fact = fact_for(f.name);
+    const Fact& fact = bodies[i];
     const int32_t params = f.parameter_count;
     reader->define_fact(f.name, f.kind, params, [env, fact, params](int32_t count, const int32_t* args) -> int32_t {
       // Every callback reads its full parameter count; a short call reads zeros instead.
@@ -874,9 +894,11 @@ void register_ai_script_actions(KVO_Game_World* world, KVO_Rule_Reader* reader, 
   if (!reader) return;
   const float version = state ? state->feature_version : KVO_Rule_Script_State::FEATURE_VERSION;
   auto env = make_env(world, reader, state);
-  for (const KVO_Rule_Word_Entry& f : ACTIONS) {
+  const std::vector<Action>& bodies = action_bodies();
+  for (size_t i = 0; i < ACTIONS.size(); ++i) {
+    const KVO_Rule_Word_Entry& f = ACTIONS[i];
     if (!gated_in(f.gate, version)) continue;
-    Action action = action_for(f.name);
+    const Action& action = bodies[i];
     const int32_t params = f.parameter_count;
     reader->define_action(f.name, params, [env, action, params](int32_t count, const int32_t* args) -> int32_t {
       int32_t a[4] = {0, 0, 0, 0};
