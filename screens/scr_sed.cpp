@@ -155,8 +155,12 @@ scr_sed::~scr_sed() {
   delete std::exchange(tool_panel, nullptr);
   delete std::exchange(mini_map, nullptr);
   delete std::exchange(map_view, nullptr);
-  // The world is the editor's no longer.
-  if (world) world->reset();
+  // The world is emptied unless it went on to what follows: a new editor on another
+  // scenario, or the test game (a screen going in a dispatch is deleted after both began).
+  scr_sed* other = the_scenario_editor();
+  VORSK_Game* g = game();
+  const bool playing = g && g->game_mode >= 3 && g->game_mode <= 6;
+  if (world && (!other || other == this) && !playing) world->reset();
 }
 
 void scr_sed::set_current_player(int n) {
