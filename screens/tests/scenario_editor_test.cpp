@@ -8,6 +8,7 @@
 
 #include "app/core/game_options_block.h"
 #include "scenario/kvo_scenario.h"
+#include "screens/help_dialog.h"
 #include "screens/scenario_menu_dialog.h"
 #include "screens/scr_sed.h"
 #include "screens/tests/stored_screens_fixture.h"
@@ -374,6 +375,49 @@ TEST_F(Scenario_Editor, TheTestRunPlaysTheCopyAndItsEndReturnsToTheEditor) {
   EXPECT_EQ(game->game_mode, 7);
   EXPECT_EQ(game->editor_return_name[0], 0);
   EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Help_Dialog, PlaceBesideThePointOnTheOpener) {
+  const struct {
+    int x, y, ox, oy, ow, oh, height, want_x, want_y;
+  } cases[] = {
+      {100, 300, 0, 0, 800, 600, 100, 105, 190},     // right of the point, above it
+      {700, 300, 0, 0, 800, 600, 100, 355, 190},     // near the right edge: left of it
+      {100, 50, 0, 0, 800, 600, 100, 105, 60},       // near the top: below it
+      {200, 300, 0, 0, 400, 600, 100, 30, 190},      // room on neither side: centred
+      {100, 300, 0, 0, 800, 600, 580, 105, 10},      // too tall above and below: centred
+      {150, 300, 100, 100, 300, 600, 100, 0, 90},    // centred would start left of the opener
+      {100, 300, 50, 50, 800, 600, 100, 55, 140},    // the opener's own corner
+  };
+  for (const auto& c : cases) {
+    const HelpDialog::Place p = HelpDialog::place_for(c.x, c.y, c.ox, c.oy, c.ow, c.oh, c.height);
+    EXPECT_EQ(p.x, c.want_x) << c.x << "," << c.y;
+    EXPECT_EQ(p.y, c.want_y) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(Scenario_Editor, HelpModeShowsTheClickedControlsHelpAndAClickOutsideCloses) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  act(e, e->help_button, 1);
+  const ui::Rect& m = e->menu_button->rect;
+  platform::script_click(1, (m.left + m.right) / 2, (m.top + m.bottom) / 2);
+  pump();
+  auto* help = dynamic_cast<HelpDialog*>(the_panel_system.find_panel(HelpDialog::NAME));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(std::string(help->label->get_line_text(0)).substr(0, 10), text(30560).substr(0, 10));
+  // Asked near the right edge: the dialog lies left of the point, on the screen.
+  EXPECT_LT(help->rect.right, (m.left + m.right) / 2);
+  EXPECT_GE(help->rect.left, 0);
+  EXPECT_EQ(the_scenario_editor()->current_tab, 1) << "the click only asked";
+  platform::script_click(1, 5, 595);
+  pump();
+  EXPECT_EQ(the_panel_system.find_panel(HelpDialog::NAME), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), e);
 }
 
 }  // namespace
