@@ -17,17 +17,8 @@ mkdir -p scenario
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
 MENU="68 438 72 442"
-wait_for all bright $MENU || stop "the Main Menu never showed"
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Wren"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-TRIES=25 wait_for some bright 540 164 660 176 ||
-  click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
-THIRD="441 208 765 248"
-before=$(digest $THIRD)
-xdotool mousemove 300 554 click 1
-TRIES=50 wait_changed "$before" $THIRD || stop "the Editors page never showed"
+enter_as_new_player "Wren"
+open_editors_page
 # The editor: the tab buttons across the top, the map view drawn, the mini-map's diamond.
 TABS="10 4 100 20"
 MINI="650 520 670 530"
@@ -57,7 +48,8 @@ TRIES=100 wait_for some bright $TABS || stop "the editor did not come back after
 # Menu, Quit: the Main Menu, as nothing changed since the save.
 click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu again"
 click_until 400 139 all bright $MENU || stop "Quit did not go back to the Main Menu"
-# Editors, Edit a Scenario: the Open screen lists mymap; Open edits it again.
+# Editors (the menu may show its page still), Edit a Scenario: the Open screen lists mymap;
+# Open edits it again.
 click_until 300 554 some bright 441 150 765 190 || stop "the Editors page never showed again"
 LINE="90 90 300 105"
 click_until 603 169 some bright $LINE || stop "the Open screen lists nothing"
