@@ -3,8 +3,8 @@
 # New Scenario opens the editor on a blank map with its view, mini-map and tabs; Ctrl+U shows
 # the Units tab; Menu, Save As saves the scenario under a typed name, which the game's own
 # loader (skarn-tool scenario dump) reads back; Menu, Quit goes back to the Main Menu, and
-# Edit a Scenario lists the saved scenario and opens it again; the close request ends the
-# program with exit code 0.
+# Edit a Scenario lists the saved scenario and opens it again; Test plays it and quitting the
+# game comes back to the editor; the close request ends the program with exit code 0.
 #   scenario_editor_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,6 +58,19 @@ xdotool mousemove 150 97 click 1
 click_until 200 568 some bright $TABS || stop "Open did not open the editor"
 TRIES=100 wait_for some not_dark $MINI || stop "the reopened editor's mini-map was never drawn"
 shot reopened
+# Menu, Test: the game plays the test copy; quitting it brings the editor back.
+click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu for the test"
+xdotool mousemove 400 389 click 1
+wait_for_game_screen "Test the Scenario"
+[ -f scenario/default0.scx ] || stop "the test wrote no copy"
+shot test_game
+before=$(digest 260 137 576 463)
+xdotool mousemove 778 11 click 1
+TRIES=50 wait_changed "$before" 260 137 576 463 || stop "the game's menu button opened no Menu Dialog"
+click_until 408 177 some bright 200 270 600 300 || stop "Quit Game asked nothing"
+click_until 305 327 some bright $TABS || stop "the end of the test game did not bring the editor back"
+TRIES=100 wait_for some not_dark $MINI || stop "the editor after the test has no mini-map"
+shot after_test
 click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu in the reopened editor"
 click_until 400 139 all bright $MENU || stop "Quit did not leave the reopened editor"
 close_window
@@ -71,4 +84,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
 grep -q '^file name: "mymap.scx"' "$work/dump.txt" && grep -q '^slot 0: name "[^"]*", human 1,' "$work/dump.txt" &&
   grep -q '^slot 7: name "[^"]*", human 0,' "$work/dump.txt" ||
   { echo "FAIL: the saved scenario lacks its players"; cat "$work/dump.txt"; exit 1; }
-echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it and Quit went back to the menus"
+echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it, its test game came back to the editor and Quit went back to the menus"
