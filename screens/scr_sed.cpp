@@ -276,7 +276,9 @@ int scr_sed::handle_idle() {
 int scr_sed::handle_mouse_move(int x, int y, int control, int shift) {
   if (!help_line) return panel_ez::handle_mouse_move(x, y, control, shift);
   help_line->clear_message();
+  // Every child under the pointer shows its help in turn: the last, drawn on top, stays.
   auto search = [&](panel* parent) {
+    bool found = false;
     for (panel* child = parent->first_child(); child; child = child->next_sibling()) {
       if (!child->get_active() || child == help_line || child->get_help_string_id() == -1) continue;
       const ui::Rect& r = child->rect;
@@ -286,9 +288,9 @@ int scr_sed::handle_mouse_move(int x, int y, int control, int shift) {
       help_line->show_message(0, text, 255, 0, help_line->font, help_line->font_width, help_line->font_height, 0,
                               nullptr, -1);
       help_line->set_active(1);
-      return true;
+      found = true;
     }
-    return false;
+    return found;
   };
   if (!search(this)) search(tool_panel);
   help_line->set_redraw(2);

@@ -17,6 +17,7 @@
 #include "ui/pnl_btn.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
+#include "ui/pnl_msg.h"
 #include "view/view.h"
 #include "view/vorsk_diamond_map_view.h"
 #include "view/vorsk_main_view.h"
@@ -375,6 +376,13 @@ TEST_F(Scenario_Editor, TheTestRunPlaysTheCopyAndItsEndReturnsToTheEditor) {
   EXPECT_EQ(game->game_mode, 7);
   EXPECT_EQ(game->editor_return_name[0], 0);
   EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
+  // A copy that is not there starts nothing, and the editor cannot open it either: the menus.
+  EXPECT_EQ(game->test_scenario("missing"), 0);
+  ui::flush_deferred_destroys();
+  EXPECT_EQ(the_scenario_editor(), nullptr);
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), menu());
+  EXPECT_EQ(game->editor_return_name[0], 0);
 }
 
 }  // namespace
@@ -418,6 +426,25 @@ TEST_F(Scenario_Editor, HelpModeShowsTheClickedControlsHelpAndAClickOutsideClose
   pump();
   EXPECT_EQ(the_panel_system.find_panel(HelpDialog::NAME), nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), e);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, TheHelpLineShowsTheHelpOfWhatThePointerIsOver) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  const struct {
+    panel* over;
+    int text;
+  } cases[] = {{e->menu_button, 30560}, {e->help_button, 30561}, {e->tab_buttons[3], 30553}, {e->mini_map, 30563}};
+  for (const auto& c : cases) {
+    platform::script_mouse_move((c.over->rect.left + c.over->rect.right) / 2, (c.over->rect.top + c.over->rect.bottom) / 2);
+    pump();
+    EXPECT_EQ(std::string(e->help_line->get_text()), text(c.text)) << c.text;
+    EXPECT_TRUE(e->help_line->get_active());
+  }
 }
 
 }  // namespace
