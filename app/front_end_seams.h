@@ -9,8 +9,7 @@ class VORSK_Game;
 namespace front_seam {
 
 // A front-end screen or dialog by its registration name, built and set up, or null when it
-// cannot be built (the caller then falls back to the Main Menu). Stands in for the
-// scenario editor's creator, which is not built yet.
+// cannot be built (the caller then falls back to the Main Menu).
 panel* build_screen(VORSK_Game& game, const char* name);
 
 // The launch paths by address or from a lobby (the communications handler). 1 when set-up

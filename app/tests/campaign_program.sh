@@ -25,19 +25,10 @@ done
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
 MENU="68 438 72 442"
-wait_for all bright $MENU || stop "the Main Menu never showed"
 # A new player names himself on the way to the Single Player page.
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Wren"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-TRIES=25 wait_for some bright 540 164 660 176 ||
-  click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+enter_as_new_player "Wren"
 # Editors, then its third button: the Campaign Editor.
-THIRD="441 208 765 248"
-before=$(digest $THIRD)
-xdotool mousemove 300 554 click 1
-TRIES=50 wait_changed "$before" $THIRD || stop "the Editors page never showed"
+open_editors_page
 click_until 603 228 none bright $MENU || stop "the Campaign Editor never opened"
 LIST_B="470 134 740 514"
 TRIES=50 wait_for none bright $LIST_B || stop "the campaign's list is not empty"
