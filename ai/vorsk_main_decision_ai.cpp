@@ -105,6 +105,8 @@ void VORSK_Main_Decision_AI::tell(const Told& t) {
   // A finished building ends its build-list request (by its plan's uID, else its master).
   if (t.kind == PLAN_FINISHED)
     if (KVO_Static_Object* o = get_object(t.values[1])) build_ai.building_finished(o, t.values[0]);
+  // What a gatherer brings home counts toward its quota.
+  if (t.kind == GATHERED) tactical_ai.add_gathered_amount(t.values[0], t.values[1], t.values[2]);
 }
 
 // ---- update ------------------------------------------------------------------------------------
