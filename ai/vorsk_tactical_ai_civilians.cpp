@@ -20,8 +20,9 @@ constexpr int32_t TOWN_CENTRE = 109, CIVILIAN_CLASS = 58, FARM = 50;
 constexpr int32_t ACT_ATTACK = 600, ACT_BUILD = 602, ACT_EXPLORE = 605, ACT_GATHER = 609, ACT_HUNT = 613,
                   ACT_REPAIR = 618;
 constexpr int32_t ORDER_BUILD = 702;
-// The single-precision hundredth: an exact half ends below it and is truncated downward.
-constexpr float HUNDREDTH = 0.01f;
+// The single-precision hundredth, in double arithmetic: an exact half ends below it and is
+// truncated downward.
+constexpr double HUNDREDTH = double(0.01f);
 
 float distance_between(float ax, float ay, float bx, float by) {
   return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
@@ -106,7 +107,7 @@ void VORSK_Tactical_AI::compute_gatherer_targets() {
   static constexpr std::array<int32_t, 4> PERCENT{{117, 120, 119, 118}}, EXTRA{{156, 157, 158, 159}};
   std::array<int32_t, 4> share{};
   for (size_t k = 0; k < 4; ++k) share[k] = get_strategic_number(PERCENT[k]) + get_strategic_number(EXTRA[k]);
-  auto part = [&](int32_t n, size_t k) { return int32_t(float(n) * float(share[k]) * HUNDREDTH + 0.5f); };
+  auto part = [&](int32_t n, size_t k) { return int32_t(double(n) * double(share[k]) * HUNDREDTH + 0.5); };
   int32_t sum = 0;
   for (size_t k = 0; k < 4; ++k) sum += desired_gatherers_by_resource[k] = part(total, k);
   if (const int32_t d = desired_gatherer_count - sum; d > 0)
@@ -143,7 +144,7 @@ void VORSK_Tactical_AI::distribute_civilians() {
     d = c - g;
     cap(d, cap_explorers);
   } else {
-    d = int32_t(std::ceil(float(get_strategic_number(0)) * float(c) * HUNDREDTH));
+    d = int32_t(std::ceil(double(get_strategic_number(0)) * double(c) * HUNDREDTH));
     const int32_t grouped = land_explorer_count();
     if (grouped + d > get_strategic_number(18)) d = get_strategic_number(18) - grouped;
     cap(d, cap_explorers);

@@ -25,8 +25,6 @@ class Default_Game {
     set_game_folders(info, game_dir, save_dir);
     game = std::make_unique<VORSK_Game>(&info, 0);
     loaded = load_default_world(*game, world, game_dir);
-    // The computer players' slices fall alike on every run.
-    world.ai_work_clock = true;
     if (!platform::manual_clock_active()) platform::use_manual_clock(0);
   }
   ~Default_Game() {
