@@ -143,6 +143,21 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void help_build();
   void repair_buildings();
 
+  // ---- land groups ----
+  // ceil(units / minimum) capped at limit; 0 for a minimum of 0 or less.
+  static int32_t groups_for(int32_t units, int32_t minimum, int32_t limit);
+  int32_t collect_ungrouped_soldiers();
+  void setup_land_groups();
+  void fill_land_groups();
+  void task_active_groups(uint32_t start, uint32_t budget);
+  void advance_group_actions(uint32_t start, uint32_t budget);
+  int group_gathered(AI_Unit_Group& g);
+  void launch_group(AI_Unit_Group& g);
+  void plan_attack(AI_Unit_Group& g, uint32_t start);
+  void advance_attack(AI_Unit_Group& g);
+  void reset_destination(AI_Unit_Group& g);
+  void lose_target(AI_Unit_Group& g);
+
   KVO_Player* player() const;
   KVO_Game_World* world() const;
   uint32_t world_time() const;
@@ -183,6 +198,8 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t last_prune_time = 0;
   int32_t last_unload_failed_time = 0;
   int32_t last_scatter_time = 0;
+  // An attack-target search sliced over world steps (not saved: it starts again).
+  std::shared_ptr<void> attack_search_state;
 
  private:
   void unlink(AI_Unit_Group* g);

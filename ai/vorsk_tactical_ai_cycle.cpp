@@ -83,7 +83,22 @@ int VORSK_Tactical_AI::run_update_cycle() {
 
 bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) {
   const uint32_t now = world_time();
+  const bool armed = !boats.ids.empty() || !soldiers.ids.empty() || !class45_units.ids.empty();
   switch (step) {
+    case 0:
+      setup_land_groups();
+      return true;
+    case 7:
+      if (armed) fill_land_groups();
+      return true;
+    case 8:
+      if (!armed) return true;
+      task_active_groups(start, budget);
+      return resume_id[1] == -1;
+    case 9:
+      if (!armed) return true;
+      advance_group_actions(start, budget);
+      return resume_id[2] == -1;
     case 2:
       if (!civilians.ids.empty()) distribute_civilians();
       return true;
