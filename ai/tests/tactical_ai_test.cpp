@@ -2,6 +2,8 @@
 // AI time budget and the turn it hands on, the spread of gatherers over the resources, and
 // workers that gather the scripts' resources and help build a foundation.
 #include "ai/tests/computer_player_fixture.h"
+#include "world/kvo_map.h"
+#include "world/kvo_visible_map.h"
 
 namespace {
 
@@ -159,6 +161,108 @@ TEST_F(Tactical_AI, AWorkerHelpsBuildAFoundationThatExists) {
   ASSERT_NE(helper, -1) << "nobody came to build";
   for (int i = 0; i < 3000 && site->state == KVO_Static_Object::STATE_BUILDING; ++i) g->steps(1);
   EXPECT_EQ(site->state, KVO_Static_Object::STATE_ALIVE) << "the house was finished";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int16_t SOLDIER = 74;
+
+class Tactical_Groups : public Computer_Player {
+ protected:
+  int32_t groups_of(int32_t type) {
+    int32_t n = 0;
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    for (const AI_Unit_Group* g = t.group_list.next; g != &t.group_list; g = g->next) n += g->type == type;
+    return n;
+  }
+};
+
+// How many explore and attack groups an army makes, by the scripts' sizes: 25 soldiers in
+// explore groups of 5 (at most 1) leave 20 for attack groups of 6, ceil(20 / 6) = 4; an army
+// that exactly fills its explore groups makes no attack group; a minimum of 0 makes none.
+TEST_F(Tactical_Groups, TheArmyMakesExploreAndAttackGroupsBySize) {
+  start(2, {2});
+  g->steps(1);
+  KVO_Static_Object* home = town_of(ai(2));
+  ASSERT_TRUE(home);
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(make(2, SOLDIER, home->x + 5 + float(i % 5), home->y + 5 + float(i / 5)));
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  ASSERT_EQ(t.soldiers.count(), 25);
+  struct Case {
+    const char* what;
+    int32_t sn43, sn42, sn16, sn36;
+    int32_t explore, attack;
+  };
+  const Case cases[] = {
+      {"25 soldiers", 5, 1, 6, 10, 1, 4},
+      // A script's explore size is a switch: any size above 0 is 1.
+      {"explore groups take them all", 5, 25, 6, 10, 25, 0},
+      {"attack groups capped", 5, 1, 6, 2, 1, 2},
+      {"a minimum of 0 makes no group", 0, 1, 0, 10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.delete_groups_of_type(-1);
+    t.set_strategic_number(229, 1);   // the sizes as given, unscaled by difficulty
+    t.set_strategic_number(43, c.sn43), t.set_strategic_number(42, c.sn42);
+    t.set_strategic_number(16, c.sn16), t.set_strategic_number(36, c.sn36);
+    t.set_strategic_number(98, -1);
+    t.setup_land_groups();
+    EXPECT_EQ(groups_of(AI_Unit_Group::LAND_EXPLORE), c.explore);
+    EXPECT_EQ(groups_of(AI_Unit_Group::LAND_ATTACK), c.attack);
+  }
+  // A surplus attack group marked not to be refilled stops the deletion.
+  t.delete_groups_of_type(-1);
+  t.set_strategic_number(43, 5), t.set_strategic_number(42, 1), t.set_strategic_number(16, 6);
+  t.set_strategic_number(36, 10);
+  t.setup_land_groups();
+  for (AI_Unit_Group* gr = t.group_list.next; gr != &t.group_list; gr = gr->next) {
+    gr->add_unit(t.soldiers.ids[0], g->world.time);
+    if (gr->type == AI_Unit_Group::LAND_ATTACK) gr->flags |= AI_Unit_Group::RETREATED;
+  }
+  t.set_strategic_number(36, 1);
+  t.setup_land_groups();
+  EXPECT_EQ(groups_of(AI_Unit_Group::LAND_ATTACK), 4) << "the first attack group's flag keeps them all";
+}
+
+// In a game, a computer player's soldiers form an attack group once attacks are allowed:
+// it fills, gathers, is launched and its members go for the enemy's town.
+TEST_F(Tactical_Groups, SoldiersFormAnAttackGroupThatGoesForTheEnemy) {
+  start(2, {2});
+  g->world.ai_work_clock = true;
+  g->steps(1);
+  KVO_Static_Object* home = town_of(ai(2));
+  ASSERT_TRUE(home);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(make(2, SOLDIER, home->x + 4 + float(i % 3), home->y + 4 + float(i / 3)));
+  // The enemy's town in sight, as explorers would have found it.
+  player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
+  // What a script sets: no explore group, one attack group of 4, attacks allowed at once.
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(229, 1);
+  t.set_strategic_number(42, 0), t.set_strategic_number(43, 1);
+  t.set_strategic_number(16, 4), t.set_strategic_number(26, 4), t.set_strategic_number(36, 1);
+  t.set_strategic_number(98, -1);
+  t.set_strategic_number(104, 0);
+  const AI_Unit_Group* attack = nullptr;
+  int32_t attackers = 0;
+  for (int i = 0; i < 3000 && attackers == 0; ++i) {
+    g->steps(1);
+    attack = t.find_group(-1, AI_Unit_Group::LAND_ATTACK, AI_Unit_Group::ATTACK, -1);
+    if (!attack || attack->target_id == -1) continue;
+    KVO_Static_Object* target = g->world.get_object(attack->target_id);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->owner, g->world.get_player(1)) << "the enemy's";
+    for (int32_t m = 0; m < attack->unit_count; ++m)
+      if (KVO_Static_Object* o = g->world.get_object(attack->unit_ids[size_t(m)]))
+        attackers += o->get_unit_ai() && o->get_unit_ai()->get_current_action() == 600;
+  }
+  for (const AI_Unit_Group* gr = t.group_list.next; gr != &t.group_list; gr = gr->next)
+  ASSERT_TRUE(attack) << "no attack group was launched";
+  EXPECT_EQ(attack->unit_count, 4);
+  EXPECT_GT(attackers, 0) << "its members attack";
+  g->world.ai_work_clock = false;
 }
 
 }  // namespace
