@@ -493,7 +493,10 @@ int VORSK_Tactical_AI::keep_exploring(int32_t unit, int make_explorer) {
   KVO_Static_Object* o = w ? w->get_object(unit) : nullptr;
   UnitAIModule* ai = ai_of(o);
   const int32_t a = ai ? ai->get_current_action() : -1;
-  if (a == ACT_ATTACK || a == ACT_HUNT || a == ACT_BUILD || a == ACT_REPAIR || a == ACT_EXPLORE) return 1;
+  if (a == ACT_ATTACK || a == ACT_HUNT || a == ACT_BUILD || a == ACT_REPAIR) return 1;
+  // The unit AI keeps the exploring activity after its point is reached: only a live
+  // explore order is still busy.
+  if (a == ACT_EXPLORE && ai->get_current_order() == ORDER_EXPLORE) return 1;
   if (o && o->resource_amount > 0) return 0;
   if (ai && ((ai->get_current_order() == ORDER_MOVE && ai->get_current_priority() == 100) ||
              ai->get_current_order() == ORDER_BUILD || ai->has_queued_order(ORDER_EXPLORE)))
