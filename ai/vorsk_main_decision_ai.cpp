@@ -1,6 +1,7 @@
 // The main decision AI: the update's order of work, the coordinating player, AI-to-AI
 // messages, object queries, the producer rotation and the saved record.
 #include "ai/vorsk_main_decision_ai.h"
+#include "world/kvo_map.h"
 
 #include <cstdio>
 
@@ -105,6 +106,8 @@ void VORSK_Main_Decision_AI::tell(const Told& t) {
   // A finished building ends its build-list request (by its plan's uID, else its master).
   if (t.kind == PLAN_FINISHED)
     if (KVO_Static_Object* o = get_object(t.values[1])) build_ai.building_finished(o, t.values[0]);
+  // What a gatherer brings home counts toward its quota.
+  if (t.kind == GATHERED) tactical_ai.add_gathered_amount(t.values[0], t.values[1], t.values[2]);
 }
 
 // ---- update ------------------------------------------------------------------------------------
@@ -114,6 +117,7 @@ int32_t VORSK_Main_Decision_AI::update(int32_t) {
   KVO_Game_World* w = world();
   if (!w) return 1;
   const bool in_play = w->world_state == KVO_Game_World::STATE_RUNNING;
+  if (grid_w == 0) restore_grid_size();
   if (in_play && first_update_pending == 1) {
     first_update_pending = 0;
     strategy_update();
@@ -411,4 +415,11 @@ void VORSK_Main_Decision_AI::read_record(KVO_Byte_Reader& r) {
   for (int32_t& v : last_producer) v = r.i32();
   if (!good) r.fail();
   loaded_whole = good && r.ok();
+  restore_grid_size();
+}
+
+void VORSK_Main_Decision_AI::restore_grid_size() {
+  // The grid's size is not saved: a loaded game takes it from the map, or the tiles its
+  // units see would go unnoticed.
+  if (KVO_Game_World* w = world(); w && w->map) set_grid_size(w->map->width, w->map->height);
 }

@@ -78,6 +78,7 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void set_grid_size(int32_t w, int32_t h) {
     if (grid_w == 0) grid_w = w, grid_h = h;
   }
+  void restore_grid_size();
   // A tile the player sees or has seen (visibility 15 or 128), and an object it notices.
   void mark_tile_explored(int32_t x, int32_t y) { information_ai.mark_explored(x, y); }
   void scan_tile(int32_t x, int32_t y, int32_t visibility) { information_ai.scan_tile(x, y, visibility); }

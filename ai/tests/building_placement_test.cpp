@@ -213,7 +213,7 @@ TEST_F(Building_Placement, SearchAgreesWithABruteForceScan) {
   g.reset();
   g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
   g->game->set_map_type(14);
-  KVO_New_Game_Settings land = g->settings(2, 64, 4);
+  KVO_New_Game_Settings land = g->settings(2, 64, 5);
   land.computer[2] = 1;
   ASSERT_TRUE(g->world.new_game(land, 1));
   player(2).visible_map->explore_all();

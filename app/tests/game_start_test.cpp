@@ -1808,7 +1808,7 @@ class Game_By_Mouse : public Game_Alone {
       std::printf("click box %d %d %d %d\n", x0, y0, x1, y1);
       for (KVO_Static_Object* u : units) std::printf("boxed %d\n", int(u->id));
       // A tree first: its carbon pays for the market.
-      KVO_Static_Object* r = nearest_resource(units[0], x, y, 15, 10, &units);
+      KVO_Static_Object* r = nearest_resource(units[0], x, y, 31, 10, &units);
       if (!r) r = nearest_resource(units[0], x, y, -1, 10, &units);
       if (r) std::printf("click resource %d %d %d\n", int(r->id), x, y);
     }
@@ -2550,7 +2550,7 @@ TEST_F(Game_By_Mouse, TheObjectPanelShowsTheCarriedWoodAndFoodIcons) {
         if (++waited < 10) return true;
         // A tree of the map; a bush put beside the worker, drawn before it is clicked.
         if (!target) {
-          target = loads[next].type == 1 ? nearest_resource(worker, x, y, 15)
+          target = loads[next].type == 1 ? nearest_resource(worker, x, y, 31)
                                          : game->world->players[0]->make_object(59, worker->x - 1.5f, worker->y + 1.5f, 0);
           if (!target) return fail(std::string("no resource for ") + loads[next].name);
           return true;

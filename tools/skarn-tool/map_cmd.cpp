@@ -72,7 +72,7 @@ int32_t size_code(int32_t s) { return s <= 120 ? 0 : s <= 144 ? 1 : s <= 168 ? 2
 bool is_water(int32_t t) { return t == 1 || t == 4 || t == 22 || t == 23; }
 
 bool blocks(const KVO_Master_Static_Object& m) {
-  return m.type_code == 80 || m.unit_class == 15 || m.unit_class == 41 || m.unit_class == 42 ||
+  return m.type_code == 80 || m.unit_class == 31 || m.unit_class == 30 || m.unit_class == 29 ||
          (m.id >= VORSK_Map::FIRST_CLIFF && m.id <= VORSK_Map::LAST_CLIFF);
 }
 

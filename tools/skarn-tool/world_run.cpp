@@ -567,6 +567,8 @@ int run(const Options& o) {
   game->set_number_players(player_count);
   for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= player_count ? slot : 0);
   VORSK_World world;
+  // The computer players' time slices fall alike on every run: the game is the seed's alone.
+  world.ai_work_clock = true;
   if (!world.load_data_file(o.world.c_str(), nullptr, game.get()))
     return fail("'" + o.world + "' is not a whole world data file");
   world.set_game_object(game.get());

@@ -108,9 +108,12 @@ def main():
         if sum(counts) != 200 or min(counts) < 90:
             errors.append(f"the tactical turn did not go round two computer players: {counts}")
 
+        # Player 1 plays nothing: its army would cut down the computer's workers in the field.
+        with open(f("none.txt"), "w") as none:
+            none.write("# no orders\n")
         for difficulty in range(5):
             run(tool, game, "--seed", "5", "--steps", "3000", *seats, "--resources", "2", "--difficulty",
-                str(difficulty), "--report", f("d.txt"))
+                str(difficulty), "--orders", f("none.txt"), "--report", f("d.txt"))
             lines = open(f("d.txt")).read().split("player 2\n")[1].splitlines()
             if not any(re.match(r"\s+research 1 state [23]$", l) for l in lines):
                 errors.append(f"difficulty {difficulty}: the Iron Age was not researched: {lines}")
