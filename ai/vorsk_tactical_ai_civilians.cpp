@@ -248,6 +248,9 @@ int32_t VORSK_Tactical_AI::task_civilians(uint32_t start, uint32_t budget) {
   if (resume_id[0] == -1) {
     while (explorers.count() < explorers.third) {
       int32_t chosen = choose_civilian();
+      // An idle explorer may be the one chosen: it adds no explorer, and asking again would
+      // choose it for ever.
+      if (explorers.has(chosen)) chosen = -1;
       if (chosen == -1 && gatherer_count > desired_gatherer_count) {
         // A gatherer with empty hands turns explorer.
         KVO_Static_Object* o = main_ai->find_object(-1, -1, CIVILIAN_CLASS, ACT_GATHER, -1, -1, -1, -1, 0);
@@ -267,7 +270,8 @@ int32_t VORSK_Tactical_AI::task_civilians(uint32_t start, uint32_t budget) {
     }
     while (gatherer_count < desired_gatherer_count) {
       const int32_t chosen = choose_civilian();
-      if (chosen == -1 || !add_gatherer(chosen)) break;
+      // Likewise an idle gatherer: it adds no gatherer.
+      if (chosen == -1 || find_gatherer(chosen) || !add_gatherer(chosen)) break;
     }
     resume_id[0] = civilians.ids.front();
     if (out_of_time(start, budget)) return 0;
