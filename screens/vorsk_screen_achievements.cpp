@@ -576,7 +576,7 @@ bool show_end_of_game_achievements(VORSK_Game& g) {
   const bool won = local_player_won(g.world);
   const KVO_Scenario* scenario = g.world ? g.world->scenario_info : nullptr;
   const std::string message =
-      g.is_scenario_game() && g.get_campaign_kind() == 0 && scenario ? scenario->get_message(won ? 2 : 3) : std::string();
+      (g.is_scenario_game() || g.is_campaign_game()) && scenario ? scenario->get_message(won ? 2 : 3) : std::string();
   if (!message.empty()) {
     auto* aftermath = new VORSK_Screen_Aftermath(message.c_str());
     if (!aftermath->error) {
