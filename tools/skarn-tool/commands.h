@@ -8,6 +8,7 @@
 #include <vector>
 
 class KVO_Map;
+class VORSK_World;
 
 namespace skarn_tool {
 
@@ -38,6 +39,12 @@ int world_map_command(const Arguments& args);
 // The map as "map generate" writes BASE.grid: a character a tile ('#' blocked, '~' water,
 // ',' shallows, '.' land), a line a row.
 std::string map_grid_text(KVO_Map& map);
+
+// The world's map, players, objects and triggers as the scenario file `path`, with the
+// header the game writes (map_cmd.cpp). 0, or 1 after telling why.
+int write_scenario_file(VORSK_World& world, const std::string& path);
+// "scenario build" (scenario_build.cpp): a scenario file from its text description.
+int scenario_build(const std::string& description, const std::string& out, const std::string& world_file);
 
 // Helpers shared by the families.
 bool wants_help(const Arguments& args);
