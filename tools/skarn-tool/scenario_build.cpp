@@ -209,6 +209,16 @@ class Builder {
       else if (l.words.size() != 5) return error(l, "object takes PLAYER PROTOTYPE X Y [as LABEL]");
       return true;
     }
+    if (k == "resources") {
+      // Food, carbon, metal and nova a player starts with (resources 0 to 3).
+      if (!ints(l, 1, 5, n) || !make_players() || !make_map(l)) return false;
+      if (n[0] < 1 || n[0] >= int32_t(world.players.size())) return error(l, "no player " + std::to_string(n[0]));
+      for (int16_t r = 0; r < 4; ++r) {
+        if (n[size_t(r + 1)] < 0) return error(l, "resources are not below 0");
+        world.players[size_t(n[0])]->set_attribute(r, float(n[size_t(r + 1)]));
+      }
+      return true;
+    }
     if (k == "message") {
       if (!ints(l, 1, 1, n)) return false;
       if (n[0] < 0 || n[0] >= KVO_Scenario::MESSAGES) return error(l, "no message kind " + std::to_string(n[0]));
