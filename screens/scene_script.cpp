@@ -55,8 +55,8 @@ bool read_scene_script(std::string_view s, int32_t fade_ms, const std::function<
   auto finish = [&]() -> bool {
     Scene_Element e = record;
     e.status = Scene_Element::WAITING;
-    if (e.x + e.width - 1 > 800) e.width = 800 - e.x;
-    if (e.y + e.height - 1 > 600) e.height = 600 - e.y;
+    if (int64_t(e.x) + e.width - 1 > 800) e.width = 800 - e.x;
+    if (int64_t(e.y) + e.height - 1 > 600) e.height = 600 - e.y;
     if (e.kind == Scene_Element::TEXT || e.kind == Scene_Element::PICT || e.kind == Scene_Element::ANIM)
       e.duration -= fade_ms + 100;
     if (!e.bytes[0] && !e.bytes[1] && !e.bytes[2])

@@ -233,6 +233,8 @@ class Builder {
       trigger->name = l.rest_after(1);
       return true;
     }
+    const bool of_trigger = k == "off" || k == "loop" || k == "objective" || k == "condition" || k == "effect";
+    if (!of_trigger) return error(l, "unknown line '" + k + "'");
     if (!trigger) return error(l, "'" + k + "' belongs to a trigger");
     if (k == "off") {
       trigger->state = VORSK_Trigger::OFF;
@@ -265,7 +267,7 @@ class Builder {
       if (!text.empty() && !e.set_message(text, -1)) return error(l, "this effect takes no text");
       return true;
     }
-    return error(l, "unknown line '" + k + "'");
+    return true;
   }
 
   const std::string& file;
