@@ -66,9 +66,9 @@ close_window() {
   kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
   wait $pid
 }
-# At 800 x 600, from the Main Menu to a game alone as a new player starts one: the name
-# typed in its dialog, the Single Player page, the setup screen's Start, the mini-map drawn.
-start_game_as_new_player() {
+# At 800 x 600, from the Main Menu to the Single Player page as a new player reaches it: the
+# name typed in its dialog.
+single_player_as_new_player() {
   wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
   click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
   xdotool type --delay 50 "$1"
@@ -77,6 +77,11 @@ start_game_as_new_player() {
   # The name leads to the Single Player page; a program that came back to the menu is asked again.
   TRIES=25 wait_for some bright 540 164 660 176 ||
     click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+}
+# At 800 x 600, from the Main Menu to a game alone as a new player starts one: the Single
+# Player page, the setup screen's Start, the mini-map drawn.
+start_game_as_new_player() {
+  single_player_as_new_player "$1"
   click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
   xdotool mousemove 119 568 click 1
   TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"

@@ -25,13 +25,7 @@ said() {
   return 1
 }
 MENU="68 438 72 442"
-wait_for all bright $MENU || stop "the Main Menu never showed"
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Wren"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-TRIES=25 wait_for some bright 540 164 660 176 ||
-  click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+single_player_as_new_player "Wren"
 # Campaigns: the campaign map, its one campaign's caption in light letters under the button.
 CAPTION="320 298 480 316"
 click_until 603 111 some bright $CAPTION || stop "the campaign map shows no campaign"

@@ -52,6 +52,8 @@ bool wants_help(const Arguments& args);
 int fail(const std::string& message);
 // Prints the usage text to stderr and gives 2.
 int usage_error(const std::string& message, const char* usage);
+// A whole decimal 32-bit number, nothing else.
+bool parse_int(const std::string& s, int32_t& v);
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 // Writes the whole file or leaves the old one untouched.
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

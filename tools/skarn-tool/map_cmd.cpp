@@ -56,18 +56,6 @@ struct Options {
   std::vector<int32_t> teams;
 };
 
-bool parse_int(const std::string& s, int32_t& v) {
-  try {
-    size_t used = 0;
-    const long long n = std::stoll(s, &used);
-    if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return false;
-    v = int32_t(n);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 int32_t size_code(int32_t s) { return s <= 120 ? 0 : s <= 144 ? 1 : s <= 168 ? 2 : s <= 200 ? 3 : s <= 220 ? 4 : 5; }
 bool is_water(int32_t t) { return t == 1 || t == 4 || t == 22 || t == 23; }
 

@@ -40,18 +40,6 @@ struct Line {
   }
 };
 
-bool to_int(const std::string& s, int32_t& v) {
-  try {
-    size_t used = 0;
-    const long long n = std::stoll(s, &used);
-    if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return false;
-    v = int32_t(n);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 class Builder {
  public:
   Builder(const std::string& desc, VORSK_World& w) : file(desc), world(w) {}
@@ -68,7 +56,7 @@ class Builder {
     if (l.words.size() < first + n) return error(l, "'" + l.words[0] + "' needs " + std::to_string(n) + " numbers");
     for (size_t i = first; i < first + n; ++i) {
       int32_t v;
-      if (!to_int(l.words[i], v)) return error(l, "'" + l.words[i] + "' is not a number");
+      if (!parse_int(l.words[i], v)) return error(l, "'" + l.words[i] + "' is not a number");
       out.push_back(v);
     }
     return true;
@@ -122,7 +110,7 @@ class Builder {
           std::istringstream list(w.substr(at ? 3 : 5));
           for (std::string item; std::getline(list, item, ',');) {
             int32_t v;
-            if (!to_int(item, v)) return error(l, "'" + w + "' holds a word that is not a number");
+            if (!parse_int(item, v)) return error(l, "'" + w + "' holds a word that is not a number");
             c.push_back(v);
           }
           if (c.size() != (at ? 2u : 4u)) return error(l, "'" + w + "' needs " + (at ? "X,Y" : "X0,Y0,X1,Y1"));
@@ -135,13 +123,13 @@ class Builder {
       }
       const size_t eq = w.find('=');
       int32_t f, v = 0;
-      if (eq == std::string::npos || !to_int(w.substr(0, eq), f)) return error(l, "'" + w + "' is not FIELD=VALUE");
+      if (eq == std::string::npos || !parse_int(w.substr(0, eq), f)) return error(l, "'" + w + "' is not FIELD=VALUE");
       const std::string value = w.substr(eq + 1);
       if (!value.empty() && value[0] == '@') {
         auto it = labels.find(value.substr(1));
         if (it == labels.end()) return error(l, "no object is labelled '" + value.substr(1) + "'");
         v = it->second;
-      } else if (!to_int(value, v)) {
+      } else if (!parse_int(value, v)) {
         return error(l, "'" + value + "' is not a number");
       }
       if (!r.set_field(f, v)) return error(l, "field " + std::to_string(f) + " cannot take " + value);
@@ -184,7 +172,7 @@ class Builder {
       if (map) return error(l, "a script makes the whole map: it comes first");
       if (l.words.size() != 3) return error(l, "script takes a file of data-src/random/ and a seed");
       int32_t seed;
-      if (!to_int(l.words[2], seed)) return error(l, "'" + l.words[2] + "' is not a seed");
+      if (!parse_int(l.words[2], seed)) return error(l, "'" + l.words[2] + "' is not a seed");
       if (!make_players() || !make_map(l)) return false;
       const fs::path script = fs::path(file).parent_path() / l.words[1];
       skarn_srand(uint32_t(seed));
