@@ -3,7 +3,8 @@
 
 Every shipped scenario loads on the default world with all its triggers valid and lists the
 objectives its description gives; the campaign file holds the three in order; every scene
-has its script, picture and narration (a WAV read by Python's own reader). A description
+has its script, picture and narration (a WAV read by Python's own reader), and the blend
+tables are those of the palette, recomputed here. A description
 with a fault names its file and line and writes nothing.
 
     campaign_check.py SKARN_TOOL GAME_DIR
@@ -65,6 +66,26 @@ for s in range(1, 4):
         with wave.open(os.path.join(game, "sound", "campaign", base + ".wav")) as w:
             seconds = w.getnframes() / w.getframerate()
             check(w.getsampwidth() == 2 and 3 < seconds < 13, f"{base}.wav: {seconds:.1f} s")
+
+# The scenes' blend tables, recomputed here from the palette beside them: table k mixes
+# 5k % of colour a over the rest of colour c into the nearest entry that is not a system
+# colour (the first of equals).
+import random
+import struct
+import zlib
+media = os.path.join(game, "campaign", "media")
+lines = open(os.path.join(media, "xbackgrd1.pal")).read().split("\n")
+pal = [tuple(int(v) for v in l.split()) for l in lines[2:258]]
+raw = zlib.decompress(open(os.path.join(media, "xcam1.bln"), "rb").read(), -15)
+check(len(raw) == 4 + 20 * 65536 and struct.unpack("<f", raw[:4])[0] == 1.0, "xcam1.bln: not 20 tables after 1.0")
+allowed = [i for i in range(256) if not (1 <= i <= 9 or 246 <= i <= 254)]
+rng = random.Random(5)
+for _ in range(300):
+    k, a, c = rng.randrange(20), rng.randrange(256), rng.randrange(256)
+    mix = [(5 * k * pal[a][j] + (100 - 5 * k) * pal[c][j]) // 100 for j in range(3)]
+    want = min(allowed, key=lambda i: (sum((pal[i][j] - mix[j]) ** 2 for j in range(3)), i))
+    got = raw[4 + (k * 256 + a) * 256 + c]
+    check(got == want, f"xcam1.bln table {k} [{a}][{c}] is {got}, not {want}")
 
 # Descriptions with a fault: the message names the line; no file is left.
 BAD = [
