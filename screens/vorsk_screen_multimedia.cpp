@@ -41,7 +41,10 @@ class Screen_Hooks : public Scene_Timeline_Hooks {
     VORSK_Game* g = game();
     if (!g || !g->stream_manager) return -1;
     const int id = g->stream_manager->open_stream(("campaign\\" + name).c_str(), 6, 0, 0);
-    if (id < 0) return -1;
+    if (id < 0) {
+      trace_line("the sound campaign\\" + name + " cannot be played");
+      return -1;
+    }
     g->stream_manager->play(id);
     return id;
   }

@@ -49,7 +49,7 @@ said "^scene: 4 s-txt" || stop "the scene's story text never came"
 TRIES=50 wait_for some dark 300 140 500 250 || stop "the scene's picture was not drawn"
 TRIES=50 wait_for some bright 100 372 700 420 || stop "the scene's text was not drawn"
 shot scene
-grep -q "^scene: .*cannot\|^scene: .*not a plain" "$WORK/stderr.txt" && stop "the scene reported a problem"
+grep "^scene: .*cannot\|^scene: .*not a plain" "$WORK/stderr.txt" && stop "the scene reported a problem"
 # A press ends the scene; the game starts with its objectives.
 xdotool mousemove 400 560 click 1
 wait_for_game_screen "the end of the beginning scene"
