@@ -174,7 +174,7 @@ class Builder {
       int32_t seed;
       if (!parse_int(l.words[2], seed)) return error(l, "'" + l.words[2] + "' is not a seed");
       if (!make_players() || !make_map(l)) return false;
-      const fs::path script = fs::path(file).parent_path() / l.words[1];
+      const fs::path script = fs::absolute(fs::path(file)).parent_path() / l.words[1];
       skarn_srand(uint32_t(seed));
       VORSK_Random_Map_Script compiler(script.filename().string().c_str(), -1);
       compiler.world = &world;

@@ -16,7 +16,7 @@ import sys
 import tempfile
 import wave
 
-tool, game = sys.argv[1], sys.argv[2]
+tool, game = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 world = os.path.join(game, "data", "kelvor.dat")
 failures = []
 
@@ -115,6 +115,15 @@ with tempfile.TemporaryDirectory() as tmp:
         check(code == 1, f"{text!r}: exit {code}")
         check(where in err and message in err, f"{text!r}: said {err!r}")
         check("nothing written" in err and not os.path.exists(out), f"{text!r}: a file was written")
+    # A map from a random map script beside the description, with its players' starts.
+    import shutil
+    shutil.copy(os.path.join(game, "random", "land.rms"), tmp)
+    desc, out = os.path.join(tmp, "scripted.txt"), os.path.join(tmp, "scripted.scx")
+    open(desc, "w").write("size 48\nplayer 1 1 A\nplayer 2 2 B\nscript land.rms 3\n")
+    code, _, err = run("scenario", "build", "scripted.txt", "scripted.scx", "--world", world, cwd=tmp)
+    check(code == 0 and os.path.getsize(out) > 0, f"a scripted map: {err}")
+    code, dump, _ = run("scenario", "dump", out, "--world", world)
+    check(code == 0 and len(re.findall(r"^slot \d+: name", dump, re.M)) == 2, f"the scripted scenario: {dump}")
     # A good one beside them builds and loads.
     desc, out = os.path.join(tmp, "good.txt"), os.path.join(tmp, "good.scx")
     open(desc, "w").write("size 24\nplayer 1 1 A\nobject 1 109 5 5 as cc\ntrigger t\ncondition 6 2=@cc\neffect 13 7=1\n")
