@@ -23,6 +23,7 @@ class KVO_Comm_Session_List;
 namespace platform {
 class Video_Window;
 }
+class scr_multim;
 
 class VORSK_Game : public basegame {
  public:
@@ -246,6 +247,8 @@ class VORSK_Game : public basegame {
   std::uint8_t campaign_number = 0, scenario_number = 0;
   std::uint8_t campaign_step = 0;
   std::int32_t video_kind = -1;
+  // The campaign scene on show where a video would play, none between scenes.
+  scr_multim* scene_screen = nullptr;
   // The video playing (none between videos), where its frames go on the back buffer, and the
   // video display mode: paused by deactivation, in the mode, the display mode changed for
   // it, a 16-bit mode (frames matched to the game's palette), the display size and the

@@ -77,7 +77,8 @@ class Vorsk_Game_Start_Services final : public Game_Start_Services {
  public:
   int start_game(VORSK_Game& g) override {
     for (int s = 1; s <= 8; ++s) g.slot_states[s] = player_state(s);
-    return g.start_game(1) ? STARTED : FAILED;
+    // A mission of the campaign map goes through the video step, where its scene plays.
+    return g.start_game(g.get_campaign_kind() != 0 ? 0 : 1) ? STARTED : FAILED;
   }
   int load_saved_game(VORSK_Game& g, const char* file, int mode) override {
     return g.load_saved_game(file, mode) ? STARTED : FAILED;

@@ -14,10 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 tool=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
-rm -f player.nfx campaign/*.cpx campaign/*.cpn
+rm -f player.nfx campaign/*.cpx campaign/*.cpn scenario/*.scx
 mkdir -p scenario campaign
-# The game's own scenario set names "dawn" in this copy.
-printf '\n2520\tdawn\n' >>language.str
+# The game's own scenario set names "dawn" in this copy, in place of its first scenario (a
+# repeated id would spoil the table), and the game's own scenarios are not in it.
+sed -i 's/^2520\t.*/2520\tdawn/' language.str
 for s in dawn dusk; do
   "$tool" map generate --type 14 --size 48 --players 2 --seed 7 --out "$work/$s" --scenario "scenario/$s.scx" >/dev/null
 done

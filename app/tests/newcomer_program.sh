@@ -60,7 +60,7 @@ xdotool key Return
 wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
 says_not_built 366 132 Tutorial
 click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
-# The campaigns' map opens (the game's own campaigns are not installed: no buttons); Escape
+# The campaigns' map opens (with the button of our own campaign); Escape
 # is its Back.
 click_until 603 111 none bright 68 438 72 442 || stop "Campaigns opened nothing"
 # (a key pressed while the menu's wait cursor still holds input back is pressed again)

@@ -28,8 +28,14 @@ namespace {
 
 const char* const scenario_usage =
     "usage: skarn-tool scenario dump FILE [--world DATA]\n"
+    "       skarn-tool scenario build DESCRIPTION OUT.scx [--world DATA]\n"
     "\n"
-    "  prints the header and the scenario information of a scenario file: one line a field,\n"
+    "  build writes the scenario of the text DESCRIPTION (its form is in data-src/README.md)\n"
+    "  through the game's own world and writer on DATA (data/kelvor.dat of the current\n"
+    "  folder by default). Each error is printed as FILE:LINE: MESSAGE, and then nothing is\n"
+    "  written (exit 1).\n"
+    "\n"
+    "  dump prints the header and the scenario information of a scenario file: one line a field,\n"
     "  \"slot N\" lines for the active slots, \"event N\" lines for the timed events. A file\n"
     "  that is not a scenario, or whose records are cut or damaged, gives 1.\n"
     "  With the world data file DATA (data/kelvor.dat of the current folder when it is there;\n"
@@ -229,6 +235,17 @@ int scenario_command(const Arguments& args) {
   if (wants_help(args)) {
     std::fputs(scenario_usage, stdout);
     return 0;
+  }
+  if (!args.empty() && args[0] == "build") {
+    std::vector<std::string> files;
+    std::string world = "data/kelvor.dat";
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--world" && i + 1 < args.size()) world = args[++i];
+      else if (args[i].rfind("--", 0) != 0) files.push_back(args[i]);
+      else return usage_error("bad argument '" + args[i] + "'", scenario_usage);
+    }
+    if (files.size() != 2) return usage_error("scenario build takes a description and the file to write", scenario_usage);
+    return scenario_build(files[0], files[1], world);
   }
   if (args.empty() || args[0] != "dump") return usage_error("scenario takes dump and a file", scenario_usage);
   std::string file, world;

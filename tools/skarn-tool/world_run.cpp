@@ -184,18 +184,6 @@ struct Options {
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
 };
 
-bool parse_int(const std::string& s, int32_t& v) {
-  try {
-    size_t used = 0;
-    const long long n = std::stoll(s, &used);
-    if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return false;
-    v = int32_t(n);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 // "human:1,computer:2": one entry per player, 2 to 8 of them.
 bool parse_seats(const std::string& list, std::vector<Seat>& out) {
   out.clear();
