@@ -79,8 +79,9 @@ start_game_as_new_player() {
     click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
   click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
   xdotool mousemove 119 568 click 1
-  TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
-  TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+  # (the setup screen's close box is bright where the Game Screen has its menu button, and
+  # it stays a few seconds while the civilisation's theme plays)
+  wait_for_game_screen Start
 }
 # At 800 x 600, from the Main Menu into the one saved game of the saved-game folder as a new
 # player loads it: the name typed in its dialog, Single Player's Load Saved Game, OK, the
