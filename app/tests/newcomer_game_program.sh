@@ -119,7 +119,7 @@ for round in 1 2 3; do
     [ -n "$tx" ] || stop "the command centre shows no train button"
     panel_click "$cx" "$cy"
     panel_click "$tx" "$ty"
-    xdotool click 1 sleep 0.2 click 1 sleep 0.2 click 1
+    xdotool click 1 sleep 0.2 click 1 sleep 0.2 click 1 sleep 0.2 click 1
   fi
   if [ $housed = 0 ]; then
     read -r builder hbx hby <<<"$(field "$at" builder)"
@@ -133,10 +133,11 @@ for round in 1 2 3; do
   fi
   if [ $feeding = 0 ]; then
     # A worker other than the builder (who walks to the house) picks berries.
+    # (with none on the view the first one trained goes)
     read -r worker wx wy <<<"$(awk -v b="$builder" '$1 == "click" && $2 == "worker" && $3 != b { print $3, $4, $5; exit }' "$WORK/$at.txt")"
     read -r bush bx by <<<"$(gather_point "$at" $FOOD)"
-    [ -n "$worker" ] && [ -n "$bush" ] || stop "the summary shows no idle worker or no berry bush"
-    send_worker "$worker" "$wx" "$wy" "$bx" "$by"
+    [ -n "$bush" ] || stop "the summary shows no berry bush"
+    [ -n "$worker" ] && send_worker "$worker" "$wx" "$wy" "$bx" "$by"
     # A second idle one helps.
     read -r second sx2 sy2 <<<"$(awk -v b="$builder" -v w="$worker" '$1 == "click" && $2 == "worker" && $3 != b && $3 != w { print $3, $4, $5; exit }' "$WORK/$at.txt")"
     [ -n "$second" ] && send_worker "$second" "$sx2" "$sy2" "$bx" "$by"
@@ -147,7 +148,7 @@ for round in 1 2 3; do
   read -r _ _ _ queued _ <<<"$(object "$seen" "$centre")"
   [ "${queued:-0}" -gt 0 ] || [ "$(awk '$1 == "object"' "$WORK/$seen.txt" | wc -l)" -gt "$(awk '$1 == "object"' "$WORK/start.txt" | wc -l)" ] && training=1
   [ -n "$(objects_of "$seen" $HOUSE)" ] && housed=1
-  [ "$(target_of "$seen" "$worker")" = "$bush" ] && feeding=1
+  { [ -z "$worker" ] || [ "$(target_of "$seen" "$worker")" = "$bush" ]; } && feeding=1
   [ $researching$training$housed$feeding = 1111 ] && break
   echo "round $round: research $researching, training $training, house $housed, bush $feeding" >&2
 done
@@ -156,14 +157,15 @@ done
 [ $housed = 1 ] || stop "the house was not placed"
 [ $feeding = 1 ] || stop "the right click on bush $bush did not set worker $worker on it"
 house=$(objects_of "$seen" $HOUSE | head -1)
-echo "research $research begun, a worker queued, house $house placed, worker $worker on bush $bush" >&2
+echo "research $research begun, a worker queued, house $house placed, worker ${worker:-(none yet)} on bush $bush" >&2
 
 # ---- the clock, the counters and the pause ----
 # F11's clock at the top left, pressed only while it is off (a key taken late would turn a
 # lit clock off again).
 CLOCK="4 28 240 46"
 COUNTERS="0 0 360 22"
-PAUSED="330 280 470 336"
+# (the label's rows, above the line that says the game was saved, which goes in its own time)
+PAUSED="340 284 460 305"
 xdotool mousemove 400 240
 plain=$(count bright $CLOCK)
 clock_on() { [ "$(count bright $CLOCK)" -gt $((plain + 60)) ]; }
@@ -197,10 +199,11 @@ TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK || stop "the clock stood still a
 # ---- the game played on: looks at the saved game a few seconds apart ----
 # Idle workers (the ones trained, the builder when the house is up) go to a tree, an ore mine
 # and a nova crystal (the one nearest the centre brought into view by a click on the
-# mini-map). The bush and that first tree run out: each goes from the world (or turns to its
+# mini-map, or walked to first when not yet explored). The bush and that first tree run out: each goes from the world (or turns to its
 # used-up form), its workers go on to another of its kind, and its counter rises again.
 declare -A sent=([$FOOD]=$worker) used= moved= again= kind=([$FOOD]=$BUSH [$CARBON]=349) source=([$FOOD]=$bush)
-rose=" " last=$seen finished= learnt= extra=0 explorer=
+rose=" " last=$seen finished= learnt= extra=0
+declare -A explorer
 watched_out() {   # the resource $2 of look $1 is gone, or another object now
   local w; w=$(watched "$1" "$2")
   [ "$w" = " gone" ] || { read -r p _ <<<"$w"; [ -n "$p" ] && [ "$p" != "$3" ]; }
@@ -211,13 +214,13 @@ done_all() {
   for r in $FOOD $CARBON $ORE $NOVA; do [[ "$rose" == *" $r "* ]] || return 1; done
   [ -n "$finished" ] && [ -n "$learnt" ]
 }
-for step in $(seq 1 60); do
+for step in $(seq 1 45); do
   # Slow looks once every worker has its work: the game plays between them.
-  if [ -n "${sent[$NOVA]:-}" ] && [ $extra -ge 2 ]; then sleep 6; else sleep 1; fi
+  if [ $extra -ge 2 ] || [ "$step" -gt 10 ]; then sleep 6; else sleep 1; fi
   WATCH="${source[*]}" look "play$step"
   # Counters that rose since the last look (nothing is bought while the looks go on).
   for r in $FOOD $CARBON $ORE $NOVA; do
-    [ "$(stock "$seen" $r)" -gt "$(stock "$last" $r)" ] && rose="$rose$r "
+    [[ "$rose" != *" $r "* ]] && [ "$(stock "$seen" $r)" -gt "$(stock "$last" $r)" ] && rose="$rose$r "
   done
   last=$seen
   for r in "${!source[@]}"; do
@@ -247,13 +250,16 @@ for step in $(seq 1 60); do
   read -r idle ix iy <<<"$(field "$seen" worker)"
   [ -n "$idle" ] || continue
   job=help
-  for r in $CARBON $ORE $NOVA; do
+  # (a worker whose resource ran out is left to go on by itself)
+  for r in $FOOD $CARBON $ORE $NOVA; do
+    [ -n "${used[$r]:-}" ] && continue
     if [ -z "${sent[$r]:-}" ] || [ "$(target_of "$seen" "${sent[$r]}")" = -1 ]; then job=$r; break; fi
   done
-  # (the one walking to the crystal is sent once)
-  [ $job = $NOVA ] && [ -n "$explorer" ] && [ "$(gather_point "$seen" $NOVA minimap-gather | awk '{ print $3 }')" = unexplored ] && job=help
+  # (the one walking to a resource not yet explored is sent once)
+  [ $job != help ] && [ -n "${explorer[$job]:-}" ] &&
+    [ "$(gather_point "$seen" $job minimap-gather | awk '{ print $3 }')" = unexplored ] && job=help
   if [ $job = help ]; then
-    r=$((extra % 2 ? FOOD : CARBON))
+    r=$((extra % 2 ? CARBON : FOOD))
     [ -z "${used[$r]:-}" ] || r=$((1 - r))
     read -r res rx ry <<<"$(awk -v id="${source[$r]}" '$1 == "click" && $2 == "watched" && $3 == id { print $3, $4, $5 }' "$WORK/$seen.txt")"
     if [ -z "${used[$r]:-}" ] && [ -n "$res" ]; then
@@ -263,7 +269,10 @@ for step in $(seq 1 60); do
     fi
   else
     r=$job
-    read -r res rx ry <<<"$(gather_point "$seen" $r)"
+    res=
+    [ $r = $FOOD ] &&
+      read -r res rx ry <<<"$(awk -v id="$bush" '$1 == "click" && $2 == "watched" && $3 == id { print $3, $4, $5 }' "$WORK/$seen.txt")"
+    [ -n "$res" ] || read -r res rx ry <<<"$(gather_point "$seen" $r)"
     if [ -n "$res" ]; then
       send_worker "$idle" "$ix" "$iy" "$rx" "$ry"
     else
@@ -274,7 +283,7 @@ for step in $(seq 1 60); do
       if [ "$state" = unexplored ]; then
         xdotool mousemove "$mx" "$my" click 3
         echo "worker $idle sent to explore where resource $r lies" >&2
-        explorer=$idle
+        explorer[$r]=$idle
         res=
       else
         xdotool mousemove "$mx" "$my" click 1
@@ -290,7 +299,7 @@ for step in $(seq 1 60); do
     if [ -n "$res" ]; then
       echo "worker $idle sent to resource $r ($res)" >&2
       sent[$r]=$idle
-      [ "$r" = $CARBON ] && source[$CARBON]=$res
+      [ "$r" = $CARBON ] || [ "$r" = $FOOD ] && source[$r]=$res
     fi
   fi
   xdotool key Escape
