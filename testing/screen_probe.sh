@@ -118,3 +118,25 @@ wait_for_game_screen() {
   TRIES=300 wait_for some bright 762 3 794 19 || stop "$1 did not reach the Game Screen"
   TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed after $1"
 }
+# At 800 x 600 in a game: F11 turns on the game clock at the top left (CLOCK), its white
+# letters on top of what the map shows there (`clock_on` tells whether they show); unless
+# asked for it only "shown", the clock is seen to run. F11 is pressed only while the clock is
+# off: a key the screen was slow to take may come on later and turn a lit clock off again,
+# and then it is pressed once more.
+CLOCK="4 28 240 46"
+clock_on() { [ "$(count bright $CLOCK)" -gt $((clock_plain + 60)) ]; }
+show_clock() {
+  xdotool mousemove 400 240
+  clock_plain=$(count bright $CLOCK)
+  for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
+      clock_on && break
+      xdotool key F11
+      for _ in $(seq 1 15); do clock_on && break; sleep 0.2; done
+    done
+    clock_on || stop "F11 showed no clock"
+    [ "${1:-}" = shown ] && return 0
+    if TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK && clock_on; then return 0; fi
+  done
+  stop "the game's clock does not run"
+}

@@ -160,27 +160,11 @@ house=$(objects_of "$seen" $HOUSE | head -1)
 echo "research $research begun, a worker queued, house $house placed, worker ${worker:-(none yet)} on bush $bush" >&2
 
 # ---- the clock, the counters and the pause ----
-# F11's clock at the top left, pressed only while it is off (a key taken late would turn a
-# lit clock off again).
-CLOCK="4 28 240 46"
 COUNTERS="0 0 360 22"
 # (the label's rows, above the line that says the game was saved, which goes in its own time)
 PAUSED="340 284 460 305"
-xdotool mousemove 400 240
-plain=$(count bright $CLOCK)
-clock_on() { [ "$(count bright $CLOCK)" -gt $((plain + 60)) ]; }
-ran=1
-for _ in 1 2 3; do
-  for _ in 1 2 3 4 5; do
-    clock_on && break
-    xdotool key F11
-    for _ in $(seq 1 15); do clock_on && break; sleep 0.2; done
-  done
-  clock_on || stop "F11 showed no clock"
-  if TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK && clock_on; then ran=0; break; fi
-done
-[ $ran = 0 ] || stop "the clock does not run"
-# The food the worker brings home changes the top bar.
+show_clock
+# The top bar's counters change: food brought home, a trained worker come out.
 TRIES=100 wait_changed "$(digest $COUNTERS)" $COUNTERS || stop "the top bar's counters stood still while a worker gathered"
 # Pause: its label shows, and the clock and the counters stand (three seconds are three
 # ticks of the running clock and a load or two of berries); a second press lets them go on.
@@ -247,10 +231,12 @@ for step in $(seq 1 45); do
   # The next idle worker to the next resource nobody gathers; those left over help on the
   # tree and the bush. A nova crystal not yet explored is walked to first (a right click on
   # the mini-map), and gathered by the next worker once it is.
-  read -r idle ix iy <<<"$(field "$seen" worker)"
+  # (a worker whose resource ran out is left to go on by itself)
+  left=" "
+  for r in "${!used[@]}"; do left="$left${sent[$r]} "; done
+  read -r idle ix iy <<<"$(awk -v left="$left" '$1 == "click" && $2 == "worker" && index(left, " " $3 " ") == 0 { print $3, $4, $5; exit }' "$WORK/$seen.txt")"
   [ -n "$idle" ] || continue
   job=help
-  # (a worker whose resource ran out is left to go on by itself)
   for r in $FOOD $CARBON $ORE $NOVA; do
     [ -n "${used[$r]:-}" ] && continue
     if [ -z "${sent[$r]:-}" ] || [ "$(target_of "$seen" "${sent[$r]}")" = -1 ]; then job=$r; break; fi
@@ -290,8 +276,13 @@ for step in $(seq 1 45); do
         sleep 0.3
         look "play${step}view"
         read -r res rx ry <<<"$(gather_point "$seen" $r)"
-        [ -n "$res" ] || stop "the mini-map's click brought no resource $r into view"
-        xdotool mousemove "$rx" "$ry" click 3
+        if [ -n "$res" ]; then
+          xdotool mousemove "$rx" "$ry" click 3
+        else
+          # Seen once but not shown in the fog now: the worker walks there first.
+          xdotool mousemove "$mx" "$my" click 3
+          echo "worker $idle sent to look where resource $r lay" >&2
+        fi
         # Home again: H selects the command centre and brings it into view.
         xdotool key h
       fi
