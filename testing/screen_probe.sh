@@ -92,8 +92,9 @@ start_game_as_new_player() {
   enter_as_new_player "$1"
   click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
   xdotool mousemove 119 568 click 1
-  TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
-  TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+  # (the setup screen's close box is bright where the Game Screen has its menu button, and
+  # it stays a few seconds while the civilisation's theme plays)
+  wait_for_game_screen Start
 }
 # At 800 x 600, from the Main Menu into the one saved game of the saved-game folder as a new
 # player loads it: the name typed in its dialog, Single Player's Load Saved Game, OK, the
@@ -129,4 +130,26 @@ wait_for_game_screen() {
   TRIES=300 wait_for all bright 766 4 790 5 || stop "$1 did not leave its screen"
   TRIES=300 wait_for some bright 762 3 794 19 || stop "$1 did not reach the Game Screen"
   TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed after $1"
+}
+# At 800 x 600 in a game: F11 turns on the game clock at the top left (CLOCK), its white
+# letters on top of what the map shows there (`clock_on` tells whether they show); unless
+# asked for it only "shown", the clock is seen to run. F11 is pressed only while the clock is
+# off: a key the screen was slow to take may come on later and turn a lit clock off again,
+# and then it is pressed once more.
+CLOCK="4 28 240 46"
+clock_on() { [ "$(count bright $CLOCK)" -gt $((clock_plain + 60)) ]; }
+show_clock() {
+  xdotool mousemove 400 240
+  clock_plain=$(count bright $CLOCK)
+  for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
+      clock_on && break
+      xdotool key F11
+      for _ in $(seq 1 15); do clock_on && break; sleep 0.2; done
+    done
+    clock_on || stop "F11 showed no clock"
+    [ "${1:-}" = shown ] && return 0
+    if TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK && clock_on; then return 0; fi
+  done
+  stop "the game's clock does not run"
 }
