@@ -238,6 +238,8 @@ if [ "$case_name" = chat ]; then
     grep -qx 'stance 1 to 3 is 3' <<<"$out" || fail "$who does not see Ana an enemy of Cy"
   done
   grep -q '^clicked Diplomacy Dialog at 631 244$' "$work/host.out" || fail "Ana never planned the tribute"
+  # The tribute went out at turn 6: the records from turn 10 on sum every player's stock.
+  [ "$(grep -c '^sync turn [1-9][0-9]' "$work/host.out")" -ge 1 ] || fail "no synchronisation record after the tribute"
   # The same stock on every machine, and the tribute with its fee: Ana gave 100 and paid the
   # fee on top (her fee factor, printed), Bo got 100, Cy kept the start.
   stock=$(grep '^stock ' "$work/host.out")
