@@ -692,6 +692,15 @@ void VORSK_Game::test_end_turn_step() {
     std::printf("reached turn %u\n", unsigned(h->turn));
     std::fflush(stdout);
   }
+  // Each player's food as the game starts, before anyone can have given or spent any.
+  static bool start_reported = false;
+  if (!start_reported && world && world->players.size() > 1) {
+    start_reported = true;
+    for (std::size_t p = 1; p < world->players.size(); ++p)
+      if (const KVO_Player* pl = world->players[p].get(); pl && !pl->attributes.empty())
+        std::printf("start stock %zu food %d\n", p, int(pl->attributes[0]));
+    std::fflush(stdout);
+  }
   if (h->turn < std::uint32_t(end_turn)) return;
   test_end_reported = true;
   // The settings as the options message carries them from the host.
@@ -718,6 +727,12 @@ void VORSK_Game::test_end_turn_step() {
     for (std::size_t q = 1; q < world->players.size(); ++q)
       if (p != q && world->players[p])
         std::printf("stance %zu to %zu is %d\n", p, q, int(world->players[p]->get_diplomacy(int(q))));
+  // Each player's food, tributes given, paid with their fees and received, and fee factor.
+  for (std::size_t p = 1; world && p < world->players.size(); ++p)
+    if (const KVO_Player* pl = world->players[p].get(); pl && pl->attributes.size() > 175)
+      std::printf("stock %zu food %d given %d paid %d received %d fee %g\n", p, int(pl->attributes[0]),
+                  int(pl->attributes[53]), int(pl->attributes[175]), int(pl->attributes[171]),
+                  double(pl->attributes[46]));
   // What the chat log holds at the end: the players' lines and the session's notices.
   for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
     if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);

@@ -101,6 +101,13 @@ end_turn=12
 make_custom_script() {  # path
   { cat "$game_dir/random/coast.rms"; printf '\n/* the custom map: the coast under a name of its own */\n'; } >"$1"
 }
+# Case "chat": the coast with a finished market in every player's town, so that the
+# Diplomacy Dialog offers tributes from the first turn.
+make_market_script() {  # path
+  { cat "$game_dir/random/coast.rms"
+    printf '\n/* every town has its market */\ndefine_constant MARKET 84\n'
+    printf 'new_object MARKET\n{ on_player_lands count 1 min_distance 4 max_distance 6 free_radius 2 }\n'; } >"$1"
+}
 # Waits until the machine's output holds the line; fails the test when it never comes.
 wait_line() {  # name, line
   for _ in $(seq 1 600); do grep -qx "$2" "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
@@ -111,6 +118,7 @@ start() {  # name, launch words...
   copy_game_folder "$game_dir" "$work/$name"
   [ "$case_name" = map_script ] && [ "$name" = host ] && make_custom_script "$work/host/random/Custom.rms" &&
     mkdir -p "$work/host/log"
+  [ "$case_name" = chat ] && [ "$name" = host ] && make_market_script "$work/host/random/Market.rms"
   mkdir -p "$work/$name-config" "$work/$name-data"
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
@@ -198,15 +206,20 @@ fi
 # Case "chat": three machines (Ana hosts, Bo and Cy join). At turn 6 Ana opens the diplomacy
 # dialog by its button, makes Bo an ally and OKs; at turn 12, once the stance holds, she sends
 # ";to my allies" from the quick chat strip. Every machine applies the stance in the same turn
-# (their records stay equal), and only Ana and Bo get the line.
+# (their records stay equal), and only Ana and Bo get the line. Every town of this custom map
+# has a market, and in the same dialog Ana pays Bo 100 food: every machine moves it, with the
+# fee, at one turn (the records sum the stock), and Cy's untouched food is the start.
 if [ "$case_name" = chat ]; then
   players=3
   end_turn=24
   # At 800 x 600 the diplomacy button is at (632, 1); the dialog at (22, 63), Bo's row at
   # 136 + 30 in it, its ally radio at 352 and OK at (42, 423).
-  clicks="Game Screen~6;Game Screen@652,11;Diplomacy Dialog@389,244;Diplomacy Dialog@172,501"
+  # Bo's food tribute button is at 589 in the dialog.
+  clicks="Game Screen~6;Game Screen@652,11;Diplomacy Dialog@389,244;Diplomacy Dialog@631,244"
+  clicks="$clicks;Diplomacy Dialog@172,501"
   clicks="$clicks;Game Screen~12;Game Screen#13;Send Quick Message Dialog=;;to my allies"
-  start host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  start host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" SKARN_TEST_MAP_SCRIPT=Market \
+    ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
   pids=($!)
   wait_line host "hosted the session"
   names=(host Bo Cy)
@@ -224,6 +237,34 @@ if [ "$case_name" = chat ]; then
     grep -qx 'stance 1 to 2 is 0' <<<"$out" || fail "$who does not see Ana allied to Bo"
     grep -qx 'stance 1 to 3 is 3' <<<"$out" || fail "$who does not see Ana an enemy of Cy"
   done
+  grep -q '^clicked Diplomacy Dialog at 631 244$' "$work/host.out" || fail "Ana never planned the tribute"
+  # The tribute went out at turn 6: the records from turn 10 on sum every player's stock.
+  [ "$(grep -c '^sync turn [1-9][0-9]' "$work/host.out")" -ge 1 ] || fail "no synchronisation record after the tribute"
+  # The same stock on every machine, and the tribute with its fee: Ana gave 100 and paid the
+  # fee on top (her fee factor, printed), Bo got 100, Cy kept the start.
+  stock=$(grep '^stock ' "$work/host.out")
+  [ "$(grep -c '^stock ' <<<"$stock")" = 3 ] || fail "Ana printed no stock of the three players"
+  for who in Bo Cy; do [ "$(grep '^stock ' "$work/$who.out")" = "$stock" ] || fail "$who's stock differs from Ana's"; done
+  start_stock=$(grep '^start stock ' "$work/host.out")
+  for who in Bo Cy; do
+    [ "$(grep '^start stock ' "$work/$who.out")" = "$start_stock" ] || fail "$who's game started with other stock"
+  done
+  "$py" - "$stock" "$start_stock" <<'PY' || fail "the tribute did not move 100 food with its fee"
+import sys
+def table(text, skip):
+    rows = {}
+    for line in text.splitlines():
+        w = line.split()[skip:]
+        rows[int(w[0])] = dict(zip(w[1::2], map(float, w[2::2])))
+    return rows
+end, start = table(sys.argv[1], 1), table(sys.argv[2], 2)
+ana, bo, cy = end[1], end[2], end[3]
+assert 0 < ana["fee"] < 1, ana
+assert ana["given"] == 100 and ana["paid"] == 100 + round(100 * ana["fee"]), ana
+assert bo["received"] == 100 and cy["received"] == 0 and bo["given"] == 0, (bo, cy)
+assert ana["food"] == start[1]["food"] - ana["paid"], (ana, start)
+assert bo["food"] == start[2]["food"] + 100 and cy["food"] == start[3]["food"], (bo, cy, start)
+PY
   for who in host Bo; do grep -q '^chat log .*Ana: .*to my allies' "$work/$who.out" || fail "$who did not get Ana's line"; done
   ! grep -q 'to my allies' "$work/Cy.out" || fail "Cy got the line meant for Ana's allies"
   echo "Ana's alliance reached every machine in step, and her line to her allies reached Bo alone"
