@@ -1811,7 +1811,7 @@ class Game_By_Mouse : public Game_Alone {
           std::printf("click watched %d %d %d\n", int(id), x, y);
     }
     // Bushes give food, trees carbon, mines ore and crystals nova.
-    const int classes[4] = {27, 15, 41, 42};
+    const int classes[4] = {27, 31, 30, 29};
     KVO_Player* nature = game->world->players[0].get();
     auto explored = [&](const KVO_Static_Object* o) { return me->is_tile_explored(int32_t(o->x), int32_t(o->y)); };
     auto distance = [&](const KVO_Static_Object* o) { return std::abs(o->x - centre->x) + std::abs(o->y - centre->y); };

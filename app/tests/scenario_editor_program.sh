@@ -54,7 +54,9 @@ click_until 300 554 some bright 441 150 765 190 || stop "the Editors page never 
 LINE="90 90 300 105"
 click_until 603 169 some bright $LINE || stop "the Open screen lists nothing"
 shot open
-xdotool mousemove 150 97 click 1
+# The game's own campaign scenarios come first (First Steps, Hold the Hill): mymap is the
+# third line.
+xdotool mousemove 150 134 click 1
 click_until 200 568 some bright $TABS || stop "Open did not open the editor"
 TRIES=100 wait_for some not_dark $MINI || stop "the reopened editor's mini-map was never drawn"
 shot reopened
