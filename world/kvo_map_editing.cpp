@@ -230,7 +230,9 @@ void KVO_Map::replace_terrain_objects(KVO_Player* placer, KVO_Game_World*, int32
 // ---- rectangles, squares and lines of terrain ----------------------------------------------
 
 void KVO_Map::set_terrain_rect(const KVO_Terrain_Rect_Request& r) {
-  if (r.terrain >= terrain_count || r.terrain >= KVO_Terrain_Entry::TABLE_SIZE) return;
+  // The table is indexed by terrain id and may have gaps (the count is of its entries, not
+  // of its ids): an id is usable when its entry, or its replacement's, is loaded.
+  if (r.terrain >= KVO_Terrain_Entry::TABLE_SIZE) return;
   const KVO_Terrain_Entry& e = terrains[r.terrain];
   if (!e.loaded && (e.replacement < 0 || e.replacement >= KVO_Terrain_Entry::TABLE_SIZE ||
                     !terrains[size_t(e.replacement)].loaded))
@@ -263,6 +265,9 @@ void KVO_Map::new_map_filled(KVO_Player* player, KVO_Game_World* w, int32_t terr
   if (mw < 1 || mh < 1) return;
   new_map(mw, mh);
   if (w) w->clear_clock();
+  // The terrain's objects placed below look round them: the players' visible maps must
+  // already cover the new grid.
+  if (w && player) w->recreate_visible_maps();
   KVO_Terrain_Rect_Request r;
   r.placer = player;
   r.world = w;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "app/core/game_options_block.h"
 #include "scenario/kvo_scenario.h"
@@ -15,6 +17,10 @@
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_scenario_editor_open.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_txt.h"
+#include "world/kvo_map.h"
+#include "world/kvo_player.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_msg.h"
@@ -445,6 +451,126 @@ TEST_F(Scenario_Editor, TheHelpLineShowsTheHelpOfWhatThePointerIsOver) {
     EXPECT_EQ(std::string(e->help_line->get_text()), text(c.text)) << c.text;
     EXPECT_TRUE(e->help_line->get_active());
   }
+}
+
+
+// ---- the Map tab ----
+
+// The map's terrain and elevation, a pair a tile.
+std::vector<std::pair<int, int>> tiles_of(KVO_Game_World* w) {
+  std::vector<std::pair<int, int>> out;
+  for (int32_t y = 0; y < w->map->height; ++y)
+    for (int32_t x = 0; x < w->map->width; ++x) out.emplace_back(w->map->get_terrain(x, y), w->map->get_tile(x, y)->elevation);
+  return out;
+}
+
+void choose(pnl_drop* list, int id) {
+  const int line = list->find_line_by_id(id);
+  ASSERT_GE(line, 0) << id;
+  list->set_current_line(line);
+}
+
+TEST_F(Scenario_Editor, MapKindsShowTheirControls) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    int kind;
+    bool terrain, type, seed, last_seed;
+  };
+  for (const Case c : {Case{2, false, true, false, true}, Case{3, false, true, true, false}, Case{1, true, false, false, false}}) {
+    act(e, e->map_kind_buttons[size_t(c.kind - 1)], 1);
+    EXPECT_EQ(e->map_kind, c.kind);
+    EXPECT_TRUE(e->map_kind_buttons[size_t(c.kind - 1)]->get_state()) << c.kind;
+    EXPECT_TRUE(e->map_size_list->get_active()) << c.kind;
+    EXPECT_EQ(bool(e->map_terrain_list->get_active()), c.terrain) << c.kind;
+    EXPECT_EQ(bool(e->map_type_list->get_active()), c.type) << c.kind;
+    EXPECT_EQ(bool(e->seed_field->get_active()), c.seed) << c.kind;
+    EXPECT_EQ(bool(e->last_seed_text->get_active()), c.last_seed) << c.kind;
+  }
+  // Another tab hides them all; coming back shows the stored kind's again.
+  act(e, e->map_kind_buttons[2], 1);
+  ctrl_key('T');
+  for (panel* p : std::initializer_list<panel*>{e->map_size_list, e->map_type_list, e->seed_field, e->generate_button,
+                                                e->map_kind_buttons[0]})
+    EXPECT_FALSE(p->get_active());
+  ctrl_key('M');
+  EXPECT_TRUE(e->seed_field->get_active());
+  EXPECT_TRUE(e->generate_button->get_active());
+}
+
+TEST_F(Scenario_Editor, GenerateMakesTheSizeOfTheLineAndTheType) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    int kind, size_line, type, side, setting;
+  };
+  for (const Case c : {Case{1, 5, 10, 240, 5}, Case{1, 0, 10, 120, 0}, Case{2, 5, 9, 240, 5}, Case{2, 5, 10, 255, 5},
+                       Case{3, 0, 17, 144, 1}, Case{3, 2, 12, 168, 2}}) {
+    act(e, e->map_kind_buttons[size_t(c.kind - 1)], 1);
+    e->map_size_list->set_current_line(c.size_line);
+    choose(e->map_type_list, c.type);
+    choose(e->map_terrain_list, 10);
+    act(e, e->generate_button, 1);
+    EXPECT_EQ(e->world->map->width, c.side) << c.kind << " " << c.size_line << " " << c.type;
+    EXPECT_EQ(e->world->map->height, c.side);
+    EXPECT_EQ(game->get_map_size(), c.setting);
+    if (c.kind == 1) {
+      // Covered with the terrain and flat.
+      const auto tiles = tiles_of(e->world);
+      for (auto [terrain, elevation] : tiles) {
+        ASSERT_EQ(terrain, 10);
+        ASSERT_EQ(elevation, tiles[0].second);
+      }
+    } else {
+      EXPECT_EQ(game->get_map_type(), c.type);
+    }
+    EXPECT_FALSE(e->working_panel->get_active());
+    EXPECT_EQ(e->is_modified(), 1);
+  }
+}
+
+TEST_F(Scenario_Editor, RandomMapsOfTheEditorAllTakeTheSameSeed) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  game->random_map_seed = 77;
+  std::vector<std::vector<std::pair<int, int>>> maps;
+  for (auto [kind, seed] : {std::pair{2, ""}, std::pair{3, "5"}, std::pair{3, "123456"}}) {
+    act(e, e->map_kind_buttons[size_t(kind - 1)], 1);
+    e->seed_field->set_text(seed);
+    e->map_size_list->set_current_line(0);
+    choose(e->map_type_list, 9);
+    act(e, e->generate_button, 1);
+    EXPECT_EQ(std::string(e->last_seed_text->get_line_text(0)), "14") << kind << " " << seed;
+    EXPECT_EQ(game->random_map_seed, 77) << "the seed setting is as before";
+    maps.push_back(tiles_of(e->world));
+  }
+  EXPECT_EQ(maps[0], maps[1]);
+  EXPECT_EQ(maps[0], maps[2]);
+  // Not a blank map: the script laid something out.
+  std::set<int> terrains;
+  for (auto [t, el] : maps[0]) terrains.insert(t);
+  EXPECT_GT(terrains.size(), 1u);
+}
+
+TEST_F(Scenario_Editor, PlayersLookAtTheNewMapsCentre) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  KVO_Player* eighth = e->world->get_player(8);
+  ASSERT_NE(eighth, nullptr);
+  eighth->set_view_tile(3, 4);
+  act(e, e->map_kind_buttons[0], 1);
+  e->map_size_list->set_current_line(1);
+  act(e, e->generate_button, 1);
+  for (int p = 0; p < 8; ++p) {
+    KVO_Player* player = e->world->get_player(p);
+    ASSERT_NE(player, nullptr) << p;
+    EXPECT_EQ(player->view_tile_x, 72) << p;
+    EXPECT_EQ(player->view_tile_y, 72) << p;
+    EXPECT_FLOAT_EQ(player->view_x, 72.0f) << p;
+    EXPECT_FLOAT_EQ(player->view_y, 72.0f) << p;
+  }
+  EXPECT_EQ(eighth->view_tile_x, 3);
+  EXPECT_EQ(eighth->view_tile_y, 4);
 }
 
 }  // namespace
