@@ -67,6 +67,8 @@ bool scr_sed::build_map_tab() {
   working_panel->set_bevel_type(3, 0);
   working_panel->set_active(0);
   VORSK_Game* g = the_vorsk_game();
+  // The lists are made with one blank line.
+  for (pnl_drop* d : {map_size_list, map_terrain_list, map_type_list}) d->clear_lines();
   for (int s = 0; s < 6; ++s) map_size_list->append_line_by_id(SIZE_TEXT + s, s);
   map_size_list->set_current_line(0);
   for (auto [text, terrain] : BLANK_TERRAINS) map_terrain_list->append_line_by_id(text, terrain);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Scenario Editor in the real program on a virtual X display with real input: Editors,
-# New Scenario opens the editor on a blank map with its view, mini-map and tabs; Ctrl+U shows
+# New Scenario opens the editor on a blank map with its view, mini-map and tabs; the Map tab
+# makes a Small map of water from its lists and button; Ctrl+U shows
 # the Units tab; Menu, Save As saves the scenario under a typed name, which the game's own
 # loader (skarn-tool scenario dump) reads back; Menu, Quit goes back to the Main Menu, and
 # Edit a Scenario lists the saved scenario and opens it again; Test plays it and quitting the
@@ -26,6 +27,29 @@ click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
 TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
 TRIES=100 wait_for some not_dark 100 150 500 300 || stop "the editor's map view was never drawn"
 shot editor
+# The Map tab, shown first: the size and terrain lists each open above on a click of their
+# arrow and take the clicked line; Make the map covers a Small (144 x 144) map with water.
+pick_line() {
+  local y=$1 line_y=$2 chosen before
+  xdotool mousemove 423 "$y"
+  chosen=$(digest 190 $((y - 6)) 400 $((y + 6)))
+  before=$(digest 0 0 800 446)
+  xdotool click 1
+  TRIES=50 wait_changed "$before" 0 0 800 446 || stop "the list at $y did not open"
+  shot open_$y
+  xdotool mousemove 300 "$line_y" click 1
+  xdotool mousemove 480 590
+  TRIES=50 wait_changed "$chosen" 190 $((y - 6)) 400 $((y + 6)) || stop "the list at $y took no line"
+}
+pick_line 481 372
+shot map_size
+pick_line 525 464
+shot map_terrain
+VIEW="100 150 500 300"
+before=$(digest $VIEW)
+xdotool mousemove 302 563 click 1
+TRIES=100 wait_changed "$before" $VIEW || stop "Make the map changed nothing in the view"
+shot new_map
 # Ctrl+U: the Units tab's page in the tool panel.
 PAGE="10 452 500 474"
 before=$(digest $PAGE)
@@ -80,8 +104,11 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 # The game's own scenario reader takes the file: the eight players the editor made, the
 # first a human.
-"$tool" scenario dump scenario/mymap.scx >"$work/dump.txt" || { echo "FAIL: the saved scenario does not load"; exit 1; }
+"$tool" scenario dump scenario/mymap.scx --world data/kelvor.dat >"$work/dump.txt" || { echo "FAIL: the saved scenario does not load"; exit 1; }
 grep -q '^file name: "mymap.scx"' "$work/dump.txt" && grep -q '^slot 0: name "[^"]*", human 1,' "$work/dump.txt" &&
   grep -q '^slot 7: name "[^"]*", human 0,' "$work/dump.txt" ||
   { echo "FAIL: the saved scenario lacks its players"; cat "$work/dump.txt"; exit 1; }
-echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it, its test game came back to the editor and Quit went back to the menus"
+# The Map tab's map: Small, all water.
+grep -q '^map: 144 x 144$' "$work/dump.txt" && grep -q '^map terrain 1: 20736 tiles$' "$work/dump.txt" ||
+  { echo "FAIL: the saved scenario lacks the Map tab's map"; grep '^map' "$work/dump.txt"; exit 1; }
+echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, its Map tab made a Small map of water, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it, its test game came back to the editor and Quit went back to the menus"
