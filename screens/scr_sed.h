@@ -17,6 +17,7 @@ class VORSK_Main_View;
 class pnl_btn;
 class pnl_drop;
 class pnl_edit;
+class pnl_lst;
 class pnl_msg;
 class pnl_txt;
 
@@ -114,6 +115,21 @@ class scr_sed : public screen_panel {
   // The notice shown while a map is made.
   pnl_txt* working_panel = nullptr;
 
+  // ---- the Terrain tab ----
+  // Modes: 1 paint terrain, 2 set the elevation, 3 draw cliffs, 5 erase trees or buildings.
+  void set_terrain_mode(int mode, bool show);
+  void fill_terrain_list(int mode);
+  // Brush button 1 to 5: 1, 3, 5, 7 or 9 tiles.
+  void choose_brush(int button);
+  int32_t terrain_mode = 1, brush_choice = 1;
+  std::array<pnl_btn*, 5> terrain_mode_buttons{};
+  std::array<pnl_txt*, 5> terrain_mode_labels{};
+  pnl_txt* terrain_list_caption = nullptr;
+  pnl_lst* terrain_list = nullptr;
+  pnl_txt* brush_caption = nullptr;
+  std::array<pnl_btn*, 5> brush_buttons{};
+  std::array<pnl_txt*, 5> brush_labels{};
+
  private:
   bool build(const char* file);
   bool load_world(const char* file);
@@ -128,6 +144,11 @@ class scr_sed : public screen_panel {
   void show_map_kind(int kind, bool shown);
   // The Map tab's controls' actions; false when `from` is none of them.
   bool map_tab_action(panel* from, int code);
+  bool build_terrain_tab();
+  void destroy_terrain_tab();
+  void show_terrain_tab(bool shown);
+  void show_terrain_mode(int mode, bool shown);
+  bool terrain_tab_action(panel* from, int code);
   void select_player_key(int n);
 };
 

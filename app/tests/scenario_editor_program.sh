@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Scenario Editor in the real program on a virtual X display with real input: Editors,
 # New Scenario opens the editor on a blank map with its view, mini-map and tabs; the Map tab
-# makes a Small map of water from its lists and button; Ctrl+U shows
+# makes a Small map of water from its lists and button; in the Terrain tab (Ctrl+T) a drag
+# paints forest with the largest brush; Ctrl+U shows
 # the Units tab; Menu, Save As saves the scenario under a typed name, which the game's own
 # loader (skarn-tool scenario dump) reads back; Menu, Quit goes back to the Main Menu, and
 # Edit a Scenario lists the saved scenario and opens it again; Test plays it and quitting the
@@ -50,6 +51,17 @@ before=$(digest $VIEW)
 xdotool mousemove 302 563 click 1
 TRIES=100 wait_changed "$before" $VIEW || stop "Make the map changed nothing in the view"
 shot new_map
+# Ctrl+T, the Terrain tab: its first line (Forest) paints, the 9-tile brush chosen; a drag
+# on the map paints forest into the water.
+page=$(digest 10 450 150 470)
+xdotool key ctrl+t
+TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
+xdotool mousemove 377 558 click 1
+before=$(digest $VIEW)
+xdotool mousemove 250 200 mousedown 1 mousemove 300 210 mousemove 350 220 mousemove 400 230 mouseup 1
+xdotool mousemove 480 590
+TRIES=100 wait_changed "$before" $VIEW || stop "the drag painted nothing"
+shot painted
 # Ctrl+U: the Units tab's page in the tool panel.
 PAGE="10 452 500 474"
 before=$(digest $PAGE)
@@ -108,7 +120,13 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
 grep -q '^file name: "mymap.scx"' "$work/dump.txt" && grep -q '^slot 0: name "[^"]*", human 1,' "$work/dump.txt" &&
   grep -q '^slot 7: name "[^"]*", human 0,' "$work/dump.txt" ||
   { echo "FAIL: the saved scenario lacks its players"; cat "$work/dump.txt"; exit 1; }
-# The Map tab's map: Small, all water.
-grep -q '^map: 144 x 144$' "$work/dump.txt" && grep -q '^map terrain 1: 20736 tiles$' "$work/dump.txt" ||
-  { echo "FAIL: the saved scenario lacks the Map tab's map"; grep '^map' "$work/dump.txt"; exit 1; }
-echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, its Map tab made a Small map of water, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it, its test game came back to the editor and Quit went back to the menus"
+# The Map tab's map, Small and water, with the forest painted in the Terrain tab: the 9-tile
+# brush along the drag paints a broad band, which the map edges with shore; the rest stays
+# water.
+grep -q '^map: 144 x 144$' "$work/dump.txt" || { echo "FAIL: the saved map is not Small"; grep '^map' "$work/dump.txt"; exit 1; }
+tiles() { sed -n "s/^map terrain $1: \\([0-9]*\\) tiles$/\\1/p" "$work/dump.txt"; }
+water=$(tiles 1) shore=$(tiles 2) forest=$(tiles 10)
+[ "$(grep -c '^map terrain' "$work/dump.txt")" = 3 ] && [ -n "$water" ] && [ -n "$shore" ] && [ -n "$forest" ] &&
+  [ "$forest" -ge 40 ] && [ $((water + shore + forest)) = 20736 ] ||
+  { echo "FAIL: the saved map lacks the water and the painted forest"; grep '^map' "$work/dump.txt"; exit 1; }
+echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, its Map tab made a Small map of water, its Terrain tab painted forest on it, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it, its test game came back to the editor and Quit went back to the menus"

@@ -573,4 +573,69 @@ TEST_F(Scenario_Editor, PlayersLookAtTheNewMapsCentre) {
   EXPECT_EQ(eighth->view_tile_y, 4);
 }
 
+// ---- the Terrain tab ----
+
+TEST_F(Scenario_Editor, TerrainModesSetTheViewsModeAndTheirLists) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('T');
+  ASSERT_EQ(e->current_tab, 2);
+  // Terrain first: its lines in the order of their texts, each with its terrain id.
+  EXPECT_EQ(game->interface_mode, 9);
+  std::vector<std::pair<std::string, int>> lines;
+  for (int k = 0; k < e->terrain_list->get_line_count(); ++k)
+    lines.emplace_back(e->terrain_list->get_line_text(k), e->terrain_list->get_line_id(k));
+  const std::vector<std::pair<std::string, int>> want = {
+      {text(10623), 10}, {text(10621), 0}, {text(10627), 4}, {text(10624), 1}};
+  EXPECT_EQ(lines, want);
+  for (size_t k = 1; k < lines.size(); ++k) EXPECT_LT(lines[k - 1].first, lines[k].first);
+  EXPECT_EQ(e->paint_terrain, 10) << "the current line's terrain";
+  struct Case {
+    int mode, interface_mode, sub_value, lines;
+    bool brushes;
+  };
+  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 4, true}}) {
+    act(e, e->terrain_mode_buttons[size_t(c.mode - 1)], 1);
+    EXPECT_EQ(e->terrain_mode, c.mode);
+    EXPECT_EQ(game->interface_mode, c.interface_mode) << c.mode;
+    EXPECT_EQ(game->interface_sub_value, c.sub_value) << c.mode;
+    EXPECT_EQ(bool(e->terrain_list->get_active()), c.lines > 0) << c.mode;
+    if (c.lines) {
+      EXPECT_EQ(e->terrain_list->get_line_count(), c.lines) << c.mode;
+    }
+    EXPECT_EQ(bool(e->brush_buttons[0]->get_active()), c.brushes) << c.mode;
+  }
+  act(e, e->terrain_mode_buttons[1], 1);
+  EXPECT_EQ(std::string(e->terrain_list->get_line_text(6)), text(10631) + " 7");
+  e->terrain_list->set_current_line(4);
+  act(e, e->terrain_list, 1);
+  EXPECT_EQ(e->paint_elevation, 4);
+  act(e, e->terrain_mode_buttons[4], 1);
+  e->terrain_list->set_current_line(1);
+  act(e, e->terrain_list, 2);
+  EXPECT_EQ(game->interface_sub_value, 80) << "erasing buildings";
+  // Another tab ends the painting.
+  ctrl_key('M');
+  EXPECT_EQ(game->interface_mode, 0);
+}
+
+TEST_F(Scenario_Editor, BrushButtonsSetTheBrushsSide) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('T');
+  EXPECT_EQ(e->brush_size, 1);
+  for (auto [button, side] : {std::pair{5, 9}, std::pair{2, 3}, std::pair{4, 7}, std::pair{3, 5}, std::pair{1, 1}}) {
+    act(e, e->brush_buttons[size_t(button - 1)], 1);
+    EXPECT_EQ(e->brush_size, side) << button;
+    EXPECT_TRUE(e->brush_buttons[size_t(button - 1)]->get_state()) << button;
+  }
+  e->choose_brush(0);
+  EXPECT_EQ(e->brush_size, 2) << "no brush chosen";
+  // The choice stays over another tab.
+  act(e, e->brush_buttons[3], 1);
+  ctrl_key('M');
+  ctrl_key('T');
+  EXPECT_EQ(e->brush_size, 7);
+}
+
 }  // namespace
