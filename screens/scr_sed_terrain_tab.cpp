@@ -18,8 +18,8 @@ constexpr int ELEVATION_TEXT = 10631;
 // The modes the tab has buttons for; copying and pasting (4) has none yet.
 constexpr bool HAS_MODE[5] = {true, true, true, false, true};
 
-// The terrains of the list, text and id, among the ids the world's table has.
-constexpr std::pair<int, int> TERRAINS[] = {{10621, 0}, {10623, 10}, {10624, 1}, {10627, 4}};
+// The terrains of the list, text and id: those within the world's terrain count.
+constexpr std::pair<int, int> TERRAINS[] = {{10621, 0}, {10624, 1}, {10627, 4}};
 // Erasing: trees (type code 70 objects of Gaia's) and buildings (80).
 constexpr std::pair<int, int> ERASE_LINES[] = {{10705, 70}, {10706, 80}};
 constexpr int BRUSH_SIDES[5] = {1, 3, 5, 7, 9};

@@ -230,9 +230,7 @@ void KVO_Map::replace_terrain_objects(KVO_Player* placer, KVO_Game_World*, int32
 // ---- rectangles, squares and lines of terrain ----------------------------------------------
 
 void KVO_Map::set_terrain_rect(const KVO_Terrain_Rect_Request& r) {
-  // The table is indexed by terrain id and may have gaps (the count is of its entries, not
-  // of its ids): an id is usable when its entry, or its replacement's, is loaded.
-  if (r.terrain >= KVO_Terrain_Entry::TABLE_SIZE) return;
+  if (r.terrain >= terrain_count || r.terrain >= KVO_Terrain_Entry::TABLE_SIZE) return;
   const KVO_Terrain_Entry& e = terrains[r.terrain];
   if (!e.loaded && (e.replacement < 0 || e.replacement >= KVO_Terrain_Entry::TABLE_SIZE ||
                     !terrains[size_t(e.replacement)].loaded))

@@ -509,7 +509,7 @@ TEST_F(Scenario_Editor, GenerateMakesTheSizeOfTheLineAndTheType) {
     act(e, e->map_kind_buttons[size_t(c.kind - 1)], 1);
     e->map_size_list->set_current_line(c.size_line);
     choose(e->map_type_list, c.type);
-    choose(e->map_terrain_list, 10);
+    choose(e->map_terrain_list, 4);
     act(e, e->generate_button, 1);
     EXPECT_EQ(e->world->map->width, c.side) << c.kind << " " << c.size_line << " " << c.type;
     EXPECT_EQ(e->world->map->height, c.side);
@@ -518,7 +518,7 @@ TEST_F(Scenario_Editor, GenerateMakesTheSizeOfTheLineAndTheType) {
       // Covered with the terrain and flat.
       const auto tiles = tiles_of(e->world);
       for (auto [terrain, elevation] : tiles) {
-        ASSERT_EQ(terrain, 10);
+        ASSERT_EQ(terrain, 4);
         ASSERT_EQ(elevation, tiles[0].second);
       }
     } else {
@@ -586,15 +586,18 @@ TEST_F(Scenario_Editor, TerrainModesSetTheViewsModeAndTheirLists) {
   for (int k = 0; k < e->terrain_list->get_line_count(); ++k)
     lines.emplace_back(e->terrain_list->get_line_text(k), e->terrain_list->get_line_id(k));
   const std::vector<std::pair<std::string, int>> want = {
-      {text(10623), 10}, {text(10621), 0}, {text(10627), 4}, {text(10624), 1}};
+      {text(10621), 0}, {text(10627), 4}, {text(10624), 1}};
   EXPECT_EQ(lines, want);
   for (size_t k = 1; k < lines.size(); ++k) EXPECT_LT(lines[k - 1].first, lines[k].first);
-  EXPECT_EQ(e->paint_terrain, 10) << "the current line's terrain";
+  EXPECT_EQ(e->paint_terrain, 0) << "the current line's terrain";
+  e->terrain_list->set_current_line(1);
+  act(e, e->terrain_list, 1);
+  EXPECT_EQ(e->paint_terrain, 4);
   struct Case {
     int mode, interface_mode, sub_value, lines;
     bool brushes;
   };
-  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 4, true}}) {
+  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 3, true}}) {
     act(e, e->terrain_mode_buttons[size_t(c.mode - 1)], 1);
     EXPECT_EQ(e->terrain_mode, c.mode);
     EXPECT_EQ(game->interface_mode, c.interface_mode) << c.mode;
