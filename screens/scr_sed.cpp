@@ -123,6 +123,7 @@ bool scr_sed::build(const char* file) {
     if (!create_label_by_id(tool_panel, &tab_pages[size_t(t)], TAB_TITLE + t, 8, 4, 400, 24, 1, 0, 0, 0)) return false;
     tab_pages[size_t(t)]->set_active(0);
   }
+  if (!build_map_tab() || !build_terrain_tab()) return false;
   for (pnl_btn* b : tab_buttons) b->set_radio_group(tab_buttons.data(), TABS);
   if (!create_button_by_id(this, &menu_button, MENU_TEXT, -1, 0, 0, 58, 40, 11, 0, 0)) return false;
   menu_button->set_help_string_ids(MENU_HELP, -1);
@@ -145,8 +146,10 @@ bool scr_sed::build(const char* file) {
 }
 
 scr_sed::~scr_sed() {
-  for (const char* n : {"QuitSaveDialog", "OpenSaveDialog", "NewSaveDialog", "Save Game Screen", ScenarioMenuDialog::NAME})
+  for (const char* n : {MAP_FAILED_DIALOG, "QuitSaveDialog", "OpenSaveDialog", "NewSaveDialog", "Save Game Screen", ScenarioMenuDialog::NAME})
     ui::destroy_panel(n);
+  destroy_map_tab();
+  destroy_terrain_tab();
   for (pnl_txt*& p : tab_pages) delete std::exchange(p, nullptr);
   for (pnl_btn*& b : tab_buttons) delete std::exchange(b, nullptr);
   delete std::exchange(menu_button, nullptr);
@@ -179,6 +182,8 @@ void scr_sed::show_tab(int tab, bool shown) {
   if (tab < 1 || tab > TABS) return;
   pnl_txt* page = tab_pages[size_t(tab - 1)];
   page->set_active(shown ? 1 : 0);
+  if (tab == 1) show_map_tab(shown);
+  if (tab == 2) show_terrain_tab(shown);
   if (!shown) page->uncover();
 }
 
@@ -368,6 +373,10 @@ intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
     return 1;
   }
   const char* n = from->get_name();
+  if (n && std::strcmp(n, MAP_FAILED_DIALOG) == 0) {
+    if (code == 0) ui::destroy_panel(MAP_FAILED_DIALOG);
+    return 1;
+  }
   if (n && std::strcmp(n, "OKDialog") == 0) {
     if (code == 0) {
       ui::destroy_panel("OKDialog");
@@ -394,6 +403,8 @@ intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   }
   // The tabs' own controls: an edit through them marks the scenario changed.
   if (current_tab >= 1 && current_tab <= 8 && switching_done && from->parent == tool_panel) modified = 1;
+  if (current_tab == 1 && map_tab_action(from, code)) return 1;
+  if (current_tab == 2 && terrain_tab_action(from, code)) return 1;
   return panel_ez::action(from, code, v1, v2);
 }
 

@@ -15,6 +15,9 @@ class KVO_Static_Object;
 class VORSK_Diamond_Map_View;
 class VORSK_Main_View;
 class pnl_btn;
+class pnl_drop;
+class pnl_edit;
+class pnl_lst;
 class pnl_msg;
 class pnl_txt;
 
@@ -27,6 +30,8 @@ class scr_sed : public screen_panel {
   // The name the test copy is written under, and the same with its extension.
   static constexpr const char* TEST_NAME = "default0";
   static constexpr const char* TEST_FILE = "default0.scx";
+  // The notice of a random map that could not be made.
+  static constexpr const char* MAP_FAILED_DIALOG = "MapFailedDialog";
 
   // A null file edits a new, blank scenario; a file is a name of the scenario folder.
   scr_sed(const char* file, int flag_a, int flag_b);
@@ -87,6 +92,44 @@ class scr_sed : public screen_panel {
   // Each tab's page in the tool panel, headed by its title.
   std::array<pnl_txt*, TABS> tab_pages{};
 
+  // ---- the Map tab ----
+  // Kinds: 1 a blank map of one terrain, 2 a random map, 3 a random map from a typed seed.
+  void set_map_kind(int kind, bool show);
+  // The generate button: a map of the tab's kind, size, terrain and type; false (the
+  // player told) when the random map could not be made.
+  bool generate_map();
+  int32_t map_kind = 1;
+  std::array<pnl_btn*, 3> map_kind_buttons{};
+  std::array<pnl_txt*, 3> map_kind_labels{};
+  pnl_txt* map_size_caption = nullptr;
+  pnl_drop* map_size_list = nullptr;
+  pnl_txt* map_terrain_caption = nullptr;
+  pnl_drop* map_terrain_list = nullptr;
+  pnl_txt* map_type_caption = nullptr;
+  pnl_drop* map_type_list = nullptr;
+  pnl_txt* seed_caption = nullptr;
+  pnl_edit* seed_field = nullptr;
+  pnl_txt* last_seed_caption = nullptr;
+  pnl_txt* last_seed_text = nullptr;
+  pnl_btn* generate_button = nullptr;
+  // The notice shown while a map is made.
+  pnl_txt* working_panel = nullptr;
+
+  // ---- the Terrain tab ----
+  // Modes: 1 paint terrain, 2 set the elevation, 3 draw cliffs, 5 erase trees or buildings.
+  void set_terrain_mode(int mode, bool show);
+  void fill_terrain_list(int mode);
+  // Brush button 1 to 5: 1, 3, 5, 7 or 9 tiles.
+  void choose_brush(int button);
+  int32_t terrain_mode = 1, brush_choice = 1;
+  std::array<pnl_btn*, 5> terrain_mode_buttons{};
+  std::array<pnl_txt*, 5> terrain_mode_labels{};
+  pnl_txt* terrain_list_caption = nullptr;
+  pnl_lst* terrain_list = nullptr;
+  pnl_txt* brush_caption = nullptr;
+  std::array<pnl_btn*, 5> brush_buttons{};
+  std::array<pnl_txt*, 5> brush_labels{};
+
  private:
   bool build(const char* file);
   bool load_world(const char* file);
@@ -95,6 +138,17 @@ class scr_sed : public screen_panel {
   void commit_current();
   void to_menus();
   void show_tab(int tab, bool shown);
+  bool build_map_tab();
+  void destroy_map_tab();
+  void show_map_tab(bool shown);
+  void show_map_kind(int kind, bool shown);
+  // The Map tab's controls' actions; false when `from` is none of them.
+  bool map_tab_action(panel* from, int code);
+  bool build_terrain_tab();
+  void destroy_terrain_tab();
+  void show_terrain_tab(bool shown);
+  void show_terrain_mode(int mode, bool shown);
+  bool terrain_tab_action(panel* from, int code);
   void select_player_key(int n);
 };
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "app/core/game_options_block.h"
 #include "scenario/kvo_scenario.h"
@@ -15,6 +17,10 @@
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_scenario_editor_open.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_txt.h"
+#include "world/kvo_map.h"
+#include "world/kvo_player.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_msg.h"
@@ -445,6 +451,194 @@ TEST_F(Scenario_Editor, TheHelpLineShowsTheHelpOfWhatThePointerIsOver) {
     EXPECT_EQ(std::string(e->help_line->get_text()), text(c.text)) << c.text;
     EXPECT_TRUE(e->help_line->get_active());
   }
+}
+
+
+// ---- the Map tab ----
+
+// The map's terrain and elevation, a pair a tile.
+std::vector<std::pair<int, int>> tiles_of(KVO_Game_World* w) {
+  std::vector<std::pair<int, int>> out;
+  for (int32_t y = 0; y < w->map->height; ++y)
+    for (int32_t x = 0; x < w->map->width; ++x) out.emplace_back(w->map->get_terrain(x, y), w->map->get_tile(x, y)->elevation);
+  return out;
+}
+
+void choose(pnl_drop* list, int id) {
+  const int line = list->find_line_by_id(id);
+  ASSERT_GE(line, 0) << id;
+  list->set_current_line(line);
+}
+
+TEST_F(Scenario_Editor, MapKindsShowTheirControls) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    int kind;
+    bool terrain, type, seed, last_seed;
+  };
+  for (const Case c : {Case{2, false, true, false, true}, Case{3, false, true, true, false}, Case{1, true, false, false, false}}) {
+    act(e, e->map_kind_buttons[size_t(c.kind - 1)], 1);
+    EXPECT_EQ(e->map_kind, c.kind);
+    EXPECT_TRUE(e->map_kind_buttons[size_t(c.kind - 1)]->get_state()) << c.kind;
+    EXPECT_TRUE(e->map_size_list->get_active()) << c.kind;
+    EXPECT_EQ(bool(e->map_terrain_list->get_active()), c.terrain) << c.kind;
+    EXPECT_EQ(bool(e->map_type_list->get_active()), c.type) << c.kind;
+    EXPECT_EQ(bool(e->seed_field->get_active()), c.seed) << c.kind;
+    EXPECT_EQ(bool(e->last_seed_text->get_active()), c.last_seed) << c.kind;
+  }
+  // Another tab hides them all; coming back shows the stored kind's again.
+  act(e, e->map_kind_buttons[2], 1);
+  ctrl_key('T');
+  for (panel* p : std::initializer_list<panel*>{e->map_size_list, e->map_type_list, e->seed_field, e->generate_button,
+                                                e->map_kind_buttons[0]})
+    EXPECT_FALSE(p->get_active());
+  ctrl_key('M');
+  EXPECT_TRUE(e->seed_field->get_active());
+  EXPECT_TRUE(e->generate_button->get_active());
+}
+
+TEST_F(Scenario_Editor, GenerateMakesTheSizeOfTheLineAndTheType) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    int kind, size_line, type, side, setting;
+  };
+  for (const Case c : {Case{1, 5, 10, 240, 5}, Case{1, 0, 10, 120, 0}, Case{2, 5, 9, 240, 5}, Case{2, 5, 10, 255, 5},
+                       Case{3, 0, 17, 144, 1}, Case{3, 2, 12, 168, 2}}) {
+    act(e, e->map_kind_buttons[size_t(c.kind - 1)], 1);
+    e->map_size_list->set_current_line(c.size_line);
+    choose(e->map_type_list, c.type);
+    choose(e->map_terrain_list, 4);
+    act(e, e->generate_button, 1);
+    EXPECT_EQ(e->world->map->width, c.side) << c.kind << " " << c.size_line << " " << c.type;
+    EXPECT_EQ(e->world->map->height, c.side);
+    EXPECT_EQ(game->get_map_size(), c.setting);
+    if (c.kind == 1) {
+      // Covered with the terrain and flat.
+      const auto tiles = tiles_of(e->world);
+      for (auto [terrain, elevation] : tiles) {
+        ASSERT_EQ(terrain, 4);
+        ASSERT_EQ(elevation, tiles[0].second);
+      }
+    } else {
+      EXPECT_EQ(game->get_map_type(), c.type);
+    }
+    EXPECT_FALSE(e->working_panel->get_active());
+    EXPECT_EQ(e->is_modified(), 1);
+  }
+}
+
+TEST_F(Scenario_Editor, RandomMapsOfTheEditorAllTakeTheSameSeed) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  game->random_map_seed = 77;
+  std::vector<std::vector<std::pair<int, int>>> maps;
+  for (auto [kind, seed] : {std::pair{2, ""}, std::pair{3, "5"}, std::pair{3, "123456"}}) {
+    act(e, e->map_kind_buttons[size_t(kind - 1)], 1);
+    e->seed_field->set_text(seed);
+    e->map_size_list->set_current_line(0);
+    choose(e->map_type_list, 9);
+    act(e, e->generate_button, 1);
+    EXPECT_EQ(std::string(e->last_seed_text->get_line_text(0)), "14") << kind << " " << seed;
+    EXPECT_EQ(game->random_map_seed, 77) << "the seed setting is as before";
+    maps.push_back(tiles_of(e->world));
+  }
+  EXPECT_EQ(maps[0], maps[1]);
+  EXPECT_EQ(maps[0], maps[2]);
+  // Not a blank map: the script laid something out.
+  std::set<int> terrains;
+  for (auto [t, el] : maps[0]) terrains.insert(t);
+  EXPECT_GT(terrains.size(), 1u);
+}
+
+TEST_F(Scenario_Editor, PlayersLookAtTheNewMapsCentre) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  KVO_Player* eighth = e->world->get_player(8);
+  ASSERT_NE(eighth, nullptr);
+  eighth->set_view_tile(3, 4);
+  act(e, e->map_kind_buttons[0], 1);
+  e->map_size_list->set_current_line(1);
+  act(e, e->generate_button, 1);
+  for (int p = 0; p < 8; ++p) {
+    KVO_Player* player = e->world->get_player(p);
+    ASSERT_NE(player, nullptr) << p;
+    EXPECT_EQ(player->view_tile_x, 72) << p;
+    EXPECT_EQ(player->view_tile_y, 72) << p;
+    EXPECT_FLOAT_EQ(player->view_x, 72.0f) << p;
+    EXPECT_FLOAT_EQ(player->view_y, 72.0f) << p;
+  }
+  EXPECT_EQ(eighth->view_tile_x, 3);
+  EXPECT_EQ(eighth->view_tile_y, 4);
+}
+
+// ---- the Terrain tab ----
+
+TEST_F(Scenario_Editor, TerrainModesSetTheViewsModeAndTheirLists) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('T');
+  ASSERT_EQ(e->current_tab, 2);
+  // Terrain first: its lines in the order of their texts, each with its terrain id.
+  EXPECT_EQ(game->interface_mode, 9);
+  std::vector<std::pair<std::string, int>> lines;
+  for (int k = 0; k < e->terrain_list->get_line_count(); ++k)
+    lines.emplace_back(e->terrain_list->get_line_text(k), e->terrain_list->get_line_id(k));
+  const std::vector<std::pair<std::string, int>> want = {
+      {text(10621), 0}, {text(10627), 4}, {text(10624), 1}};
+  EXPECT_EQ(lines, want);
+  for (size_t k = 1; k < lines.size(); ++k) EXPECT_LT(lines[k - 1].first, lines[k].first);
+  EXPECT_EQ(e->paint_terrain, 0) << "the current line's terrain";
+  e->terrain_list->set_current_line(1);
+  act(e, e->terrain_list, 1);
+  EXPECT_EQ(e->paint_terrain, 4);
+  struct Case {
+    int mode, interface_mode, sub_value, lines;
+    bool brushes;
+  };
+  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 3, true}}) {
+    act(e, e->terrain_mode_buttons[size_t(c.mode - 1)], 1);
+    EXPECT_EQ(e->terrain_mode, c.mode);
+    EXPECT_EQ(game->interface_mode, c.interface_mode) << c.mode;
+    EXPECT_EQ(game->interface_sub_value, c.sub_value) << c.mode;
+    EXPECT_EQ(bool(e->terrain_list->get_active()), c.lines > 0) << c.mode;
+    if (c.lines) {
+      EXPECT_EQ(e->terrain_list->get_line_count(), c.lines) << c.mode;
+    }
+    EXPECT_EQ(bool(e->brush_buttons[0]->get_active()), c.brushes) << c.mode;
+  }
+  act(e, e->terrain_mode_buttons[1], 1);
+  EXPECT_EQ(std::string(e->terrain_list->get_line_text(6)), text(10631) + " 7");
+  e->terrain_list->set_current_line(4);
+  act(e, e->terrain_list, 1);
+  EXPECT_EQ(e->paint_elevation, 4);
+  act(e, e->terrain_mode_buttons[4], 1);
+  e->terrain_list->set_current_line(1);
+  act(e, e->terrain_list, 2);
+  EXPECT_EQ(game->interface_sub_value, 80) << "erasing buildings";
+  // Another tab ends the painting.
+  ctrl_key('M');
+  EXPECT_EQ(game->interface_mode, 0);
+}
+
+TEST_F(Scenario_Editor, BrushButtonsSetTheBrushsSide) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('T');
+  EXPECT_EQ(e->brush_size, 1);
+  for (auto [button, side] : {std::pair{5, 9}, std::pair{2, 3}, std::pair{4, 7}, std::pair{3, 5}, std::pair{1, 1}}) {
+    act(e, e->brush_buttons[size_t(button - 1)], 1);
+    EXPECT_EQ(e->brush_size, side) << button;
+    EXPECT_TRUE(e->brush_buttons[size_t(button - 1)]->get_state()) << button;
+  }
+  e->choose_brush(0);
+  EXPECT_EQ(e->brush_size, 2) << "no brush chosen";
+  // The choice stays over another tab.
+  act(e, e->brush_buttons[3], 1);
+  ctrl_key('M');
+  ctrl_key('T');
+  EXPECT_EQ(e->brush_size, 7);
 }
 
 }  // namespace
