@@ -76,6 +76,7 @@ int32_t VORSK_Tactical_AI::update(int32_t) {
   attacked_this_update.clear();
   if (int64_t(now / 1000) >= int64_t(get_strategic_number(104))) note_attack_trigger(2);
   choose_target_players();
+  run_build_steps(step_start);
   // The cycle's last step: the turn goes to the next computer player.
   w->pass_ai_token(3);
   current_step = 0;

@@ -22,6 +22,7 @@ class KVO_Game_World;
 class KVO_Player;
 class KVO_Static_Object;
 class VORSK_Main_Decision_AI;
+struct KVO_Build_List_Item;
 
 // A module of one main decision AI, reaching its siblings through it.
 class VORSK_AI_Member : public KVO_AI_Module {
@@ -77,6 +78,16 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int initial_exploration_done();
   void note_attack_trigger(int32_t kind);
   void mark_tasked(int32_t unit) { tasked_this_update.add(unit); }
+
+  // ---- builders (vorsk_tactical_ai_builds.cpp) ----
+  // The new-build and placement steps and the wall lines' refresh, once a turn.
+  void run_build_steps(uint32_t step_start);
+  // Living workers at a build; with class6_sites, how many of them build a wall.
+  int32_t count_builders(int32_t* class6_sites) const;
+  int32_t find_builder_near(float x, float y);
+  // The item (none: the build list's next) placed and built by the builder (-1: the nearest
+  // free worker); 1 when the build command went out.
+  int start_build(int32_t builder, KVO_Build_List_Item* item, uint32_t start_time);
 
   AI_Unit_Group* create_group(int numbered);
   int delete_group(int32_t id);

@@ -442,10 +442,12 @@ void VORSK_Command::do_build(const Command_Record_Reader& r) {
   const int32_t placed = master->check_placement(q);
   if (placed != PLACE_FREE) {
     if (n > 0) request("ai.report_build_result", -1, -1, 0, 0, 0, placed);
+    if (n > 0) p->report_build_result(builders[0], placed, m, x, y);
     return;
   }
   if (!p->pay_cost(m, 1.0f, false)) {
     if (n > 0) request("ai.report_build_result", -1, -1, 0, 0, 0, 0);
+    if (n > 0) p->report_build_result(builders[0], 0, m, x, y);
     return;
   }
   KVO_Static_Object* building = p->make_object(m, x, y, 0, 0);
