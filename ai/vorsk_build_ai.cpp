@@ -156,9 +156,15 @@ int VORSK_Build_AI::object_created(KVO_Static_Object* o, bool quiet) {
 
 int VORSK_Build_AI::building_finished(KVO_Static_Object* o, int32_t unique_id) {
   if (!o || !o->master) return 0;
+  // The item whose foundation this was, else the first still to do that it answers.
+  auto placed = std::find_if(items.begin(), items.end(), [&](const KVO_Build_List_Item& i) {
+    return i.built && i.object_id == o->id;
+  });
   for (size_t k = 0; k < items.size(); ++k) {
     KVO_Build_List_Item& i = items[k];
-    if (i.built || (unique_id != -1 ? i.unique_id != unique_id : i.type != o->master->id)) continue;
+    if (placed != items.end() ? &i != &*placed
+                              : i.built || (unique_id != -1 ? i.unique_id != unique_id : i.type != o->master->id))
+      continue;
     i.built = 1, i.object_id = o->id, ++i.built_count;
     last_finished = i.name;
     current_unique_id = i.unique_id;

@@ -231,7 +231,10 @@ int32_t VORSK_Main_Decision_AI::receive_message(int32_t from, int32_t type, int3
       tactical_ai.set_strategic_number(217, 1);
       return 1;
     case 8:
+      tactical_ai.form_attack_groups_now();
+      return 1;
     case 9:
+      build_ai.add_build_request(a, b);
       return 1;
     default:
       return 0;

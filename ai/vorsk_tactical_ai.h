@@ -79,6 +79,13 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void note_attack_trigger(int32_t kind);
   void mark_tasked(int32_t unit) { tasked_this_update.add(unit); }
 
+  // ---- attack at once (vorsk_tactical_ai_attack_now.cpp) ----
+  // A share of the ungrouped soldiers, war boats and air units (sn 227, 228, 223) formed into
+  // attack groups by where they stand.
+  void form_attack_groups_now();
+  enum Ungrouped { UNGROUPED_SOLDIERS, UNGROUPED_BOATS, UNGROUPED_AIR };
+  std::vector<int32_t> ungrouped_of(const KVO_Id_Array& list, Ungrouped kind) const;
+
   // ---- builders (vorsk_tactical_ai_builds.cpp) ----
   // The new-build and placement steps and the wall lines' refresh, once a turn.
   void run_build_steps(uint32_t step_start);

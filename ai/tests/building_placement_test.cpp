@@ -92,6 +92,8 @@ TEST_F(Building_Placement, PlannedHintReturnsItsTileUnpainted) {
   start(2, {2});
   g->steps(2);
   Info& in = info();
+  // Hints of its own first placements aside.
+  std::fill(in.hints.begin(), in.hints.end(), Info::Hint{});
   in.placement_grid.fill(7);
   in.set_placement_hint(70, 30, 31, 0);
   const auto got = search({70, 2, "House", false});
