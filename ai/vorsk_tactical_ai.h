@@ -1,8 +1,8 @@
 // The tactical module of a computer player: the player's own units sorted into lists by
 // kind, its AI unit groups, the gatherer records and the 242 strategic numbers that steer
 // the player, with the unit orders and the small group operations the other modules use.
-// Until the tactical cycle is built, the player holding the world's tactical turn only
-// hands it on.
+// Until the tactical cycle is built, the player holding the world's tactical turn builds
+// from its build list, refreshes its wall lines and hands the turn on.
 //
 // Per-game state: lives inside its player's main decision AI.
 #pragma once
