@@ -116,7 +116,7 @@ char* VORSK_Strategy_AI::find_rule_file(char* buffer, size_t size, const char* n
       return buffer;
     }
   }
-  std::snprintf(buffer, size, "%s%s.per", VORSK_World::RULE_FOLDER, name);
+  std::snprintf(buffer, size, "%s%s.per", VORSK_World::rule_folder().c_str(), name);
   return buffer;
 }
 

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -589,7 +590,9 @@ void remove_private_folder_at_exit() {
   remove_private_files();
   Private_Folder& st = private_state();
   std::lock_guard<std::mutex> hold(st.lock);
-  if (!st.path.empty()) ::rmdir(st.path.c_str());
+  // Folders the game made inside (the rule files' one) go with it; links are not followed.
+  std::error_code ec;
+  if (!st.path.empty()) std::filesystem::remove_all(st.path, ec);
 }
 bool usable_dir(const std::string& dir) {
   struct stat sb;

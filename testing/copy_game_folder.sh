@@ -1,7 +1,7 @@
 # Sourced by the tests that run the real program in a copy of the built game folder:
 #   copy_game_folder GAME_DIR DEST
-# Copies everything but data/load/, which the games and tools that run in the built folder
-# itself write and delete while other tests copy it; each copy gets an empty one of its own.
+# Copies everything but data/load/, where nothing of the built folder's belongs; each copy
+# gets an empty one of its own.
 copy_game_folder() {
   (
     shopt -s dotglob nullglob

@@ -133,7 +133,10 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   static constexpr int32_t FIRST_RULE_FILE = 60001, RULE_FILE_COUNT = 54;
   static constexpr int32_t MAX_LISTED_RULE_FILES = 100;
   static constexpr size_t MAX_INCLUDED_RULE_FILES = 100;
-  static constexpr const char* RULE_FOLDER = "data\\load\\";
+  // Where the built-in and a scenario's embedded rule files are written and read: a "load"
+  // folder inside this process's private folder, so two programs on one game folder do not
+  // take each other's files away; "data\\load\\" when no private folder can be made.
+  static std::string rule_folder();
   // The built-in file name of rule file i (0 .. 53), without folder and ".per".
   static const char* rule_file_name(int32_t i);
   // A name a scenario may give an embedded rule file: 1 to 64 of [A-Za-z0-9_-].

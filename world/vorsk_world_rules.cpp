@@ -141,11 +141,17 @@ void VORSK_World::delete_rule_system() {
 
 void VORSK_World::define_rule_symbols() { define_ai_script_symbols(*this, true, player_rule_sets); }
 
+std::string VORSK_World::rule_folder() {
+  const std::string own = platform::private_folder();
+  return own.empty() ? std::string("data\\load\\") : own + "load/";
+}
+
 int32_t VORSK_World::extract_rule_files() {
-  platform::create_directories(RULE_FOLDER);
+  const std::string folder = rule_folder();
+  platform::create_directories(folder);
   int32_t written = 0;
   for (int32_t i = 0; i < RULE_FILE_COUNT; ++i)
-    if (extract_resource_to_file(resource_type_bina, uint32_t(FIRST_RULE_FILE + i), RULE_FOLDER,
+    if (extract_resource_to_file(resource_type_bina, uint32_t(FIRST_RULE_FILE + i), folder,
                                  std::string(RULE_FILES[i]) + ".per"))
       ++written;
   return written;
@@ -193,11 +199,12 @@ void VORSK_World::take_rule_files() {
     extract_rule_files();
   }
   const bool checksum = game_object && game_object->is_multiplayer() && computers;
-  std::vector<platform::File_Info> listed = platform::list_directory(std::string(RULE_FOLDER) + "*.per");
+  const std::string folder = rule_folder();
+  std::vector<platform::File_Info> listed = platform::list_directory(folder + "*.per");
   if (listed.size() > size_t(MAX_LISTED_RULE_FILES)) listed.resize(size_t(MAX_LISTED_RULE_FILES));
   for (const platform::File_Info& f : listed) {
     if (f.is_directory) continue;
-    const std::string path = std::string(RULE_FOLDER) + f.name;
+    const std::string path = folder + f.name;
     if (checksum) rule_file_checksum ^= int32_t(file_checksum(path));
     platform::remove_file(path);
   }
@@ -280,8 +287,9 @@ bool VORSK_World::read_embedded_rule_files(int h) {
     if (size > 0) cs::read(h, content.data(), uint32_t(size));
     if (stream_read_failed) return false;
     if (editor || !is_plain_rule_name(name)) continue;
-    platform::create_directories(RULE_FOLDER);
-    const std::string path = std::string(RULE_FOLDER) + name + ".per";
+    const std::string folder = rule_folder();
+    platform::create_directories(folder);
+    const std::string path = folder + name + ".per";
     std::FILE* f = platform::open_file(path, "wb");
     if (!f) continue;
     const bool ok = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();

@@ -273,8 +273,8 @@ TEST_F(Game_Alone, ANewHostTakesOverTheComputerPlayers) {
   // As on a machine that did not run the computer players.
   w->delete_rule_system();
   computer->ai.reset();
-  fs::remove_all(folder / "data" / "load");
-  fs::create_directories(folder / "data" / "load");
+  const fs::path rules = VORSK_World::rule_folder();
+  fs::remove_all(rules);
   game->ai_setup_request = 1;
   platform::advance_manual_time(100);
   game->handle_idle();
@@ -283,7 +283,7 @@ TEST_F(Game_Alone, ANewHostTakesOverTheComputerPlayers) {
   EXPECT_NE(computer->ai, nullptr);
   EXPECT_NE(dynamic_cast<VORSK_Player*>(w->players[2].get())->ai, nullptr);
   size_t written = 0;
-  for (const auto& e : fs::directory_iterator(folder / "data" / "load")) written += e.path().extension() == ".per";
+  for (const auto& e : fs::directory_iterator(rules)) written += e.path().extension() == ".per";
   EXPECT_EQ(written, 54u);
 }
 

@@ -124,6 +124,9 @@ for p in im.crop((0, 24, 800, 428)).getdata():
 mine = theirs = 0
 for p, n in counts.items():
     if any(near(p, q) for q in rest): continue
+    # A neutral grey names no player: one player's range is a grey ramp, and the world's
+    # shading gives stone and shadow the same greys.
+    if p[0] == p[1] == p[2]: continue
     if any(near(p, q) for q in own): mine += n
     elif any(near(p, q) for q in others): theirs += n
 print("own colour pixels %d, other players' colour pixels %d" % (mine, theirs))

@@ -69,8 +69,7 @@ def main():
     errors = []
     with tempfile.TemporaryDirectory() as d:
         f = lambda name: os.path.join(d, name)
-        # A copy of its own: a game starting in the same folder (another test) takes the rule
-        # files out of data/load while these games read them.
+        # A copy of its own, so the games' files stay apart from other tests' in the built folder.
         game = shutil.copytree(game, f("game"), symlinks=True)
         seats = ["--players", "human:1,computer:2"]
         recorded = run(tool, game, "--seed", "5", "--steps", str(STEPS), *seats, "--record", f("rec.mgx"))

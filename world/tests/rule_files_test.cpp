@@ -1,5 +1,5 @@
 // The computer players' rule files on the default game: the 54 built-in files written to
-// "data\load\", read by the computer players' rule engine and deleted by the new game; the
+// the process's own rule folder, read by the computer players' rule engine and deleted by the new game; the
 // checksum taken only in a multiplayer game with computer players; names a scenario may give.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "world/vorsk_player.h"
 #include "world/kvo_player.h"
 #include "comm/kvo_comm_handler.h"
+#include "platform/files.h"
 #include "world/tests/services_game.h"
 
 namespace {
@@ -21,10 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using services_test::Services_Game;
 
-std::vector<std::string> rule_folder_files(const fs::path& root) {
+std::vector<std::string> rule_folder_files() {
   std::vector<std::string> out;
-  if (!fs::exists(root / "data/load")) return out;
-  for (const auto& e : fs::directory_iterator(root / "data/load")) out.push_back(e.path().filename().string());
+  const fs::path folder = VORSK_World::rule_folder();
+  if (!fs::exists(folder)) return out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -35,11 +37,15 @@ class Rule_Files : public ::testing::Test {
     if (!services_test::default_data_built()) GTEST_SKIP() << "the default data is not built";
     g = std::make_unique<Services_Game>(dir);
     ASSERT_TRUE(g->game->loaded);
+    // The folder is the process's own: a test before this one in the process may have left files.
+    std::error_code ec;
+    fs::remove_all(VORSK_World::rule_folder(), ec);
   }
   void set_multiplayer(bool on) { g->game->game->options.set_byte(game_options_block::MULTIPLAYER, on ? 1 : 0); }
   void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(dir.path() / "data/load");
-    std::ofstream(dir.path() / "data/load" / name, std::ios::binary)
+    const fs::path folder = VORSK_World::rule_folder();
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   testing_support::Temp_Dir dir;
@@ -48,11 +54,15 @@ class Rule_Files : public ::testing::Test {
 
 TEST_F(Rule_Files, TheBuiltInFilesAreWrittenUnderTheirNames) {
   EXPECT_EQ(g->world().extract_rule_files(), VORSK_World::RULE_FILE_COUNT);
-  const std::vector<std::string> files = rule_folder_files(dir.path());
+  const std::vector<std::string> files = rule_folder_files();
   ASSERT_EQ(files.size(), 54u);
   for (int32_t i = 0; i < VORSK_World::RULE_FILE_COUNT; ++i)
     EXPECT_TRUE(std::binary_search(files.begin(), files.end(), std::string(VORSK_World::rule_file_name(i)) + ".per"))
         << VORSK_World::rule_file_name(i);
+  // Not in the game folder's "data\load\", where another program on the same folder would
+  // take them away at its game's start.
+  EXPECT_FALSE(fs::exists(dir.path() / "data/load"));
+  EXPECT_EQ(VORSK_World::rule_folder().rfind(platform::private_folder(), 0), 0u);
   EXPECT_STREQ(VORSK_World::rule_file_name(0), "age-advancement");
   EXPECT_STREQ(VORSK_World::rule_file_name(36), "randomgame");
   EXPECT_STREQ(VORSK_World::rule_file_name(53), "resign");
@@ -76,7 +86,7 @@ TEST_F(Rule_Files, ASinglePlayerGameWithComputersReadsAndDeletesThemWithoutCheck
   EXPECT_EQ(computer->ai->strategy_ai.error_pending, 0);
   ASSERT_NE(g->world().rule_system->rule_set(0), nullptr);
   EXPECT_GT(g->world().rule_system->rule_set(0)->rules.size(), 0u) << "the default scripts' rules were read";
-  EXPECT_TRUE(rule_folder_files(dir.path()).empty()) << "every file is deleted again";
+  EXPECT_TRUE(rule_folder_files().empty()) << "every file is deleted again";
   EXPECT_EQ(g->world().rule_file_checksum, 0);
 }
 
@@ -161,7 +171,7 @@ TEST_F(Rule_Files, AGameWithoutComputersExtractsNothingButDeletesStrayFiles) {
   set_multiplayer(true);
   g->world().take_rule_files();
   EXPECT_EQ(g->world().rule_file_checksum, 0) << "no computer player: no checksum";
-  EXPECT_EQ(rule_folder_files(dir.path()), std::vector<std::string>{"other.txt"});
+  EXPECT_EQ(rule_folder_files(), std::vector<std::string>{"other.txt"});
 }
 
 TEST_F(Rule_Files, TheChecksumXorsWholeWordsOnly) {
@@ -177,7 +187,7 @@ TEST_F(Rule_Files, TheChecksumXorsWholeWordsOnly) {
   g->world().rule_file_checksum = 0;
   g->world().take_rule_files();
   EXPECT_EQ(uint32_t(g->world().rule_file_checksum ^ without), 0x44332211u);
-  EXPECT_TRUE(rule_folder_files(dir.path()).empty());
+  EXPECT_TRUE(rule_folder_files().empty());
 }
 
 TEST(Rule_File_Names, OnlyPlainNamesOfAtMost64) {

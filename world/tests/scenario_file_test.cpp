@@ -318,7 +318,7 @@ TEST_F(Scenario_File, GaiaTakesTheNinthSlotsCivilisationAndItsPrototypes) {
   EXPECT_EQ(gaia.civilization, 1);
 }
 
-// The embedded rule files: a plain name is written to "data\load\", any other is dropped.
+// The embedded rule files: a plain name is written to the rule folder, any other is dropped.
 TEST_F(Scenario_File, EmbeddedRuleFilesLandOnlyInTheRuleFolderUnderPlainNames) {
   const fs::path ai = dir.path() / "ai";
   fs::create_directories(ai);
@@ -341,17 +341,22 @@ TEST_F(Scenario_File, EmbeddedRuleFilesLandOnlyInTheRuleFolderUnderPlainNames) {
     g->world().scenario_info->set_rules_choice(0, 0);
     ASSERT_TRUE(g->world().save_scenario("rules.scx")) << c.name;
     fs::remove_all(dir.path() / "data");
+    const fs::path rules = VORSK_World::rule_folder(), own = rules.parent_path().parent_path();
+    fs::remove_all(rules, ec);
     auto r = reader();
     r->game->game->game_settings.set_game_type(0);
     ASSERT_TRUE(r->world().new_game(r->game->settings(2), 1));
     ASSERT_TRUE(r->world().load_scenario("rules.scx", r->game->settings(2))) << c.name;
+    // Nothing lands beside the scenario or elsewhere in the process's own folder, whatever the
+    // name; a plain one lands in the rule folder.
     std::vector<std::string> found;
-    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-      if (e.is_regular_file() && e.path().extension() == ".per" && !sources.count(fs::weakly_canonical(e.path())))
-        found.push_back(fs::relative(e.path(), dir.path()).string());
+    for (const fs::path& root : {dir.path(), own})
+      for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() == ".per" && !sources.count(fs::weakly_canonical(e.path())))
+          found.push_back(fs::relative(e.path(), root).string());
     if (c.written) {
-      ASSERT_EQ(found, std::vector<std::string>{"data/load/" + c.name + ".per"}) << c.name;
-      std::ifstream in(dir.path() / "data/load" / (c.name + ".per"));
+      ASSERT_EQ(found, std::vector<std::string>{"load/" + c.name + ".per"}) << c.name;
+      std::ifstream in(rules / (c.name + ".per"));
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "rules of " + c.name);
     } else {
       EXPECT_TRUE(found.empty()) << c.name << ": " << (found.empty() ? "" : found[0]);
