@@ -209,23 +209,6 @@ int32_t VORSK_Tactical_AI::find_civilian_near(int mode, float x, float y, int ti
   return best;
 }
 
-int32_t VORSK_Tactical_AI::find_builder_near(float x, float y) {
-  KVO_Game_World* w = world();
-  int32_t best = -1;
-  float best_d = 0;
-  for (int32_t id : civilians.ids) {
-    if (tasked_this_update.has(id)) continue;
-    KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
-    UnitAIModule* ai = ai_of(o);
-    if (!ai || !o->master || o->master->id == 259 || o->master->id == 214 || o->resource_amount > 7) continue;
-    const int32_t order = ai->get_current_order();
-    if (order == 702 || order == 718 || order == 600 || order == 717) continue;
-    const float d = distance_between(o->x, o->y, x, y);
-    if (best == -1 || d < best_d) best = id, best_d = d;
-  }
-  return best;
-}
-
 // A civilian for a task: the one nearest the command centre, else the first usable one.
 int32_t VORSK_Tactical_AI::choose_civilian() {
   KVO_Static_Object* town = main_ai ? main_ai->find_object(-1, TOWN_CENTRE, -1, -1, -1, -1, -1, -1, -1) : nullptr;
@@ -248,6 +231,9 @@ int32_t VORSK_Tactical_AI::task_civilians(uint32_t start, uint32_t budget) {
   if (resume_id[0] == -1) {
     while (explorers.count() < explorers.third) {
       int32_t chosen = choose_civilian();
+      // An idle explorer may be the one chosen: it adds no explorer, and asking again would
+      // choose it for ever.
+      if (explorers.has(chosen)) chosen = -1;
       if (chosen == -1 && gatherer_count > desired_gatherer_count) {
         // A gatherer with empty hands turns explorer.
         KVO_Static_Object* o = main_ai->find_object(-1, -1, CIVILIAN_CLASS, ACT_GATHER, -1, -1, -1, -1, 0);
@@ -267,7 +253,8 @@ int32_t VORSK_Tactical_AI::task_civilians(uint32_t start, uint32_t budget) {
     }
     while (gatherer_count < desired_gatherer_count) {
       const int32_t chosen = choose_civilian();
-      if (chosen == -1 || !add_gatherer(chosen)) break;
+      // Likewise an idle gatherer: it adds no gatherer.
+      if (chosen == -1 || find_gatherer(chosen) || !add_gatherer(chosen)) break;
     }
     resume_id[0] = civilians.ids.front();
     if (out_of_time(start, budget)) return 0;

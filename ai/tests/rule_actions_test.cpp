@@ -4,6 +4,8 @@
 // the victory-type resets, and the registration order at three feature versions.
 #include "ai/tests/computer_player_fixture.h"
 
+#include <set>
+
 #include "ai/kvo_rule_actions.h"
 #include "ai/kvo_rule_reader.h"
 #include "ai/kvo_rule_script_state.h"
@@ -79,6 +81,97 @@ TEST_F(Rule_Script, FactsFindWhatTheirConditionsAsk) {
   for (size_t k = 0; k < std::size(rows); ++k) EXPECT_EQ(goal(int(k + 1)), rows[k].holds ? 1 : -1) << rows[k].condition;
   // "any-computer" bound the player itself for its rule.
   EXPECT_EQ(g->world.rule_context->wildcards[1].player, 2);
+}
+
+// The facts that read what the information module found: the nearest food site's distance
+// (a resource without sites compares as 0), an enemy building in the town once the town scan
+// has seen it, the food sites used up once the food near the town is gone, and a lumicore
+// capture flagged for an enemy but not for an ally.
+TEST_F(Rule_Script, FactsReadTheSitesTheTownAndTheCaptureFlags) {
+  const char* conditions[] = {
+      "(dropsite-min-distance food > 0)",   "(dropsite-min-distance 7 == 0)",
+      "(dropsite-min-distance -1 == 0)",    "(enemy-buildings-in-town)",
+      "(sheep-and-forage-too-far)",         "(enemy-captured-lumicores)",
+  };
+  std::string script;
+  for (size_t k = 0; k < std::size(conditions); ++k)
+    script += "(defrule (true) => (set-goal " + std::to_string(k + 1) + " 0))\n(defrule " + conditions[k] +
+              " => (set-goal " + std::to_string(k + 1) + " 1))\n";
+  start_with(script);
+  ASSERT_EQ(ai(2).strategy_ai.error_pending, 0) << ai(2).strategy_ai.script_error_text();
+  VORSK_Information_AI& info = ai(2).information_ai;
+  auto goals = [&] {
+    std::vector<int32_t> v;
+    for (int k = 1; k <= int(std::size(conditions)); ++k) v.push_back(goal(k));
+    return v;
+  };
+  run_until(3000);
+  ASSERT_GE(info.nearest_site_distance[0], 0) << "a food site near the start";
+  EXPECT_EQ(goals(), (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
+
+  // An enemy house in the town; the food near it gone; player 1 (an enemy) holds the lumicores.
+  KVO_Static_Object* town = info.town_centre();
+  ASSERT_NE(town, nullptr);
+  KVO_Static_Object* enemy = make(1, 70, town->x + 6, town->y + 6);
+  ASSERT_NE(enemy, nullptr);
+  player(2).notify_tile_seen(int32_t(enemy->x), int32_t(enemy->y));
+  for (const auto& site : info.sites[0])
+    if (KVO_Static_Object* food = site.id == -1 ? nullptr : g->world.get_object(site.id)) food->kill();
+  info.set_flag_a(1, 1);
+  run_until(g->world.time + 16000);
+  EXPECT_EQ(goals()[3], 1) << "enemy-buildings-in-town";
+  EXPECT_EQ(goals()[4], 1) << "sheep-and-forage-too-far";
+  EXPECT_EQ(goals()[5], 1) << "enemy-captured-lumicores";
+  // An ally's capture, and the player's own, are none to worry about.
+  player(2).set_diplomacy(1, 0);
+  info.set_flag_a(2, 1);
+  run_until(g->world.time + 3000);
+  EXPECT_EQ(goals()[5], 0) << "enemy-captured-lumicores of an ally or itself";
+}
+
+// "attack-now" forms attack groups at once from its share of the ungrouped soldiers, one group
+// per cluster of them (the share taken from the first; a later cluster's group stays empty),
+// each kept at the size it got and its members stopped for their new group.
+TEST_F(Rule_Script, AttackNowGroupsItsShareOfTheSoldiersByWhereTheyStand) {
+  start_with("(defrule (true) => (set-strategic-number sn-do-not-scale-for-difficulty-level 1)\n"
+             "  (set-strategic-number sn-percent-attack-soldiers 50) (disable-self))\n"
+             "(defrule (unit-type-count 74 >= 5) => (attack-now) (disable-self))\n");
+  ASSERT_EQ(ai(2).strategy_ai.error_pending, 0) << ai(2).strategy_ai.script_error_text();
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  const float hx = float(player(2).get_home_x()), hy = float(player(2).get_home_y());
+  // Three soldiers side by side, two more 40 tiles away.
+  std::vector<int32_t> near, far;
+  for (int i = 0; i < 3; ++i) near.push_back(make(2, 74, hx + 4 + float(i), hy + 4)->id);
+  for (int i = 0; i < 2; ++i) far.push_back(make(2, 74, hx + 4 + float(i), hy + 44)->id);
+  const int32_t before = t.group_total();
+  const size_t orders_before = sent_of(10).size();
+  std::vector<AI_Unit_Group*> formed;
+  for (int s = 0; s < 100 && formed.empty(); ++s) {
+    g->steps(1);
+    for (AI_Unit_Group* grp = t.group_list.next; grp != &t.group_list; grp = grp->next)
+      if (grp->type == AI_Unit_Group::LAND_ATTACK && (grp->flags & 8)) formed.push_back(grp);
+  }
+  EXPECT_EQ(t.get_strategic_number(227), 50);
+  ASSERT_EQ(formed.size(), 2u) << "one group per cluster";
+  EXPECT_EQ(t.group_total(), before + 2);
+  // ceil(50 % of 5) = 3: the first cluster's three, none of the far two.
+  EXPECT_EQ(formed[0]->unit_count, 3);
+  EXPECT_EQ(formed[0]->launch_size, 3);
+  for (int32_t id : near) EXPECT_TRUE(formed[0]->has_unit(id));
+  EXPECT_EQ(formed[1]->unit_count, 0);
+  for (int32_t id : far) EXPECT_FALSE(t.is_unit_grouped(id));
+  EXPECT_EQ(formed[0]->action, AI_Unit_Group::IDLE);
+  // Their stop orders (unit-AI order 706) went out; none for the far two.
+  const auto orders = sent_of(10);
+  std::set<int32_t> stopped;
+  for (size_t k = orders_before; k < orders.size(); ++k)
+    if (const auto& o = orders[k]; int16_t(uint16_t(o[8] | o[9] << 8)) == 706) {
+      // One unit at 4, or a run of them listed from 40.
+      if (o[1] < 2) stopped.insert(i32_at(o, 4));
+      for (size_t u = 0; o[1] >= 2 && u < o[1]; ++u) stopped.insert(i32_at(o, 40 + 4 * u));
+    }
+  for (int32_t id : near) EXPECT_TRUE(stopped.count(id)) << id << " stopped for its group";
+  for (int32_t id : far) EXPECT_FALSE(stopped.count(id));
 }
 
 // The actions: one build a pass (a later can-build false), chat to the bound this-any player
@@ -358,16 +451,24 @@ namespace {
 // leaves the build list and the house can be requested again.
 TEST_F(Rule_Script, AFinishedBuildingEndsItsRequest) {
   start(2, {2});
-  g->steps(1);
+  g->steps(2);
   VORSK_Build_AI& b = ai(2).build_ai;
   ASSERT_EQ(b.requested_count(70), 1);
+  auto house_item = [&]() -> KVO_Build_List_Item* {
+    for (KVO_Build_List_Item& i : b.items)
+      if (i.type == 70) return &i;
+    return nullptr;
+  };
+  ASSERT_TRUE(house_item() && house_item()->built) << "its house placed";
+  KVO_Static_Object* foundation = g->world.get_object(house_item()->object_id);
+  ASSERT_TRUE(foundation && foundation->state == 0);
   const size_t listed = b.items.size();
-  KVO_Static_Object* house = make(2, 70, float(player(2).get_home_x() + 6), float(player(2).get_home_y() + 6));
-  ASSERT_NE(house, nullptr);
+  foundation->add_construction_progress(10000);
   g->steps(2);
   EXPECT_EQ(b.requested_count(70), 0);
   EXPECT_EQ(b.items.size(), listed - 1);
   EXPECT_EQ(b.last_finished, "House");
+
 }
 
 }  // namespace
