@@ -265,8 +265,9 @@ bool VORSK_Build_AI::load(KVO_Byte_Reader& r) {
       *v = r.i32();
     i.permanent_skip = r.u8();
     i.value = r.i32();
-    // What was built is done with: a restored list holds only what is still to do.
-    if (!i.built) items.push_back(i);
+    // A built item stays until its building finishes: that finish lowers the requests, and the
+    // counts of what is built or under way read it, so a loaded game goes on as the saved one.
+    items.push_back(i);
   }
   for (int32_t& v : requested) v = r.i32();
   requested_total = r.i32();

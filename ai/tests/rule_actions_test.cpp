@@ -298,8 +298,8 @@ TEST_F(Rule_Script, AVictoryTypeChangeResetsTheGroupsAndALostPlayerRunsNoRules) 
 
 // The build list: a second request adds nothing; an item it cannot pay for is skipped for
 // sn 114 walks, then tried; with sn 115 at 0 only the first eligible item is looked at; a
-// restored list holds no built item, and its record saves again to the same bytes.
-TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithoutBuiltItems) {
+// restored list keeps its built item until that building finishes, and saves to the same bytes.
+TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithItsBuiltItems) {
   start(2, {2});
   g->steps(1);
   VORSK_Main_Decision_AI& m = ai(2);
@@ -336,10 +336,13 @@ TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithoutBuiltItems
   VORSK_Build_AI back(2);
   ASSERT_TRUE(back.load(r));
   EXPECT_EQ(r.position(), first.bytes.size());
-  ASSERT_EQ(back.items.size(), 1u);
-  EXPECT_EQ(back.items[0].type, 12);
+  ASSERT_EQ(back.items.size(), 2u);
+  EXPECT_EQ(back.items[0].type, 70);
+  EXPECT_EQ(back.items[0].built, 1);
+  EXPECT_EQ(back.items[1].type, 12);
   KVO_Memory_Writer second, third;
   back.save(second);
+  EXPECT_EQ(first.bytes, second.bytes);
   KVO_Memory_Reader r2(second.bytes.data(), second.bytes.size());
   VORSK_Build_AI again(2);
   ASSERT_TRUE(again.load(r2));
@@ -349,7 +352,7 @@ TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithoutBuiltItems
   std::vector<uint8_t> bad = second.bytes;
   const size_t count_at = 4 + 4 * 4 + b.list_name.size() + b.last_finished.size() + b.current_name.size() +
                           b.next_name.size() + 4;
-  ASSERT_EQ(i32_at(bad, count_at), 1);
+  ASSERT_EQ(i32_at(bad, count_at), 2);
   bad[count_at + 3] = 0x40;
   KVO_Memory_Reader rb(bad.data(), bad.size());
   VORSK_Build_AI broken(2);
