@@ -115,8 +115,12 @@ TEST_F(Rule_Script, FactsReadTheSitesTheTownAndTheCaptureFlags) {
   KVO_Static_Object* enemy = make(1, 70, town->x + 6, town->y + 6);
   ASSERT_NE(enemy, nullptr);
   player(2).notify_tile_seen(int32_t(enemy->x), int32_t(enemy->y));
-  for (const auto& site : info.sites[0])
-    if (KVO_Static_Object* food = site.id == -1 ? nullptr : g->world.get_object(site.id)) food->kill();
+  // All the map's bushes and herd animals, not only the sites found so far: the explorers go on
+  // finding more while the facts are read.
+  for (KVO_Static_Object* food : g->world.objects)
+    if (food && food->master && (food->master->unit_class == 27 || food->master->unit_class == 1) &&
+        food->owner && food->owner->player_number == 0 && food->state <= KVO_Static_Object::STATE_ALIVE)
+      food->kill();
   info.set_flag_a(1, 1);
   run_until(g->world.time + 16000);
   EXPECT_EQ(goals()[3], 1) << "enemy-buildings-in-town";
