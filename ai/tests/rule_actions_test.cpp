@@ -151,6 +151,9 @@ TEST_F(Rule_Script, AttackNowGroupsItsShareOfTheSoldiersByWhereTheyStand) {
   const size_t orders_before = sent_of(10).size();
   std::vector<AI_Unit_Group*> formed;
   for (int s = 0; s < 100 && formed.empty(); ++s) {
+    // The cycle's first step deletes empty groups, the later cluster's among them; these turns
+    // start past it so that the group can be seen as attack-now left it.
+    t.current_step = 1;
     g->steps(1);
     for (AI_Unit_Group* grp = t.group_list.next; grp != &t.group_list; grp = grp->next)
       if (grp->type == AI_Unit_Group::LAND_ATTACK && (grp->flags & 8)) formed.push_back(grp);
@@ -176,6 +179,15 @@ TEST_F(Rule_Script, AttackNowGroupsItsShareOfTheSoldiersByWhereTheyStand) {
     }
   for (int32_t id : near) EXPECT_TRUE(stopped.count(id)) << id << " stopped for its group";
   for (int32_t id : far) EXPECT_FALSE(stopped.count(id));
+  // A whole turn's set-up deletes the empty group and keeps the full one.
+  const int32_t empty_id = formed[1]->id, full_id = formed[0]->id;
+  t.current_step = 0;
+  g->steps(1);
+  bool empty_kept = false, full_kept = false;
+  for (AI_Unit_Group* grp = t.group_list.next; grp != &t.group_list; grp = grp->next)
+    empty_kept = empty_kept || grp->id == empty_id, full_kept = full_kept || grp->id == full_id;
+  EXPECT_FALSE(empty_kept);
+  EXPECT_TRUE(full_kept);
 }
 
 // The actions: one build a pass (a later can-build false), chat to the bound this-any player
