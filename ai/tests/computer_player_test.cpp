@@ -500,8 +500,8 @@ TEST_F(Computer_Player, OrdersTakeTheirPriorityFromTheDistance) {
 
 // ---- saved records -------------------------------------------------------------------------------
 
-// The AI's record written, read and written again gives the same bytes (but for the placed
-// items a restored build list leaves out); damage in its counts refuses it.
+// The AI's record written, read and written again gives the same bytes, built items of the
+// build list included; damage in its counts refuses it.
 TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   start(2, {2});
   g->steps(5);
@@ -519,7 +519,7 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   EXPECT_EQ(r.position(), first.bytes.size());
   KVO_Memory_Writer second;
   copy.save(second);
-  // A restored build list leaves out what was placed already; everything else is the same.
+  // The build list keeps what was placed already, and everything else is the same.
   KVO_Memory_Writer list_before, list_after;
   m.build_ai.save(list_before);
   copy.build_ai.save(list_after);
@@ -528,9 +528,9 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   EXPECT_TRUE(std::equal(first.bytes.begin(), first.bytes.begin() + std::ptrdiff_t(own_list), second.bytes.begin()));
   EXPECT_TRUE(std::equal(first.bytes.begin() + std::ptrdiff_t(own_list + list_before.bytes.size()), first.bytes.end(),
                          second.bytes.begin() + std::ptrdiff_t(own_list + list_after.bytes.size())));
-  size_t to_do = 0;
-  for (const KVO_Build_List_Item& i : m.build_ai.items) to_do += i.built ? 0 : 1;
-  EXPECT_EQ(copy.build_ai.items.size(), to_do);
+  EXPECT_EQ(copy.build_ai.items.size(), m.build_ai.items.size());
+  EXPECT_EQ(list_before.bytes, list_after.bytes);
+  EXPECT_EQ(first.bytes, second.bytes);
   KVO_Memory_Reader r2(second.bytes.data(), second.bytes.size());
   VORSK_Main_Decision_AI again(2, "Player 2", m.player, r2);
   KVO_Memory_Writer third;
