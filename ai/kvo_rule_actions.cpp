@@ -576,10 +576,27 @@ Fact fact_for(const std::string& n) {
   using S = KVO_Rule_Script_State;
 
   if (n == "true") return [](Env&, Args) { return true; };
-  if (n == "false" || n == "players-achievements" || n == "enemy-buildings-in-town" ||
-      n == "enemy-captured-lumicores" || n == "sheep-and-forage-too-far" || n == "dropsite-min-distance")
-    // The town's threat lists and the site distances these read are not handed to the scripts yet.
-    return [](Env&, Args) { return false; };
+  if (n == "false" || n == "players-achievements") return [](Env&, Args) { return false; };
+  if (n == "dropsite-min-distance")
+    return [](Env& e, Args a) {
+      VORSK_Information_AI* i = e.info();
+      // A resource without sites of its own compares as 0.
+      const int32_t v = !i ? 0 : a[0] >= 0 && a[0] < 4 ? i->nearest_site_distance[size_t(a[0])] : 0;
+      return i && Env::compare(v, a[1], a[2]);
+    };
+  if (n == "enemy-buildings-in-town")
+    return [](Env& e, Args) { return e.info() && e.info()->town_buildings.count() > 0; };
+  if (n == "enemy-captured-lumicores")
+    return [](Env& e, Args) {
+      VORSK_Information_AI* i = e.info();
+      P* m = e.me();
+      if (!i || !m) return false;
+      for (int32_t p = 0; p < int32_t(i->flags_a.size()); ++p)
+        if (p != m->player_number && i->flags_a[size_t(p)] && m->get_diplomacy(p) != 0) return true;
+      return false;
+    };
+  if (n == "sheep-and-forage-too-far")
+    return [](Env& e, Args) { return e.info() && e.info()->food_sites_exhausted != 0; };
   if (n == "wall-completed-percentage" || n == "wall-invisible-percentage" || n == "gate-count") {
     const int which = n[0] == 'g' ? 0 : n[5] == 'c' ? 1 : 2;
     return [which](Env& e, Args a) {
@@ -945,7 +962,10 @@ Action action_for(const std::string& n) {
           e.state->taunts[size_t(me - 1)][size_t(a[1] - 1)] &= uint8_t(~(1u << (p - 1)));
       });
     };
-  if (n == "attack-now") return [](Env& e, Args) { (void)e; };
+  if (n == "attack-now")
+    return [](Env& e, Args) {
+      if (VORSK_Tactical_AI* t = e.tactical()) t->form_attack_groups_now();
+    };
   if (n == "build" || n == "build-forward") {
     const int32_t forward = n == "build-forward" ? 1 : 0;
     return [forward](Env& e, Args a) {

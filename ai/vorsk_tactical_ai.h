@@ -2,7 +2,8 @@
 // kind, its AI unit groups, the gatherer records and the 242 strategic numbers that steer
 // the player, with the unit orders and the small group operations the other modules use.
 // The player holding the world's tactical turn runs its cycle of 24 steps within the
-// world's AI time budget and hands the turn on when the cycle ends.
+// world's AI time budget, building from its build list on the way, and hands the turn on
+// when the cycle ends.
 //
 // Per-game state: lives inside its player's main decision AI.
 #pragma once
@@ -22,6 +23,7 @@ class KVO_Game_World;
 class KVO_Player;
 class KVO_Static_Object;
 class VORSK_Main_Decision_AI;
+struct KVO_Build_List_Item;
 
 // A module of one main decision AI, reaching its siblings through it.
 class VORSK_AI_Member : public KVO_AI_Module {
@@ -79,12 +81,28 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int find_explore_point(int32_t unit, float& x, float& y);
   int order_build(int32_t builder, int32_t site);
   int order_repair(int32_t unit, int32_t target);
-  int32_t count_builders(int32_t& class6_sites);
   int32_t distance_priority(float distance) const;
   bool is_unit_idle(int32_t unit);
   int initial_exploration_done();
   void note_attack_trigger(int32_t kind);
   void mark_tasked(int32_t unit) { tasked_this_update.add(unit); }
+
+  // ---- attack at once (vorsk_tactical_ai_attack_now.cpp) ----
+  // A share of the ungrouped soldiers, war boats and air units (sn 227, 228, 223) formed into
+  // attack groups by where they stand.
+  void form_attack_groups_now();
+  enum Ungrouped { UNGROUPED_SOLDIERS, UNGROUPED_BOATS, UNGROUPED_AIR };
+  std::vector<int32_t> ungrouped_of(const KVO_Id_Array& list, Ungrouped kind) const;
+
+  // ---- builders (vorsk_tactical_ai_builds.cpp) ----
+  // The new-build and placement steps and the wall lines' refresh, once a turn.
+  void run_build_steps(uint32_t step_start);
+  // Living workers at a build; with class6_sites, how many of them build a wall.
+  int32_t count_builders(int32_t* class6_sites) const;
+  int32_t find_builder_near(float x, float y);
+  // The item (none: the build list's next) placed and built by the builder (-1: the nearest
+  // free worker); 1 when the build command went out.
+  int start_build(int32_t builder, KVO_Build_List_Item* item, uint32_t start_time);
 
   AI_Unit_Group* create_group(int numbered);
   int delete_group(int32_t id);
@@ -137,7 +155,6 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void send_gatherers_to(int32_t count, int32_t target);
   int32_t find_free_civilian(int mode);
   int32_t find_civilian_near(int mode, float x, float y, int tie);
-  int32_t find_builder_near(float x, float y);
   int unit_has_activity(int32_t unit, int32_t activity);
   void forget_civilian(int32_t unit);
   void help_build();

@@ -209,23 +209,6 @@ int32_t VORSK_Tactical_AI::find_civilian_near(int mode, float x, float y, int ti
   return best;
 }
 
-int32_t VORSK_Tactical_AI::find_builder_near(float x, float y) {
-  KVO_Game_World* w = world();
-  int32_t best = -1;
-  float best_d = 0;
-  for (int32_t id : civilians.ids) {
-    if (tasked_this_update.has(id)) continue;
-    KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
-    UnitAIModule* ai = ai_of(o);
-    if (!ai || !o->master || o->master->id == 259 || o->master->id == 214 || o->resource_amount > 7) continue;
-    const int32_t order = ai->get_current_order();
-    if (order == 702 || order == 718 || order == 600 || order == 717) continue;
-    const float d = distance_between(o->x, o->y, x, y);
-    if (best == -1 || d < best_d) best = id, best_d = d;
-  }
-  return best;
-}
-
 // A civilian for a task: the one nearest the command centre, else the first usable one.
 int32_t VORSK_Tactical_AI::choose_civilian() {
   KVO_Static_Object* town = main_ai ? main_ai->find_object(-1, TOWN_CENTRE, -1, -1, -1, -1, -1, -1, -1) : nullptr;

@@ -112,6 +112,11 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
     case 16:
       if (now >= 90000 || initial_exploration_done()) repair_buildings();
       return true;
+    case 17:
+      // New builds from the build list (a placement search under way goes on first) and the
+      // wall lines' refresh.
+      run_build_steps(start);
+      return true;
     case 19:
       upkeep_civilians();
       return true;
@@ -122,26 +127,11 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
 
 // ---- builders ----------------------------------------------------------------------------------
 
-int32_t VORSK_Tactical_AI::count_builders(int32_t& class6_sites) {
-  class6_sites = 0;
-  KVO_Game_World* w = world();
-  int32_t n = 0;
-  for (int32_t id : civilians.ids) {
-    KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
-    UnitAIModule* ai = o ? o->get_unit_ai() : nullptr;
-    if (!ai || o->state > KVO_Static_Object::STATE_ALIVE || ai->get_current_action() != ACT_BUILD) continue;
-    ++n;
-    if (KVO_Static_Object* t = w->get_object(ai->get_target_id()); t && t->master && t->master->unit_class == 6)
-      ++class6_sites;
-  }
-  return n;
-}
-
 void VORSK_Tactical_AI::help_build() {
   KVO_Game_World* w = world();
   if (!w || !main_ai) return;
   int32_t c6 = 0;
-  int32_t n = count_builders(c6);
+  int32_t n = count_builders(&c6);
   auto someone_builds = [&](int32_t site) {
     for (int32_t id : civilians.ids) {
       KVO_Static_Object* o = w->get_object(id);
@@ -169,7 +159,7 @@ void VORSK_Tactical_AI::repair_buildings() {
   KVO_Game_World* w = world();
   if (!w || !main_ai) return;
   int32_t c6 = 0;
-  if (!(count_builders(c6) < get_strategic_number(4) || build_flag_a || build_flag_b)) return;
+  if (!(count_builders(&c6) < get_strategic_number(4) || build_flag_a || build_flag_b)) return;
   KVO_Static_Object* b = build_flag_b == 1 ? main_ai->find_most_damaged(18, MONUMENT, 1) : nullptr;
   if (!b) b = main_ai->find_most_damaged(-1, 82, 0);
   if (!b) b = main_ai->find_most_damaged(-1, 104, 0);

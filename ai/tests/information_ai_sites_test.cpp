@@ -74,10 +74,10 @@ TEST_F(Information_Sites, FoodSitesWaitAfterAnAttackAndFollowTheirLimit) {
   EXPECT_NEAR(site->drop_distance, 14, 1);
   KVO_Static_Object* w = worker(2);
   auto pick = [&] {
-    // Sites the explorers find meanwhile stay out of the question too.
+    // The bush alone, whatever food the workers have come across since.
+    others.clear();
     for (const Info::Site_Record& s : in.sites[0])
-      if (s.id != -1 && s.id != bush->id && std::find(others.begin(), others.end(), s.id) == others.end())
-        others.push_back(s.id);
+      if (s.id != -1 && s.id != bush->id) others.push_back(s.id);
     int32_t x = 0, y = 0, drop = 0;
     return in.find_resource_site(0, w->id, x, y, drop, others.data(), int32_t(others.size()));
   };

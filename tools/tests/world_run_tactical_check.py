@@ -64,8 +64,9 @@ def main():
                                if (m := re.search(r"Gatherer count: Food (\d+), Carbon (\d+)", l))), ("0", "0"))
                 if min(int(v) for v in counts) < 1:
                     errors.append(f"the status line counts no food and carbon gatherers: {me}")
+        # Workers may build before they gather a resource, so it may still be 0 at the first point.
         for r in (0, 1):
-            if not 0 < gathered[1000][r] < gathered[2500][r]:
+            if not 0 <= gathered[1000][r] < gathered[2500][r]:
                 errors.append(f"resource {r} gathered does not rise: {gathered[1000][r]} then {gathered[2500][r]}")
 
         run(tool, game, "--seed", "9", "--steps", "600", "--players", "computer:1,computer:2,computer:1",
