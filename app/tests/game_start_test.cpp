@@ -1756,7 +1756,7 @@ class Game_By_Mouse : public Game_Alone {
     KVO_Static_Object* unit = visible_own(70, x, y);
     if (!unit) return;
     std::printf("click unit %d %d %d\n", int(unit->id), x, y);
-    std::printf("click ground %d %d\n", ground_beside(x), y);
+    std::printf("click ground %d %d\n", ground_beside(x, y), y);
     const int ux = x, uy = y;
     KVO_Static_Object* centre = visible_own(80, x, y);
     if (!centre) return;
@@ -1771,7 +1771,7 @@ class Game_By_Mouse : public Game_Alone {
         break;
       }
     }
-    print_house_points({{ux, uy}, {ground_beside(ux), uy}, {x, y}}, unit);
+    print_house_points({{ux, uy}, {ground_beside(ux, uy), uy}, {x, y}}, unit);
     print_later_points(centre, {x, y});
   }
   // Where a player sends workers to each of the four resources: the idle workers that show
@@ -1969,10 +1969,23 @@ class Game_By_Mouse : public Game_Alone {
     return n;
   }
   int play_by_mouse(bool train, std::string& failed);
-  // The x of a ground point three tiles' width beside a point, towards the view's middle.
-  int ground_beside(int x) const {
-    const VORSK_Main_View* v = screen->map_view;
-    return x < v->get_x() + v->get_width() / 2 ? x + 96 : x - 96;
+  // The x of a ground point three tiles' width or more beside a point, towards the view's
+  // middle, where the view picks ground a tile round it too: a building's roof or banner
+  // there would take a right click as an order to go in.
+  int ground_beside(int x, int y) const {
+    VORSK_Main_View* v = screen->map_view;
+    const int dir = x < v->get_x() + v->get_width() / 2 ? 1 : -1;
+    for (int d = 96; d <= 320; d += 16) {
+      const int gx = x + dir * d;
+      if (gx < v->get_x() + 40 || gx >= v->get_x() + v->get_width() - 40) break;
+      bool clear = true;
+      for (auto [ox, oy] : {std::pair{0, 0}, {-32, 0}, {32, 0}, {0, -32}, {0, 32}}) {
+        View_Pick_Result r;
+        clear = clear && v->pick(40, 0, gx + ox, y + oy, r, nullptr, 0) == MAIN_PICK_GROUND;
+      }
+      if (clear) return gx;
+    }
+    return x + dir * 96;
   }
   bool selected(KVO_Static_Object* o) const {
     return me->selection_count == 1 && me->selection[0] == o;
@@ -2106,7 +2119,7 @@ int Game_By_Mouse::play_by_mouse(bool train, std::string& failed) {
         return true;
       case 1:
         if (!selected(unit)) return ++waited < 200 || fail("a left click on the unit did not select it");
-        platform::script_click(2, ground_beside(x), y);
+        platform::script_click(2, ground_beside(x, y), y);
         ++step, waited = 0;
         return true;
       case 2:
