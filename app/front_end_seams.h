@@ -1,6 +1,6 @@
-// The one place where the game layer meets screens and subsystems that are not built yet:
-// each function here does the least that the rest of the game layer relies on, and says
-// what it stands in for. The owner of a screen or subsystem replaces its function.
+// The one place where the game layer meets the front-end screens and subsystems it reaches by
+// name: screens built by their registration names, the launch paths, and what a game that is
+// left hands back to the world and the session.
 #pragma once
 
 class panel;
