@@ -32,6 +32,8 @@ enter_as_new_player "Wren"
 open_editors_page
 click_until 603 228 none bright $MENU || stop "the Campaign Editor never opened"
 LIST_B="470 134 740 514"
+# The pointer stayed where the button was, over the list: out of the way, between the lists.
+xdotool mousemove 400 480
 TRIES=50 wait_for none bright $LIST_B || stop "the campaign's list is not empty"
 shot editor
 xdotool mousemove 600 84 click 1

@@ -9,9 +9,10 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 SKARN_BACKEND=sdl "$smoke" --popup --echo-input --ticks 0 "$@" >"$out" 2>&1 &
 pid=$!
-# Until the window is up and mapped, moves are lost: move back and forth until one arrives.
+# Until the window is up and mapped, moves are lost: move back and forth until one arrives
+# (a sanitizer build on a loaded machine can take half a minute to map its window).
 seen=0
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
   xdotool mousemove 100 100; sleep 0.05
   xdotool mousemove 640 544; sleep 0.05
   if grep -q "^move 0 320,256$" "$out"; then seen=1; break; fi
