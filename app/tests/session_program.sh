@@ -33,7 +33,12 @@
 # the save, and both play on in step from the saved world.
 # Case "restore_menus": as "restore", but the client comes back by the Main Menu's
 # Multiplayer page and the host's address, and takes his saved slot without the host's help.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
+# Case "scenario": the host chooses by clicks the game type Scenario and, on the Select
+# Scenario Screen, a scenario only its folder holds (written by SCENARIO_TESTS, its triggers
+# making the players allies at 1 s and giving each a line of his own at 2 s). The client is
+# offered the file and receives it; both start it and play to turn 12 in step: the file the
+# same, the records the same, its triggers fired on both machines.
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM|scenario SCENARIO_TESTS]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -99,6 +104,7 @@ wait_line() {  # name, line
 start() {  # name, launch words...
   local name=$1; shift
   copy_game_folder "$game_dir" "$work/$name"
+  if declare -F after_copy >/dev/null; then after_copy "$name"; fi
   mkdir -p "$work/$name-config" "$work/$name-data"
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
@@ -253,6 +259,55 @@ if [ "$case_name" = restore_absent ]; then
   grep -q '^in step 1' <<<"$host" || fail "the restored host is out of step"
   grep -q '^in step 1' <<<"$bo" || fail "Bo is out of step"
   echo "the saved game went on without Cy, whom the computer plays on both machines"
+  exit 0
+fi
+
+if [ "$case_name" = scenario ]; then
+  scenario_tests=$4
+  # The host's copy alone holds the scenario, which its session scenarios' texts name.
+  after_copy() {
+    [ "$1" = host ] || return 0
+    mkdir -p "$work/host/scenario"
+    SKARN_SESSION_SCENARIO="$work/host/scenario/session.scx" "$scenario_tests" \
+      --gtest_filter=Trigger_Session.TheSessionProgramsScenario >"$work/writer.log" 2>&1 || fail "the scenario was not written"
+    [ -s "$work/host/scenario/session.scx" ] || fail "the scenario was not written"
+    printf '\n2530\tsession\n' >>"$work/host/language.str"
+  }
+  # The game type list's arrow; once it is open three lines down to Scenario, Enter; then OK
+  # on the scenario.
+  clicks="MP Setup Screen@772,67;MP Setup Screen^;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#13"
+  clicks="$clicks;Select Scenario Screen@300,569"
+  start host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  host_pid=$!
+  wait_line host "hosted the session"
+  start client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  client_pid=$!
+  [ ! -e "$work/client/scenario/session.scx" ] || fail "the client has the scenario before the game"
+  wait "$host_pid" || fail "the host ended with $?"
+  wait "$client_pid" || fail "the client ended with $?"
+  host=$(cat "$work/host.out")
+  client=$(cat "$work/client.out")
+  echo "host:"; echo "$host"
+  echo "client:"; echo "$client"
+  grep -q '^clicked Select Scenario Screen at ' <<<"$host" || fail "the host never chose on the Select Scenario Screen"
+  cmp "$work/host/scenario/session.scx" "$work/client/scenario/session.scx" || fail "the client did not receive the scenario whole"
+  grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the host did not play as player 1 of 2"
+  grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the client did not play as player 2 of 2"
+  [ "$(grep -o 'settings [0-9a-f]* map [0-9]*' <<<"$host")" = "$(grep -o 'settings [0-9a-f]* map [0-9]*' <<<"$client")" ] ||
+    fail "the settings differ"
+  [ "$(grep -c "^sync " <<<"$host")" -ge 1 ] || fail "no synchronisation record"
+  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the synchronisation records differ"
+  for who in host client; do
+    out=$(cat "$work/$who.out")
+    grep -q '^in step 1' <<<"$out" || fail "the $who is out of step"
+    grep -qx 'stance 1 to 2 is 0' <<<"$out" || fail "the scenario's trigger did not make the $who's player 1 an ally of 2"
+  done
+  # Each machine heard its own player's line only.
+  grep -q '^chat log .*Dawn over the first camp' <<<"$host" || fail "the host's trigger line did not come"
+  grep -q '^chat log .*Dawn over the second camp' <<<"$client" || fail "the client's trigger line did not come"
+  ! grep -q 'Dawn over the second camp' <<<"$host" || fail "the host heard the client's line"
+  ! grep -q 'Dawn over the first camp' <<<"$client" || fail "the client heard the host's line"
+  echo "the client received the host's scenario; both played it to turn 12 in step and its triggers fired on both"
   exit 0
 fi
 

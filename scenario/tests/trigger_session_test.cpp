@@ -166,3 +166,32 @@ TEST(Trigger_Session, TwoWorldsWithOtherLocalPlayersStayEqualThroughTriggerOrder
       EXPECT_EQ(t.state, t.looping ? VORSK_Trigger::ON : VORSK_Trigger::DONE);
   }
 }
+
+// The two-program session test's scenario (app/tests/session_program.sh, case "scenario"):
+// set SKARN_SESSION_SCENARIO to the file to write. Two players; at 1 s player 1 takes
+// player 2 as an ally (an order every machine carries out), at 2 s each player hears a line
+// of his own and player 2 gets a worker beside his home.
+TEST(Trigger_Session, TheSessionProgramsScenario) {
+  const char* out = std::getenv("SKARN_SESSION_SCENARIO");
+  if (!out || !*out) GTEST_SKIP() << "for the program test";
+  if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+  testing_support::Temp_Dir dir;
+  auto g = make_game(dir.str());
+  ASSERT_TRUE(g->loaded);
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  VORSK_World& w = g->world;
+  KVO_Static_Object* h2 = w.players[2]->objects->find_nearest(TOWN_CENTRE, 0, 0, false, 0, nullptr, -1);
+  ASSERT_NE(h2, nullptr);
+  VORSK_Trigger_System& s = *w.trigger_system;
+  VORSK_Trigger& allies = s.add_trigger();
+  condition_seconds(allies, 1);
+  effect(allies, 1, {{3, 0}, {7, 1}, {8, 2}});
+  VORSK_Trigger& dawn = s.add_trigger();
+  condition_seconds(dawn, 2);
+  EXPECT_TRUE(effect(dawn, 3, {{7, 1}}).set_message("Dawn over the first camp", -1));
+  EXPECT_TRUE(effect(dawn, 3, {{7, 2}}).set_message("Dawn over the second camp", -1));
+  EXPECT_TRUE(effect(dawn, 11, {{6, WORKER}, {7, 2}}).set_location(int32_t(h2->x) + 4, int32_t(h2->y) + 4));
+  if (!w.scenario_info) w.new_scenario_info();
+  ASSERT_TRUE(w.save_scenario("session.scx"));
+  fs::copy_file(dir.path() / "session.scx", out, fs::copy_options::overwrite_existing);
+}
