@@ -273,46 +273,12 @@ if [ "$case_name" = scenario ]; then
     [ -s "$work/host/scenario/session.scx" ] || fail "the scenario was not written"
     printf '\n2530\tsession\n' >>"$work/host/language.str"
   }
-  # The game type list's arrow; once it is open three lines down to Scenario, Enter; then OK
-  # on the scenario.
-  clicks="MP Setup Screen@772,67;MP Setup Screen^;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#13"
-  clicks="$clicks;Select Scenario Screen@300,569"
-  start host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
-  host_pid=$!
-  wait_line host "hosted the session"
-  start client env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
-  client_pid=$!
-  [ ! -e "$work/client/scenario/session.scx" ] || fail "the client has the scenario before the game"
-  wait "$host_pid" || fail "the host ended with $?"
-  wait "$client_pid" || fail "the client ended with $?"
-  host=$(cat "$work/host.out")
-  client=$(cat "$work/client.out")
-  echo "host:"; echo "$host"
-  echo "client:"; echo "$client"
-  grep -q '^clicked Select Scenario Screen at ' <<<"$host" || fail "the host never chose on the Select Scenario Screen"
-  cmp "$work/host/scenario/session.scx" "$work/client/scenario/session.scx" || fail "the client did not receive the scenario whole"
-  grep -q '^game screen 1 player 1 of 2 host 1 ' <<<"$host" || fail "the host did not play as player 1 of 2"
-  grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the client did not play as player 2 of 2"
-  [ "$(grep -o 'settings [0-9a-f]* map [0-9]*' <<<"$host")" = "$(grep -o 'settings [0-9a-f]* map [0-9]*' <<<"$client")" ] ||
-    fail "the settings differ"
-  [ "$(grep -c "^sync " <<<"$host")" -ge 1 ] || fail "no synchronisation record"
-  [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the synchronisation records differ"
-  for who in host client; do
-    out=$(cat "$work/$who.out")
-    grep -q '^in step 1' <<<"$out" || fail "the $who is out of step"
-    grep -qx 'stance 1 to 2 is 0' <<<"$out" || fail "the scenario's trigger did not make the $who's player 1 an ally of 2"
-  done
-  # Each machine heard its own player's line only.
-  grep -q '^chat log .*Dawn over the first camp' <<<"$host" || fail "the host's trigger line did not come"
-  grep -q '^chat log .*Dawn over the second camp' <<<"$client" || fail "the client's trigger line did not come"
-  ! grep -q 'Dawn over the second camp' <<<"$host" || fail "the host heard the client's line"
-  ! grep -q 'Dawn over the first camp' <<<"$client" || fail "the client heard the host's line"
-  echo "the client received the host's scenario; both played it to turn 12 in step and its triggers fired on both"
-  exit 0
 fi
-
 host_env=()
 [ "$case_name" = vote ] || [ "$case_name" = vote_save ] && host_env=(SKARN_TEST_VOTE_TURN=8)
+# The game type list's arrow; once it is open three lines down to Scenario, Enter; then OK on
+# the scenario.
+[ "$case_name" = scenario ] && host_env=(SKARN_TEST_CLICKS="MP Setup Screen@772,67;MP Setup Screen^;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#13;Select Scenario Screen@300,569")
 start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
 host_pid=$!
 wait_line host "hosted the session"
@@ -342,6 +308,7 @@ fi
 start client "${client_display[@]}" env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' \
   ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
+[ "$case_name" != scenario ] || [ ! -e "$work/client/scenario/session.scx" ] || fail "the client has the scenario before the game"
 wait "$host_pid" || fail "the host ended with $?"
 wait "$client_pid" || fail "the client ended with $?"
 
@@ -415,6 +382,18 @@ if [ "$case_name" = pause ]; then
     grep -q '^chat log .*Bo paused the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo paused"
     grep -q '^chat log .*Bo resumed the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo resumed"
   done
+fi
+if [ "$case_name" = scenario ]; then
+  grep -q '^clicked Select Scenario Screen at ' <<<"$host" || fail "the host never chose on the Select Scenario Screen"
+  cmp "$work/host/scenario/session.scx" "$work/client/scenario/session.scx" || fail "the client did not receive the scenario whole"
+  for who in host client; do
+    grep -qx 'stance 1 to 2 is 0' "$work/$who.out" || fail "the scenario's trigger did not make the $who's player 1 an ally of 2"
+  done
+  # Each machine heard its own player's line only.
+  grep -q '^chat log .*Dawn over the first camp' <<<"$host" || fail "the host's trigger line did not come"
+  grep -q '^chat log .*Dawn over the second camp' <<<"$client" || fail "the client's trigger line did not come"
+  ! grep -q 'Dawn over the second camp' <<<"$host" || fail "the host heard the client's line"
+  ! grep -q 'Dawn over the first camp' <<<"$client" || fail "the client heard the host's line"
 fi
 if [ "$case_name" = untick ]; then
   for who in host client; do
