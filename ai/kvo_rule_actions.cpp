@@ -576,10 +576,27 @@ Fact fact_for(const std::string& n) {
   using S = KVO_Rule_Script_State;
 
   if (n == "true") return [](Env&, Args) { return true; };
-  if (n == "false" || n == "players-achievements" || n == "enemy-buildings-in-town" ||
-      n == "enemy-captured-lumicores" || n == "sheep-and-forage-too-far" || n == "dropsite-min-distance")
-    // The town's threat lists and the site distances these read are not handed to the scripts yet.
-    return [](Env&, Args) { return false; };
+  if (n == "false" || n == "players-achievements") return [](Env&, Args) { return false; };
+  if (n == "dropsite-min-distance")
+    return [](Env& e, Args a) {
+      VORSK_Information_AI* i = e.info();
+      // A resource without sites of its own compares as 0.
+      const int32_t v = !i ? 0 : a[0] >= 0 && a[0] < 4 ? i->nearest_site_distance[size_t(a[0])] : 0;
+      return i && Env::compare(v, a[1], a[2]);
+    };
+  if (n == "enemy-buildings-in-town")
+    return [](Env& e, Args) { return e.info() && e.info()->town_buildings.count() > 0; };
+  if (n == "enemy-captured-lumicores")
+    return [](Env& e, Args) {
+      VORSK_Information_AI* i = e.info();
+      P* m = e.me();
+      if (!i || !m) return false;
+      for (int32_t p = 0; p < int32_t(i->flags_a.size()); ++p)
+        if (p != m->player_number && i->flags_a[size_t(p)] && m->get_diplomacy(p) != 0) return true;
+      return false;
+    };
+  if (n == "sheep-and-forage-too-far")
+    return [](Env& e, Args) { return e.info() && e.info()->food_sites_exhausted != 0; };
   if (n == "wall-completed-percentage" || n == "wall-invisible-percentage" || n == "gate-count") {
     const int which = n[0] == 'g' ? 0 : n[5] == 'c' ? 1 : 2;
     return [which](Env& e, Args a) {
@@ -844,6 +861,24 @@ KVO_Rule_Script_State* state_of(KVO_Game_World* world, KVO_Rule_Reader* reader) 
   auto* w = dynamic_cast<VORSK_World*>(world);
   return w && w->rule_context && w->rule_context->reader == reader ? w->rule_context : nullptr;
 }
+
+// The bodies by table row, made once: a name is found by a long chain of compares, and every
+// computer player's engine registers every word.
+template <class Body>
+std::vector<Body> bodies_of(const std::vector<KVO_Rule_Word_Entry>& table, Body (*make)(const std::string&)) {
+  std::vector<Body> v;
+  v.reserve(table.size());
+  for (const KVO_Rule_Word_Entry& f : table) v.push_back(make(f.name));
+  return v;
+}
+const std::vector<Fact>& fact_bodies() {
+  static const std::vector<Fact> bodies = bodies_of<Fact>(FACTS, fact_for);
+  return bodies;
+}
+const std::vector<Action>& action_bodies() {
+  static const std::vector<Action> bodies = bodies_of<Action>(ACTIONS, action_for);
+  return bodies;
+}
 }  // namespace
 
 const std::vector<KVO_Rule_Word_Entry>& ai_script_fact_table() { return FACTS; }
@@ -853,9 +888,11 @@ void register_ai_script_fact_words(KVO_Game_World* world, KVO_Rule_Reader* reade
   if (!reader) return;
   const float version = state ? state->feature_version : KVO_Rule_Script_State::FEATURE_VERSION;
   auto env = make_env(world, reader, state);
-  for (const KVO_Rule_Word_Entry& f : FACTS) {
+  const std::vector<Fact>& bodies = fact_bodies();
+  for (size_t i = 0; i < FACTS.size(); ++i) {
+    const KVO_Rule_Word_Entry& f = FACTS[i];
     if (!gated_in(f.gate, version)) continue;
-    Fact fact = fact_for(f.name);
+    const Fact& fact = bodies[i];
     const int32_t params = f.parameter_count;
     reader->define_fact(f.name, f.kind, params, [env, fact, params](int32_t count, const int32_t* args) -> int32_t {
       // Every callback reads its full parameter count; a short call reads zeros instead.
@@ -874,9 +911,11 @@ void register_ai_script_actions(KVO_Game_World* world, KVO_Rule_Reader* reader, 
   if (!reader) return;
   const float version = state ? state->feature_version : KVO_Rule_Script_State::FEATURE_VERSION;
   auto env = make_env(world, reader, state);
-  for (const KVO_Rule_Word_Entry& f : ACTIONS) {
+  const std::vector<Action>& bodies = action_bodies();
+  for (size_t i = 0; i < ACTIONS.size(); ++i) {
+    const KVO_Rule_Word_Entry& f = ACTIONS[i];
     if (!gated_in(f.gate, version)) continue;
-    Action action = action_for(f.name);
+    const Action& action = bodies[i];
     const int32_t params = f.parameter_count;
     reader->define_action(f.name, params, [env, action, params](int32_t count, const int32_t* args) -> int32_t {
       int32_t a[4] = {0, 0, 0, 0};
@@ -923,7 +962,10 @@ Action action_for(const std::string& n) {
           e.state->taunts[size_t(me - 1)][size_t(a[1] - 1)] &= uint8_t(~(1u << (p - 1)));
       });
     };
-  if (n == "attack-now") return [](Env& e, Args) { (void)e; };
+  if (n == "attack-now")
+    return [](Env& e, Args) {
+      if (VORSK_Tactical_AI* t = e.tactical()) t->form_attack_groups_now();
+    };
   if (n == "build" || n == "build-forward") {
     const int32_t forward = n == "build-forward" ? 1 : 0;
     return [forward](Env& e, Args a) {

@@ -95,8 +95,8 @@ bool VORSK_Build_AI::affordable(int32_t master) const {
   return main_ai->resource_ai.can_pay(&costs) != 0;
 }
 
-bool VORSK_Build_AI::find_place(KVO_Build_List_Item& item) {
-  return main_ai && main_ai->find_build_placement(item);
+bool VORSK_Build_AI::has_place(const KVO_Build_List_Item& item) const {
+  return main_ai && main_ai->plan_has_place(item);
 }
 
 KVO_Build_List_Item* VORSK_Build_AI::next_item_to_build(int32_t category) {
@@ -127,7 +127,7 @@ KVO_Build_List_Item* VORSK_Build_AI::next_item_to_build(int32_t category) {
     if (i.category == category) ++i.attempts;
     const KVO_Player* p = main_ai->player;
     if (i.attempts <= tries || i.skip || i.permanent_skip || (i.category == 0 && i.type < 0)) {
-      if (p && i.type >= 0 && p->is_master_enabled(i.type) && affordable(i.type) && find_place(i)) {
+      if (p && i.type >= 0 && p->is_master_enabled(i.type) && affordable(i.type) && has_place(i)) {
         current_name = i.name;
         next_name = k + 1 < items.size() ? items[k + 1].name : "None";
         current_unique_id = i.unique_id;
@@ -156,9 +156,15 @@ int VORSK_Build_AI::object_created(KVO_Static_Object* o, bool quiet) {
 
 int VORSK_Build_AI::building_finished(KVO_Static_Object* o, int32_t unique_id) {
   if (!o || !o->master) return 0;
+  // The item whose foundation this was, else the first still to do that it answers.
+  auto placed = std::find_if(items.begin(), items.end(), [&](const KVO_Build_List_Item& i) {
+    return i.built && i.object_id == o->id;
+  });
   for (size_t k = 0; k < items.size(); ++k) {
     KVO_Build_List_Item& i = items[k];
-    if (i.built || (unique_id != -1 ? i.unique_id != unique_id : i.type != o->master->id)) continue;
+    if (placed != items.end() ? &i != &*placed
+                              : i.built || (unique_id != -1 ? i.unique_id != unique_id : i.type != o->master->id))
+      continue;
     i.built = 1, i.object_id = o->id, ++i.built_count;
     last_finished = i.name;
     current_unique_id = i.unique_id;
@@ -180,11 +186,27 @@ int VORSK_Build_AI::object_removed(int32_t id) {
   return 0;
 }
 
-void VORSK_Build_AI::placement_result(int32_t code, int32_t, float, float, int32_t unique_id, int32_t builder) {
-  if (builder != -1 && main_ai) main_ai->detask_unit(builder);
-  (void)code;
+int32_t VORSK_Build_AI::unique_id_in_progress(int32_t master) const {
+  for (const KVO_Build_List_Item& i : items)
+    if (i.in_progress && !i.built && i.type == master) return i.unique_id;
+  return -1;
+}
+
+void VORSK_Build_AI::placement_result(int32_t code, int32_t object_id, float x, float y, int32_t unique_id,
+                                      int32_t builder) {
+  if (!main_ai) return;
+  if (builder != -1) main_ai->detask_unit(builder);
+  const bool failed = (code >= 1 && code <= 7) || code == 10;
+  VORSK_Construction_AI& con = main_ai->construction_ai;
+  if (code == 8 && object_id != -1 && main_ai->get_object(object_id) && !main_ai->is_ordinary_class(object_id))
+    con.add_to_item(x, y, 10);
+  con.release_item_at(x, y, failed ? 0 : 1);
   for (KVO_Build_List_Item& i : items)
-    if (i.unique_id == unique_id) i.in_progress = 0;
+    if (unique_id != -1 && i.unique_id == unique_id) {
+      i.in_progress = 0;
+      main_ai->information_ai.change_placement_hint(i.type, int32_t(x), int32_t(y), code == -1 ? 0 : 2);
+      break;
+    }
 }
 
 // ---- saved record ------------------------------------------------------------------------------
@@ -243,8 +265,9 @@ bool VORSK_Build_AI::load(KVO_Byte_Reader& r) {
       *v = r.i32();
     i.permanent_skip = r.u8();
     i.value = r.i32();
-    // What was built is done with: a restored list holds only what is still to do.
-    if (!i.built) items.push_back(i);
+    // A built item stays until its building finishes: that finish lowers the requests, and the
+    // counts of what is built or under way read it, so a loaded game goes on as the saved one.
+    items.push_back(i);
   }
   for (int32_t& v : requested) v = r.i32();
   requested_total = r.i32();

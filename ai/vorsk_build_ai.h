@@ -65,7 +65,10 @@ class VORSK_Build_AI : public VORSK_AI_Member {
   int object_created(KVO_Static_Object* o, bool quiet);
   int building_finished(KVO_Static_Object* o, int32_t unique_id);
   int object_removed(int32_t id);
+  // A build command's outcome: codes 1 to 7 and 10 are failures, 8 an object in the way.
   void placement_result(int32_t code, int32_t object_id, float x, float y, int32_t unique_id, int32_t builder);
+  // The uID of the item of that master whose build command is out, or -1.
+  int32_t unique_id_in_progress(int32_t master) const;
   void save(KVO_Byte_Writer& w) const;
   bool load(KVO_Byte_Reader& r);
 
@@ -80,7 +83,8 @@ class VORSK_Build_AI : public VORSK_AI_Member {
   int32_t marker_flag = 0;
 
  private:
-  // Whether the item's master can be placed now (the construction module's search).
-  bool find_place(KVO_Build_List_Item& item);
+  // Whether the city plan leaves a place for the item; the search for the spot itself is the
+  // tactical module's, once the item is chosen.
+  bool has_place(const KVO_Build_List_Item& item) const;
   bool affordable(int32_t master) const;
 };

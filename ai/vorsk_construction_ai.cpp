@@ -16,6 +16,7 @@
 #include "objects/kvo_static_object.h"
 #include "platform/files.h"
 #include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
 #include "world/vorsk_world.h"
 
 namespace {
@@ -147,8 +148,9 @@ int VORSK_Construction_AI::has_free_place(const KVO_Build_List_Item& item) const
   return 0;
 }
 
-bool VORSK_Construction_AI::find_placement(KVO_Build_List_Item& item) {
-  if (!main_ai) return false;
+std::optional<VORSK_Information_AI::Placed_Site> VORSK_Construction_AI::find_placement(KVO_Build_List_Item& item,
+                                                                                      int32_t, uint32_t start_time) {
+  if (!main_ai) return std::nullopt;
   VORSK_Information_AI& info = main_ai->information_ai;
   VORSK_Information_AI::Placement_Item wanted{item.type, item.size_x, item.name, false};
   if (item.type == 45 && origin_valid()) {
@@ -156,7 +158,7 @@ bool VORSK_Construction_AI::find_placement(KVO_Build_List_Item& item) {
                                                [this](int32_t x, int32_t y) { return find_item(float(x), float(y)) != nullptr; });
     if (!site) {
       result = 5;
-      return false;
+      return std::nullopt;
     }
     result = 0;
     KVO_Plan_Item placed;
@@ -164,16 +166,38 @@ bool VORSK_Construction_AI::find_placement(KVO_Build_List_Item& item) {
     placed.size_x = item.size_x, placed.size_y = item.size_y;
     found.push_back(placed);
     item.x = site->x, item.y = site->y;
-    return true;
+    return site;
   }
-  VORSK_Information_AI::Placement_Request request;
-  const int32_t cx = origin_valid() ? int32_t(origin_x) : 0, cy = origin_valid() ? int32_t(origin_y) : 0;
-  const KVO_Game_World* w = main_ai->world();
-  const uint32_t start = w ? w->ai_time_ms() : 0;
-  const auto site = info.find_building_placement(&wanted, -1, item.type, item.size_x, item.name, 0, 30, cx, cy, request, start);
-  if (!site) return false;
+  // A search left for another item is dropped: this one starts afresh.
+  if (search.phase == 1 && search_item != item.unique_id) search = VORSK_Information_AI::Placement_Request{};
+  search_item = item.unique_id;
+  const auto site = info.find_building_placement(&wanted, -1, item.type, item.size_x, item.name, 0, 0, 0, 0, search,
+                                                 start_time);
+  if (search.phase == 0) search_item = -1;
+  if (!site) return std::nullopt;
   item.x = site->x, item.y = site->y;
-  return true;
+  return site;
+}
+
+int32_t VORSK_Construction_AI::count_line_tiles(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& unseen,
+                                                int32_t& missing) const {
+  KVO_Player* p = main_ai ? main_ai->player : nullptr;
+  KVO_Master_Static_Object* wall = p ? p->get_master(WALL) : nullptr;
+  if (!wall) return -1;
+  const int32_t sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+  int32_t x = x1, y = y1, answer = -1;
+  for (;;) {
+    Placement_Query q;
+    q.player = p, q.x = float(x) + 0.5f, q.y = float(y) + 0.5f;
+    q.must_be_explored = 1, q.check_objects = 1, q.check_flat_objects = 1;
+    answer = wall->check_placement(q);
+    if (answer == PLACE_UNEXPLORED) ++unseen;
+    else if (answer == PLACE_FREE) ++missing;
+    if (x == x2 && y == y2) break;
+    if (x != x2) x += sx;
+    if (y != y2) y += sy;
+  }
+  return answer;
 }
 
 void VORSK_Construction_AI::building_placed(KVO_Static_Object* o, int32_t value) {

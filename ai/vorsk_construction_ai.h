@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/vorsk_information_ai.h"
 #include "ai/vorsk_tactical_ai.h"
 
 class KVO_Byte_Reader;
@@ -39,7 +40,7 @@ struct KVO_Plan_Item {
 
 class VORSK_Construction_AI : public VORSK_AI_Member {
  public:
-  static constexpr int32_t MAX_ITEMS = 1000, LONGEST_ITEM_NAME = 63, LONGEST_LINE = 255;
+  static constexpr int32_t MAX_ITEMS = 1000, LONGEST_ITEM_NAME = 63, LONGEST_LINE = 255, WALL = 72;
   explicit VORSK_Construction_AI(int32_t player);
 
   // The plan from "<AI folder><name>.cty" (plain names only), or from a temporary file this
@@ -51,7 +52,15 @@ class VORSK_Construction_AI : public VORSK_AI_Member {
   void set_origin(int32_t width, int32_t height, float x, float y, float z);
   bool origin_valid() const;
   int has_free_place(const KVO_Build_List_Item& item) const;
-  bool find_placement(KVO_Build_List_Item& item);
+  // A place for the item: a dock near the origin, else the information module's search, which
+  // may need more calls (placement_in_progress) before it gives a place or fails.
+  std::optional<VORSK_Information_AI::Placed_Site> find_placement(KVO_Build_List_Item& item, int32_t builder,
+                                                                  uint32_t start_time);
+  bool placement_in_progress() const { return search.phase == 1; }
+  // Walks the tiles of a wall segment from one end to the other, a step in x and in y at a
+  // time, asking at each tile centre whether the player may place a wall there: unexplored
+  // tiles count as unseen, free ones as missing wall. Gives the answer at the end tile.
+  int32_t count_line_tiles(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t& unseen, int32_t& missing) const;
   void building_placed(KVO_Static_Object* o, int32_t value);
   KVO_Plan_Item* find_item(float x, float y);
   int32_t release_item_at(float x, float y, int decrement);
@@ -70,4 +79,7 @@ class VORSK_Construction_AI : public VORSK_AI_Member {
   int32_t map_width = -1, map_height = -1;
   int32_t result = 0;
   std::vector<std::string> log;   // the lines skipped, as logged
+  // The building search under way, for the item of that uID; not saved: a loaded game searches anew.
+  VORSK_Information_AI::Placement_Request search;
+  int32_t search_item = -1;
 };

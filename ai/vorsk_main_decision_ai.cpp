@@ -1,7 +1,9 @@
 // The main decision AI: the update's order of work, the coordinating player, AI-to-AI
 // messages, object queries, the producer rotation and the saved record.
 #include "ai/vorsk_main_decision_ai.h"
+#include "world/kvo_map.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/core/random.h"
@@ -83,8 +85,8 @@ uint32_t VORSK_Main_Decision_AI::world_time() const {
   return w ? w->time : 0;
 }
 
-bool VORSK_Main_Decision_AI::find_build_placement(KVO_Build_List_Item& item) {
-  return construction_ai.has_free_place(item) && construction_ai.find_placement(item);
+bool VORSK_Main_Decision_AI::plan_has_place(const KVO_Build_List_Item& item) const {
+  return construction_ai.has_free_place(item) != 0;
 }
 
 void VORSK_Main_Decision_AI::building_placed(KVO_Static_Object* o) { construction_ai.building_placed(o, 1); }
@@ -105,15 +107,20 @@ void VORSK_Main_Decision_AI::tell(const Told& t) {
   // A finished building ends its build-list request (by its plan's uID, else its master).
   if (t.kind == PLAN_FINISHED)
     if (KVO_Static_Object* o = get_object(t.values[1])) build_ai.building_finished(o, t.values[0]);
+  // What a gatherer brings home counts toward its quota.
+  if (t.kind == GATHERED) tactical_ai.add_gathered_amount(t.values[0], t.values[1], t.values[2]);
 }
 
 // ---- update ------------------------------------------------------------------------------------
 
 int32_t VORSK_Main_Decision_AI::update(int32_t) {
   ++updates;
+  for (int32_t id : relisted) build_ai.object_removed(id);
+  relisted.clear();
   KVO_Game_World* w = world();
   if (!w) return 1;
   const bool in_play = w->world_state == KVO_Game_World::STATE_RUNNING;
+  if (grid_w == 0) restore_grid_size();
   if (in_play && first_update_pending == 1) {
     first_update_pending = 0;
     strategy_update();
@@ -228,7 +235,10 @@ int32_t VORSK_Main_Decision_AI::receive_message(int32_t from, int32_t type, int3
       tactical_ai.set_strategic_number(217, 1);
       return 1;
     case 8:
+      tactical_ai.form_attack_groups_now();
+      return 1;
     case 9:
+      build_ai.add_build_request(a, b);
       return 1;
     default:
       return 0;
@@ -237,10 +247,16 @@ int32_t VORSK_Main_Decision_AI::receive_message(int32_t from, int32_t type, int3
 
 // ---- objects -----------------------------------------------------------------------------------
 
-int VORSK_Main_Decision_AI::add_object(KVO_Static_Object* o, bool) {
+int VORSK_Main_Decision_AI::add_object(KVO_Static_Object* o, bool is_new) {
   if (!o) return 0;
   tactical_ai.add_own_unit(o);
   information_ai.own_object_added(o);
+  // A new foundation is the build list's item placed; what a game starts or loads with is not,
+  // nor an object only moving between the player's lists (waking, say).
+  if (const auto moved = std::find(relisted.begin(), relisted.end(), o->id); moved != relisted.end())
+    relisted.erase(moved);
+  else
+    build_ai.object_created(o, !is_new);
   // The city plan is laid out round the first command centre.
   if (o->master && o->master->id == 109 && !construction_ai.origin_valid() && grid_w > 0)
     construction_ai.set_origin(grid_w, grid_h, o->x, o->y, o->z);
@@ -250,7 +266,12 @@ int VORSK_Main_Decision_AI::add_object(KVO_Static_Object* o, bool) {
 
 int VORSK_Main_Decision_AI::remove_object(int32_t id) {
   tactical_ai.remove_own_unit(id);
-  build_ai.object_removed(id);
+  // One still standing is moving between lists and comes straight back; the build list keeps
+  // its item, unless the object has not come back by the next update.
+  if (KVO_Static_Object* o = get_object(id); o && o->state <= KVO_Static_Object::STATE_ALIVE && o->owner == player)
+    relisted.push_back(id);
+  else
+    build_ai.object_removed(id);
   information_ai.own_object_removed(id);
   return own_objects.remove(id) ? 1 : 0;
 }
@@ -411,4 +432,11 @@ void VORSK_Main_Decision_AI::read_record(KVO_Byte_Reader& r) {
   for (int32_t& v : last_producer) v = r.i32();
   if (!good) r.fail();
   loaded_whole = good && r.ok();
+  restore_grid_size();
+}
+
+void VORSK_Main_Decision_AI::restore_grid_size() {
+  // The grid's size is not saved: a loaded game takes it from the map, or the tiles its
+  // units see would go unnoticed.
+  if (KVO_Game_World* w = world(); w && w->map) set_grid_size(w->map->width, w->map->height);
 }

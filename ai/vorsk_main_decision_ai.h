@@ -78,6 +78,7 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void set_grid_size(int32_t w, int32_t h) {
     if (grid_w == 0) grid_w = w, grid_h = h;
   }
+  void restore_grid_size();
   // A tile the player sees or has seen (visibility 15 or 128), and an object it notices.
   void mark_tile_explored(int32_t x, int32_t y) { information_ai.mark_explored(x, y); }
   void scan_tile(int32_t x, int32_t y, int32_t visibility) { information_ai.scan_tile(x, y, visibility); }
@@ -115,9 +116,9 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
     float x = 0, y = 0;
   };
   void tell(const Told& t);
-  // The build list's place search (see the build module) and what placing a building and
-  // finishing one tell the other modules.
-  bool find_build_placement(KVO_Build_List_Item& item);
+  // Whether the city plan leaves a place for the item (see the build module), and what placing
+  // a building and finishing one tell the other modules.
+  bool plan_has_place(const KVO_Build_List_Item& item) const;
   void building_placed(KVO_Static_Object* o);
   void tell_allies_of(KVO_Static_Object* o);
 
@@ -155,6 +156,8 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   int32_t grid_w = 0, grid_h = 0;
   int32_t updates = 0, information_updates = 0, strategy_updates = 0;
   std::vector<Told> told;
+  // Own objects that left a list still standing: back at once when they only changed lists.
+  std::vector<int32_t> relisted;
 
  private:
   void join_members();

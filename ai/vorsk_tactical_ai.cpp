@@ -49,18 +49,12 @@ uint32_t VORSK_Tactical_AI::world_time() const {
   return w ? w->time : 0;
 }
 
-const char* VORSK_Tactical_AI::update_step_name() const {
-  // Only the hand-over of the turn runs until the tactical cycle is built.
-  return "PassTacticalTurn";
-}
-
 // ---- the per-update entry ----------------------------------------------------------------------
 
 int32_t VORSK_Tactical_AI::update(int32_t) {
   KVO_Game_World* w = world();
   if (!w) return 1;
   const uint32_t now = w->time;
-  const uint32_t step_start = w->ai_time_ms();
   int32_t& last_scaling = spare_words[LAST_SCALING_TIME];
   // Minutes of a script can reach past 32 bits of milliseconds.
   if (int64_t(now - uint32_t(last_scaling)) > int64_t(get_strategic_number(99)) * 60000) {
@@ -73,18 +67,11 @@ int32_t VORSK_Tactical_AI::update(int32_t) {
     gather_point[0] = float(skarn_rand() % 6 + w->map->width / 2 - 3);
     gather_point[2] = float(skarn_rand() % 6 + w->map->height / 2 - 3);
   }
+  if (main_ai) main_ai->information_ai.farms_taken.clear();
   attacked_this_update.clear();
   if (int64_t(now / 1000) >= int64_t(get_strategic_number(104))) note_attack_trigger(2);
   choose_target_players();
-  // The cycle's last step: the turn goes to the next computer player.
-  w->pass_ai_token(3);
-  current_step = 0;
-  last_step_ms = int32_t(w->ai_time_ms() - step_start);
-  timing_sum_ms += last_step_ms;
-  if (++timing_sample_count >= 20) {
-    average_step_ms = timing_sum_ms / timing_sample_count;
-    timing_sample_count = 0, timing_sum_ms = 0;
-  }
+  run_update_cycle();
   tasked_this_update.clear();
   return 1;
 }
@@ -172,9 +159,7 @@ void VORSK_Tactical_AI::add_own_unit(KVO_Static_Object* o) {
 }
 
 void VORSK_Tactical_AI::remove_own_unit(int32_t id) {
-  explorers.remove(id);
-  for (auto& r : gatherer_records)
-    if (r[0] == id) r = {-1, -1, -1, -1, -1, 0};
+  forget_civilian(id);
   if (civilians.remove(id) || soldiers.remove(id) || class45_units.remove(id)) {
   } else if (boats.remove(id)) {
     (void)(war_boats.remove(id) || class14_boats.remove(id) || class12_boats.remove(id) || class17_boats.remove(id));
@@ -190,25 +175,15 @@ int VORSK_Tactical_AI::detask_unit(int32_t id) {
     return 0;
   }
   explorers.remove(id);
-  int32_t resource = -1;
-  for (auto& r : gatherer_records)
-    if (r[0] == id) {
-      resource = r[1];
-      r = {-1, -1, -1, -1, -1, 0};
-      break;
-    }
-  (void)resource;
+  const Gatherer_Record* r = find_gatherer(id);
+  const int32_t resource = r ? (*r)[G_KIND] : -1;
   KVO_Game_World* w = world();
   KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
-  if (o && o->get_unit_ai()) {
+  if (o && o->get_unit_ai() && resource >= 0 && resource < 4) {
     const int32_t activity = o->get_unit_ai()->get_current_action();
-    if (activity == 609 || activity == 613)
-      for (const auto& r : gatherer_records)
-        if (r[0] == id && r[1] >= 0 && r[1] < 4) {
-          --gatherers_by_resource[size_t(r[1])];
-          break;
-        }
+    if (activity == 609 || activity == 613) --gatherers_by_resource[size_t(resource)];
   }
+  remove_gatherer(id);
   KVO_Player* p = player();
   return p ? p->send_unit_ai_orders(player_number, id, 706, -1, -1, -1.0f, -1.0f, -1.0f, -1.0f, 1, 0, 100) : 0;
 }
@@ -302,6 +277,8 @@ bool VORSK_Tactical_AI::load(KVO_Byte_Reader& r) {
   bool good = civilians.load(r) && explorers.load(r);
   gatherer_count = r.i32();
   desired_gatherer_count = r.i32();
+  // The used records come first: a count outside the table is damage.
+  good = good && gatherer_count >= 0 && gatherer_count <= GATHERER_RECORDS;
   for (auto& rec : gatherer_records)
     for (int32_t& v : rec) v = r.i32();
   for (KVO_Id_Array* l : {&soldiers, &unfilled_list, &boats, &war_boats, &class14_boats, &class12_boats, &class17_boats,

@@ -1,8 +1,9 @@
 // The tactical module of a computer player: the player's own units sorted into lists by
 // kind, its AI unit groups, the gatherer records and the 242 strategic numbers that steer
 // the player, with the unit orders and the small group operations the other modules use.
-// Until the tactical cycle is built, the player holding the world's tactical turn only
-// hands it on.
+// The player holding the world's tactical turn runs its cycle of 24 steps within the
+// world's AI time budget, building from its build list on the way, and hands the turn on
+// when the cycle ends.
 //
 // Per-game state: lives inside its player's main decision AI.
 #pragma once
@@ -22,6 +23,7 @@ class KVO_Game_World;
 class KVO_Player;
 class KVO_Static_Object;
 class VORSK_Main_Decision_AI;
+struct KVO_Build_List_Item;
 
 // A module of one main decision AI, reaching its siblings through it.
 class VORSK_AI_Member : public KVO_AI_Module {
@@ -72,11 +74,35 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int order_attack(const Attack_Order& a);
   int order_fish(int32_t unit, int32_t target, float x, float y);
   int order_explore(int32_t unit);
+  // An explorer sent to the nearest unexplored point round the command centre; with
+  // make_explorer it joins the explorers.
+  int order_explore(int32_t unit, int make_explorer);
+  int keep_exploring(int32_t unit, int make_explorer);
+  int find_explore_point(int32_t unit, float& x, float& y);
+  int order_build(int32_t builder, int32_t site);
+  int order_repair(int32_t unit, int32_t target);
   int32_t distance_priority(float distance) const;
   bool is_unit_idle(int32_t unit);
   int initial_exploration_done();
   void note_attack_trigger(int32_t kind);
   void mark_tasked(int32_t unit) { tasked_this_update.add(unit); }
+
+  // ---- attack at once (vorsk_tactical_ai_attack_now.cpp) ----
+  // A share of the ungrouped soldiers, war boats and air units (sn 227, 228, 223) formed into
+  // attack groups by where they stand.
+  void form_attack_groups_now();
+  enum Ungrouped { UNGROUPED_SOLDIERS, UNGROUPED_BOATS, UNGROUPED_AIR };
+  std::vector<int32_t> ungrouped_of(const KVO_Id_Array& list, Ungrouped kind) const;
+
+  // ---- builders (vorsk_tactical_ai_builds.cpp) ----
+  // The new-build and placement steps and the wall lines' refresh, once a turn.
+  void run_build_steps(uint32_t step_start);
+  // Living workers at a build; with class6_sites, how many of them build a wall.
+  int32_t count_builders(int32_t* class6_sites) const;
+  int32_t find_builder_near(float x, float y);
+  // The item (none: the build list's next) placed and built by the builder (-1: the nearest
+  // free worker); 1 when the build command went out.
+  int start_build(int32_t builder, KVO_Build_List_Item* item, uint32_t start_time);
 
   AI_Unit_Group* create_group(int numbered);
   int delete_group(int32_t id);
@@ -102,6 +128,52 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
     return resource >= 0 && resource < 4 ? gatherers_by_resource[size_t(resource)] : 0;
   }
   const char* update_step_name() const;
+  static const char* step_name(int32_t step);
+
+  // ---- the update cycle ----
+  int run_update_cycle();
+  // Runs one step; false when the step stays (it runs again before the cycle moves on).
+  bool run_step(int32_t step, uint32_t start, uint32_t budget);
+
+  // ---- civilians and gatherers ----
+  using Gatherer_Record = std::array<int32_t, GATHERER_WORDS>;
+  enum Gatherer_Word { G_UNIT, G_KIND, G_QUOTA, G_GATHERED, G_TARGET, G_CHECK_TIME };
+  void distribute_civilians();
+  int32_t task_civilians(uint32_t start, uint32_t budget);
+  void upkeep_civilians();
+  int move_out_of_footprint(int32_t unit, float x0, float y0, float x1, float y1);
+  Gatherer_Record* add_gatherer(int32_t unit);
+  Gatherer_Record* find_gatherer(int32_t unit);
+  int remove_gatherer(int32_t unit);
+  void add_gathered_amount(int32_t unit, int32_t kind, int32_t amount);
+  void compute_gatherer_targets();
+  int retask_gatherer(int32_t unit, uint32_t start);
+  // exclusions: none or 4 flags by resource kind, 1 = do not try that kind.
+  int send_gatherer(int32_t unit, int32_t kind, int widen, int32_t* exclusions);
+  int gatherer_usable_near(int32_t record, KVO_Static_Object* o);
+  int32_t count_gatherers_near(KVO_Static_Object* o);
+  void send_gatherers_to(int32_t count, int32_t target);
+  int32_t find_free_civilian(int mode);
+  int32_t find_civilian_near(int mode, float x, float y, int tie);
+  int unit_has_activity(int32_t unit, int32_t activity);
+  void forget_civilian(int32_t unit);
+  void help_build();
+  void repair_buildings();
+
+  // ---- land groups ----
+  // ceil(units / minimum) capped at limit; 0 for a minimum of 0 or less.
+  static int32_t groups_for(int32_t units, int32_t minimum, int32_t limit);
+  int32_t collect_ungrouped_soldiers();
+  void setup_land_groups();
+  void fill_land_groups();
+  void task_active_groups(uint32_t start, uint32_t budget);
+  void advance_group_actions(uint32_t start, uint32_t budget);
+  int group_gathered(AI_Unit_Group& g);
+  void launch_group(AI_Unit_Group& g);
+  void plan_attack(AI_Unit_Group& g, uint32_t start);
+  void advance_attack(AI_Unit_Group& g);
+  void reset_destination(AI_Unit_Group& g);
+  void lose_target(AI_Unit_Group& g);
 
   KVO_Player* player() const;
   KVO_Game_World* world() const;
@@ -143,11 +215,16 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t last_prune_time = 0;
   int32_t last_unload_failed_time = 0;
   int32_t last_scatter_time = 0;
+  // An attack-target search sliced over world steps (not saved: it starts again).
+  std::shared_ptr<void> attack_search_state;
 
  private:
   void unlink(AI_Unit_Group* g);
   KVO_Static_Object* first_own_of(int32_t master_id) const;
   void choose_target_players();
+  int32_t choose_civilian();
+  int32_t land_explorer_count() const;
+  bool out_of_time(uint32_t start, uint32_t budget) const;
   bool load_group_ring(KVO_Byte_Reader& r, int32_t count);
   static constexpr int32_t LAST_SCALING_TIME = 4;
 };

@@ -1,6 +1,7 @@
 // The application's communications handler: made at set-up, deleted at shut-down, and what
 // the rest of the program asks of it.
 #include <array>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -102,6 +103,17 @@ int basegame::setup_comm() {
     for (std::size_t k = 0; k < 3; ++k) (*out)[1 + k] = s.values[k];
     (*out)[4] = std::int32_t(sync_status_word());
   };
+  // With a log folder on the command line ("LOGDIR:") the session keeps its log there: its
+  // statistics every 5 s, refused command records and the host's control lines.
+  if (debug_log_folder[0]) {
+    const std::string path = std::string(debug_log_folder) + "comm" + debug_log_suffix + ".txt";
+    host.log_line = [path](const std::string& line) {
+      if (std::FILE* f = std::fopen(platform::map_path(path).c_str(), "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+      }
+    };
+  }
   host.state_dump = [this] { return world ? world_state_dump(*world) : std::string(); };
   // Into the log folder, named by machine, so that the dumps of two machines can be compared
   // line by line to find the first object they differ in.

@@ -14,13 +14,14 @@
 #include "screens/vorsk_screen_select_scenario.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_options.h"
+#include "screens/vorsk_screen_scenario_editor_open.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup.h"
 
 namespace front_seam {
 
-// The setup, load, multiplayer, hotkey, credits, campaign and scenario choice screens are
-// built; the scenario editor does not exist yet, and every switch to it falls back to the menu.
+// The setup, load, multiplayer, hotkey, credits, campaign, scenario choice and scenario
+// editor Open screens; a name of none of them gives none.
 panel* build_screen(VORSK_Game&, const char* name) {
   if (name && std::strcmp(name, "MP Setup Screen") == 0) {
     auto* setup = new VORSK_Screen_MP_Setup();
@@ -79,6 +80,11 @@ panel* build_screen(VORSK_Game&, const char* name) {
     auto* select = new VORSK_Screen_Select_Scenario();
     if (!select->error) return select;
     delete select;
+  }
+  if (name && std::strcmp(name, VORSK_Screen_Scenario_Editor_Open::NAME) == 0) {
+    auto* open = new VORSK_Screen_Scenario_Editor_Open();
+    if (!open->error) return open;
+    delete open;
   }
   if (name && std::strcmp(name, "Load Multiplayer Saved Game Screen") == 0) {
     auto* load = new VORSK_Screen_Load_MP_Saved_Game();

@@ -1,6 +1,6 @@
-// The one place where the game layer meets screens and subsystems that are not built yet:
-// each function here does the least that the rest of the game layer relies on, and says
-// what it stands in for. The owner of a screen or subsystem replaces its function.
+// The one place where the game layer meets the front-end screens and subsystems it reaches by
+// name: screens built by their registration names, the launch paths, and what a game that is
+// left hands back to the world and the session.
 #pragma once
 
 class panel;
@@ -9,8 +9,7 @@ class VORSK_Game;
 namespace front_seam {
 
 // A front-end screen or dialog by its registration name, built and set up, or null when it
-// cannot be built (the caller then falls back to the Main Menu). Stands in for the
-// scenario editor's creator, which is not built yet.
+// cannot be built (the caller then falls back to the Main Menu).
 panel* build_screen(VORSK_Game& game, const char* name);
 
 // The launch paths by address or from a lobby (the communications handler). 1 when set-up

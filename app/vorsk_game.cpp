@@ -24,6 +24,7 @@
 #include "media/mouseptr.h"
 #include "media/vorsk_taunt_player.h"
 #include "platform/video.h"
+#include "screens/help_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
@@ -90,6 +91,10 @@ int VORSK_Game::setup() {
   ez_hooks().application_palette = [this] { return game_palette; };
   ez_hooks().load_cursors = [this](const char* n, int id) {
     return mouse_pointer && mouse_pointer->LoadCursors(n, id, 0) != 0;
+  };
+  // Help mode's click shows the text of what was clicked in the Help Dialog.
+  ez_hooks().popup_help = [](panel* owner, const char* text, int page, int x, int y) {
+    open_help_dialog(owner, text, page, x, y);
   };
   // An address launch takes its arguments from the machine's "Ip Launch" value.
   if ((has_command_line_option("HOST_IP_LAUNCH") || has_command_line_option("CLIENT_IP_LAUNCH")) && registry) {

@@ -23,6 +23,7 @@ class KVO_Comm_Session_List;
 namespace platform {
 class Video_Window;
 }
+class scr_multim;
 
 class VORSK_Game : public basegame {
  public:
@@ -104,12 +105,17 @@ class VORSK_Game : public basegame {
   // from the same settings (a random map with the seed of its last start). Back to the menus
   // with text 2401 when that fails; true when the game started.
   bool restart_game();
+  // The Scenario Editor Screen on a file of the scenario folder, or on a new scenario without
+  // one; back to the menus (0) when it cannot be built.
   int start_scenario_editor(const char* file, int flag_a, int flag_b);
+  // The editor's test run: the editor goes and the scenario of that name is played; when it
+  // cannot start, the editor comes back on it (else the menus). 1 when the game started.
+  int test_scenario(const char* name);
   // Makes the Game Screen for the world and its local player and shows it (game mode 4);
   // 0 when it cannot be built, and the screen shown before stays.
   int open_game_screen();
-  // In game modes 4 to 6 the Game Screen's views; none otherwise (the scenario editor's
-  // screen, whose views these would be in game mode 7, does not exist yet).
+  // In game modes 4 to 6 the Game Screen's views, in mode 7 the Scenario Editor's; none
+  // otherwise.
   KVO_Main_View* get_main_view() override;
   KVO_Diamond_Map_View* get_diamond_map() override;
   // The render area of every screen: the draw system's back buffer (null before set-up).
@@ -238,10 +244,14 @@ class VORSK_Game : public basegame {
   std::int32_t cursor_rule_counts[2] = {};
   VORSK_Game_Settings game_settings;
   char editor_return_name[260] = {};
+  // The objects' overlay in the editor: 3 drawn over every object, 0 none (Ctrl+A).
+  std::uint8_t object_overlay_mode = 0;
   std::int32_t campaign_kind = 0;
   std::uint8_t campaign_number = 0, scenario_number = 0;
   std::uint8_t campaign_step = 0;
   std::int32_t video_kind = -1;
+  // The campaign scene on show where a video would play, none between scenes.
+  scr_multim* scene_screen = nullptr;
   // The video playing (none between videos), where its frames go on the back buffer, and the
   // video display mode: paused by deactivation, in the mode, the display mode changed for
   // it, a 16-bit mode (frames matched to the game's palette), the display size and the

@@ -719,6 +719,15 @@ void VORSK_Game::test_end_turn_step() {
     std::printf("reached turn %u\n", unsigned(h->turn));
     std::fflush(stdout);
   }
+  // Each player's food as the game starts, before anyone can have given or spent any.
+  static bool start_reported = false;
+  if (!start_reported && world && world->players.size() > 1) {
+    start_reported = true;
+    for (std::size_t p = 1; p < world->players.size(); ++p)
+      if (const KVO_Player* pl = world->players[p].get(); pl && !pl->attributes.empty())
+        std::printf("start stock %zu food %d\n", p, int(pl->attributes[0]));
+    std::fflush(stdout);
+  }
   if (h->turn < std::uint32_t(end_turn)) return;
   test_end_reported = true;
   // The settings as the options message carries them from the host.
@@ -745,6 +754,12 @@ void VORSK_Game::test_end_turn_step() {
     for (std::size_t q = 1; q < world->players.size(); ++q)
       if (p != q && world->players[p])
         std::printf("stance %zu to %zu is %d\n", p, q, int(world->players[p]->get_diplomacy(int(q))));
+  // Each player's food, tributes given, paid with their fees and received, and fee factor.
+  for (std::size_t p = 1; world && p < world->players.size(); ++p)
+    if (const KVO_Player* pl = world->players[p].get(); pl && pl->attributes.size() > 175)
+      std::printf("stock %zu food %d given %d paid %d received %d fee %g\n", p, int(pl->attributes[0]),
+                  int(pl->attributes[53]), int(pl->attributes[175]), int(pl->attributes[171]),
+                  double(pl->attributes[46]));
   // What the chat log holds at the end: the players' lines and the session's notices.
   for (int i = 0; the_chat_log && i < chat_log::LINES; ++i)
     if (const char* line = the_chat_log->get_line(i); line && *line) std::printf("chat log %s\n", line);
@@ -845,6 +860,10 @@ int VORSK_Game::setup_comm() {
   comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
   KVO_Comm_Host& host = comm_handler->host_record;
   host.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };
+  // A joiner without the chosen custom map script asks the host for it.
+  host.is_scenario_game = [this] { return is_scenario_game() != 0; };
+  host.map_type = [this] { return get_map_type(); };
+  host.map_script_name = [this] { return std::string(get_map_script_name()); };
   // The save at the end of a vote and after an out-of-step end, as the save command saves.
   host.save_world = [this](const std::string& name) { return world && world->save_game(name.c_str(), 2) != 0; };
   // A machine that starts a save shows its player's name, unless a save screen is up.
@@ -853,9 +872,20 @@ int VORSK_Game::setup_comm() {
     if (!screen || !comm_handler || the_panel_system.find_panel("Multiplayer Save Game Screen")) return;
     const std::string who = comm_handler->valid(player) ? comm_handler->name[std::size_t(player)] : "";
     screen->show_status_message(1, who.c_str(), 0);
+    if (std::getenv("SKARN_TEST_END_TURN") && screen->status_message) {
+      const char* shown = screen->status_message->get_line_text(0);
+      std::printf("save notice \"%s\" at turn %u\n", shown ? shown : "", unsigned(comm_handler->turn));
+      std::fflush(stdout);
+    }
   };
   host.hide_saving = [this] {
-    if (auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen)) screen->show_status_message(0, nullptr, 0);
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+    if (!screen) return;
+    screen->show_status_message(0, nullptr, 0);
+    if (std::getenv("SKARN_TEST_END_TURN") && comm_handler) {
+      std::printf("save notice hidden at turn %u\n", unsigned(comm_handler->turn));
+      std::fflush(stdout);
+    }
   };
   host.local_player_playing = [this] {
     const KVO_Player* p = world ? world->get_player(world->local_player) : nullptr;

@@ -69,6 +69,7 @@ int VORSK_Game::handle_idle() {
   test_left_game_step();
   const std::uint32_t now = platform::time_ms();
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
+  if (scene_screen) scene_idle(*this);
   if (game_mode == 1) {
     video_idle(*this);
   } else if (game_mode == 3) {

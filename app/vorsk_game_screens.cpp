@@ -1,6 +1,7 @@
 // Screen switching of the game layer: the Blank Screen, the menus, the status screen and
 // the error screen, and leaving a game. Every switch that cannot build the screen it
 // needs falls back to the Main Menu; when that cannot be built either, the program closes.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "media/kvo_music_player.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_notices.h"
+#include "screens/scr_sed.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/tpnl_inv.h"
@@ -132,6 +134,17 @@ void VORSK_Game::leave_game() {
   set_game_mode(0);
   for (int i = 0; i < 8; ++i) slot_names[i][0] = 0;
   front_seam::reset_world(*this);
+  // A test game from the editor goes back to the editor, on the copy it played.
+  if (editor_return_name[0] && is_single_player() && !is_campaign_game()) {
+    destroy_dialogs(0);
+    game_screen = nullptr;
+    ui::destroy_panel("Game Screen");
+    const std::string file = std::string(editor_return_name) + ".scx";
+    editor_return_name[0] = 0;
+    if (start_scenario_editor(file.c_str(), 0, 1)) return;
+    if (!the_panel_system.find_panel("Main Menu") && !go_to_menu(1)) close_window();
+    return;
+  }
   if (go_to_menu(1)) {
     destroy_dialogs(0);
     game_screen = nullptr;
@@ -173,24 +186,51 @@ bool VORSK_Game::restart_game() {
   return false;
 }
 
-int VORSK_Game::start_scenario_editor(const char*, int, int) {
-  // The scenario editor screen does not exist yet: back to the menus, which say so.
-  set_arrow_cursor();
-  if (!go_to_menu(0)) {
-    close_window();
+int VORSK_Game::start_scenario_editor(const char* file, int flag_a, int flag_b) {
+  set_wait_cursor();
+  ai_setup_request = 0;
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  set_game_window_size();
+  ui::destroy_panel(scr_sed::NAME);
+  ui::destroy_panel("Main Menu");
+  auto* editor = new scr_sed(file, flag_a, flag_b);
+  if (editor->error) {
+    delete editor;
+    ui::destroy_panel("Status Screen");
+    set_game_mode(0);
+    set_arrow_cursor();
+    if (!go_to_menu(0)) close_window();
     return 0;
   }
-  if (auto* menu = dynamic_cast<panel_ez*>(the_panel_system.find_panel("Main Menu")))
-    menu->popup_ok_dialog_by_id(9547, nullptr, 450, 100, 1);
+  if (music_player) music_player->stop();
+  the_panel_system.set_current_panel(scr_sed::NAME, 0);
+  for (const char* n : {"Scenario Editor Open", "Scenario Editor Menu", "Status Screen"}) ui::destroy_panel(n);
+  set_arrow_cursor();
+  return 1;
+}
+
+int VORSK_Game::test_scenario(const char* name) {
+  const std::string stem = name ? name : "";
+  std::snprintf(editor_return_name, sizeof editor_return_name, "%s", stem.c_str());
+  ui::destroy_panel(scr_sed::NAME);
+  set_game_mode(0);
+  if (start_scenario(stem.c_str(), 1)) return 1;
+  // The copy did not start: the editor again on it, else the menus.
+  editor_return_name[0] = 0;
+  if (!start_scenario_editor((stem + ".scx").c_str(), 0, 0) && !go_to_menu(1)) close_window();
   return 0;
 }
 
 KVO_Main_View* VORSK_Game::get_main_view() {
+  if (game_mode == 7)
+    if (scr_sed* editor = the_scenario_editor()) return editor->map_view;
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
   return screen && game_mode >= 4 && game_mode <= 6 ? screen->map_view : nullptr;
 }
 
 KVO_Diamond_Map_View* VORSK_Game::get_diamond_map() {
+  if (game_mode == 7)
+    if (scr_sed* editor = the_scenario_editor()) return editor->mini_map;
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
   return screen && game_mode >= 4 && game_mode <= 6 ? screen->mini_map : nullptr;
 }

@@ -77,7 +77,8 @@ class Vorsk_Game_Start_Services final : public Game_Start_Services {
  public:
   int start_game(VORSK_Game& g) override {
     for (int s = 1; s <= 8; ++s) g.slot_states[s] = player_state(s);
-    return g.start_game(1) ? STARTED : FAILED;
+    // A mission of the campaign map goes through the video step, where its scene plays.
+    return g.start_game(g.get_campaign_kind() != 0 ? 0 : 1) ? STARTED : FAILED;
   }
   int load_saved_game(VORSK_Game& g, const char* file, int mode) override {
     return g.load_saved_game(file, mode) ? STARTED : FAILED;
@@ -223,6 +224,8 @@ int VORSK_Game::setup_new_game() {
   }
   s.map_width = std::int16_t(get_map_width());
   s.map_height = std::int16_t(get_map_height());
+  // A custom map's script, read from the random map folder by its name.
+  s.map_script = get_map_script_name();
 
   // Slots and the positions (colours) they take.
   for (int i = 0; i < SLOTS; ++i) set_slot_player(i, 0);

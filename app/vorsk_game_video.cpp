@@ -22,6 +22,7 @@
 #include "platform/window.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/vorsk_screen_achievements.h"
+#include "screens/vorsk_screen_multimedia.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
 #include "world/kvo_game_world.h"
@@ -108,7 +109,37 @@ void report_video(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "video: %s: %s\n", path.c_str(), why.c_str());
 }
 
+// The scene of the current campaign and scenario, current on screen; false when there is
+// none to show (no script, or one that cannot be read or set up).
+bool start_scene(VORSK_Game& g, int kind) {
+  bool beginning = g.get_campaign_step() == 3 && kind == VIDEO_START;
+  if (!beginning) {
+    const KVO_Player* p = g.world ? g.world->get_player(g.world->local_player) : nullptr;
+    if (!p || p->game_status != STATUS_WON) return false;
+  }
+  auto* scene = new scr_multim(g.get_campaign_number(), g.get_scenario_number(), beginning ? 1 : 0);
+  if (scene->is_finished()) {
+    if (!scene->problem().empty()) std::fprintf(stderr, "scene: %s\n", scene->problem().c_str());
+    delete scene;
+    return false;
+  }
+  std::fprintf(stderr, "scene: %s of campaign %d, scenario %d\n", beginning ? "beginning" : "end",
+               g.get_campaign_number(), g.get_scenario_number());
+  g.scene_screen = scene;
+  the_panel_system.set_current_panel(scr_multim::NAME, 0);
+  return true;
+}
+
 }  // namespace
+
+void scene_idle(VORSK_Game& g) {
+  if (!g.scene_screen || !g.scene_screen->is_finished()) return;
+  the_panel_system.set_current_panel("Blank Screen", 0);
+  scr_multim* scene = g.scene_screen;
+  g.scene_screen = nullptr;
+  delete scene;
+  end_video(g, 1);
+}
 
 std::string find_video_file(VORSK_Game& g, const char* name) {
   if (!name || !*name) return {};
@@ -128,11 +159,12 @@ std::string find_video_file(VORSK_Game& g, const char* name) {
 
 int play_video(VORSK_Game& g, int kind, const char* name) {
   close_video_window(g);
-  // A campaign flow shows the campaign's scene instead; the multimedia screen plays none
-  // here, so it has finished as soon as it is asked.
+  // A campaign flow shows the campaign's scene instead: the beginning scene before the
+  // scenario, the end scene after a won one. A scene that cannot be shown is passed over.
   if (g.get_campaign_kind() != 0) {
     g.set_game_mode(2);
     g.video_kind = kind;
+    if (!g.scene_screen && start_scene(g, kind)) return 1;
     end_video(g, 1);
     return 0;
   }
@@ -241,7 +273,11 @@ void end_video(VORSK_Game& g, int) {
     restore_game_display(g);
   }
   if (g.get_campaign_kind() != 0) {
-    ui::destroy_panel("Multimedia Screen");
+    if (scr_multim* scene = g.scene_screen) {
+      g.scene_screen = nullptr;
+      delete scene;
+    }
+    ui::destroy_panel(scr_multim::NAME);
     if (g.get_campaign_step() != 4) {
       g.start_play();
       return;

@@ -34,5 +34,8 @@ void video_palette_message(VORSK_Game& game);
 // A game that is over leaves play for its end video, whose end shows the achievements (a
 // game started from the scenario editor goes back to it instead).
 void handle_game_over(VORSK_Game& game);
+// Every idle while a campaign scene is on show: a finished scene goes, and the campaign
+// moves on as after a video.
+void scene_idle(VORSK_Game& game);
 // Keys while a video plays (game mode 1): Enter, Space and Escape end it (0, handled).
 int video_key(VORSK_Game& game, int key);

@@ -126,19 +126,28 @@ void BM_KeyStep(benchmark::State& state) {
   s.hold(0);
 }
 
-// The whole screen drawn again each time, no key held.
+// The whole screen drawn again at each position the steps pass: what a redraw costs depends
+// on what is in view, so one position alone would measure another picture than the steps'.
 void BM_FullRedraw(benchmark::State& state) {
   Scene& s = scene();
   VorskTechHelpScreen* t = s.screen;
+  const int low = t->view_width - t->layout.width;
+  int dir = platform::VK_RIGHT;
   s.hold(0);
+  s.paint();
   for (auto _ : state) {
+    if (t->scroll_x - VorskTechHelpScreen::SCROLL_PIXELS < low) dir = platform::VK_LEFT;
+    if (t->scroll_x + VorskTechHelpScreen::SCROLL_PIXELS > 0) dir = platform::VK_RIGHT;
     state.PauseTiming();
+    s.hold(dir);
+    // Asked for before the step, the whole redraw stays one: the step only moves the view.
+    t->set_redraw(2);
     platform::advance_manual_time(VorskTechHelpScreen::SCROLL_STEP_MS);
     t->handle_idle();
-    t->set_redraw(2);
     state.ResumeTiming();
     t->draw();
   }
+  s.hold(0);
 }
 
 BENCHMARK(BM_KeyStep)->Unit(benchmark::kMicrosecond);

@@ -166,11 +166,14 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
   if (session_state == 4) return 0;
   if (local_player > player_count) return 0;
   std::uint32_t now = time_ms();
-  if (time_diff(now, stats_timer) >= 5000) stats_timer = now;  // the statistics lines go to a silent log
+  if (time_diff(now, stats_timer) >= 5000) write_statistics(now);
 
   if (guaranteed) deliver_held_messages();
   std::uint32_t count = 0;
-  if (dp && dp->get_message_count(local_dpid, &count) == DP_OK && count > 0) {
+  const Dp_Result waiting = dp ? dp->get_message_count(local_dpid, &count) : DP_OK;
+  if (waiting != DP_OK) {
+    report(waiting, "MsgWait");
+  } else if (count > 0) {
     receive_loop();
     if (guaranteed) deliver_held_messages();
   }
@@ -187,6 +190,7 @@ int KVO_Comm_Handler::do_turn(std::int32_t world_time) {
     turn7_seen = true;
     ++save_counter;
   }
+  pregame_wait_step();
 
   if (session_state != 3 && reported_turn[std::size_t(local_player)] != turn) {
     reported_turn[std::size_t(local_player)] = turn;

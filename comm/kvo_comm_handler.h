@@ -294,6 +294,7 @@ class KVO_Comm_Handler {
   void idle_poll();
   void start_script_request();
   void stop_script_request() { script_request = false; }
+  bool is_script_requested() const { return script_request; }
   int get_file_progress(int n) const { return valid(n) ? file_progress[std::size_t(n)] : -1; }
   int toggle_pause();
   platform::Dp_Result send_vote(std::uint8_t record[16]);
@@ -321,6 +322,9 @@ class KVO_Comm_Handler {
   std::uint32_t save_notice_turn = 0;  // 0: none shown
   std::string format_ready_line() const;
   std::string LastComm(int n);
+  // The statistics lines 6 down to 1 into the game's log, with the traffic rates since the
+  // last call.
+  void write_statistics(std::uint32_t now);
 
   // ---- the lobby ----------------------------------------------------------------------------
   // Once at start-up after a "LOBBY" launch: -1 the lobby failed fatally, 0 not launched by a
@@ -456,7 +460,8 @@ class KVO_Comm_Handler {
   std::uint32_t next_autosave = 0;
   std::uint32_t last_advance = 0;
   std::uint32_t all_ping_time = 0;
-  std::uint32_t stats_timer = 0;
+  std::uint32_t stats_timer = 0, stats_sent_mark = 0, stats_received_mark = 0;
+  double tx_rate = 0, rx_rate = 0;  // bytes per second in the last statistics window
   bool readiness_clock_running = false;
   std::uint32_t readiness_start = 0;
   std::array<int, 20> wait_ring{};

@@ -313,13 +313,31 @@ std::string KVO_Comm_Handler::get_player_label(int n) const {
   return b;
 }
 
+// The traffic rates of the statistics are bytes per second over the window since the last
+// lines; the lines go to the game's log when it keeps one.
+void KVO_Comm_Handler::write_statistics(std::uint32_t now) {
+  const std::int32_t window = time_diff(now, stats_timer);
+  // Turn messages and raw ones alike; counters cleared since the last lines count from 0.
+  const std::uint32_t sent = bytes_sent + fast_bytes;
+  if (stats_timer != 0 && window > 0) {
+    tx_rate = double(sent >= stats_sent_mark ? sent - stats_sent_mark : sent) * 1000.0 / window;
+    rx_rate = double(bytes_received >= stats_received_mark ? bytes_received - stats_received_mark : bytes_received) *
+              1000.0 / window;
+  }
+  stats_timer = now;
+  stats_sent_mark = sent;
+  stats_received_mark = bytes_received;
+  if (!host_record.log_line) return;
+  for (int n = 6; n >= 1; --n) host_record.log_line(LastComm(n));
+}
+
 std::string KVO_Comm_Handler::LastComm(int n) {
   std::array<std::string, 8> lines;  // 1-based
   lines.fill(" ");
   char b[512];
   if (multiplayer) {
     std::snprintf(b, sizeof b, "P%d T#%6ld [%.7s] %s, TX: %0.1f, RX: %0.1f, RESTX: %ld, ResentToOther %d", local_player,
-                  long(turn), host ? "Host" : "Client", format_ready_line().c_str(), 0.0, 0.0, long(rate_window_bytes),
+                  long(turn), host ? "Host" : "Client", format_ready_line().c_str(), tx_rate, rx_rate, long(rate_window_bytes),
                   int(resends));
     lines[1] = b;
     std::snprintf(b, sizeof b, "%s - highMissed=%ld", speed->stats_latency().c_str(), long(10 * last_wait_units));

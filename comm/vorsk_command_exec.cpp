@@ -428,13 +428,17 @@ void VORSK_Command::do_build(const Command_Record_Reader& r) {
   int n = r.u8(1);
   const std::vector<int32_t> builders = ids_at(r, 24, n);
   if (p->is_computer_player() && !builders.empty() && builders[0] == -1) n = 0;
+  const float x = r.f32(4), y = r.f32(8);
   if (n > 0) {
     bool any = false;
     for (int32_t id : builders)
       if (KVO_Static_Object* b = get_object(id); b && !b->is_in_formation()) any = true;
-    if (!any) return;
+    // A computer player whose builder fell before its turn tries the building again.
+    if (!any) {
+      p->report_build_result(builders[0], -1, m, x, y);
+      return;
+    }
   }
-  const float x = r.f32(4), y = r.f32(8);
   KVO_Master_Static_Object* master = p->get_master(m);
   Placement_Query q;
   q.player = p, q.x = x, q.y = y, q.must_be_explored = 1, q.check_elevation = 1, q.check_objects = 1,
@@ -442,10 +446,12 @@ void VORSK_Command::do_build(const Command_Record_Reader& r) {
   const int32_t placed = master->check_placement(q);
   if (placed != PLACE_FREE) {
     if (n > 0) request("ai.report_build_result", -1, -1, 0, 0, 0, placed);
+    if (n > 0) p->report_build_result(builders[0], placed, m, x, y);
     return;
   }
   if (!p->pay_cost(m, 1.0f, false)) {
     if (n > 0) request("ai.report_build_result", -1, -1, 0, 0, 0, 0);
+    if (n > 0) p->report_build_result(builders[0], 0, m, x, y);
     return;
   }
   KVO_Static_Object* building = p->make_object(m, x, y, 0, 0);

@@ -260,19 +260,11 @@ int KVO_Draw_Area::take_snapshot(const char* file_name) {
 }
 
 void KVO_Draw_Area::build_mix_tables() {
-  mix_tables.assign(static_cast<std::size_t>(MIX_LEVELS) * 256 * 256, 0);
-  if (!system) return;
-  const Palette_Entries& p = system->palette;
-  for (int k = 0; k < MIX_LEVELS; ++k) {
-    const int wa = 5 * k, wb = 100 - 5 * k;
-    for (int a = 0; a < 256; ++a)
-      for (int c = 0; c < 256; ++c) {
-        const int r = (wa * p[a].red + wb * p[c].red) / 100;
-        const int g = (wa * p[a].green + wb * p[c].green) / 100;
-        const int bl = (wa * p[a].blue + wb * p[c].blue) / 100;
-        mix_tables[(static_cast<std::size_t>(k) * 256 + a) * 256 + c] = system->find_nearest_color(r, g, bl);
-      }
+  if (!system) {
+    mix_tables.assign(static_cast<std::size_t>(MIX_LEVELS) * 256 * 256, 0);
+    return;
   }
+  mix_tables = ::build_mix_tables(system->palette);
 }
 
 int KVO_Draw_Area::load_mix_tables(const char* file_name) {

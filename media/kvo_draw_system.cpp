@@ -1,6 +1,7 @@
 // The draw system: set-up of the display, the standard areas, presenting, palette changes
 // with their derived tables, surface restoring and display-mode changes.
 #include "media/kvo_draw_system.h"
+#include "media/mix_table_file.h"
 
 #include <algorithm>
 
@@ -351,19 +352,7 @@ void KVO_Draw_System::reapply_palette() {
 }
 
 std::uint8_t KVO_Draw_System::find_nearest_color(std::int32_t red, std::int32_t green, std::int32_t blue) const {
-  // The entries of the system colours (1-9 and 246-254) are never chosen.
-  std::int32_t best = 0;
-  std::int64_t best_d = -1;
-  for (std::int32_t i = 0; i < 256; ++i) {
-    if ((i >= 1 && i <= 9) || (i >= 246 && i <= 254)) continue;
-    const std::int64_t dr = palette[i].red - red, dg = palette[i].green - green, db = palette[i].blue - blue;
-    const std::int64_t d = dr * dr + dg * dg + db * db;
-    if (best_d < 0 || d < best_d) {
-      best_d = d;
-      best = i;
-    }
-  }
-  return static_cast<std::uint8_t>(best);
+  return nearest_palette_entry(palette, red, green, blue);
 }
 
 std::int32_t KVO_Draw_System::get_blit_error_id(Display_Result result) {

@@ -346,8 +346,10 @@ bool KVO_Shape::draw_frame(const KVO_Shape_Target& target, int32_t x, int32_t y,
   if (table) span_set_translation_table(table);
   const uint32_t flags = mirrored ? (shape_draw_flags & SHAPE_DRAW_PATTERN) + SPAN_FLAG_MIRRORED
                                   : shape_draw_flags & 3;
-  span_draw_shape_frame(data_, left, top, ff.width, ff.height, ff.command_table, ff.outline_table,
-                        flags);
+  const Span_Frame_Runs* runs = draw_from_runs_ ? get_frame_runs(frame, mirrored) : nullptr;
+  if (!runs || !span_draw_frame_runs(*runs, left, top, flags))
+    span_draw_shape_frame(data_, left, top, ff.width, ff.height, ff.command_table, ff.outline_table,
+                          flags);
   if (restore) span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
   return true;
 }

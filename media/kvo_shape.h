@@ -125,6 +125,10 @@ class KVO_Shape {
   // The frame decoded into runs (built on first use); null for a frame that does not exist
   // or an image written through data().
   const Span_Frame_Runs* get_frame_runs(int32_t frame, bool mirrored);
+  // Draws go through the decoded runs where they can: the same pixels, but a clipped draw
+  // touches only the columns it keeps, where the commands are read from each row's start.
+  // For large pictures drawn again in narrow strips; the runs cost memory for each frame.
+  void set_draw_from_runs(bool on) { draw_from_runs_ = on; }
 
  private:
   bool valid_frame(int32_t frame) const { return loaded_ && frame >= 0 && frame < frame_count_; }
@@ -150,6 +154,7 @@ class KVO_Shape {
   void drop_frame_runs();
   std::vector<std::unique_ptr<Span_Frame_Runs>> frame_runs_[2];
   bool runs_allowed_ = true;
+  bool draw_from_runs_ = false;
   void take_data(uint8_t* data, uint32_t size, int32_t ownership);
 
   int32_t ownership_ = -1;  // 1 owned, 0 inside a mapped archive, -1 none

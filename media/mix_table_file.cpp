@@ -32,3 +32,34 @@ bool write_mix_table_file(const std::string& name, const std::vector<std::uint8_
   stream_write_failed = failed_before || !ok;
   return ok;
 }
+
+std::uint8_t nearest_palette_entry(const platform::Palette_Entries& palette, std::int32_t red, std::int32_t green,
+                                   std::int32_t blue) {
+  std::int32_t best = 0;
+  std::int64_t best_d = -1;
+  for (std::int32_t i = 0; i < 256; ++i) {
+    if ((i >= 1 && i <= 9) || (i >= 246 && i <= 254)) continue;
+    const std::int64_t dr = palette[i].red - red, dg = palette[i].green - green, db = palette[i].blue - blue;
+    const std::int64_t d = dr * dr + dg * dg + db * db;
+    if (best_d < 0 || d < best_d) {
+      best_d = d;
+      best = i;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+std::vector<std::uint8_t> build_mix_tables(const platform::Palette_Entries& p) {
+  std::vector<std::uint8_t> tables(TABLE_BYTES, 0);
+  for (int k = 0; k < 20; ++k) {
+    const int wa = 5 * k, wb = 100 - 5 * k;
+    for (int a = 0; a < 256; ++a)
+      for (int c = 0; c < 256; ++c) {
+        const int r = (wa * p[a].red + wb * p[c].red) / 100;
+        const int g = (wa * p[a].green + wb * p[c].green) / 100;
+        const int bl = (wa * p[a].blue + wb * p[c].blue) / 100;
+        tables[(static_cast<std::size_t>(k) * 256 + a) * 256 + c] = nearest_palette_entry(p, r, g, bl);
+      }
+  }
+  return tables;
+}

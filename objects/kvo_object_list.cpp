@@ -34,9 +34,9 @@ KVO_Static_Object* kvo_load_object(uint8_t type_code, KVO_Byte_Reader& in, KVO_G
 
 // ---- the array list ------------------------------------------------------------------------
 
-KVO_Object_List::KVO_Object_List(int32_t cap, int32_t grow) : capacity(std::max(cap, 0)), grow_step(grow) {
-  items.assign(size_t(capacity), nullptr);
-}
+// The storage follows the objects, not the capacity: Gaia's sleeping list is made for 16,384
+// and most lists hold a few, so each new game or load cleared hundreds of kilobytes for them.
+KVO_Object_List::KVO_Object_List(int32_t cap, int32_t grow) : capacity(std::max(cap, 0)), grow_step(grow) {}
 
 KVO_Object_List::~KVO_Object_List() { delete_all(); }
 
@@ -45,11 +45,10 @@ KVO_Static_Object* KVO_Object_List::make_loaded_object(uint8_t code, KVO_Byte_Re
 }
 
 int32_t KVO_Object_List::add(KVO_Static_Object* o) {
-  if (count >= capacity) {
-    // The vector keeps the objects' places when it grows, so no remembered slot changes.
-    capacity += std::max(grow_step, 1);
-    items.resize(size_t(capacity), nullptr);
-  }
+  if (count >= capacity) capacity += std::max(grow_step, 1);
+  // The vector keeps the objects' places when it grows, so no remembered slot changes.
+  if (size_t(count) >= items.size())
+    items.resize(std::min(size_t(capacity), std::max<size_t>(16, 2 * items.size())), nullptr);
   items[size_t(count)] = o;
   return count++;
 }
@@ -125,7 +124,7 @@ bool KVO_Object_List::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   }
   capacity = cap;
   grow_step = grow;
-  items.assign(size_t(capacity), nullptr);
+  items.clear();
   // The objects enter their owners' lists (this one) themselves while they load.
   for (;;) {
     const uint8_t code = in.u8();

@@ -69,7 +69,7 @@ class KVO_Object_List {
   int32_t get_capacity() const { return capacity; }
   int32_t get_grow_step() const { return grow_step; }
 
-  std::vector<KVO_Static_Object*> items;   // capacity entries, count in use
+  std::vector<KVO_Static_Object*> items;   // count in use, at most capacity entries
   int32_t count = 0;
   int32_t capacity = 0;
   int32_t grow_step = 0;

@@ -612,20 +612,12 @@ float VORSK_Building_Object::get_distance_to_footprint(float px, float py, float
   return divisor != 0 ? d * (d / width + 0.3f) * factor * 2 / divisor : 0.0f;
 }
 
-void VORSK_Building_Object::update_gate() {
-  if (values::gate_part_marker(building_master()) < 0 || state != STATE_ALIVE) return;
-  if (gate_positions_pending) {
-    for (size_t i = 0; i < 2; ++i)
-      if (parts[i]) gate_part_position[i] = {parts[i]->x, parts[i]->y, parts[i]->z};
-    gate_positions_pending = 0;
-  }
-  const bool closed = master && master->height > 0.0000001f;
-  if (gate_lock == 1 && closed) return;
+std::vector<KVO_Static_Object*> VORSK_Building_Object::objects_in_passage() {
+  std::vector<KVO_Static_Object*> in;
   KVO_Game_World* w = world();
-  if (!w || !w->map || !owner) return;
-  // The objects that stand across the line between the two parts.
-  KVO_Obstruction_Index* index = w->map->ground_index.get();
-  if (!index) return;
+  KVO_Obstruction_Index* index = w && w->map ? w->map->ground_index.get() : nullptr;
+  if (!index) return in;
+  // What stands across the line between the two parts, the gate and its parts left out.
   const Gate_Position& a = gate_part_position[0];
   const Gate_Position& b = gate_part_position[1];
   int32_t ignored[3] = {id, -1, -1};
@@ -637,11 +629,28 @@ void VORSK_Building_Object::update_gate() {
   index->set_ignore_list(1, ignored, ignored_count);
   index->collect(a.x, a.y, b.x, b.y, 0, count, found.data(), int32_t(found.size()), no_passing_player, nullptr, 0);
   index->set_ignore_list(0, nullptr, 0);
-  int32_t in_gate = 0, allied = 0;
   for (int32_t i = 0; i < count; ++i) {
     KVO_Static_Object* o = found[size_t(i)] ? found[size_t(i)]->object : nullptr;
     if (!o || values::one_of(values::object_class(o), {6, 8, 9, 10, 18})) continue;
     if (!(o->get_max_speed() >= 0.0000001f) && is_gaia(o->owner)) continue;
+    in.push_back(o);
+  }
+  return in;
+}
+
+void VORSK_Building_Object::update_gate() {
+  if (values::gate_part_marker(building_master()) < 0 || state != STATE_ALIVE) return;
+  if (gate_positions_pending) {
+    for (size_t i = 0; i < 2; ++i)
+      if (parts[i]) gate_part_position[i] = {parts[i]->x, parts[i]->y, parts[i]->z};
+    gate_positions_pending = 0;
+  }
+  const bool closed = master && master->height > 0.0000001f;
+  if (gate_lock == 1 && closed) return;
+  KVO_Game_World* w = world();
+  if (!w || !w->map || !owner) return;
+  int32_t in_gate = 0, allied = 0;
+  for (KVO_Static_Object* o : objects_in_passage()) {
     ++in_gate;
     if (o->owner && owner->is_ally(o->owner->player_number)) ++allied;
   }

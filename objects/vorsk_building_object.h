@@ -166,6 +166,9 @@ class VORSK_Building_Object : public VORSK_Combat_Object {
   void set_dormant(uint8_t flag);
   bool can_hold_prototype(KVO_Player* player, int16_t prototype_id, bool allies);
   void update_gate();
+  // What stands in the gateway between the two parts (at most 25): neither walls, gates nor
+  // buildings, nor Gaia's standing objects.
+  std::vector<KVO_Static_Object*> objects_in_passage();
   // The part-aware take_damage (the last argument: a part may pass the hit on).
   void take_damage_from(int32_t count, const KVO_Attack_Entry* attacks, float multiplier,
                         KVO_Static_Object* attacker, bool pass_on);

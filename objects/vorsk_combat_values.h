@@ -78,7 +78,9 @@ inline KVO_Sprite* terrain_overlay_sprite(const VORSK_Master_Building_Object* m)
 }
 inline bool connects(const VORSK_Master_Building_Object* m) { return m && m->building_value_m != 0; }
 inline int32_t default_facet(const VORSK_Master_Building_Object* m) { return m ? m->standing_frame : 0; }
-inline int32_t replacement_id(const VORSK_Master_Building_Object* m) { return m ? m->linked_id : -1; }
+// The form a finished building turns into is its second linked prototype: the first is its
+// other form for the players (a gate's switch form, the costs charged, its availability).
+inline int32_t replacement_id(const VORSK_Master_Building_Object* m) { return m ? m->second_linked_id : -1; }
 inline bool removes_after_replacement(const VORSK_Master_Building_Object* m) { return m && m->building_value_o != 0; }
 inline int32_t completion_terrain(const VORSK_Master_Building_Object* m) { return m ? m->foundation_terrain : -1; }
 inline int32_t completion_research(const VORSK_Master_Building_Object* m) { return m ? m->completion_research : -1; }

@@ -279,15 +279,10 @@ int32_t count_matching(const KVO_Player& p, int32_t prototype, int32_t cls, int3
 
 }  // namespace
 
-const Trigger_Object_Counts::Table& Trigger_Object_Counts::table(const KVO_Player& p,
-                                                                  const std::array<int32_t, 5>& key) {
-  const auto same = [&](const Table& t) {
-    return t.player == &p && t.key[0] == key[0] && t.key[1] == key[1] && t.key[2] == key[2] && t.key[3] == key[3] &&
-           t.key[4] == key[4];
-  };
-  if (last_ < tables_.size() && same(tables_[last_])) return tables_[last_];
+const Trigger_Object_Counts::Table& Trigger_Object_Counts::find_or_make(const KVO_Player& p,
+                                                                         const std::array<int32_t, 5>& key) {
   for (size_t i = 0; i < tables_.size(); ++i)
-    if (same(tables_[i])) return tables_[last_ = i];
+    if (is(tables_[i], p, key)) return tables_[last_ = i];
   last_ = tables_.size();
   Table& t = tables_.emplace_back();
   t.player = &p;
@@ -442,14 +437,31 @@ bool VORSK_Trigger_Condition::get_field(int32_t field, int32_t& value) const {
   return true;
 }
 
+namespace {
+// Field by field: small enough to stay in line where a library compare would be a call.
+template <size_t N>
+bool same_fields(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) {
+  int32_t differ = 0;
+  for (size_t i = 0; i < N; ++i) differ |= a[i] ^ b[i];
+  return differ == 0;
+}
+}  // namespace
+
 bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& object, KVO_Static_Object*& second,
                                        KVO_Player*& player) {
   object = second = nullptr;
   player = nullptr;
   if (type <= 0 || type >= TYPES) return false;
   // Every trigger's conditions are validated every second: the row and the map's size once.
-  const auto& uses = condition_uses().rows[size_t(type)];
   const int32_t width = w ? w->map_width() : 0, height = w ? w->map_height() : 0;
+  if (w && checked_.world == w && checked_.type == type && checked_.width == width && checked_.height == height &&
+      same_fields(checked_.fields, fields)) {
+    // The player is asked again: the world's players are its own to replace.
+    if (fields[5] != -1 && !(player = w->get_player(fields[5]))) return false;
+    return true;
+  }
+  checked_.world = nullptr;
+  const auto& uses = condition_uses().rows[size_t(type)];
   for (int32_t f = 0; f < FIELDS; ++f) {
     int32_t& v = fields[size_t(f)];
     const uint8_t u = uses[size_t(f)];
@@ -486,6 +498,7 @@ bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& ob
       default: break;
     }
   }
+  if (w && fields[2] == -1 && fields[3] == -1) checked_ = {w, type, width, height, fields};
   return true;
 }
 
@@ -496,7 +509,7 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w,
   const int32_t amount = fields[0];
   // A game alone (not multiplayer) with its application: what only this machine sees may
   // be asked.
-  const bool alone = w && w->game_object && !w->game_object->is_multiplayer();
+  const auto alone = [w] { return w && w->game_object && !w->game_object->is_multiplayer(); };
   const auto count = [&](int32_t state, bool area, int test = 0) {
     if (!player) return int32_t(0);
     if (counts)
@@ -535,13 +548,13 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w,
     case 11: {
       // What the player at this machine has selected differs between machines: a session
       // never asks.
-      KVO_Player* local = alone ? w->game_object->get_player() : nullptr;
+      KVO_Player* local = alone() ? w->game_object->get_player() : nullptr;
       int32_t slot = 0;
       result = object && local && local->find_selected(object, slot);
       break;
     }
     case 12: {
-      const auto* v = alone ? dynamic_cast<VORSK_World*>(w) : nullptr;
+      const auto* v = alone() ? dynamic_cast<VORSK_World*>(w) : nullptr;
       result = v && v->rule_context && v->rule_context->get_signal(fields[15]) != 0;
       break;
     }
@@ -560,7 +573,7 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w,
     }
     case 15:
     case 16: {
-      KVO_Main_View* view = alone ? w->game_object->get_main_view() : nullptr;
+      KVO_Main_View* view = alone() ? w->game_object->get_main_view() : nullptr;
       if (object && view) result = view->is_object_drawn(object->id, false) == (type == 15);
       break;
     }
@@ -582,7 +595,7 @@ int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w,
     case 22: result = at_least(count(2, true, 1)); break;
     // The resource panel warns of this machine's player's shortages only: a session never
     // asks, or the machines would part ways.
-    case 23: result = alone && vorsk_resource_panel_flag() != 0; break;
+    case 23: result = alone() && vorsk_resource_panel_flag() != 0; break;
     default: result = false; break;
   }
   return result ? TRUE : FALSE;

@@ -39,7 +39,17 @@ class Trigger_Object_Counts {
     int32_t left = 0, top = 0, width = 0, height = 0;   // the tiles the objects stand on
     std::vector<int32_t> sums;   // (width + 1) x (height + 1) running totals
   };
-  const Table& table(const KVO_Player& p, const std::array<int32_t, 5>& key);
+  // The table asked last is asked again most often: that test stays inline.
+  const Table& table(const KVO_Player& p, const std::array<int32_t, 5>& key) {
+    if (last_ < tables_.size() && is(tables_[last_], p, key)) return tables_[last_];
+    return find_or_make(p, key);
+  }
+  // Key by key: a library compare of five numbers would be a call of its own.
+  static bool is(const Table& t, const KVO_Player& p, const std::array<int32_t, 5>& key) {
+    return t.player == &p && ((t.key[0] ^ key[0]) | (t.key[1] ^ key[1]) | (t.key[2] ^ key[2]) | (t.key[3] ^ key[3]) |
+                              (t.key[4] ^ key[4])) == 0;
+  }
+  const Table& find_or_make(const KVO_Player& p, const std::array<int32_t, 5>& key);
   std::vector<Table> tables_;
   size_t last_ = 0;   // the table asked last: the conditions of a trigger tend to ask alike
 };
@@ -75,6 +85,13 @@ struct VORSK_Trigger_Condition {
   std::array<int32_t, FIELDS> fields{filled()};
 
  private:
+  // The last fields found valid, for a condition that names no object: fields seldom change
+  // and the check runs every second, so the same fields on the same map stand as checked.
+  struct Checked {
+    const KVO_Game_World* world = nullptr;
+    int32_t type = 0, width = 0, height = 0;
+    std::array<int32_t, FIELDS> fields{};
+  } checked_;
   static constexpr std::array<int32_t, FIELDS> filled() {
     std::array<int32_t, FIELDS> a{};
     for (int32_t& v : a) v = -1;

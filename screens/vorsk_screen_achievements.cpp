@@ -552,6 +552,14 @@ VORSK_Screen_Aftermath::~VORSK_Screen_Aftermath() {
   delete button;
 }
 
+// The game's end leaves the wait cursor on, which holds every input back: the screen takes
+// it off once it shows, as the menus do.
+int VORSK_Screen_Aftermath::handle_idle() {
+  VORSK_Game* g = the_vorsk_game();
+  if (g && g->wait_cursor_state) g->set_arrow_cursor();
+  return screen_panel::handle_idle();
+}
+
 intptr_t VORSK_Screen_Aftermath::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (code == 1 && from && from == button) {
     the_panel_system.set_current_panel("Achievements Screen", 0);
@@ -576,7 +584,7 @@ bool show_end_of_game_achievements(VORSK_Game& g) {
   const bool won = local_player_won(g.world);
   const KVO_Scenario* scenario = g.world ? g.world->scenario_info : nullptr;
   const std::string message =
-      g.is_scenario_game() && g.get_campaign_kind() == 0 && scenario ? scenario->get_message(won ? 2 : 3) : std::string();
+      (g.is_scenario_game() || g.is_campaign_game()) && scenario ? scenario->get_message(won ? 2 : 3) : std::string();
   if (!message.empty()) {
     auto* aftermath = new VORSK_Screen_Aftermath(message.c_str());
     if (!aftermath->error) {

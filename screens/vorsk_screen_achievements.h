@@ -94,6 +94,7 @@ class VORSK_Screen_Aftermath : public screen_panel {
   // text: the scenario's victory or defeat message.
   explicit VORSK_Screen_Aftermath(const char* text);
   ~VORSK_Screen_Aftermath() override;
+  int handle_idle() override;
   intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
 
   pnl_txt* title = nullptr;

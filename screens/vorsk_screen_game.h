@@ -170,6 +170,9 @@ class VORSK_Screen_Game : public screen_panel {
   void begin_gather_point_mode();
   // The hint line: kind 1, a colour, with sound 3 for a refusal.
   void show_hint(const char* text, uint8_t colour);
+  // A line of the game's message list (a player left, an age reached); the end of the game
+  // does not wipe it, so the reason for a win stays readable beside the end text.
+  void show_message_line(const char* text, uint8_t colour);
   void show_hint_id(int string_id, uint8_t colour);
   void refuse(const char* text);
   void set_mode(int mode, int sub_value);
@@ -283,6 +286,7 @@ class VORSK_Screen_Game : public screen_panel {
   pnl_txt* status_message = nullptr;
   tpnl_tim* game_clock = nullptr;
   std::array<tpnl_tim*, COUNTDOWN_LINES> countdowns{};
+  bool message_line = false;  // the first notification line holds a message-list line
   std::array<pnl_msg*, NOTIFICATION_LINES> notifications{};
   std::array<pnl_msg*, CHAT_LINES> chat_lines{};
   int chat_line_count = CHAT_LINES;

@@ -109,9 +109,15 @@ constexpr size_t VISITED_RING = 250;
 
 void VORSK_Screen_Game::show_hint(const char* text, uint8_t colour) {
   if (!notifications[0]) return;
+  message_line = false;
   int w = 0, h = 0;
   Font_Ref f = host::get_font(11, &w, &h);
   notifications[0]->show_message(1, text ? text : "", colour, 0, f, w, h, -1, nullptr, -1);
+}
+
+void VORSK_Screen_Game::show_message_line(const char* text, uint8_t colour) {
+  show_hint(text, colour);
+  message_line = true;
 }
 
 void VORSK_Screen_Game::show_hint_id(int id, uint8_t colour) { show_hint(text_of(id).c_str(), colour); }

@@ -1,6 +1,7 @@
 // The Game Screen's game update (world updates on their interval, the end of the game, the
 // throttled redraws) and its idle work (blinks).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/map_print.h"
@@ -180,7 +181,8 @@ bool VORSK_Screen_Game::handle_game_over(int result, int previous_mode) {
     map_view->set_redraw(1);
     map_message->clear_message();
     for (pnl_msg* m : trigger_messages) m->clear_message();
-    for (pnl_msg* m : notifications) m->clear_message();
+    for (pnl_msg* m : notifications)
+      if (m != notifications[0] || !message_line) m->clear_message();
     g->set_game_mode(MODE_GAME_OVER);
     release_mouse();
     the_panel_system.set_current_panel("Game Screen", 0);
@@ -196,6 +198,12 @@ bool VORSK_Screen_Game::handle_game_over(int result, int previous_mode) {
     status_message->set_text(buffer);
     status_message->set_active(1);
     map_view->set_redraw(1);
+    if (std::getenv("SKARN_TEST_END_TURN")) {
+      // Test switch output: the end text and the message line beside it.
+      const char* line = message_line && notifications[0] ? notifications[0]->get_text() : "";
+      std::printf("game over \"%s\" with message \"%s\"\n", buffer, line ? line : "");
+      std::fflush(stdout);
+    }
     if (result != RESULT_REPLAY_ENDED && g->prog_info && g->prog_info->sound && g->sound_driver) {
       if (won_lost_sound) {
         won_lost_sound->release();

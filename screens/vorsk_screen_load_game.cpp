@@ -1,6 +1,8 @@
 // The Load Saved Game Screen and the Save Game Screen.
 #include "screens/vorsk_screen_load_game.h"
 
+#include "screens/scr_sed.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -10,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/text_compare.h"
 #include "screens/game_start_seam.h"
+#include "screens/scr_sed.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "ui/panel_host.h"
@@ -403,9 +406,19 @@ void VORSK_Screen_Save_Game::try_save() {
 void VORSK_Screen_Save_Game::save(const std::string& file) {
   VORSK_Game* g = game();
   if (!g) return;
-  const int r = kind == 0 ? game_start_services().save_game(*g, file.c_str()) : Game_Start_Services::NOT_AVAILABLE;
+  if (kind == 2) {
+    // Without its editor there is nothing to save.
+    if (scr_sed* editor = the_scenario_editor()) editor->save_under(file, after_save, this);
+    else popup_ok_dialog_by_id(2403, nullptr, 450, 100, 1);
+    return;
+  }
+  if (kind == 1) {
+    if (!g->save_scenario(file.c_str())) popup_ok_dialog_by_id(2403, nullptr, 450, 100, 1);
+    return;
+  }
+  const int r = game_start_services().save_game(*g, file.c_str());
   if (r == Game_Start_Services::NOT_AVAILABLE) popup_ok_dialog_by_id(2412, nullptr, 450, 100, 1);
-  else if (r == 0) popup_ok_dialog_by_id(kind == 0 ? 2402 : 2403, nullptr, 450, 100, 1);
+  else if (r == 0) popup_ok_dialog_by_id(2402, nullptr, 450, 100, 1);
 }
 
 intptr_t VORSK_Screen_Save_Game::action(panel* from, int code, intptr_t v1, intptr_t v2) {

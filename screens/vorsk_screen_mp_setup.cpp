@@ -826,6 +826,7 @@ void VORSK_Screen_MP_Setup::updateSummary() {
   VORSK_Game* g = game();
   if (!g) return;
   if (multiplayer()) {
+    check_map_script();
     session_summary();
     return;
   }
@@ -842,6 +843,37 @@ void VORSK_Screen_MP_Setup::updateSummary() {
   fillPlayers();
   fill_settings_controls();
   update_settings_controls(0);
+}
+
+// A joiner plays a custom map only with the host's very script: it asks the host for one it
+// lacks, and is not ready while its own copy is missing or differs.
+void VORSK_Screen_MP_Setup::check_map_script() {
+  VORSK_Game* g = game();
+  KVO_Comm_Handler* h = comm();
+  if (!g || !h || is_host()) return;
+  const std::string name = g->get_map_script_name();
+  if (g->is_scenario_game() || g->get_map_type() != 52 || name.empty()) {
+    h->stop_script_request();
+    return;
+  }
+  const std::uint32_t mine = checksum_map_script(name);
+  if (mine == g->settings().getFileChecksum()) {
+    h->stop_script_request();
+    return;
+  }
+  const bool was_ready = ready;
+  if (ready) {
+    ready = false;
+    if (ready_box) ready_box->set_state(0);
+    publish_readiness(false);
+    test_ready_done = false;  // the test switch ticks again, as the player would
+  }
+  if (mine == 0) {
+    h->start_script_request();
+  } else {
+    h->stop_script_request();
+    if (was_ready) popup_ok_dialog(format_text(text_of(g, 20620), name.c_str()).c_str(), nullptr, 450, 100, 1);
+  }
 }
 
 void VORSK_Screen_MP_Setup::load_scenario_info(bool again) {

@@ -187,7 +187,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   int kick_row = -1;
   bool file_transfer_seen = false;
   bool test_ready_done = false;   // the test switches' own ticks
-  bool test_rows_printed = false, test_record_done = false;
+  bool test_rows_printed = false, test_record_done = false, test_map_done = false;
   // Per row: its player's colour, team and civilization have been shown since he came.
   std::array<bool, 8> row_values_shown{};
   void test_print_rows();
@@ -205,6 +205,7 @@ class VORSK_Screen_MP_Setup : public screen_panel {
                     int control_x = 613, bool box = false, int box_y = -1);
   void fill_list(pnl_drop* list, const std::vector<mp_setup::Line>& lines, int chosen_id);
   void fill_map_list(int style, int chosen_id, bool from_style_change);
+  void check_map_script();
   void fill_name_list(int row);
   void show_setting(int index, bool shown);
   void set_line_help_ids(int index, mp_setup::Help_List kind);

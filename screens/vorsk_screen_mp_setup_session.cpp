@@ -60,6 +60,13 @@ bool test_record() {
   return e && *e == '1';
 }
 
+// SKARN_TEST_MAP_SCRIPT=name: the host chooses the custom map script of that name from its
+// random map folder, by the map style and map lists, as it hosts.
+std::string test_map_script() {
+  const char* e = std::getenv("SKARN_TEST_MAP_SCRIPT");
+  return e ? e : "";
+}
+
 // The game start reads the session's player kinds: humans (a present player) and computers.
 void take_session_states(VORSK_Game& g, KVO_Comm_Handler& h) {
   for (int slot = 1; slot <= 8; ++slot) {
@@ -314,7 +321,7 @@ static bool scenario_differs(VORSK_Game& g, const KVO_Scenario* info, std::uint3
 int VORSK_Screen_MP_Setup::transfer_refusal() const {
   KVO_Comm_Handler* h = comm();
   if (!h || !multiplayer()) return 0;
-  if (h->is_sending_file() || h->is_receiving_file()) return 9787;
+  if (h->is_script_requested() || h->is_sending_file() || h->is_receiving_file()) return 9787;
   if (h->get_restore_slot_flag() || h->has_pending_file()) return 9717;
   return 0;
 }
@@ -427,6 +434,7 @@ void VORSK_Screen_MP_Setup::client_update_params() {
   KVO_Comm_Handler* h = comm();
   if (!g || !h) return;
   g->receive_game_options();
+  check_map_script();
   const int me = local_row();
   for (int i = 0; i < ROWS; ++i) {
     if (g->settings().get_slot_civilization(i) >= HOST_MARK && g->settings().get_slot_civilization(i) != RANDOM_CIVILIZATION) {
@@ -818,6 +826,8 @@ int VORSK_Screen_MP_Setup::session_event(unsigned code, std::int32_t value) {
       return 1;
     case Reaction::file_done:
       show_transfer(int(value), true);
+      // A map script that has arrived is asked for no more.
+      check_map_script();
       return 1;
     case Reaction::file_exists:
       // The scenario has arrived.
@@ -956,6 +966,17 @@ void VORSK_Screen_MP_Setup::session_idle() {
       Setting& record = settings_controls[RECORD_GAME];
       record.box->set_state(1);
       action(record.box, 1, 0, 0);
+    }
+    if (h->host && !test_map_done && local_row() >= 0 && !test_map_script().empty()) {
+      test_map_done = true;
+      pnl_drop* style = settings_controls[MAP_STYLE].list;
+      style->set_current_line(std::max(0, style->find_line_by_id(2)));
+      action(style, 0, 0, 0);
+      pnl_drop* map = settings_controls[MAP].list;
+      map->set_current_line(std::max(0, map->find_line_by_text(test_map_script().c_str())));
+      action(map, 0, 0, 0);
+      std::printf("chose map %d script \"%s\"\n", g->get_map_type(), g->get_map_script_name());
+      std::fflush(stdout);
     }
     // A machine that plays the setup's clicks first (SKARN_TEST_CLICKS) is ready after them.
     if (!ready && !test_ready_done && local_row() >= 0 && (h->host || h->options_exchanged || !h->options.empty()) &&

@@ -373,6 +373,10 @@ bool VorskTechHelpScreen::build() {
   ages_art = ui::shape_load("techages.slp", 50342);
   ttx = ui::shape_load("ttx.slp", 53211);
   if (!back || !ages_art || !ttx) return false;
+  // A scroll step draws a narrow strip of these full-height pictures: from their decoded rows
+  // it touches only the strip's columns, where the row commands are read from the left edge.
+  ui::shape_draw_from_runs(back, true);
+  ui::shape_draw_from_runs(ages_art, true);
   tiles = ui::shape_load("technodex.slp", 53206);
   int avg = 0;
   label_font = ui::host::get_font(12, &avg, &label_line_height);

@@ -12,6 +12,7 @@ PACKAGES=(
   libmpg123-dev mpg123 lame libfluidsynth-dev fluid-soundfont-gm
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   python3 python3-pil python3-numpy python3-scipy python3-shapely netpbm sox
+  espeak-ng
 )
 
 missing=()

@@ -66,9 +66,9 @@ close_window() {
   kill -0 $pid 2>/dev/null && stop "the close request did not end the program"
   wait $pid
 }
-# At 800 x 600, from the Main Menu to a game alone as a new player starts one: the name
-# typed in its dialog, the Single Player page, the setup screen's Start, the mini-map drawn.
-start_game_as_new_player() {
+# At 800 x 600, from the Main Menu to the Single Player page as a new player: the name typed
+# in its dialog.
+enter_as_new_player() {
   wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
   click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
   xdotool type --delay 50 "$1"
@@ -77,10 +77,24 @@ start_game_as_new_player() {
   # The name leads to the Single Player page; a program that came back to the menu is asked again.
   TRIES=25 wait_for some bright 540 164 660 176 ||
     click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+}
+# From a page of the Main Menu at 800 x 600, its Editors page (the page's third button drawn
+# anew).
+open_editors_page() {
+  local before
+  before=$(digest 441 208 765 248)
+  xdotool mousemove 300 554 click 1
+  TRIES=50 wait_changed "$before" 441 208 765 248 || stop "the Editors page never showed"
+}
+# At 800 x 600, from the Main Menu to a game alone as a new player starts one: the name
+# typed in its dialog, the Single Player page, the setup screen's Start, the mini-map drawn.
+start_game_as_new_player() {
+  enter_as_new_player "$1"
   click_until 603 170 all dark 10 290 30 310 || stop "the setup screen never showed"
   xdotool mousemove 119 568 click 1
-  TRIES=300 wait_for some bright 762 3 794 19 || stop "Start did not reach the Game Screen"
-  TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed"
+  # (the setup screen's close box is bright where the Game Screen has its menu button, and
+  # it stays a few seconds while the civilisation's theme plays)
+  wait_for_game_screen Start
 }
 # At 800 x 600, from the Main Menu into the one saved game of the saved-game folder as a new
 # player loads it: the name typed in its dialog, Single Player's Load Saved Game, OK, the
@@ -116,4 +130,26 @@ wait_for_game_screen() {
   TRIES=300 wait_for all bright 766 4 790 5 || stop "$1 did not leave its screen"
   TRIES=300 wait_for some bright 762 3 794 19 || stop "$1 did not reach the Game Screen"
   TRIES=100 wait_for some not_dark 604 432 796 596 || stop "the mini-map never showed after $1"
+}
+# At 800 x 600 in a game: F11 turns on the game clock at the top left (CLOCK), its white
+# letters on top of what the map shows there (`clock_on` tells whether they show); unless
+# asked for it only "shown", the clock is seen to run. F11 is pressed only while the clock is
+# off: a key the screen was slow to take may come on later and turn a lit clock off again,
+# and then it is pressed once more.
+CLOCK="4 28 240 46"
+clock_on() { [ "$(count bright $CLOCK)" -gt $((clock_plain + 60)) ]; }
+show_clock() {
+  xdotool mousemove 400 240
+  clock_plain=$(count bright $CLOCK)
+  for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
+      clock_on && break
+      xdotool key F11
+      for _ in $(seq 1 15); do clock_on && break; sleep 0.2; done
+    done
+    clock_on || stop "F11 showed no clock"
+    [ "${1:-}" = shown ] && return 0
+    if TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK && clock_on; then return 0; fi
+  done
+  stop "the game's clock does not run"
 }

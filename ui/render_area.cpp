@@ -152,6 +152,9 @@ KVO_Shape* shape_load(const char* name, int id) {
   return s;
 }
 void shape_free(KVO_Shape* s) { delete s; }
+void shape_draw_from_runs(KVO_Shape* s, bool on) {
+  if (s) s->set_draw_from_runs(on);
+}
 
 // --- text ---
 

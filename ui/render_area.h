@@ -54,6 +54,8 @@ bool shape_pixel_opaque(KVO_Shape* shape, int frame, int x, int y);
 int shape_frame_count(KVO_Shape* shape);
 KVO_Shape* shape_load(const char* name, int id);   // null when nothing could be loaded
 void shape_free(KVO_Shape* shape);
+// Large pictures drawn again in narrow strips draw from their decoded rows (see KVO_Shape).
+void shape_draw_from_runs(KVO_Shape* shape, bool on);
 
 // Text on a render area (or, without one, measuring only). The clip region is the panel's:
 // a rectangle whose right and bottom edges are exclusive.

@@ -470,7 +470,11 @@ void KVO_Game_World::pass_ai_token(uint8_t player_type) {
   }
 }
 
-uint32_t KVO_Game_World::ai_time_ms() const { return ai_clock ? ai_clock() : platform::time_ms(); }
+uint32_t KVO_Game_World::ai_time_ms() const {
+  if (ai_clock) return ai_clock();
+  if (ai_work_clock) return ai_clock_readings++ / 64;
+  return platform::time_ms();
+}
 
 void KVO_Game_World::consume_ai_allowance(uint32_t n) {
   ai_allowance = (n > uint32_t(ai_allowance < 0 ? 0 : ai_allowance)) ? 0 : ai_allowance - int32_t(n);

@@ -347,6 +347,12 @@ class KVO_Game_World : public KVO_Sprite_World {
   // platform's clock unless a test puts its own in (ai_clock).
   uint32_t ai_time_ms() const;
   uint32_t (*ai_clock)() = nullptr;
+  // A clock of work done rather than of time: it counts its readings and moves 1 ms every
+  // 64, from 0 at every world step, so the AI's slicing falls at the same places on every
+  // run and machine and a loaded game slices as the saved one did. Headless games and
+  // tests use it; the program keeps the platform's clock (only the host runs the AI).
+  bool ai_work_clock = false;
+  mutable uint32_t ai_clock_readings = 0;
   // The world time of the step in which a tactical AI last ran: one computer player's a
   // step, even when the turn is handed on within it.
   uint32_t ai_turn_time = UINT32_MAX;

@@ -64,7 +64,12 @@ std::string KVO_Game_World::scenario_path(const char* name) const {
 int KVO_Game_World::save_scenario(const char* name) {
   if (!name || !*name || players.empty()) return 0;
   std::string path = scenario_path(name);
-  if (path.size() > 4) path.back() = 'x';
+  // Always the compressed form: ".scn" becomes ".scx", and a name without either form gets
+  // ".scx" rather than losing its last letter.
+  const size_t n = path.size();
+  const bool has_form = n > 4 && path.compare(n - 4, 3, ".sc") == 0 && (path[n - 1] == 'n' || path[n - 1] == 'x');
+  if (has_form) path.back() = 'x';
+  else path += ".scx";
   const std::string part = path + ".part";
   const int h = cs::open_write(part);
   if (h < 0) return 0;

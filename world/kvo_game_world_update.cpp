@@ -171,6 +171,7 @@ uint8_t KVO_Game_World::update() {
   const bool replaying = rec && rec->replaying > 0;
   // Clock.
   ai_allowance = int32_t(float(ai_allowance_base) * game_speed);
+  ai_clock_readings = 0;
   const uint32_t t0 = platform::time_ms();
   KVO_Comm_Handler* driver = command ? command->comm_handler() : nullptr;
   int32_t s = driver ? driver->do_turn(int32_t(time)) : -1;

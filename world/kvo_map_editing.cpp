@@ -263,6 +263,9 @@ void KVO_Map::new_map_filled(KVO_Player* player, KVO_Game_World* w, int32_t terr
   if (mw < 1 || mh < 1) return;
   new_map(mw, mh);
   if (w) w->clear_clock();
+  // The terrain's objects placed below look round them: the players' visible maps must
+  // already cover the new grid.
+  if (w && player) w->recreate_visible_maps();
   KVO_Terrain_Rect_Request r;
   r.placer = player;
   r.world = w;

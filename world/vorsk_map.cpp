@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/core/debug_log.h"
 #include "app/core/random.h"
 #include "app/core/vorsk_game_settings.h"
 #include "app/vorsk_game.h"
@@ -14,6 +15,7 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/vorsk_world.h"
 
 namespace {
 constexpr int32_t DX[4] = {1, 0, -1, 0};   // side 0 toward +x, 1 +y, 2 -x, 3 -y
@@ -71,6 +73,12 @@ VORSK_Map_Script vorsk_map_script_for_type(int32_t map_type, const char* name) {
   for (const Map_Type_Row& row : MAP_TYPES)
     if (row.type == map_type) return {row.script, row.resource};
   return {std::string(name ? name : "") + ".rms", -1};
+}
+
+std::vector<int32_t> vorsk_built_in_map_types() {
+  std::vector<int32_t> out;
+  for (const Map_Type_Row& row : MAP_TYPES) out.push_back(row.type);
+  return out;
 }
 
 VORSK_Map::VORSK_Map(KVO_Byte_Reader& in, const Sound_Table& sounds, KVO_Game_World* w, int flag)
@@ -285,7 +293,9 @@ KVO_Static_Object* VORSK_Map::place_cliff_piece(int32_t cx, int32_t cy, const st
   for (int32_t y = int32_t(py) - 1; y <= int32_t(py) + 1; ++y)
     for (int32_t x = int32_t(px) - 1; x <= int32_t(px) + 1; ++x) mark_changed_tile(x, y);
   if (o) o->reserved = uint8_t(frame);
-  // The game world clears the objects around a new piece once it has its own world class.
+  // What stood where the cliff now runs goes, as under any new object set down.
+  if (o)
+    if (auto* w = dynamic_cast<VORSK_World*>(world)) w->clear_ground(0, int16_t(prototype), px, py, 0);
   return o;
 }
 
@@ -416,9 +426,15 @@ void VORSK_Map::place_cliff_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 int VORSK_Map::generate_random_map(int32_t w, int32_t h, const char* script, int32_t, int32_t player_count) {
   const uint8_t saved_state = world ? world->world_state : 0;
   if (world) world->world_state = KVO_Game_World::STATE_SETTING_UP;
-  // Every map takes the seed of the engine's rule (the setting, else a draw): a fixed seed
-  // would make every game of one type and size the same "random" map.
-  const int32_t seed = take_map_seed();
+  // Every game's map takes the seed of the engine's rule (the setting, else a draw): a fixed
+  // seed would make every game of one type and size the same "random" map.
+  int32_t seed = EDITOR_SEED;
+  if (!editor_generation) {
+    seed = take_map_seed();
+  } else if (world && world->game_object) {
+    world->game_object->last_random_map_seed = seed;
+    if (world->game_object->log) world->game_object->log->write("Random Map Seed = %d", seed);
+  }
   if (w < 0) w = width;
   if (h < 0) h = height;
   new_map_filled(nullptr, world, 0, w, h);

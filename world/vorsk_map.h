@@ -19,6 +19,8 @@ struct VORSK_Map_Script {
   int32_t resource = -1;
 };
 VORSK_Map_Script vorsk_map_script_for_type(int32_t map_type, const char* name);
+// The map types with a built-in script, in the order of their codes.
+std::vector<int32_t> vorsk_built_in_map_types();
 
 class VORSK_Game;
 struct Random_Map_Settings;
@@ -55,6 +57,10 @@ class VORSK_Map : public KVO_Map {
   // player count for the run (0: the world's own).
   int generate_random_map(int32_t width, int32_t height, const char* script, int32_t unused,
                           int32_t player_count) override;
+  // Set while the Scenario Editor makes a map: its maps take the fixed seed, so one type and
+  // size always gives the same map to start editing from.
+  static inline bool editor_generation = false;
+  static constexpr int32_t EDITOR_SEED = 14;
   int run_random_map_controller(KVO_Game_World* world, int32_t map_type, int32_t player_count) override;
   // ---- slots of its own (15-17) ----
   virtual void remove_cliff(int32_t cell_x, int32_t cell_y);

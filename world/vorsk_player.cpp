@@ -17,6 +17,7 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_notices.h"
+#include "media/kvo_object_sprite_list.h"
 #include "world/kvo_civilization.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -36,6 +37,11 @@ namespace {
 int32_t trunc_i(float v) { return std::isfinite(v) && std::fabs(v) < 2147483648.0f ? int32_t(std::trunc(v)) : 0; }
 int32_t class_of(const KVO_Static_Object* o) { return o && o->master ? o->master->unit_class : -1; }
 int32_t id_of_master(const KVO_Static_Object* o) { return o && o->master ? o->master->id : -1; }
+KVO_Sprite* garrison_banner(const KVO_Static_Object* o) {
+  const auto* m = o ? dynamic_cast<const VORSK_Master_Combat_Object*>(o->master) : nullptr;
+  return m ? m->extra_sprite : nullptr;
+}
+bool shows(KVO_Static_Object* o, KVO_Sprite* s) { return o->attached_sprites && o->attached_sprites->has_sprite(s); }
 bool one_of(int32_t v, std::initializer_list<int32_t> list) { return std::find(list.begin(), list.end(), v) != list.end(); }
 }  // namespace
 
@@ -267,9 +273,22 @@ void VORSK_Player::upgrade_master(int16_t a, int16_t b) {
     // Objects with a private copy of prototype a are not reached through the table.
     KVO_Master_Static_Object* ma = get_master(a);
     if (objects)
-      for (KVO_Static_Object* o : objects->listed())
-        if (id_of_master(o) == a && o->master != ma && class_of(o) == 35) o->replace_master(get_master(b));
+      for (KVO_Static_Object* o : objects->listed()) {
+        if (id_of_master(o) != a) continue;
+        if (o->master != ma && class_of(o) == 35) o->replace_master(get_master(b));
+        // The garrison banner of the old prototype goes; the new one's comes back below.
+        if (class_of(o) == 18 && a != 82 && a != 109)
+          if (KVO_Sprite* s = garrison_banner(o))
+            while (shows(o, s)) o->remove_attached_sprite(s);
+      }
     KVO_Player::upgrade_master(a, b);
+    if (objects && a != 12 && a != 82 && a != 109)
+      for (KVO_Static_Object* o : objects->listed()) {
+        if (id_of_master(o) != a || class_of(o) != 18 || o->state != KVO_Static_Object::STATE_ALIVE) continue;
+        if (!o->is_covered(1)) continue;
+        KVO_Sprite* s = garrison_banner(o);
+        if (s && !shows(o, s)) o->add_attached_sprite(s, 90);
+      }
   });
 }
 

@@ -201,6 +201,9 @@ class VORSK_Player : public KVO_Player, public Research_Player, public Tech_Tree
 
   // ---- orders, garrisons, gates, offers ----
   bool send_build(int16_t id, float x, float y, int32_t value);
+  // A build command's outcome for the computer player's AI (the placement test's answer, 0
+  // when it could not pay); nothing for a human player.
+  void report_build_result(int32_t builder, int32_t result, int16_t master, float x, float y);
   bool send_build_line(int16_t id, float x1, float y1, float x2, float y2);
   bool send_research_at_selected(int16_t research);
   bool send_delete_command(KVO_Static_Object* o);

@@ -231,6 +231,11 @@ int32_t VORSK_Player::report_attack(int32_t attacked, int32_t attacker) {
   ai->information_ai.add_danger_point(attacked, attacker);
   return 0;
 }
+void VORSK_Player::report_build_result(int32_t builder, int32_t result, int16_t master, float x, float y) {
+  if (!ai) return;
+  VORSK_Build_AI& b = ai->build_ai;
+  b.placement_result(result, -1, x, y, b.unique_id_in_progress(master), builder);
+}
 void VORSK_Player::tactical_release_object(int32_t id) {
   if (ai) ai->detask_unit(id);
 }

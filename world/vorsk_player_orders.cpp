@@ -8,8 +8,11 @@
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
 #include "objects/kvo_action_object.h"
+#include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_building_object.h"
+#include "objects/vorsk_combat_object.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
 #include "units/actions/vorsk_action_expedition.h"
@@ -469,14 +472,45 @@ float gate_value(const KVO_Master_Static_Object* m) {
 }
 }  // namespace
 
-void VORSK_Player::open_gates_for(int32_t) { ++gate_openings; }
-void VORSK_Player::close_gates_for(int32_t) { --gate_openings; }
+// While player n's units move, the gates that let them through stand out of both obstruction
+// indexes, so that their paths and steps go through.
+void VORSK_Player::open_gates_for(int32_t n) {
+  ++gate_openings;
+  for (KVO_Static_Object* g : gates)
+    if (g->is_passable_for(n)) {
+      object_remove_obstruction(g, 0);
+      object_remove_obstruction(g, 1);
+    }
+}
+
+void VORSK_Player::close_gates_for(int32_t n) {
+  --gate_openings;
+  for (KVO_Static_Object* g : gates)
+    if (g->is_passable_for(n) && g->master && g->master->height > 0) {
+      object_update_obstruction(g, 0);
+      object_update_obstruction(g, 1);
+    }
+}
 
 void VORSK_Player::switch_gate(KVO_Static_Object* gate) {
   const auto* b = dynamic_cast<const VORSK_Master_Building_Object*>(gate->master);
-  KVO_Master_Static_Object* to = b ? get_master(b->linked_id) : nullptr;
+  const int16_t form = b ? b->linked_id : int16_t(-1);
+  KVO_Master_Static_Object* to = get_master(form);
   if (!to) return;
-  gate->change_master(to);
+  auto* unit = dynamic_cast<VORSK_Combat_Object*>(gate);
+  if (unit && unit->get_has_private_master()) {
+    // A gate with a prototype of its own keeps one: Gaia's form, copied afresh.
+    KVO_Player* gaia = world ? world->get_player(0) : nullptr;
+    KVO_Master_Static_Object* shared = gaia ? gaia->get_master(form) : nullptr;
+    if (!shared) return;
+    unit->change_master(shared);
+    unit->make_private_master();
+  } else {
+    gate->change_master(to);
+  }
+  if (gate_value(gate->master) > 0)
+    if (auto* building = dynamic_cast<VORSK_Building_Object*>(gate))
+      for (KVO_Static_Object* o : building->objects_in_passage()) o->clear_hit_points();
   if (world) gate->switch_time = world->time;
 }
 

@@ -92,6 +92,8 @@ TEST_F(Building_Placement, PlannedHintReturnsItsTileUnpainted) {
   start(2, {2});
   g->steps(2);
   Info& in = info();
+  // Hints of its own first placements aside.
+  std::fill(in.hints.begin(), in.hints.end(), Info::Hint{});
   in.placement_grid.fill(7);
   in.set_placement_hint(70, 30, 31, 0);
   const auto got = search({70, 2, "House", false});
@@ -213,7 +215,7 @@ TEST_F(Building_Placement, SearchAgreesWithABruteForceScan) {
   g.reset();
   g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
   g->game->set_map_type(14);
-  KVO_New_Game_Settings land = g->settings(2, 64, 4);
+  KVO_New_Game_Settings land = g->settings(2, 64, 5);
   land.computer[2] = 1;
   ASSERT_TRUE(g->world.new_game(land, 1));
   player(2).visible_map->explore_all();
@@ -268,6 +270,38 @@ TEST_F(Building_Placement, WallPiecesFollowTheLastOne) {
   EXPECT_LE(std::abs(in.last_wall_site[0] - at[0]), 2);
   EXPECT_LE(std::abs(in.last_wall_site[1] - at[1]), 2);
   EXPECT_NE(in.last_wall_site, at);
+}
+
+// A wall line's segments count, a segment a tactical turn, their tiles still unexplored and
+// those still without a wall (a test prototype under the wall's id): once the whole map is
+// explored no tile is unseen, and walls laid over a segment leave none of it missing.
+TEST_F(Building_Placement, WallLinesCountWhatTheirSegmentsStillLack) {
+  start(2, {2});
+  add_prototype_as(72);
+  player(2).masters[72]->x_radius = player(2).masters[72]->y_radius = 0.5f;
+  Info& in = info();
+  // A straight and a diagonal segment east of the town, as the new game's planning hands them.
+  const int32_t hx = player(2).get_home_x(), hy = player(2).get_home_y();
+  ASSERT_TRUE(in.take_wall_line(0, {Info::Wall_Run{false, 7, hx + 6, hy - 3, hx + 6, hy + 3},
+                                    Info::Wall_Run{false, 4, hx + 7, hy + 4, hx + 10, hy + 7}}));
+  ASSERT_EQ(in.wall_lines[0].segments.size(), 2u);
+  in.enable_wall_line(0);
+  const auto& segments = in.wall_lines[0].segments;
+  // Every segment of the line is counted once in as many turns as it has segments.
+  auto refresh = [&] { g->steps(int(segments.size()) + 2); };
+  player(2).visible_map->explore_all();
+  refresh();
+  const Info::Wall_Segment first = segments[0];
+  const int32_t tiles = std::max(std::abs(first.x2 - first.x1), std::abs(first.y2 - first.y1)) + 1;
+  for (const Info::Wall_Segment& sg : segments) EXPECT_EQ(sg.unseen, 0) << "the map is explored";
+  EXPECT_GT(first.missing, 0);
+  EXPECT_LE(first.missing, tiles) << "a tile at a time from one end to the other";
+  for (int32_t y = std::min(first.y1, first.y2); y <= std::max(first.y1, first.y2); ++y)
+    for (int32_t x = std::min(first.x1, first.x2); x <= std::max(first.x1, first.x2); ++x)
+      make(2, 72, float(x) + 0.5f, float(y) + 0.5f);
+  refresh();
+  EXPECT_EQ(segments[0].missing, 0) << "walled over";
+  EXPECT_GT(in.wall_lines[0].words[Info::Wall_Line::PERCENT], 0);
 }
 
 // A dock on the coast map: an explored water tile beside the shore in a body of water large

@@ -97,6 +97,8 @@ uint32_t fake_clock() { return fake_ms += 7; }
 
 TEST_F(Computer_Player, StepTimesComeFromTheWorldsAIClock) {
   start(2, {2});
+  // No build either, whose place search reads the clock too.
+  ai(2).tactical_ai.build_flag_a = 1;
   g->world.ai_clock = fake_clock;
   g->steps(1);
   EXPECT_EQ(ai(2).last_update_ms(), 7);
@@ -104,7 +106,9 @@ TEST_F(Computer_Player, StepTimesComeFromTheWorldsAIClock) {
   g->steps(20);
   EXPECT_EQ(ai(2).average_update_ms(), 7);
   g->world.ai_token = 2;
-  EXPECT_NE(std::string(player(2).get_status_line(1)).find("AveUAms=  7, LastUAms=  7, UA=PassTacticalTurn."),
+  // Each 7 ms step spends the whole budget: 21 updates ran steps 0 to 20, and step 21 has
+  // no name of its own.
+  EXPECT_NE(std::string(player(2).get_status_line(1)).find("AveUAms=  7, LastUAms=  7, UA=Invalid."),
             std::string::npos)
       << player(2).get_status_line(1);
   g->world.ai_clock = nullptr;
@@ -496,8 +500,8 @@ TEST_F(Computer_Player, OrdersTakeTheirPriorityFromTheDistance) {
 
 // ---- saved records -------------------------------------------------------------------------------
 
-// The AI's record written, read and written again gives the same bytes; damage in its
-// counts refuses it.
+// The AI's record written, read and written again gives the same bytes, built items of the
+// build list included; damage in its counts refuses it.
 TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   start(2, {2});
   g->steps(5);
@@ -515,7 +519,23 @@ TEST_F(Computer_Player, TheRecordRoundTripsAndRefusesDamage) {
   EXPECT_EQ(r.position(), first.bytes.size());
   KVO_Memory_Writer second;
   copy.save(second);
+  // The build list keeps what was placed already, and everything else is the same.
+  KVO_Memory_Writer list_before, list_after;
+  m.build_ai.save(list_before);
+  copy.build_ai.save(list_after);
+  const size_t own_list = 4 + 4 * m.own_objects.ids.size();
+  ASSERT_EQ(first.bytes.size() - list_before.bytes.size(), second.bytes.size() - list_after.bytes.size());
+  EXPECT_TRUE(std::equal(first.bytes.begin(), first.bytes.begin() + std::ptrdiff_t(own_list), second.bytes.begin()));
+  EXPECT_TRUE(std::equal(first.bytes.begin() + std::ptrdiff_t(own_list + list_before.bytes.size()), first.bytes.end(),
+                         second.bytes.begin() + std::ptrdiff_t(own_list + list_after.bytes.size())));
+  EXPECT_EQ(copy.build_ai.items.size(), m.build_ai.items.size());
+  EXPECT_EQ(list_before.bytes, list_after.bytes);
   EXPECT_EQ(first.bytes, second.bytes);
+  KVO_Memory_Reader r2(second.bytes.data(), second.bytes.size());
+  VORSK_Main_Decision_AI again(2, "Player 2", m.player, r2);
+  KVO_Memory_Writer third;
+  again.save(third);
+  EXPECT_EQ(second.bytes, third.bytes);
   EXPECT_EQ(copy.tactical_ai.group_total(), 1);
 
   // The strategic-number count sits after the lists; any other count than 242 is damage.

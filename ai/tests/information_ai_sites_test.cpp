@@ -74,6 +74,10 @@ TEST_F(Information_Sites, FoodSitesWaitAfterAnAttackAndFollowTheirLimit) {
   EXPECT_NEAR(site->drop_distance, 14, 1);
   KVO_Static_Object* w = worker(2);
   auto pick = [&] {
+    // The bush alone, whatever food the workers have come across since.
+    others.clear();
+    for (const Info::Site_Record& s : in.sites[0])
+      if (s.id != -1 && s.id != bush->id) others.push_back(s.id);
     int32_t x = 0, y = 0, drop = 0;
     return in.find_resource_site(0, w->id, x, y, drop, others.data(), int32_t(others.size()));
   };

@@ -347,6 +347,8 @@ TEST_F(Information_AI, WriteLearningFileForPythonReader) {
   g->steps(20);
   Info& in = info(2);
   for (int32_t i = 0; i < 3; ++i) in.record_attack_at(0, uint8_t(7 * i), 9, 1, 2, 0, 0, 100 * i, -1);
+  // One food site alone, whatever the workers have come across by now.
+  std::fill(in.sites[0].begin(), in.sites[0].end(), Info::Site_Record{});
   in.sites[0][0] = {55, 1, 2, 0, 8, 0, 0, 4, 0, 9, -1};
   in.sites_used[0] = 1;
   in.specials.add(4242);

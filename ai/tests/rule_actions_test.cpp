@@ -4,6 +4,8 @@
 // the victory-type resets, and the registration order at three feature versions.
 #include "ai/tests/computer_player_fixture.h"
 
+#include <set>
+
 #include "ai/kvo_rule_actions.h"
 #include "ai/kvo_rule_reader.h"
 #include "ai/kvo_rule_script_state.h"
@@ -79,6 +81,113 @@ TEST_F(Rule_Script, FactsFindWhatTheirConditionsAsk) {
   for (size_t k = 0; k < std::size(rows); ++k) EXPECT_EQ(goal(int(k + 1)), rows[k].holds ? 1 : -1) << rows[k].condition;
   // "any-computer" bound the player itself for its rule.
   EXPECT_EQ(g->world.rule_context->wildcards[1].player, 2);
+}
+
+// The facts that read what the information module found: the nearest food site's distance
+// (a resource without sites compares as 0), an enemy building in the town once the town scan
+// has seen it, the food sites used up once the food near the town is gone, and a lumicore
+// capture flagged for an enemy but not for an ally.
+TEST_F(Rule_Script, FactsReadTheSitesTheTownAndTheCaptureFlags) {
+  const char* conditions[] = {
+      "(dropsite-min-distance food > 0)",   "(dropsite-min-distance 7 == 0)",
+      "(dropsite-min-distance -1 == 0)",    "(enemy-buildings-in-town)",
+      "(sheep-and-forage-too-far)",         "(enemy-captured-lumicores)",
+  };
+  std::string script;
+  for (size_t k = 0; k < std::size(conditions); ++k)
+    script += "(defrule (true) => (set-goal " + std::to_string(k + 1) + " 0))\n(defrule " + conditions[k] +
+              " => (set-goal " + std::to_string(k + 1) + " 1))\n";
+  start_with(script);
+  ASSERT_EQ(ai(2).strategy_ai.error_pending, 0) << ai(2).strategy_ai.script_error_text();
+  VORSK_Information_AI& info = ai(2).information_ai;
+  auto goals = [&] {
+    std::vector<int32_t> v;
+    for (int k = 1; k <= int(std::size(conditions)); ++k) v.push_back(goal(k));
+    return v;
+  };
+  run_until(3000);
+  ASSERT_GE(info.nearest_site_distance[0], 0) << "a food site near the start";
+  EXPECT_EQ(goals(), (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
+
+  // An enemy house in the town; the food near it gone; player 1 (an enemy) holds the lumicores.
+  KVO_Static_Object* town = info.town_centre();
+  ASSERT_NE(town, nullptr);
+  KVO_Static_Object* enemy = make(1, 70, town->x + 6, town->y + 6);
+  ASSERT_NE(enemy, nullptr);
+  player(2).notify_tile_seen(int32_t(enemy->x), int32_t(enemy->y));
+  // All the map's bushes and herd animals, not only the sites found so far: the explorers go on
+  // finding more while the facts are read.
+  for (KVO_Static_Object* food : g->world.objects)
+    if (food && food->master && (food->master->unit_class == 27 || food->master->unit_class == 1) &&
+        food->owner && food->owner->player_number == 0 && food->state <= KVO_Static_Object::STATE_ALIVE)
+      food->kill();
+  info.set_flag_a(1, 1);
+  run_until(g->world.time + 16000);
+  EXPECT_EQ(goals()[3], 1) << "enemy-buildings-in-town";
+  EXPECT_EQ(goals()[4], 1) << "sheep-and-forage-too-far";
+  EXPECT_EQ(goals()[5], 1) << "enemy-captured-lumicores";
+  // An ally's capture, and the player's own, are none to worry about.
+  player(2).set_diplomacy(1, 0);
+  info.set_flag_a(2, 1);
+  run_until(g->world.time + 3000);
+  EXPECT_EQ(goals()[5], 0) << "enemy-captured-lumicores of an ally or itself";
+}
+
+// "attack-now" forms attack groups at once from its share of the ungrouped soldiers, one group
+// per cluster of them (the share taken from the first; a later cluster's group stays empty),
+// each kept at the size it got and its members stopped for their new group.
+TEST_F(Rule_Script, AttackNowGroupsItsShareOfTheSoldiersByWhereTheyStand) {
+  start_with("(defrule (true) => (set-strategic-number sn-do-not-scale-for-difficulty-level 1)\n"
+             "  (set-strategic-number sn-percent-attack-soldiers 50) (disable-self))\n"
+             "(defrule (unit-type-count 74 >= 5) => (attack-now) (disable-self))\n");
+  ASSERT_EQ(ai(2).strategy_ai.error_pending, 0) << ai(2).strategy_ai.script_error_text();
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  const float hx = float(player(2).get_home_x()), hy = float(player(2).get_home_y());
+  // Three soldiers side by side, two more 40 tiles away.
+  std::vector<int32_t> near, far;
+  for (int i = 0; i < 3; ++i) near.push_back(make(2, 74, hx + 4 + float(i), hy + 4)->id);
+  for (int i = 0; i < 2; ++i) far.push_back(make(2, 74, hx + 4 + float(i), hy + 44)->id);
+  const int32_t before = t.group_total();
+  const size_t orders_before = sent_of(10).size();
+  std::vector<AI_Unit_Group*> formed;
+  for (int s = 0; s < 100 && formed.empty(); ++s) {
+    // The cycle's first step deletes empty groups, the later cluster's among them; these turns
+    // start past it so that the group can be seen as attack-now left it.
+    t.current_step = 1;
+    g->steps(1);
+    for (AI_Unit_Group* grp = t.group_list.next; grp != &t.group_list; grp = grp->next)
+      if (grp->type == AI_Unit_Group::LAND_ATTACK && (grp->flags & 8)) formed.push_back(grp);
+  }
+  EXPECT_EQ(t.get_strategic_number(227), 50);
+  ASSERT_EQ(formed.size(), 2u) << "one group per cluster";
+  EXPECT_EQ(t.group_total(), before + 2);
+  // ceil(50 % of 5) = 3: the first cluster's three, none of the far two.
+  EXPECT_EQ(formed[0]->unit_count, 3);
+  EXPECT_EQ(formed[0]->launch_size, 3);
+  for (int32_t id : near) EXPECT_TRUE(formed[0]->has_unit(id));
+  EXPECT_EQ(formed[1]->unit_count, 0);
+  for (int32_t id : far) EXPECT_FALSE(t.is_unit_grouped(id));
+  EXPECT_EQ(formed[0]->action, AI_Unit_Group::IDLE);
+  // Their stop orders (unit-AI order 706) went out; none for the far two.
+  const auto orders = sent_of(10);
+  std::set<int32_t> stopped;
+  for (size_t k = orders_before; k < orders.size(); ++k)
+    if (const auto& o = orders[k]; int16_t(uint16_t(o[8] | o[9] << 8)) == 706) {
+      // One unit at 4, or a run of them listed from 40.
+      if (o[1] < 2) stopped.insert(i32_at(o, 4));
+      for (size_t u = 0; o[1] >= 2 && u < o[1]; ++u) stopped.insert(i32_at(o, 40 + 4 * u));
+    }
+  for (int32_t id : near) EXPECT_TRUE(stopped.count(id)) << id << " stopped for its group";
+  for (int32_t id : far) EXPECT_FALSE(stopped.count(id));
+  // A whole turn's set-up deletes the empty group and keeps the full one.
+  const int32_t empty_id = formed[1]->id, full_id = formed[0]->id;
+  t.current_step = 0;
+  g->steps(1);
+  bool empty_kept = false, full_kept = false;
+  for (AI_Unit_Group* grp = t.group_list.next; grp != &t.group_list; grp = grp->next)
+    empty_kept = empty_kept || grp->id == empty_id, full_kept = full_kept || grp->id == full_id;
+  EXPECT_FALSE(empty_kept);
+  EXPECT_TRUE(full_kept);
 }
 
 // The actions: one build a pass (a later can-build false), chat to the bound this-any player
@@ -205,8 +314,8 @@ TEST_F(Rule_Script, AVictoryTypeChangeResetsTheGroupsAndALostPlayerRunsNoRules) 
 
 // The build list: a second request adds nothing; an item it cannot pay for is skipped for
 // sn 114 walks, then tried; with sn 115 at 0 only the first eligible item is looked at; a
-// restored list holds no built item, and its record saves again to the same bytes.
-TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithoutBuiltItems) {
+// restored list keeps its built item until that building finishes, and saves to the same bytes.
+TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithItsBuiltItems) {
   start(2, {2});
   g->steps(1);
   VORSK_Main_Decision_AI& m = ai(2);
@@ -243,10 +352,13 @@ TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithoutBuiltItems
   VORSK_Build_AI back(2);
   ASSERT_TRUE(back.load(r));
   EXPECT_EQ(r.position(), first.bytes.size());
-  ASSERT_EQ(back.items.size(), 1u);
-  EXPECT_EQ(back.items[0].type, 12);
+  ASSERT_EQ(back.items.size(), 2u);
+  EXPECT_EQ(back.items[0].type, 70);
+  EXPECT_EQ(back.items[0].built, 1);
+  EXPECT_EQ(back.items[1].type, 12);
   KVO_Memory_Writer second, third;
   back.save(second);
+  EXPECT_EQ(first.bytes, second.bytes);
   KVO_Memory_Reader r2(second.bytes.data(), second.bytes.size());
   VORSK_Build_AI again(2);
   ASSERT_TRUE(again.load(r2));
@@ -256,7 +368,7 @@ TEST_F(Rule_Script, TheBuildListSkipsWhatItCannotPayAndRestoresWithoutBuiltItems
   std::vector<uint8_t> bad = second.bytes;
   const size_t count_at = 4 + 4 * 4 + b.list_name.size() + b.last_finished.size() + b.current_name.size() +
                           b.next_name.size() + 4;
-  ASSERT_EQ(i32_at(bad, count_at), 1);
+  ASSERT_EQ(i32_at(bad, count_at), 2);
   bad[count_at + 3] = 0x40;
   KVO_Memory_Reader rb(bad.data(), bad.size());
   VORSK_Build_AI broken(2);
@@ -358,16 +470,24 @@ namespace {
 // leaves the build list and the house can be requested again.
 TEST_F(Rule_Script, AFinishedBuildingEndsItsRequest) {
   start(2, {2});
-  g->steps(1);
+  g->steps(2);
   VORSK_Build_AI& b = ai(2).build_ai;
   ASSERT_EQ(b.requested_count(70), 1);
+  auto house_item = [&]() -> KVO_Build_List_Item* {
+    for (KVO_Build_List_Item& i : b.items)
+      if (i.type == 70) return &i;
+    return nullptr;
+  };
+  ASSERT_TRUE(house_item() && house_item()->built) << "its house placed";
+  KVO_Static_Object* foundation = g->world.get_object(house_item()->object_id);
+  ASSERT_TRUE(foundation && foundation->state == 0);
   const size_t listed = b.items.size();
-  KVO_Static_Object* house = make(2, 70, float(player(2).get_home_x() + 6), float(player(2).get_home_y() + 6));
-  ASSERT_NE(house, nullptr);
+  foundation->add_construction_progress(10000);
   g->steps(2);
   EXPECT_EQ(b.requested_count(70), 0);
   EXPECT_EQ(b.items.size(), listed - 1);
   EXPECT_EQ(b.last_finished, "House");
+
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -176,11 +177,27 @@ struct Call {
 };
 
 void set_fixed_tables(Inflate_State* s) {
-  uint8_t lens[288 + 32];
-  for (int i = 0; i < 288; ++i) lens[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-  for (int i = 0; i < 32; ++i) lens[288 + i] = 5;
-  build_table(lens, 288, Alphabet::lit_len, Inflate_State::lit_root_bits, s->lit_root, s->lit_tree, 288);
-  build_table(lens + 288, 32, Alphabet::distance, Inflate_State::dist_root_bits, s->dist_root, s->dist_tree, 32);
+  // The fixed codes are the same for every block: built once and copied, as a small stream
+  // of fixed blocks spent more on building them than on its bytes.
+  struct Fixed_Tables {
+    Inflate_Code lit_root[1 << Inflate_State::lit_root_bits];
+    Inflate_Code lit_tree[2 * 288];
+    Inflate_Code dist_root[1 << Inflate_State::dist_root_bits];
+    Inflate_Code dist_tree[2 * 32];
+  };
+  static const Fixed_Tables fixed = [] {
+    Fixed_Tables f{};
+    uint8_t lens[288 + 32];
+    for (int i = 0; i < 288; ++i) lens[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    for (int i = 0; i < 32; ++i) lens[288 + i] = 5;
+    build_table(lens, 288, Alphabet::lit_len, Inflate_State::lit_root_bits, f.lit_root, f.lit_tree, 288);
+    build_table(lens + 288, 32, Alphabet::distance, Inflate_State::dist_root_bits, f.dist_root, f.dist_tree, 32);
+    return f;
+  }();
+  std::copy(std::begin(fixed.lit_root), std::end(fixed.lit_root), s->lit_root);
+  std::copy(std::begin(fixed.lit_tree), std::end(fixed.lit_tree), s->lit_tree);
+  std::copy(std::begin(fixed.dist_root), std::end(fixed.dist_root), s->dist_root);
+  std::copy(std::begin(fixed.dist_tree), std::end(fixed.dist_tree), s->dist_tree);
 }
 
 inline uint64_t load64(const uint8_t* p) {

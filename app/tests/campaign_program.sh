@@ -14,10 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 tool=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
 . "$here/../../testing/program_sandbox.sh" "$1" "$2"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
-rm -f player.nfx campaign/*.cpx campaign/*.cpn
+rm -f player.nfx campaign/*.cpx campaign/*.cpn scenario/*.scx
 mkdir -p scenario campaign
-# The game's own scenario set names "dawn" in this copy.
-printf '\n2520\tdawn\n' >>language.str
+# The game's own scenario set names "dawn" in this copy, in place of its first scenario (a
+# repeated id would spoil the table), and the game's own scenarios are not in it.
+sed -i 's/^2520\t.*/2520\tdawn/' language.str
 for s in dawn dusk; do
   "$tool" map generate --type 14 --size 48 --players 2 --seed 7 --out "$work/$s" --scenario "scenario/$s.scx" >/dev/null
 done
@@ -25,19 +26,10 @@ done
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
 MENU="68 438 72 442"
-wait_for all bright $MENU || stop "the Main Menu never showed"
 # A new player names himself on the way to the Single Player page.
-click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
-xdotool type --delay 50 "Wren"
-xdotool key Return
-wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-TRIES=25 wait_for some bright 540 164 660 176 ||
-  click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
+enter_as_new_player "Wren"
 # Editors, then its third button: the Campaign Editor.
-THIRD="441 208 765 248"
-before=$(digest $THIRD)
-xdotool mousemove 300 554 click 1
-TRIES=50 wait_changed "$before" $THIRD || stop "the Editors page never showed"
+open_editors_page
 click_until 603 228 none bright $MENU || stop "the Campaign Editor never opened"
 LIST_B="470 134 740 514"
 TRIES=50 wait_for none bright $LIST_B || stop "the campaign's list is not empty"

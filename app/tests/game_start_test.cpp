@@ -1756,7 +1756,7 @@ class Game_By_Mouse : public Game_Alone {
     KVO_Static_Object* unit = visible_own(70, x, y);
     if (!unit) return;
     std::printf("click unit %d %d %d\n", int(unit->id), x, y);
-    std::printf("click ground %d %d\n", ground_beside(x), y);
+    std::printf("click ground %d %d\n", ground_beside(x, y), y);
     const int ux = x, uy = y;
     KVO_Static_Object* centre = visible_own(80, x, y);
     if (!centre) return;
@@ -1771,8 +1771,65 @@ class Game_By_Mouse : public Game_Alone {
         break;
       }
     }
-    print_house_points({{ux, uy}, {ground_beside(ux), uy}, {x, y}}, unit);
+    print_house_points({{ux, uy}, {ground_beside(ux, uy), uy}, {x, y}}, unit);
     print_later_points(centre, {x, y});
+  }
+  // Where a player sends workers to each of the four resources: the idle workers that show
+  // on the view ("click worker id x y"; a walking one is a poor target for a click), and for
+  // resource r the nearest of nature's objects that give it where a right click with a worker
+  // selected sets it on it ("click gather r id x y"); where none shows, the mini-map's point
+  // of the one nearest the command centre, explored ones first, which a click brings into view
+  // ("click minimap-gather r x y explored|unexplored").
+  void print_gather_points() {
+    const VORSK_Main_View* v = screen->map_view;
+    std::vector<KVO_Static_Object*> idle;
+    KVO_Static_Object *any = nullptr, *centre = nullptr;
+    int x = 0, y = 0;
+    for (KVO_Static_Object* o : me->objects->listed()) {
+      if (!o->master || o->state != KVO_Static_Object::STATE_ALIVE) continue;
+      if (o->master->id == 109 && !centre) centre = o;
+      if (o->master->unit_class != 58) continue;
+      if (!any) any = o;
+      if (o->get_action_target_id() == -1 && point_on(o, x, y) && x >= v->get_x() + 10 &&
+          x < v->get_x() + v->get_width() - 10 && y >= v->get_y() + 10 && y < v->get_y() + v->get_height() - 10) {
+        idle.push_back(o);
+        std::printf("click worker %d %d %d\n", int(o->id), x, y);
+      }
+    }
+    KVO_Static_Object* w = idle.empty() ? any : idle.front();
+    if (!w) return;
+    const std::vector<KVO_Static_Object*> orderer{w};
+    // The followed objects where such a right click sets the worker on them ("click watched
+    // id x y"), for more workers on the same resource.
+    if (const char* watch = std::getenv("SKARN_SUMMARY_WATCH")) {
+      std::istringstream ids(watch);
+      for (int32_t id = 0; ids >> id;)
+        if (KVO_Static_Object* o = game->world->get_object(id);
+            o && o->state == KVO_Static_Object::STATE_ALIVE && point_on(o, x, y, 0) && x >= v->get_x() + 10 &&
+            x < v->get_x() + v->get_width() - 10 && y >= v->get_y() + 10 && y < v->get_y() + v->get_height() - 10 &&
+            right_click_targets(orderer, x, y) == o)
+          std::printf("click watched %d %d %d\n", int(id), x, y);
+    }
+    // Bushes give food, trees carbon, mines ore and crystals nova.
+    const int classes[4] = {27, 31, 30, 29};
+    KVO_Player* nature = game->world->players[0].get();
+    auto explored = [&](const KVO_Static_Object* o) { return me->is_tile_explored(int32_t(o->x), int32_t(o->y)); };
+    auto distance = [&](const KVO_Static_Object* o) { return std::abs(o->x - centre->x) + std::abs(o->y - centre->y); };
+    for (int r = 0; r < 4; ++r) {
+      if (KVO_Static_Object* o = nearest_resource(w, x, y, classes[r], 10, &orderer)) {
+        std::printf("click gather %d %d %d %d\n", r, int(o->id), x, y);
+        continue;
+      }
+      if (!centre || !screen->mini_map) continue;
+      KVO_Static_Object* nearest = nullptr;
+      for (KVO_Object_List* list : {nature->objects.get(), nature->sleeping_objects.get()})
+        for (KVO_Static_Object* o : list ? list->listed() : std::span<KVO_Static_Object* const>{})
+          if (o->master && o->master->unit_class == classes[r] && o->state == KVO_Static_Object::STATE_ALIVE &&
+              (!nearest || std::pair(!explored(o), distance(o)) < std::pair(!explored(nearest), distance(nearest))))
+            nearest = o;
+      if (nearest && screen->mini_map->tile_point(int(nearest->x), int(nearest->y), x, y))
+        std::printf("click minimap-gather %d %d %d %s\n", r, x, y, explored(nearest) ? "explored" : "unexplored");
+    }
   }
   // The points of the later steps: a research the centre can begin now ("click research id
   // x y"; none while a unit is queued or when the player cannot pay), a box round the units
@@ -1808,7 +1865,7 @@ class Game_By_Mouse : public Game_Alone {
       std::printf("click box %d %d %d %d\n", x0, y0, x1, y1);
       for (KVO_Static_Object* u : units) std::printf("boxed %d\n", int(u->id));
       // A tree first: its carbon pays for the market.
-      KVO_Static_Object* r = nearest_resource(units[0], x, y, 15, 10, &units);
+      KVO_Static_Object* r = nearest_resource(units[0], x, y, 31, 10, &units);
       if (!r) r = nearest_resource(units[0], x, y, -1, 10, &units);
       if (r) std::printf("click resource %d %d %d\n", int(r->id), x, y);
     }
@@ -1912,10 +1969,23 @@ class Game_By_Mouse : public Game_Alone {
     return n;
   }
   int play_by_mouse(bool train, std::string& failed);
-  // The x of a ground point three tiles' width beside a point, towards the view's middle.
-  int ground_beside(int x) const {
-    const VORSK_Main_View* v = screen->map_view;
-    return x < v->get_x() + v->get_width() / 2 ? x + 96 : x - 96;
+  // The x of a ground point three tiles' width or more beside a point, towards the view's
+  // middle, where the view picks ground a tile round it too: a building's roof or banner
+  // there would take a right click as an order to go in.
+  int ground_beside(int x, int y) const {
+    VORSK_Main_View* v = screen->map_view;
+    const int dir = x < v->get_x() + v->get_width() / 2 ? 1 : -1;
+    for (int d = 96; d <= 320; d += 16) {
+      const int gx = x + dir * d;
+      if (gx < v->get_x() + 40 || gx >= v->get_x() + v->get_width() - 40) break;
+      bool clear = true;
+      for (auto [ox, oy] : {std::pair{0, 0}, {-32, 0}, {32, 0}, {0, -32}, {0, 32}}) {
+        View_Pick_Result r;
+        clear = clear && v->pick(40, 0, gx + ox, y + oy, r, nullptr, 0) == MAIN_PICK_GROUND;
+      }
+      if (clear) return gx;
+    }
+    return x + dir * 96;
   }
   bool selected(KVO_Static_Object* o) const {
     return me->selection_count == 1 && me->selection[0] == o;
@@ -2049,7 +2119,7 @@ int Game_By_Mouse::play_by_mouse(bool train, std::string& failed) {
         return true;
       case 1:
         if (!selected(unit)) return ++waited < 200 || fail("a left click on the unit did not select it");
-        platform::script_click(2, ground_beside(x), y);
+        platform::script_click(2, ground_beside(x, y), y);
         ++step, waited = 0;
         return true;
       case 2:
@@ -2550,7 +2620,7 @@ TEST_F(Game_By_Mouse, TheObjectPanelShowsTheCarriedWoodAndFoodIcons) {
         if (++waited < 10) return true;
         // A tree of the map; a bush put beside the worker, drawn before it is clicked.
         if (!target) {
-          target = loads[next].type == 1 ? nearest_resource(worker, x, y, 15)
+          target = loads[next].type == 1 ? nearest_resource(worker, x, y, 31)
                                          : game->world->players[0]->make_object(59, worker->x - 1.5f, worker->y + 1.5f, 0);
           if (!target) return fail(std::string("no resource for ") + loads[next].name);
           return true;
@@ -2926,21 +2996,41 @@ TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   std::vector<KVO_Static_Object*> objects(listed.begin(), listed.end());
   std::sort(objects.begin(), objects.end(), [](auto* a, auto* b) { return a->id < b->id; });
   for (KVO_Static_Object* o : objects)
-    std::printf("object %d %d %.2f %.2f %d %d %d\n", int(o->id), o->master ? int(o->master->id) : -1, double(o->x),
-                double(o->y), command_data::production_queue_count(o), int(o->get_action_target_id()), int(o->state));
+    std::printf("object %d %d %.2f %.2f %d %d %d %d %.2f\n", int(o->id), o->master ? int(o->master->id) : -1,
+                double(o->x), double(o->y), command_data::production_queue_count(o), int(o->get_action_target_id()),
+                int(o->state), int(o->resource_type), double(o->resource_amount));
   if (auto* player = dynamic_cast<VORSK_Player*>(me)) {
     std::printf("stock %.0f %.0f %.0f %.0f\n", double(player->attribute(0)), double(player->attribute(1)),
                 double(player->attribute(2)), double(player->attribute(3)));
     for (int r = 0; r < 6; ++r) std::printf("research %d %d\n", r, int(player->research_state_of(r)));
   }
   std::printf("speed %.2f\n", double(game->world->game_speed));
+  std::printf("time %u\n", unsigned(game->world->time));
+  // What the player's objects act on: "target id prototype state amount" (what is left of a
+  // resource), each once.
+  std::set<int32_t> targets;
+  for (KVO_Static_Object* o : objects)
+    if (const KVO_Static_Object* t = o->get_action_target_id() < 0 ? nullptr : game->world->get_object(o->get_action_target_id());
+        t && t->master && targets.insert(t->id).second)
+      std::printf("target %d %d %d %.2f\n", int(t->id), int(t->master->id), int(t->state), double(t->resource_amount));
+  // The objects the program test follows (SKARN_SUMMARY_WATCH, ids apart by spaces): what is
+  // left of each, or that it is gone from the world.
+  if (const char* watch = std::getenv("SKARN_SUMMARY_WATCH")) {
+    std::istringstream ids(watch);
+    for (int32_t id = 0; ids >> id;) {
+      const KVO_Static_Object* o = game->world->get_object(id);
+      if (!o || !o->master) std::printf("watch %d gone\n", int(id));
+      else
+        std::printf("watch %d %d %d %.2f\n", int(id), int(o->master->id), int(o->state), double(o->resource_amount));
+    }
+  }
   // A few frames drawn (with the time nearly standing still), so that the view shows what
   // was saved; the points are read while the game runs.
   int frames = 0;
   platform::script_target(game->main_window);
   run([&] {
     if (++frames < 10) return true;
-    if (frames == 10) print_click_points();
+    if (frames == 10) print_click_points(), print_gather_points();
     return false;
   });
   std::fflush(stdout);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a new player meets first, in the real program on a virtual X display with real input:
-# the Main Menu's buttons whose screens are not built yet (History, the Editors page's New
-# Scenario, Tutorial) say so in a message box, and Campaigns opens the campaign map; the Load Saved Game Screen does not try to load a
+# the Main Menu's buttons whose screens are not built yet (History, Tutorial) say so in a
+# message box, the Editors page opens, and Campaigns opens the campaign map; the Load Saved Game Screen does not try to load a
 # saved game that is cut short; a game alone started from the menu draws its own
 # objects in its player's colours (and no other player's) from the first frame; a selected
 # building shows its selection box; a drag on the map draws the selection rectangle while
@@ -49,11 +49,10 @@ says_not_built() {
 wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
 TRIES=50 wait_for none bright $TEXT || stop "the Main Menu shows text where its boxes speak"
 says_not_built 145 300 History
-# The Editors page; its New Scenario is not built.
+# The Editors page (its editors have a program test of their own).
 before=$(digest 441 92 765 132)
 xdotool mousemove 300 554 click 1
 TRIES=50 wait_changed "$before" 441 92 765 132 || stop "the Editors page never showed"
-says_not_built 603 111 "New Scenario"
 # Single Player asks a new player's name, then shows its page; the Tutorial is not built.
 click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
 xdotool type --delay 50 "Xena"
@@ -61,7 +60,7 @@ xdotool key Return
 wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
 says_not_built 366 132 Tutorial
 click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
-# The campaigns' map opens (the game's own campaigns are not installed: no buttons); Escape
+# The campaigns' map opens (with the button of our own campaign); Escape
 # is its Back.
 click_until 603 111 none bright 68 438 72 442 || stop "Campaigns opened nothing"
 # (a key pressed while the menu's wait cursor still holds input back is pressed again)
@@ -124,6 +123,9 @@ for p in im.crop((0, 24, 800, 428)).getdata():
 mine = theirs = 0
 for p, n in counts.items():
     if any(near(p, q) for q in rest): continue
+    # A neutral grey names no player: one player's range is a grey ramp, and the world's
+    # shading gives stone and shadow the same greys.
+    if p[0] == p[1] == p[2]: continue
     if any(near(p, q) for q in own): mine += n
     elif any(near(p, q) for q in others): theirs += n
 print("own colour pixels %d, other players' colour pixels %d" % (mine, theirs))
@@ -294,4 +296,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History, Editors and Tutorial said they are not built; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the in-game dialogs stood on their boards; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: History and Tutorial said they are not built, the Editors page opened; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the in-game dialogs stood on their boards; the close request asked, held the game, went back on No and ended on Yes"

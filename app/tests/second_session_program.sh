@@ -6,7 +6,7 @@
 # Screen's Continue), hosts again from the Multiplayer page, and a new joiner "Di" joins that
 # second session and plays it as player 2 of 2 to turn 16: the second session has open slots
 # and none of the first game's players. Then the host leaves again and quits from the Main
-# Menu.
+# Menu. Bo, left alone in the first game, wins it and reads why beside the end text.
 #   second_session_program.sh GAME_DIR WORK_DIR
 set -euo pipefail
 export SKARN_NET_TIMEOUT=30000
@@ -63,4 +63,8 @@ grep -q '^game screen 1 player 2 of 2 host ' "$work/di.out" || fail "Di did not 
 grep -q '^joined the session' "$work/di.out" || fail "Di did not join the second session as a joiner"
 grep -q '^in step 1' "$work/di.out" || fail "Di's game is out of step"
 [ "$(grep -c '^on Achievements Screen' <<<"$host")" = 2 ] || fail "the host did not leave both games"
+# Bo, alone once the host left the first game, wins it: the line that says why stands beside
+# the end text.
+grep -q '^game over "You are victorious!" with message "Ana has left the game."$' "$work/bo.out" ||
+  fail "Bo's win did not say that Ana had left"
 echo "one program hosted two sessions in a row; the second had open slots for a new joiner"

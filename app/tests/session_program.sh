@@ -11,7 +11,11 @@
 # go on; both machines show the pause on their Game Screens, then play on in step.
 # Case "save": at turn 8 the client asks for the game to be saved as "Session"; both
 # machines write a multiplayer save of that name whose header (read here with Python's
-# struct module) names the same game, its own player and both players.
+# struct module) names the same game, its own player and both players; both say that Bo
+# saves until the save is done.
+# Case "map_script": the host plays a custom map script only its folder holds (below); the
+# client receives it before the start, both play its map in step, and the host's session log
+# ("LOGDIR:") holds the turn driver's statistics with the traffic it had.
 # Case "untick": the client unticks its ready box when the first countdown comes; the host
 # stops it, both chat areas say so, and the second countdown (10, 5, 1 on both) starts.
 # Case "vote": at turn 8 the host asks to save the game and leave; both machines show the
@@ -38,7 +42,7 @@
 # making the players allies at 1 s and giving each a line of his own at 2 s). The client is
 # offered the file and receives it; both start it and play to turn 12 in step: the file the
 # same, the records the same, its triggers fired on both machines.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM|scenario SCENARIO_TESTS]
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|map_script|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM|scenario SCENARIO_TESTS]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -96,6 +100,19 @@ fi
 
 players=2
 end_turn=12
+# Case "map_script": the host plays a custom map script that only its random map folder
+# holds (the coast script under a name of its own); the client asks for it, receives it,
+# and both generate the same map.
+make_custom_script() {  # path
+  { cat "$game_dir/random/coast.rms"; printf '\n/* the custom map: the coast under a name of its own */\n'; } >"$1"
+}
+# Case "chat": the coast with a finished market in every player's town, so that the
+# Diplomacy Dialog offers tributes from the first turn.
+make_market_script() {  # path
+  { cat "$game_dir/random/coast.rms"
+    printf '\n/* every town has its market */\ndefine_constant MARKET 84\n'
+    printf 'new_object MARKET\n{ on_player_lands count 1 min_distance 4 max_distance 6 free_radius 2 }\n'; } >"$1"
+}
 # Waits until the machine's output holds the line; fails the test when it never comes.
 wait_line() {  # name, line
   for _ in $(seq 1 600); do grep -qx "$2" "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
@@ -105,6 +122,9 @@ start() {  # name, launch words...
   local name=$1; shift
   copy_game_folder "$game_dir" "$work/$name"
   if declare -F after_copy >/dev/null; then after_copy "$name"; fi
+  [ "$case_name" = map_script ] && [ "$name" = host ] && make_custom_script "$work/host/random/Custom.rms" &&
+    mkdir -p "$work/host/log"
+  [ "$case_name" = chat ] && [ "$name" = host ] && make_market_script "$work/host/random/Market.rms"
   mkdir -p "$work/$name-config" "$work/$name-data"
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
@@ -192,15 +212,20 @@ fi
 # Case "chat": three machines (Ana hosts, Bo and Cy join). At turn 6 Ana opens the diplomacy
 # dialog by its button, makes Bo an ally and OKs; at turn 12, once the stance holds, she sends
 # ";to my allies" from the quick chat strip. Every machine applies the stance in the same turn
-# (their records stay equal), and only Ana and Bo get the line.
+# (their records stay equal), and only Ana and Bo get the line. Every town of this custom map
+# has a market, and in the same dialog Ana pays Bo 100 food: every machine moves it, with the
+# fee, at one turn (the records sum the stock), and Cy's untouched food is the start.
 if [ "$case_name" = chat ]; then
   players=3
   end_turn=24
   # At 800 x 600 the diplomacy button is at (632, 1); the dialog at (22, 63), Bo's row at
   # 136 + 30 in it, its ally radio at 352 and OK at (42, 423).
-  clicks="Game Screen~6;Game Screen@652,11;Diplomacy Dialog@389,244;Diplomacy Dialog@172,501"
+  # Bo's food tribute button is at 589 in the dialog.
+  clicks="Game Screen~6;Game Screen@652,11;Diplomacy Dialog@389,244;Diplomacy Dialog@631,244"
+  clicks="$clicks;Diplomacy Dialog@172,501"
   clicks="$clicks;Game Screen~12;Game Screen#13;Send Quick Message Dialog=;;to my allies"
-  start host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  start host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" SKARN_TEST_MAP_SCRIPT=Market \
+    ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
   pids=($!)
   wait_line host "hosted the session"
   names=(host Bo Cy)
@@ -218,6 +243,34 @@ if [ "$case_name" = chat ]; then
     grep -qx 'stance 1 to 2 is 0' <<<"$out" || fail "$who does not see Ana allied to Bo"
     grep -qx 'stance 1 to 3 is 3' <<<"$out" || fail "$who does not see Ana an enemy of Cy"
   done
+  grep -q '^clicked Diplomacy Dialog at 631 244$' "$work/host.out" || fail "Ana never planned the tribute"
+  # The tribute went out at turn 6: the records from turn 10 on sum every player's stock.
+  [ "$(grep -c '^sync turn [1-9][0-9]' "$work/host.out")" -ge 1 ] || fail "no synchronisation record after the tribute"
+  # The same stock on every machine, and the tribute with its fee: Ana gave 100 and paid the
+  # fee on top (her fee factor, printed), Bo got 100, Cy kept the start.
+  stock=$(grep '^stock ' "$work/host.out")
+  [ "$(grep -c '^stock ' <<<"$stock")" = 3 ] || fail "Ana printed no stock of the three players"
+  for who in Bo Cy; do [ "$(grep '^stock ' "$work/$who.out")" = "$stock" ] || fail "$who's stock differs from Ana's"; done
+  start_stock=$(grep '^start stock ' "$work/host.out")
+  for who in Bo Cy; do
+    [ "$(grep '^start stock ' "$work/$who.out")" = "$start_stock" ] || fail "$who's game started with other stock"
+  done
+  "$py" - "$stock" "$start_stock" <<'PY' || fail "the tribute did not move 100 food with its fee"
+import sys
+def table(text, skip):
+    rows = {}
+    for line in text.splitlines():
+        w = line.split()[skip:]
+        rows[int(w[0])] = dict(zip(w[1::2], map(float, w[2::2])))
+    return rows
+end, start = table(sys.argv[1], 1), table(sys.argv[2], 2)
+ana, bo, cy = end[1], end[2], end[3]
+assert 0 < ana["fee"] < 1, ana
+assert ana["given"] == 100 and ana["paid"] == 100 + round(100 * ana["fee"]), ana
+assert bo["received"] == 100 and cy["received"] == 0 and bo["given"] == 0, (bo, cy)
+assert ana["food"] == start[1]["food"] - ana["paid"], (ana, start)
+assert bo["food"] == start[2]["food"] + 100 and cy["food"] == start[3]["food"], (bo, cy, start)
+PY
   for who in host Bo; do grep -q '^chat log .*Ana: .*to my allies' "$work/$who.out" || fail "$who did not get Ana's line"; done
   ! grep -q 'to my allies' "$work/Cy.out" || fail "Cy got the line meant for Ana's allies"
   echo "Ana's alliance reached every machine in step, and her line to her allies reached Bo alone"
@@ -279,7 +332,10 @@ host_env=()
 # The game type list's arrow; once it is open three lines down to Scenario, Enter; then OK on
 # the scenario.
 [ "$case_name" = scenario ] && host_env=(SKARN_TEST_CLICKS="MP Setup Screen@772,67;MP Setup Screen^;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#13;Select Scenario Screen@300,569")
-start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+host_words=()
+# The host keeps its session log too: the turn driver's statistics every 5 s.
+[ "$case_name" = map_script ] && host_env=(SKARN_TEST_MAP_SCRIPT=Custom) && host_words=(LOGDIR:log/)
+start host env SKARN_NET_PORT="$port" "${host_env[@]}" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND "${host_words[@]}"
 host_pid=$!
 wait_line host "hosted the session"
 client_env=()
@@ -373,6 +429,24 @@ grep -q '^game screen 1 player 2 of 2 host 0 ' <<<"$client" || fail "the client 
 [ "$(grep '^sync ' <<<"$host")" = "$(grep '^sync ' <<<"$client")" ] || fail "the synchronisation records differ"
 grep -q '^in step 1' <<<"$host" || fail "the host is out of step"
 grep -q '^in step 1' <<<"$client" || fail "the client is out of step"
+if [ "$case_name" = map_script ]; then
+  grep -q '^chose map 52 script "Custom"$' <<<"$host" || fail "the host did not choose the custom map script"
+  for who in host client; do
+    grep -q '^game screen 1 .* map 52 ' "$work/$who.out" || fail "the $who did not play the custom map"
+  done
+  cmp "$work/host/random/Custom.rms" "$work/client/random/Custom.rms" || fail "the client has not the host's script"
+  # Each statistics block's first line names the turn and the traffic rates in bytes a second.
+  grep -E '^P1 T# +[0-9]+ \[Host\] Ready= ' "$work/host/log/comm.txt" >"$work/statistics.txt" ||
+    fail "the host's log holds no statistics"
+  "$py" - "$work/statistics.txt" <<'PY' || fail "the host's statistics do not show its traffic"
+import re, sys
+rates = [tuple(map(float, re.search(r"TX: ([0-9.]+), RX: ([0-9.]+)", l).groups())) for l in open(sys.argv[1])]
+assert len(rates) >= 2, rates
+assert all(tx > 0 and rx > 0 for tx, rx in rates[1:]), rates
+PY
+  echo "the client received the host's custom map script and both played its map in step"
+  exit 0
+fi
 if [ "$case_name" = pause ]; then
   for who in host client; do
     out=$(cat "$work/$who.out")
@@ -405,6 +479,12 @@ if [ "$case_name" = untick ]; then
 fi
 if [ "$case_name" = save ]; then
   grep -q '^save asked 1 ' "$work/client.out" || fail "the client's save was not sent"
+  # Every machine says who saves, from the turn it was asked until the save is done.
+  for who in host client; do
+    shown=$(sed -n 's/^save notice "Saving the game (Bo)" at turn \([0-9]*\)$/\1/p' "$work/$who.out")
+    [ -n "$shown" ] || fail "the $who did not say that Bo saves"
+    grep -qx "save notice hidden at turn $((shown + 2))" "$work/$who.out" || fail "the $who kept the save notice"
+  done
   "$py" - "$work/host" "$work/client" <<'PY' || fail "the saves' headers are wrong"
 import glob, struct, sys
 def header(folder):

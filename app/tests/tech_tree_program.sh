@@ -17,25 +17,8 @@ rm -f player.nfx
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
 start_game_as_new_player Tess
-# The game clock (F11) shows that the game runs: its white letters come on top of what the
-# map shows there. F11 is pressed only while the clock is off: a key the screen was slow to
-# take may come on later and turn a lit clock off again, and then it is pressed once more.
-CLOCK="4 28 240 46"
-xdotool mousemove 400 240
-plain=$(count bright $CLOCK)
-clock_on() { [ "$(count bright $CLOCK)" -gt $((plain + 60)) ]; }
-ran=1
-for _ in 1 2 3; do
-  for _ in 1 2 3 4 5; do
-    clock_on && break
-    xdotool key F11
-    for _ in $(seq 1 15); do clock_on && break; sleep 0.2; done
-  done
-  clock_on || stop "F11 showed no clock"
-  [ "$SHORT" = 1 ] && { ran=0; break; }
-  if TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK && clock_on; then ran=0; break; fi
-done
-[ $ran = 0 ] || stop "the game's clock does not run"
+# The game clock (F11) shows that the game runs.
+if [ "$SHORT" = 1 ]; then show_clock shown; else show_clock; fi
 
 # The technology button, top right: the tree covers the screen (the mini-map goes).
 MINIMAP="604 432 796 596"

@@ -1,6 +1,8 @@
 // Handlers in one process playing turns on the hub: equal synchronisation records with and
 // without faults, world time per turn equal from the first step, commands executed in the
 // same turn and order everywhere, a client and the host lost.
+#include <cstdio>
+
 #include "comm_fixture.h"
 
 namespace {
@@ -105,6 +107,39 @@ TEST_F(Comm_Fixture, ALateJoinerIsToldToUnlinkAndGetsNothingElse) {
   EXPECT_EQ(late.local_player, 0);
   EXPECT_EQ(late.compute_link_level(), 5);
   EXPECT_EQ(h(0).comm_state[3], 0);
+}
+
+// The turn driver writes its statistics every 5 s into the game's log: six lines, the first
+// with the bytes per second this machine really sent and received in the window, as the
+// handler's own traffic counters give them.
+TEST_F(Comm_Fixture, TurnDriverLogsItsStatisticsEveryFiveSeconds) {
+  start(2);
+  std::vector<std::pair<platform::Millis, std::string>> logged;
+  h(0).host_record.log_line = [&logged](const std::string& l) { logged.emplace_back(platform::time_ms(), l); };
+  ASSERT_TRUE(run_to_turn(20));
+  const std::uint32_t sent = h(0).bytes_sent + h(0).fast_bytes, received = h(0).bytes_received;
+  const platform::Millis from = platform::time_ms();
+  run_for(12000);
+  std::vector<std::pair<platform::Millis, std::string>> firsts;
+  for (std::size_t i = 0; i < logged.size(); ++i)
+    if (logged[i].second.rfind("P1 T#", 0) == 0) {
+      ASSERT_GE(i, 5u);
+      EXPECT_EQ(logged[i - 5].second.rfind("LastComm: P1=0 ", 0), 0u) << logged[i - 5].second;
+      EXPECT_EQ(logged[i - 4].second.rfind("Speed Adjusts=", 0), 0u) << logged[i - 4].second;
+      firsts.push_back(logged[i]);
+    }
+  ASSERT_GE(firsts.size(), 3u);
+  for (std::size_t k = 1; k < firsts.size(); ++k) EXPECT_EQ(firsts[k].first - firsts[k - 1].first, 5000u);
+  // The last full window lies inside the 12 s run: its rates are the traffic of 5 s.
+  const auto& last = firsts.back().second;
+  double tx = -1, rx = -1;
+  ASSERT_EQ(std::sscanf(last.c_str() + last.find("TX: "), "TX: %lf, RX: %lf", &tx, &rx), 2) << last;
+  const double whole_tx = double(h(0).bytes_sent + h(0).fast_bytes - sent) * 1000.0 / double(platform::time_ms() - from);
+  const double whole_rx = double(h(0).bytes_received - received) * 1000.0 / double(platform::time_ms() - from);
+  EXPECT_GT(tx, 0.5 * whole_tx) << last;
+  EXPECT_LT(tx, 2.0 * whole_tx) << last;
+  EXPECT_GT(rx, 0.5 * whole_rx) << last;
+  EXPECT_LT(rx, 2.0 * whole_rx) << last;
 }
 
 }  // namespace

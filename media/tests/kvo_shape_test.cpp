@@ -250,9 +250,11 @@ struct Surface {
   std::vector<uint32_t> mem;  // 4-aligned rows
   std::vector<uint8_t*> rows;
   KVO_Span_List spans;
-  Surface(int w_, int h_) : w(w_), h(h_), mem(static_cast<size_t>(w_) * h_ / 4 + 1, 0x01010101), spans(w_, h_) {
+  // Clipped to the columns clip_left .. clip_right (all of them by default).
+  Surface(int w_, int h_, int clip_left = 0, int clip_right = -1)
+      : w(w_), h(h_), mem(static_cast<size_t>(w_) * h_ / 4 + 1, 0x01010101), spans(w_, h_) {
     for (int y = 0; y < h; ++y) rows.push_back(reinterpret_cast<uint8_t*>(mem.data()) + y * w);
-    for (int y = 0; y < h; ++y) spans.add_span(0, w - 1, y);
+    for (int y = 0; y < h; ++y) spans.add_span(clip_left, clip_right < 0 ? w - 1 : clip_right, y);
   }
   KVO_Shape_Target target() const { return {rows.data(), &spans, h}; }
   int at(int x, int y) const { return rows[y][x]; }
@@ -281,6 +283,42 @@ TEST(Shape_Draw, mirrored_hot_spot_lands_one_left_of_x) {
   EXPECT_EQ(out.at(102, 1), 100);  // column 0
   EXPECT_EQ(out.at(99, 1), 103);   // hot spot column, one left of x
   EXPECT_TRUE(s->hit_test(0, 0, 0, true, false, true));  // x maps to the hot spot column
+}
+
+// A shape set to draw from its decoded runs puts the same pixels as its commands, whole and
+// clipped to narrow strips, plain, mirrored and patterned, on random frames of every command.
+TEST(Shape_Draw, drawing_from_runs_matches_the_commands_in_strips) {
+  std::mt19937 g(72);
+  span_set_stipple_masks(0x00FF00FF, 0, 0xFF00FF00, 0);
+  struct Strip {
+    int left, right;
+  };
+  const Strip strips[] = {{0, 199}, {0, 31}, {60, 91}, {168, 199}, {100, 100}};
+  uint8_t shadow[256];   // the shadow commands' translation
+  for (int i = 0; i < 256; ++i) shadow[i] = static_cast<uint8_t>(255 - i);
+  for (int n = 0; n < 40; ++n) {
+    const auto bytes = shape_test::build_shape({shape_test::random_frame(g, 150, 12)});
+    KVO_Shape commands(bytes.data(), bytes.size()), runs(bytes.data(), bytes.size());
+    ASSERT_TRUE(commands.is_loaded());
+    runs.set_draw_from_runs(true);
+    for (const Strip& strip : strips)
+      for (int mode = 0; mode < 3; ++mode) {
+        Surface a(200, 16, strip.left, strip.right), b(200, 16, strip.left, strip.right);
+        shape_draw_flags = mode == 2 ? SHAPE_DRAW_PATTERN : 0;
+        const int x = 20 + n, y = 2;
+        if (mode == 1) {
+          commands.draw_mirrored(a.target(), x, y, 0, shadow);
+          runs.draw_mirrored(b.target(), x, y, 0, shadow);
+        } else {
+          commands.draw(a.target(), x, y, 0, shadow);
+          runs.draw(b.target(), x, y, 0, shadow);
+        }
+        shape_draw_flags = 0;
+        ASSERT_EQ(a.mem, b.mem) << "frame " << n << ", columns " << strip.left << " to " << strip.right << ", mode "
+                                << mode;
+      }
+    EXPECT_NE(runs.get_frame_runs(0, false), nullptr);   // the runs were built and kept
+  }
 }
 
 TEST(Shape_Draw, pattern_flags_and_the_default_restored) {

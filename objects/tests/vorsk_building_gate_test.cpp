@@ -37,6 +37,8 @@ class Gates : public Game_Objects {
       gate->obstruction_kind = 2;
       gate->obstruction_class = 1;
       gate->building_value_p = id == GATE_CLOSED ? 1.0f : 0.0f;
+      // Each form names the other: what the gate switches to.
+      gate->linked_id = id == GATE_CLOSED ? GATE_OPEN : GATE_CLOSED;
       install(std::move(gate), id);
     }
     auto scout = std::make_unique<player_test::Test_Unit_Master>();
@@ -59,20 +61,11 @@ class Gates : public Game_Objects {
     for (int n = 0; n <= 2; ++n) world->players[size_t(n)]->masters[size_t(id)].reset(m->clone());
   }
 
-  // A finished closed gate at (10, y) with its posts at (8, y) and (12, y). The two forms
-  // name each other only once it stands, since a finished building makes the form it names.
+  // A finished closed gate at (10, y) with its posts at (8, y) and (12, y).
   VORSK_Building_Object* gate(float y = 10) {
-    for (int n = 0; n <= 2; ++n)
-      static_cast<VORSK_Master_Building_Object*>(world->players[size_t(n)]->get_master(GATE_CLOSED))->linked_id = -1;
     VORSK_Building_Object* g = building(1, GATE_CLOSED, 10, y);
     if (!g) return nullptr;
     g->add_construction_progress(1);
-    for (int n = 0; n <= 2; ++n) {
-      static_cast<VORSK_Master_Building_Object*>(world->players[size_t(n)]->get_master(GATE_CLOSED))->linked_id =
-          GATE_OPEN;
-      static_cast<VORSK_Master_Building_Object*>(world->players[size_t(n)]->get_master(GATE_OPEN))->linked_id =
-          GATE_CLOSED;
-    }
     return g;
   }
   static bool is_open(const VORSK_Building_Object* g) { return g->master && g->master->id == GATE_OPEN; }
@@ -143,6 +136,81 @@ TEST_F(Gates, AnOpenGateClosesHalfASecondAfterTheLastOneLeft) {
   own->set_position(9.5f, 10, 0);
   step(g);
   EXPECT_TRUE(is_open(g));
+}
+
+// Finished, a gate stays the one gate: its switch form is not a building it turns into.
+TEST_F(Gates, AFinishedGateIsOneGateOnItsOwnersList) {
+  VORSK_Building_Object* g = gate();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->master->id, GATE_CLOSED);
+  int gates = 0;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    gates += o->master && (o->master->id == GATE_CLOSED || o->master->id == GATE_OPEN);
+  EXPECT_EQ(gates, 1);
+  EXPECT_EQ(player(1).gates.size(), 1u);
+}
+
+// While a player's units move, the gates that let them through (an ally's, unlocked) stand
+// out of both obstruction indexes; afterwards they are back.
+TEST_F(Gates, AGateStandsAsideWhileThePlayersItLetsThroughMove) {
+  struct Case {
+    const char* what;
+    bool allied, locked, aside;
+  } cases[] = {
+      {"an ally", true, false, true},
+      {"an ally, gate locked", true, true, false},
+      {"an enemy", false, false, false},
+  };
+  float y = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    y += 4;
+    player(1).stances[2] = player(2).stances[1] = c.allied ? 0 : 3;
+    VORSK_Building_Object* g = gate(y);
+    ASSERT_NE(g, nullptr);
+    if (c.locked) g->set_gate_lock(1);
+    ASSERT_NE(g->main_entry, nullptr) << "a closed gate stands in the ground index";
+    const int32_t openings = player(1).gate_openings;
+    player(1).open_gates_for(2);
+    EXPECT_EQ(g->main_entry == nullptr, c.aside);
+    EXPECT_EQ(player(1).gate_openings, openings + 1);
+    player(1).close_gates_for(2);
+    EXPECT_NE(g->main_entry, nullptr);
+    EXPECT_EQ(player(1).gate_openings, openings);
+  }
+}
+
+// A gate that closes on what stands in its gateway crushes it: units of any player, but not
+// buildings, walls or Gaia's standing objects.
+TEST_F(Gates, AGateClosingOnItsGatewayCrushesTheUnitsInIt) {
+  VORSK_Building_Object* g = gate();
+  ASSERT_NE(g, nullptr);
+  VORSK_Combat_Object* own = unit(1, SCOUT, 10, 10);
+  step(g);
+  ASSERT_TRUE(is_open(g));
+  VORSK_Combat_Object* enemy = unit(2, SCOUT, 10.5f, 10);
+  VORSK_Combat_Object* away = unit(1, SCOUT, 10, 13);
+  ASSERT_TRUE(own && enemy && away);
+  ASSERT_TRUE(player(1).close_gate(g->id));
+  EXPECT_FALSE(is_open(g));
+  EXPECT_LE(own->hit_points, 0.0f);
+  EXPECT_LE(enemy->hit_points, 0.0f);
+  EXPECT_GT(away->hit_points, 0.0f) << "out of the gateway";
+}
+
+// A gate with a prototype of its own switches to a fresh copy of the other form.
+TEST_F(Gates, AGateWithItsOwnPrototypeKeepsOneAcrossTheSwitch) {
+  VORSK_Building_Object* g = gate();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->make_private_master(), 1);
+  ASSERT_TRUE(player(1).open_gate(g->id));
+  ASSERT_TRUE(is_open(g));
+  EXPECT_TRUE(g->get_has_private_master());
+  EXPECT_NE(g->master, player(1).get_master(GATE_OPEN)) << "its own copy, not the shared form";
+  EXPECT_EQ(g->master->id, GATE_OPEN);
+  ASSERT_TRUE(player(1).close_gate(g->id));
+  EXPECT_EQ(g->master->id, GATE_CLOSED);
+  EXPECT_TRUE(g->get_has_private_master());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -455,8 +457,15 @@ class Select_Scenario : public Campaign_Selection {
     const fs::path table = folder / "language.str";
     const fs::path built = fs::read_symlink(table);
     fs::remove(table);
-    fs::copy_file(built, table);
-    std::ofstream(table, std::ios::app) << "\n" << lines;
+    // The game's own names of these ids give way: an id defined twice would spoil the table.
+    std::set<std::string> ids;
+    std::istringstream given(lines);
+    for (std::string l; std::getline(given, l);) ids.insert(l.substr(0, l.find('\t')));
+    std::ifstream in(built);
+    std::ofstream out(table);
+    for (std::string l; std::getline(in, l);)
+      if (!ids.count(l.substr(0, l.find('\t')))) out << l << "\n";
+    out << lines;
   }
   VORSK_Screen_Select_Scenario* select() {
     return dynamic_cast<VORSK_Screen_Select_Scenario*>(the_panel_system.find_panel("Select Scenario Screen"));
@@ -626,7 +635,13 @@ class Campaign_Map : public Campaign_Selection {
       a.insert(a.end(), tables[i].second.begin(), tables[i].second.end());
     }
     ASSERT_TRUE(testing_support::write_file_bytes(box.dir.path() / "tables.drs", a));
+    // The test's tables stand before the game's own campaign's, which the archives also hold.
+    for (int before = resource_file_count() + 1; resource_file_count() < before;) {
+      before = resource_file_count();
+      close_resource_file("interfac.drs");
+    }
     ASSERT_TRUE(open_resource_file("tables.drs", "qmvh", box.dir.str() + "/", false));
+    ASSERT_TRUE(open_resource_file("interfac.drs", "qmvh", (folder / "data").string() + "/", true));
   }
   template <class Screen>
   Screen* find(const char* name) {

@@ -626,16 +626,15 @@ TEST_F(Front_Door, LobbySiteOpensOnlyWebAddresses) {
   }
 }
 
-TEST_F(Front_Door, ScreensThatDoNotExistYetKeepTheMenu) {
+TEST_F(Front_Door, EditAScenarioOpensTheOpenScreenAndTheCampaignMenusAtStepOne) {
   ASSERT_TRUE(start());
-  for (int value : {12}) {
-    {
-      ui::Dispatch_Guard guard;
-      menu()->do_menu_action(value);
-    }
-    ASSERT_NE(menu(), nullptr) << value;
-    EXPECT_EQ(the_panel_system.get_current_panel(), menu()) << value;
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(12);
   }
+  panel* open = the_panel_system.find_panel("Scenario Editor Open");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(the_panel_system.get_current_panel(), open);
   // The campaign menus at step 1 are the campaign map.
   game->set_campaign_step(1);
   EXPECT_EQ(game->go_to_menu(2), 1);

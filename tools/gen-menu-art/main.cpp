@@ -19,6 +19,13 @@
 //   gen-menu-art dialogs OUT_DIR       dlg_men.pgm, dlg_gam.pgm, dlg_dip.pgm, dlg_cha1.pgm,
 //                                      dlg_cha2.pgm: the boards behind the in-game dialogs,
 //                                      each the size its dialog opens at.
+//   gen-menu-art campaign OUT_DIR      xcam_00..04.pgm: the campaign map (the land, then
+//                                      its one campaign's button: normal, pressed, lit,
+//                                      unused); xcam1_00..12.pgm: the mission map of our
+//                                      campaign (the land, then four frames a mission:
+//                                      normal, done, lit, unused); xbackgrd1.pgm, the scenes'
+//                                      backdrop; xc1sS_beg.pgm and xc1sS_end.pgm (S 1 to 3),
+//                                      each scene's one picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -524,11 +531,81 @@ bool dialogs(const std::string& dir) {
   return true;
 }
 
+
+// ---- the campaign -------------------------------------------------------------------------
+// The land of our campaign, seen from above: grass, a river from the north with its ford,
+// and the hill in the south-east, on a parchment frame. Also the ground of the scenes.
+Picture campaign_land(bool framed) {
+  Picture p(800, 600, EARTH + 12);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const int river = 400 + int(30 * std::sin(y / 70.0));
+      const bool water = std::abs(x - river) < 16 + (y > 280 && y < 320 ? -10 : 0);
+      const double hill = std::hypot(x - 610.0, y - 400.0);
+      int c = GRASS + 3 + ((x / 37 + y / 29) % 3);
+      if (hill < 120) c = GRASS + 6 + int((120 - hill) / 30);
+      if (water) c = y > 280 && y < 320 ? SKY + 12 : SKY + 5;
+      p.set(x, y, c);
+    }
+  if (framed) {
+    p.bevel(0, 0, 799, 599, STONE + 13, STONE + 2, 8);
+    p.rect(8, 540, 791, 591, NIGHT + 1);
+  }
+  return p;
+}
+
+// A shield with a number of bars, the button of a campaign or a mission: `look` 0 normal,
+// 1 pressed or done (darker, with a gold rim), 2 lit.
+Picture emblem_button(int w, int h, int bars, int look) {
+  Picture p(w, h, look == 1 ? STONE + 4 : look == 2 ? STONE + 12 : STONE + 8);
+  p.bevel(0, 0, w - 1, h - 1, look == 1 ? GOLD : STONE + 14, look == 1 ? GOLD + 3 : STONE + 2, 4);
+  const int cx = w / 2, top = 12, bottom = h - 12, half = w / 3;
+  for (int y = top; y <= bottom; ++y) {
+    const int wy = y < (top + bottom) / 2 ? half : half * (bottom - y) / std::max(1, (bottom - top) / 2);
+    for (int x = cx - wy; x <= cx + wy; ++x) p.set(x, y, look == 1 ? RED.index[2] : BLUE.index[3]);
+  }
+  for (int b = 0; b < bars; ++b) p.rect(cx - half / 2, top + 14 + b * 14, cx + half / 2, top + 20 + b * 14, GOLD);
+  return p;
+}
+
+bool campaign(const std::string& dir) {
+  auto put = [&](const Picture& pic, const char* name) { return pic.write(dir + "/" + name + ".pgm"); };
+  char name[64];
+  bool ok = put(campaign_land(true), "xcam_00");
+  for (int look = 0; look < 3 && ok; ++look) {
+    std::snprintf(name, sizeof name, "xcam_%02d", 1 + look);
+    ok = put(emblem_button(180, 120, 1, look), name);
+  }
+  ok = ok && put(Picture(1, 1, WHITE), "xcam_04");
+  ok = ok && put(campaign_land(true), "xcam1_00");
+  for (int i = 0; i < 3 && ok; ++i) {
+    for (int look = 0; look < 3 && ok; ++look) {
+      std::snprintf(name, sizeof name, "xcam1_%02d", 1 + 4 * i + look);
+      ok = put(emblem_button(140, 100, i + 1, look), name);
+    }
+    std::snprintf(name, sizeof name, "xcam1_%02d", 4 + 4 * i);
+    ok = ok && put(Picture(1, 1, WHITE), name);
+  }
+  ok = ok && put(campaign_land(false), "xbackgrd1");
+  // Each scene's picture: its scenario's emblem on a board, lit for an end scene.
+  for (int s = 1; s <= 3 && ok; ++s)
+    for (int end = 0; end < 2 && ok; ++end) {
+      Picture pic(260, 180, NIGHT + 2);
+      pic.bevel(0, 0, 259, 179, STONE + 13, STONE + 2, 4);
+      const Picture e = emblem_button(140, 100, s, end ? 1 : 0);
+      for (int y = 0; y < e.h; ++y)
+        for (int x = 0; x < e.w; ++x) pic.set(60 + x, 40 + y, e.px[size_t(y * e.w + x)]);
+      std::snprintf(name, sizeof name, "xc1s%d_%s", s, end ? "end" : "beg");
+      ok = put(pic, name);
+    }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds|credits|logos|dialogs OUT_DIR\n");
+    std::fprintf(stderr, "usage: gen-menu-art buttons|backgrounds|credits|logos|dialogs|campaign OUT_DIR\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -538,6 +615,7 @@ int main(int argc, char** argv) {
   else if (what == "logos") ok = logos(argv[2]);
   else if (what == "credits") ok = credits(argv[2]);
   else if (what == "dialogs") ok = dialogs(argv[2]);
+  else if (what == "campaign") ok = campaign(argv[2]);
   else {
     std::fprintf(stderr, "gen-menu-art: unknown picture set '%s'\n", argv[1]);
     return 2;

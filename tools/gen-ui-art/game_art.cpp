@@ -310,12 +310,13 @@ void write_chat_art(Writer& out) {
 }
 
 // The mini-map's masks ('bina' 50411, 50408, 50409): pictures the size of the mini-map's
-// place on the Game Screen at 800, 1024 and 1280 pixels wide, holding a centred diamond,
-// twice as wide as high, of value 255 on 0.
+// place on the Game Screen at 800, 1024 and 1280 pixels wide, and the Scenario Editor's
+// (50412, 250 x 140 at every size), holding a centred diamond, twice as wide as high, of
+// value 255 on 0.
 bool write_minimap_masks(const std::string& stage) {
   struct Mask {
     int id, w, h;
-  } masks[3] = {{50411, 192, 164}, {50408, 304, 188}, {50409, 386, 228}};
+  } masks[4] = {{50411, 192, 164}, {50408, 304, 188}, {50409, 386, 228}, {50412, 250, 140}};
   platform::Palette_Entries grey{};
   for (int i = 0; i < 256; ++i) grey[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
   bool ok = true;

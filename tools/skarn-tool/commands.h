@@ -8,6 +8,7 @@
 #include <vector>
 
 class KVO_Map;
+class VORSK_World;
 
 namespace skarn_tool {
 
@@ -39,12 +40,20 @@ int world_map_command(const Arguments& args);
 // ',' shallows, '.' land), a line a row.
 std::string map_grid_text(KVO_Map& map);
 
+// The world's map, players, objects and triggers as the scenario file `path`, with the
+// header the game writes (map_cmd.cpp). 0, or 1 after telling why.
+int write_scenario_file(VORSK_World& world, const std::string& path);
+// "scenario build" (scenario_build.cpp): a scenario file from its text description.
+int scenario_build(const std::string& description, const std::string& out, const std::string& world_file);
+
 // Helpers shared by the families.
 bool wants_help(const Arguments& args);
 // Prints "skarn-tool: <message>" to stderr and gives 1.
 int fail(const std::string& message);
 // Prints the usage text to stderr and gives 2.
 int usage_error(const std::string& message, const char* usage);
+// A whole decimal 32-bit number, nothing else.
+bool parse_int(const std::string& s, int32_t& v);
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 // Writes the whole file or leaves the old one untouched.
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

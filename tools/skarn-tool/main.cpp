@@ -58,6 +58,18 @@ int usage_error(const std::string& message, const char* usage) {
   return 2;
 }
 
+bool parse_int(const std::string& s, int32_t& v) {
+  try {
+    size_t used = 0;
+    const long long n = std::stoll(s, &used);
+    if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return false;
+    v = int32_t(n);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {

@@ -56,23 +56,11 @@ struct Options {
   std::vector<int32_t> teams;
 };
 
-bool parse_int(const std::string& s, int32_t& v) {
-  try {
-    size_t used = 0;
-    const long long n = std::stoll(s, &used);
-    if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return false;
-    v = int32_t(n);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 int32_t size_code(int32_t s) { return s <= 120 ? 0 : s <= 144 ? 1 : s <= 168 ? 2 : s <= 200 ? 3 : s <= 220 ? 4 : 5; }
 bool is_water(int32_t t) { return t == 1 || t == 4 || t == 22 || t == 23; }
 
 bool blocks(const KVO_Master_Static_Object& m) {
-  return m.type_code == 80 || m.unit_class == 15 || m.unit_class == 41 || m.unit_class == 42 ||
+  return m.type_code == 80 || m.unit_class == 31 || m.unit_class == 30 || m.unit_class == 29 ||
          (m.id >= VORSK_Map::FIRST_CLIFF && m.id <= VORSK_Map::LAST_CLIFF);
 }
 
@@ -179,24 +167,31 @@ int write_outputs(VORSK_World& world, const Options& o) {
   }
   const std::string summary = s.str();
   if (!write_file(o.out + ".txt", std::vector<uint8_t>(summary.begin(), summary.end()), error)) return fail(error);
-  if (!o.scenario.empty()) {
-    // The scenario's record takes the players as they stand when it exists before the write.
-    if (!world.scenario_info) world.new_scenario_info();
-    if (!world.save_scenario(o.scenario.c_str())) return fail("cannot write the scenario '" + o.scenario + "'");
-    // Without the game the world writes an empty header ("1.22", size 0, then the compressed
-    // records): the file gets the header the game writes, describing its players.
-    std::ifstream in(o.scenario, std::ios::binary);
-    std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    const int h = saved.size() > 8 ? file_open(o.scenario, file_write_only | file_truncate | file_binary) : -1;
-    if (h < 0) return fail("cannot write the scenario '" + o.scenario + "'");
-    stream_write_failed = 0;
-    bool ok = file_write(h, saved.data(), 4) == 4 && VORSK_Scenario_Header(world.scenario_info).write(h);
-    ok = ok && file_write(h, saved.data() + 8, uint32_t(saved.size() - 8)) == int(saved.size() - 8);
-    if (file_close(h) != 0 || !ok) return fail("cannot write the scenario '" + o.scenario + "'");
-  }
+  if (!o.scenario.empty()) return write_scenario_file(world, o.scenario);
   return 0;
 }
+
+}  // namespace
+
+int write_scenario_file(VORSK_World& world, const std::string& path) {
+  // The scenario's record takes the players as they stand when it exists before the write.
+  if (!world.scenario_info) world.new_scenario_info();
+  if (!world.save_scenario(path.c_str())) return fail("cannot write the scenario '" + path + "'");
+  // Without the game the world writes an empty header ("1.22", size 0, then the compressed
+  // records): the file gets the header the game writes, describing its players.
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const int h = saved.size() > 8 ? file_open(path, file_write_only | file_truncate | file_binary) : -1;
+  if (h < 0) return fail("cannot write the scenario '" + path + "'");
+  stream_write_failed = 0;
+  bool ok = file_write(h, saved.data(), 4) == 4 && VORSK_Scenario_Header(world.scenario_info).write(h);
+  ok = ok && file_write(h, saved.data() + 8, uint32_t(saved.size() - 8)) == int(saved.size() - 8);
+  if (file_close(h) != 0 || !ok) return fail("cannot write the scenario '" + path + "'");
+  return 0;
+}
+
+namespace {
 
 int generate(const Options& o) {
   namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 
 #include "media/palette_file.h"
 #include "media/palette_source.h"
+#include "media/mix_table_file.h"
 #include "tools/skarn-tool/commands.h"
 
 namespace skarn_tool {
@@ -14,8 +15,10 @@ namespace {
 const char* const palette_usage =
     "usage: skarn-tool palette build SOURCE OUT.pal\n"
     "       skarn-tool palette shadow SOURCE OUT.col\n"
+    "       skarn-tool palette mix SOURCE OUT.bln\n"
     "       skarn-tool palette check FILE.pal\n"
     "  build   writes the palette of SOURCE as the game's palette text (256 colours).\n"
+    "  mix     writes the 20 blend tables of SOURCE that scenes fade with (\".bln\").\n"
     "  shadow  writes the shadow table of SOURCE: line i is the entry colour i becomes in\n"
     "          shadow (the nearest entry to colour i at half brightness, never a reserved\n"
     "          system entry 1-9 or 246-254).\n"
@@ -52,6 +55,13 @@ int palette_command(const Arguments& args) {
     if (!read_source(args[1], entries, error)) return fail(error);
     const std::string text = what == "build" ? palette_file_text(entries) : shadow_table_text(entries);
     if (!write_file(args[2], bytes_of(text), error)) return fail(error);
+    return 0;
+  }
+  if (what == "mix") {
+    if (args.size() != 3) return usage_error("palette mix needs SOURCE and OUT", palette_usage);
+    platform::Palette_Entries entries{};
+    if (!read_source(args[1], entries, error)) return fail(error);
+    if (!write_mix_table_file(args[2], build_mix_tables(entries))) return fail("cannot write '" + args[2] + "'");
     return 0;
   }
   if (what == "check") {

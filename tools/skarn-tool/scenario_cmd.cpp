@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "app/core/program_info.h"
 #include "app/core/resource_file.h"
 #include "app/core/string_resources.h"
+#include "world/kvo_map.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_picture.h"
 #include "platform/clock.h"
@@ -28,12 +30,19 @@ namespace {
 
 const char* const scenario_usage =
     "usage: skarn-tool scenario dump FILE [--world DATA]\n"
+    "       skarn-tool scenario build DESCRIPTION OUT.scx [--world DATA]\n"
     "\n"
-    "  prints the header and the scenario information of a scenario file: one line a field,\n"
+    "  build writes the scenario of the text DESCRIPTION (its form is in data-src/README.md)\n"
+    "  through the game's own world and writer on DATA (data/kelvor.dat of the current\n"
+    "  folder by default). Each error is printed as FILE:LINE: MESSAGE, and then nothing is\n"
+    "  written (exit 1).\n"
+    "\n"
+    "  dump prints the header and the scenario information of a scenario file: one line a field,\n"
     "  \"slot N\" lines for the active slots, \"event N\" lines for the timed events. A file\n"
     "  that is not a scenario, or whose records are cut or damaged, gives 1.\n"
     "  With the world data file DATA (data/kelvor.dat of the current folder when it is there;\n"
     "  its game folder is the one above) the scenario is started as a game of that world and\n"
+    "  the size of its map and its tiles of each terrain are printed (\"map\" lines), and\n"
     "  its triggers are listed in order: a \"trigger N\" line each, then its conditions and\n"
     "  effects by display order, every one ending in \"valid\" or \"INVALID\" as it\n"
     "  validates on the scenario's world. A scenario that world cannot start gives 1.\n";
@@ -114,6 +123,14 @@ int list_triggers(const std::string& path, const std::string& world_file, int32_
   if (!world.new_game(s, 1) || !world.trigger_system)
     return fail("the world of '" + world_file + "' cannot start the scenario '" + path + "'");
 
+  // The map as the game starts it: its size and how many tiles of each terrain.
+  if (world.map) {
+    std::printf("map: %d x %d\n", int(world.map->width), int(world.map->height));
+    std::map<int, int> counts;
+    for (int32_t y = 0; y < world.map->height; ++y)
+      for (int32_t x = 0; x < world.map->width; ++x) ++counts[world.map->get_terrain(x, y)];
+    for (auto [terrain, n] : counts) std::printf("map terrain %d: %d tiles\n", terrain, n);
+  }
   VORSK_Trigger_System& triggers = *world.trigger_system;
   const auto valid = [](bool v) { return v ? "valid" : "INVALID"; };
   std::printf("triggers: %d\n", int(triggers.get_trigger_count()));
@@ -229,6 +246,17 @@ int scenario_command(const Arguments& args) {
   if (wants_help(args)) {
     std::fputs(scenario_usage, stdout);
     return 0;
+  }
+  if (!args.empty() && args[0] == "build") {
+    std::vector<std::string> files;
+    std::string world = "data/kelvor.dat";
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--world" && i + 1 < args.size()) world = args[++i];
+      else if (args[i].rfind("--", 0) != 0) files.push_back(args[i]);
+      else return usage_error("bad argument '" + args[i] + "'", scenario_usage);
+    }
+    if (files.size() != 2) return usage_error("scenario build takes a description and the file to write", scenario_usage);
+    return scenario_build(files[0], files[1], world);
   }
   if (args.empty() || args[0] != "dump") return usage_error("scenario takes dump and a file", scenario_usage);
   std::string file, world;

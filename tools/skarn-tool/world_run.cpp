@@ -184,18 +184,6 @@ struct Options {
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
 };
 
-bool parse_int(const std::string& s, int32_t& v) {
-  try {
-    size_t used = 0;
-    const long long n = std::stoll(s, &used);
-    if (used != s.size() || n < INT32_MIN || n > INT32_MAX) return false;
-    v = int32_t(n);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 // "human:1,computer:2": one entry per player, 2 to 8 of them.
 bool parse_seats(const std::string& list, std::vector<Seat>& out) {
   out.clear();
@@ -567,6 +555,8 @@ int run(const Options& o) {
   game->set_number_players(player_count);
   for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= player_count ? slot : 0);
   VORSK_World world;
+  // The computer players' time slices fall alike on every run: the game is the seed's alone.
+  world.ai_work_clock = true;
   if (!world.load_data_file(o.world.c_str(), nullptr, game.get()))
     return fail("'" + o.world + "' is not a whole world data file");
   world.set_game_object(game.get());

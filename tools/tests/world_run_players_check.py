@@ -14,14 +14,20 @@ outside with separate processes:
   saved one did;
 - at every difficulty the computer player plays its default rule script: from medium
   starting resources it researches the Iron Age and trains workers at its command centre
-  (its train and research commands executed) and its build list holds a house and a barracks;
+  (its train and research commands executed), and the house and the barracks its build list
+  asks for stand: the recording, read here with the struct module, holds its build commands
+  (code 102) for both, each naming one builder, and foundations of both were seen;
 - a bad --players list is refused with a usage error."""
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from replay_check import records  # noqa: E402
 
 STEPS = 300
 
@@ -42,6 +48,20 @@ def ai_report(path):
         elif w[0] == "ai":
             current.append(line.strip())
     return players
+
+
+def build_commands(path, player):
+    """(master, x, y, builder ids) of the player's build commands (code 102) in a recording."""
+    out = []
+    for kind, _, body in records(open(path, "rb").read())[3]:
+        if kind != 1 or body[0][0] != 102 or body[0][2] != player:
+            continue
+        c = body[0]
+        n = c[1]
+        x, y = struct.unpack_from("<ff", c, 4)
+        master, = struct.unpack_from("<h", c, 12)
+        out.append((master, x, y, list(struct.unpack_from(f"<{n}i", c, 24))))
+    return out
 
 
 def main():
@@ -108,18 +128,25 @@ def main():
         if sum(counts) != 200 or min(counts) < 90:
             errors.append(f"the tactical turn did not go round two computer players: {counts}")
 
+        # Player 1 plays nothing: its army would cut down the computer's workers in the field.
+        with open(f("none.txt"), "w") as none:
+            none.write("# no orders\n")
         for difficulty in range(5):
             run(tool, game, "--seed", "5", "--steps", "3000", *seats, "--resources", "2", "--difficulty",
-                str(difficulty), "--report", f("d.txt"))
+                str(difficulty), "--orders", f("none.txt"), "--report", f("d.txt"), "--record", f("d.mgx"))
             lines = open(f("d.txt")).read().split("player 2\n")[1].splitlines()
             if not any(re.match(r"\s+research 1 state [23]$", l) for l in lines):
                 errors.append(f"difficulty {difficulty}: the Iron Age was not researched: {lines}")
             workers = next((int(m.group(1)) for l in lines if (m := re.match(r"\s+ai civilians (\d+)", l))), 0)
             if workers <= 3:
                 errors.append(f"difficulty {difficulty}: no worker was trained: {lines}")
-            listed = [l.split()[1:3] for l in lines if "Type=" in l]
-            if listed != [["Type=70", "House"], ["Type=12", "Barracks"]]:
-                errors.append(f"difficulty {difficulty}: the build list is not a house and a barracks: {listed}")
+            builds = build_commands(f("d.mgx"), 2)
+            for master, name in ((70, "house"), (12, "barracks")):
+                sent = [b for b in builds if b[0] == master]
+                if not sent or any(len(b[3]) != 1 or b[3][0] < 0 for b in sent):
+                    errors.append(f"difficulty {difficulty}: no build command with one builder for its {name}: {builds}")
+                if not any(re.match(rf"\s+foundations {master} [1-9]", l) for l in lines):
+                    errors.append(f"difficulty {difficulty}: no foundation of its {name} stood: {lines}")
 
         for bad in ("human:3", "robot:1,human:1", "human:1", "human:1,computer", ",".join(["human:1"] * 9)):
             out = run(tool, game, "--seed", "5", "--steps", "1", "--players", bad, code=2)

@@ -5,9 +5,12 @@
 #include <initializer_list>
 
 #include "app/basegame.h"
+#include "app/core/chat_log.h"
+#include "app/vorsk_game.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "objects/vorsk_notices.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
 #include "units/actions/vorsk_action_more.h"
@@ -104,7 +107,12 @@ void hand_over(KVO_Game_World* w, KVO_Static_Object* animal, KVO_Player* p, bool
   animal->change_owner(p);
   if (!local) return;
   if (KVO_Main_View* v = w->game_object->get_main_view()) v->flash_object(id, 1500, 2, 4);
-  if (sound) w->game_object->play_sound(ANIMAL_SOUND, 0, 0);
+  if (!sound) return;
+  w->game_object->play_sound(ANIMAL_SOUND, 0, 0);
+  vorsk_signal_object(animal, 0);
+  auto* g = dynamic_cast<VORSK_Game*>(w->game_object);
+  if (g && g->message_switch && the_chat_log)
+    the_chat_log->add_message(nullptr, g->get_string(prototype_of(animal) == 594 ? 168233 : 168239), -1, 1, false);
 }
 }  // namespace
 

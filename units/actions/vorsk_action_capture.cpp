@@ -1,6 +1,8 @@
 // Capture: picking up, carrying home, handing over and letting go.
 #include "units/actions/vorsk_action_capture.h"
 
+#include "media/kvo_object_sprite_list.h"
+#include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
@@ -173,7 +175,11 @@ uint8_t VORSK_Action_Capture::update() {
       if (!target) {
         fail();
       } else if (target->container) {
-        set_state(STATE_RETURN);
+        // The pick-up is seen to its end before the walk home.
+        KVO_Sprite* g = owner->sprite;
+        const bool playing = g && (g->flags & KVO_Sprite::FLAG_ANIMATED) && owner->attached_sprites &&
+                             !owner->attached_sprites->is_finished(g);
+        if (!playing) set_state(STATE_RETURN);
       } else if (target->enter_object(owner, 0)) {
         owner->set_resource(CAPTIVE_KIND, 1.0f);
       }

@@ -217,6 +217,12 @@ class KVO_Formation : public KVO_Group_Mover {
   void rebuild_prototypes(KVO_Formation_Subgroup& g);
   void refresh_subgroup(KVO_Formation_Subgroup& g);
   void choose_lead_attackers(KVO_Static_Object* target);
+  // Members sent to attack on their own: optionally out of the formation, then at the
+  // target; a lead attacker keeps its target as long as the way there takes.
+  void order_members_attack(const std::vector<int32_t>& ids, KVO_Static_Object* target, bool remove);
+  // The members of the attack assignment walk to their places round the target and attack.
+  void order_members_attack_assigned();
+  void time_lead_attack(KVO_Static_Object* member, float travel);
 
   KVO_Game_World* world = nullptr;
   KVO_Path_Unit leader_unit;

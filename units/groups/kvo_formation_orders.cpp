@@ -219,6 +219,47 @@ void KVO_Formation::choose_lead_attackers(KVO_Static_Object* target) {
         if (lead_attacker_count < wanted) lead_attackers[size_t(lead_attacker_count++)] = m;
 }
 
+void KVO_Formation::time_lead_attack(KVO_Static_Object* o, float travel) {
+  if (std::find(lead_attackers.begin(), lead_attackers.begin() + lead_attacker_count, o->id) ==
+      lead_attackers.begin() + lead_attacker_count)
+    return;
+  UnitAIModule* ai = o->get_unit_ai();
+  const float speed = o->get_max_speed();
+  if (!ai || !(speed > 1e-7f)) return;
+  ai->randomize_retarget_period(uint32_t(int32_t(travel / speed)) * 2000u);
+}
+
+void KVO_Formation::order_members_attack(const std::vector<int32_t>& ids, KVO_Static_Object* t, bool remove) {
+  for (int32_t mid : ids) {
+    KVO_Static_Object* o = get_object(mid);
+    if (!o || !o->get_unit_ai()) continue;
+    if (remove) remove_member(mid);
+    o->reset_movement();
+    o->act_on_target(t, t->x, t->y, t->z);
+    time_lead_attack(o, footprint_distance(o, t));
+  }
+}
+
+void KVO_Formation::order_members_attack_assigned() {
+  const std::vector<KVO_Surround_Record> records = attack_assignment;
+  for (const KVO_Surround_Record& r : records) {
+    KVO_Static_Object* o = get_object(r.member);
+    KVO_Static_Object* t = get_object(r.target);
+    if (!o || !t) continue;
+    o->reset_movement();
+    // Out of the formation first: leaving it clears the member's path.
+    remove_member(o->id);
+    KVO_Path* p = member_path(*this, o, r.stand, o->master ? o->master->x_radius : 0, t->id);
+    float travel = footprint_distance(o, t);
+    if (p) {
+      travel = p->length;
+      if (!o->set_group_order(p, t->id, 0, 2)) world->delete_path(p);
+    }
+    o->act_on_target(t, t->x, t->y, t->z);
+    time_lead_attack(o, travel);
+  }
+}
+
 int KVO_Formation::pursue(KVO_Static_Object* object, float x, float y) {
   if (!object) return 0;
   if (object->master && object->master->type_code == 80 && object->host) object = object->host;
@@ -505,6 +546,30 @@ int KVO_Formation::check_order_progress(bool& rebuild) {
       rebuild = true;
       return 0;
     }
+    // A kind that has come within its reach of the target breaks off and fights on its own.
+    for (int32_t k = 0; k < 4; ++k) {
+      const KVO_Formation_Subgroup* g = subgroup_of_kind(k);
+      if (!g || g->members.empty() || !(g->longest_range > 0)) continue;
+      const float reach = g->longest_range;
+      bool near = false;
+      for (int32_t mid : g->members)
+        if (KVO_Static_Object* o = get_object(mid)) {
+          const float d = footprint_distance(o, t);
+          near = near || d <= reach + 2 || d <= t->get_max_range() + 2;
+        }
+      if (!near) continue;
+      const std::vector<int32_t> ids = g->members;
+      if (reach >= 7) {
+        order_members_attack(ids, t, true);
+        continue;
+      }
+      KVO_Move_Order* head = get_move_order();
+      surround::surround_object(this, ids.data(), int32_t(ids.size()), t, attack_assignment,
+                                head ? head->resolve_path() : nullptr, reach);
+      if (!attack_assignment.empty()) order_members_attack_assigned();
+      else order_members_attack(ids, t, true);
+    }
+    if (member_count == 0) return 1;
     if (std::hypot(t->x - target_position.x, t->y - target_position.y) > 1) {
       const float tx = t->x, ty = t->y;
       pursue(t, tx, ty);
@@ -521,18 +586,8 @@ int KVO_Formation::check_order_progress(bool& rebuild) {
       const std::vector<int32_t> ids = member_list();
       surround::surround_object(this, ids.data(), int32_t(ids.size()), t, attack_assignment,
                                 get_move_order()->resolve_path(), target_range);
-      for (int32_t mid : ids) {
-        KVO_Static_Object* o = get_object(mid);
-        if (!o) continue;
-        o->reset_movement();
-        const auto it = std::find_if(attack_assignment.begin(), attack_assignment.end(),
-                                     [mid](const KVO_Surround_Record& r) { return r.member == mid; });
-        if (it != attack_assignment.end()) {
-          KVO_Path* p = member_path(*this, o, it->stand, o->master ? o->master->x_radius : 0, t->id);
-          if (p && !o->set_group_order(p, t->id, 0, 2)) world->delete_path(p);
-        }
-        o->act_on_target(t, t->x, t->y, t->z);
-      }
+      if (!attack_assignment.empty()) order_members_attack_assigned();
+      else order_members_attack(ids, t, false);
       return 1;
     }
     return 0;

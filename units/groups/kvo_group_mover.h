@@ -56,6 +56,16 @@ class KVO_Group_Mover {
   void set_max_speed(float v) { max_speed = v; }
   float get_forward_acceleration() const { return acceleration.y; }
   void set_forward_acceleration(float v) { acceleration.y = v; }
+  float get_vertical_speed() const { return velocity.z; }
+  void set_vertical_speed(float v) { velocity.z = v; }
+  float get_side_speed() const { return velocity.x; }
+  void set_side_speed(float v) { velocity.x = v; }
+  KVO_Vector3 get_acceleration() const { return acceleration; }
+  void set_acceleration(KVO_Vector3 a) { acceleration = a; }
+  float get_vertical_acceleration() const { return acceleration.z; }
+  void set_vertical_acceleration(float v) { acceleration.z = v; }
+  float get_side_acceleration() const { return acceleration.x; }
+  void set_side_acceleration(float v) { acceleration.x = v; }
   float get_turn_radius() const { return turn_radius; }
   float get_turn_speed() const { return turn_speed; }
   bool set_turn_radius(float radius, float speed);

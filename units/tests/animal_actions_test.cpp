@@ -2,15 +2,20 @@
 // a guard to leave, and capture.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "app/core/chat_log.h"
 #include "game_action_world.h"
+#include "objects/vorsk_notices.h"
 #include "units/actions/vorsk_action.h"
 #include "units/actions/vorsk_action_art.h"
+#include "units/actions/vorsk_action_capture.h"
 #include "units/actions/vorsk_action_herd.h"
 
 using namespace game_action_test;
 
 namespace {
-enum : int16_t { GOAT = 70, SCOUT = 71, HERDER = 72, FOOD_SITE = 68 };
+enum : int16_t { GOAT = 70, SCOUT = 71, HERDER = 72, CAPTURER = 73, FOOD_SITE = 68, CENTRE = 109 };
 using Near = VORSK_Action_Art::Near_Unit;
 
 struct Animal_World {
@@ -105,4 +110,59 @@ TEST(HerdAction, TakesFoodThroughTheGainAndBringsItHome) {
   // It turns home within half a unit of full (9.6) and delivers the load rounded.
   EXPECT_FLOAT_EQ(aw.w.player(1).attribute(0), 10.0f);
   EXPECT_NEAR(goat->resource_amount, 40.4f, 1e-3f);
+}
+
+// An animal that comes over to the local player blips on the mini-map and says so in the chat
+// log, once: the neighbours it passes its luck to come quietly. Nothing shows for another
+// player's gain.
+TEST(ArtAction, AnAnimalComingOverToTheLocalPlayerIsSignalledAndAnnounced) {
+  for (const int16_t local : {2, 1}) {
+    SCOPED_TRACE(testing::Message() << "local player " << local);
+    Animal_World aw;
+    chat_log log(platform::Window{});
+    the_chat_log = &log;
+    aw.w.game->message_switch = 1;
+    aw.w.world->local_player = local;
+    VORSK_Combat_Object* first = aw.goat(0, 10.5f, 10.5f);
+    VORSK_Combat_Object* near = aw.goat(0, 12.5f, 10.5f);
+    aw.w.make(2, SCOUT, 10.5f, 8.5f, false);
+    vorsk_notices().clear();
+    aw.w.step();
+    the_chat_log = nullptr;
+    ASSERT_EQ(first->owner, &aw.w.player(2));
+    ASSERT_EQ(near->owner, &aw.w.player(2));
+    int lines = 0;
+    for (int n = 0; n <= 50; ++n) lines += log.get_line(n) != nullptr;
+    if (local == 2) {
+      ASSERT_EQ(vorsk_notices().count(VORSK_Notice::SIGNAL_OBJECT), 1);
+      EXPECT_EQ(vorsk_notices().last(VORSK_Notice::SIGNAL_OBJECT)->a, first->id);
+      EXPECT_EQ(lines, 1);
+    } else {
+      EXPECT_EQ(vorsk_notices().count(VORSK_Notice::SIGNAL_OBJECT), 0);
+      EXPECT_EQ(lines, 0);
+    }
+  }
+}
+
+// A capturer that has lifted its captive finishes the pick-up before it walks home: the
+// attack graphic plays out (four frames of 0.1 seconds) first.
+TEST(CaptureAction, TheCapturerFinishesItsPickUpBeforeItWalksHome) {
+  Animal_World aw;
+  aw.w.unit(CAPTURER, 12, [](VORSK_Master_Combat_Object& m) { m.garrison_capacity = 1; });
+  KVO_Task* capture = aw.w.task(CAPTURER, VORSK_ACTION_CAPTURE);
+  aw.w.building(CENTRE, 3);
+  aw.w.make(1, CENTRE, 4.5f, 10.5f);
+  VORSK_Combat_Object* goat = aw.w.make(0, GOAT, 12.5f, 10.5f, false);
+  VORSK_Combat_Object* unit = aw.w.make(1, CAPTURER, 11.9f, 10.5f);
+  auto* action = aw.w.start(unit, new VORSK_Action_Capture(unit, capture, goat));
+  int step = 0;
+  for (; step < 200 && goat->container != unit; ++step) aw.w.step();
+  ASSERT_EQ(goat->container, unit) << "the captive was lifted";
+  ASSERT_EQ(action->state, KVO_Action::STATE_WORK2);
+  ASSERT_EQ(unit->sprite, aw.w.sprite(ATTACKING));
+  int waited = 0;
+  for (; waited < 20 && unit->get_action_state() == KVO_Action::STATE_WORK2; ++waited) aw.w.step();
+  EXPECT_EQ(unit->get_action_state(), KVO_Action::STATE_RETURN);
+  EXPECT_GE(waited, 3) << "the pick-up played on";
+  EXPECT_LE(waited, 5) << "and no longer than one round of its graphic";
 }

@@ -329,3 +329,66 @@ TEST_F(Orders_Game, AUnitOnABuildingSiteStepsOffForItsBuilder) {
 }
 
 }  // namespace
+
+// Archers and soldiers selected together and sent at a far enemy close in as one body; the
+// archers break off to shoot once they are within their reach of it (range + 2) while the
+// soldiers walk on in the formation.
+TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
+  constexpr int16_t SOLDIER = 74, ARCHER = 4;
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  const KVO_Map* map = g->world.map.get();
+  const float x0 = std::clamp(workers[0]->x + 3.0f, 4.0f, float(map->width) - 26.0f);
+  const float y0 = std::clamp(workers[0]->y + 3.0f, 4.0f, float(map->height) - 6.0f);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, x0 + float(i) + 0.5f, y0 + 0.5f, 0));
+    ASSERT_TRUE(cmd().send_place_object(ARCHER, 1, x0 + float(i) + 0.5f, y0 + 1.5f, 0));
+  }
+  g->steps(2);
+  std::vector<KVO_Static_Object*> soldiers = of(1, {SOLDIER}), archers = of(1, {ARCHER});
+  ASSERT_EQ(soldiers.size(), 3u);
+  ASSERT_EQ(archers.size(), 3u);
+  std::vector<KVO_Static_Object*> theirs = of(2, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(theirs.empty());
+  KVO_Static_Object* enemy = theirs[0];
+  enemy->set_position(x0 + 20.5f, y0 + 1.0f, 0);
+  const float reach = archers[0]->get_max_range();
+  ASSERT_GT(reach, 1.0f);
+  ASSERT_LT(reach + 2, 18.0f) << "the archers start out of their reach";
+  std::vector<KVO_Static_Object*> all = soldiers;
+  all.insert(all.end(), archers.begin(), archers.end());
+  ASSERT_TRUE(cmd().send_order(all.data(), int16_t(all.size()), enemy, enemy->x, enemy->y));
+  g->steps(2);
+  const int32_t fid = archers[0]->formation_id;
+  ASSERT_GE(fid, 0) << "the order made a formation";
+  for (KVO_Static_Object* u : all) ASSERT_EQ(u->formation_id, fid);
+  // Against a worker the first members strike first: six members give four lead attackers.
+  KVO_Formation* f = g->world.get_formation(fid);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->lead_attacker_count, 4);
+  const std::vector<int32_t> leads(f->lead_attackers.begin(), f->lead_attackers.end());
+
+  std::vector<float> left_at(archers.size(), -1.0f);
+  int lead_archers = 0;
+  bool soldiers_in_when_archers_left = true;
+  for (int step = 0; step < 1500 && std::count(left_at.begin(), left_at.end(), -1.0f) > 0 && object(enemy->id); ++step) {
+    g->steps(1);
+    for (size_t i = 0; i < archers.size(); ++i) {
+      if (left_at[i] >= 0 || archers[i]->formation_id == fid) continue;
+      left_at[i] = archers[i]->distance_to_object(enemy);
+      for (KVO_Static_Object* s : soldiers) soldiers_in_when_archers_left &= s->formation_id == fid;
+    }
+  }
+  for (size_t i = 0; i < archers.size(); ++i) {
+    ASSERT_GE(left_at[i], 0.0f) << "archer " << i << " left the formation";
+    EXPECT_LE(left_at[i], reach + 2.5f) << "archer " << i << " broke off within its reach";
+    EXPECT_EQ(archers[i]->get_unit_ai()->get_target_id(), enemy->id) << "archer " << i << " goes for the enemy";
+    // A lead archer keeps its target for as long as the walk to its place takes (2 s per
+    // whole second of it, give or take a quarter), beyond the usual 1.25 s at most.
+    if (std::find(leads.begin(), leads.end(), archers[i]->id) == leads.end()) continue;
+    ++lead_archers;
+    EXPECT_GT(archers[i]->get_unit_ai()->retarget_period, 1250u) << "lead archer " << i;
+  }
+  EXPECT_GE(lead_archers, 1);
+  EXPECT_TRUE(soldiers_in_when_archers_left) << "the soldiers walked on in the formation";
+}

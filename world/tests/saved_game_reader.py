@@ -217,10 +217,11 @@ def check_ai_tail(ai_tests, check):
         check("its path", g.get("path"), [(5.0, 0.0, 6.0)])
         check("the traits of personality 0", ai["traits"], (100, 10, 0, 10, 10, 70))
         check("no producer recorded", ai["last producer"], (-1,) * 10)
-        # The default scripts asked for a house and a barracks, once each.
+        # The default scripts asked for a house and a barracks, once each; by now both are
+        # placed (built, not finished), the one chosen last at the front.
         items = ai["build"]["items"]
         check("the build list", [(i["type"], i["name"], i["cap"], i["built"]) for i in items],
-              [(70, "House", 1, 0), (12, "Barracks", 1, 0)])
+              [(12, "Barracks", 1, 1), (70, "House", 1, 1)])
         check("their requests", (ai["build"]["requested"][70], ai["build"]["requested"][12],
                                  ai["build"]["requested total"]), (1, 1, 2))
         st = ai["strategy"]

@@ -88,6 +88,20 @@ class Scenario_File : public ::testing::Test {
   std::unique_ptr<Services_Game> g;
 };
 
+// A name without a scenario extension keeps every letter and gains ".scx".
+TEST_F(Scenario_File, ABareNameGainsScx) {
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {{"default0", "default0.scx"}, {"map.scx", "map.scx"}, {"notes.txt", "notes.txt.scx"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(g->world().save_scenario(c.name)) << c.name;
+    EXPECT_TRUE(fs::exists(dir.path() / c.file)) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "defaultx"));
+  EXPECT_FALSE(fs::exists(dir.path() / "notes.txx"));
+}
+
 TEST_F(Scenario_File, SavingUnderScnWritesScxWhoseStreamZlibInflates) {
   write_bytes(dir.path() / "x.scn", {1, 2, 3});
   ASSERT_TRUE(g->world().save_scenario("x.scn"));

@@ -1,0 +1,268 @@
+// The tactical AI at work in real games on the default world: its cycle within the world's
+// AI time budget and the turn it hands on, the spread of gatherers over the resources, and
+// workers that gather the scripts' resources and help build a foundation.
+#include "ai/tests/computer_player_fixture.h"
+#include "world/kvo_map.h"
+#include "world/kvo_visible_map.h"
+
+namespace {
+
+constexpr int16_t HOUSE = 70;
+
+class Tactical_AI : public Computer_Player {};
+
+KVO_Static_Object* town_of(VORSK_Main_Decision_AI& ai) {
+  return ai.find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+}
+
+// Budget 0 runs no step and keeps the turn; a budget the still clock never spends runs the
+// whole cycle in one update, hands the turn on once and starts again at step 0.
+TEST_F(Tactical_AI, TheCycleRunsWithinTheBudgetAndHandsTheTurnOn) {
+  start(3, {2, 3});
+  g->steps(1);
+  const int32_t holder = g->world.ai_token;
+  ASSERT_TRUE(holder == 2 || holder == 3);
+  const int32_t other = holder == 2 ? 3 : 2;
+  const int32_t base = g->world.ai_allowance_base;
+  g->world.ai_allowance_base = 0;
+  const int32_t step_before = ai(holder).tactical_ai.current_step;
+  g->steps(3);
+  EXPECT_EQ(g->world.ai_token, holder) << "no budget, no hand-over";
+  EXPECT_EQ(ai(holder).tactical_ai.current_step, step_before) << "no budget, no step";
+  g->world.ai_allowance_base = base;
+  // The manual clock stands still: no step ever spends the budget.
+  g->steps(1);
+  EXPECT_EQ(g->world.ai_token, other);
+  EXPECT_EQ(ai(holder).tactical_ai.current_step, 0);
+  g->steps(1);
+  EXPECT_EQ(g->world.ai_token, holder) << "the turn goes round the two computer players";
+}
+
+// On the work clock a budget of a few milliseconds slices the cycle over several world
+// steps, at the same places in two games of the same seed; the budget is whole again at
+// every world step whatever the one before spent.
+TEST_F(Tactical_AI, TheWorkClockSlicesTheCycleAlikeOnEveryRun) {
+  auto steps_seen = [&] {
+    start(2, {2});
+    // Enough workers that handing each its task takes longer than one world step's budget.
+    for (int i = 0; i < 40; ++i) make(2, 83, 10.0f + float(i % 8), 10.0f + float(i / 8));
+    g->world.ai_work_clock = true;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 120; ++i) {
+      g->steps(1);
+      seen.push_back(ai(2).tactical_ai.current_step);
+      EXPECT_LE(g->world.ai_allowance, g->world.ai_allowance_base);
+    }
+    g->world.ai_work_clock = false;
+    return seen;
+  };
+  const std::vector<int32_t> first = steps_seen();
+  const std::vector<int32_t> second = steps_seen();
+  EXPECT_EQ(first, second);
+  int32_t cycles = 0, sliced = 0;
+  for (size_t i = 1; i < first.size(); ++i) {
+    cycles += first[i] < first[i - 1] || (first[i] == 0 && first[i - 1] == 0);
+    sliced += first[i] != 0;
+  }
+  EXPECT_GT(cycles, 1) << "whole cycles end";
+  EXPECT_GT(sliced, 1) << "and a cycle stops between steps when its budget is spent";
+}
+
+// The wanted gatherers by resource from the scripts' percentages: all at 0 want nobody;
+// 40/30/20/10 of 7 give 3, 2, 1, 1; 50 % of 7 gives 3, the single-precision hundredth
+// putting the half below it.
+TEST_F(Tactical_AI, GathererTargetsFollowThePercentages) {
+  start(2, {2});
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  struct Case {
+    const char* what;
+    std::array<int32_t, 4> percent;   // food, carbon, metal, nova
+    int32_t records, desired;
+    std::array<int32_t, 4> wanted;
+  };
+  const Case cases[] = {
+      {"all at 0", {0, 0, 0, 0}, 7, 12, {0, 0, 0, 0}},
+      {"40/30/20/10", {40, 30, 20, 10}, 7, 7, {3, 2, 1, 1}},
+      {"half of 7", {50, 0, 0, 0}, 7, 3, {3, 0, 0, 0}},
+      {"the rest of the desired spread too", {50, 50, 0, 0}, 4, 8, {4, 4, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto [n, v] : {std::pair{117, c.percent[0]}, {120, c.percent[1]}, {119, c.percent[2]}, {118, c.percent[3]}})
+      t.set_strategic_number(n, v);
+    for (int32_t n = 156; n <= 159; ++n) t.set_strategic_number(n, 0);
+    while (t.gatherer_count > 0) t.remove_gatherer(t.gatherer_records[0][0]);
+    // Records of the player's own civilians, each with a kind.
+    for (int32_t i = 0; i < c.records; ++i) {
+      KVO_Static_Object* o = make(2, 83, 20.0f + float(i), 20.0f);
+      ASSERT_TRUE(o);
+      auto* r = t.add_gatherer(o->id);
+      ASSERT_TRUE(r);
+      (*r)[1] = 0;
+    }
+    t.desired_gatherer_count = c.desired;
+    t.compute_gatherer_targets();
+    EXPECT_EQ(t.desired_gatherers_by_resource, c.wanted);
+  }
+  // Records stay packed: removing the first of three moves the other two down.
+  while (t.gatherer_count > 0) t.remove_gatherer(t.gatherer_records[0][0]);
+  for (int32_t id : {11, 12, 13}) t.add_gatherer(id);
+  EXPECT_EQ(t.remove_gatherer(11), 1);
+  EXPECT_EQ(t.gatherer_count, 2);
+  EXPECT_EQ(t.gatherer_records[0][0], 12);
+  EXPECT_EQ(t.gatherer_records[1][0], 13);
+  EXPECT_EQ(t.gatherer_records[2][0], -1);
+  EXPECT_EQ(t.add_gatherer(-1), nullptr);
+}
+
+// In a game of the default world the computer player's workers gather what its scripts
+// ask for, ore and nova too when the percentages call for them (the extras the scripts
+// leave alone), and the amounts come home to the player.
+TEST_F(Tactical_AI, WorkersGatherEveryResourceTheScriptsAskFor) {
+  start(2, {2});
+  g->world.ai_work_clock = true;
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(158, 30);
+  t.set_strategic_number(159, 30);
+  // Ore and nova cost the player nothing yet: their stock only rises by what comes home.
+  KVO_Player& p = player(2);
+  const float ore = p.attribute(2), nova = p.attribute(3);
+  for (int i = 0; i < 6000 && (p.attribute(2) <= ore || p.attribute(3) <= nova); ++i) g->steps(1);
+  EXPECT_GT(p.attribute(2), ore) << "ore came home";
+  EXPECT_GT(p.attribute(3), nova) << "nova came home";
+  int32_t kinds = 0;
+  for (int r = 0; r < 4; ++r) kinds += t.get_gatherer_count(r) > 0;
+  EXPECT_GE(kinds, 3) << "gatherers on several resources at once";
+  g->world.ai_work_clock = false;
+}
+
+// A foundation of the computer player's with nobody on it draws the nearest free worker,
+// who builds it to the end.
+TEST_F(Tactical_AI, AWorkerHelpsBuildAFoundationThatExists) {
+  start(2, {2});
+  g->steps(1);
+  KVO_Static_Object* home = town_of(ai(2));
+  ASSERT_TRUE(home);
+  KVO_Static_Object* site = player(2).make_object(HOUSE, home->x + 6, home->y + 6, 0);
+  ASSERT_TRUE(site);
+  ASSERT_EQ(site->state, KVO_Static_Object::STATE_BUILDING);
+  // Help comes once the initial exploration is done or 90 s have passed.
+  int32_t helper = -1;
+  for (int i = 0; i < 1500 && helper == -1; ++i) {
+    g->steps(1);
+    for (int32_t id : ai(2).tactical_ai.civilians.ids)
+      if (KVO_Static_Object* o = g->world.get_object(id); o && o->get_unit_ai() &&
+                                                         o->get_unit_ai()->get_current_action() == 602 &&
+                                                         o->get_unit_ai()->get_target_id() == site->id)
+        helper = id;
+  }
+  ASSERT_NE(helper, -1) << "nobody came to build";
+  for (int i = 0; i < 3000 && site->state == KVO_Static_Object::STATE_BUILDING; ++i) g->steps(1);
+  EXPECT_EQ(site->state, KVO_Static_Object::STATE_ALIVE) << "the house was finished";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int16_t SOLDIER = 74;
+
+class Tactical_Groups : public Computer_Player {
+ protected:
+  int32_t groups_of(int32_t type) {
+    int32_t n = 0;
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    for (const AI_Unit_Group* g = t.group_list.next; g != &t.group_list; g = g->next) n += g->type == type;
+    return n;
+  }
+};
+
+// How many explore and attack groups an army makes, by the scripts' sizes: 25 soldiers in
+// explore groups of 5 (at most 1) leave 20 for attack groups of 6, ceil(20 / 6) = 4; an army
+// that exactly fills its explore groups makes no attack group; a minimum of 0 makes none.
+TEST_F(Tactical_Groups, TheArmyMakesExploreAndAttackGroupsBySize) {
+  start(2, {2});
+  g->steps(1);
+  KVO_Static_Object* home = town_of(ai(2));
+  ASSERT_TRUE(home);
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(make(2, SOLDIER, home->x + 5 + float(i % 5), home->y + 5 + float(i / 5)));
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  ASSERT_EQ(t.soldiers.count(), 25);
+  struct Case {
+    const char* what;
+    int32_t sn43, sn42, sn16, sn36;
+    int32_t explore, attack;
+  };
+  const Case cases[] = {
+      {"25 soldiers", 5, 1, 6, 10, 1, 4},
+      // A script's explore size is a switch: any size above 0 is 1.
+      {"explore groups take them all", 5, 25, 6, 10, 25, 0},
+      {"attack groups capped", 5, 1, 6, 2, 1, 2},
+      {"a minimum of 0 makes no group", 0, 1, 0, 10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.delete_groups_of_type(-1);
+    t.set_strategic_number(229, 1);   // the sizes as given, unscaled by difficulty
+    t.set_strategic_number(43, c.sn43), t.set_strategic_number(42, c.sn42);
+    t.set_strategic_number(16, c.sn16), t.set_strategic_number(36, c.sn36);
+    t.set_strategic_number(98, -1);
+    t.setup_land_groups();
+    EXPECT_EQ(groups_of(AI_Unit_Group::LAND_EXPLORE), c.explore);
+    EXPECT_EQ(groups_of(AI_Unit_Group::LAND_ATTACK), c.attack);
+  }
+  // A surplus attack group marked not to be refilled stops the deletion.
+  t.delete_groups_of_type(-1);
+  t.set_strategic_number(43, 5), t.set_strategic_number(42, 1), t.set_strategic_number(16, 6);
+  t.set_strategic_number(36, 10);
+  t.setup_land_groups();
+  for (AI_Unit_Group* gr = t.group_list.next; gr != &t.group_list; gr = gr->next) {
+    gr->add_unit(t.soldiers.ids[0], g->world.time);
+    if (gr->type == AI_Unit_Group::LAND_ATTACK) gr->flags |= AI_Unit_Group::RETREATED;
+  }
+  t.set_strategic_number(36, 1);
+  t.setup_land_groups();
+  EXPECT_EQ(groups_of(AI_Unit_Group::LAND_ATTACK), 4) << "the first attack group's flag keeps them all";
+}
+
+// In a game, a computer player's soldiers form an attack group once attacks are allowed:
+// it fills, gathers, is launched and its members go for the enemy's town.
+TEST_F(Tactical_Groups, SoldiersFormAnAttackGroupThatGoesForTheEnemy) {
+  start(2, {2});
+  g->world.ai_work_clock = true;
+  g->steps(1);
+  KVO_Static_Object* home = town_of(ai(2));
+  ASSERT_TRUE(home);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(make(2, SOLDIER, home->x + 4 + float(i % 3), home->y + 4 + float(i / 3)));
+  // The enemy's town in sight, as explorers would have found it.
+  player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
+  // What a script sets: no explore group, one attack group of 4, attacks allowed at once.
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(229, 1);
+  t.set_strategic_number(42, 0), t.set_strategic_number(43, 1);
+  t.set_strategic_number(16, 4), t.set_strategic_number(26, 4), t.set_strategic_number(36, 1);
+  t.set_strategic_number(98, -1);
+  t.set_strategic_number(104, 0);
+  const AI_Unit_Group* attack = nullptr;
+  int32_t attackers = 0;
+  for (int i = 0; i < 3000 && attackers == 0; ++i) {
+    g->steps(1);
+    attack = t.find_group(-1, AI_Unit_Group::LAND_ATTACK, AI_Unit_Group::ATTACK, -1);
+    if (!attack || attack->target_id == -1) continue;
+    KVO_Static_Object* target = g->world.get_object(attack->target_id);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->owner, g->world.get_player(1)) << "the enemy's";
+    for (int32_t m = 0; m < attack->unit_count; ++m)
+      if (KVO_Static_Object* o = g->world.get_object(attack->unit_ids[size_t(m)]))
+        attackers += o->get_unit_ai() && o->get_unit_ai()->get_current_action() == 600;
+  }
+  for (const AI_Unit_Group* gr = t.group_list.next; gr != &t.group_list; gr = gr->next)
+  ASSERT_TRUE(attack) << "no attack group was launched";
+  EXPECT_EQ(attack->unit_count, 4);
+  EXPECT_GT(attackers, 0) << "its members attack";
+  g->world.ai_work_clock = false;
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The Scenario Editor Screen: the world being edited in its map view and mini-map, ten tabs
+// whose controls sit in the tool panel along the bottom, the menu and help buttons, and the
+// menu's commands (new, open, save, save as, the test copy, quit). The world and its
+// scenario record are the document; saving writes them through the world's scenario writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ui/screen_panel.h"
+
+class KVO_Game_World;
+class KVO_Static_Object;
+class VORSK_Diamond_Map_View;
+class VORSK_Main_View;
+class pnl_btn;
+class pnl_drop;
+class pnl_edit;
+class pnl_lst;
+class pnl_msg;
+class pnl_txt;
+
+class scr_sed : public screen_panel {
+ public:
+  static constexpr const char* NAME = "Scenario Editor Screen";
+  static constexpr int TABS = 10;
+  // Follow-ups of a save: what happens once the scenario is written.
+  enum Follow_Up { NONE = 0, TO_MENUS = 1, TO_OPEN = 2, TO_NEW = 3 };
+  // The name the test copy is written under, and the same with its extension.
+  static constexpr const char* TEST_NAME = "default0";
+  static constexpr const char* TEST_FILE = "default0.scx";
+  // The notice of a random map that could not be made.
+  static constexpr const char* MAP_FAILED_DIALOG = "MapFailedDialog";
+
+  // A null file edits a new, blank scenario; a file is a name of the scenario folder.
+  scr_sed(const char* file, int flag_a, int flag_b);
+  ~scr_sed() override;
+
+  // 1 to 10 switch to that tab; 11 commits the current tab and loads it again.
+  void set_tab(int n);
+  int handle_size(int width, int height) override;
+  void layout_controls();
+  void draw() override;
+  int handle_idle() override;
+  int handle_mouse_move(int x, int y, int control, int shift) override;
+  int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
+  intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
+
+  // ---- the menu's commands ----
+  void menu_new();
+  void menu_open();
+  void menu_quit();
+  void save(int destroy_menu, int follow_up);
+  void save_as(int follow_up);
+  void save_default();
+  // The scenario name the test game plays ("default0"); empty when it was not written.
+  std::string save_for_test();
+  int is_modified() const { return modified; }
+  void clear_modified() { modified = 0; }
+  // What a save's follow-up does once the file is written.
+  void run_follow_up(int follow_up);
+  // The Save Game Screen's save of the edited scenario under a typed file name ("x.scx"):
+  // false when it was not written (the player was told).
+  bool save_under(const std::string& file, int follow_up, panel_ez* asking);
+
+  // The editor's player n (1 to 8, 0 Gaia) becomes the world's current player.
+  void set_current_player(int n);
+
+  // ---- state ----
+  int32_t current_tab = 0;
+  int16_t current_player = 1;
+  int16_t saved_difficulty = 0;
+  uint8_t modified = 0;
+  uint8_t switching_done = 1;
+  int32_t grid_spacing = 0;
+  int32_t brush_size = 1;
+  int32_t paint_terrain = 65535, paint_elevation = 65535;
+  KVO_Game_World* world = nullptr;
+  KVO_Static_Object* watched_object = nullptr;
+  uint32_t map_redraw_interval = 100, last_map_redraw = 0;
+  uint32_t mini_map_redraw_interval = 1000, last_mini_map_redraw = 0;
+
+  // ---- fixed controls ----
+  VORSK_Main_View* map_view = nullptr;
+  VORSK_Diamond_Map_View* mini_map = nullptr;
+  pnl_msg* help_line = nullptr;
+  pnl_txt* tool_panel = nullptr;
+  std::array<pnl_btn*, TABS> tab_buttons{};
+  pnl_btn* menu_button = nullptr;
+  pnl_btn* help_button = nullptr;
+  // Each tab's page in the tool panel, headed by its title.
+  std::array<pnl_txt*, TABS> tab_pages{};
+
+  // ---- the Map tab ----
+  // Kinds: 1 a blank map of one terrain, 2 a random map, 3 a random map from a typed seed.
+  void set_map_kind(int kind, bool show);
+  // The generate button: a map of the tab's kind, size, terrain and type; false (the
+  // player told) when the random map could not be made.
+  bool generate_map();
+  int32_t map_kind = 1;
+  std::array<pnl_btn*, 3> map_kind_buttons{};
+  std::array<pnl_txt*, 3> map_kind_labels{};
+  pnl_txt* map_size_caption = nullptr;
+  pnl_drop* map_size_list = nullptr;
+  pnl_txt* map_terrain_caption = nullptr;
+  pnl_drop* map_terrain_list = nullptr;
+  pnl_txt* map_type_caption = nullptr;
+  pnl_drop* map_type_list = nullptr;
+  pnl_txt* seed_caption = nullptr;
+  pnl_edit* seed_field = nullptr;
+  pnl_txt* last_seed_caption = nullptr;
+  pnl_txt* last_seed_text = nullptr;
+  pnl_btn* generate_button = nullptr;
+  // The notice shown while a map is made.
+  pnl_txt* working_panel = nullptr;
+
+  // ---- the Terrain tab ----
+  // Modes: 1 paint terrain, 2 set the elevation, 3 draw cliffs, 5 erase trees or buildings.
+  void set_terrain_mode(int mode, bool show);
+  void fill_terrain_list(int mode);
+  // Brush button 1 to 5: 1, 3, 5, 7 or 9 tiles.
+  void choose_brush(int button);
+  int32_t terrain_mode = 1, brush_choice = 1;
+  std::array<pnl_btn*, 5> terrain_mode_buttons{};
+  std::array<pnl_txt*, 5> terrain_mode_labels{};
+  pnl_txt* terrain_list_caption = nullptr;
+  pnl_lst* terrain_list = nullptr;
+  pnl_txt* brush_caption = nullptr;
+  std::array<pnl_btn*, 5> brush_buttons{};
+  std::array<pnl_txt*, 5> brush_labels{};
+
+ private:
+  bool build(const char* file);
+  bool load_world(const char* file);
+  // Save validation: false (after the popup) when no slot is active or none is human.
+  bool players_valid(int destroy_menu);
+  void commit_current();
+  void to_menus();
+  void show_tab(int tab, bool shown);
+  bool build_map_tab();
+  void destroy_map_tab();
+  void show_map_tab(bool shown);
+  void show_map_kind(int kind, bool shown);
+  // The Map tab's controls' actions; false when `from` is none of them.
+  bool map_tab_action(panel* from, int code);
+  bool build_terrain_tab();
+  void destroy_terrain_tab();
+  void show_terrain_tab(bool shown);
+  void show_terrain_mode(int mode, bool shown);
+  bool terrain_tab_action(panel* from, int code);
+  void select_player_key(int n);
+};
+
+// The editor screen when it exists.
+scr_sed* the_scenario_editor();
