@@ -112,7 +112,9 @@ TEST(Trigger_Session, TwoWorldsWithOtherLocalPlayersStayEqualThroughTriggerOrder
     ASSERT_TRUE(w.save_scenario("session.scx"));
   }
 
-  // Both worlds start the scenario before either steps, as two machines of a session do.
+  // Both worlds start the scenario before either steps, as two machines of a session do,
+  // each as its own local player from the start: what the loading plays for the local player
+  // alone (a finished building's sound) must draw alike on both.
   std::unique_ptr<testing_support::Default_Game> games[2];
   for (int i = 0; i < 2; ++i) {
     games[i] = make_game(dir.str());
@@ -122,13 +124,13 @@ TEST(Trigger_Session, TwoWorldsWithOtherLocalPlayersStayEqualThroughTriggerOrder
     game.options.set_byte(game_options_block::MULTIPLAYER, 1);
     KVO_New_Game_Settings s = games[i]->settings(2);
     s.scenario_name = "session.scx";
-    ASSERT_TRUE(games[i]->world.new_game(s, 1)) << "world " << i;
-    games[i]->world.local_player = int16_t(i + 1);
+    ASSERT_TRUE(games[i]->world.new_game(s, int16_t(i + 1))) << "world " << i;
     ASSERT_TRUE(game.is_multiplayer());
     ASSERT_EQ(game.get_player(), games[i]->world.get_player(i + 1));
   }
   VORSK_World& w1 = games[0]->world;
   VORSK_World& w2 = games[1]->world;
+  ASSERT_EQ(w1.random_value, w2.random_value) << "the same random value at the start";
   const int32_t workers_before = count_of(*w1.players[1], WORKER);
   const uint32_t start = w1.time;
   KVO_Static_Object* d0 = w1.get_object(m.d);
