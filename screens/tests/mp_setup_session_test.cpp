@@ -14,7 +14,6 @@
 #include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
-#include "app/core/compressed_stream.h"
 #include "scenario/vorsk_scenario.h"
 #include "media/kvo_draw_area.h"
 #include "platform/files.h"
@@ -23,6 +22,7 @@
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "ui/message_dialog.h"
+#include "testing/scenario_file.h"
 #include "world/kvo_game_world.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
@@ -739,13 +739,7 @@ TEST_F(MP_Setup_Session, AScenarioIsPlayedByAtMostOrExactlyItsPlayers) {
       sc.set_player_is_human(i, 1);
       if (objectives) (*sc.objective(i, 0))[VORSK_Scenario::OBJECTIVE_KIND_FIELD] = 1;
     }
-    const int f = compressed_stream::open_write(folder + name + ".scx");
-    ASSERT_GE(f, 0);
-    compressed_stream::write_raw(f, "1.22", 4);
-    VORSK_Scenario_Header(&sc).write(f);
-    compressed_stream::write_i32(f, 1);
-    sc.write(f);
-    ASSERT_EQ(compressed_stream::close(f), 0);
+    ASSERT_TRUE(testing_support::write_scenario_info(folder + name + ".scx", sc));
   };
   struct Case {
     const char* name;
