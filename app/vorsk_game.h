@@ -158,6 +158,9 @@ class VORSK_Game : public basegame {
   void test_end_turn_step();
   // Test switch SKARN_TEST_CLICKS (vorsk_game_comm.cpp), from the game's idle.
   void test_click_step();
+  // Whether the test switch's input still has steps to play on the setup screen or its
+  // scenario choice (false without it).
+  static bool test_setup_clicks_pending();
   void test_left_game_step();  // and after a vote's save left the game
   // Test switch SKARN_TEST_LAND_GAME (vorsk_game_test_picture.cpp): true while the game it
   // started is held still; the player's first key, click or close request lets it go on.

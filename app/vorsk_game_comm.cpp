@@ -515,14 +515,19 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h) {
 // For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Dialog=text;..." plays a player's
 // input in order: "@x,y" clicks the left button at (x, y) of the window, "=text" types the
 // text and presses Enter (";;" in it types a ';'), "#k" presses the key of virtual-key code k (decimal), "~t" does
-// nothing but wait until the session has reached turn t. Each step waits until its screen
+// nothing but wait until the session has reached turn t, "^" waits until a control's pop-up
+// (a drop-down's open list) is open over the screen. Each step waits until its screen
 // (or dialog) is the one on top and the steps before it were taken; each is reported, and
 // so is each screen or dialog that comes on top.
-void VORSK_Game::test_click_step() {
-  struct Step {
-    std::string screen, text;
-    int x = -1, y = -1, key = -1, turn = -1;
-  };
+namespace {
+struct Test_Step {
+  std::string screen, text;
+  int x = -1, y = -1, key = -1, turn = -1;
+  bool popup = false;
+};
+std::size_t test_next_step = 0;
+const std::vector<Test_Step>& test_steps() {
+  using Step = Test_Step;
   static const std::vector<Step> steps = [] {
     std::vector<Step> out;
     const char* e = std::getenv("SKARN_TEST_CLICKS");
@@ -545,7 +550,10 @@ void VORSK_Game::test_click_step() {
       Step st;
       const std::size_t click = part.rfind('@'), typed = part.find('='), key = part.rfind('#'),
                         turn = part.rfind('~');
-      if (turn != std::string::npos && std::sscanf(part.c_str() + turn + 1, "%d", &st.turn) == 1) {
+      if (!part.empty() && part.back() == '^') {
+        st.screen = part.substr(0, part.size() - 1);
+        st.popup = true;
+      } else if (turn != std::string::npos && std::sscanf(part.c_str() + turn + 1, "%d", &st.turn) == 1) {
         st.screen = part.substr(0, turn);
       } else if (typed != std::string::npos) {
         st.screen = part.substr(0, typed);
@@ -561,10 +569,26 @@ void VORSK_Game::test_click_step() {
     }
     return out;
   }();
-  static std::size_t next = 0;
+  return steps;
+}
+}  // namespace
+
+bool VORSK_Game::test_setup_clicks_pending() {
+  const std::vector<Test_Step>& steps = test_steps();
+  const auto on_setup = [&](std::size_t i) {
+    return i < steps.size() && (steps[i].screen == "MP Setup Screen" || steps[i].screen == "Select Scenario Screen");
+  };
+  return on_setup(test_next_step) || (test_next_step > 0 && on_setup(test_next_step - 1) && platform::scripted_events_pending());
+}
+
+void VORSK_Game::test_click_step() {
+  const std::vector<Test_Step>& steps = test_steps();
+  std::size_t& next = test_next_step;
   if (steps.empty()) return;
   panel* top = the_panel_system.get_modal_panel();
-  if (!top) top = the_panel_system.get_current_panel();
+  // A control's own pop-up (a drop-down's open list) has no name: it belongs to the screen.
+  const bool popup = top && !top->get_name();
+  if (!top || popup) top = the_panel_system.get_current_panel();
   const char* name = top ? top->get_name() : nullptr;
   // Each screen or dialog that comes on top is reported, so a test can wait for it.
   static std::string shown;
@@ -574,9 +598,12 @@ void VORSK_Game::test_click_step() {
     std::fflush(stdout);
   }
   if (next >= steps.size() || platform::scripted_events_pending()) return;
-  const Step& st = steps[next];
+  const Test_Step& st = steps[next];
   if (!name || st.screen != name) return;
-  if (st.turn >= 0) {
+  if (st.popup) {
+    if (!popup) return;
+    std::printf("pop-up open on %s\n", name);
+  } else if (st.turn >= 0) {
     if (!comm_handler || comm_handler->turn < std::uint32_t(st.turn)) return;
     std::printf("reached turn %u on %s\n", unsigned(comm_handler->turn), name);
   } else if (st.key >= 0) {

@@ -159,8 +159,8 @@ int KVO_Static_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, float n
   set_position(nx, ny, nz);
   if (owner) list_slot = owner->add_object(this, asleep, ghost);
   KVO_Object_Host& h = kvo_object_host();
-  if (!h.generating_map && h.object_sounds && m && m->creation_sound && is_local(owner))
-    play_logic_sound(m->creation_sound, 0, 0, true);
+  if (!h.generating_map && h.object_sounds && m && m->creation_sound)
+    play_logic_sound(m->creation_sound, 0, 0, is_local(owner));
   command_group_count = 0;
   return 1;
 }
@@ -202,8 +202,8 @@ void KVO_Static_Object::reinitialize(KVO_Master_Static_Object* m, KVO_Player* p,
   set_position(nx, ny, nz);
   if (owner) list_slot = owner->add_object(this, asleep, ghost);
   KVO_Object_Host& h = kvo_object_host();
-  if (!h.generating_map && h.object_sounds && m && m->creation_sound && is_local(owner))
-    play_logic_sound(m->creation_sound, 0, 0, true);
+  if (!h.generating_map && h.object_sounds && m && m->creation_sound)
+    play_logic_sound(m->creation_sound, 0, 0, is_local(owner));
   command_group_count = 0;
 }
 

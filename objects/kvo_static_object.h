@@ -291,7 +291,8 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // ---- what the sprites ask of their owner ----
   bool get_sound_pan_volume(int32_t& pan, int32_t& volume) override;
   // A sound of game logic: one number is drawn and given back, so the shared sequence does
-  // not depend on what this machine hears.
+  // not depend on what this machine hears. Every machine calls it alike; `audible` says
+  // whether this one plays the sound.
   void play_logic_sound(class KVO_Sound* sound, int32_t pan, int32_t volume, bool audible);
   void invalidate_map_area() override;
   int32_t get_terrain() override;

@@ -138,8 +138,8 @@ void VORSK_Building_Object::complete() {
   if (const int32_t t = values::completion_terrain(bm); t >= 0) set_footprint_terrain(int16_t(t));
   if (const int32_t r = values::completion_research(bm); r >= 0 && p && p->research_state) p->research_state->complete(r);
   if (kvo_object_host().object_sounds) {
-    if (KVO_Sound* snd = values::completion_sound(bm); snd && w && owner && w->local_player == owner->player_number)
-      play_logic_sound(snd, 0, 0, true);
+    if (KVO_Sound* snd = values::completion_sound(bm))
+      play_logic_sound(snd, 0, 0, w && owner && w->local_player == owner->player_number);
     if (cls != 34 && !parent_building && replacement < 0) game_notify(105, pid, id);
   }
   vorsk_plan_finished(owner, id, plan_id);

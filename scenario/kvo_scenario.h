@@ -128,6 +128,9 @@ class KVO_Scenario {
   }
   int32_t count_active_players() const;
   int32_t count_human_players() const;
+  // Whether the scenario's players have conditions of their own (the game layer's victory
+  // objectives): then it is played by exactly its players.
+  virtual bool has_player_conditions() const { return false; }
 
   // ---- the computer-player files of a slot ----
   // In the editor the stored name; else with resolve an embedded text as a private file,

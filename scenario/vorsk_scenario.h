@@ -88,6 +88,7 @@ class VORSK_Scenario : public KVO_Scenario {
     return valid(i) && n >= 0 && n < OBJECTIVES ? &objectives[size_t(i)][size_t(n)] : nullptr;
   }
   bool has_custom_objectives() const;
+  bool has_player_conditions() const override { return has_custom_objectives(); }
 
   // The world's players take the slots' start values and diplomacy (with start values), and
   // every player its objectives; the world calls it when a scenario or campaign game starts.

@@ -374,8 +374,11 @@ int count_sides(const std::vector<Slot>& slots) {
   return sides;
 }
 
-int check_sides(const std::vector<Slot>& slots) {
-  if (count_sides(slots) < 2) return 9670;
+int check_sides(const std::vector<Slot>& slots, const Scenario_Fit* scenario) {
+  const int sides = count_sides(slots);
+  if (sides < 2) return 9670;
+  if (scenario && scenario->players < sides) return 9667;
+  if (scenario && scenario->exact && scenario->players != sides) return 9669;
   const auto humans = std::count_if(slots.begin(), slots.end(), [](const Slot& s) { return s.state == STATE_HUMAN; });
   return humans < 2 ? 9670 : 0;
 }

@@ -127,8 +127,15 @@ int resolve_random_map_type(int map_type, bool computer_playing, const Random& r
 void resolve_random_teams(std::vector<Slot>& slots, const Random& rand);
 // Sides: each computer counts one, present humans once per colour.
 int count_sides(const std::vector<Slot>& slots);
-// The text id that refuses a multiplayer start on sides and humans (9670), or 0.
-int check_sides(const std::vector<Slot>& slots);
+// What a scenario game asks of its sides: at most its player count, exactly that many when
+// its players have conditions of their own.
+struct Scenario_Fit {
+  int players = 0;
+  bool exact = false;
+};
+// The text id that refuses a multiplayer start on sides and humans (9670), or for a
+// scenario on its player count (9667 at most, 9669 exactly; formatted with the count), or 0.
+int check_sides(const std::vector<Slot>& slots, const Scenario_Fit* scenario = nullptr);
 // 13500 when a computer slot's script part is longer than 30 characters, else 0.
 int check_script_names(const std::vector<std::string>& script_parts);
 // A restored game's teams: 9789 when the saved humans who are absent are not all of one

@@ -454,6 +454,23 @@ void VORSK_Screen_MP_Setup::update_settings_controls(int lock) {
   VORSK_Game* g = game();
   if (!g) return;
   const int line = settings_controls[GAME_TYPE].list->get_current_line_id();
+  if (multiplayer()) {
+    KVO_Comm_Handler* h = comm();
+    // While a file moves nobody is ready and the settings wait: only the notice shows.
+    if (h->is_sending_file() || h->is_receiving_file()) {
+      drop_readiness();
+      file_transfer_seen = transfer_since_summary = true;
+      if (scenario_text) {
+        scenario_text->set_text(text_of(g, 9787).c_str());
+        scenario_text->set_active(1);
+      }
+      for (int i = 0; i < SETTING_COUNT; ++i) show_setting(i, false);
+      reset_button->set_active(0);
+      set_redraw(1);
+      return;
+    }
+    for (int i = 0; i < SETTING_COUNT; ++i) show_setting(i, true);
+  }
   show_setting(AGE, true);
   show_setting(TEAMS_LOCKED, true);
   for (int i : {MAP_STYLE, MAP, MAP_SIZE, OPPONENTS}) show_setting(i, line != 3);
@@ -810,10 +827,7 @@ void VORSK_Screen_MP_Setup::updateSummary() {
   if (!g) return;
   if (multiplayer()) {
     check_map_script();
-    // The slots were set by the reset (host) or come with the host's settings (client).
-    fillPlayers();
-    fill_settings_controls();
-    update_settings_controls(0);
+    session_summary();
     return;
   }
   for (int i = 0; i < ROWS; ++i) {
@@ -862,21 +876,35 @@ void VORSK_Screen_MP_Setup::check_map_script() {
   }
 }
 
-void VORSK_Screen_MP_Setup::load_scenario_info() {
+void VORSK_Screen_MP_Setup::load_scenario_info(bool again) {
   VORSK_Game* g = game();
   if (!g) return;
   const std::string name = g->is_scenario_game() && g->get_scenario_name() ? g->get_scenario_name() : "";
-  if (scenario_info && name == loaded_scenario_name) return;
+  if (!again && scenario_info && name == loaded_scenario_name) return;
   scenario_info.reset();
   loaded_scenario_name = name;
+  loaded_scenario_file.clear();
   scenario_player_count = 8;
+  exact_count = false;
+  position_ids = {0, 1, 2, 3, 4, 5, 6, 7};
   if (name.empty()) return;
-  scenario_info.reset(g->load_scenario((name + ".scx").c_str(), 0));
-  if (!scenario_info) scenario_info.reset(g->load_scenario((name + ".scn").c_str(), 0));
+  for (const char* ending : {".scx", ".scn"}) {
+    scenario_info.reset(g->load_scenario((name + ending).c_str(), 0));
+    if (!scenario_info) continue;
+    loaded_scenario_file = name + ending;
+    break;
+  }
   if (!scenario_info) return;
+  exact_count = scenario_info->has_player_conditions();
+  // Every active player counts; a session offers each of them, a game alone its humans.
   scenario_player_count = 0;
-  for (int j = 0; j <= 8; ++j)
-    if (scenario_info->get_player_active(j)) ++scenario_player_count;
+  position_ids.clear();
+  const bool multi = multiplayer();
+  for (int j = 0; j <= 8; ++j) {
+    if (!scenario_info->get_player_active(j)) continue;
+    ++scenario_player_count;
+    if (j < ROWS && (multi || scenario_info->get_player_is_human(j))) position_ids.push_back(j);
+  }
 }
 
 void VORSK_Screen_MP_Setup::apply_profile_setup() {
@@ -1067,6 +1095,7 @@ int VORSK_Screen_MP_Setup::launch_game() {
   std::array<int, ROWS> teams_before{};
   for (int i = 0; i < ROWS; ++i) teams_before[size_t(i)] = g->get_team(i);
 
+  if (g->is_scenario_game() && g->settings().separate_allies) randomize_scenario_positions();
   std::vector<Slot> s = slots();
   resolve_start_slots(s, !g->is_scenario_game());
   Game_Start_Services& services = game_start_services();
@@ -1243,8 +1272,9 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
     if (code == 1) {
       game_type_id = 3;
       store_settings();
+      // The host's own refresh reads the scenario, offers it and gives the slots its players.
+      updateSummary();
       if (!multi) {
-        updateSummary();
         take_scenario_positions();
         fillPlayers();
       }

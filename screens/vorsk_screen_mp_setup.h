@@ -150,11 +150,24 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   // active players.
   std::unique_ptr<KVO_Scenario> scenario_info;
   std::string loaded_scenario_name;
+  std::string loaded_scenario_file;   // the name with the ending that was read
   int scenario_player_count = 8;
+  // The scenario's players have conditions of their own: it is played by exactly its count.
+  bool exact_count = false;
+  // The scenario positions a slot may take (scenario player indexes); 0..7 without one.
+  std::vector<int> position_ids{0, 1, 2, 3, 4, 5, 6, 7};
   pnl_txt* scenario_text = nullptr;
-  // Reads the settings' scenario ("%s.scx", else "%s.scn") when it changed; none when it
-  // cannot be read.
-  void load_scenario_info();
+  // Reads the settings' scenario ("%s.scx", else "%s.scn") when it changed (or always with
+  // `again`); none when it cannot be read.
+  void load_scenario_info(bool again = false);
+  // Slots 0..7 take the scenario's positions in turn, each its player's colour (a session).
+  void take_session_positions();
+  // The taking part slots draw free scenario positions (separate allies).
+  void randomize_scenario_positions();
+  // What the last refresh saw, so that the scenario is read again only when it changed.
+  bool summary_scenario_game = false;
+  std::string summary_scenario_name;
+  bool transfer_since_summary = false;
   // The session form's controls and state (reset with the screen).
   pnl_txt* chat_heading = nullptr;
   pnl_txt* chat_text = nullptr;
@@ -209,6 +222,11 @@ class VORSK_Screen_MP_Setup : public screen_panel {
   void show_transfer(int player, bool done);
   void leave_with(int text_id);
   void publish_readiness(bool ready_now);
+  // This machine stops being ready (its box unticked unless `keep_tick`), as a transfer or a
+  // scenario that is not the host's makes it.
+  void drop_readiness(bool keep_tick = false);
+  // The session's refresh of the scenario, its file and the slots it gives.
+  void session_summary();
   void host_update_players();
   void client_update_params();
   VORSK_Game* game() const;

@@ -2,16 +2,20 @@
 // host's rights over the settings and every other row, each player's own choices sent as
 // pregame messages, readiness, chat, the countdown and the start for every machine, and
 // the communications events of the screen.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/core/chat_log.h"
+#include "app/core/program_info.h"
 #include "app/core/random.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "scenario/kvo_scenario.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_mp_setup.h"
@@ -294,6 +298,26 @@ void VORSK_Screen_MP_Setup::publish_readiness(bool ready_now) {
   published_checksum = pending_checksum;
 }
 
+void VORSK_Screen_MP_Setup::drop_readiness(bool keep_tick) {
+  if (!ready) return;
+  ready = false;
+  // The test switch ticks the box again once it may.
+  test_ready_done = false;
+  publish_readiness(false);
+  if (ready_box && !keep_tick) ready_box->set_state(0);
+  if (chat_entry) set_focused_child(chat_entry);
+  if (is_host()) {
+    if (start_button) start_button->set_disabled(1);
+    if (countdown_start) cancel_countdown();
+  }
+  fillPlayers();
+}
+
+// A joiner's copy of the host's scenario: missing, or not the host's (its stamp differs).
+static bool scenario_differs(VORSK_Game& g, const KVO_Scenario* info, std::uint32_t local_sum) {
+  return !info || local_sum != g.settings().getFileChecksum();
+}
+
 int VORSK_Screen_MP_Setup::transfer_refusal() const {
   KVO_Comm_Handler* h = comm();
   if (!h || !multiplayer()) return 0;
@@ -316,6 +340,13 @@ void VORSK_Screen_MP_Setup::ready_clicked() {
     if (!is_host() && g->get_slot_version(0) != LOCAL_VERSION_CODE && g->get_slot_version(0) != 0) {
       ready_box->set_state(0);
       popup_ok_dialog_by_id(9699, nullptr, 450, 100, 1);
+      return;
+    }
+    // A joiner plays the host's scenario only: another copy of it would play another game.
+    if (!is_host() && g->is_scenario_game() && g->get_scenario_name() && *g->get_scenario_name() &&
+        scenario_differs(*g, scenario_info.get(), pending_checksum)) {
+      ready_box->set_state(0);
+      popup_ok_dialog(format_text(text_of(g, 20620), g->get_scenario_name()).c_str(), nullptr, 450, 100, 1);
       return;
     }
     if (is_host()) store_settings();
@@ -415,9 +446,7 @@ void VORSK_Screen_MP_Setup::client_update_params() {
       if (i == me) pending_team = 0;
     }
   }
-  fillPlayers();
-  fill_settings_controls();
-  update_settings_controls(0);
+  updateSummary();
   // The readiness is published again when anything it carries may have changed.
   if (!readiness_published || published_checksum != pending_checksum ||
       (me >= 0 && (h->readiness[size_t(me + 1)][0] != 0) != ready))
@@ -512,14 +541,28 @@ int VORSK_Screen_MP_Setup::session_check_launch(int lock) {
     return 0;
   };
   if (!h->all_players_ready()) return refuse(9665);
+  if (g->is_scenario_game() && h->has_pending_file()) return refuse(9717);
   for (int p = 1; p <= ROWS; ++p)
     if (p != h->get_my_player_number() && h->is_player_present(p) && g->get_slot_version(p - 1) != 0 &&
         g->get_slot_version(p - 1) != LOCAL_VERSION_CODE)
       return refuse(9698, format_text(text_of(g, 9698), h->name[size_t(p)].c_str()));
-  // Choosing a scenario is not built: a scenario game cannot have its information.
-  if (g->is_scenario_game()) return refuse(9666);
+  const bool scenario = g->is_scenario_game() != 0;
+  if (scenario) {
+    // Read again: the file may have gone or changed since it was chosen.
+    load_scenario_info(true);
+    if (!scenario_info) return refuse(9666);
+    // The players taking part take the offered positions in slot order, round again when
+    // there are more of them.
+    std::vector<Slot> before = slots();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < before.size() && !position_ids.empty(); ++i)
+      if (before[i].state == STATE_HUMAN || before[i].state == STATE_COMPUTER)
+        g->settings().set_slot_player_index(int(i), position_ids[k++ % position_ids.size()]);
+  }
   std::vector<Slot> s = slots();
-  if (const int id = check_sides(s)) return refuse(id);
+  const Scenario_Fit fit{scenario_player_count, exact_count};
+  if (const int id = check_sides(s, scenario ? &fit : nullptr))
+    return id == 9667 || id == 9669 ? refuse(id, format_number(text_of(g, id), scenario_player_count)) : refuse(id);
   std::vector<std::string> parts;
   for (size_t i = 0; i < s.size(); ++i) parts.push_back(s[i].state == STATE_COMPUTER ? script_part(int(i)) : "");
   if (const int id = check_script_names(parts)) return refuse(id);
@@ -540,11 +583,15 @@ int VORSK_Screen_MP_Setup::session_launch() {
   VORSK_Game* g = game();
   KVO_Comm_Handler* h = comm();
   if (!g || !h) return 0;
+  if (g->is_scenario_game() && g->settings().separate_allies) {
+    randomize_scenario_positions();
+    options_changed = true;
+  }
   std::vector<Slot> s = slots();
-  resolve_start_slots(s, true);
+  resolve_start_slots(s, !g->is_scenario_game());
   // The host's marks for shared colours go, and the players move to the front, as the
-  // session's own slots do when it starts.
-  std::vector<int> colours, civilizations, teams;
+  // session's own slots do when it starts; a scenario position goes with its player.
+  std::vector<int> colours, civilizations, teams, positions;
   for (int i = 0; i < ROWS; ++i) {
     int civ = g->settings().get_slot_civilization(i), team = g->get_team(i);
     if (civ >= HOST_MARK && civ != RANDOM_CIVILIZATION) civ -= HOST_MARK;
@@ -554,6 +601,7 @@ int VORSK_Screen_MP_Setup::session_launch() {
       colours.push_back(g->settings().get_slot_color(i));
       civilizations.push_back(civ);
       teams.push_back(team);
+      positions.push_back(g->settings().get_slot_player_index(i));
     }
   }
   for (int k = 0; k < ROWS; ++k) {
@@ -561,6 +609,7 @@ int VORSK_Screen_MP_Setup::session_launch() {
     g->settings().set_slot_color(k, used ? colours[size_t(k)] : k + 1);
     g->settings().set_slot_civilization(k, used ? civilizations[size_t(k)] : RANDOM_CIVILIZATION);
     g->set_team(k, used ? teams[size_t(k)] : 1);
+    if (used) g->settings().set_slot_player_index(k, positions[size_t(k)]);
   }
   ui::destroy_panel("Status Screen");
   stop_civ_theme();
@@ -598,6 +647,140 @@ void VORSK_Screen_MP_Setup::show_ip_addresses() {
     text += addresses.get_address(n);   // ends in its own line break
   }
   popup_ok_dialog(text.c_str(), "IPDialog", 450, 25 * count + 150, 1);
+}
+
+// ---- the scenario and its file ------------------------------------------------------------------
+
+void VORSK_Screen_MP_Setup::take_session_positions() {
+  VORSK_Game* g = game();
+  if (!g || !scenario_info) return;
+  std::vector<int> active;
+  for (int j = 0; j < ROWS; ++j)
+    if (scenario_info->get_player_active(j)) active.push_back(j);
+  if (active.empty()) return;
+  for (int i = 0; i < ROWS; ++i) {
+    const int j = active[size_t(i) % active.size()];
+    initial_colours[size_t(i)] = std::uint8_t(j + 1);
+    g->settings().set_slot_color(i, j + 1);
+    g->settings().set_slot_player_index(i, j);
+    g->set_team(i, 1);
+    show_row_colour(i);
+  }
+  // A joiner whose own colour is no scenario player's takes its slot's, and says so.
+  const int me = local_row();
+  if (!is_host() && me >= 0 && pending_colour &&
+      std::find(active.begin(), active.end(), pending_colour - 1) == active.end()) {
+    pending_colour = g->settings().get_slot_color(me);
+    comm()->send_pregame_code('5', pending_colour, 0, -1);
+  }
+}
+
+void VORSK_Screen_MP_Setup::session_summary() {
+  VORSK_Game* g = game();
+  KVO_Comm_Handler* h = comm();
+  if (!g || !h) return;
+  // Nothing is decided while a file is on its way.
+  if (h->is_sending_file() || h->is_receiving_file()) {
+    update_settings_controls(0);
+    file_transfer_seen = transfer_since_summary = true;
+    fillPlayers();
+    return;
+  }
+  const bool scenario = g->is_scenario_game() != 0;
+  const std::string name = scenario && g->get_scenario_name() ? g->get_scenario_name() : "";
+  // A scenario not read yet (its file was awaited) is read as soon as it may be.
+  const bool changed = scenario != summary_scenario_game || name != summary_scenario_name || transfer_since_summary ||
+                       (scenario && !scenario_info);
+  transfer_since_summary = false;
+  if (scenario && changed) {
+    // Another scenario's information never stays; this one is read once no file is awaited.
+    scenario_info.reset();
+    if (!h->get_restore_slot_flag() && !h->has_pending_file()) {
+      load_scenario_info(true);
+      if (scenario_info) {
+        if (h->host) h->offer_scenario_file(loaded_scenario_file);
+        take_session_positions();
+        if (h->host) {
+          g->send_game_options();
+          options_changed = false;
+        }
+      }
+    }
+  } else if (!scenario) {
+    h->clear_scenario_transfer();
+    // Back from a scenario: the usual slots. Otherwise the players' own choices stay.
+    if (changed) {
+      load_scenario_info(true);
+      for (int i = 0; i < ROWS; ++i) {
+        initial_colours[size_t(i)] = std::uint8_t(i + 1);
+        g->settings().set_slot_color(i, i + 1);
+        g->settings().set_slot_player_index(i, i);
+        g->set_team(i, 1);
+      }
+      if (h->host) {
+        g->send_game_options();
+        options_changed = false;
+      }
+    }
+  }
+  summary_scenario_game = scenario;
+  summary_scenario_name = name;
+  const std::string folder = g->prog_info ? g->prog_info->folder(program_info::SCENARIO_FOLDER) : "";
+  pending_checksum = 0;
+  bool local_file = false;
+  if (!name.empty()) {
+    for (const char* ending : {".scx", ".scn"}) {
+      if (!platform::file_exists(folder + name + ending)) continue;
+      local_file = true;
+      pending_checksum = std::uint32_t(g->get_scenarion_checksum((name + ending).c_str()));
+      if (pending_checksum) break;
+    }
+  }
+  // A joiner plays the host's scenario: one it lacks is asked for and awaited; another copy
+  // of that name makes it not ready.
+  if (!name.empty()) {
+    if (!h->host && scenario_differs(*g, scenario_info.get(), pending_checksum)) {
+      const bool was_ready = ready;
+      drop_readiness();
+      if (was_ready && local_file) {
+        popup_ok_dialog(format_text(text_of(g, 20620), name.c_str()).c_str(), nullptr, 450, 100, 1);
+        h->finish_file_receive(0, "");
+      }
+      if (!local_file) h->finish_file_receive(1, name + ".scx");
+    }
+  } else {
+    h->finish_file_receive(0, "");
+  }
+  fillPlayers();
+  fill_settings_controls();
+  update_settings_controls(0);
+}
+
+void VORSK_Screen_MP_Setup::randomize_scenario_positions() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  std::vector<int> free;
+  for (int id : position_ids)
+    if (id >= 0 && id < ROWS && std::find(free.begin(), free.end(), id) == free.end()) free.push_back(id);
+  const std::vector<Slot> s = slots();
+  std::vector<int> taking;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i].state == STATE_HUMAN || s[i].state == STATE_COMPUTER) taking.push_back(int(i));
+  if (free.size() < taking.size()) return;
+  const int count = scenario_player_count;
+  for (int slot : taking) {
+    const auto is_free = [&](int id) { return std::find(free.begin(), free.end(), id) != free.end(); };
+    // The lowest free position (below the count when any is): never one that was not offered.
+    const int noted = *std::min_element(free.begin(), free.end());
+    int found = -1;
+    for (int draw = 0; draw < 1000 && found < 0 && count > 0; ++draw) {
+      const int d = std::clamp(count * skarn_rand() / skarn_rand_max, 0, count - 1);
+      if (is_free(d)) found = d;
+    }
+    const int taken = found >= 0 ? found : noted;
+    g->settings().set_slot_player_index(slot, taken);
+    free.erase(std::find(free.begin(), free.end(), taken));
+  }
 }
 
 // ---- file transfers ----------------------------------------------------------------------------
@@ -645,6 +828,16 @@ int VORSK_Screen_MP_Setup::session_event(unsigned code, std::int32_t value) {
       show_transfer(int(value), true);
       // A map script that has arrived is asked for no more.
       check_map_script();
+      return 1;
+    case Reaction::file_exists:
+      // The scenario has arrived.
+      g->set_game_type(3);
+      updateSummary();
+      return 1;
+    case Reaction::file_failed:
+      drop_readiness(true);
+      popup_ok_dialog_by_id(13113, nullptr, 450, 100, 1);
+      updateSummary();
       return 1;
     case Reaction::update_params:
       if (!h->host) client_update_params();
@@ -785,8 +978,10 @@ void VORSK_Screen_MP_Setup::session_idle() {
       std::printf("chose map %d script \"%s\"\n", g->get_map_type(), g->get_map_script_name());
       std::fflush(stdout);
     }
+    // A machine that plays the setup's clicks first (SKARN_TEST_CLICKS) is ready after them.
     if (!ready && !test_ready_done && local_row() >= 0 && (h->host || h->options_exchanged || !h->options.empty()) &&
-        !transfer_refusal() && !(h->host && test_record() && others == 0)) {
+        !transfer_refusal() && !(h->host && test_record() && others == 0) && !VORSK_Game::test_setup_clicks_pending() &&
+        (!g->is_scenario_game() || scenario_info)) {
       test_ready_done = true;
       ready_box->set_state(1);
       ready_clicked();

@@ -37,7 +37,12 @@
 # the save, and both play on in step from the saved world.
 # Case "restore_menus": as "restore", but the client comes back by the Main Menu's
 # Multiplayer page and the host's address, and takes his saved slot without the host's help.
-#   session_program.sh GAME_DIR WORK_DIR [pause|untick|map_script|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM]
+# Case "scenario": the host chooses by clicks the game type Scenario and, on the Select
+# Scenario Screen, a scenario only its folder holds (written by SCENARIO_TESTS, its triggers
+# making the players allies at 1 s and giving each a line of his own at 2 s). The client is
+# offered the file and receives it; both start it and play to turn 12 in step: the file the
+# same, the records the same, its triggers fired on both machines.
+#   session_program.sh GAME_DIR WORK_DIR [pause|untick|map_script|save|restore|restore_menus|restore_absent|vote|vote_save|chat|four|four_faults|four_drop|four_host_drop|lobby LOBBY_PROGRAM|lobby_restore LOBBY_PROGRAM|scenario SCENARIO_TESTS]
 # Headless (null backend; the plain case's client draws) on the real clock: the programs'
 # sockets answer in real time.
 set -euo pipefail
@@ -116,6 +121,7 @@ wait_line() {  # name, line
 start() {  # name, launch words...
   local name=$1; shift
   copy_game_folder "$game_dir" "$work/$name"
+  if declare -F after_copy >/dev/null; then after_copy "$name"; fi
   [ "$case_name" = map_script ] && [ "$name" = host ] && make_custom_script "$work/host/random/Custom.rms" &&
     mkdir -p "$work/host/log"
   [ "$case_name" = chat ] && [ "$name" = host ] && make_market_script "$work/host/random/Market.rms"
@@ -309,8 +315,23 @@ if [ "$case_name" = restore_absent ]; then
   exit 0
 fi
 
+if [ "$case_name" = scenario ]; then
+  scenario_tests=$4
+  # The host's copy alone holds the scenario, which its session scenarios' texts name.
+  after_copy() {
+    [ "$1" = host ] || return 0
+    mkdir -p "$work/host/scenario"
+    SKARN_SESSION_SCENARIO="$work/host/scenario/session.scx" "$scenario_tests" \
+      --gtest_filter=Trigger_Session.TheSessionProgramsScenario >"$work/writer.log" 2>&1 || fail "the scenario was not written"
+    [ -s "$work/host/scenario/session.scx" ] || fail "the scenario was not written"
+    printf '\n2530\tsession\n' >>"$work/host/language.str"
+  }
+fi
 host_env=()
 [ "$case_name" = vote ] || [ "$case_name" = vote_save ] && host_env=(SKARN_TEST_VOTE_TURN=8)
+# The game type list's arrow; once it is open three lines down to Scenario, Enter; then OK on
+# the scenario.
+[ "$case_name" = scenario ] && host_env=(SKARN_TEST_CLICKS="MP Setup Screen@772,67;MP Setup Screen^;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#40;MP Setup Screen#13;Select Scenario Screen@300,569")
 host_words=()
 # The host keeps its session log too: the turn driver's statistics every 5 s.
 [ "$case_name" = map_script ] && host_env=(SKARN_TEST_MAP_SCRIPT=Custom) && host_words=(LOGDIR:log/)
@@ -343,6 +364,7 @@ fi
 start client "${client_display[@]}" env SKARN_NET_PORT=0 "${client_env[@]}" ./skarnhold CLIENT_IP_LAUNCH '"Bo"' \
   ADDR= "\"127.0.0.1:$port\"" NOSOUND
 client_pid=$!
+[ "$case_name" != scenario ] || [ ! -e "$work/client/scenario/session.scx" ] || fail "the client has the scenario before the game"
 wait "$host_pid" || fail "the host ended with $?"
 wait "$client_pid" || fail "the client ended with $?"
 
@@ -434,6 +456,18 @@ if [ "$case_name" = pause ]; then
     grep -q '^chat log .*Bo paused the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo paused"
     grep -q '^chat log .*Bo resumed the game\.' <<<"$out" || fail "the $who's chat log does not say that Bo resumed"
   done
+fi
+if [ "$case_name" = scenario ]; then
+  grep -q '^clicked Select Scenario Screen at ' <<<"$host" || fail "the host never chose on the Select Scenario Screen"
+  cmp "$work/host/scenario/session.scx" "$work/client/scenario/session.scx" || fail "the client did not receive the scenario whole"
+  for who in host client; do
+    grep -qx 'stance 1 to 2 is 0' "$work/$who.out" || fail "the scenario's trigger did not make the $who's player 1 an ally of 2"
+  done
+  # Each machine heard its own player's line only.
+  grep -q '^chat log .*Dawn over the first camp' <<<"$host" || fail "the host's trigger line did not come"
+  grep -q '^chat log .*Dawn over the second camp' <<<"$client" || fail "the client's trigger line did not come"
+  ! grep -q 'Dawn over the second camp' <<<"$host" || fail "the host heard the client's line"
+  ! grep -q 'Dawn over the first camp' <<<"$client" || fail "the client heard the host's line"
 fi
 if [ "$case_name" = untick ]; then
   for who in host client; do

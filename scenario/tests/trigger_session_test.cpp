@@ -112,7 +112,9 @@ TEST(Trigger_Session, TwoWorldsWithOtherLocalPlayersStayEqualThroughTriggerOrder
     ASSERT_TRUE(w.save_scenario("session.scx"));
   }
 
-  // Both worlds start the scenario before either steps, as two machines of a session do.
+  // Both worlds start the scenario before either steps, as two machines of a session do,
+  // each as its own local player from the start: what the loading plays for the local player
+  // alone (a finished building's sound) must draw alike on both.
   std::unique_ptr<testing_support::Default_Game> games[2];
   for (int i = 0; i < 2; ++i) {
     games[i] = make_game(dir.str());
@@ -122,13 +124,13 @@ TEST(Trigger_Session, TwoWorldsWithOtherLocalPlayersStayEqualThroughTriggerOrder
     game.options.set_byte(game_options_block::MULTIPLAYER, 1);
     KVO_New_Game_Settings s = games[i]->settings(2);
     s.scenario_name = "session.scx";
-    ASSERT_TRUE(games[i]->world.new_game(s, 1)) << "world " << i;
-    games[i]->world.local_player = int16_t(i + 1);
+    ASSERT_TRUE(games[i]->world.new_game(s, int16_t(i + 1))) << "world " << i;
     ASSERT_TRUE(game.is_multiplayer());
     ASSERT_EQ(game.get_player(), games[i]->world.get_player(i + 1));
   }
   VORSK_World& w1 = games[0]->world;
   VORSK_World& w2 = games[1]->world;
+  ASSERT_EQ(w1.random_value, w2.random_value) << "the same random value at the start";
   const int32_t workers_before = count_of(*w1.players[1], WORKER);
   const uint32_t start = w1.time;
   KVO_Static_Object* d0 = w1.get_object(m.d);
@@ -165,4 +167,33 @@ TEST(Trigger_Session, TwoWorldsWithOtherLocalPlayersStayEqualThroughTriggerOrder
     for (const VORSK_Trigger& t : w.trigger_system->triggers)
       EXPECT_EQ(t.state, t.looping ? VORSK_Trigger::ON : VORSK_Trigger::DONE);
   }
+}
+
+// The two-program session test's scenario (app/tests/session_program.sh, case "scenario"):
+// set SKARN_SESSION_SCENARIO to the file to write. Two players; at 1 s player 1 takes
+// player 2 as an ally (an order every machine carries out), at 2 s each player hears a line
+// of his own and player 2 gets a worker beside his home.
+TEST(Trigger_Session, TheSessionProgramsScenario) {
+  const char* out = std::getenv("SKARN_SESSION_SCENARIO");
+  if (!out || !*out) GTEST_SKIP() << "for the program test";
+  if (!fs::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+  testing_support::Temp_Dir dir;
+  auto g = make_game(dir.str());
+  ASSERT_TRUE(g->loaded);
+  ASSERT_TRUE(g->world.new_game(g->settings(2), 1));
+  VORSK_World& w = g->world;
+  KVO_Static_Object* h2 = w.players[2]->objects->find_nearest(TOWN_CENTRE, 0, 0, false, 0, nullptr, -1);
+  ASSERT_NE(h2, nullptr);
+  VORSK_Trigger_System& s = *w.trigger_system;
+  VORSK_Trigger& allies = s.add_trigger();
+  condition_seconds(allies, 1);
+  effect(allies, 1, {{3, 0}, {7, 1}, {8, 2}});
+  VORSK_Trigger& dawn = s.add_trigger();
+  condition_seconds(dawn, 2);
+  EXPECT_TRUE(effect(dawn, 3, {{7, 1}}).set_message("Dawn over the first camp", -1));
+  EXPECT_TRUE(effect(dawn, 3, {{7, 2}}).set_message("Dawn over the second camp", -1));
+  EXPECT_TRUE(effect(dawn, 11, {{6, WORKER}, {7, 2}}).set_location(int32_t(h2->x) + 4, int32_t(h2->y) + 4));
+  if (!w.scenario_info) w.new_scenario_info();
+  ASSERT_TRUE(w.save_scenario("session.scx"));
+  fs::copy_file(dir.path() / "session.scx", out, fs::copy_options::overwrite_existing);
 }

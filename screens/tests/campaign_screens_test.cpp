@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/core/compressed_stream.h"
 #include "app/core/field_bytes.h"
 #include "app/core/kvo_game_info.h"
 #include "app/core/resource_file.h"
@@ -25,6 +24,7 @@
 #include "screens/vorsk_screen_campaign_selection.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "screens/vorsk_screen_select_scenario.h"
+#include "testing/scenario_file.h"
 #include "testing/temp_dir.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
@@ -34,7 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cs = compressed_stream;
 
 std::vector<std::string> lines_of(pnl_txt* list) {
   std::vector<std::string> out;
@@ -66,13 +65,7 @@ class Campaign_Screens : public Stored_Screens {
       s.set_player_active(slot, 1);
       s.set_player_is_human(slot, human ? 1 : 0);
     }
-    const int h = cs::open_write((folder / "scenario" / name).string());
-    ASSERT_GE(h, 0);
-    cs::write_raw(h, "1.22", 4);
-    VORSK_Scenario_Header(&s).write(h);
-    cs::write_i32(h, 1);
-    s.write(h);
-    ASSERT_EQ(cs::close(h), 0);
+    ASSERT_TRUE(testing_support::write_scenario_info((folder / "scenario" / name).string(), s));
   }
   std::string campaigns() { return game->prog_info->folder(program_info::CAMPAIGN_FOLDER); }
   std::string scenarios() { return game->prog_info->folder(program_info::SCENARIO_FOLDER); }

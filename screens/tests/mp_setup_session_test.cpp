@@ -14,6 +14,7 @@
 #include "app/core/vorsk_game_settings.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
+#include "scenario/vorsk_scenario.h"
 #include "media/kvo_draw_area.h"
 #include "platform/files.h"
 #include "screens/mp_setup_rules.h"
@@ -21,6 +22,7 @@
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/vorsk_screen_mp_setup.h"
 #include "ui/message_dialog.h"
+#include "testing/scenario_file.h"
 #include "world/kvo_game_world.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
@@ -720,6 +722,74 @@ TEST_F(MP_Setup_Session, TheTransferBarShowsEachPlayersPercent) {
   }
   EXPECT_TRUE(s->rows[2].transfer_bar->get_active());
   EXPECT_FALSE(bar->get_active());
+}
+
+// A scenario game's start is refused when it has fewer players than the sides (9667) or,
+// when its players have objectives of their own, another number of them (9669); each text
+// names the scenario's count. Read from the file as the launch check reads it again.
+TEST_F(MP_Setup_Session, AScenarioIsPlayedByAtMostOrExactlyItsPlayers) {
+  ASSERT_TRUE(host());
+  auto* s = screen();
+  KVO_Comm_Handler* h = game->comm_handler;
+  const std::string folder = game->prog_info->folder(program_info::SCENARIO_FOLDER);
+  auto put_scenario = [&](const std::string& name, int players, bool objectives) {
+    VORSK_Scenario sc(nullptr);
+    for (int i = 0; i < players; ++i) {
+      sc.set_player_active(i, 1);
+      sc.set_player_is_human(i, 1);
+      if (objectives) (*sc.objective(i, 0))[VORSK_Scenario::OBJECTIVE_KIND_FIELD] = 1;
+    }
+    ASSERT_TRUE(testing_support::write_scenario_info(folder + name + ".scx", sc));
+  };
+  struct Case {
+    const char* name;
+    int players;
+    bool objectives;
+    int computers;   // beside the host, each a side of its own
+    int refusal;     // 9670: the scenario fits, only the second human is missing
+  } table[] = {
+      {"pair", 2, false, 2, 9667},   // three sides, two players
+      {"trio", 3, true, 1, 9669},    // two sides for exactly three
+      {"trio", 3, true, 2, 9670},
+      {"quad", 4, false, 2, 9670},   // at most four
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name + std::string(" with ") + std::to_string(c.computers) + " computers");
+    put_scenario(c.name, c.players, c.objectives);
+    for (int p = 2; p <= 4; ++p) h->set_player_state(p, p <= 1 + c.computers ? STATE_COMPUTER : STATE_OPEN);
+    game->set_scenario_name(c.name);
+    game->set_game_type(3);
+    {
+      ui::Dispatch_Guard guard;
+      s->updateSummary();
+    }
+    ASSERT_NE(s->scenario_info, nullptr);
+    EXPECT_EQ(s->scenario_player_count, c.players);
+    EXPECT_EQ(s->exact_count, c.objectives);
+    tick_ready();
+    ASSERT_TRUE(s->ready);
+    press(s->start_button);
+    EXPECT_EQ(s->countdown_start, 0u);
+    if (c.refusal != 9670) {
+      char want[128];
+      std::snprintf(want, sizeof want, c.refusal == 9667 ? "This scenario is for at most %d players."
+                                                         : "This scenario is for exactly %d players.",
+                    c.players);
+      EXPECT_EQ(dialog_text("OKDialog"), want);
+    } else {
+      EXPECT_EQ(dialog_text("OKDialog"), text(9670));
+      // Every player taking part holds a position of the scenario, each its own.
+      std::vector<int> positions;
+      for (int i = 0; i <= c.computers; ++i) positions.push_back(game->settings().get_slot_player_index(i));
+      std::vector<int> sorted = positions;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+      EXPECT_LT(sorted.back(), c.players);
+    }
+    ui::destroy_panel("OKDialog");
+    s->ready_box->set_state(0);
+    press(s->ready_box);
+  }
 }
 
 }  // namespace
