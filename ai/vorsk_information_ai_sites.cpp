@@ -407,13 +407,7 @@ int32_t VORSK_Information_AI::choose_town_target(int32_t defender_id) {
 }
 
 int32_t VORSK_Information_AI::town_target_priority(int32_t master) {
-  // Soldiers and the buildings that shoot first, then those that make soldiers.
-  switch (master) {
-    case 79: case 234: case 235: case 236: return 100;
-    case 12: case 87: case 101: return 60;
-    case 109: return 50;
-    default: return 20;
-  }
+  return VORSK_Tactical_AI::town_target_priority(master);
 }
 
 int VORSK_Information_AI::is_under_town_threat(int32_t id) {

@@ -112,13 +112,31 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
     case 16:
       if (now >= 90000 || initial_exploration_done()) repair_buildings();
       return true;
-    case 17:
-      // New builds from the build list (a placement search under way goes on first) and the
-      // wall lines' refresh.
-      run_build_steps(start);
+    case 13:
+      // The town check once, then the defenders' pass, sliced over as many turns as it takes.
+      if (step13_started == 0) {
+        step13_started = 1;
+        step13_values = {0.0f, 0.0f};
+        repel_enemy_builders();
+      }
+      if (!defend_town(start, budget)) return false;
+      step13_started = 0;
       return true;
+    case 17:
+      start_new_build(start);
+      return true;
+    case 18:
+      return continue_placement(start);
     case 19:
       upkeep_civilians();
+      choose_trade_resources();
+      release_garrisons();
+      return true;
+    case 21:
+      if (get_strategic_number(232) == 1) gather_defense_units();
+      return true;
+    case 22:
+      refresh_wall_lines();
       return true;
     default:
       return true;
