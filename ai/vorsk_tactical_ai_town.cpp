@@ -8,6 +8,7 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "ai/vorsk_tactical_ai.h"
 #include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
@@ -286,7 +287,8 @@ void VORSK_Tactical_AI::release_garrisons() {
   VORSK_Information_AI& info = main_ai->information_ai;
   for (int32_t id : std::vector<int32_t>(info.own_buildings.ids)) {
     KVO_Static_Object* b = w->get_object(id);
-    if (!b || !b->master || b->state != KVO_Static_Object::STATE_ALIVE || b->contained.empty())
+    if (!b || !b->master || b->state != KVO_Static_Object::STATE_ALIVE || b->get_contained_count() <= 0 ||
+        !b->contents)
       continue;
     float reach = b->get_max_range();
     if (reach < 1) reach = b->master->line_of_sight;
@@ -302,7 +304,8 @@ void VORSK_Tactical_AI::release_garrisons() {
       return false;
     };
     if (threatened(info.town_others) || threatened(info.town_civilians)) continue;
-    for (KVO_Static_Object* inside : std::vector<KVO_Static_Object*>(b->contained)) {
+    const std::vector<KVO_Static_Object*> held(b->contents->items.begin(), b->contents->items.begin() + b->contents->count);
+    for (KVO_Static_Object* inside : held) {
       if (!inside || !inside->master || class_of(inside) == 1 || class_of(inside) == 46)
         continue;
       c->send_ungarrison(&b, 1, -1.0f, -1.0f, 3, inside->id);
