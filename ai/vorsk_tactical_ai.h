@@ -203,9 +203,17 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void fill_land_groups();
   void task_active_groups(uint32_t start, uint32_t budget);
   void advance_group_actions(uint32_t start, uint32_t budget);
+
+  // ---- air groups ----
+  int32_t collect_ungrouped_air_units();
+  void setup_air_groups();
+  void fill_air_groups();
+  void task_air_groups(uint32_t start, uint32_t budget);
+  void advance_air_groups(uint32_t start, uint32_t budget);
   int group_gathered(AI_Unit_Group& g);
   void launch_group(AI_Unit_Group& g);
-  void plan_attack(AI_Unit_Group& g, uint32_t start);
+  // An unfinished search leaves the group's id in resume_id[resume_slot].
+  void plan_attack(AI_Unit_Group& g, uint32_t start, size_t resume_slot);
   void advance_attack(AI_Unit_Group& g);
   void reset_destination(AI_Unit_Group& g);
   void lose_target(AI_Unit_Group& g);
@@ -262,6 +270,9 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t land_explorer_count() const;
   bool out_of_time(uint32_t start, uint32_t budget) const;
   bool load_group_ring(KVO_Byte_Reader& r, int32_t count);
+  void setup_groups(bool air);
+  void fill_groups(bool air);
+  void advance_groups(uint32_t start, uint32_t budget, bool air);
   int32_t collect_responders(const KVO_Id_Array& list, int32_t threshold, int32_t mode, int lenient,
                              const std::initializer_list<int32_t>* classes);
   static constexpr int32_t LAST_SCALING_TIME = 4;

@@ -88,6 +88,20 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
     case 0:
       setup_land_groups();
       return true;
+    case 1:
+      setup_air_groups();
+      return true;
+    case 10:
+      if (!air_units.ids.empty()) fill_air_groups();
+      return true;
+    case 11:
+      if (air_units.ids.empty()) return true;
+      task_air_groups(start, budget);
+      return resume_id[3] == -1;
+    case 12:
+      if (air_units.ids.empty()) return true;
+      advance_air_groups(start, budget);
+      return resume_id[4] == -1;
     case 7:
       if (armed) fill_land_groups();
       return true;

@@ -266,3 +266,92 @@ TEST_F(Tactical_Groups, SoldiersFormAnAttackGroupThatGoesForTheEnemy) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int16_t ARCHER = 4, FLYER = 1490, CARRIER = 1491;
+
+// Air groups of prototypes the test adds (the default world flies nothing): a short air
+// attack group whose members stand apart is tasked to gather; one complete and gathered is
+// launched with its members stopped; a complete air carrier group sets out without a stop.
+class Tactical_Air : public Tactical_Groups {
+ protected:
+  void add_prototypes() {
+    for (auto& p : g->world.players) {
+      if (!p) continue;
+      auto& table = p->masters;
+      if (table.size() <= size_t(CARRIER)) table.resize(size_t(CARRIER) + 1);
+      for (auto [id, unit_class] : {std::pair{FLYER, int16_t(48)}, {CARRIER, int16_t(59)}}) {
+        table[size_t(id)].reset(table[size_t(ARCHER)]->clone());
+        table[size_t(id)]->id = id;
+        table[size_t(id)]->unit_class = unit_class;
+      }
+    }
+  }
+  int32_t stops_of(int32_t unit) {
+    g->world.command->flush_unit_ai_orders();
+    int32_t n = 0;
+    for (const auto& r : sent_of(10)) {
+      const int32_t order = int16_t(r[8] | r[9] << 8), count = r[1];
+      if (order != 706) continue;
+      if (count <= 1) n += i32_at(r, 4) == unit;
+      for (int32_t k = 0; count >= 2 && k < count; ++k) n += i32_at(r, 40 + 4 * size_t(k)) == unit;
+    }
+    return n;
+  }
+};
+
+TEST_F(Tactical_Air, AirGroupsGatherBeforeTheyAreLaunched) {
+  start(2, {2});
+  g->steps(1);
+  add_prototypes();
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  KVO_Static_Object* home = town_of(ai(2));
+  ASSERT_TRUE(home);
+  t.set_strategic_number(229, 1);
+  // No explore group; one air attack group of 3; carriers need no escort.
+  t.set_strategic_number(42, 0), t.set_strategic_number(17, 3), t.set_strategic_number(27, 3);
+  t.set_strategic_number(40, 1), t.set_strategic_number(98, -1), t.set_strategic_number(66, 0);
+  std::vector<KVO_Static_Object*> flyers;
+  for (float dx : {4.0f, -16.0f}) flyers.push_back(make(2, FLYER, home->x + dx, home->y + 4));
+  ASSERT_TRUE(flyers[0] && flyers[1]);
+  g->steps(2);
+  ASSERT_EQ(t.air_class48_units.count(), 2);
+  AI_Unit_Group* attack = t.find_group(-1, AI_Unit_Group::AIR_ATTACK, -1, -1);
+  ASSERT_TRUE(attack);
+  EXPECT_EQ(attack->unit_count, 2);
+  EXPECT_EQ(attack->launch_size, 3);
+  EXPECT_GT(attack->gather_task_count, 0) << "short and apart: tasked to gather";
+  EXPECT_EQ(attack->action, AI_Unit_Group::IDLE);
+
+  // Complete and gathered: launched, its members stopped for their new task, against the
+  // enemy's town in sight with attacks allowed.
+  player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
+  t.set_strategic_number(104, 0);
+  KVO_Static_Object* third = make(2, FLYER, flyers[0]->x, flyers[0]->y + 1);
+  ASSERT_TRUE(third);
+  for (KVO_Static_Object* f : flyers) f->set_position(third->x, third->y + 2, f->z);
+  handler->sent.clear();
+  const int32_t attack_id = attack->id;
+  for (int i = 0; i < 20 && t.find_group(attack_id, -1, -1, -1)->action != AI_Unit_Group::ATTACK; ++i) g->steps(1);
+  const AI_Unit_Group* launched = t.find_group(attack_id, -1, -1, -1);
+  EXPECT_EQ(launched->action, AI_Unit_Group::ATTACK);
+  KVO_Static_Object* target = g->world.get_object(launched->target_id);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->owner, g->world.get_player(1));
+  EXPECT_GT(stops_of(third->id), 0);
+
+  // An air carrier's group: complete at once, and it sets out without being stopped.
+  handler->sent.clear();
+  KVO_Static_Object* carrier = make(2, CARRIER, home->x - 4, home->y - 4);
+  ASSERT_TRUE(carrier);
+  g->steps(2);
+  const AI_Unit_Group* carriers = t.get_unit_group(carrier->id);
+  ASSERT_TRUE(carriers);
+  EXPECT_EQ(carriers->type, AI_Unit_Group::AIR_TRANSPORT);
+  EXPECT_EQ(carriers->launch_size, 1);
+  EXPECT_EQ(carriers->action, AI_Unit_Group::IDLE);
+  EXPECT_EQ(stops_of(carrier->id), 0);
+}
+
+}  // namespace
