@@ -13,27 +13,12 @@ namespace {
 constexpr int16_t SOLDIER = 74, ARCHER = 4, BARRACKS = 12;
 constexpr int32_t ORDER_ATTACK = 600, ORDER_FLEE = 707, ORDER_MOVE = 710;
 
-struct Sent_Order {
-  int32_t unit, order, target, priority;
-};
-
 class Tactical_Notices : public Computer_Player {
  protected:
   KVO_Static_Object* town() { return ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1); }
-  // The unit-AI orders handed on so far, one entry per unit of each record.
-  std::vector<Sent_Order> unit_ai_orders() {
-    g->world.command->flush_unit_ai_orders();
-    std::vector<Sent_Order> out;
-    for (const auto& r : sent_of(10)) {
-      const int32_t order = int16_t(r[8] | r[9] << 8), target = i32_at(r, 12), n = r[1];
-      if (n <= 1) out.push_back({i32_at(r, 4), order, target, r[10]});
-      for (int32_t k = 0; n >= 2 && k < n; ++k) out.push_back({i32_at(r, 40 + 4 * size_t(k)), order, target, r[10]});
-    }
-    return out;
-  }
   int32_t attacks_on(int32_t target) {
     int32_t n = 0;
-    for (const Sent_Order& o : unit_ai_orders()) n += o.order == ORDER_ATTACK && o.target == target;
+    for (const Unit_AI_Order& o : unit_ai_orders()) n += o.order == ORDER_ATTACK && o.target == target;
     return n;
   }
   // The player's notice of one of its units hit, as the unit's AI gives it.
@@ -69,7 +54,7 @@ TEST_F(Tactical_Notices, ARaidOnTheTownBringsTheSoldiersAndSendsTheWorkersAway) 
   bool answered = false, ran = false;
   for (int i = 0; i < 600 && !(answered && ran); ++i) {
     g->steps(1);
-    for (const Sent_Order& o : unit_ai_orders()) {
+    for (const Unit_AI_Order& o : unit_ai_orders()) {
       if (o.order == ORDER_ATTACK && o.target == raider_id && std::count(guards.begin(), guards.end(), o.unit))
         answered = true;
       if ((o.order == ORDER_MOVE || o.order == ORDER_FLEE) && o.priority == 100 && t.civilians.has(o.unit)) ran = true;
@@ -177,7 +162,7 @@ TEST_F(Tactical_Notices, ABlockedBuildingScattersItsSoldiersOnceInThreeSeconds) 
   };
   auto scattered = [&](KVO_Static_Object* s) {
     int32_t n = 0;
-    for (const Sent_Order& o : unit_ai_orders()) n += o.unit == s->id && o.order == ORDER_MOVE && o.priority == 50;
+    for (const Unit_AI_Order& o : unit_ai_orders()) n += o.unit == s->id && o.order == ORDER_MOVE && o.priority == 50;
     handler->sent.clear();
     return n;
   };

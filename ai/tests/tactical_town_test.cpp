@@ -18,18 +18,12 @@ class Tactical_Town : public Computer_Player {
     if (o) player(2).notify_tile_seen(int32_t(o->x), int32_t(o->y));
     return o;
   }
-  struct Order {
-    int32_t unit, order, target, priority;
-  };
-  std::vector<Order> unit_ai_orders() {
-    g->world.command->flush_unit_ai_orders();
-    std::vector<Order> out;
-    for (const auto& r : sent_of(10)) {
-      const int32_t order = int16_t(r[8] | r[9] << 8), n = r[1];
-      if (n <= 1) out.push_back({i32_at(r, 4), order, i32_at(r, 12), r[10]});
-      for (int32_t k = 0; n >= 2 && k < n; ++k) out.push_back({i32_at(r, 40 + 4 * size_t(k)), order, i32_at(r, 12), r[10]});
-    }
-    return out;
+  // A game of the computer player 2 against player 1, its town of radius 20.
+  KVO_Static_Object* begin() {
+    start(2, {2});
+    g->steps(1);
+    ai(2).tactical_ai.set_strategic_number(74, 20);
+    return town();
   }
 };
 
@@ -101,12 +95,9 @@ TEST_F(Tactical_Town, WorkersDriveOffAnEnemyBuilderOnlyWithoutAnArmy) {
   const Case cases[] = {{"one soldier", 1, true}, {"two soldiers", 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start(2, {2});
-    g->steps(1);
-    VORSK_Tactical_AI& t = ai(2).tactical_ai;
-    t.set_strategic_number(74, 20);
-    KVO_Static_Object* home = town();
+    KVO_Static_Object* home = begin();
     ASSERT_TRUE(home);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
     for (int i = 0; i < c.soldiers; ++i) ASSERT_TRUE(make(2, SOLDIER, home->x - 8, home->y - 8 + float(i)));
     KVO_Static_Object* builder = make(1, WORKER, home->x + 6, home->y + 3);
     ASSERT_TRUE(builder);
@@ -115,7 +106,7 @@ TEST_F(Tactical_Town, WorkersDriveOffAnEnemyBuilderOnlyWithoutAnArmy) {
     for (int i = 0; i < 300 && sent == 0; ++i) {
       g->steps(1);
       player(2).notify_tile_seen(int32_t(builder->x), int32_t(builder->y));
-      for (const Order& o : unit_ai_orders())
+      for (const Unit_AI_Order& o : unit_ai_orders())
         sent += o.order == 600 && o.target == builder->id && o.priority == 50 && t.civilians.has(o.unit);
       handler->sent.clear();
     }
@@ -138,11 +129,9 @@ TEST_F(Tactical_Town, IdleSoldiersGatherUnlessTheTownIsUnderAttack) {
   const Case cases[] = {{"a quiet town", 0, true}, {"a town under attack", 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start(2, {2});
-    g->steps(1);
-    VORSK_Tactical_AI& t = ai(2).tactical_ai;
-    KVO_Static_Object* home = town();
+    KVO_Static_Object* home = begin();
     ASSERT_TRUE(home);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
     t.set_strategic_number(42, 0), t.set_strategic_number(36, 0);   // no groups to take them
     ASSERT_GT(t.gather_point[0] + t.gather_point[2], 0.0f) << "the command centre's place";
     KVO_Static_Object* s = make(2, SOLDIER, home->x + 15, home->y + 15);
@@ -165,7 +154,7 @@ TEST_F(Tactical_Town, IdleSoldiersGatherUnlessTheTownIsUnderAttack) {
         ASSERT_EQ(t.town_under_attack, 1) << "still under attack";
       }
       g->steps(1);
-      for (const Order& o : unit_ai_orders()) walked = walked || (o.unit == s->id && o.order == 710 && o.priority == 1);
+      for (const Unit_AI_Order& o : unit_ai_orders()) walked = walked || (o.unit == s->id && o.order == 710 && o.priority == 1);
       handler->sent.clear();
     }
     EXPECT_EQ(walked, c.gathered);
@@ -175,12 +164,9 @@ TEST_F(Tactical_Town, IdleSoldiersGatherUnlessTheTownIsUnderAttack) {
 // A worker sheltering in the command centre stays in while an enemy worker stands in the
 // town within the centre's reach, and is let out once it has gone.
 TEST_F(Tactical_Town, AGarrisonStaysWhileAnEnemyWorkerIsInReach) {
-  start(2, {2});
-  g->steps(1);
-  VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  t.set_strategic_number(74, 20);
-  KVO_Static_Object* home = town();
+  KVO_Static_Object* home = begin();
   ASSERT_TRUE(home);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
   KVO_Static_Object* inside = g->world.get_object(t.civilians.ids.back());
   ASSERT_TRUE(inside && inside->enter_object(home, 0));
   ASSERT_EQ(home->get_contained_count(), 1);
