@@ -296,7 +296,7 @@ void VORSK_Tactical_AI::release_garrisons() {
     auto threatened = [&](const KVO_Id_Array& list) {
       for (int32_t e : list.ids) {
         KVO_Static_Object* o = w->get_object(e);
-        if (!o || !o->master) continue;
+        if (!o || !o->master || o->state > KVO_Static_Object::STATE_ALIVE) continue;
         const int32_t seen = o->get_visibility_for(me);
         if (seen == 0 || (seen == 128 && o->master->draw_kind == 0)) continue;
         if (o->distance_to_object(b) <= reach) return true;

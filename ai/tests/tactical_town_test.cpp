@@ -79,7 +79,7 @@ TEST_F(Tactical_Town, AnAttackGroupTurnsOnTheWorthierEnemyBuildingInTown) {
       turned = now && now->target_id == second->id;
     }
     EXPECT_EQ(turned, c.turns);
-    first->set_state(KVO_Static_Object::STATE_GONE), second->set_state(KVO_Static_Object::STATE_GONE);
+    first->kill(), second->kill();
     dy -= 10;
   }
 }
@@ -184,7 +184,7 @@ TEST_F(Tactical_Town, AGarrisonStaysWhileAnEnemyWorkerIsInReach) {
   }
   ASSERT_TRUE(ai(2).information_ai.town_civilians.has(enemy->id));
   EXPECT_EQ(released(), 0) << "an enemy in reach";
-  enemy->set_state(KVO_Static_Object::STATE_GONE);
+  enemy->kill();
   int32_t n = 0;
   for (int i = 0; i < 60 && n == 0; ++i) {
     g->steps(1);
