@@ -348,7 +348,9 @@ void VORSK_Tactical_AI::defend_civilian(int32_t victim_id, int32_t attacker_id) 
   for (int32_t id : civilians.ids) {
     if (listed.size() >= size_t(MAX_LISTED)) break;
     KVO_Static_Object* u = w->get_object(id);
-    if (!u || u == victim || u->distance_to_object(victim) > 5.0f || u->get_current_zone() != zone) continue;
+    // Against a melee attacker the victim is listed already; a ranged one leaves it to run.
+    if (!u || (u == victim && !ranged) || u->distance_to_object(victim) > 5.0f || u->get_current_zone() != zone)
+      continue;
     listed.push_back(u);
     if (!ranged) {
       // A worker that helps against a strong beast: two at most.

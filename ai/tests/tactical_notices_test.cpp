@@ -148,6 +148,39 @@ TEST_F(Tactical_Notices, AnAttackOutsideTheTownIsAnsweredOnceAndOnlyWhereItShoul
   }
 }
 
+// A lone worker far from the town, hit by a soldier or shot at by an archer, runs for the
+// command centre or away; a worker beside it runs too, and the attacker is no worker's match.
+TEST_F(Tactical_Notices, AWorkerAttackedAwayFromHelpRuns) {
+  struct Case {
+    const char* what;
+    int16_t attacker;
+  };
+  const Case cases[] = {{"in melee", SOLDIER}, {"from range", ARCHER}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(2, {2}, {1});
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(74, 20);
+    KVO_Static_Object* home = town();
+    ASSERT_TRUE(home);
+    const float x = home->x > 32 ? home->x - 34 : home->x + 34, y = home->y;
+    KVO_Static_Object* victim = make(2, 83, x, y);
+    KVO_Static_Object* beside = make(2, 83, x, y + 2);
+    KVO_Static_Object* attacker = make(1, c.attacker, x - 2, y);
+    ASSERT_TRUE(victim && beside && attacker);
+    g->steps(2);
+    t.attacked_this_update.clear(), t.tasked_this_update.clear();
+    handler->sent.clear();
+    hit(victim, attacker);
+    std::vector<int32_t> ran;
+    for (const Unit_AI_Order& o : unit_ai_orders())
+      if ((o.order == ORDER_MOVE || o.order == ORDER_FLEE) && o.priority == 100) ran.push_back(o.unit);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), victim->id), 1) << "the victim";
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), beside->id), 1) << "the worker beside it";
+  }
+}
+
 // A building with no room for what it trained: the idle soldiers round it step 4 tiles away,
 // once in 3 s of world time.
 TEST_F(Tactical_Notices, ABlockedBuildingScattersItsSoldiersOnceInThreeSeconds) {
