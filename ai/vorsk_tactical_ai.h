@@ -204,6 +204,12 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void task_active_groups(uint32_t start, uint32_t budget);
   void advance_group_actions(uint32_t start, uint32_t budget);
 
+  // ---- groups round special units ----
+  // A group round an idle class-50 unit that goes for a relic, filled with idle soldiers.
+  void form_support_groups();
+  // A group of its own for an idle class-51 unit, sent to fetch a relic.
+  void form_relic_carrier_groups();
+
   // ---- air groups ----
   int32_t collect_ungrouped_air_units();
   void setup_air_groups();

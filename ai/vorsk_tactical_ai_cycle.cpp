@@ -146,6 +146,10 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
       choose_trade_resources();
       release_garrisons();
       return true;
+    case 20:
+      form_support_groups();
+      form_relic_carrier_groups();
+      return true;
     case 21:
       if (get_strategic_number(232) == 1) gather_defense_units();
       return true;

@@ -180,6 +180,49 @@ void VORSK_Tactical_AI::fill_groups(bool air) {
     }
 }
 
+// ---- groups round special units ----------------------------------------------------------------
+
+void VORSK_Tactical_AI::form_support_groups() {
+  KVO_Game_World* w = world();
+  if (!w || !main_ai) return;
+  auto free_unit = [&](int32_t id, int32_t unit_class) {
+    KVO_Static_Object* o = w->get_object(id);
+    return o && o->master && o->get_unit_ai() && (unit_class == -1 || o->master->unit_class == unit_class) &&
+           is_unit_idle(id) && !get_unit_group(id);
+  };
+  for (int32_t id : std::vector<int32_t>(soldiers.ids)) {
+    if (!free_unit(id, 50)) continue;
+    const VORSK_Information_AI::Seen_Record* relic = main_ai->information_ai.find_relic(id);
+    if (!relic) return;
+    Group* g = create_group(1);
+    g->type = Group::MONK, g->launch_size = 1, g->action = Group::IDLE, g->tasked = 0;
+    g->target_id = relic->id, g->target_master_id = relic->master;
+    g->add_unit(id, world_time());
+    // Its escort: at least one idle soldier when any is free, up to sn 21.
+    int32_t added = 0;
+    for (int32_t other : soldiers.ids) {
+      if (g->unit_count >= Group::MAX_UNITS || added >= std::max(1, get_strategic_number(21))) break;
+      if (other == id || !free_unit(other, -1)) continue;
+      added += g->add_unit(other, world_time()) != 0;
+    }
+    return;
+  }
+}
+
+void VORSK_Tactical_AI::form_relic_carrier_groups() {
+  KVO_Game_World* w = world();
+  if (!w) return;
+  for (int32_t id : soldiers.ids) {
+    KVO_Static_Object* o = w->get_object(id);
+    if (!o || !o->master || !o->get_unit_ai() || o->master->unit_class != 51 || !is_unit_idle(id) || get_unit_group(id))
+      continue;
+    Group* g = create_group(1);
+    g->type = Group::MONK, g->launch_size = 1, g->action = Group::GET_RELIC, g->tasked = 1;
+    g->add_unit(id, world_time());
+    return;
+  }
+}
+
 // ---- launching ---------------------------------------------------------------------------------
 
 int VORSK_Tactical_AI::group_gathered(Group& g) { return g.gather_task_count <= 10 ? g.is_gathered(*this) : 1; }

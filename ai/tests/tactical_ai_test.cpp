@@ -355,3 +355,84 @@ TEST_F(Tactical_Air, AirGroupsGatherBeforeTheyAreLaunched) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int16_t SUPPORTED = 1492, RELIC = 1493, FETCHER = 1494;
+
+// Groups round special units, of prototypes the test adds: an idle class-50 unit with a relic
+// in view forms a group going for it with idle soldiers round it, at least one of them even
+// with sn 21 at 0; without a relic no group forms; an idle class-51 unit is sent to fetch one.
+class Tactical_Support : public Tactical_Groups {
+ protected:
+  void add_prototypes() {
+    for (auto& p : g->world.players) {
+      if (!p) continue;
+      auto& table = p->masters;
+      if (table.size() <= size_t(FETCHER)) table.resize(size_t(FETCHER) + 1);
+      for (auto [id, unit_class] : {std::pair{SUPPORTED, int16_t(50)}, {RELIC, int16_t(28)}, {FETCHER, int16_t(51)}}) {
+        table[size_t(id)].reset(table[size_t(ARCHER)]->clone());
+        table[size_t(id)]->id = id;
+        table[size_t(id)]->unit_class = unit_class;
+      }
+    }
+  }
+};
+
+TEST_F(Tactical_Support, ASupportGroupFormsRoundAClass50UnitWithARelicInView) {
+  struct Case {
+    const char* what;
+    bool relic;
+    int32_t sn21, members;
+  };
+  const Case cases[] = {
+      {"sn 21 at 0 still takes one soldier", true, 0, 2},
+      {"sn 21 at 5 takes both", true, 5, 3},
+      {"no relic, no group", false, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(2, {2});
+    g->steps(1);
+    add_prototypes();
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    KVO_Static_Object* home = town_of(ai(2));
+    ASSERT_TRUE(home);
+    t.set_strategic_number(229, 1);
+    t.set_strategic_number(42, 0), t.set_strategic_number(36, 0);   // no other groups to take the soldiers
+    t.set_strategic_number(21, c.sn21);
+    KVO_Static_Object* lead = make(2, SUPPORTED, home->x + 5, home->y + 5);
+    ASSERT_TRUE(lead);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(make(2, ARCHER, home->x + 6, home->y + 6 + float(i)));
+    KVO_Static_Object* relic = c.relic ? make(0, RELIC, home->x + 8, home->y + 3) : nullptr;
+    if (c.relic) {
+      ASSERT_TRUE(relic);
+      player(2).notify_tile_seen(int32_t(relic->x), int32_t(relic->y));
+    }
+    const AI_Unit_Group* group = nullptr;
+    for (int i = 0; i < 10 && !group; ++i) {
+      g->steps(1);
+      group = t.get_unit_group(lead->id);
+    }
+    if (c.members == 0) {
+      EXPECT_EQ(group, nullptr);
+      // A class-51 unit gets a group of its own that sets out to fetch one.
+      KVO_Static_Object* fetcher = make(2, FETCHER, home->x - 5, home->y - 5);
+      ASSERT_TRUE(fetcher);
+      for (int i = 0; i < 10 && !t.get_unit_group(fetcher->id); ++i) g->steps(1);
+      const AI_Unit_Group* own = t.get_unit_group(fetcher->id);
+      ASSERT_TRUE(own);
+      EXPECT_EQ(own->type, AI_Unit_Group::MONK);
+      EXPECT_EQ(own->unit_count, 1);
+      EXPECT_EQ(own->tasked, 1);
+      continue;
+    }
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->type, AI_Unit_Group::MONK);
+    EXPECT_EQ(group->target_id, relic->id);
+    EXPECT_EQ(group->unit_count, c.members);
+    EXPECT_EQ(group->get_unit(0), lead->id);
+  }
+}
+
+}  // namespace
