@@ -7,7 +7,8 @@
 namespace {
 
 constexpr int16_t SOLDIER = 74, ARCHER = 4, WORKER = 83, HOUSE = 70, BARRACKS = 12;
-constexpr uint8_t UNGARRISON = 111;
+constexpr uint8_t UNGARRISON = 111, SET_OBJECT_VALUE = 109;
+constexpr int16_t TRADER = 1495;
 
 class Tactical_Town : public Computer_Player {
  protected:
@@ -191,6 +192,52 @@ TEST_F(Tactical_Town, AGarrisonStaysWhileAnEnemyWorkerIsInReach) {
     n = released();
   }
   EXPECT_GT(n, 0) << "let out";
+}
+
+// A trade boat (a prototype the test adds: the default world has none) carrying a resource
+// the player is short of switches to the first of ore, carbon and food it has enough of.
+TEST_F(Tactical_Town, ATradeBoatSwitchesToAResourceThePlayerHasEnoughOf) {
+  KVO_Static_Object* home = begin();
+  ASSERT_TRUE(home);
+  for (auto& p : g->world.players) {
+    if (!p) continue;
+    auto& table = p->masters;
+    if (table.size() <= size_t(TRADER)) table.resize(size_t(TRADER) + 1);
+    table[size_t(TRADER)].reset(table[size_t(ARCHER)]->clone());
+    table[size_t(TRADER)]->id = TRADER;
+    table[size_t(TRADER)]->unit_class = 12;
+    table[size_t(TRADER)]->flags |= 2;   // a boat
+  }
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  KVO_Static_Object* boat = make(2, TRADER, home->x + 6, home->y);
+  ASSERT_TRUE(boat);
+  g->steps(2);
+  ASSERT_TRUE(t.class12_boats.has(boat->id));
+  t.set_strategic_number(216, 100);
+  struct Case {
+    const char* what;
+    int16_t carried;
+    std::array<float, 4> stock;
+    int32_t chosen;   // -1: no change
+  };
+  const Case cases[] = {
+      {"short of nova, ore enough", 3, {500, 500, 500, 0}, 2},
+      {"short of ore, carbon next", 2, {500, 500, 0, 0}, 1},
+      {"enough of what it carries", 3, {0, 0, 0, 500}, -1},
+      {"short of everything", 3, {0, 0, 0, 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boat->resource_type = c.carried;
+    for (int16_t r = 0; r < 4; ++r) player(2).set_attribute(r, c.stock[size_t(r)]);
+    handler->sent.clear();
+    g->steps(1);
+    int32_t chosen = -1;
+    for (const auto& r : sent_of(SET_OBJECT_VALUE))
+      if (i32_at(r, 8) == boat->id) chosen = i32_at(r, 4);
+    EXPECT_EQ(chosen, c.chosen);
+    g->steps(2);   // the command carried out before the next case sets the boat anew
+  }
 }
 
 }  // namespace
