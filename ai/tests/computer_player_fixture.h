@@ -111,6 +111,19 @@ class Computer_Player : public ::testing::Test {
     }
     return out;
   }
+  // A prototype the default world lacks, for every player: a copy of `from` of another unit
+  // class (and extra flag bits).
+  void add_prototype(int16_t id, int16_t from, int16_t unit_class, uint32_t flags = 0) {
+    for (auto& p : g->world.players) {
+      if (!p) continue;
+      auto& table = p->masters;
+      if (table.size() <= size_t(id)) table.resize(size_t(id) + 1);
+      table[size_t(id)].reset(table[size_t(from)]->clone());
+      table[size_t(id)]->id = id;
+      table[size_t(id)]->unit_class = unit_class;
+      table[size_t(id)]->flags |= flags;
+    }
+  }
   KVO_Static_Object* make(int player_number, int16_t prototype, float x, float y) {
     KVO_Static_Object* o = player(player_number).make_object(prototype, x, y, 0);
     if (o && o->master->type_code == 80) o->add_construction_progress(10000);

@@ -274,20 +274,22 @@ constexpr int16_t ARCHER = 4, FLYER = 1490, CARRIER = 1491;
 // Air groups of prototypes the test adds (the default world flies nothing): a short air
 // attack group whose members stand apart is tasked to gather; one complete and gathered is
 // launched with its members stopped; a complete air carrier group sets out without a stop.
-class Tactical_Air : public Tactical_Groups {
+// A game of computer player 2 with prototypes of its own added, its numbers unscaled.
+class Tactical_Prototypes : public Tactical_Groups {
  protected:
-  void add_prototypes() {
-    for (auto& p : g->world.players) {
-      if (!p) continue;
-      auto& table = p->masters;
-      if (table.size() <= size_t(CARRIER)) table.resize(size_t(CARRIER) + 1);
-      for (auto [id, unit_class] : {std::pair{FLYER, int16_t(48)}, {CARRIER, int16_t(59)}}) {
-        table[size_t(id)].reset(table[size_t(ARCHER)]->clone());
-        table[size_t(id)]->id = id;
-        table[size_t(id)]->unit_class = unit_class;
-      }
-    }
+  virtual void add_prototypes() = 0;
+  KVO_Static_Object* begin() {
+    start(2, {2});
+    g->steps(1);
+    add_prototypes();
+    ai(2).tactical_ai.set_strategic_number(229, 1);
+    return town_of(ai(2));
   }
+};
+
+class Tactical_Air : public Tactical_Prototypes {
+ protected:
+  void add_prototypes() override { add_prototype(FLYER, ARCHER, 48), add_prototype(CARRIER, ARCHER, 59); }
   int32_t stops_of(int32_t unit) {
     g->world.command->flush_unit_ai_orders();
     int32_t n = 0;
@@ -302,13 +304,9 @@ class Tactical_Air : public Tactical_Groups {
 };
 
 TEST_F(Tactical_Air, AirGroupsGatherBeforeTheyAreLaunched) {
-  start(2, {2});
-  g->steps(1);
-  add_prototypes();
-  VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  KVO_Static_Object* home = town_of(ai(2));
+  KVO_Static_Object* home = begin();
   ASSERT_TRUE(home);
-  t.set_strategic_number(229, 1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
   // No explore group; one air attack group of 3; carriers need no escort.
   t.set_strategic_number(42, 0), t.set_strategic_number(17, 3), t.set_strategic_number(27, 3);
   t.set_strategic_number(40, 1), t.set_strategic_number(98, -1), t.set_strategic_number(66, 0);
@@ -363,19 +361,10 @@ constexpr int16_t SUPPORTED = 1492, RELIC = 1493, FETCHER = 1494;
 // Groups round special units, of prototypes the test adds: an idle class-50 unit with a relic
 // in view forms a group going for it with idle soldiers round it, at least one of them even
 // with sn 21 at 0; without a relic no group forms; an idle class-51 unit is sent to fetch one.
-class Tactical_Support : public Tactical_Groups {
+class Tactical_Support : public Tactical_Prototypes {
  protected:
-  void add_prototypes() {
-    for (auto& p : g->world.players) {
-      if (!p) continue;
-      auto& table = p->masters;
-      if (table.size() <= size_t(FETCHER)) table.resize(size_t(FETCHER) + 1);
-      for (auto [id, unit_class] : {std::pair{SUPPORTED, int16_t(50)}, {RELIC, int16_t(28)}, {FETCHER, int16_t(51)}}) {
-        table[size_t(id)].reset(table[size_t(ARCHER)]->clone());
-        table[size_t(id)]->id = id;
-        table[size_t(id)]->unit_class = unit_class;
-      }
-    }
+  void add_prototypes() override {
+    add_prototype(SUPPORTED, ARCHER, 50), add_prototype(RELIC, ARCHER, 28), add_prototype(FETCHER, ARCHER, 51);
   }
 };
 
@@ -392,13 +381,9 @@ TEST_F(Tactical_Support, ASupportGroupFormsRoundAClass50UnitWithARelicInView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start(2, {2});
-    g->steps(1);
-    add_prototypes();
-    VORSK_Tactical_AI& t = ai(2).tactical_ai;
-    KVO_Static_Object* home = town_of(ai(2));
+    KVO_Static_Object* home = begin();
     ASSERT_TRUE(home);
-    t.set_strategic_number(229, 1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
     t.set_strategic_number(42, 0), t.set_strategic_number(36, 0);   // no other groups to take the soldiers
     t.set_strategic_number(21, c.sn21);
     KVO_Static_Object* lead = make(2, SUPPORTED, home->x + 5, home->y + 5);

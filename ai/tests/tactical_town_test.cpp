@@ -199,15 +199,7 @@ TEST_F(Tactical_Town, AGarrisonStaysWhileAnEnemyWorkerIsInReach) {
 TEST_F(Tactical_Town, ATradeBoatSwitchesToAResourceThePlayerHasEnoughOf) {
   KVO_Static_Object* home = begin();
   ASSERT_TRUE(home);
-  for (auto& p : g->world.players) {
-    if (!p) continue;
-    auto& table = p->masters;
-    if (table.size() <= size_t(TRADER)) table.resize(size_t(TRADER) + 1);
-    table[size_t(TRADER)].reset(table[size_t(ARCHER)]->clone());
-    table[size_t(TRADER)]->id = TRADER;
-    table[size_t(TRADER)]->unit_class = 12;
-    table[size_t(TRADER)]->flags |= 2;   // a boat
-  }
+  add_prototype(TRADER, ARCHER, 12, 2);   // flag 2: a boat
   VORSK_Tactical_AI& t = ai(2).tactical_ai;
   KVO_Static_Object* boat = make(2, TRADER, home->x + 6, home->y);
   ASSERT_TRUE(boat);
