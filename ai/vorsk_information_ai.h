@@ -120,6 +120,9 @@ class VORSK_Information_AI : public VORSK_AI_Member {
   void refresh_resource_found();
   void rebuild_town_lists();
   int32_t choose_town_target(int32_t defender_id);
+  // The relic for a unit to fetch: of those seen, alive, in view, lying free in its zone and
+  // fetched by none of the player's groups, the nearest counting the enemies round it; or none.
+  const Seen_Record* find_relic(int32_t object_id);
   int is_under_town_threat(int32_t id);
   static int32_t town_target_priority(int32_t master);
   void add_danger_point(int32_t object_id, int32_t attacker_id);

@@ -406,14 +406,32 @@ int32_t VORSK_Information_AI::choose_town_target(int32_t defender_id) {
   return best;
 }
 
-int32_t VORSK_Information_AI::town_target_priority(int32_t master) {
-  // Soldiers and the buildings that shoot first, then those that make soldiers.
-  switch (master) {
-    case 79: case 234: case 235: case 236: return 100;
-    case 12: case 87: case 101: return 60;
-    case 109: return 50;
-    default: return 20;
+const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_relic(int32_t object_id) {
+  KVO_Static_Object* u = main_ai ? main_ai->get_object(object_id) : nullptr;
+  KVO_Player* me = main_ai ? main_ai->player : nullptr;
+  if (!u || !me) return nullptr;
+  const int32_t zone = u->get_current_zone();
+  const Seen_Record* best = nullptr;
+  float best_score = 0;
+  for (Seen_Record& s : seen) {
+    if (s.id == -1 || s.unit_class != 28) continue;
+    KVO_Static_Object* o = main_ai->get_object(s.id);
+    if (!o || o->state > KVO_Static_Object::STATE_ALIVE || o->container || o->get_visibility_for(me) == 0) continue;
+    s.x = uint8_t(std::clamp(int32_t(o->x), 0, 255)), s.y = uint8_t(std::clamp(int32_t(o->y), 0, 255));
+    if (o->get_current_zone() != zone || main_ai->tactical_ai.is_monk_group_target(s.id)) continue;
+    int32_t enemies = 0;
+    for (const Seen_Record& e : seen)
+      if (e.id != -1 && e.owner != 0 && e.owner != player_number && me->is_enemy(e.owner) &&
+          distance(float(e.x), float(e.y), float(s.x), float(s.y)) <= 5.0f)
+        ++enemies;
+    const float score = float(enemies + 1) * distance(u->x, u->y, o->x, o->y);
+    if (!best || score < best_score) best = &s, best_score = score;
   }
+  return best;
+}
+
+int32_t VORSK_Information_AI::town_target_priority(int32_t master) {
+  return VORSK_Tactical_AI::town_target_priority(master);
 }
 
 int VORSK_Information_AI::is_under_town_threat(int32_t id) {

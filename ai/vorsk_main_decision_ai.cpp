@@ -225,7 +225,7 @@ int32_t VORSK_Main_Decision_AI::receive_message(int32_t from, int32_t type, int3
       return 1;
     case 2:
     case 3:
-      (void)c;   // help requests reach the tactical AI's notifications once they are built
+      if (from != player_number) tactical_ai.on_ally_attacked(from, a, b, c);
       return 1;
     case 6:
       diplomacy_ai.take_stance(a, b);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -94,9 +95,43 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   enum Ungrouped { UNGROUPED_SOLDIERS, UNGROUPED_BOATS, UNGROUPED_AIR };
   std::vector<int32_t> ungrouped_of(const KVO_Id_Array& list, Ungrouped kind) const;
 
+  // ---- notices between turns (vorsk_tactical_ai_notices.cpp) ----
+  // A game event or attack notice passed on by the player: the sender is a player number
+  // for the events, the attacked unit for 513 (value1 then the attacker).
+  void handle_notification(int32_t sender, int32_t recipient, int32_t code, int32_t value1, int32_t value2,
+                           int32_t value3);
+  void respond_to_attack(int32_t victim, int32_t attacker);
+  void scatter_units(KVO_Static_Object* o, const KVO_Id_Array& list, float radius, float push);
+  int32_t collect_soldier_responders(int32_t threshold, int32_t mode, int clear, int lenient);
+  int32_t collect_air_responders(int32_t threshold, int32_t mode, int clear, int lenient);
+  int32_t collect_anti_boat_responders(int32_t threshold, int32_t mode, int lenient);
+  AI_Unit_Group* find_group_near(int32_t type, int32_t distance, float x, float y);
+  void defend_civilian(int32_t victim, int32_t attacker);
+  void shelter_civilians(int32_t victim, int32_t attacker);
+  void share_attack_with_allies(int32_t attacker_player, int32_t x, int32_t y);
+  // An ally's call for help (messages 2 and 3): 0 while this player may not attack yet.
+  int on_ally_attacked(int32_t from, int32_t attacker_player, int32_t x, int32_t y);
+  void send_explorer(int32_t unit, int32_t x, int32_t y);
+  void on_unload_failed(int32_t object);
+
+  // ---- the town (vorsk_tactical_ai_town.cpp) ----
+  // By the master id of an enemy object in the town: how urgently it is attacked (-1 never).
+  static int32_t town_target_priority(int32_t master);
+  KVO_Static_Object* town_centre() const;
+  void repel_enemy_builders();
+  // 1 when every phase is done, 0 when the budget ran out (the next call goes on from there).
+  int defend_town(uint32_t start, uint32_t budget);
+  bool defend_town_unit(int32_t unit);
+  void gather_defense_units();
+  void choose_trade_resources();
+  void release_garrisons();
+
   // ---- builders (vorsk_tactical_ai_builds.cpp) ----
-  // The new-build and placement steps and the wall lines' refresh, once a turn.
-  void run_build_steps(uint32_t step_start);
+  // A new building from the build list, unless a placement search is under way.
+  void start_new_build(uint32_t step_start);
+  // The placement search under way carried on; false while it still is.
+  bool continue_placement(uint32_t step_start);
+  void refresh_wall_lines();
   // Living workers at a build; with class6_sites, how many of them build a wall.
   int32_t count_builders(int32_t* class6_sites) const;
   int32_t find_builder_near(float x, float y);
@@ -168,9 +203,23 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void fill_land_groups();
   void task_active_groups(uint32_t start, uint32_t budget);
   void advance_group_actions(uint32_t start, uint32_t budget);
+
+  // ---- groups round special units ----
+  // A group round an idle class-50 unit that goes for a relic, filled with idle soldiers.
+  void form_support_groups();
+  // A group of its own for an idle class-51 unit, sent to fetch a relic.
+  void form_relic_carrier_groups();
+
+  // ---- air groups ----
+  int32_t collect_ungrouped_air_units();
+  void setup_air_groups();
+  void fill_air_groups();
+  void task_air_groups(uint32_t start, uint32_t budget);
+  void advance_air_groups(uint32_t start, uint32_t budget);
   int group_gathered(AI_Unit_Group& g);
   void launch_group(AI_Unit_Group& g);
-  void plan_attack(AI_Unit_Group& g, uint32_t start);
+  // An unfinished search leaves the group's id in resume_id[resume_slot].
+  void plan_attack(AI_Unit_Group& g, uint32_t start, size_t resume_slot);
   void advance_attack(AI_Unit_Group& g);
   void reset_destination(AI_Unit_Group& g);
   void lose_target(AI_Unit_Group& g);
@@ -215,6 +264,7 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t last_prune_time = 0;
   int32_t last_unload_failed_time = 0;
   int32_t last_scatter_time = 0;
+  uint32_t notice_start_ms = 0;   // the AI clock when the notice being handled came in
   // An attack-target search sliced over world steps (not saved: it starts again).
   std::shared_ptr<void> attack_search_state;
 
@@ -226,5 +276,10 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t land_explorer_count() const;
   bool out_of_time(uint32_t start, uint32_t budget) const;
   bool load_group_ring(KVO_Byte_Reader& r, int32_t count);
+  void setup_groups(bool air);
+  void fill_groups(bool air);
+  void advance_groups(uint32_t start, uint32_t budget, bool air);
+  int32_t collect_responders(const KVO_Id_Array& list, int32_t threshold, int32_t mode, int lenient,
+                             const std::initializer_list<int32_t>* classes);
   static constexpr int32_t LAST_SCALING_TIME = 4;
 };

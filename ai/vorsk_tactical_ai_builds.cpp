@@ -22,20 +22,31 @@ constexpr uint8_t HINT_REFUSED = 2;
 constexpr int32_t FIRST_BUILD_TIME = 90000;
 }  // namespace
 
-void VORSK_Tactical_AI::run_build_steps(uint32_t step_start) {
-  if (!main_ai) return;
-  // A search under way goes on first; the next item waits for its end.
-  VORSK_Construction_AI& con = main_ai->construction_ai;
-  if (con.placement_in_progress()) {
-    for (KVO_Build_List_Item& item : main_ai->build_ai.items)
-      if (item.unique_id == con.search_item) {
-        if (start_build(-1, &item, step_start)) last_build_time = int32_t(world_time());
-        break;
-      }
-  } else if ((world_time() >= uint32_t(FIRST_BUILD_TIME) || initial_exploration_done()) && build_flag_a == 0 &&
-             (count_builders(nullptr) < get_strategic_number(4) || build_flag_b)) {
+void VORSK_Tactical_AI::start_new_build(uint32_t step_start) {
+  if (!main_ai || main_ai->construction_ai.placement_in_progress()) return;
+  if ((world_time() >= uint32_t(FIRST_BUILD_TIME) || initial_exploration_done()) && build_flag_a == 0 &&
+      (count_builders(nullptr) < get_strategic_number(4) || build_flag_b))
     if (start_build(-1, nullptr, step_start)) last_build_time = int32_t(world_time());
-  }
+}
+
+bool VORSK_Tactical_AI::continue_placement(uint32_t step_start) {
+  if (!main_ai) return true;
+  VORSK_Construction_AI& con = main_ai->construction_ai;
+  if (!con.placement_in_progress()) return true;
+  for (KVO_Build_List_Item& item : main_ai->build_ai.items)
+    if (item.unique_id == con.search_item) {
+      if (start_build(-1, &item, step_start)) last_build_time = int32_t(world_time());
+      return !con.placement_in_progress();
+    }
+  // The item left the build list: its search is given up, or the step would never end.
+  con.search = {};
+  con.search_item = -1;
+  return true;
+}
+
+void VORSK_Tactical_AI::refresh_wall_lines() {
+  if (!main_ai) return;
+  VORSK_Construction_AI& con = main_ai->construction_ai;
   main_ai->information_ai.update_wall_lines(
       [&con](const VORSK_Information_AI::Wall_Segment& s, int32_t& unseen, int32_t& missing) {
         unseen = 0, missing = 0;

@@ -88,6 +88,20 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
     case 0:
       setup_land_groups();
       return true;
+    case 1:
+      setup_air_groups();
+      return true;
+    case 10:
+      if (!air_units.ids.empty()) fill_air_groups();
+      return true;
+    case 11:
+      if (air_units.ids.empty()) return true;
+      task_air_groups(start, budget);
+      return resume_id[3] == -1;
+    case 12:
+      if (air_units.ids.empty()) return true;
+      advance_air_groups(start, budget);
+      return resume_id[4] == -1;
     case 7:
       if (armed) fill_land_groups();
       return true;
@@ -112,13 +126,35 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
     case 16:
       if (now >= 90000 || initial_exploration_done()) repair_buildings();
       return true;
-    case 17:
-      // New builds from the build list (a placement search under way goes on first) and the
-      // wall lines' refresh.
-      run_build_steps(start);
+    case 13:
+      // The town check once, then the defenders' pass, sliced over as many turns as it takes.
+      if (step13_started == 0) {
+        step13_started = 1;
+        step13_values = {0.0f, 0.0f};
+        repel_enemy_builders();
+      }
+      if (!defend_town(start, budget)) return false;
+      step13_started = 0;
       return true;
+    case 17:
+      start_new_build(start);
+      return true;
+    case 18:
+      return continue_placement(start);
     case 19:
       upkeep_civilians();
+      choose_trade_resources();
+      release_garrisons();
+      return true;
+    case 20:
+      form_support_groups();
+      form_relic_carrier_groups();
+      return true;
+    case 21:
+      if (get_strategic_number(232) == 1) gather_defense_units();
+      return true;
+    case 22:
+      refresh_wall_lines();
       return true;
     default:
       return true;

@@ -30,6 +30,8 @@ struct Search_State {
   int32_t group = -1;
 };
 
+bool is_air_group(const Group* g) { return g->type >= Group::AIR_ATTACK && g->type <= Group::AIR_TRANSPORT; }
+
 bool skipped_by_group_steps(const Group* g) {
   return (g->type >= Group::BOAT_TRANSPORT && g->type <= Group::BOAT_TRADE) ||
          (g->type >= Group::AIR_ATTACK && g->type <= Group::AIR_TRANSPORT);
@@ -57,62 +59,95 @@ int32_t VORSK_Tactical_AI::collect_ungrouped_soldiers() {
   return responder_candidates.count();
 }
 
-void VORSK_Tactical_AI::setup_land_groups() {
+int32_t VORSK_Tactical_AI::collect_ungrouped_air_units() {
+  responder_candidates.clear();
+  KVO_Game_World* w = world();
+  for (int32_t id : air_units.ids) {
+    KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
+    if (!o || !o->master || o->master->unit_class == 59 || get_unit_group(id)) continue;
+    responder_candidates.add(id);
+  }
+  return responder_candidates.count();
+}
+
+namespace {
+// What the land and the air set-up and filling differ in.
+struct Domain {
+  int32_t attack_type, explore_type, carrier_type;
+  int32_t attack_minimum, attack_limit, attack_maximum;   // strategic numbers
+};
+constexpr Domain LAND{Group::LAND_ATTACK, Group::LAND_EXPLORE, Group::LAND_TRADE, 16, 36, 26};
+constexpr Domain AIR{Group::AIR_ATTACK, Group::AIR_EXPLORE, Group::AIR_TRANSPORT, 17, 40, 27};
+}  // namespace
+
+void VORSK_Tactical_AI::setup_land_groups() { setup_groups(false); }
+void VORSK_Tactical_AI::setup_air_groups() { setup_groups(true); }
+void VORSK_Tactical_AI::fill_land_groups() { fill_groups(false); }
+void VORSK_Tactical_AI::fill_air_groups() { fill_groups(true); }
+
+void VORSK_Tactical_AI::setup_groups(bool air) {
+  const Domain& d = air ? AIR : LAND;
   for (Group* g = group_list.next; g != &group_list;) {
     Group* following = g->next;
-    if (g->unit_count == 0) delete_group(g->id);
+    // The land set-up clears away every empty group, the air one only its own.
+    if (g->unit_count == 0 && (!air || (g->type >= Group::AIR_ATTACK && g->type <= Group::AIR_TRANSPORT)))
+      delete_group(g->id);
     g = following;
   }
   int32_t attack = 0, explore = 0;
   for (const Group* g = group_list.next; g != &group_list; g = g->next)
-    attack += g->type == Group::LAND_ATTACK, explore += g->type == Group::LAND_EXPLORE;
+    attack += g->type == d.attack_type, explore += g->type == d.explore_type;
   KVO_Game_World* w = world();
-  for (int32_t id : class45_units.ids) {
+  // Traders and air carriers each form a group of their own.
+  for (int32_t id : (air ? air_class59_units : class45_units).ids) {
     KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
     if (!o || get_unit_group(id)) continue;
     Group* g = create_group(1);
-    g->type = Group::LAND_TRADE, g->launch_size = 1;
+    g->type = d.carrier_type, g->launch_size = air ? get_strategic_number(66) + 1 : 1;
     g->add_unit(id, world_time());
     g->destination = {o->x, o->y, o->z, 0.0f};
   }
-  const int32_t n = soldiers.count(), explore_size = get_strategic_number(43);
+  const int32_t n = (air ? air_class48_units : soldiers).count(), explore_size = get_strategic_number(43);
   const int32_t wanted_explore = groups_for(n, explore_size, get_strategic_number(42));
-  const int32_t rest = n - explore_size * wanted_explore;
-  const int32_t wanted_attack = rest > 0 ? groups_for(rest, get_strategic_number(16), get_strategic_number(36)) : 0;
+  const int32_t rest = n - explore_size * wanted_explore + (air ? air_class43_units.count() : 0);
+  const int32_t wanted_attack =
+      rest > 0 ? groups_for(rest, get_strategic_number(d.attack_minimum), get_strategic_number(d.attack_limit)) : 0;
   for (; explore < wanted_explore; ++explore) {
     Group* g = create_group(1);
-    g->type = Group::LAND_EXPLORE, g->launch_size = explore_size, g->action = Group::IDLE, g->tasked = 0;
+    g->type = d.explore_type, g->launch_size = explore_size, g->action = Group::IDLE, g->tasked = 0;
   }
   for (; explore > wanted_explore; --explore) {
-    Group* gone = find_group(-1, Group::LAND_EXPLORE, Group::NO_ACTION, -1);
-    if (!gone) gone = find_group(-1, Group::LAND_EXPLORE, Group::IDLE, -1);
+    Group* gone = find_group(-1, d.explore_type, Group::NO_ACTION, -1);
+    if (!gone) gone = find_group(-1, d.explore_type, Group::IDLE, -1);
     if (!gone) break;
     delete_group(gone->id);
   }
   for (; attack < wanted_attack; ++attack) {
     Group* g = create_group(1);
-    g->type = Group::LAND_ATTACK, g->action = Group::IDLE, g->tasked = 0;
+    g->type = d.attack_type, g->action = Group::IDLE, g->tasked = 0;
     const int32_t spread = get_strategic_number(98);
-    g->launch_size = get_strategic_number(16) + (spread >= 0 ? skarn_rand() % (spread + 1) : 0);
-    g->launch_size = std::min(g->launch_size, get_strategic_number(26));
+    g->launch_size = get_strategic_number(d.attack_minimum) + (spread >= 0 ? skarn_rand() % (spread + 1) : 0);
+    g->launch_size = std::min(g->launch_size, get_strategic_number(d.attack_maximum));
   }
   for (; attack > wanted_attack; --attack) {
-    Group* gone = find_group(-1, Group::LAND_ATTACK, -1, -1);
+    Group* gone = find_group(-1, d.attack_type, -1, -1);
     if (!gone || (gone->flags & Group::RETREATED)) break;
     delete_group(gone->id);
   }
 }
 
-void VORSK_Tactical_AI::fill_land_groups() {
+void VORSK_Tactical_AI::fill_groups(bool air) {
+  const Domain& d = air ? AIR : LAND;
   KVO_Game_World* w = world();
   if (!w) return;
-  collect_ungrouped_soldiers();
+  auto collect = [&] { return air ? collect_ungrouped_air_units() : collect_ungrouped_soldiers(); };
+  collect();
   for (Group* g = group_list.next; g != &group_list; g = g->next)
-    if ((g->type == Group::LAND_ATTACK || g->type == Group::LAND_EXPLORE) &&
+    if ((g->type == d.attack_type || g->type == d.explore_type) &&
         (g->action == Group::NO_ACTION || g->action == Group::IDLE) && g->unit_count > 0)
       if (KVO_Static_Object* first = w->get_object(g->unit_ids[0])) g->destination = {first->x, first->y, first->z, 0.0f};
   Groupable groupable;
-  for (int32_t type : {int32_t(Group::LAND_EXPLORE), int32_t(Group::LAND_ATTACK)})
+  for (int32_t type : {d.explore_type, d.attack_type})
     for (Group* g = group_list.next; g != &group_list; g = g->next) {
       if (g->type != type || g->unit_count >= g->launch_size) continue;
       if (g->flags & Group::RETREATED) {
@@ -120,12 +155,12 @@ void VORSK_Tactical_AI::fill_land_groups() {
         continue;
       }
       if (g->tasked == 1) continue;
-      if (collect_ungrouped_soldiers() == 0) return;
-      if (type == Group::LAND_EXPLORE && g->launch_size == 1) {
+      if (collect() == 0) return;
+      if (type == d.explore_type && g->launch_size == 1) {
         bool taken = false;
         for (int32_t id : responder_candidates.ids)
           if (KVO_Static_Object* o = w->get_object(id);
-              o && o->master && (o->master->unit_class == 47 || o->master->unit_class == 48)) {
+              o && o->master && ((!air && o->master->unit_class == 47) || o->master->unit_class == 48)) {
             taken = g->add_unit(id, world_time()) != 0;
             break;
           }
@@ -134,7 +169,7 @@ void VORSK_Tactical_AI::fill_land_groups() {
       KVO_Unit_Grouping grouping;
       const int32_t needed = g->launch_size - g->unit_count;
       grouping.group_units_for_ai(w, responder_candidates.ids.data(), responder_candidates.count(), needed,
-                                  float(get_strategic_number(230)), type == Group::LAND_EXPLORE ? 1 : 0, &groupable);
+                                  float(get_strategic_number(230)), type == d.explore_type ? 1 : 0, &groupable);
       const int32_t* members = grouping.get_group_units(0);
       const int32_t size = grouping.get_group_size(0);
       for (int32_t i = 0; members && i < size && g->unit_count < g->launch_size && g->unit_count < Group::MAX_UNITS; ++i)
@@ -143,6 +178,49 @@ void VORSK_Tactical_AI::fill_land_groups() {
         for (int32_t i = 0; grouping.get_single_unit(i) != -1 && g->unit_count < g->launch_size; ++i)
           g->add_unit(grouping.get_single_unit(i), world_time());
     }
+}
+
+// ---- groups round special units ----------------------------------------------------------------
+
+void VORSK_Tactical_AI::form_support_groups() {
+  KVO_Game_World* w = world();
+  if (!w || !main_ai) return;
+  auto free_unit = [&](int32_t id, int32_t unit_class) {
+    KVO_Static_Object* o = w->get_object(id);
+    return o && o->master && o->get_unit_ai() && (unit_class == -1 || o->master->unit_class == unit_class) &&
+           is_unit_idle(id) && !get_unit_group(id);
+  };
+  for (int32_t id : std::vector<int32_t>(soldiers.ids)) {
+    if (!free_unit(id, 50)) continue;
+    const VORSK_Information_AI::Seen_Record* relic = main_ai->information_ai.find_relic(id);
+    if (!relic) return;
+    Group* g = create_group(1);
+    g->type = Group::MONK, g->launch_size = 1, g->action = Group::IDLE, g->tasked = 0;
+    g->target_id = relic->id, g->target_master_id = relic->master;
+    g->add_unit(id, world_time());
+    // Its escort: at least one idle soldier when any is free, up to sn 21.
+    int32_t added = 0;
+    for (int32_t other : soldiers.ids) {
+      if (g->unit_count >= Group::MAX_UNITS || added >= std::max(1, get_strategic_number(21))) break;
+      if (other == id || !free_unit(other, -1)) continue;
+      added += g->add_unit(other, world_time()) != 0;
+    }
+    return;
+  }
+}
+
+void VORSK_Tactical_AI::form_relic_carrier_groups() {
+  KVO_Game_World* w = world();
+  if (!w) return;
+  for (int32_t id : soldiers.ids) {
+    KVO_Static_Object* o = w->get_object(id);
+    if (!o || !o->master || !o->get_unit_ai() || o->master->unit_class != 51 || !is_unit_idle(id) || get_unit_group(id))
+      continue;
+    Group* g = create_group(1);
+    g->type = Group::MONK, g->launch_size = 1, g->action = Group::GET_RELIC, g->tasked = 1;
+    g->add_unit(id, world_time());
+    return;
+  }
 }
 
 // ---- launching ---------------------------------------------------------------------------------
@@ -163,7 +241,9 @@ void VORSK_Tactical_AI::launch_group(Group& g) {
       else g.type = Group::BOAT_EXPLORE, g.action = Group::EXPLORE;
       break;
     }
-    case Group::LAND_EXPLORE: case Group::BOAT_EXPLORE: g.action = Group::EXPLORE; break;
+    case Group::LAND_EXPLORE: case Group::BOAT_EXPLORE: case Group::AIR_EXPLORE: g.action = Group::EXPLORE; break;
+    case Group::AIR_ATTACK: g.action = Group::ATTACK; break;
+    case Group::AIR_TRANSPORT: g.action = Group::IDLE; break;
     case Group::MONK: g.action = Group::TRY_TO_GET_RELIC; break;
     case Group::LAND_TRADE: g.action = Group::TRADE; break;
     default: break;
@@ -200,6 +280,22 @@ void VORSK_Tactical_AI::task_active_groups(uint32_t start, uint32_t budget) {
   resume_id[1] = -1;
 }
 
+void VORSK_Tactical_AI::task_air_groups(uint32_t start, uint32_t budget) {
+  if (!main_ai) return;
+  Group* g = resume_id[3] == -1 ? nullptr : find_group(resume_id[3], -1, -1, -1);
+  if (!g) g = group_list.next;
+  for (; g != &group_list; g = g->next) {
+    if (is_air_group(g) && (g->action == Group::NO_ACTION || g->action == Group::IDLE)) {
+      // Short or not, an air group first gathers; a full and gathered one sets out.
+      if (group_gathered(*g) == 0) g->task_group(*this, *main_ai, Group::GATHER, 0);
+      else if (g->unit_count >= g->launch_size) launch_group(*g);
+    }
+    resume_id[3] = g->next == &group_list ? -1 : g->next->id;
+    if (out_of_time(start, budget)) return;
+  }
+  resume_id[3] = -1;
+}
+
 // ---- launched groups ---------------------------------------------------------------------------
 
 void VORSK_Tactical_AI::reset_destination(Group& g) { g.destination = {g.centre[0], g.centre[2], g.centre[1], 0.0f}; }
@@ -210,7 +306,7 @@ void VORSK_Tactical_AI::lose_target(Group& g) {
   reset_destination(g);
 }
 
-void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start) {
+void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot) {
   if (!main_ai || (!attacks_enabled && !(g.flags & Group::RETREATED))) return;
   KVO_Game_World* w = world();
   const int32_t target_player = target_players.ids.empty() ? -1 : target_players.ids.front();
@@ -223,7 +319,7 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start) {
   if (state.search.active) {
     // Out of time: the step comes back to this group.
     g.flags |= Group::SEARCHING;
-    resume_id[2] = g.id;
+    resume_id[resume_slot] = g.id;
     return;
   }
   g.flags &= ~uint32_t(Group::SEARCHING);
@@ -286,22 +382,27 @@ void VORSK_Tactical_AI::advance_attack(Group& g) {
   if (more) g.action = Group::ATTACK;
 }
 
-void VORSK_Tactical_AI::advance_group_actions(uint32_t start, uint32_t budget) {
+void VORSK_Tactical_AI::advance_group_actions(uint32_t start, uint32_t budget) { advance_groups(start, budget, false); }
+void VORSK_Tactical_AI::advance_air_groups(uint32_t start, uint32_t budget) { advance_groups(start, budget, true); }
+
+void VORSK_Tactical_AI::advance_groups(uint32_t start, uint32_t budget, bool air) {
   KVO_Game_World* w = world();
   if (!w || !main_ai) return;
+  int32_t& resume = resume_id[air ? 4 : 2];
   Group* g = nullptr;
-  if (resume_id[2] == -1) {
+  if (resume == -1) {
     g = group_list.next;
     if (g != &group_list) g->flags &= ~uint32_t(Group::SEARCHING);
-  } else if (!(g = find_group(resume_id[2], -1, -1, -1))) {
-    resume_id[2] = -1;
+  } else if (!(g = find_group(resume, -1, -1, -1))) {
+    resume = -1;
     g = group_list.next;
   }
   const uint32_t now = world_time();
   while (g != &group_list) {
     Group* following = g->next;
     const int32_t id = g->id;
-    if (!skipped_by_group_steps(g) && g->action != Group::NO_ACTION && g->action != Group::IDLE) {
+    const bool mine = air ? is_air_group(g) : !skipped_by_group_steps(g);
+    if (mine && g->action != Group::NO_ACTION && g->action != Group::IDLE) {
       if (g->tasked == 1) {
         switch (g->action) {
           case Group::ATTACK: advance_attack(*g); break;
@@ -312,7 +413,9 @@ void VORSK_Tactical_AI::advance_group_actions(uint32_t start, uint32_t budget) {
               g->last_busy_time = int32_t(now);
             }
             break;
-          case Group::GARRISON: g->action = Group::IDLE, g->tasked = 0; break;
+          case Group::GARRISON:
+            if (!air) g->action = Group::IDLE, g->tasked = 0;
+            break;
           case Group::RANDOM_MOVE: {
             const int64_t t = int64_t(now) - int64_t(g->random_move_start_time);
             if (((g->flags & Group::ALL_IDLE) && t > 500) || t > 15000) {
@@ -324,9 +427,9 @@ void VORSK_Tactical_AI::advance_group_actions(uint32_t start, uint32_t budget) {
           }
           default: break;
         }
-      } else if (g->type == Group::LAND_ATTACK || g->type == Group::BOAT_ATTACK) {
-        plan_attack(*g, start);
-      } else if (g->type == Group::LAND_EXPLORE || g->type == Group::BOAT_EXPLORE) {
+      } else if (g->type == Group::LAND_ATTACK || g->type == Group::BOAT_ATTACK || g->type == Group::AIR_ATTACK) {
+        plan_attack(*g, start, air ? 4 : 2);
+      } else if (g->type == Group::LAND_EXPLORE || g->type == Group::BOAT_EXPLORE || g->type == Group::AIR_EXPLORE) {
         g->action = Group::EXPLORE, g->target_id = -1, g->target_master_id = -1;
         g->target_position = {0.0f, 0.0f, 0.0f, 0.0f};
         g->tasked = 1;
@@ -336,10 +439,10 @@ void VORSK_Tactical_AI::advance_group_actions(uint32_t start, uint32_t budget) {
       if (!find_group(id, -1, -1, -1)) return;
       if (g->flags & Group::SEARCHING) return;
       if (following != &group_list) following->flags &= ~uint32_t(Group::SEARCHING);
-      resume_id[2] = following == &group_list ? -1 : following->id;
+      resume = following == &group_list ? -1 : following->id;
       if (out_of_time(start, budget)) return;
     }
     g = following;
   }
-  resume_id[2] = -1;
+  resume = -1;
 }

@@ -469,10 +469,11 @@ void VORSK_Game::notify(int event, int player, int kind, int value, int amount) 
   if (e.mark_holders || e.unmark_holders) mark_lumicore_holders(*world, e.mark_holders);
   if (e.signal_object >= 0) vorsk_signal_object(world->get_object(e.signal_object), 0);
   // The players hear of the event as of a notice from their objects: the computer players'
-  // AI reads it. Every machine of a game shows the Game Screen, so each tells its players alike.
+  // AI reads it (the event's object, when it has one, as first value). Every machine of a game
+  // shows the Game Screen, so each tells its players alike.
   if (e.notify_all)
     for (size_t i = 1; i < world->players.size(); ++i)
-      if (KVO_Player* p = world->players[i].get()) p->notify(player, int32_t(i), event, 0, 0, 0);
+      if (KVO_Player* p = world->players[i].get()) p->notify(player, int32_t(i), event, value, 0, 0);
   if (e.notify_owner >= 0)
     if (KVO_Static_Object* o = world->get_object(e.notify_owner); o && o->owner)
       o->owner->notify(o->id, o->id, event, kind, value, amount);

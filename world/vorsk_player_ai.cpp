@@ -240,7 +240,7 @@ void VORSK_Player::tactical_release_object(int32_t id) {
   if (ai) ai->detask_unit(id);
 }
 
-void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t, int32_t code, int32_t d, int32_t e, int32_t) {
+void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t b, int32_t code, int32_t d, int32_t e, int32_t f) {
   if (!ai || !world) return;
   KVO_Static_Object* o = world->get_object(a);
   static constexpr int32_t WITHOUT_OBJECT[] = {104, 108, 109, 110, 114, 115, 116, 117, 136, 522, 525};
@@ -255,15 +255,31 @@ void VORSK_Player::pass_notice_to_ai(int32_t a, int32_t, int32_t code, int32_t d
       ai->information_ai.add_danger_point(a, d);
       ai->information_ai.note_attack_near_sites(a, d);
       ai->diplomacy_ai.add_value(attacker->owner->player_number, KVO_Diplomacy_AI::HOSTILITY, 10);
-      // Gaia's animals are no attack to remember.
-      if (o && attacker->owner->player_number != 0)
-        ai->information_ai.record_attack_at(0, uint8_t(std::clamp(int32_t(o->x), 0, 255)),
-                                            uint8_t(std::clamp(int32_t(o->y), 0, 255)),
-                                            uint8_t(attacker->owner->player_number), uint8_t(player_number), 0, 0,
-                                            int32_t(world->time), -1);
     }
   } else if (code == 522) ai->add_tribute(a, d, e);
   else if (code == 525) {
     if (KVO_Static_Object* x = world->get_object(d)) ai->record_object(x);
+  }
+  VORSK_Tactical_AI& t = ai->tactical_ai;
+  switch (code) {
+    // The events of the owner's object come with the object as sender: the tactical AI hears
+    // them from its player with the object as first value.
+    case 104: case 136: t.handle_notification(player_number, player_number, code, a, e, f); break;
+    case 108: case 109: case 110: case 114: case 115: case 116: case 117: case 513:
+      t.handle_notification(a, b, code, d, e, f);
+      break;
+    case 505:
+      if (d == 605)
+        if (const AI_Unit_Group* g = t.get_unit_group(a); g && g->type == AI_Unit_Group::BOAT_FISH) t.delete_group(g->id);
+      break;
+    case 514:
+      if (d == 605 || d == 623) {
+        int32_t x = 0, y = 0;
+        if (o && ai->information_ai.find_explore_target(a, int32_t(o->x), int32_t(o->y), x, y)) t.send_explorer(a, x, y);
+        else t.detask_unit(a);
+      }
+      break;
+    case 519: t.on_unload_failed(a); break;
+    default: break;
   }
 }

@@ -96,6 +96,34 @@ class Computer_Player : public ::testing::Test {
       if (!r.empty() && r[0] == code) out.push_back(r);
     return out;
   }
+  struct Unit_AI_Order {
+    int32_t unit, order, target, priority;
+  };
+  // The unit-AI orders handed on so far (the batch flushed first), one entry per unit of each
+  // record: a record for several units lists their ids after its 40 bytes.
+  std::vector<Unit_AI_Order> unit_ai_orders() {
+    g->world.command->flush_unit_ai_orders();
+    std::vector<Unit_AI_Order> out;
+    for (const auto& r : sent_of(10)) {
+      const int32_t order = int16_t(r[8] | r[9] << 8), target = i32_at(r, 12), n = r[1];
+      if (n <= 1) out.push_back({i32_at(r, 4), order, target, r[10]});
+      for (int32_t k = 0; n >= 2 && k < n; ++k) out.push_back({i32_at(r, 40 + 4 * size_t(k)), order, target, r[10]});
+    }
+    return out;
+  }
+  // A prototype the default world lacks, for every player: a copy of `from` of another unit
+  // class (and extra flag bits).
+  void add_prototype(int16_t id, int16_t from, int16_t unit_class, uint32_t flags = 0) {
+    for (auto& p : g->world.players) {
+      if (!p) continue;
+      auto& table = p->masters;
+      if (table.size() <= size_t(id)) table.resize(size_t(id) + 1);
+      table[size_t(id)].reset(table[size_t(from)]->clone());
+      table[size_t(id)]->id = id;
+      table[size_t(id)]->unit_class = unit_class;
+      table[size_t(id)]->flags |= flags;
+    }
+  }
   KVO_Static_Object* make(int player_number, int16_t prototype, float x, float y) {
     KVO_Static_Object* o = player(player_number).make_object(prototype, x, y, 0);
     if (o && o->master->type_code == 80) o->add_construction_progress(10000);

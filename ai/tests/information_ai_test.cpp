@@ -216,13 +216,13 @@ TEST_F(Information_AI, AttackMemoryKeepsTwentyFiveAndCountsSectors) {
   Info& in = info(2);
   const int32_t w = in.get_map_width(), h = in.get_map_height();
   ASSERT_GT(w, 0);
-  // One of the player's units hit by player 1's: suffered in the unit's sector.
+  // One of the player's units hit by player 1's (the attack notice): suffered in the unit's sector.
   KVO_Static_Object* victim = g->world.get_object(ai(2).tactical_ai.civilians.ids[0]);
   KVO_Static_Object* attacker = nullptr;
   for (KVO_Static_Object* o : player(1).objects->listed())
     if (o->get_unit_ai()) attacker = o;
   ASSERT_TRUE(victim && attacker);
-  player(2).pass_notice_to_ai(victim->id, 0, 521, attacker->id, 0, 0);
+  player(2).pass_notice_to_ai(victim->id, 0, 513, attacker->id, 0, 0);
   const size_t vs = size_t(int32_t(victim->x) * 4 / w * 4 + int32_t(victim->y) * 4 / h);
   EXPECT_EQ(in.sectors[vs].suffered, 1);
   EXPECT_EQ(in.attacks[0].attacker, 1);

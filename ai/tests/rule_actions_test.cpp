@@ -491,3 +491,29 @@ TEST_F(Rule_Script, AFinishedBuildingEndsItsRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// When player 1 comes to hold every lumicore, the world step tells every player; the
+// computer player's script then finds "enemy-captured-lumicores", until the hold is broken.
+TEST_F(Rule_Script, AnEnemysLumicoreHoldIsFoundThroughTheWorldStep) {
+  start_with("(defrule (true) => (set-goal 1 0))\n(defrule (enemy-captured-lumicores) => (set-goal 1 1))\n");
+  ASSERT_EQ(ai(2).strategy_ai.error_pending, 0) << ai(2).strategy_ai.script_error_text();
+  run_until(3000);
+  EXPECT_EQ(goal(1), 0);
+  // A game for the lumicores with one on the map, held by player 1 (the default map has none
+  // of its own).
+  auto& world = dynamic_cast<VORSK_World&>(g->world);
+  world.victory_kind = 0;
+  world.lumicore_count = 1;
+  player(1).set_attribute(7, 1.0f);
+  run_until(g->world.time + 3000);
+  EXPECT_EQ(ai(2).information_ai.flags_a[1], 1);
+  EXPECT_EQ(goal(1), 1);
+  player(1).set_attribute(7, 0.0f);
+  run_until(g->world.time + 3000);
+  EXPECT_EQ(ai(2).information_ai.flags_a[1], 0);
+  EXPECT_EQ(goal(1), 0) << "the hold is broken";
+}
+
+}  // namespace

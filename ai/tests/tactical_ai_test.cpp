@@ -266,3 +266,158 @@ TEST_F(Tactical_Groups, SoldiersFormAnAttackGroupThatGoesForTheEnemy) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int16_t ARCHER = 4, FLYER = 1490, CARRIER = 1491;
+
+// Air groups of prototypes the test adds (the default world flies nothing): a short air
+// attack group whose members stand apart is tasked to gather; one complete and gathered is
+// launched with its members stopped; a complete air carrier group sets out without a stop.
+// A game of computer player 2 with prototypes of its own added, its numbers unscaled.
+class Tactical_Prototypes : public Tactical_Groups {
+ protected:
+  virtual void add_prototypes() = 0;
+  KVO_Static_Object* begin() {
+    start(2, {2});
+    g->steps(1);
+    add_prototypes();
+    ai(2).tactical_ai.set_strategic_number(229, 1);
+    return town_of(ai(2));
+  }
+};
+
+class Tactical_Air : public Tactical_Prototypes {
+ protected:
+  void add_prototypes() override { add_prototype(FLYER, ARCHER, 48), add_prototype(CARRIER, ARCHER, 59); }
+  int32_t stops_of(int32_t unit) {
+    g->world.command->flush_unit_ai_orders();
+    int32_t n = 0;
+    for (const auto& r : sent_of(10)) {
+      const int32_t order = int16_t(r[8] | r[9] << 8), count = r[1];
+      if (order != 706) continue;
+      if (count <= 1) n += i32_at(r, 4) == unit;
+      for (int32_t k = 0; count >= 2 && k < count; ++k) n += i32_at(r, 40 + 4 * size_t(k)) == unit;
+    }
+    return n;
+  }
+};
+
+TEST_F(Tactical_Air, AirGroupsGatherBeforeTheyAreLaunched) {
+  KVO_Static_Object* home = begin();
+  ASSERT_TRUE(home);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  // No explore group; one air attack group of 3; carriers need no escort.
+  t.set_strategic_number(42, 0), t.set_strategic_number(17, 3), t.set_strategic_number(27, 3);
+  t.set_strategic_number(40, 1), t.set_strategic_number(98, -1), t.set_strategic_number(66, 0);
+  std::vector<KVO_Static_Object*> flyers;
+  for (float dx : {4.0f, -16.0f}) flyers.push_back(make(2, FLYER, home->x + dx, home->y + 4));
+  ASSERT_TRUE(flyers[0] && flyers[1]);
+  g->steps(2);
+  ASSERT_EQ(t.air_class48_units.count(), 2);
+  AI_Unit_Group* attack = t.find_group(-1, AI_Unit_Group::AIR_ATTACK, -1, -1);
+  ASSERT_TRUE(attack);
+  EXPECT_EQ(attack->unit_count, 2);
+  EXPECT_EQ(attack->launch_size, 3);
+  EXPECT_GT(attack->gather_task_count, 0) << "short and apart: tasked to gather";
+  EXPECT_EQ(attack->action, AI_Unit_Group::IDLE);
+
+  // Complete and gathered: launched, its members stopped for their new task, against the
+  // enemy's town in sight with attacks allowed.
+  player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
+  t.set_strategic_number(104, 0);
+  KVO_Static_Object* third = make(2, FLYER, flyers[0]->x, flyers[0]->y + 1);
+  ASSERT_TRUE(third);
+  for (KVO_Static_Object* f : flyers) f->set_position(third->x, third->y + 2, f->z);
+  handler->sent.clear();
+  const int32_t attack_id = attack->id;
+  for (int i = 0; i < 20 && t.find_group(attack_id, -1, -1, -1)->action != AI_Unit_Group::ATTACK; ++i) g->steps(1);
+  const AI_Unit_Group* launched = t.find_group(attack_id, -1, -1, -1);
+  EXPECT_EQ(launched->action, AI_Unit_Group::ATTACK);
+  KVO_Static_Object* target = g->world.get_object(launched->target_id);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->owner, g->world.get_player(1));
+  EXPECT_GT(stops_of(third->id), 0);
+
+  // An air carrier's group: complete at once, and it sets out without being stopped.
+  handler->sent.clear();
+  KVO_Static_Object* carrier = make(2, CARRIER, home->x - 4, home->y - 4);
+  ASSERT_TRUE(carrier);
+  g->steps(2);
+  const AI_Unit_Group* carriers = t.get_unit_group(carrier->id);
+  ASSERT_TRUE(carriers);
+  EXPECT_EQ(carriers->type, AI_Unit_Group::AIR_TRANSPORT);
+  EXPECT_EQ(carriers->launch_size, 1);
+  EXPECT_EQ(carriers->action, AI_Unit_Group::IDLE);
+  EXPECT_EQ(stops_of(carrier->id), 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int16_t SUPPORTED = 1492, RELIC = 1493, FETCHER = 1494;
+
+// Groups round special units, of prototypes the test adds: an idle class-50 unit with a relic
+// in view forms a group going for it with idle soldiers round it, at least one of them even
+// with sn 21 at 0; without a relic no group forms; an idle class-51 unit is sent to fetch one.
+class Tactical_Support : public Tactical_Prototypes {
+ protected:
+  void add_prototypes() override {
+    add_prototype(SUPPORTED, ARCHER, 50), add_prototype(RELIC, ARCHER, 28), add_prototype(FETCHER, ARCHER, 51);
+  }
+};
+
+TEST_F(Tactical_Support, ASupportGroupFormsRoundAClass50UnitWithARelicInView) {
+  struct Case {
+    const char* what;
+    bool relic;
+    int32_t sn21, members;
+  };
+  const Case cases[] = {
+      {"sn 21 at 0 still takes one soldier", true, 0, 2},
+      {"sn 21 at 5 takes both", true, 5, 3},
+      {"no relic, no group", false, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KVO_Static_Object* home = begin();
+    ASSERT_TRUE(home);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(42, 0), t.set_strategic_number(36, 0);   // no other groups to take the soldiers
+    t.set_strategic_number(21, c.sn21);
+    KVO_Static_Object* lead = make(2, SUPPORTED, home->x + 5, home->y + 5);
+    ASSERT_TRUE(lead);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(make(2, ARCHER, home->x + 6, home->y + 6 + float(i)));
+    KVO_Static_Object* relic = c.relic ? make(0, RELIC, home->x + 8, home->y + 3) : nullptr;
+    if (c.relic) {
+      ASSERT_TRUE(relic);
+      player(2).notify_tile_seen(int32_t(relic->x), int32_t(relic->y));
+    }
+    const AI_Unit_Group* group = nullptr;
+    for (int i = 0; i < 10 && !group; ++i) {
+      g->steps(1);
+      group = t.get_unit_group(lead->id);
+    }
+    if (c.members == 0) {
+      EXPECT_EQ(group, nullptr);
+      // A class-51 unit gets a group of its own that sets out to fetch one.
+      KVO_Static_Object* fetcher = make(2, FETCHER, home->x - 5, home->y - 5);
+      ASSERT_TRUE(fetcher);
+      for (int i = 0; i < 10 && !t.get_unit_group(fetcher->id); ++i) g->steps(1);
+      const AI_Unit_Group* own = t.get_unit_group(fetcher->id);
+      ASSERT_TRUE(own);
+      EXPECT_EQ(own->type, AI_Unit_Group::MONK);
+      EXPECT_EQ(own->unit_count, 1);
+      EXPECT_EQ(own->tasked, 1);
+      continue;
+    }
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->type, AI_Unit_Group::MONK);
+    EXPECT_EQ(group->target_id, relic->id);
+    EXPECT_EQ(group->unit_count, c.members);
+    EXPECT_EQ(group->get_unit(0), lead->id);
+  }
+}
+
+}  // namespace
