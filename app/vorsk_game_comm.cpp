@@ -385,7 +385,10 @@ void VORSK_Game::join_launch_event(int code, int) {
   switch (code) {
     case COMM_CANCEL_GAME: case COMM_HOST_EXITED: case COMM_PLAYER_KICKED: case COMM_PLAYER_DROPPED:
       launch_state = LAUNCH_NONE;
-      launch_failed(2410);
+      // A host that turned the join away said why.
+      launch_failed(code == COMM_PLAYER_KICKED && comm_handler && comm_handler->join_refusal
+                        ? VORSK_Screen_Main_Menu::host_refusal_text(comm_handler->join_refusal)
+                        : 2410);
       break;
     case KVO_WM_COMM_PLAYER_NUMBER_SET:
       launch_state = LAUNCH_NONE;
