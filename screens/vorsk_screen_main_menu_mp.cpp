@@ -350,7 +350,7 @@ void VORSK_Screen_Main_Menu::join_session_at(const std::string* address, int ind
     recent.remember(found.get_session_name(index), *address);
     recent.write(*g->registry);
   }
-  h->set_session_name(found.get_session_name(index));
+  h->set_session_name(found.get_session_name(index), false);  // the saves' game name
   join_pending = true;
 }
 

@@ -95,13 +95,7 @@ TEST_F(Comm_Fixture, ALateJoinerIsToldToUnlinkAndGetsNothingElse) {
   ASSERT_TRUE(run_to_turn(8));
   // Open the host to joiners again, as a session that was never closed would be.
   h(0).get_dp_interface()->enable_new_players(true);
-  peers.push_back(std::make_unique<Lockstep_Peer>(8, 77));
-  auto& late = h(2);
-  late.set_service_guid(platform::DPSPGUID_HUB);
-  std::string address = "127.0.0.1:" + std::to_string(h(0).get_dp_interface()->local_port());
-  ASSERT_EQ(late.open_connection(false, &address), 0);
-  ASSERT_EQ(late.join_session(h(0).instance_guid), 0);
-  poll(5);
+  auto& late = join_one_more(8, 77);
   EXPECT_EQ(peers[2]->count(COMM_PLAYER_KICKED), 1);
   EXPECT_EQ(late.join_refusal, KVO_Comm_Handler::REFUSED_BEGUN) << "the host says why";
   EXPECT_EQ(late.session_state, 3);
@@ -115,13 +109,7 @@ TEST_F(Comm_Fixture, ALateJoinerIsToldToUnlinkAndGetsNothingElse) {
 TEST_F(Comm_Fixture, AJoinerTurnedAwayHearsWhyFromTheHostAlone) {
   open_session(2, 3);
   h(0).comm_state[3] = 1;  // closed by the host
-  peers.push_back(std::make_unique<Lockstep_Peer>(3, 78));
-  auto& third = h(2);
-  third.set_service_guid(platform::DPSPGUID_HUB);
-  std::string address = "127.0.0.1:" + std::to_string(h(0).get_dp_interface()->local_port());
-  ASSERT_EQ(third.open_connection(false, &address), 0);
-  ASSERT_EQ(third.join_session(h(0).instance_guid), 0);
-  poll(5);
+  auto& third = join_one_more(3, 78);
   EXPECT_EQ(peers[2]->count(COMM_PLAYER_KICKED), 1);
   EXPECT_EQ(third.join_refusal, KVO_Comm_Handler::REFUSED_FULL);
   EXPECT_EQ(third.local_player, 0);
