@@ -426,6 +426,8 @@ class basegame : public Run_State,
   bool sum_player_counts(int* a, int* b, int* c);
   // The synchronisation record's status word for this game (the same on every machine).
   std::uint32_t sync_status_word();
+  // Whether the slot is out of the game: its player defeated or winner, or the slot resigned.
+  bool is_slot_out_of_game(int slot);
   void clear_player_countdown(int player);
   void lower_player_countdown(int player, int value);
   int get_player_countdown(int player, int* out) const;

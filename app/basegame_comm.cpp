@@ -13,6 +13,8 @@
 #include "app/core/registry_key.h"
 #include "app/setup_seams.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_command.h"
+#include "view/kvo_draw_list.h"
 #include "world/vorsk_world.h"
 #include "comm/kvo_comm_version.h"
 #include "media/mouseptr.h"
@@ -51,20 +53,47 @@ void attach_file_transfer(basegame& g) {
 
 }  // namespace
 
-// The status word of the synchronisation record: two bits per slot that controls a player
-// (0 for a computer player, else whether the map starts unrevealed), then the sum of the
-// human slots' player numbers from bit 16, and the two cheat options in bits 30 and 31.
-// Every machine computes the same word for the same game.
+// Marked out when its player was defeated, resigned by its command, or won: each of these
+// happens in the world's step, so every machine knows it at the same time.
+bool basegame::is_slot_out_of_game(int slot) {
+  if (slot < 1 || slot >= SLOTS) return false;
+  if (options.byte(game_options_block::SLOT_VERSIONS + slot) & 1) return true;
+  if (world && world->command && world->command->resigned_slots[std::size_t(slot)]) return true;
+  const int n = get_slot_player(slot);
+  const KVO_Player* p = world && n > 0 ? world->get_player(n) : nullptr;
+  return p && p->game_status == STATUS_WON;
+}
+
+// The status word of the synchronisation record. Two bits per slot that controls a player:
+// 0 for a computer player, 2 for a player out of the game (its machine shows the whole map),
+// else the map's setting bytes, read from this machine's map for its own slot and taken for
+// the others as every machine's map holds them in play. From bit 16 the sum of the human
+// slots' player numbers, this machine's own being the player it views; the two cheat options
+// in bits 30 and 31; and, while this machine plays, what its map view drew where its player
+// cannot see. A machine whose map or view shows more than its player may see, or that views
+// another player, makes another word than the rest.
 std::uint32_t basegame::sync_status_word() {
   std::uint32_t word = 0;
+  const int me = get_my_comm_player();
+  const std::uint32_t in_play = std::uint32_t(seam::game_map_settings_in_play(*this)) & 3;
   for (int slot = 1; slot <= 8; ++slot) {
     const int n = get_slot_player(slot);
     const KVO_Player* p = world && n > 0 ? world->get_player(n) : nullptr;
-    if (p) word |= std::uint32_t(p->is_computer_player() ? 0 : is_map_unrevealed() & 1) << (2 * (slot - 1));
-    if (!p || !p->is_computer_player()) word += std::uint32_t(p ? n : 0) << 16;
+    if (p) {
+      std::uint32_t bits = in_play;
+      if (p->is_computer_player()) bits = 0;
+      else if (is_slot_out_of_game(slot)) bits = 2;
+      else if (slot == me) bits = (world->get_map_visible() ? 2u : 0u) | (world->get_map_fog() ? 1u : 0u);
+      word |= bits << (2 * (slot - 1));
+    }
+    if (p && p->is_computer_player()) continue;
+    const int counted = slot == me ? seam::world_current_player_index(*this) : (p ? n : 0);
+    word += std::uint32_t(counted) << 16;
   }
   if (get_cheat_override()) word |= 1u << 30;
   if (get_cheats_enabled()) word |= 1u << 31;
+  if (me >= 1 && me <= 8 && !is_slot_out_of_game(me))
+    word += draw_list_globals().unseen_objects + draw_list_globals().unseen_terrain;
   return word;
 }
 

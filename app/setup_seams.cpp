@@ -92,6 +92,10 @@ void world_set_current_player(basegame& g, int n) {
 }
 KVO_Player* world_player(basegame& g, int n) { return g.world ? g.world->get_player(n) : nullptr; }
 int world_current_player_index(basegame& g) { return g.world ? g.world->local_player : -1; }
+int game_map_settings_in_play(basegame& g) {
+  if (auto* v = dynamic_cast<VORSK_Game*>(&g)) return v->map_settings_in_play();
+  return g.is_map_unrevealed() & 1;
+}
 bool world_sum_player_counts(basegame& g, int* a, int* b, int* c) {
   *a = *b = *c = 0;
   if (!g.world) return false;

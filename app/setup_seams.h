@@ -151,6 +151,9 @@ void world_stop_sounds_if(basegame& g, int flag);
 void world_player_left(basegame& g, int slot, int dropped);
 void world_set_map_visible(basegame& g, int value);
 void world_set_map_fog(basegame& g, int value);
+// The map's two setting bytes (all visible << 1 | fog) that a game in play has on every
+// machine, by its visibility and fog settings.
+int game_map_settings_in_play(basegame& g);
 void world_stop_sounds(basegame& g);
 // The player's alliance mask byte; whether player i is an ally of player p.
 std::uint8_t world_alliance_mask(basegame& g, int player);

@@ -183,7 +183,11 @@ class VORSK_Game : public basegame {
   int start_game(int direct);
   int start_scenario(const char* name, int direct);
   int setup_new_game();
+  // The map's setting bytes while the game is played (all visible << 1 | fog), from the
+  // visibility and fog settings: what every machine's map holds until its player is out.
+  int map_settings_in_play();
   int record_game_start();
+  void show_pending_message();
   int start_play();
   // kind 0: a single-player saved game; nonzero: a recorded game.
   int load_saved_game(const char* file, int kind);
@@ -266,6 +270,9 @@ class VORSK_Game : public basegame {
   bool screenshot_taken = false;
   panel* game_screen = nullptr;   // the panel system owns it by name
   char saved_game_name[260] = {};
+  // A message that stood when a recorded game began, shown again once the Game Screen is up
+  // (the screen it stood on goes with the start).
+  char pending_message[256] = {};
   char restart_name[260] = {};
   std::int32_t saved_slot_states[8] = {};
   std::int32_t idle_busy = 0;

@@ -167,7 +167,10 @@ int VORSK_Game::launch_by_address(int hosting) {
   h->set_service_guid(platform::DPSPGUID_TCPIP);
   h->set_my_player_name(args.name);
   if (hosting) {
-    h->set_session_name(format_text(text_of(*this, 9237), args.name.c_str()));
+    // The game's name goes into every save's header too, as the Multiplayer page's host does.
+    const std::string session = format_text(text_of(*this, 9237), args.name.c_str());
+    h->set_session_name(session, false);
+    h->set_session_name(session, true);
     if (h->host_session(comm_new_guid(), 0, false) != platform::DP_OK) {
       h->unlink_to_level(2);
       return launch_failed(2410);
@@ -202,7 +205,7 @@ int VORSK_Game::launch_by_address(int hosting) {
   if (joined != 0) return launch_failed(2410);
   std::printf("joined the session\n");
   std::fflush(stdout);
-  h->set_session_name(sessions.get_session_name(0));
+  h->set_session_name(sessions.get_session_name(0), false);  // the saves' game name
   set_multiplayer(1);
   launch_state = LAUNCH_JOIN;
   launch_start = platform::time_ms();
@@ -385,7 +388,10 @@ void VORSK_Game::join_launch_event(int code, int) {
   switch (code) {
     case COMM_CANCEL_GAME: case COMM_HOST_EXITED: case COMM_PLAYER_KICKED: case COMM_PLAYER_DROPPED:
       launch_state = LAUNCH_NONE;
-      launch_failed(2410);
+      // A host that turned the join away said why.
+      launch_failed(code == COMM_PLAYER_KICKED && comm_handler && comm_handler->join_refusal
+                        ? VORSK_Screen_Main_Menu::host_refusal_text(comm_handler->join_refusal)
+                        : 2410);
       break;
     case KVO_WM_COMM_PLAYER_NUMBER_SET:
       launch_state = LAUNCH_NONE;

@@ -32,6 +32,7 @@
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"
+#include "ui/message_dialog.h"
 #include "ui/panel.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"
@@ -321,10 +322,9 @@ int VORSK_Game::setup_new_game() {
   if (!made) return 0;
 
   world->update_alliances();
-  if (world->map) world->map->set_fog(std::uint8_t(get_fog_of_war() ? 1 : 0));
-  const int visibility = game_settings.get_reveal_map();
-  if (visibility == 1 || visibility == 2) set_map_visible(1);
-  if (visibility == 2 || visibility == 3) set_map_fog(0);
+  const int in_play = map_settings_in_play();
+  if (world->map) world->map->set_fog(std::uint8_t(in_play & 1));
+  if (in_play & 2) set_map_visible(1);
   set_path_budget();
   for (int slot = 1; slot <= 8; ++slot) saved_slot_states[slot - 1] = slot_states[slot];
   return record_game_start();
@@ -334,14 +334,30 @@ void VORSK_Game::set_path_budget() {
   path_search_effort = game_start::path_budget(is_multiplayer() ? get_game_setting_139() : get_game_byte());
 }
 
+// Visibility 1 and 2 show the whole map explored, 2 and 3 switch the fog off.
+int VORSK_Game::map_settings_in_play() {
+  const int visibility = game_settings.get_reveal_map();
+  const int visible = visibility == 1 || visibility == 2 ? 1 : 0;
+  const int fog = get_fog_of_war() && visibility != 2 && visibility != 3 ? 1 : 0;
+  return visible << 1 | fog;
+}
+
 int VORSK_Game::record_game_start() {
   if (!get_record_game() || !world) return 1;
   // Saved as a recorded game, the start is loaded back by the world and recording goes on
   // from it, so a replay starts from the very state the game does.
   const std::string name = recorded_game_name(get_string(9798));
-  if (world->save_game(name.c_str(), 1, 0)) return 1;
-  platform::remove_file(world->saved_game_path(name.c_str(), 1, 0));
-  return 0;
+  if (!world->save_game(name.c_str(), 1, 0)) {
+    platform::remove_file(world->saved_game_path(name.c_str(), 1, 0));
+    return 0;
+  }
+  if (auto* ok = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"))) {
+    pending_message[0] = 0;
+    ok->get_text(pending_message, sizeof pending_message);
+    if (const std::size_t n = std::strlen(pending_message); n && pending_message[n - 1] == '\n') pending_message[n - 1] = 0;
+    ui::destroy_panel("OKDialog");
+  }
+  return 1;
 }
 
 int VORSK_Game::start_play() {
@@ -363,6 +379,7 @@ int VORSK_Game::start_play() {
   if (wait) {
     set_game_mode(3);
     campaign_step = 4;
+    show_pending_message();
     set_arrow_cursor();
     return 1;
   }
@@ -374,8 +391,15 @@ int VORSK_Game::start_play() {
   set_game_mode(4);
   open_start_objectives(game_screen);
   campaign_step = 4;
+  show_pending_message();
   set_arrow_cursor();
   return 1;
+}
+
+void VORSK_Game::show_pending_message() {
+  if (!pending_message[0]) return;
+  if (auto* screen = dynamic_cast<panel_ez*>(game_screen)) screen->popup_ok_dialog(pending_message, "OKDialog", 450, 180, 1);
+  pending_message[0] = 0;
 }
 
 int VORSK_Game::start_scenario(const char* name, int direct) {

@@ -46,7 +46,7 @@ enum : std::uint8_t {
   KVO_MSG_SAVING_NOTICE = '}', KVO_MSG_IGNORE = '@', KVO_MSG_UNLINK = 'I', KVO_MSG_SHARED_DATA = 'Z',
   KVO_MSG_CONTROL = '{', KVO_MSG_ACK = 'A', KVO_MSG_RESEND = 'X', KVO_MSG_RELEASE = 'Y', KVO_MSG_PING = '1',
   KVO_MSG_PONG = '2', KVO_MSG_DEBUG_PING = '3', KVO_MSG_DEBUG_PONG = '4', MSGTYPE_MISSING_PLAYER = '?',
-  KVO_MSG_READY = 'R', KVO_MSG_PREGAME = '5',
+  KVO_MSG_READY = 'R', KVO_MSG_PREGAME = '5', KVO_MSG_REFUSAL = '!',
 };
 
 // What the handler asks of the game around it: the vote dialog, the recorder, the pregame
@@ -243,6 +243,12 @@ class KVO_Comm_Handler {
   int InitializeConnection(const std::string* address);
   platform::Dp_Result host_session(const platform::Dp_Guid& game_guid, std::int32_t game_value, bool use_dp_protocol);
   int join_session(const platform::Dp_Guid& instance);
+  // Why the host turned this machine's join away, as its refusal said (0: it gave no reason).
+  // A host sends the refusal (raw, 2 bytes: '!', the reason) before the unlink message, which
+  // alone is what every peer must understand; the reason stays until the next join.
+  enum Join_Refusal : std::uint8_t { REFUSED_NO_REASON = 0, REFUSED_BEGUN = 1, REFUSED_FULL = 2, REFUSED_NO_SAVED_PLACE = 3 };
+  std::uint8_t join_refusal = REFUSED_NO_REASON;
+  void refuse_joiner(platform::Dpid id, Join_Refusal why);
   int AddSelfPlayer();
   void UpdatePlayer(int n, bool post);
   void update_all_players();

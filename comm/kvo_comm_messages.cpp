@@ -35,6 +35,7 @@ int raw_length(std::uint8_t kind) {
     case KVO_MSG_ACK: case KVO_MSG_RESEND: case KVO_MSG_RELEASE: case KVO_MSG_PING: case KVO_MSG_PONG:
     case KVO_MSG_DEBUG_PING: case KVO_MSG_DEBUG_PONG: case MSGTYPE_MISSING_PLAYER: return 8;
     case KVO_MSG_UNLINK: return 1;
+    case KVO_MSG_REFUSAL: return 2;
     case KVO_MSG_READY: case KVO_MSG_PREGAME: return 16;
     case KVO_MSG_SHARED_DATA: case KVO_MSG_CONTROL: return -1;
     default: return -2;
@@ -165,6 +166,11 @@ void KVO_Comm_Handler::pre_dispatch(const std::uint8_t* m, int length, Dpid from
     case '#': case '$': case '%': case '^':
       // The transfer judges the sender (announces and data only from the host) and sizes.
       if (files) files->dispatch_file_message({m, std::size_t(length)}, sender);
+      return;
+    case KVO_MSG_REFUSAL:
+      // Only the host turns a joiner away, and only one it has not seated.
+      if (!from_host || host || local_player != 0) return drop();
+      join_refusal = m[1] <= REFUSED_NO_SAVED_PLACE ? m[1] : std::uint8_t(REFUSED_NO_REASON);
       return;
     case KVO_MSG_UNLINK:
       if (!from_host) return drop();

@@ -21,6 +21,13 @@ bool read_name(const std::uint8_t* m, int length, int* at, std::string* out) {
 }
 }  // namespace
 
+void KVO_Comm_Handler::refuse_joiner(Dpid id, Join_Refusal why) {
+  const std::uint8_t reason[2]{KVO_MSG_REFUSAL, why};
+  FastTX(id, reason, 2);
+  const std::uint8_t unlink[1]{KVO_MSG_UNLINK};
+  FastTX(id, unlink, 1);
+}
+
 void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) {
   if (!multiplayer || length < 4) return;
   std::uint32_t type = load_le32(m);
@@ -31,9 +38,8 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       int at = 16;
       std::string s, l;
       if (!read_name(m, length, &at, &s) || !read_name(m, length, &at, &l)) return;
-      std::uint8_t unlink[1]{KVO_MSG_UNLINK};
       if (session_state == 5 || turn > 6) {
-        FastTX(id, unlink, 1);  // a late joiner must unlink, and gets nothing else
+        refuse_joiner(id, REFUSED_BEGUN);  // a late joiner must unlink, and gets nothing else
         return;
       }
       if (!host) return;
@@ -55,7 +61,7 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       }
       if (!slot) {
         post_window_message(KVO_WM_COMM_PLAYER_REJECTED);
-        FastTX(id, unlink, 1);
+        refuse_joiner(id, restore ? REFUSED_NO_SAVED_PLACE : REFUSED_FULL);
         update_all_players();
         return;
       }

@@ -251,6 +251,7 @@ Dp_Result KVO_Comm_Handler::host_session(const Dp_Guid& guid, std::int32_t value
 
 int KVO_Comm_Handler::join_session(const Dp_Guid& instance) {
   if (!dp) return 1;
+  join_refusal = REFUSED_NO_REASON;
   last_heard.fill(time_ms());
   instance_guid = instance;
   host = false;

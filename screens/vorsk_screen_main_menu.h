@@ -73,6 +73,8 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   static constexpr int NO_SERVICE = -10;
   // The text that tells why a join failed, by the communications handler's join result.
   static int join_refusal_text(int result);
+  // The text of the reason a host gave for turning the join away.
+  static int host_refusal_text(int reason);
   // A session that continues the multiplayer saved game `file` (a plain name in the
   // multiplayer save folder), hosted over TCP/IP; the Load Multiplayer Saved Game Screen
   // calls it. 1 when the restore form of the setup screen took over.

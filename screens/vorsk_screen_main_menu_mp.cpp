@@ -136,6 +136,15 @@ int VORSK_Screen_Main_Menu::join_refusal_text(int result) {
   return result >= 1 && result <= 5 ? REFUSED[result] : 12117;
 }
 
+int VORSK_Screen_Main_Menu::host_refusal_text(int reason) {
+  switch (reason) {
+    case KVO_Comm_Handler::REFUSED_BEGUN: return 12125;
+    case KVO_Comm_Handler::REFUSED_FULL: return 12116;
+    case KVO_Comm_Handler::REFUSED_NO_SAVED_PLACE: return 12126;
+    default: return 12117;
+  }
+}
+
 namespace {
 constexpr const char* SERVICE_VALUE = "Default TLRX Multiplayer Service";
 }
@@ -341,7 +350,7 @@ void VORSK_Screen_Main_Menu::join_session_at(const std::string* address, int ind
     recent.remember(found.get_session_name(index), *address);
     recent.write(*g->registry);
   }
-  h->set_session_name(found.get_session_name(index));
+  h->set_session_name(found.get_session_name(index), false);  // the saves' game name
   join_pending = true;
 }
 
@@ -366,8 +375,9 @@ int VORSK_Screen_Main_Menu::handle_user_command(uintptr_t code, intptr_t) {
         hand_over(g);
       }
       return 1;
-    case COMM_CANCEL_GAME: case COMM_PLAYER_KICKED: case COMM_PLAYER_DROPPED: case COMM_HOST_EXITED:
+    case COMM_CANCEL_GAME: case COMM_PLAYER_KICKED: case COMM_PLAYER_DROPPED: case COMM_HOST_EXITED: {
       join_pending = false;
+      const int refused = g && g->comm_handler ? host_refusal_text(g->comm_handler->join_refusal) : 12117;
       if (g && g->comm_handler) {
         g->comm_handler->unlink_to_level(5);
         // A saved slot claimed for this join is given up with it: left set, it would hold
@@ -377,8 +387,9 @@ int VORSK_Screen_Main_Menu::handle_user_command(uintptr_t code, intptr_t) {
       the_panel_system.set_current_panel("Main Menu", 0);
       ui::destroy_panel("Status Screen");
       if (g) g->set_arrow_cursor();
-      popup_ok_dialog_by_id(int(code) == COMM_HOST_EXITED ? 9674 : 12117, nullptr, 450, 100, 1);
+      popup_ok_dialog_by_id(int(code) == COMM_HOST_EXITED ? 9674 : refused, nullptr, 450, 100, 1);
       return 1;
+    }
     default:
       return 0;
   }

@@ -427,7 +427,9 @@ void view::terrain_pass(int32_t screen_x, int32_t screen_y) {
   for (auto& t : map->terrains) t.drawn_count = 0;
   KVO_Draw_List_Globals& g = draw_list_globals();
   const bool everything_explored = !player || !map->visibility || map->all_visible;
-  g.explored_mask = player ? player->explored_mask : 0;
+  // What the player may see of the map: its own and shared sight and exploration, or all
+  // of it when the map's settings show everything (objects drawn elsewhere are counted).
+  g.explored_mask = everything_explored ? ~0u : player->explored_mask | player->visible_mask;
   g.walking = true;
   current_list->reset();
   current_list->set_layer_window(0, KVO_Draw_List::MAX_LAYER);

@@ -57,6 +57,7 @@
 #include "screens/vorsk_screen_mp_setup.h"
 #include "testing/golden_picture.h"
 #include "testing/temp_dir.h"
+#include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_msg.h"
@@ -965,6 +966,30 @@ TEST_F(Game_Alone, ARecordedGameReplaysToTheSameWorld) {
   }
   ASSERT_EQ(game->world->time, end_time);
   EXPECT_EQ(world_state(), recorded);
+  the_comm_recorder->close();
+}
+
+// A message standing when a recorded game begins goes with the screen it stood on; the
+// Game Screen shows it again once it is up, in its own message box.
+TEST_F(Game_Alone, AMessageStandingAtARecordedStartIsShownOnTheGameScreen) {
+  ASSERT_TRUE(start());
+  choose_players();
+  game->set_record_game(1);
+  auto* on = dynamic_cast<panel_ez*>(the_panel_system.get_current_panel());
+  ASSERT_NE(on, nullptr);
+  const std::string said = "The map script you had differs from the host's.";
+  ASSERT_TRUE(on->popup_ok_dialog(said.c_str(), nullptr, 450, 100, 1));
+  ASSERT_EQ(game_start_services().start_game(*game), Game_Start_Services::STARTED);
+  ui::flush_deferred_destroys();
+  ASSERT_NE(game_screen(), nullptr);
+  auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
+  ASSERT_NE(box, nullptr) << "the message is gone";
+  EXPECT_EQ(box->get_parent(), game_screen());
+  char text[512] = {};
+  box->get_text(text, sizeof text);
+  EXPECT_EQ(std::string(text), said + "\n");
+  EXPECT_EQ(game->pending_message[0], 0) << "shown once";
+  ui::destroy_panel("OKDialog");
   the_comm_recorder->close();
 }
 

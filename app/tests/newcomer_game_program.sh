@@ -74,7 +74,35 @@ send_worker() {
   xdotool mousemove "$4" "$5" click 3
   sleep 0.3
 }
-FOOD=0 CARBON=1 ORE=2 NOVA=3
+FOOD=0 CARBON=1 ORE=2 NOVA=3 fed_on=view
+# A worker set on the nearest berry bush of look $1 by a right click: where one shows round
+# the centre, from the worker's own point ($3, $4); else (a map whose bushes lie further off)
+# the worker is selected, the mini-map clicked where the bush lies, the bush right-clicked
+# there, and H brings the command centre back into view. Sets bush and fed_on (view or
+# minimap).
+feed() {
+  local mx my state
+  read -r bush bx by <<<"$(gather_point "$1" $FOOD)"
+  if [ -n "$bush" ]; then
+    fed_on=view
+    send_worker "$2" "$3" "$4" "$bx" "$by"
+    return
+  fi
+  read -r mx my state <<<"$(gather_point "$1" $FOOD minimap-gather)"
+  [ -n "$my" ] || stop "no berry bush shows on the view or the mini-map"
+  [ "$state" = explored ] || stop "the nearest berry bush lies unexplored"
+  fed_on=minimap
+  panel_click "$3" "$4"
+  xdotool mousemove "$mx" "$my" click 1
+  sleep 0.3
+  look "${1}bush"
+  read -r bush bx by <<<"$(gather_point "$seen" $FOOD)"
+  [ -n "$bush" ] || stop "the mini-map brought no berry bush into view"
+  xdotool mousemove "$bx" "$by" click 3
+  sleep 0.3
+  xdotool key h
+  sleep 0.3
+}
 BUSH=59 HOUSE=70 WORKERS="83 118 212 293"
 
 start_game_as_new_player Nell
@@ -84,17 +112,20 @@ sleep 0.3
 look start
 [ "$(value start speed)" = 2.00 ] || stop "the keypad's plus made the game speed $(value start speed), not 2.00"
 read -r centre cx cy <<<"$(field start centre)"
-read -r bush bx by <<<"$(gather_point start $FOOD)"
-[ -n "$centre" ] && [ -n "$bush" ] || stop "the summary shows no command centre or berry bush"
+[ -n "$centre" ] || stop "the summary shows no command centre"
 read -r worker wx wy <<<"$(field start worker)"
 [ -n "$worker" ] || stop "the summary shows no idle worker"
 
 if [ "$SHORT" = 1 ]; then
+  at=start
   for try in 1 2 3; do
-    send_worker "$worker" "$wx" "$wy" "$bx" "$by"
+    feed "$at" "$worker" "$wx" "$wy"
     WATCH=$bush look "short$try"
     [ "$(target_of "short$try" "$worker")" = "$bush" ] && break
     [ "$try" = 3 ] && stop "the right click on bush $bush did not set worker $worker on it"
+    at=$seen
+    read -r worker wx wy <<<"$(field "$at" worker)"
+    [ -n "$worker" ] || stop "the summary shows no idle worker"
   done
   quit_game_by_close_request
   exit 0
@@ -135,12 +166,15 @@ for round in 1 2 3; do
     # A worker other than the builder (who walks to the house) picks berries.
     # (with none on the view the first one trained goes)
     read -r worker wx wy <<<"$(awk -v b="$builder" '$1 == "click" && $2 == "worker" && $3 != b { print $3, $4, $5; exit }' "$WORK/$at.txt")"
-    read -r bush bx by <<<"$(gather_point "$at" $FOOD)"
-    [ -n "$bush" ] || stop "the summary shows no berry bush"
-    [ -n "$worker" ] && send_worker "$worker" "$wx" "$wy" "$bx" "$by"
-    # A second idle one helps.
+    if [ -n "$worker" ]; then
+      feed "$at" "$worker" "$wx" "$wy"
+    else
+      read -r bush bx by <<<"$(gather_point "$at" $FOOD)"
+      [ -n "$bush" ] || stop "the summary shows no berry bush"
+    fi
+    # A second idle one helps, where the bush shows beside them.
     read -r second sx2 sy2 <<<"$(awk -v b="$builder" -v w="$worker" '$1 == "click" && $2 == "worker" && $3 != b && $3 != w { print $3, $4, $5; exit }' "$WORK/$at.txt")"
-    [ -n "$second" ] && send_worker "$second" "$sx2" "$sy2" "$bx" "$by"
+    [ -n "$second" ] && [ "$fed_on" = view ] && send_worker "$second" "$sx2" "$sy2" "$bx" "$by"
   fi
   xdotool key Escape
   look "orders$round"

@@ -502,10 +502,12 @@ def header(folder):
         if used:
             players.append((slot, kind, text(1476 + 160 * i + 16, 132)))
     return dict(guid=data[:16], version=version, valid=valid, named=named, file=text(28, 260),
-                local=local, local_name=text(1288, 132), checksum=checksum, players=players)
+                local=local, local_name=text(1288, 132), checksum=checksum, players=players,
+                game=text(288, 500))
 host, client = header(sys.argv[1]), header(sys.argv[2])
 for h, me, name in ((host, 1, "Ana"), (client, 2, "Bo")):
     assert (h["version"], h["valid"], h["named"], h["file"]) == (17, 1, 1, "Session.msx"), h
+    assert h["game"] == "Ana's game", ("the session's name is the game's", h["game"])
     assert (h["local"], h["local_name"]) == (me, name), h
     assert h["players"] == [(1, 1, "Ana"), (2, 1, "Bo")], h["players"]
 assert host["guid"] == client["guid"] and host["guid"] != bytes(16), "one game"

@@ -17,6 +17,8 @@
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "testing/default_game.h"
+#include "view/kvo_draw_list.h"
+#include "comm/kvo_command.h"
 #include "testing/temp_dir.h"
 #include "world/kvo_player.h"
 
@@ -27,7 +29,11 @@ struct Machine {
   Machine(const std::string& dir, int me) {
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir);
     EXPECT_TRUE(g->loaded);
-    EXPECT_TRUE(g->world.new_game(g->settings(2), 1));
+    EXPECT_TRUE(g->world.new_game(g->settings(2), int16_t(me)));
+    // The map as a session's start leaves it: fog on, nothing revealed.
+    g->game->set_fog_of_war(1);
+    g->world.set_map_fog(1);
+    g->world.set_map_visible(0);
     g->steps(20);
     EXPECT_EQ(g->game->setup_comm(), 1);
     KVO_Comm_Handler& h = *g->game->comm_handler;
@@ -71,15 +77,37 @@ class Sync_Record : public ::testing::Test {
 };
 
 TEST_F(Sync_Record, MachinesThatDifferInAKindOrAPlaceAreOutOfStepAndDumpTheirStep) {
+  using Change = void (*)(KVO_Game_World&);
   struct Case {
     const char* what;
-    void (*change)(KVO_Game_World&);
+    Change everywhere;  // what every machine's world does alike at that step (or nothing)
+    Change on_b;        // what machine b, which plays player 2, alone does
     bool apart;
   };
+  auto reveal = [](KVO_Game_World& w) {
+    w.set_map_visible(1);
+    w.set_map_fog(0);
+  };
   const Case cases[] = {
-      {"nothing changed", [](KVO_Game_World&) {}, false},
-      {"player 2 made a computer player", [](KVO_Game_World& w) { w.players[2]->computer_player = 1; }, true},
-      {"one unit a tile further", [](KVO_Game_World& w) {
+      {"nothing changed", nullptr, [](KVO_Game_World&) {}, false},
+      {"player 2 made a computer player", nullptr, [](KVO_Game_World& w) { w.players[2]->computer_player = 1; }, true},
+      {"player 2's machine shows the whole map", nullptr, [](KVO_Game_World& w) { w.set_map_visible(1); }, true},
+      {"player 2's machine draws no fog", nullptr, [](KVO_Game_World& w) { w.set_map_fog(0); }, true},
+      {"player 2's machine views player 1", nullptr, [](KVO_Game_World& w) { w.local_player = 1; }, true},
+      {"player 2's machine drew a unit where player 2 cannot see", nullptr,
+       [](KVO_Game_World&) { ++draw_list_globals().unseen_objects; }, true},
+      {"player 2's machine drew terrain as seen under fog", nullptr,
+       [](KVO_Game_World&) { ++draw_list_globals().unseen_terrain; }, true},
+      // Out of the game, a player's machine shows the whole map: every machine knows he is out.
+      {"player 2 defeated", [](KVO_Game_World& w) { w.players[2]->set_game_status(STATUS_LOST); },
+       [](KVO_Game_World& w) {
+         w.set_map_visible(1);
+         w.set_map_fog(0);
+         ++draw_list_globals().unseen_objects;
+       }, false},
+      {"player 2 resigned", [](KVO_Game_World& w) { w.command->resigned_slots[2] = 1; }, reveal, false},
+      {"player 2 won", [](KVO_Game_World& w) { w.players[2]->game_status = STATUS_WON; }, reveal, false},
+      {"one unit a tile further", nullptr, [](KVO_Game_World& w) {
          KVO_Static_Object* o = w.players[1]->objects->listed().back();
          o->x += 1.0f;
          w.players[1]->sync_valid = 0;
@@ -90,9 +118,16 @@ TEST_F(Sync_Record, MachinesThatDifferInAKindOrAPlaceAreOutOfStepAndDumpTheirSte
     const std::string dump = dir.str() + "/outofsync-player1.txt";
     std::remove(dump.c_str());
     Machine a(dir.str(), 1), b(dir.str(), 2);
-    c.change(b.g->world);
+    KVO_Draw_List_Globals& drawn = draw_list_globals();
+    drawn.unseen_objects = drawn.unseen_terrain = 0;
+    if (c.everywhere) c.everywhere(a.g->world), c.everywhere(b.g->world);
+    c.on_b(b.g->world);
+    const std::uint32_t b_objects = drawn.unseen_objects, b_terrain = drawn.unseen_terrain;
+    drawn.unseen_objects = drawn.unseen_terrain = 0;
     const auto mine = a.record();
+    drawn.unseen_objects = b_objects, drawn.unseen_terrain = b_terrain;
     const auto theirs = b.record();
+    drawn.unseen_objects = drawn.unseen_terrain = 0;
     EXPECT_EQ(mine[0], theirs[0]) << "one world time";
     a.sync().add_record(2, theirs);
     EXPECT_EQ(a.sync().result, c.apart ? 0 : 1);

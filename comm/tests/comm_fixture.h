@@ -48,6 +48,18 @@ class Comm_Fixture : public ::testing::Test {
     for (int i = 1; i < n; ++i) ASSERT_EQ(h(i).local_player, i + 1) << "client " << i;
   }
 
+  // One more machine asks the host to join; its handler, after a few rounds.
+  KVO_Comm_Handler& join_one_more(int slots, std::uint32_t seed) {
+    peers.push_back(std::make_unique<Lockstep_Peer>(slots, seed));
+    KVO_Comm_Handler& c = *peers.back()->handler;
+    c.set_service_guid(platform::DPSPGUID_HUB);
+    std::string address = "127.0.0.1:" + std::to_string(h(0).get_dp_interface()->local_port());
+    EXPECT_EQ(c.open_connection(false, &address), 0);
+    EXPECT_EQ(c.join_session(h(0).instance_guid), 0);
+    poll(5);
+    return c;
+  }
+
   bool numbered(int n) {
     for (int i = 1; i < n; ++i)
       if (h(i).local_player != i + 1) return false;

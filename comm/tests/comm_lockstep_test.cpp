@@ -95,18 +95,34 @@ TEST_F(Comm_Fixture, ALateJoinerIsToldToUnlinkAndGetsNothingElse) {
   ASSERT_TRUE(run_to_turn(8));
   // Open the host to joiners again, as a session that was never closed would be.
   h(0).get_dp_interface()->enable_new_players(true);
-  peers.push_back(std::make_unique<Lockstep_Peer>(8, 77));
-  auto& late = h(2);
-  late.set_service_guid(platform::DPSPGUID_HUB);
-  std::string address = "127.0.0.1:" + std::to_string(h(0).get_dp_interface()->local_port());
-  ASSERT_EQ(late.open_connection(false, &address), 0);
-  ASSERT_EQ(late.join_session(h(0).instance_guid), 0);
-  poll(5);
+  auto& late = join_one_more(8, 77);
   EXPECT_EQ(peers[2]->count(COMM_PLAYER_KICKED), 1);
+  EXPECT_EQ(late.join_refusal, KVO_Comm_Handler::REFUSED_BEGUN) << "the host says why";
   EXPECT_EQ(late.session_state, 3);
   EXPECT_EQ(late.local_player, 0);
   EXPECT_EQ(late.compute_link_level(), 5);
   EXPECT_EQ(h(0).comm_state[3], 0);
+}
+
+// A joiner for whom the host has no open slot (the rest closed) is turned away with that
+// reason; a reason from any machine but the host, or once seated, changes nothing.
+TEST_F(Comm_Fixture, AJoinerTurnedAwayHearsWhyFromTheHostAlone) {
+  open_session(2, 3);
+  h(0).comm_state[3] = 1;  // closed by the host
+  auto& third = join_one_more(3, 78);
+  EXPECT_EQ(peers[2]->count(COMM_PLAYER_KICKED), 1);
+  EXPECT_EQ(third.join_refusal, KVO_Comm_Handler::REFUSED_FULL);
+  EXPECT_EQ(third.local_player, 0);
+  // A refusal from a machine that is not the host, or to a seated client, does not take.
+  const std::uint8_t refusal[2]{KVO_MSG_REFUSAL, KVO_Comm_Handler::REFUSED_BEGUN};
+  third.pre_dispatch(refusal, 2, h(1).local_dpid, false);
+  EXPECT_EQ(third.join_refusal, KVO_Comm_Handler::REFUSED_FULL);
+  h(1).pre_dispatch(refusal, 2, h(0).get_dp_interface()->host_id(), false);
+  EXPECT_EQ(h(1).join_refusal, KVO_Comm_Handler::REFUSED_NO_REASON);
+  // A new join forgets the last refusal.
+  third.join_refusal = KVO_Comm_Handler::REFUSED_FULL;
+  third.join_session(h(0).instance_guid);
+  EXPECT_EQ(third.join_refusal, KVO_Comm_Handler::REFUSED_NO_REASON);
 }
 
 // The turn driver writes its statistics every 5 s into the game's log: six lines, the first

@@ -129,7 +129,9 @@ TEST_F(MP_Launch, JoiningByAddressWaitsForThePlayerNumber) {
   EXPECT_EQ(game->launch_state, 2);
   EXPECT_EQ(current(), "Status Screen");
   EXPECT_EQ(me->local_player, 2);
-  EXPECT_EQ(me->session_name, "Loopback game");
+  // The joined session's name is the game's name in its saves' header.
+  EXPECT_EQ(me->session_header.game_name, "Loopback game");
+  EXPECT_EQ(me->session_name, "Loopback game [Bo]");
   game->handle_comm_message(KVO_WM_COMM_PLAYER_NUMBER_SET, 2);
   EXPECT_EQ(game->launch_state, 0);
   EXPECT_EQ(current(), "MP Setup Screen");
