@@ -16,7 +16,6 @@
 #include "app/core/registry_key.h"
 #include "app/core/resource_file.h"
 #include "app/core/vorsk_hotkey_table.h"
-#include "app/front_end_seams.h"
 #include "app/vorsk_game_start.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
@@ -150,9 +149,9 @@ int VORSK_Game::setup() {
   }
   // The start path.
   int result;
-  if (has_command_line_option("HOST_IP_LAUNCH")) result = front_seam::start_address_launch(*this, 1);
-  else if (has_command_line_option("CLIENT_IP_LAUNCH")) result = front_seam::start_address_launch(*this, 0);
-  else if (has_command_line_option("LOBBY")) result = front_seam::start_lobby_launch(*this);
+  if (has_command_line_option("HOST_IP_LAUNCH")) result = launch_by_address(1);
+  else if (has_command_line_option("CLIENT_IP_LAUNCH")) result = launch_by_address(0);
+  else if (has_command_line_option("LOBBY")) result = launch_from_lobby();
   else result = go_to_menu(1);
   if (!result) return 0;
   // The screens laid out for the window; the hotkey table built anew.

@@ -14,7 +14,6 @@
 #include "app/core/kvo_game_info.h"
 #include "app/core/program_info.h"
 #include "app/core/random.h"
-#include "app/front_end_seams.h"
 #include "app/game_start_rules.h"
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
@@ -448,7 +447,7 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
     return 0;
   };
   if (game_mode >= 4 && game_mode <= 6) {
-    front_seam::end_session(*this);
+    end_comm_session();
     if (world) world->reset();
     destroy_dialogs(1);
   }
