@@ -262,3 +262,6 @@ VORSK_Game::~VORSK_Game() {
   hotkey_table.reset();
   engine_shutdown();
 }
+
+// The game's own application object, its set-up run at once.
+basegame* create_application_object(program_info* info) { return new VORSK_Game(info, 1); }
