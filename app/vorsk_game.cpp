@@ -68,7 +68,7 @@ VORSK_Game::VORSK_Game(program_info* info, int run_setup) : basegame(info, 0) {
   set_map_size(1);
   set_number_players(4);
   vorsk_game_notice_receivers();
-  install_vorsk_game_start();
+  reset_game_start_states();
   if (run_setup && error_code == 0) {
     if (!setup() && error_code == 0) error_code = 1;
   }
@@ -237,7 +237,6 @@ void VORSK_Game::store_profile_settings() {
 // ---- destruction --------------------------------------------------------------------------------
 
 VORSK_Game::~VORSK_Game() {
-  remove_vorsk_game_start();
   idle_busy = 0;
   if (registry) {
     registry->write_int(1, "Advanced Buttons", advanced_buttons ? 1 : 2);

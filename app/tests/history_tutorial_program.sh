@@ -55,16 +55,8 @@ shot objectives
 before=$(digest 100 40 700 560)
 xdotool mousemove 589 502 click 1
 TRIES=50 wait_changed "$before" 100 40 700 560 || stop "OK did not close the objectives"
-SAVES="$PWD/savegame"
-xdotool key F12
-TRIES=50 wait_for none bright 762 3 794 19 || stop "F12 opened no Save Game Screen"
-sleep 0.3
-xdotool type --delay 50 "tutorial"
-xdotool key Return
-for _ in $(seq 1 100); do [ -s "$SAVES/tutorial.gax" ] && break; sleep 0.2; done
-[ -s "$SAVES/tutorial.gax" ] || stop "no saved game of the tutorial"
-TRIES=100 wait_for some bright 762 3 794 19 || stop "the save did not go back to the game"
-"$PY" - "$SAVES/tutorial.gax" "$DATA_SRC/campaign" <<'EOP' || stop "the saved tutorial is not the scenario First Steps"
+save_game_by_f12 tutorial
+"$PY" - "$PWD/savegame/tutorial.gax" "$DATA_SRC/campaign" <<'EOP' || stop "the saved tutorial is not the scenario First Steps"
 import glob, os, sys, zlib
 data = zlib.decompress(open(sys.argv[1], "rb").read(), -15)
 def instructions(source):

@@ -246,14 +246,7 @@ on_board 112 230 135 370 && stop "Escape did not close the chat dialog"
 # typed replaces it; back on the game, the hint line says it was saved.
 SAVES="$PWD/savegame"
 save_by_key() {
-  xdotool key F12
-  TRIES=50 wait_for none bright 762 3 794 19 || stop "F12 opened no Save Game Screen"
-  sleep 0.3
-  xdotool type --delay 50 "$1"
-  xdotool key Return
-  for _ in $(seq 1 100); do [ -s "$SAVES/$1.gax" ] && break; sleep 0.2; done
-  [ -s "$SAVES/$1.gax" ] || stop "no saved game $1 (the folder holds: $(ls "$SAVES"))"
-  TRIES=100 wait_for some bright 762 3 794 19 || stop "the save did not go back to the game"
+  save_game_by_f12 "$1"
   TRIES=50 wait_for some bright 300 306 500 322 || stop "no message says the game $1 was saved"
 }
 save_by_key first
