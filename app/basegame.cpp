@@ -15,6 +15,7 @@
 #include "app/setup_seams.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/host_info.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
@@ -445,3 +446,13 @@ int basegame::size_hook() { return 1; }
 int basegame::close_hook() { return 1; }
 void basegame::idle_hook_1() {}
 void basegame::idle_hook_2() {}
+
+namespace seam {
+// The same figures the launcher's memory check reads.
+void memory_status(std::uint64_t* total, std::uint64_t* available, std::uint64_t* page_available) {
+  const platform::Memory_Status status = platform::memory_status();
+  *total = status.total;
+  *available = status.available;
+  *page_available = status.page_available;
+}
+}  // namespace seam

@@ -1,15 +1,11 @@
-// Where the application object meets subsystems that live in other folders.
-//
-// Two kinds of seam, both defined in app/setup_seams.cpp:
-// - basegame operations whose body belongs to another subsystem (setup_draw_system,
-//   setup_fonts, setup_mouse, ...): declared in app/basegame.h, defined in setup_seams.cpp
-//   with the least behaviour that lets the program run without that subsystem;
-// - the small calls below, made from inside set-up, shut-down, the loop, idle and paint.
-//
-// Each group is owned by the subsystem named in its heading. The owner replaces the bodies
-// of its group in setup_seams.cpp (or moves them into its own file and deletes them there)
-// with the real step; callers in basegame do not change. A body that is still a seam says
-// "seam" in its comment.
+// The calls the application object makes, from inside set-up, shut-down, the loop, idle and
+// paint, into the subsystems that live in other folders. Each group is defined by its owner,
+// named in its heading: the display in basegame_display.cpp, sound, music and fonts in
+// basegame_media.cpp, the pointer in basegame_mouse.cpp, the player file and chat log in
+// player_setup.cpp, the panels in panel_app.cpp, the world in basegame_world.cpp, the
+// session in basegame_comm.cpp, the scenario records in vorsk_game_scenario.cpp and the
+// memory figures in basegame.cpp. Only the screen saver and low-power switches, which the
+// desktop and SDL look after, stand in setup_seams.cpp.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +18,6 @@ class KVO_Player;
 class KVO_Sound_Driver;
 class KVO_Scenario_Header;
 struct program_info;
-
-// ---- The application object (game layer) ---------------------------------------------------
-// Builds the program's application object for the entry; the game layer's object replaces
-// the engine's here.
-basegame* create_application_object(program_info* info);
 
 namespace seam {
 

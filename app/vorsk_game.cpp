@@ -16,7 +16,6 @@
 #include "app/core/registry_key.h"
 #include "app/core/resource_file.h"
 #include "app/core/vorsk_hotkey_table.h"
-#include "app/front_end_seams.h"
 #include "app/vorsk_game_start.h"
 #include "media/kvo_music_player.h"
 #include "media/kvo_sound_driver.h"
@@ -69,7 +68,7 @@ VORSK_Game::VORSK_Game(program_info* info, int run_setup) : basegame(info, 0) {
   set_map_size(1);
   set_number_players(4);
   vorsk_game_notice_receivers();
-  install_vorsk_game_start();
+  reset_game_start_states();
   if (run_setup && error_code == 0) {
     if (!setup() && error_code == 0) error_code = 1;
   }
@@ -150,9 +149,9 @@ int VORSK_Game::setup() {
   }
   // The start path.
   int result;
-  if (has_command_line_option("HOST_IP_LAUNCH")) result = front_seam::start_address_launch(*this, 1);
-  else if (has_command_line_option("CLIENT_IP_LAUNCH")) result = front_seam::start_address_launch(*this, 0);
-  else if (has_command_line_option("LOBBY")) result = front_seam::start_lobby_launch(*this);
+  if (has_command_line_option("HOST_IP_LAUNCH")) result = launch_by_address(1);
+  else if (has_command_line_option("CLIENT_IP_LAUNCH")) result = launch_by_address(0);
+  else if (has_command_line_option("LOBBY")) result = launch_from_lobby();
   else result = go_to_menu(1);
   if (!result) return 0;
   // The screens laid out for the window; the hotkey table built anew.
@@ -238,7 +237,6 @@ void VORSK_Game::store_profile_settings() {
 // ---- destruction --------------------------------------------------------------------------------
 
 VORSK_Game::~VORSK_Game() {
-  remove_vorsk_game_start();
   idle_busy = 0;
   if (registry) {
     registry->write_int(1, "Advanced Buttons", advanced_buttons ? 1 : 2);
@@ -263,3 +261,6 @@ VORSK_Game::~VORSK_Game() {
   hotkey_table.reset();
   engine_shutdown();
 }
+
+// The game's own application object, its set-up run at once.
+basegame* create_application_object(program_info* info) { return new VORSK_Game(info, 1); }

@@ -314,5 +314,8 @@ class VORSK_Game : public basegame {
 
 // The application object as the game layer (null when the object is the engine's only).
 VORSK_Game* the_vorsk_game();
+// The program's application object for the entry: the game layer's, which replaces the
+// engine's.
+basegame* create_application_object(program_info* info);
 // Hands the game objects' signals and flashes on to the game's views.
 void vorsk_game_notice_receivers();

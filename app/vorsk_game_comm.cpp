@@ -16,7 +16,6 @@
 #include "app/core/game_options_block.h"
 #include "app/core/kvo_game_info.h"
 #include "app/core/vorsk_game_settings.h"
-#include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
@@ -37,6 +36,7 @@
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
+#include "screens/vorsk_screen_mp_setup.h"
 #include "screens/vorsk_screen_mp_setup_restore.h"
 #include "screens/vorsk_screen_status.h"
 #include "screens/vote_dialog.h"
@@ -74,7 +74,7 @@ void popup_on_current(VORSK_Game& g, int id) {
 
 int VORSK_Game::show_mp_setup_after_launch() {
   panel* screen = the_panel_system.find_panel("MP Setup Screen");
-  if (!screen) screen = front_seam::build_screen(*this, "MP Setup Screen");
+  if (!screen) screen = ui::build_panel<VORSK_Screen_MP_Setup>();
   if (!screen) return 0;
   the_panel_system.set_current_panel("MP Setup Screen", 0);
   ui::destroy_panel("Status Screen");
@@ -132,7 +132,7 @@ int VORSK_Game::show_restore_setup_after_join() {
 
 int VORSK_Game::open_wait_screen() {
   ui::destroy_panel("Multiplayer Wait Screen");
-  panel* screen = front_seam::build_screen(*this, "Multiplayer Wait Screen");
+  panel* screen = ui::build_panel<VORSK_Screen_MP_Wait>();
   if (auto* wait = dynamic_cast<VORSK_Screen_MP_Wait*>(screen)) wait->set_message_id(1108);
   if (!screen) {
     // The wait screen is a status screen of its own name.
@@ -269,7 +269,7 @@ int VORSK_Game::launch_from_lobby() {
   // form learns its saved game from the lobby's presets then.
   if (!the_panel_system.find_panel("MP Setup Screen")) {
     if (lobby_new_game) {
-      front_seam::build_screen(*this, "MP Setup Screen");
+      ui::build_panel<VORSK_Screen_MP_Setup>();
     } else if (auto* screen = new VORSK_Screen_MP_Setup_Restore(nullptr); screen->error) {
       delete screen;
     }

@@ -5,14 +5,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
+#include "comm/kvo_comm_recorder.h"
 #include "media/kvo_draw_system.h"
 #include "media/kvo_music_player.h"
 #include "objects/kvo_static_object.h"
 #include "objects/vorsk_notices.h"
 #include "screens/scr_sed.h"
+#include "screens/vorsk_screen_campaign_map.h"
+#include "screens/vorsk_screen_campaign_selection.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/tpnl_inv.h"
@@ -29,6 +31,13 @@
 KVO_Draw_Area* VORSK_Game::main_render_area() const { return draw_system ? draw_system->back_buffer : nullptr; }
 
 namespace {
+
+// The world a game leaves is emptied (its players, objects and map's lists go); the world
+// data stays for the next game. A recording is closed whole before the world it records goes.
+void reset_world(VORSK_Game& game) {
+  if (the_comm_recorder) the_comm_recorder->close();
+  if (game.world) game.world->reset();
+}
 
 const char* const DIALOGS[] = {
     "Full Map Print Dialog", "Full Map Print Status Dialog", "OKDialog", "YesNoDialog", "RestartDialog",
@@ -59,15 +68,11 @@ int VORSK_Game::go_to_menu(int kind) {
     ui::destroy_panel(n);
   set_menu_window_size();
 
-  const char* name = "Main Menu";
-  if (kind == 2) name = campaign_step == 1 ? "Campaign Game Screen"
-                        : campaign_step == 3 ? "Game Mission Dialog"
-                                             : "Campaign Selection Screen";
-  else if (kind == 3) name = "Campaign Game Screen";
-  else if (kind == 4) name = "Game Mission Dialog";
-
+  // Kinds 2 to 4 go back into a campaign: its map, its missions or the list of campaigns.
+  const bool missions = kind == 4 || (kind == 2 && campaign_step == 3);
+  const bool map = kind == 3 || (kind == 2 && campaign_step == 1);
   panel* screen = nullptr;
-  if (std::strcmp(name, "Main Menu") == 0) {
+  if (kind < 2 || kind > 4) {
     // A Main Menu left over from an earlier switch gives way to the new one.
     ui::destroy_panel("Main Menu");
     auto* menu = new VORSK_Screen_Main_Menu();
@@ -77,10 +82,12 @@ int VORSK_Game::go_to_menu(int kind) {
     }
     screen = menu;
   } else {
-    screen = front_seam::build_screen(*this, name);
-    if (!screen) return go_to_menu(1);   // the screen of this kind does not exist yet
+    if (missions) screen = ui::build_panel<VORSK_Screen_Campaign_Missions>(0);
+    else if (map) screen = ui::build_panel<VORSK_Screen_Campaign_Map>();
+    else screen = ui::build_panel<VORSK_Screen_Campaign_Selection>();
+    if (!screen) return go_to_menu(1);   // that screen could not be set up
   }
-  the_panel_system.set_current_panel(name, 0);
+  the_panel_system.set_current_panel(screen->get_name(), 0);
   set_game_mode(2);
   if (low_memory_warning) {
     low_memory_warning = false;
@@ -130,10 +137,10 @@ int VORSK_Game::show_main_error(int text_id) {
 }
 
 void VORSK_Game::leave_game() {
-  front_seam::end_session(*this);
+  end_comm_session();
   set_game_mode(0);
   for (int i = 0; i < 8; ++i) slot_names[i][0] = 0;
-  front_seam::reset_world(*this);
+  reset_world(*this);
   // A test game from the editor goes back to the editor, on the copy it played.
   if (editor_return_name[0] && is_single_player() && !is_campaign_game()) {
     destroy_dialogs(0);
@@ -163,7 +170,7 @@ bool VORSK_Game::restart_game() {
   ui::destroy_panel("Game Screen");
   ui::destroy_panel("Combat Comparison Run Screen");
   set_game_mode(0);
-  front_seam::reset_world(*this);
+  reset_world(*this);
   if (comm_handler)
     for (int slot = 1; slot <= 8; ++slot) comm_handler->set_player_state(slot, saved_slot_states[slot - 1]);
   int started = 0;

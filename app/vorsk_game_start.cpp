@@ -14,7 +14,6 @@
 #include "app/core/kvo_game_info.h"
 #include "app/core/program_info.h"
 #include "app/core/random.h"
-#include "app/front_end_seams.h"
 #include "app/game_start_rules.h"
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
@@ -70,39 +69,16 @@ std::string recorded_game_name(const std::string& title) {
 
 }  // namespace
 
-// ---- the game start services the setup screens call ------------------------------------------
+// ---- the slot states the setup screens start from --------------------------------------------
 
-namespace {
-
-class Vorsk_Game_Start_Services final : public Game_Start_Services {
- public:
-  int start_game(VORSK_Game& g) override {
-    for (int s = 1; s <= 8; ++s) g.slot_states[s] = player_state(s);
-    // A mission of the campaign map goes through the video step, where its scene plays.
-    return g.start_game(g.get_campaign_kind() != 0 ? 0 : 1) ? STARTED : FAILED;
-  }
-  int load_saved_game(VORSK_Game& g, const char* file, int mode) override {
-    return g.load_saved_game(file, mode) ? STARTED : FAILED;
-  }
-  int save_game(VORSK_Game& g, const char* file) override { return g.save_game(file, 0) ? STARTED : FAILED; }
-};
-
-Vorsk_Game_Start_Services the_services;
-
-}  // namespace
-
-void install_vorsk_game_start() {
-  // Services a test put in place stay.
+void reset_game_start_states() {
+  // Services a test put in place keep theirs.
   if (game_start_services_installed()) return;
   // Each program run starts from the setup's first states: the player, then computers.
-  the_services.set_player_state(1, game_start::SLOT_HUMAN);
-  for (int p = 2; p <= 8; ++p) the_services.set_player_state(p, game_start::SLOT_COMPUTER);
-  the_services.set_player_state(9, 0);
-  install_game_start_services(&the_services);
-}
-
-void remove_vorsk_game_start() {
-  if (&game_start_services() == &the_services) install_game_start_services(nullptr);
+  Game_Start_Services& s = game_start_services();
+  s.set_player_state(1, game_start::SLOT_HUMAN);
+  for (int p = 2; p <= 8; ++p) s.set_player_state(p, game_start::SLOT_COMPUTER);
+  s.set_player_state(9, 0);
 }
 
 // ---- the world data --------------------------------------------------------------------------
@@ -472,7 +448,7 @@ int VORSK_Game::load_saved_game(const char* file, int kind) {
     return 0;
   };
   if (game_mode >= 4 && game_mode <= 6) {
-    front_seam::end_session(*this);
+    end_comm_session();
     if (world) world->reset();
     destroy_dialogs(1);
   }

@@ -9,7 +9,6 @@
 
 #include "app/core/program_info.h"
 #include "app/core/registry_key.h"
-#include "app/front_end_seams.h"
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
@@ -338,7 +337,7 @@ void handle_game_over(VORSK_Game& g) {
   if (g.music_player) g.music_player->stop();
   // The others hear at once that this machine's game has ended, while it is still in play
   // mode: leaving later from the Achievements Screen happens in mode 0, which tells nobody.
-  front_seam::end_session(g);
+  g.end_comm_session();
   if (g.editor_return_name[0]) {
     g.leave_game();
     return;

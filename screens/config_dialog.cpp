@@ -2,7 +2,6 @@
 #include "screens/config_dialog.h"
 
 #include "app/core/program_info.h"
-#include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_draw_system.h"
@@ -11,6 +10,7 @@
 #include "media/vorsk_taunt_player.h"
 #include "screens/quick_settings.h"
 #include "screens/vorsk_screen_game.h"
+#include "screens/vorsk_screen_options.h"
 #include "view/vorsk_main_view.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -227,9 +227,9 @@ intptr_t ConfigDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (from == options_button) {
     // The hotkey editor takes the dialog's place, modal over the game; without it the dialog
     // stays.
-    if (panel* options = front_seam::build_screen(*g, "Options")) {
+    if (panel* options = ui::build_panel<VORSK_Screen_Options>(1)) {
       close();
-      the_panel_system.set_current_panel("Options", 0);
+      the_panel_system.set_current_panel(VORSK_Screen_Options::NAME, 0);
       the_panel_system.set_modal_panel(options);
     }
     return 1;

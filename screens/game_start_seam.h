@@ -1,8 +1,8 @@
-// Where the setup screens meet what other parts of the game build: starting a game from
+// What the setup, load and save screens ask of the application object: starting a game from
 // the settings, loading and saving one, and the communications players of a single-player
-// setup. Until a real
-// game start is installed the default reports "not available", and the screens say so to
-// the player and keep every choice and every file.
+// setup. Tests put services of their own in place to see what the screens ask; such services
+// may answer "not available", and the screens then say so to the player and keep every
+// choice and every file.
 #pragma once
 
 #include <array>
@@ -28,8 +28,8 @@ class Game_Start_Services {
   std::array<int, 10> states_{0, 2, 4, 4, 4, 4, 4, 4, 4, 0};
 };
 
-// The services in use (a default one until another is installed); install(nullptr) puts
-// the default back. The installed object stays the caller's.
+// The services in use (the application object's unless others are installed);
+// install(nullptr) puts those back. The installed object stays the caller's.
 Game_Start_Services& game_start_services();
 void install_game_start_services(Game_Start_Services* services);
 // Whether services other than the default are installed.

@@ -1,7 +1,6 @@
 // The in-game Menu Dialog.
 #include "screens/menu_dialog.h"
 
-#include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"

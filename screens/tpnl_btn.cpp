@@ -1,6 +1,8 @@
 // The game layer's button: face, inset picture, count, and the pointer's face frames.
 #include "screens/tpnl_btn.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <utility>
 
@@ -8,6 +10,8 @@
 #include "media/span_renderer.h"
 #include "ui/render_area.h"
 #include "media/kvo_color_table.h"
+#include "media/kvo_draw_area.h"
+#include "media/mix_table_file.h"
 #include "world/kvo_player.h"
 
 using namespace ui;
@@ -108,6 +112,36 @@ Player_Colour_Scope::~Player_Colour_Scope() {
   if (set) span_set_player_color(before);
 }
 
+namespace {
+
+// Each palette entry's nearest grey of the same brightness.
+std::array<uint8_t, 256> grey_translation(const KVO_Draw_Area* area) {
+  platform::Palette_Entries palette{};
+  for (int i = 0; i < 256; ++i) {
+    const Rgb c = area_palette_colour(area, uint8_t(i));
+    palette[size_t(i)] = {uint8_t(rgb_red(c)), uint8_t(rgb_green(c)), uint8_t(rgb_blue(c)), 0};
+  }
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const auto& e = palette[size_t(i)];
+    const int grey = (30 * e.red + 59 * e.green + 11 * e.blue) / 100;
+    table[size_t(i)] = nearest_palette_entry(palette, grey, grey, grey);
+  }
+  return table;
+}
+
+// The pixels of a rectangle (inclusive, clipped to the area) turned to their greys: a face
+// picture drawn over shows its button out of use. The area is locked.
+void grey_rect(KVO_Draw_Area* area, const Rect& r) {
+  if (!area || !area->rows) return;
+  const std::array<uint8_t, 256> grey = grey_translation(area);
+  const int x0 = std::max(0, r.left), x1 = std::min(area->width - 1, r.right);
+  for (int y = std::max(0, r.top); y <= std::min(area->height - 1, r.bottom); ++y)
+    for (int x = x0; x <= x1; ++x) area->rows[y][x] = grey[area->rows[y][x]];
+}
+
+}  // namespace
+
 void tpnl_btn::draw() {
   if (look == STANDARD_LOOK) {
     pnl_btn::draw();
@@ -122,6 +156,7 @@ void tpnl_btn::draw() {
   begin_draw(0);
   if (face_shape && face_frame != -1 && area_lock(render_area, "tpnl_btn::draw")) {
     shape_draw(render_area, face_shape, face_frame + p, x, y);
+    if (disabled || greyed) grey_rect(render_area, clip_rect);
     area_unlock(render_area);
   } else {
     draw_behind();

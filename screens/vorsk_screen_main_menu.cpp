@@ -10,7 +10,6 @@
 #include "app/core/chat_log.h"
 #include "app/core/kvo_game_info.h"
 #include "app/core/registry_key.h"
-#include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lists.h"
@@ -26,6 +25,16 @@
 #include "platform/window.h"
 #include "scenario/kvo_campaign.h"
 #include "screens/address_list_dialog.h"
+#include "screens/vorsk_screen_campaign_editor.h"
+#include "screens/vorsk_screen_campaign_map.h"
+#include "screens/vorsk_screen_campaign_selection.h"
+#include "screens/vorsk_screen_credits.h"
+#include "screens/vorsk_screen_load_game.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
+#include "screens/vorsk_screen_mp_setup.h"
+#include "screens/vorsk_screen_options.h"
+#include "screens/vorsk_screen_scenario_editor_open.h"
+#include "screens/vorsk_screen_select_scenario.h"
 #include "screens/main_menu_captions.h"
 #include "screens/small_dialogs.h"
 #include "screens/quick_settings.h"
@@ -210,6 +219,10 @@ bool VORSK_Screen_Main_Menu::build() {
   for (int i = 0; i < 3; ++i)
     if (!ds || !ds->is_mode_supported(widths[i], 0, 8)) grey(size_radios[size_t(i)], 1);
 
+  // History is not part of this game: its button stays grey, and its rollover says so.
+  grey(main_buttons[HISTORY_BUTTON], 1);
+  captions[HISTORY_BUTTON]->set_text_color(GREY, GREY);
+
   show_settings_controls(0);
   set_rollover_text_panel(rollover_label);
   add_main_rollovers();
@@ -286,13 +299,11 @@ void VORSK_Screen_Main_Menu::select_page(int v) {
     case 1: show_single_player_page(); current_page = 1; break;
     case 2: show_multiplayer_page(); current_page = 2; break;
     case 3: show_editors_page(); current_page = 3; break;
-    case 4:
     case 5:
-      // History and the tutorial have no screens yet: the player is told so rather than
-      // left with a button that does nothing.
-      say_not_built(v == 4 ? 9545 : 9544);
       current_page = 255;
-      break;
+      start_tutorial();
+      // A started game has taken this screen down.
+      return;
     case 6:
       stop_menu_music();
       if (g) g->close_window();
@@ -553,7 +564,7 @@ intptr_t VORSK_Screen_Main_Menu::action(panel* from, int code, intptr_t v1, intp
       return 1;
     }
     if (code == 1 && from == options_button) {
-      if (g && front_seam::build_screen(*g, "Options")) the_panel_system.set_current_panel("Options", 0);
+      if (ui::build_panel<VORSK_Screen_Options>()) the_panel_system.set_current_panel(VORSK_Screen_Options::NAME, 0);
       return 1;
     }
     bool changed = false;
@@ -644,23 +655,41 @@ void VORSK_Screen_Main_Menu::follow_window_size() {
   the_panel_system.set_current_panel("Main Menu", 0);
 }
 
-void VORSK_Screen_Main_Menu::say_not_built(int text_id) {
+// The tutorial is the scenario "First Steps" played alone as a scenario game. When it cannot
+// start, the Main Menu stays and says so.
+void VORSK_Screen_Main_Menu::start_tutorial() {
+  VORSK_Game* g = game();
+  if (!g) return;
+  stop_menu_music();
+  g->set_multiplayer(0);
+  g->set_loaded_from_save(0);
+  g->set_setup_value_g(0);
+  g->set_game_type(3);
+  g->set_scenario_name(TUTORIAL_SCENARIO);
+  g->unlock_teams();
+  if (g->start_scenario(TUTORIAL_SCENARIO, 0)) return;
+  the_panel_system.set_current_panel("Main Menu", 0);
+  start_menu_music();
+  popup_ok_dialog_by_id(2405, nullptr, 450, 100, 1);
+  set_redraw(1);
+}
+
+void VORSK_Screen_Main_Menu::say_could_not_open(int text_id) {
   char text[512] = {};
   copy_string(text_id, text, sizeof text);
   popup_ok_dialog(text, nullptr, 450, 100, 1);
 }
 
-bool VORSK_Screen_Main_Menu::switch_to(const char* name) {
+bool VORSK_Screen_Main_Menu::switch_to(panel* screen) {
   VORSK_Game* g = game();
-  panel* screen = g ? front_seam::build_screen(*g, name) : nullptr;
   if (!screen) {
-    // That screen cannot be built yet: the Main Menu stays, and its music plays on.
+    // That screen could not be set up: the Main Menu stays, and its music plays on.
     if (g) g->set_arrow_cursor();
-    say_not_built(9547);
+    say_could_not_open(9547);
     return false;
   }
   stop_menu_music();
-  the_panel_system.set_current_panel(name, 0);
+  the_panel_system.set_current_panel(screen->get_name(), 0);
   ui::destroy_panel("Main Menu");
   return true;
 }
@@ -672,7 +701,7 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
     case 0:
       g->set_multiplayer(0);
       g->set_wait_cursor();
-      switch_to("MP Setup Screen");
+      switch_to(ui::build_panel<VORSK_Screen_MP_Setup>());
       break;
     case 3:
       g->set_multiplayer(0);
@@ -680,23 +709,23 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       g->set_setup_value_g(0);
       g->set_game_type(3);
       g->set_wait_cursor();
-      switch_to("Select Scenario Screen");
+      switch_to(ui::build_panel<VORSK_Screen_Select_Scenario>());
       break;
     case 6:
       g->set_multiplayer(0);
       g->set_wait_cursor();
-      switch_to("Load Saved Game Screen");
+      switch_to(ui::build_panel<VORSK_Screen_Load_Game>());
       break;
     case 11:
       stop_menu_music();
       g->start_scenario_editor(nullptr, 0, 0);
       break;
     case 12:
-      switch_to("Scenario Editor Open");
+      switch_to(ui::build_panel<VORSK_Screen_Scenario_Editor_Open>());
       break;
     case 13:
       g->set_wait_cursor();
-      switch_to("Campaign Editor Screen");
+      switch_to(ui::build_panel<VORSK_Screen_Campaign_Editor>());
       break;
     case 16: {
       // The lobby site opens in the desktop's browser, and only as a web address.
@@ -717,7 +746,7 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       g->set_multiplayer(0);
       g->set_wait_cursor();
       g->set_campaign_kind(2);
-      switch_to("Campaign Game Screen");
+      switch_to(ui::build_panel<VORSK_Screen_Campaign_Map>());
       break;
     case 7:
       if (service_list->get_active() && !auto_refresh) connect_service();
@@ -734,8 +763,8 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
     case 10: {
       // The saved game is chosen on its own screen; the Main Menu stays beneath it.
       stop_menu_music();
-      panel* screen = front_seam::build_screen(*g, "Load Multiplayer Saved Game Screen");
-      if (screen) the_panel_system.set_current_panel("Load Multiplayer Saved Game Screen", 0);
+      if (panel* screen = ui::build_panel<VORSK_Screen_Load_MP_Saved_Game>())
+        the_panel_system.set_current_panel(screen->get_name(), 0);
       break;
     }
     case 5:
@@ -743,7 +772,7 @@ void VORSK_Screen_Main_Menu::do_menu_action(int value) {
       g->set_multiplayer(0);
       g->set_campaign_step(0);
       g->set_wait_cursor();
-      switch_to("Campaign Selection Screen");
+      switch_to(ui::build_panel<VORSK_Screen_Campaign_Selection>());
       break;
     default:
       break;
@@ -754,7 +783,7 @@ int VORSK_Screen_Main_Menu::key_down_action(int key, intptr_t, int, int control,
   if (!control) return 0;
   VORSK_Game* g = game();
   if (key == 'C') {
-    switch_to("Credits Screen");
+    switch_to(ui::build_panel<scr_cred>());
     return 1;
   }
   if (key == 'S') {

@@ -26,6 +26,10 @@ class VORSK_Screen_Main_Menu : public screen_panel {
  public:
   static constexpr int MAIN_BUTTONS = 9;
   static constexpr int SUB_BUTTONS = 20;
+  // The main button of the history, which this game does not have, and the scenario the
+  // tutorial plays.
+  static constexpr std::size_t HISTORY_BUTTON = 4;
+  static constexpr const char* TUTORIAL_SCENARIO = "First Steps";
 
   VORSK_Screen_Main_Menu();
   ~VORSK_Screen_Main_Menu() override;
@@ -156,8 +160,10 @@ class VORSK_Screen_Main_Menu : public screen_panel {
   void music_on_off(int position);
   void set_menu_music_volume();
   void after_setting_change();
-  bool switch_to(const char* name);
-  // An OK box with the text: a button whose screen is not in the game yet.
-  void say_not_built(int text_id);
+  void start_tutorial();
+  // To a screen just built (null when its set-up failed: the menu stays and says so).
+  bool switch_to(panel* screen);
+  // An OK box with the text: a screen that could not be set up.
+  void say_could_not_open(int text_id);
   void follow_window_size();
 };

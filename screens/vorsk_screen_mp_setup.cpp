@@ -10,7 +10,6 @@
 #include "app/core/kvo_game_info.h"
 #include "app/core/program_info.h"
 #include "app/core/random.h"
-#include "app/front_end_seams.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_lobby.h"
@@ -23,6 +22,7 @@
 #include "screens/game_start_seam.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_screen_select_scenario.h"
 #include "screens/vorsk_tech_help_screen.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -1383,8 +1383,8 @@ intptr_t VORSK_Screen_MP_Setup::action(panel* from, int code, intptr_t v1, intpt
       const int line = settings_controls[GAME_TYPE].list->get_current_line_id();
       if (line == 3) {
         g->set_wait_cursor();
-        if (front_seam::build_screen(*g, "Select Scenario Screen")) {
-          the_panel_system.set_current_panel("Select Scenario Screen", 0);
+        if (ui::build_panel<VORSK_Screen_Select_Scenario>()) {
+          the_panel_system.set_current_panel(VORSK_Screen_Select_Scenario::NAME, 0);
           return 1;
         }
         // The scenario choice could not be made: the list keeps its line.

@@ -110,6 +110,20 @@ load_saved_game_as_new_player() {
   click_until 603 286 none bright 641 496 777 535 || stop "the Load Saved Game Screen never showed"
   click_until 178 568 some bright 762 3 794 19 || stop "OK on the Load Saved Game Screen loaded nothing"
 }
+# At 800 x 600 in a game: F12 opens the Save Game Screen (the Game Screen's top bar goes), the
+# name typed replaces the one it proposes, Enter saves the game as savegame/NAME.gax, and the
+# Game Screen comes back.
+save_game_by_f12() {
+  local saves="$PWD/savegame"
+  xdotool key F12
+  TRIES=50 wait_for none bright 762 3 794 19 || stop "F12 opened no Save Game Screen"
+  sleep 0.3
+  xdotool type --delay 50 "$1"
+  xdotool key Return
+  for _ in $(seq 1 100); do [ -s "$saves/$1.gax" ] && break; sleep 0.2; done
+  [ -s "$saves/$1.gax" ] || stop "no saved game $1 (the folder holds: $(ls "$saves"))"
+  TRIES=100 wait_for some bright 762 3 794 19 || stop "the save did not go back to the game"
+}
 # At 800 x 600 in a game: the window manager's close request asks "Quit this game?", and Yes
 # ends the program, with exit code 0.
 quit_game_by_close_request() {

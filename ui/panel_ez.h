@@ -192,6 +192,16 @@ namespace ui {
 // of that name existed.
 int destroy_panel(const char* name);
 
+// A screen or dialog built by its constructor, which registers it by name: null (the panel
+// deleted again) when its set-up failed, so a caller falls back as it would without it.
+template <class Panel, class... Args>
+Panel* build_panel(Args&&... args) {
+  auto* p = new Panel(static_cast<Args&&>(args)...);
+  if (!p->error) return p;
+  delete p;
+  return nullptr;
+}
+
 // Marks a dispatch: message handling, idle and paint of the current panel run inside one.
 class Dispatch_Guard {
  public:

@@ -5,7 +5,7 @@
 #include "app/basegame.h"
 #include "app/core/program_info.h"
 #include "app/program_entry.h"
-#include "app/setup_seams.h"
+#include "app/vorsk_game.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"

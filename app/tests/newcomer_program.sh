@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # What a new player meets first, in the real program on a virtual X display with real input:
-# the Main Menu's buttons whose screens are not built yet (History, Tutorial) say so in a
-# message box, the Editors page opens, and Campaigns opens the campaign map; the Load Saved Game Screen does not try to load a
+# the Editors page opens (History and Tutorial have a test of their own), and Campaigns opens the campaign map; the Load Saved Game Screen does not try to load a
 # saved game that is cut short; a game alone started from the menu draws its own
 # objects in its player's colours (and no other player's) from the first frame; a selected
 # building shows its selection box; a drag on the map draws the selection rectangle while
@@ -37,28 +36,20 @@ stop() {
   kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null; exit 3
 }
 . "$TESTING/screen_probe.sh"
-# The message box in the middle of the Main Menu (450 x 100, centred) opens on the click:
-# its light letters cross the menu's dark right-hand panel. Return closes it again.
+# Where the Main Menu's message box (450 x 100, centred) has its light letters over the
+# menu's dark right-hand panel.
 TEXT="446 272 540 298"
-says_not_built() {
-  xdotool mousemove "$1" "$2" click 1
-  TRIES=50 wait_for some bright $TEXT || stop "$3 said nothing"
-  xdotool key Return
-  TRIES=50 wait_for none bright $TEXT || stop "the message box of $3 did not close"
-}
 wait_for all bright 68 438 72 442 || stop "the Main Menu never showed"
 TRIES=50 wait_for none bright $TEXT || stop "the Main Menu shows text where its boxes speak"
-says_not_built 145 300 History
 # The Editors page (its editors have a program test of their own).
 before=$(digest 441 92 765 132)
 xdotool mousemove 300 554 click 1
 TRIES=50 wait_changed "$before" 441 92 765 132 || stop "the Editors page never showed"
-# Single Player asks a new player's name, then shows its page; the Tutorial is not built.
+# Single Player asks a new player's name, then shows its page.
 click_until 347 250 all dark 298 328 302 332 || stop "the name dialog never opened"
 xdotool type --delay 50 "Xena"
 xdotool key Return
 wait_for all not_dark 298 328 302 332 || stop "the name dialog did not close"
-says_not_built 366 132 Tutorial
 click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed"
 # The campaigns' map opens (with the button of our own campaign); Escape
 # is its Back.
@@ -255,14 +246,7 @@ on_board 112 230 135 370 && stop "Escape did not close the chat dialog"
 # typed replaces it; back on the game, the hint line says it was saved.
 SAVES="$PWD/savegame"
 save_by_key() {
-  xdotool key F12
-  TRIES=50 wait_for none bright 762 3 794 19 || stop "F12 opened no Save Game Screen"
-  sleep 0.3
-  xdotool type --delay 50 "$1"
-  xdotool key Return
-  for _ in $(seq 1 100); do [ -s "$SAVES/$1.gax" ] && break; sleep 0.2; done
-  [ -s "$SAVES/$1.gax" ] || stop "no saved game $1 (the folder holds: $(ls "$SAVES"))"
-  TRIES=100 wait_for some bright 762 3 794 19 || stop "the save did not go back to the game"
+  save_game_by_f12 "$1"
   TRIES=50 wait_for some bright 300 306 500 322 || stop "no message says the game $1 was saved"
 }
 save_by_key first
@@ -296,4 +280,4 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" DATA_SRC="$data_src" \
   bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 rm -rf "$work"
-echo "ok: History and Tutorial said they are not built, the Editors page opened; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the in-game dialogs stood on their boards; the close request asked, held the game, went back on No and ended on Yes"
+echo "ok: the Editors page opened; a damaged saved game was not loaded; the start drew the player's own colours only; the selected centre showed its box; a drag drew the selection rectangle; F12 saved under typed names and said so; Pause and F3 held the clock and let it go; the in-game dialogs stood on their boards; the close request asked, held the game, went back on No and ended on Yes"

@@ -3,7 +3,7 @@
 # own settings and data folders, and checks how it ends.
 #   program_test.sh CASE GAME_DIR WORK_DIR
 # (The virtual display comes from platform/smoke/with_xvfb.sh, which gives each run its own.)
-# Cases: null_run, null_start_alone, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_end_request, xvfb_menu_walk,
+# Cases: null_run, null_start_alone, null_screen_smoke, failed_starts, xvfb_failed_start, from_another_folder, single_instance, two_users_one_folder, lobby_replaces, xvfb_run, xvfb_end_request, xvfb_menu_walk,
 # xvfb_screen_size, loaddb.
 # Exit 77 means skipped.
 set -euo pipefail
@@ -89,6 +89,44 @@ case "$case_name" in
     grep -qx 'clicked MP Setup Screen at 119 568' "$work/out.txt" || fail "Start was never pressed"
     grep -qx 'pressed key 16 on Game Screen' "$work/out.txt" || fail "Start did not reach the Game Screen"
     grep -qx 'pressed key 13 on CloseProgramDialog' "$work/out.txt" || fail "the game's close was not asked about"
+    ;;
+
+  null_screen_smoke)
+    # Headless, the screens no other path of these tests visits, each opened by its own button or key,
+    # driven once and closed: the Options screen from the settings page (a new player gives
+    # a name), the Campaign Editor Screen and the Scenario Editor Open screen from the Editors
+    # page (a line chosen, Cancel); then in a game alone the technology tree (scrolled,
+    # Escape), the Diplomacy Dialog (a stance clicked, Escape), the Send Message Dialog (a
+    # line sent, Escape) and the Send Quick Message Dialog (a line sent). Each screen comes on
+    # top after its opening step, and the one beneath it after its closing step; the system's
+    # request to end closes the program with exit code 0.
+    clicks="Main Menu@70,440;PlayerName Dialog=Xena;Main Menu@717,189;Options@500,106;Options@222,560"
+    clicks="$clicks;Main Menu@300,554;Main Menu@603,228;Campaign Editor Screen@175,145;Campaign Editor Screen@631,568"
+    clicks="$clicks;Main Menu@603,170;Scenario Editor Open@125,98;Scenario Editor Open@600,569"
+    clicks="$clicks;Main Menu@347,250;Main Menu@603,170;MP Setup Screen@119,568"
+    clicks="$clicks;Game Screen@694,11;One Button Tech Tree Screen#39;One Button Tech Tree Screen#27"
+    clicks="$clicks;Game Screen@652,11;Diplomacy Dialog@389,244;Diplomacy Dialog#27"
+    clicks="$clicks;Game Screen@610,11;Send Message Dialog=hello there;Send Message Dialog#27"
+    clicks="$clicks;Game Screen#13;Send Quick Message Dialog=all well;Game Screen#16"
+    SKARN_BACKEND=null SKARN_TEST_CLICKS="$clicks" ./skarnhold >"$work/out.txt" 2>"$work/err.txt" &
+    pid=$!
+    for _ in $(seq 1 600); do
+      grep -qx 'pressed key 16 on Game Screen' "$work/out.txt" 2>/dev/null && break
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    cat "$work/out.txt"
+    grep -qx 'pressed key 16 on Game Screen' "$work/out.txt" || { kill -9 $pid; tail -20 "$work/err.txt"; fail "the walk stopped"; }
+    kill -TERM $pid
+    rc=0
+    wait $pid || rc=$?
+    [ "$rc" = 0 ] || { tail -20 "$work/err.txt"; fail "exit code $rc"; }
+    shown=$(sed -n 's/^on //p' "$work/out.txt" | grep -vx 'Blank Screen\|Status Screen' | paste -sd '|')
+    expected="Main Menu|PlayerName Dialog|Main Menu|Options|Main Menu|Campaign Editor Screen|Main Menu"
+    expected="$expected|Scenario Editor Open|Main Menu|MP Setup Screen|Game Screen|One Button Tech Tree Screen"
+    expected="$expected|Game Screen|Diplomacy Dialog|Game Screen|Send Message Dialog|Game Screen"
+    expected="$expected|Send Quick Message Dialog|Game Screen"
+    [ "$shown" = "$expected" ] || fail "the screens came in the order $shown"
     ;;
 
   failed_starts)

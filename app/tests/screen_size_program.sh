@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screen size a player chooses, in the real program on a 1280 x 1024 virtual display with
 # real input: chosen on the Settings page, the Main Menu is drawn at 1280 x 1024 with each
-# button's own lit picture and every caption on its plate; a game started from there has the
+# button's own lit picture and every caption on its plate (History's picture and caption
+# grey, out of use); a game started from there has the
 # top bar of 1280 x 1024; its hints name the top bar's menu button and give the price of the
 # worker the Command Centre trains; Game Settings' 1024 x 768 applies at once, and opened again
 # it says 1024 x 768; the window manager's close request asks first, and Yes ends the program
@@ -62,10 +63,16 @@ for y in range(0, 1024, 2):
 def stone(p):
     return any(all(abs(p[i] - (a + (b - a) * t / 15)) <= 3 for i, (a, b) in enumerate(((52, 184), (48, 176), (44, 160))))
                for t in range(16))
+# History is not part of the game: its plate shows no colour and no white caption.
+HISTORY = 4
 looks = {}
 for v, (l, t, r, b) in plates.items():
     crop = im.crop((l + 4, t + 4, r - 4, b - 4))
     pixels = list(crop.getdata())
+    if v == HISTORY:
+        if any(max(p) - min(p) > 24 for p in pixels) or white in pixels:
+            problems.append("the History button is not grey")
+        continue
     counts = {}
     for p in pixels:
         counts[p] = counts.get(p, 0) + 1

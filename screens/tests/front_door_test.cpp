@@ -262,7 +262,7 @@ TEST_F(Front_Door, PagesThatNeedAProfileAskForANameFirst) {
     int button;
     bool asks;
     int page;
-  } cases[] = {{1, true, 1}, {2, true, 2}, {5, true, 255}, {7, true, 7}, {8, false, 8}, {3, false, 3}, {4, false, 255}};
+  } cases[] = {{1, true, 1}, {2, true, 2}, {5, true, -1}, {7, true, 7}, {8, false, 8}, {3, false, 3}, {4, false, 255}};
   for (const auto& c : cases) {
     fs::remove(folder / "player.nfx");
     ASSERT_TRUE(start());
@@ -280,10 +280,17 @@ TEST_F(Front_Door, PagesThatNeedAProfileAskForANameFirst) {
         d->action(d->ok_button, 1, 0, 0);
         EXPECT_EQ(game->game_info->get_profile_count(), 1);
       }
-      EXPECT_EQ(menu()->get_current_page(), c.page) << c.button;
-      // The page already shown, chosen again, stays as it is.
-      menu()->select_page(c.page);
-      EXPECT_EQ(menu()->get_current_page(), c.page) << c.button;
+      if (c.page < 0) {
+        // The tutorial has started its scenario game in the menu's place.
+        EXPECT_EQ(menu(), nullptr) << c.button;
+        EXPECT_TRUE(game->is_scenario_game()) << c.button;
+        EXPECT_STREQ(game->get_scenario_name(), "First Steps") << c.button;
+      } else {
+        EXPECT_EQ(menu()->get_current_page(), c.page) << c.button;
+        // The page already shown, chosen again, stays as it is.
+        menu()->select_page(c.page);
+        EXPECT_EQ(menu()->get_current_page(), c.page) << c.button;
+      }
     }
     game.reset();
   }

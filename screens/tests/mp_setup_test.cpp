@@ -562,7 +562,10 @@ TEST_F(MP_Setup_Screen, VictoryShowsItsAmountAndResetRestores) {
 }
 
 TEST_F(MP_Setup_Screen, StartWithoutAGameStartSaysSoAndKeepsTheChoices) {
-  Game_Start_Services unavailable;   // the screens' default: no game can start
+  // A game start that cannot start any game.
+  struct Unavailable : Game_Start_Services {
+    int start_game(VORSK_Game&) override { return NOT_AVAILABLE; }
+  } unavailable;
   install_game_start_services(&unavailable);
   struct Restore {
     ~Restore() { install_game_start_services(nullptr); }

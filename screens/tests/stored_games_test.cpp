@@ -120,7 +120,9 @@ TEST_F(Stored_Games_Screen, LoadTakesGaxAndDeleteRemovesBothFiles) {
   EXPECT_EQ(load->list->get_line_id(3), 1);
 
   // Without a game start the screen says so and keeps every file.
-  Game_Start_Services unavailable;
+  struct Unavailable : Game_Start_Services {
+    int load_saved_game(VORSK_Game&, const char*, int) override { return NOT_AVAILABLE; }
+  } unavailable;
   install_game_start_services(&unavailable);
   act(load, load->ok_button, 1);
   EXPECT_EQ(ok_text(), text(2412));
