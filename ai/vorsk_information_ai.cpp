@@ -105,6 +105,11 @@ int32_t VORSK_Information_AI::update(int32_t) {
     if (w > 0 && h > 0 && double(open) / (double(w) * h) < 0.05) mark_for_reexplore(0, 0, w - 1, h - 1);
     last_map_reset_time = int32_t(now);
   }
+  if (town_scan_pending) {
+    town_scan_pending = false;
+    const int32_t draw = int32_t(int64_t(skarn_rand()) * 7500 / 32767);
+    next_town_scan_time = int64_t(now) < draw ? 0 : int32_t(now) - int32_t(int64_t(skarn_rand()) * 7500 / 32767);
+  }
   if (int64_t(now) - next_town_scan_time > 15000) rebuild_town_lists();
   return 1;
 }

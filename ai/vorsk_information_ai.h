@@ -318,6 +318,7 @@ class VORSK_Information_AI : public VORSK_AI_Member {
   std::vector<std::array<int32_t, KINDS>> kind_counts;
   std::array<int32_t, PLAYERS> building_counts{}, all_building_counts{}, other_counts{};
   int32_t last_map_reset_time = 0, last_site_refresh_time = 0, next_town_scan_time = 0;
+  bool town_scan_pending = false;   // not saved: a read record draws its scan time at the next update
   // The grids a search paints: per module, so a search sliced over several calls never
   // reads another player's painting, and worlds in one process stay apart. Not saved.
   KVO_Influence_Map placement_grid{GRID, GRID, 0};

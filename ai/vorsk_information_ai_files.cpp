@@ -371,9 +371,9 @@ bool VORSK_Information_AI::load_fields(KVO_Byte_Reader& r) {
   for (auto* t : {&building_counts, &all_building_counts, &other_counts})
     for (int32_t& v : *t) v = r.i32();
   last_map_reset_time = r.i32(), last_site_refresh_time = r.i32();
-  const uint32_t now = main_ai ? main_ai->world_time() : 0;
-  const int32_t draw = int32_t(int64_t(skarn_rand()) * 7500 / 32767);
-  next_town_scan_time = int64_t(now) < draw ? 0 : int32_t(now) - int32_t(int64_t(skarn_rand()) * 7500 / 32767);
+  // The town scan is drawn at the first update: drawn here it would depend on what the
+  // objects read before this record drew, and a game loaded would differ from the one saved.
+  town_scan_pending = true;
   history.fill(0);
   const int32_t dn = count(int32_t(MAX_DANGER_POINTS));
   if (dn < 0) return bad();

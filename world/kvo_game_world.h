@@ -424,6 +424,9 @@ class KVO_Game_World : public KVO_Sprite_World {
   int32_t forced_id = 0;
   uint8_t forced_id_flag = 0;
   int32_t random_value = 14;
+  // The seed the last save wrote or the last load read; a save made while the generator
+  // still stands at it writes it again, so that save, load, save gives the same bytes.
+  int64_t saved_seed = -1;
   int16_t local_player = 1;
   float local_view_x = 0, local_view_y = 0;
   float view_scale = 0;

@@ -97,7 +97,8 @@ std::string KVO_Game_World::saved_game_path(const char* name, int type, int flag
 
 int KVO_Game_World::write_state(int h, int flag) {
   basegame* g = game_object;
-  const int32_t r = skarn_rand();
+  const int32_t r = saved_seed >= 0 && skarn_rand_state() == uint32_t(saved_seed) ? int32_t(saved_seed) : skarn_rand();
+  saved_seed = r;
   cs::write_i32(h, int32_t(last_real_time));
   cs::write_u32(h, time);
   cs::write_u32(h, previous_time);
@@ -356,6 +357,7 @@ int KVO_Game_World::read_state(int h, int flag) {
   // Objects may draw while they are read: the loading machine goes on, as the saving one
   // did, from the generator seeded with r.
   skarn_srand(uint32_t(r));
+  saved_seed = r;
   return 1;
 }
 

@@ -70,6 +70,8 @@ class VORSK_Player : public KVO_Player, public Research_Player, public Tech_Tree
   // ---- engine slots the game layer replaces ----
   void set_game_status(uint8_t status) override;
   VORSK_Main_Decision_AI* get_ai() override;
+  // The AI as a game loaded from its record would have it: written and read back.
+  void reload_ai_record();
   const char* get_status_line(int32_t n) override;
   void request_diplomacy(int32_t other, int32_t value) override;
   void setup_computer_player_ai(const char* name, const char* city_plan, const char* rule_set, int32_t personality,

@@ -101,6 +101,17 @@ void VORSK_Player::setup_computer_player_ai(const char*, const char* city_plan, 
   skarn_srand(uint32_t(r));
 }
 
+void VORSK_Player::reload_ai_record() {
+  if (!ai) return;
+  KVO_Memory_Writer out;
+  ai->save(out);
+  KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
+  auto read = std::make_unique<VORSK_Main_Decision_AI>(player_number, name, this, in);
+  // A loaded game hands the world's rule engine to the module that reads its rules.
+  read->strategy_ai.reader = ai->strategy_ai.reader;
+  ai = std::move(read);
+}
+
 VORSK_Main_Decision_AI* VORSK_Player::get_ai() {
   if (ai) return ai.get();
   player_type = PLAYER_COMPUTER;

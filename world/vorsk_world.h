@@ -96,6 +96,9 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   void reset() override;
   uint8_t update() override;
   int check_game_over() override;
+  // The computer players go on from their records as the save wrote them, as a game loaded
+  // from it does: what no record holds is lost alike in both.
+  int save_game(const char* name, int type = 0, int flag = 0) override;
   // The engine's alliance masks, then the stance colours and the Game Screen drawn anew.
   void update_alliances() override;
   // The score records every player of a new game keeps.

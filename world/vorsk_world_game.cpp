@@ -236,6 +236,21 @@ void VORSK_World::update_alliances() {
   if (g->game_screen) g->game_screen->set_redraw(2);
 }
 
+int VORSK_World::save_game(const char* name, int type, int flag) {
+  const int saved = KVO_Game_World::save_game(name, type, flag);
+  // A recording's start is played back without the AI: the game it records goes on as is.
+  if (!saved || type == 1 || type == 7 || !vorsk_hosts_game(this)) return saved;
+  // No record holds whose tactical turn it is: a loaded game starts the turn afresh.
+  ai_token = -1;
+  // What the modules draw while they are made and read, a load draws before it seeds the
+  // generator from the save: it leaves the shared sequence where the save left it.
+  const uint32_t seed = skarn_rand_state();
+  for (auto& p : players)
+    if (auto* vp = dynamic_cast<VORSK_Player*>(p.get()); vp && vp->computer_player == 1 && vp->ai) vp->reload_ai_record();
+  skarn_set_rand_state(seed);
+  return saved;
+}
+
 int VORSK_World::check_game_over() {
   if (world_state == STATE_RUNNING) run_countdowns();
   return KVO_Game_World::check_game_over();

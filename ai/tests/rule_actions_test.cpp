@@ -462,6 +462,27 @@ TEST_F(Rule_Script, CityPlansAreLaidRoundTheirOriginAndOnlyOwnTemporaryFilesAreD
   EXPECT_FALSE(VORSK_Construction_AI(2).load(rb));
 }
 
+// The shipped plans of both civilisations, as a scenario naming them reads them from the AI
+// folder: every line taken, each a building of the civilisation, all kept round a town.
+TEST_F(Rule_Script, ShippedCityPlansLoadWhole) {
+  start(2, {2});
+  VORSK_Construction_AI& c = ai(2).construction_ai;
+  std::snprintf(g->game->prog_info->folders[program_info::AI_FOLDER], sizeof g->game->prog_info->folders[0], "%s",
+                SKARN_GAME_DIR "/ai/");
+  for (const char* name : {"northmen", "rivermen"}) {
+    ASSERT_EQ(c.load_city_plan(name, 120, 120, 0, 0, 0), 1) << name;
+    EXPECT_TRUE(c.log.empty()) << name << ": " << (c.log.empty() ? "" : c.log.front());
+    ASSERT_EQ(c.plan.size(), 8u) << name;
+    for (const auto& item : c.plan) {
+      EXPECT_TRUE(item.master == 70 || item.master == 12 || item.master == 84) << name << " " << item.master;
+      EXPECT_TRUE(player(2).get_master(int16_t(item.master))) << name << " " << item.master;
+    }
+    c.set_origin(120, 120, 60, 60, 0);
+    EXPECT_EQ(c.plan.size(), 8u) << name << ": a town in the middle keeps every place";
+    c.log.clear();
+  }
+}
+
 }  // namespace
 
 namespace {

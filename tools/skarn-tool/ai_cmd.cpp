@@ -36,8 +36,9 @@ const char* const ai_usage =
     "  --world FILE    the world data file (default data/kelvor.dat)\n"
     "\n"
     "  check reads DIR/RandomGame.per with what it loads for computer player 1 of civilisations\n"
-    "  1 and 2, at every difficulty 0 to 4, on map types 9, 11 and 10 (the first of the land,\n"
-    "  coast and islands scripts) and every starting era 2 to 6, and prints one line for each:\n"
+    "  1 and 2, at every difficulty 0 to 4, on map types 9 and 14 (land: the first of its\n"
+    "  script's and the one world run names land), 11 (coast) and 10 (islands) and every\n"
+    "  starting era 2 to 6, and prints one line for each:\n"
     "  \"civ C difficulty D map M era E: N rules\", or the text of the game's \"AI Script Error\"\n"
     "  dialog. It gives 1 when any of them fails.\n";
 
@@ -137,7 +138,7 @@ int check(const Arguments& args) {
     world.players[1].reset(world.create_player(1, 4, civ, "Computer"));
     if (!world.players[1]) return fail("the world made no player of civilisation " + std::to_string(civ));
     for (int difficulty = 0; difficulty <= 4; ++difficulty)
-      for (int map : {9, 11, 10})
+      for (int map : {9, 14, 11, 10})
         for (int era = 2; era <= 6; ++era) {
           game->set_difficulty(difficulty);
           game->set_map_type(map);

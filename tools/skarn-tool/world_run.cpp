@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,7 +51,8 @@ const char* const run_usage =
     "usage: skarn-tool world run --seed S --steps N [--size T] [--type M] [--save-at K FILE] [--load FILE]\n"
     "                            [--orders FILE] [--world FILE] [--report FILE] [--grid FILE]\n"
     "                            [--record FILE | --replay FILE] [--players KIND:CIV[,KIND:CIV...]]\n"
-    "                            [--difficulty D] [--resources R]\n"
+    "                            [--difficulty D] [--resources R] [--map-type land|coast|islands]\n"
+    "                            [--until-over] [--step-budget N] [--ai-clock work|wall] [--summary]\n"
     "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
     "  another; its game folder is the one above) and starts a two-player game of\n"
     "  civilisations 1 and 2 on a T x T map of type M (120 and 14, land, by default) from\n"
@@ -96,7 +98,20 @@ const char* const run_usage =
     "  --difficulty sets the game's difficulty, 0 (hardest) to 4 (easiest); --resources the\n"
     "  starting resources, 1 (low, the default) to 3 (high).\n"
     "  Without it the two players both play the script (player 2 counts as a computer player\n"
-    "  whose AI does not act).\n";
+    "  whose AI does not act).\n"
+    "  --map-type names the map type by its script: land (14), coast (11) or islands (10);\n"
+    "  --type takes the number. --until-over stops after the step the game ends in;\n"
+    "  --step-budget N runs at most N steps (N is the --steps then) and, with --until-over,\n"
+    "  ends with exit status 2 when the game is not over by then. --ai-clock work (the\n"
+    "  default) gives the computer players a clock that counts its readings, so their time\n"
+    "  slices fall alike on every run; wall gives them the machine's clock. --summary prints\n"
+    "  after the step lines one line per player:\n"
+    "    summary player=N civ=C status=S food=F carbon=C ore=O nova=N buildings=B trained=T\n"
+    "            era=E attacks=A kills=K last-step=L\n"
+    "  S is won, lost or playing; the amounts are what the player gathered over the game,\n"
+    "  E the era reached (1 to 4) and K its kills; B, T and A count over the run: buildings\n"
+    "  finished, units made and attack groups its AI sent out; L is the step the player\n"
+    "  was last playing in.\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
 // a market (its builder goes back to food once it stands, as a hunt may have fed nobody
@@ -181,6 +196,8 @@ struct Options {
   std::vector<Seat> seats;   // empty: the two scripted players
   std::string world = "data/kelvor.dat", load_file, orders_file, report_file, record_file, replay_file, grid_file;
   int32_t seed = 1, steps = 0, size = 120, type = 14, difficulty = -1, resources = 1;   // -1: the game's own difficulty
+  int32_t step_budget = -1;
+  bool until_over = false, summary = false, work_clock = true;
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
 };
 
@@ -400,6 +417,56 @@ struct Report {
   std::map<int32_t, std::array<float, 4>> gathered;     // player -> resources 0-3 gathered
   std::map<int32_t, int32_t> token_steps;                // player -> steps its tactical AI ran in
   std::map<int32_t, int32_t> formed;                     // player -> most members of one formation
+  // What the summary counts over the run: objects there at its start are not counted.
+  std::map<int32_t, std::set<int32_t>> at_start, built, made;   // player -> object ids
+  std::map<int32_t, std::map<int32_t, int32_t>> group_actions;  // player -> AI group id -> action
+  std::map<int32_t, int32_t> attacks, last_playing;              // player -> count, step
+  bool started = false;
+  void observe_summary(VORSK_World& w, int32_t step) {
+    for (size_t i = 1; i < w.players.size(); ++i) {
+      auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get());
+      if (!p) continue;
+      const int32_t n = int32_t(i);
+      if (p->game_status == STATUS_PLAYING) last_playing[n] = step;
+      for (KVO_Static_Object* o : objects_of(p)) {
+        const int16_t t = o->master->type_code;
+        if (t != 70 && t != 80) continue;
+        if (!started) at_start[n].insert(o->id);
+        else if (!at_start[n].count(o->id)) (t == 80 ? built : made)[n].insert(o->id);
+      }
+      if (!p->ai) continue;
+      // An attack is a group of the AI setting out to attack: its action turning to Attack.
+      const VORSK_Tactical_AI& t = p->ai->tactical_ai;
+      std::map<int32_t, int32_t> now;
+      for (const AI_Unit_Group* g = t.group_list.next; g && g != &t.group_list; g = g->next) {
+        if (!g->is_attack_group()) continue;
+        now[g->id] = g->action;
+        const auto before = group_actions[n].find(g->id);
+        if (g->action == AI_Unit_Group::ATTACK && (before == group_actions[n].end() || before->second != AI_Unit_Group::ATTACK))
+          ++attacks[n];
+      }
+      group_actions[n] = std::move(now);
+    }
+    started = true;
+  }
+  std::string summary(VORSK_World& w) {
+    std::string out;
+    static const char* const status[] = {"playing", "won", "lost"};
+    for (size_t i = 1; i < w.players.size(); ++i) {
+      auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get());
+      if (!p) continue;
+      const int32_t n = int32_t(i);
+      auto whole = [&](int a) { return std::to_string(int32_t(std::trunc(p->attribute(int16_t(a))))); };
+      const int32_t era = std::clamp(int32_t(std::trunc(p->attribute(6))) + 1, 1, 4);
+      out += "summary player=" + std::to_string(n) + " civ=" + std::to_string(p->KVO_Player::civilization) +
+             " status=" + status[p->game_status <= STATUS_LOST ? p->game_status : 0] + " food=" + whole(166) +
+             " carbon=" + whole(167) + " ore=" + whole(168) + " nova=" + whole(169) +
+             " buildings=" + std::to_string(built[n].size()) + " trained=" + std::to_string(made[n].size()) +
+             " era=" + std::to_string(era) + " attacks=" + std::to_string(attacks[n]) + " kills=" + whole(20) +
+             " last-step=" + std::to_string(last_playing[n]) + "\n";
+    }
+    return out;
+  }
   void observe(VORSK_World& w) {
     for (size_t i = 1; i < w.players.size(); ++i)
       if (auto* p = dynamic_cast<VORSK_Player*>(w.players[i].get()); p && p->ai && w.time > 0 &&
@@ -556,7 +623,7 @@ int run(const Options& o) {
   for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= player_count ? slot : 0);
   VORSK_World world;
   // The computer players' time slices fall alike on every run: the game is the seed's alone.
-  world.ai_work_clock = true;
+  world.ai_work_clock = o.work_clock;
   if (!world.load_data_file(o.world.c_str(), nullptr, game.get()))
     return fail("'" + o.world + "' is not a whole world data file");
   world.set_game_object(game.get());
@@ -615,6 +682,7 @@ int run(const Options& o) {
   world_forced_step_length = 100;
   Report report;
   report.observe(world);
+  report.observe_summary(world, first - 1);
   auto save_after = [&](int32_t n) {
     for (const auto& [k, file] : o.saves)
       if (k == n && !world.save_game(fs::absolute(file).string().c_str(), 0)) return fail("cannot save '" + file + "'");
@@ -629,6 +697,7 @@ int run(const Options& o) {
     auto* p = dynamic_cast<VORSK_Player*>(world.get_player(n));
     return !p || p->ai != nullptr;
   };
+  bool over = false;
   for (int32_t n = first; n <= o.steps; ++n) {
     if (!replay)
       for (const Order& ord : orders)
@@ -651,8 +720,14 @@ int run(const Options& o) {
       break;
     }
     report.observe(world);
+    report.observe_summary(world, n);
     if (save_after(n)) return 1;
+    if (o.until_over && world.is_game_over() == KVO_Game_World::STATE_GAME_OVER) {
+      over = true;
+      break;
+    }
   }
+  if (o.summary) std::fputs(report.summary(world).c_str(), stdout);
   if (the_comm_recorder) the_comm_recorder->close();
   std::fflush(stdout);
   if (!o.report_file.empty()) {
@@ -660,7 +735,9 @@ int run(const Options& o) {
     const std::string text = report.text(world);
     if (!write_file(o.report_file, std::vector<uint8_t>(text.begin(), text.end()), error)) return fail(error);
   }
-  return early ? 3 : 0;
+  if (early) return 3;
+  // A game that had to end within its budget and did not.
+  return o.until_over && o.step_budget >= 0 && !over ? 2 : 0;
 }
 
 }  // namespace
@@ -685,6 +762,19 @@ int world_run_command(const Arguments& args) {
     else if (a == "--steps") good = value(o.steps);
     else if (a == "--size") good = value(o.size);
     else if (a == "--type") good = value(o.type);
+    else if (a == "--map-type") {
+      std::string name;
+      good = text(name) && (name == "land" || name == "coast" || name == "islands");
+      o.type = name == "land" ? 14 : name == "coast" ? 11 : 10;
+    }
+    else if (a == "--until-over") o.until_over = true;
+    else if (a == "--summary") o.summary = true;
+    else if (a == "--step-budget") good = value(o.step_budget) && o.step_budget >= 0;
+    else if (a == "--ai-clock") {
+      std::string clock;
+      good = text(clock) && (clock == "work" || clock == "wall");
+      o.work_clock = clock == "work";
+    }
     else if (a == "--difficulty") good = value(o.difficulty) && o.difficulty >= 0 && o.difficulty <= 4;
     else if (a == "--resources") good = value(o.resources) && o.resources >= 1 && o.resources <= 3;
     else if (a == "--grid") good = text(o.grid_file);
@@ -709,6 +799,10 @@ int world_run_command(const Arguments& args) {
   }
   if (!have_seed && o.load_file.empty()) return usage_error("--seed is needed for a new game", run_usage);
   if (o.steps < 0) return usage_error("--steps must be 0 or more", run_usage);
+  if (o.step_budget >= 0) {
+    if (o.steps != 0 && o.steps != o.step_budget) return usage_error("--steps and --step-budget differ", run_usage);
+    o.steps = o.step_budget;
+  }
   if (o.size < 64 || o.size > 255) return usage_error("--size must be 64 to 255", run_usage);
   if (vorsk_map_script_for_type(o.type, "").resource < 0)
     return usage_error("map type " + std::to_string(o.type) + " has no built-in script", run_usage);

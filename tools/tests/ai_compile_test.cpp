@@ -76,7 +76,7 @@ TEST(Ai_Check, ReadsEverySettingAndPrintsTheErrorDialogText) {
   ASSERT_EQ(run(SKARN_SOURCE_DIR "/data-src/ai", d, out, "check"), 0) << out;
   size_t lines = 0;
   for (size_t at = 0; (at = out.find(" rules\n", at)) != std::string::npos; ++at) ++lines;
-  EXPECT_EQ(lines, 2u * 5 * 3 * 5) << "two civilisations, five difficulties, three map types, five eras";
+  EXPECT_EQ(lines, 2u * 5 * 4 * 5) << "two civilisations, five difficulties, four map types (two of land), five eras";
   EXPECT_NE(out.find("civ 2 difficulty 4 map 10 era 6: "), std::string::npos) << out;
 
   fs::create_directories(d + "/bad");

@@ -249,6 +249,8 @@ void KVO_Action_Gather::walk_to_point() {
 }
 
 void KVO_Action_Gather::set_state(uint8_t s) {
+  // A drop site that has left the world (a foundation given up, say) is no longer held.
+  if (target2 && get_target2() != target2) set_target2(nullptr);
   if (s != STATE_BOARD && s != STATE_BOARD_HOME && sub_stack) sub_stack->clear();
   state = s;
   switch (s) {
@@ -384,6 +386,8 @@ void KVO_Action_Gather::deliver() {
 
 uint8_t KVO_Action_Gather::update() {
   if (!owner) return ACTION_FAILED;
+  if (target2 && get_target2() != target2) set_target2(nullptr);
+  if (target && get_target() != target) set_target(nullptr);
   if (target && target->state > 2) {
     if (target->master && target->master->id == 50) rebuild_x = -1.0f;
     set_target(nullptr);

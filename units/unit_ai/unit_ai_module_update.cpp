@@ -134,16 +134,23 @@ int UnitAIModule::update(uint32_t elapsed) {
   // The pass may queue new notices (a reaction that notifies itself): only the ones queued
   // before it are handled now.
   const int32_t pending = notice_count;
+  // The flush must not take the new ones with it: a worker's "done" to itself is what ends
+  // its job.
+  auto finish_pass = [&] {
+    const std::vector<Unit_Notice_Record> later(notices.begin() + pending, notices.begin() + std::max(pending, notice_count));
+    finish_notices(int32_t(elapsed));
+    for (const Unit_Notice_Record& n : later) queue_notice(n);
+  };
   for (int32_t i = 0; i < pending && i < notice_count; ++i) {
     const Unit_Notice_Record n = notices[size_t(i)];
     r = handle_notification(n, elapsed);
     if (r == 4) {
-      finish_notices(int32_t(elapsed));
+      finish_pass();
       return 0;
     }
     if (r == 3 || r == 13) break;
   }
-  finish_notices(int32_t(elapsed));
+  finish_pass();
 
   if (!busy && !owner->has_actions()) {
     const int32_t a = current_activity;

@@ -1,0 +1,37 @@
+// Saved games of computer players on arbitrary bytes (the corpus: a game of two computer
+// players, its stream uncompressed): the default world loads the input. Damage in a
+// computer player's record or in the rule engine's refuses the whole game, leaving no
+// player behind; a game that loads has every computer player's record read whole, plays a
+// few steps with its rules and saves again, its players going on from what they saved.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ai/vorsk_main_decision_ai.h"
+#include "app/core/compressed_stream.h"
+#include "fuzz/fuzz_default_world.h"
+#include "world/vorsk_player.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-computer", ".gax");
+  if (!f.write_input(data, size)) return 0;
+  compression_enabled = 0;
+  const int ok = f.world.load_game(f.temp.native_path.c_str(), 0);
+  std::remove(f.temp.native_path.c_str());
+  if (!ok) {
+    if (!f.world.players.empty()) std::abort();
+    compression_enabled = 1;
+    return 0;
+  }
+  for (auto& p : f.world.players)
+    if (auto* vp = dynamic_cast<VORSK_Player*>(p.get()); vp && vp->ai && !vp->ai->loaded_whole) std::abort();
+  f.run_steps(3);
+  const std::string saved = f.temp.native_path + ".out";
+  f.world.save_game(saved.c_str(), 0);
+  f.run_steps(1);
+  std::remove(saved.c_str());
+  compression_enabled = 1;
+  return 0;
+}

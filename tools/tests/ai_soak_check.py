@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Whole games of computer players on the default world (skarn-tool world run, work clock),
+checked from outside with separate processes:
+- every map type and seed runs without a crash, and each player's summary line shows at
+  least six units made, food and carbon gathered and buildings finished; its report shows
+  a House;
+- one seed run twice gives the same step and summary lines;
+- a game saved late and loaded in a new process goes on with the same lines, and save,
+  load, save gives the same bytes;
+- --until-over with a budget the game cannot end in stops there with exit status 2;
+- a long game that once lost a drop site under its gatherers runs to its end.
+Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
+       [--long-steps N] [--save-step N]"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SUMMARY = re.compile(r"summary player=(\d+) civ=([12]) status=(won|lost|playing) food=(\d+) carbon=(\d+) ore=(\d+) "
+                     r"nova=(\d+) buildings=(\d+) trained=(\d+) era=([1-4]) attacks=(\d+) kills=(\d+) "
+                     r"last-step=(\d+)$")
+
+
+def run(tool, game, *args, code=0):
+    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True)
+    assert out.returncode == code, f"world run {' '.join(args)} ended with {out.returncode}, {code} expected: " \
+                                   f"{out.stderr[-500:]}"
+    return out.stdout.splitlines()
+
+
+def houses(report):
+    """player -> the most Houses (70) it had at once, from a --report file."""
+    out, current = {}, None
+    for line in open(report):
+        w = line.split()
+        if w[0] == "player":
+            current = int(w[1])
+            out[current] = 0
+        elif w[:2] == ["most", "70"]:
+            out[current] = int(w[2])
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tool")
+    ap.add_argument("game")
+    ap.add_argument("--seeds", type=int, default=3)
+    ap.add_argument("--steps", type=int, default=3000)
+    ap.add_argument("--players", type=int, default=2)
+    ap.add_argument("--size", type=int, default=120)
+    ap.add_argument("--long-steps", type=int, default=36000)
+    ap.add_argument("--save-step", type=int, default=9000)
+    a = ap.parse_args()
+    errors = []
+    seats = ",".join(f"computer:{1 + i % 2}" for i in range(a.players))
+    with tempfile.TemporaryDirectory() as d:
+        f = lambda name: os.path.join(d, name)
+        game = shutil.copytree(a.game, f("game"), symlinks=True)
+        common = ["--players", seats, "--size", str(a.size), "--summary"]
+        for map_type in ("land", "coast", "islands"):
+            for seed in range(1, a.seeds + 1):
+                where = f"{map_type} seed {seed}"
+                lines = run(a.tool, game, "--seed", str(seed), "--steps", str(a.steps), "--map-type", map_type,
+                            *common, "--report", f("r.txt"))
+                summaries = [SUMMARY.match(l) for l in lines if l.startswith("summary ")]
+                if len(summaries) != a.players or not all(summaries):
+                    errors.append(f"{where}: not one summary line a player: {lines[-a.players:]}")
+                    continue
+                steps = [l for l in lines if not l.startswith("summary ")]
+                if len(steps) != a.steps:
+                    errors.append(f"{where}: {len(steps)} step lines for {a.steps} steps")
+                built = houses(f("r.txt"))
+                for m in summaries:
+                    n = int(m.group(1))
+                    food, carbon, buildings, trained = (int(m.group(k)) for k in (4, 5, 8, 9))
+                    if trained < 6 or food <= 0 or carbon <= 0 or buildings < 1 or built.get(n, 0) < 1:
+                        errors.append(f"{where}: player {n} did not grow its town: {m.group(0)}, houses "
+                                      f"{built.get(n, 0)}")
+                if seed == 1 and map_type == "land":
+                    again = run(a.tool, game, "--seed", str(seed), "--steps", str(a.steps), "--map-type", map_type,
+                                *common)
+                    if again != lines:
+                        first = next((i for i, (x, y) in enumerate(zip(lines, again)) if x != y), -1)
+                        errors.append(f"{where}: a second run differs at line {first + 1}")
+
+        # A game saved late, loaded in another process: the same game from there, and the same
+        # bytes when saved again at once.
+        k, late = a.save_step, a.save_step + 300
+        kept = run(a.tool, game, "--seed", "5", "--steps", str(late), "--map-type", "land", *common,
+                   "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"))
+        loaded = run(a.tool, game, "--load", f("k.gax"), "--steps", str(late), "--summary", "--save-at", str(k),
+                     f("k2.gax"), "--save-at", str(late), f("b.gax"))
+        step_lines = lambda ls: [l for l in ls if not l.startswith("summary ")]
+        if step_lines(loaded) != step_lines(kept)[k:]:
+            errors.append(f"the game loaded at step {k} does not go on as the saved one did")
+        if open(f("k.gax"), "rb").read() != open(f("k2.gax"), "rb").read():
+            errors.append(f"save, load, save at step {k} gives other bytes")
+        if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
+            errors.append(f"the saves at step {late} of the saved and the loaded game differ")
+
+        # A budget the game cannot end in.
+        over = run(a.tool, game, "--seed", "1", "--map-type", "coast", "--until-over", "--step-budget", "200",
+                   *common, code=2)
+        if len(step_lines(over)) != 200 or not all(SUMMARY.match(l) for l in over[200:]):
+            errors.append(f"a game over its budget does not stop at it with its summary: {over[-3:]}")
+        for bad in (["--map-type", "sea"], ["--ai-clock", "sun"], ["--step-budget", "-1"],
+                    ["--steps", "10", "--step-budget", "20"]):
+            out = subprocess.run([a.tool, "world", "run", "--seed", "1", *bad], cwd=game, capture_output=True,
+                                 text=True)
+            if out.returncode != 2 or "usage:" not in out.stdout + out.stderr:
+                errors.append(f"{' '.join(bad)} is not refused with the usage")
+
+        # The game whose drop site went from under a gatherer's walk home.
+        if a.long_steps > 0:
+            run(a.tool, game, "--seed", "4", "--steps", str(a.long_steps), "--map-type", "land", "--players",
+                "computer:1,computer:2", "--summary")
+    for e in errors:
+        print(e)
+    sys.exit(1 if errors else 0)
+
+
+if __name__ == "__main__":
+    main()
