@@ -586,4 +586,133 @@ TEST_F(Trigger_Tab, DumpNamesAndTheDeveloperSwitch) {
   EXPECT_FALSE(fs::exists(folder / "trigger_info.txt"));
 }
 
+// ---- a trigger of every type, saved and read back ----
+
+class Trigger_Round_Trip : public Trigger_Picks {
+ protected:
+  // Every field control the record shows gets a value through its control: a list its
+  // last line, a number field 7, the message a text; the picks by clicks and a drag.
+  void fill_shown_fields(scr_sed* e, KVO_Static_Object* first, KVO_Static_Object* second) {
+    T& t = tab(e);
+    for (int f = T::PLAYER; f < T::FIELD_CONTROLS; ++f) {
+      if (!t.controls[size_t(f)]->get_active()) continue;
+      if (f == T::MESSAGE) {
+        t.edit(T::MESSAGE)->set_text("Hold the ford");
+      } else if (f == T::AMOUNT || f == T::TIME || f == T::PANEL || f == T::SOUND_ID || f == T::MESSAGE_ID) {
+        t.edit(T::Field_Control(f))->set_text("7");
+      } else if (f != T::OBJECT_CLASS) {
+        pnl_drop* d = t.drop(T::Field_Control(f));
+        choose(e, T::Field_Control(f), d->get_line_id(d->get_line_count() - 1));
+      }
+    }
+    int x = 0, y = 0;
+    const ui::Rect& v = e->map_view->rect;
+    if (t.set_buttons[T::OBJECT]->get_active() && point_on(e, first, x, y)) {
+      act(e, t.set_buttons[T::OBJECT], 1);
+      platform::script_click(1, x, y);
+      pump();
+    }
+    if (t.set_buttons[T::UNITS]->get_active() && point_on(e, first, x, y)) {
+      act(e, t.set_buttons[T::UNITS], 1);
+      platform::script_click(1, x, y);
+      pump();
+    }
+    if (t.set_buttons[T::SECOND_OBJECT]->get_active() && point_on(e, second, x, y)) {
+      act(e, t.set_buttons[T::SECOND_OBJECT], 1);
+      platform::script_click(1, x, y);
+      pump();
+    }
+    if (t.set_buttons[T::LOCATION]->get_active()) {
+      act(e, t.set_buttons[T::LOCATION], 1);
+      platform::script_click(1, v.left + 30, v.top + 30);
+      pump();
+    }
+    if (t.set_buttons[T::AREA]->get_active()) {
+      act(e, t.set_buttons[T::AREA], 1);
+      drag(v.left + 20, v.top + 20, v.left + 90, v.top + 70);
+    }
+    act(e, t.apply, 1);
+  }
+  struct Record {
+    int32_t type;
+    std::vector<int32_t> fields, objects;
+    std::string message, sound;
+    bool operator==(const Record&) const = default;
+  };
+  static std::vector<Record> records(VORSK_Trigger& t) {
+    std::vector<Record> out;
+    for (auto& c : t.conditions) out.push_back({c.type, {c.fields.begin(), c.fields.end()}, {}, {}, {}});
+    for (auto& f : t.effects)
+      out.push_back({100 + f.type, {f.fields.begin(), f.fields.end()}, f.objects, f.message, f.sound});
+    return out;
+  }
+};
+
+TEST_F(Trigger_Round_Trip, ATriggerOfEveryTypeMadeInTheTabIsReadBackAsMade) {
+  std::ofstream(folder / "scenario" / "horn.wav") << "RIFF";
+  scr_sed* e = open_tab();
+  ASSERT_NE(e, nullptr);
+  T& t = tab(e);
+  KVO_Player& p = me(e);
+  KVO_Static_Object* first = p.make_object(83, float(p.view_tile_x) + 0.5f, float(p.view_tile_y) + 0.5f, 0);
+  KVO_Static_Object* second = p.make_object(83, float(p.view_tile_x) + 3.5f, float(p.view_tile_y) + 0.5f, 0);
+  ASSERT_TRUE(first && second);
+  e->map_view->draw();
+  act(e, t.new_trigger, 1);
+  t.name_field->set_text("Every kind");
+  t.description_field->set_text("Hold the ford\nand the hill");
+  t.order_field->set_text("3");
+  act(e, t.objective[0], 1);
+  t.objective[0]->select_in_group();
+  t.looping[0]->select_in_group();
+  for (int type = 1; type < VORSK_Trigger_Condition::TYPES; ++type) {
+    act(e, t.new_condition, 1);
+    choose(e, T::CONDITION_TYPE, type);
+    fill_shown_fields(e, first, second);
+  }
+  for (int type = 1; type < VORSK_Trigger_Effect::TYPES; ++type) {
+    if (VORSK_Trigger_Effect::name_id(type) < 0) continue;
+    act(e, t.new_effect, 1);
+    choose(e, T::EFFECT_TYPE, type);
+    fill_shown_fields(e, first, second);
+  }
+  VORSK_Trigger& made = *triggers(e).get_trigger(0);
+  const std::vector<Record> want = records(made);
+  const std::vector<int32_t> order = made.condition_order;
+  ASSERT_EQ(made.conditions.size(), 23u);
+  // Each kind of value reached its record: a list's, a number's, the picks' and the texts'.
+  EXPECT_EQ(made.conditions[9].fields[7], 7);                       // seconds passed
+  EXPECT_EQ(made.conditions[1].fields[2], first->id);               // object near object
+  EXPECT_EQ(made.conditions[1].fields[3], second->id);
+  EXPECT_GE(made.conditions[0].fields[11], made.conditions[0].fields[9]);   // an area
+  EXPECT_EQ(made.conditions[18].fields[0], 4);                      // difficulty's last line
+  EXPECT_EQ(made.effects[2].message, "Hold the ford");              // chat
+  EXPECT_EQ(made.effects[3].sound, "horn");                         // play sound
+  EXPECT_EQ(made.effects[5].objects, std::vector<int32_t>{first->id});   // a gate: one object
+  EXPECT_NE(made.effects[10].fields[14], -1);                       // create object: a tile
+  EXPECT_EQ(made.name, "Every kind");
+  e->world->scenario_info->set_file_name("round.scx");
+  e->save(0, scr_sed::NONE);
+  ASSERT_TRUE(fs::exists(folder / "scenario" / "round.scx"));
+  ASSERT_EQ(e->is_modified(), 0);
+
+  // Opened again in a new editor (which empties the world `made` was in).
+  e = open_tab("round.scx");
+  ASSERT_NE(e, nullptr);
+  VORSK_Trigger_System& s = triggers(e);
+  ASSERT_EQ(s.get_trigger_count(), 1);
+  VORSK_Trigger& read = *s.get_trigger(0);
+  EXPECT_EQ(read.name, "Every kind");
+  EXPECT_EQ(read.description, "Hold the ford\nand the hill");
+  EXPECT_EQ(read.objective, 1);
+  EXPECT_EQ(read.objective_order, 3);
+  EXPECT_EQ(read.looping, 1);
+  EXPECT_EQ(records(read), want);
+  EXPECT_EQ(read.condition_order, order);
+  // The tab lists it with its records.
+  EXPECT_EQ(lines(tab(e).trigger_list), std::vector<std::string>{"Every kind"});
+  click_line(e, tab(e).trigger_list, 0);
+  EXPECT_EQ(tab(e).record_list->get_line_count(), int(want.size()));
+}
+
 }  // namespace
