@@ -162,24 +162,23 @@ VORSK_Trigger_System* system_of(KVO_Game_World* w) {
 bool scr_sed::build_trigger_tab() {
   triggers = new Sed_Trigger_Tab;
   T& t = *triggers;
-  // The side column: a frame for its lists and buttons, placed in layout_trigger_column.
-  if (!create_label(this, &t.column, "", 0, 0, 225, 300, 11, 0, 0, 0) ||
-      !create_label_by_id(t.column, &t.trigger_caption, TRIGGERS_CAPTION, 0, 0, 225, 22, 11, 0, 1, 0) ||
-      !create_list(t.column, &t.trigger_list, 0, 22, 180, 100, 11) ||
-      !attach_scroll_bar(t.column, &t.trigger_bar, t.trigger_list, 20) ||
-      !create_button_by_id(t.column, &t.trigger_up, UP_TEXT, -1, 200, 22, 25, 50, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.trigger_down, DOWN_TEXT, -1, 200, 72, 25, 50, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.delete_trigger, DELETE_TEXT, -1, 0, 122, 75, 22, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.new_trigger, NEW_TEXT, -1, 75, 122, 75, 22, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.apply, APPLY_TEXT, -1, 150, 122, 75, 22, 11, 0, 0) ||
-      !create_label_by_id(t.column, &t.record_caption, RECORDS_CAPTION, 0, 149, 225, 22, 11, 0, 1, 0) ||
-      !create_list(t.column, &t.record_list, 0, 171, 180, 100, 11) ||
-      !attach_scroll_bar(t.column, &t.record_bar, t.record_list, 20) ||
-      !create_button_by_id(t.column, &t.record_up, UP_TEXT, -1, 200, 171, 25, 50, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.record_down, DOWN_TEXT, -1, 200, 221, 25, 50, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.new_condition, NEW_CONDITION_TEXT, -1, 0, 271, 112, 22, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.new_effect, NEW_EFFECT_TEXT, -1, 112, 271, 112, 22, 11, 0, 0) ||
-      !create_button_by_id(t.column, &t.delete_record, DELETE_RECORD_TEXT, -1, 0, 293, 225, 22, 11, 0, 0))
+  // The side column, placed in layout_trigger_column; its caption is the view's neighbour.
+  if (!create_label_by_id(this, &t.trigger_caption, TRIGGERS_CAPTION, 0, 0, 225, 22, 11, 0, 1, 0) ||
+      !create_list(this, &t.trigger_list, 0, 22, 180, 100, 11) ||
+      !attach_scroll_bar(this, &t.trigger_bar, t.trigger_list, 20) ||
+      !create_button_by_id(this, &t.trigger_up, UP_TEXT, -1, 200, 22, 25, 50, 11, 0, 0) ||
+      !create_button_by_id(this, &t.trigger_down, DOWN_TEXT, -1, 200, 72, 25, 50, 11, 0, 0) ||
+      !create_button_by_id(this, &t.delete_trigger, DELETE_TEXT, -1, 0, 122, 75, 22, 11, 0, 0) ||
+      !create_button_by_id(this, &t.new_trigger, NEW_TEXT, -1, 75, 122, 75, 22, 11, 0, 0) ||
+      !create_button_by_id(this, &t.apply, APPLY_TEXT, -1, 150, 122, 75, 22, 11, 0, 0) ||
+      !create_label_by_id(this, &t.record_caption, RECORDS_CAPTION, 0, 149, 225, 22, 11, 0, 1, 0) ||
+      !create_list(this, &t.record_list, 0, 171, 180, 100, 11) ||
+      !attach_scroll_bar(this, &t.record_bar, t.record_list, 20) ||
+      !create_button_by_id(this, &t.record_up, UP_TEXT, -1, 200, 171, 25, 50, 11, 0, 0) ||
+      !create_button_by_id(this, &t.record_down, DOWN_TEXT, -1, 200, 221, 25, 50, 11, 0, 0) ||
+      !create_button_by_id(this, &t.new_condition, NEW_CONDITION_TEXT, -1, 0, 271, 112, 22, 11, 0, 0) ||
+      !create_button_by_id(this, &t.new_effect, NEW_EFFECT_TEXT, -1, 112, 271, 112, 22, 11, 0, 0) ||
+      !create_button_by_id(this, &t.delete_record, DELETE_RECORD_TEXT, -1, 0, 293, 225, 22, 11, 0, 0))
     return false;
   // The trigger's own fields.
   if (!create_label_by_id(tool_panel, &t.name_caption, NAME_CAPTION, 2, 4, 175, 22, 11, 0, 1, 0) ||
@@ -281,7 +280,12 @@ bool scr_sed::build_trigger_tab() {
   t.description_id_field->set_tab_neighbours(t.name_field, t.order_field);
   t.order_field->set_tab_neighbours(t.description_id_field, t.description_field);
   t.description_field->set_tab_neighbours(t.order_field, t.name_field);
-  t.controls[T::PANEL]->set_tab_neighbours(nullptr, nullptr);
+  // The record's own text fields take the keys when clicked, but the Tab key leaves them
+  // where they are.
+  for (T::Field_Control f : {T::TIME, T::AMOUNT, T::SOUND_ID, T::MESSAGE, T::MESSAGE_ID, T::PANEL})
+    t.controls[size_t(f)]->set_tab_neighbours(nullptr, nullptr);
+  // The tab's fields fill the tool panel: its page has no room for a title.
+  tab_pages[9]->set_text("");
   show_trigger_tab(false);
   return true;
 }
@@ -308,40 +312,45 @@ void scr_sed::destroy_trigger_tab() {
   delete t.record_list;
   delete t.trigger_caption;
   delete t.record_caption;
-  delete t.column;
   delete std::exchange(triggers, nullptr);
 }
 
-panel* scr_sed::trigger_side_column() const { return triggers ? triggers->column : nullptr; }
+panel* scr_sed::trigger_side_column() const { return triggers ? triggers->trigger_caption : nullptr; }
+
+std::vector<panel*> Sed_Trigger_Tab::side_column() const {
+  return {trigger_caption, trigger_list, trigger_up, trigger_down, delete_trigger, new_trigger, apply, record_caption,
+          record_list, record_up, record_down, new_condition, new_effect, delete_record};
+}
 
 void scr_sed::layout_trigger_column() {
   if (!triggers || !menu_button || !tool_panel) return;
   T& t = *triggers;
-  t.column->set_positioning(7, 0, 10, 2, 2, 225, 225, 0, 0, nullptr, menu_button, nullptr, tool_panel);
-  // The list heights follow the screen's height; the record list takes what is left.
+  t.trigger_caption->set_positioning(7, 0, 10, 2, 0, 225, 225, 22, 22, nullptr, menu_button, nullptr, nullptr);
+  // The list heights follow the screen's height; the record list takes what is left down to
+  // the tool panel. The places are the screen's, from the last pass over the fixed controls.
   const int H = get_height();
   const int h1 = std::max(100, (H - 256) / 3);
-  int column_height = t.column->rect.bottom - t.column->rect.top + 1;
-  if (column_height < 300) column_height = tool_panel->rect.top - 2 - (menu_button->rect.bottom + 11);
+  const int top = menu_button->rect.bottom + 11;
+  const int column_height = tool_panel->rect.top - 2 - top;
   const int buttons_y = 22 + h1;
   const int records_y = buttons_y + 22 + 5 + 22;
   const int h2 = std::clamp(column_height - 44 - records_y, 100, std::max(100, H - 190));
   const int half1 = h1 / 2, half2 = h2 / 2;
-  t.trigger_list->set_fixed_position(0, 22, 180, h1);
-  t.trigger_bar->set_fixed_position(180, 22, 20, h1);
-  t.trigger_up->set_fixed_position(200, 22, 25, half1);
-  t.trigger_down->set_fixed_position(200, 22 + half1, 25, h1 - half1);
-  t.delete_trigger->set_fixed_position(0, buttons_y, 75, 22);
-  t.new_trigger->set_fixed_position(75, buttons_y, 75, 22);
-  t.apply->set_fixed_position(150, buttons_y, 75, 22);
-  t.record_caption->set_fixed_position(0, buttons_y + 27, 225, 22);
-  t.record_list->set_fixed_position(0, records_y, 180, h2);
-  t.record_bar->set_fixed_position(180, records_y, 20, h2);
-  t.record_up->set_fixed_position(200, records_y, 25, half2);
-  t.record_down->set_fixed_position(200, records_y + half2, 25, h2 - half2);
-  t.new_condition->set_fixed_position(0, records_y + h2, 112, 22);
-  t.new_effect->set_fixed_position(112, records_y + h2, 113, 22);
-  t.delete_record->set_fixed_position(0, records_y + h2 + 22, 225, 22);
+  t.trigger_list->set_fixed_position(0, top + 22, 180, h1);
+  t.trigger_bar->set_fixed_position(180, top + 22, 20, h1);
+  t.trigger_up->set_fixed_position(200, top + 22, 25, half1);
+  t.trigger_down->set_fixed_position(200, top + 22 + half1, 25, h1 - half1);
+  t.delete_trigger->set_fixed_position(0, top + buttons_y, 75, 22);
+  t.new_trigger->set_fixed_position(75, top + buttons_y, 75, 22);
+  t.apply->set_fixed_position(150, top + buttons_y, 75, 22);
+  t.record_caption->set_fixed_position(0, top + buttons_y + 27, 225, 22);
+  t.record_list->set_fixed_position(0, top + records_y, 180, h2);
+  t.record_bar->set_fixed_position(180, top + records_y, 20, h2);
+  t.record_up->set_fixed_position(200, top + records_y, 25, half2);
+  t.record_down->set_fixed_position(200, top + records_y + half2, 25, h2 - half2);
+  t.new_condition->set_fixed_position(0, top + records_y + h2, 112, 22);
+  t.new_effect->set_fixed_position(112, top + records_y + h2, 113, 22);
+  t.delete_record->set_fixed_position(0, top + records_y + h2 + 22, 225, 22);
 }
 
 // ---- showing -----------------------------------------------------------------------------------
@@ -364,6 +373,8 @@ void scr_sed::hide_record_fields() {
     show(p, false);
   for (auto* pair : {&t.objective, &t.state, &t.looping})
     for (pnl_btn* b : *pair) show(b, false);
+  // A hidden field keeps no focus: it would take the keys of what is on show.
+  if (tool_panel->focused_child && !tool_panel->focused_child->get_active()) tool_panel->set_focused_child(nullptr);
   tool_panel->set_redraw(1);
 }
 
@@ -372,16 +383,18 @@ void scr_sed::show_trigger_tab(bool shown) {
   T& t = *triggers;
   VORSK_Game* g = game();
   if (!shown) {
-    if (current_tab == 10 && switching_done == 0 && t.column->get_active()) {
+    if (current_tab == 10 && switching_done == 0 && t.trigger_list->get_active()) {
       const int id = t.trigger_list->get_line_id(t.trigger_line);
       commit_trigger(id);
       commit_record(id, t.record_mark ? t.record_line : -1);
     }
     hide_record_fields();
-    show(t.column, false);
+    for (panel* p : t.side_column()) show(p, false);
+    show(t.trigger_bar, false);
+    show(t.record_bar, false);
     return;
   }
-  show(t.column, true);
+  for (panel* p : t.side_column()) show(p, true);
   if (mini_map) mini_map->set_active(1);
   hide_record_fields();
   if (g) g->set_interface_mode(0, 0);
@@ -1360,9 +1373,10 @@ bool scr_sed::trigger_tab_action(panel* from, int code) {
     changed();
     return true;
   }
-  // The other fields and radios are read when the record or trigger is committed.
+  // The other fields and radios are read when the record or trigger is committed; a field
+  // taking or losing the keys (3, 4) changes nothing.
   if (from->parent == tool_panel) {
-    changed();
+    if (!(dynamic_cast<pnl_edit*>(from) && (code == 3 || code == 4))) changed();
     return false;
   }
   return false;

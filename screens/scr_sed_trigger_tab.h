@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class KVO_Static_Object;
 class panel;
@@ -32,7 +33,7 @@ struct Sed_Trigger_Tab {
   static constexpr int MAX_UNITS = 25;
 
   // ---- the side column ----
-  pnl_txt* column = nullptr;
+  std::vector<panel*> side_column() const;
   pnl_txt* trigger_caption = nullptr;
   pnl_lst* trigger_list = nullptr;
   pnl_scbr* trigger_bar = nullptr;

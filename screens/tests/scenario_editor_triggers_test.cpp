@@ -123,15 +123,16 @@ TEST_F(Trigger_Tab, NewTriggersAreNumberedAndTheTabFollowsTheScreensHeight) {
   EXPECT_FALSE(t.description_id_field->get_active()) << "the id field is the developer's";
   // The side column is the view's left neighbour, 225 wide; its trigger list is as high as
   // the screen allows at 800 x 600, (600 - 256) / 3.
-  const ui::Rect& column = t.column->rect;
+  const ui::Rect& column = t.trigger_caption->rect;
   EXPECT_EQ(column.right - column.left + 1, 225);
+  EXPECT_EQ(column.top, e->menu_button->rect.bottom + 11);
   EXPECT_GT(e->map_view->rect.left, column.right);
   EXPECT_EQ(t.trigger_list->rect.bottom - t.trigger_list->rect.top + 1, 114);
   EXPECT_LT(t.delete_record->rect.bottom, e->tool_panel->rect.top);
   EXPECT_GT(t.record_list->rect.bottom - t.record_list->rect.top + 1, 99);
   // Another tab has no column: the view takes the width again.
   ctrl_key('M');
-  EXPECT_FALSE(t.column->get_active());
+  EXPECT_FALSE(t.trigger_list->get_active());
   EXPECT_LT(e->map_view->rect.left, column.right);
 }
 
