@@ -1124,6 +1124,12 @@ bool scr_sed::trigger_tab_action(panel* from, int code) {
   };
   // Any edit through the tab is a change to keep: leaving without saving asks.
   auto changed = [&] { modified = 1; };
+  // No record is current, and the record list shows none as selected.
+  auto no_record = [&] {
+    t.record_line = -1;
+    t.record_mark = 0;
+    set_mark(t.record_list, false);
+  };
 
   if (code == 1 && from == t.apply) {
     commit_current();
@@ -1131,9 +1137,7 @@ bool scr_sed::trigger_tab_action(panel* from, int code) {
     fill_condition_effect_list(current, 0, -1);
     load_trigger(current);
     t.trigger_line = t.trigger_list->get_current_line();
-    t.record_line = -1;
-    t.record_mark = 0;
-    set_mark(t.record_list, false);
+    no_record();
     redraw();
     changed();
     return true;
@@ -1145,9 +1149,7 @@ bool scr_sed::trigger_tab_action(panel* from, int code) {
     load_trigger(made);
     t.trigger_line = t.trigger_list->get_current_line();
     fill_condition_effect_list(made, 0, -1);
-    t.record_line = -1;
-    t.record_mark = 0;
-    set_mark(t.record_list, false);
+    no_record();
     redraw();
     changed();
     return true;
@@ -1163,9 +1165,7 @@ bool scr_sed::trigger_tab_action(panel* from, int code) {
       const int now = t.trigger_list->get_current_line_id();
       load_trigger(now);
       fill_condition_effect_list(now, 0, -1);
-      t.record_line = -1;
-      t.record_mark = 0;
-      set_mark(t.record_list, false);
+      no_record();
       changed();
     }
     redraw();
@@ -1173,9 +1173,7 @@ bool scr_sed::trigger_tab_action(panel* from, int code) {
   }
   if (code == 1 && (from == t.trigger_up || from == t.trigger_down)) {
     move_trigger(from == t.trigger_up);
-    t.record_line = -1;
-    t.record_mark = 0;
-    set_mark(t.record_list, false);
+    no_record();
     redraw();
     changed();
     return true;
