@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/core/program_info.h"
+#include "platform/input.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "scenario/kvo_scenario.h"
@@ -123,7 +124,7 @@ bool scr_sed::build(const char* file) {
     if (!create_label_by_id(tool_panel, &tab_pages[size_t(t)], TAB_TITLE + t, 8, 4, 400, 24, 1, 0, 0, 0)) return false;
     tab_pages[size_t(t)]->set_active(0);
   }
-  if (!build_map_tab() || !build_terrain_tab()) return false;
+  if (!build_map_tab() || !build_terrain_tab() || !build_trigger_tab()) return false;
   for (pnl_btn* b : tab_buttons) b->set_radio_group(tab_buttons.data(), TABS);
   if (!create_button_by_id(this, &menu_button, MENU_TEXT, -1, 0, 0, 58, 40, 11, 0, 0)) return false;
   menu_button->set_help_string_ids(MENU_HELP, -1);
@@ -150,6 +151,7 @@ scr_sed::~scr_sed() {
     ui::destroy_panel(n);
   destroy_map_tab();
   destroy_terrain_tab();
+  destroy_trigger_tab();
   for (pnl_txt*& p : tab_pages) delete std::exchange(p, nullptr);
   for (pnl_btn*& b : tab_buttons) delete std::exchange(b, nullptr);
   delete std::exchange(menu_button, nullptr);
@@ -184,6 +186,7 @@ void scr_sed::show_tab(int tab, bool shown) {
   page->set_active(shown ? 1 : 0);
   if (tab == 1) show_map_tab(shown);
   if (tab == 2) show_terrain_tab(shown);
+  if (tab == 10) show_trigger_tab(shown);
   if (!shown) page->uncover();
 }
 
@@ -224,8 +227,10 @@ void scr_sed::layout_controls() {
   tool_panel->set_positioning(8, 2, 2, 2, 2, 0, 0, 150, 150, nullptr, nullptr, mini_map, nullptr);
   help_line->set_positioning(8, 4, 4, 4, 4, 0, 0, 50, 50, nullptr, nullptr, mini_map, nullptr);
   help_button->set_positioning(10, 5, 5, 5, 5, 20, 20, 20, 20, nullptr, nullptr, nullptr, nullptr);
-  // The Units and Triggers tabs have a side column left of the view; the others none yet.
-  map_view->set_positioning(7, 1, 6, 0, 3, 0, 0, 0, 0, nullptr, menu_button, nullptr, tool_panel);
+  // The Units and Triggers tabs have a side column left of the view (a hidden one is no
+  // neighbour); the others none yet.
+  layout_trigger_column();
+  map_view->set_positioning(7, 1, 6, 0, 3, 0, 0, 0, 0, trigger_side_column(), menu_button, nullptr, tool_panel);
 }
 
 void scr_sed::draw() {
@@ -332,8 +337,11 @@ int scr_sed::key_down_action(int key, intptr_t, int alt, int control, int) {
       if (map_view) map_view->set_redraw(2);
       return 0;
     }
-    // The trigger dumps (Y or F10, Z or F11) belong to the Triggers tab: without the developer
-    // byte they do nothing.
+    // The trigger dumps: only for the developer.
+    if (g->get_cheat_override() == 1) {
+      if (key == 'Y' || key == platform::VK_F10) write_trigger_info_dump();
+      if (key == 'Z' || key == platform::VK_F11) write_trigger_text_dump();
+    }
     return 0;
   }
   if (key == ui::VK_ESCAPE) {
@@ -350,11 +358,10 @@ int scr_sed::key_down_action(int key, intptr_t, int alt, int control, int) {
 intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from) return 0;
   VORSK_Game* g = game();
-  if (from == map_view) {
-    if (code == 0 || code == 16 || code == 17 || code == 25 || code == 26) {
-      if (g) g->set_interface_mode(0, 0);
-      return 1;
-    }
+  if (from != map_view) reselect_trigger_objects();
+  if (from == map_view && trigger_map_pick(code, v1, v2)) {
+    if (g) g->set_interface_mode(0, 0);
+    return 1;
   }
   for (int t = 0; t < TABS; ++t)
     if (from == tab_buttons[size_t(t)]) {
@@ -405,6 +412,7 @@ intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (current_tab >= 1 && current_tab <= 8 && switching_done && from->parent == tool_panel) modified = 1;
   if (current_tab == 1 && map_tab_action(from, code)) return 1;
   if (current_tab == 2 && terrain_tab_action(from, code)) return 1;
+  if (current_tab == 10 && trigger_tab_action(from, code)) return 1;
   return panel_ez::action(from, code, v1, v2);
 }
 

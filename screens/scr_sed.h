@@ -20,6 +20,7 @@ class pnl_edit;
 class pnl_lst;
 class pnl_msg;
 class pnl_txt;
+struct Sed_Trigger_Tab;
 
 class scr_sed : public screen_panel {
  public:
@@ -66,6 +67,36 @@ class scr_sed : public screen_panel {
 
   // The editor's player n (1 to 8, 0 Gaia) becomes the world's current player.
   void set_current_player(int n);
+
+  // ---- the Triggers tab (its controls and pick state: screens/scr_sed_trigger_tab.h) ----
+  void fill_trigger_list(int id);
+  // mode: 0 none, 1 an effect, 2 a condition; id -1 shows no record.
+  void fill_condition_effect_list(int trigger, int mode, int id);
+  void load_trigger(int trigger);
+  void commit_trigger(int trigger);
+  void hide_record_fields();
+  void load_condition(int condition);
+  void load_effect(int effect);
+  void show_condition(int type, int condition, int trigger);
+  void show_effect(int type, int effect, int trigger);
+  void commit_condition(int condition);
+  void commit_effect(int effect);
+  void commit_record(int trigger, int line);
+  void delete_record(int trigger, int line);
+  int new_trigger();
+  void move_trigger(bool up);
+  void move_record(bool up);
+  void fill_trigger_field(int select);
+  void fill_object_types();
+  // The object-type list's class (1 to 4) of Gaia's master of that id.
+  int class_of_master(int id);
+  void clear_unit_list();
+  // The developer's dumps of the triggers, written into the game folder.
+  void write_trigger_text_dump();
+  void write_trigger_info_dump();
+  // The name the text dump is written under, from the scenario's file name.
+  static std::string trigger_text_dump_name(const std::string& scenario_file);
+  Sed_Trigger_Tab* triggers = nullptr;
 
   // ---- state ----
   int32_t current_tab = 0;
@@ -149,6 +180,16 @@ class scr_sed : public screen_panel {
   void show_terrain_tab(bool shown);
   void show_terrain_mode(int mode, bool shown);
   bool terrain_tab_action(panel* from, int code);
+  bool build_trigger_tab();
+  void destroy_trigger_tab();
+  void show_trigger_tab(bool shown);
+  void layout_trigger_column();
+  panel* trigger_side_column() const;
+  bool trigger_tab_action(panel* from, int code);
+  // What a pick on the map view sets for the trigger fields (the view's action codes 0, 16,
+  // 17, 25 and 26); false when the code is no pick.
+  bool trigger_map_pick(int code, intptr_t v1, intptr_t v2);
+  void reselect_trigger_objects();
   void select_player_key(int n);
 };
 

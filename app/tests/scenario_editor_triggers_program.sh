@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The Scenario Editor's Triggers tab in the real program on a virtual X display with real
+# input: Editors, New Scenario, Ctrl+R; New makes a trigger, two New Effects and lines of the
+# drop-down lists (each opened by its arrow) make "display instructions" and "declare victory"
+# for player 1, and Apply keeps them. Save As writes mymap.scx, whose trigger the game's own
+# reader (skarn-tool scenario dump) lists as made. Test plays the copy: the trigger, without
+# conditions, fires at once, the player wins and the test game comes back to the editor; Open
+# reopens mymap, whose Triggers tab lists the trigger again; the close request ends the
+# program with exit code 0.
+#   scenario_editor_triggers_program.sh GAME_DIR WORK_DIR SKARN_TOOL
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tool=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+. "$here/../../testing/program_sandbox.sh" "$1" "$2"
+"$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+rm -f player.nfx scenario/mymap.sc? scenario/default0.sc?
+mkdir -p scenario
+
+cat >"$work/run.sh" <<'EOS'
+. "$TESTING/program_run.sh"
+MENU="68 438 72 442"
+enter_as_new_player "Wren"
+open_editors_page
+TABS="10 4 100 20"
+MINI="650 520 670 530"
+click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
+TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
+TRIES=100 wait_for some not_dark 300 150 500 300 || stop "the editor's map view was never drawn"
+editor_tabs=$(digest 10 4 400 50)
+# Ctrl+R: the side column of the Triggers tab left of the view.
+COLUMN="0 60 224 440"
+before=$(digest $COLUMN)
+xdotool key ctrl+r
+TRIES=50 wait_changed "$before" $COLUMN || stop "Ctrl+R showed no trigger column"
+shot triggers_tab
+# A click that changes an area of the screen (x y, then the area); made again while it
+# changes nothing (the first click after typing only takes the keys from the field).
+click_changes() {
+  local x=$1 y=$2 what=$3 before; shift 3
+  before=$(digest "$@")
+  for _ in 1 2 3; do
+    xdotool mousemove "$x" "$y" click 1
+    xdotool mousemove 480 300
+    TRIES=15 wait_changed "$before" "$@" && return 0
+  done
+  stop "$what changed nothing"
+}
+TRIGGERS="0 77 179 190"
+RECORDS="0 240 179 401"
+TYPE="6 470 205 489"
+click_changes 112 201 "New (trigger)" $TRIGGERS
+# A drop-down list opened by a click on its arrow, and a click on a line of it (the lines
+# are 21 high from the list's top at 4, or, for the player list, as it opens above its box).
+choose_line() {
+  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before; shift 5
+  before=$(digest 6 4 400 440)
+  for _ in 1 2 3; do
+    xdotool mousemove "$x" "$y" click 1
+    TRIES=15 wait_changed "$before" 6 4 400 440 && break
+  done
+  [ "$(digest 6 4 400 440)" != "$before" ] || stop "$what did not open"
+  before=$(digest "$@")
+  xdotool mousemove "$line_x" "$line_y" click 1
+  xdotool mousemove 480 300
+  TRIES=50 wait_changed "$before" "$@" || stop "$what took no line"
+}
+# An effect of type 20, display instructions (shown 10 s); one of type 13, declare victory,
+# for player 1.
+click_changes 168 412 "New Effect" $RECORDS
+choose_line 195 480 60 438 "the effect type list" $TYPE
+click_changes 168 412 "the second New Effect" $RECORDS
+choose_line 195 480 60 291 "the effect type list again" $TYPE
+choose_line 372 480 300 312 "the player list" 232 470 381 489
+shot effects
+click_changes 187 201 "Apply" $TRIGGERS
+shot applied
+trigger_line=$(digest 0 77 179 95)
+# Menu, Save As: mymap.
+DIALOG="200 120 600 160"
+click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu"
+before=$(digest 0 0 800 600)
+xdotool mousemove 400 239 click 1
+TRIES=50 wait_changed "$before" 0 0 800 600 || stop "Save As showed nothing"
+xdotool type --delay 50 "mymap"
+xdotool key Return
+for _ in $(seq 1 100); do [ -f scenario/mymap.scx ] && break; sleep 0.1; done
+[ -f scenario/mymap.scx ] || stop "Save As wrote no scenario"
+TRIES=100 wait_for some bright $TABS || stop "the editor did not come back after the save"
+# Menu, Test: the copy plays; the trigger fires, the player wins and the game's end brings
+# the editor back (its tab buttons as they were when it opened).
+click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu for the test"
+xdotool mousemove 400 389 click 1
+wait_for_game_screen "Test the Scenario"
+[ -f scenario/default0.scx ] || stop "the test wrote no copy"
+shot test_game
+back=0
+for _ in $(seq 1 300); do
+  [ "$(digest 10 4 400 50)" = "$editor_tabs" ] && { back=1; break; }
+  sleep 0.2
+done
+[ $back = 1 ] || stop "the trigger's victory did not end the test game and bring the editor back"
+TRIES=100 wait_for some not_dark $MINI || stop "the editor after the test has no mini-map"
+shot after_test
+# Menu, Open: the Open screen lists default0, the game's First Steps and Hold the Hill, then
+# mymap; Open edits it, and its Triggers tab lists the trigger as it was applied.
+click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu after the test"
+LINE="90 90 300 105"
+click_until 400 289 some bright $LINE || stop "Open showed no Open screen"
+shot open
+xdotool mousemove 150 154 click 1
+click_until 200 568 some bright $TABS || stop "Open did not open the editor"
+TRIES=100 wait_for some not_dark $MINI || stop "the reopened editor's mini-map was never drawn"
+before=$(digest $COLUMN)
+xdotool key ctrl+r
+TRIES=50 wait_changed "$before" $COLUMN || stop "Ctrl+R showed no trigger column in the reopened editor"
+listed=0
+for _ in $(seq 1 50); do
+  [ "$(digest 0 77 179 95)" = "$trigger_line" ] && { listed=1; break; }
+  sleep 0.2
+done
+shot reopened
+[ $listed = 1 ] || stop "the reopened scenario does not list the trigger as it was made"
+close_window
+EOS
+TESTING="$here/../../testing" PY="$py" WORK="$work" \
+  bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
+  { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
+# The game's reader lists the trigger as made: its two effects.
+"$tool" scenario dump scenario/mymap.scx --world data/kelvor.dat >"$work/dump.txt" || { echo "FAIL: mymap does not load"; exit 1; }
+expect() {
+  grep -q "$1" "$work/dump.txt" || { echo "FAIL: the dump lacks: $2"; grep '^trigger' "$work/dump.txt"; exit 1; }
+}
+expect '^triggers: 1$' "one trigger"
+expect '^trigger 0: .*name "Trigger 0", .*valid$' "the trigger named Trigger 0, valid"
+expect '^trigger 0 effect 0: .*(type 20), fields 12=10 22=0, objects none, message "", sound "", valid$' "its instruction of 10 s"
+expect '^trigger 0 effect 1: .*(type 13), fields 7=1, .* valid$' "its victory for player 1"
+[ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 2 ] ||
+  { echo "FAIL: the trigger has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
+echo "ok: a trigger made in the Triggers tab (an instruction and a victory for player 1) was saved in mymap.scx as made, its test game ended in the victory and came back to the editor, and mymap reopened with the trigger listed"
