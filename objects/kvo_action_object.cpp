@@ -380,8 +380,11 @@ float KVO_Action_Object::get_search_radius() {
 }
 
 bool KVO_Action_Object::is_idle() {
-  // Formations hold no orders of their own yet, so a member is idle.
-  if (is_in_formation()) return true;
+  // A member is as idle as its formation: busy while the formation has an order.
+  if (is_in_formation()) {
+    KVO_Formation* f = world()->get_formation(formation_id);
+    return f->order == KVO_Formation::NO_ORDER;
+  }
   KVO_Action* a = actions ? actions->get_current_action() : nullptr;
   if (!a) return true;
   switch (a->state) {

@@ -49,7 +49,20 @@ void footprint_pad(Scene& scene, double half, const Material& m) {
 
 double footprint_half(const std::string& s) {
   if (s == "centre" || s == "barracks") return 1.5 * TILE;
+  if (s == "gate_post") return 0.5 * TILE;
   return TILE;  // two by two
+}
+
+// The gate stands three tiles along x and one across; its posts stand beyond its ends.
+constexpr double GATE_HX = 1.5 * TILE, GATE_HY = 0.5 * TILE;
+
+// One door leaf hinged at x = hinge, closed along x towards the middle or swung open along y.
+void gate_leaf(Scene& scene, double hinge, bool open) {
+  const double side = hinge < 0 ? 1 : -1, half = GATE_HX / 2 - 1;
+  Placement leaf = open ? at_height(hinge + side * 4, side * (half + 2), 20).turned(3.14159265358979 / 2)
+                        : at_height(hinge + side * half, 0, 20);
+  scene.box(leaf, {half, 3.5, 20}, mat::planks());
+  for (double z : {8.0, 32.0}) scene.box(leaf.moved({0, 0, z - 20}), {half, 4, 1.6}, mat::metal());
 }
 
 // The building's own solids; cut marks an unfinished stage (solids end at that height).
@@ -136,6 +149,15 @@ void structure(const std::string& s, Scene& scene, double phase) {
     scene.box(at_height(22, 10, 22).turned(0.4), {4, 3, 2.5}, mat::stone());
     scene.prism(at_height(22, 24, 20), 6, 3.5, 0.2, 12, mat::nova());
     flag(scene, {48, 42, 0}, 62, phase);
+  } else if (s == "gate" || s == "gate_open") {
+    // A stone sill between the posts, a lintel beam overhead and the two leaves.
+    scene.box(at_height(0, 0, 1.5), {GATE_HX, GATE_HY * 0.7, 1.5}, mat::stone());
+    scene.box(at_height(0, 0, 46), {GATE_HX + 4, 5, 3}, mat::dark_wood());
+    for (double hinge : {-GATE_HX, GATE_HX}) gate_leaf(scene, hinge, s == "gate_open");
+    flag(scene, {0, 0, 49}, 14, phase);
+  } else if (s == "gate_post") {
+    scene.box(at_height(0, 0, 26), {22, 22, 26}, mat::blocks());
+    scene.prism(at_height(0, 0, 52), 4, 24, 2, 16, mat::player());
   } else {  // storehouse: the common store
     scene.box(at_height(0, 0, 15), {38, 32, 15}, mat::planks());
     scene.gable(at_height(0, 0, 30), 42, 36, 20, mat::player());
@@ -146,6 +168,7 @@ void structure(const std::string& s, Scene& scene, double phase) {
 
 double structure_height(const std::string& s) {
   if (s == "centre") return 130;
+  if (s == "gate" || s == "gate_open" || s == "gate_post") return 68;
   if (s == "barracks" || s == "market") return 70;
   return 55;
 }
@@ -163,16 +186,21 @@ void scaffold(Scene& scene, double half, double height) {
 }  // namespace
 
 std::vector<std::string> building_subjects() {
-  return {"centre", "house", "barracks", "storehouse", "drop_food", "drop_carbon", "drop_ore", "drop_nova", "market"};
+  return {"centre",    "house",       "barracks", "storehouse", "drop_food", "drop_carbon",
+          "drop_ore",  "drop_nova",   "market",   "gate",       "gate_post"};
 }
 
-std::vector<std::string> building_roles(const std::string&) { return {"finished", "build", "rubble"}; }
+std::vector<std::string> building_roles(const std::string& s) {
+  if (s == "gate") return {"finished", "open", "build", "rubble"};
+  return {"finished", "build", "rubble"};
+}
 
 void building(const std::string& s, const std::string& role, int frame, int frames, Scene& scene) {
   const double half = footprint_half(s);
-  footprint_pad(scene, half * 0.8, mat::earth());
-  if (role == "finished") {
-    structure(s, scene, 0);
+  if (s == "gate") scene.box(at_height(0, 0, 0.5), {GATE_HX * 0.9, GATE_HY * 0.8, 0.5}, mat::earth(), false);
+  else footprint_pad(scene, half * 0.8, mat::earth());
+  if (role == "finished" || role == "open") {
+    structure(role == "open" ? "gate_open" : s, scene, 0);
     return;
   }
   if (role == "rubble") {

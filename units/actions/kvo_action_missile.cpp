@@ -7,6 +7,7 @@
 
 #include "app/core/random.h"
 #include "media/kvo_sprite.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_missile_object.h"
 #include "units/actions/kvo_missile_flight.h"
 #include "world/kvo_game_world.h"
@@ -169,8 +170,9 @@ void KVO_Action_Missile::handle_hits(const std::vector<KVO_Static_Object*>& hits
       if (!through) {
         set_state(STATE_DONE);
       } else {
-        KVO_Sprite* s = missile_values::hit_sprite(mm);
-        if (s && w && w->tile_sprites) (void)s;   // marks left on the map come with the map view's decals
+        // A missile that goes on leaves its hit mark where it struck.
+        if (KVO_Sprite* s = missile_values::hit_sprite(mm); s && w && w->tile_sprites)
+          w->tile_sprites->add_sprite(s, m->x, m->y, m->z, m->facet, 0, -1);
         if (o == target && low) set_state(STATE_DONE);
       }
     } else {

@@ -468,13 +468,34 @@ void send_members_to_slots(KVO_Formation& f, int32_t code, int32_t target) {
     if (code == 9 && t) o->act_on_target(t, t->x, t->y, t->z);
   }
 }
+
+// Every member with a slot walks its own way to it.
+void route_members_to_slots(KVO_Formation& f) {
+  if (!f.layout) return;
+  KVO_Game_World* w = f.get_world();
+  for (const KVO_Formation_Slot& s : f.layout->slots) {
+    KVO_Static_Object* o = f.get_object(s.member);
+    if (!o) continue;
+    KVO_Path* p = member_path(f, o, s.map_position, o->master ? o->master->x_radius : 0, -1);
+    if (!p) continue;
+    if (!o->set_path_order(p, -1, 0, 0)) {
+      w->delete_path(p);
+      continue;
+    }
+    f.set_member_route(o->id, p->id, 1, s.map_position, 0, 0);
+  }
+}
 }  // namespace
 
 int KVO_Formation::check_order_progress(bool& rebuild) {
   if (order == NO_ORDER) return 0;
   KVO_Static_Object* t = target_kind == 1 ? get_object(target_id) : nullptr;
   if (order == ORDER_PURSUE && formed) {
-    // A formed pursuit: close in, then attack from the slots.
+    // A formed pursuit: close in, take places round the target, then attack from them. A
+    // formation target is chased through its first member.
+    KVO_Formation* target_formation = target_kind == 2 && world ? world->get_formation(target_id) : nullptr;
+    if (target_formation == this) target_formation = nullptr;
+    if (target_formation && !t) t = get_object(target_formation->member_count > 0 ? target_formation->member_ids[0] : -1);
     if (!t) {
       stop_and_clear_path();
       order = NO_ORDER;
@@ -482,8 +503,14 @@ int KVO_Formation::check_order_progress(bool& rebuild) {
       formation_layout::build_layout(*this, formation_type);
       return 0;
     }
-    const float d = std::hypot(t->x - get_position().x, t->y - get_position().y) - spacing / 2 -
-                    (has_ranged_members ? 0.0f : 2.0f);
+    float d = std::hypot(t->x - get_position().x, t->y - get_position().y) - spacing / 2;
+    if (target_formation) {
+      d = FAR;
+      for (int32_t m : target_formation->member_list())
+        if (KVO_Static_Object* o = get_object(m)) d = std::min(d, horizontal(get_position(), o->x, o->y));
+      if (d == FAR) d = horizontal(get_position(), target_formation->get_position().x, target_formation->get_position().y);
+    }
+    if (!has_ranged_members) d -= 2;
     float reach = 0;
     for (const KVO_Formation_Subgroup& g : subgroups) reach = std::max(reach, g.longest_range);
     auto pursue_again = [&] {
@@ -500,12 +527,37 @@ int KVO_Formation::check_order_progress(bool& rebuild) {
       stop_and_clear_path();
       set_formation_flag(TARGET_REACHED, true);
     }
-    if (!test_formation_flag(TARGET_REACHED) &&
+    if (!test_formation_flag(TARGET_REACHED) && !target_formation &&
         std::hypot(t->x - target_position.x, t->y - target_position.y) > 0.1f)
       return pursue_again();
     if (is_moving()) rebuild = true;
     else if (!has_active_path()) set_formation_flag(TARGET_REACHED, true);
-    if (test_formation_flag(TARGET_REACHED) && layout)
+    if (test_formation_flag(TARGET_REACHED) && test_formation_flag(ASSIGNMENT_PENDING)) {
+      // Once there, the members spread round the target instead of queueing behind each other.
+      set_formation_flag(ASSIGNMENT_PENDING, false);
+      KVO_Move_Order* head = get_move_order();
+      KVO_Path* path = head ? head->resolve_path() : nullptr;
+      const std::vector<int32_t> ids = member_list();
+      if (target_formation) surround::surround_formation(this, target_formation, attack_assignment, path, 0);
+      else surround::surround_object(this, ids.data(), int32_t(ids.size()), t, attack_assignment, path, 0);
+      if (attack_assignment.empty()) {
+        const KVO_Vector3 at = target_position;
+        stop_and_clear_path();
+        order = NO_ORDER;
+        clear_target();
+        move_to(nullptr, at.x, at.y, 0, 0, 1);
+        return 0;
+      }
+      formation_layout::build_user_defined(*this, attack_assignment);
+      if (previous_layout)
+        for (const KVO_Formation_Slot& s : previous_layout->slots)
+          if (KVO_Static_Object* o = get_object(s.member); o && layout->slot_of_member(s.member) < 0) {
+            o->reset_movement();
+            o->show_standing_graphic();
+          }
+      route_members_to_slots(*this);
+    }
+    if (test_formation_flag(TARGET_REACHED) && layout && !target_formation)
       for (const KVO_Formation_Slot& s : layout->slots) {
         KVO_Static_Object* o = get_object(s.member);
         if (!o || !is_idle_member(o) || !o->get_unit_ai() || !o->get_unit_ai()->can_target(t)) continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fight_world.h"
+#include "media/kvo_tile_sprite_list.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/kvo_action_missile.h"
 
@@ -144,3 +145,22 @@ TEST(Combat_Object, AUnitThatNeverMovedSavesTheSameBytesAfterALoad) {
 }
 
 }  // namespace
+
+// An arrow that goes on after a hit leaves its hit mark on the map.
+TEST(Combat_Object, APassThroughMissileLeavesItsHitMarkOnTheMap) {
+  Fight_World fw;
+  auto* arrow = dynamic_cast<KVO_Master_Missile_Object*>(fw.world.players[1]->masters[ARROW].get());
+  ASSERT_NE(arrow, nullptr);
+  arrow->missile_values[2] = 1;   // the target and hostiles on the way
+  arrow->missile_values[3] = 1;   // goes on after a hit
+  arrow->dying_sprite = fw.sprite(FLYING);
+  ASSERT_NE(fw.world.tile_sprites, nullptr);
+  const int32_t marks = fw.world.tile_sprites->active_count();
+  KVO_Combat_Object* archer = fw.make(1, ARCHER, 5.5f, 5.5f);
+  KVO_Combat_Object* target = fw.make(2, TARGET, 9.5f, 5.5f, false);
+  const float full = target->hit_points;
+  archer->fire_missile_at_object(target, archer);
+  for (int i = 0; i < 200 && target->hit_points == full; ++i) fw.step();
+  ASSERT_LT(target->hit_points, full) << "the arrow struck";
+  EXPECT_EQ(fw.world.tile_sprites->active_count(), marks + 1);
+}

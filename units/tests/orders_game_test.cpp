@@ -392,3 +392,58 @@ TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
   EXPECT_GE(lead_archers, 1);
   EXPECT_TRUE(soldiers_in_when_archers_left) << "the soldiers walked on in the formation";
 }
+
+// Archers the player puts in a box stay formed after their move; sent against an enemy they
+// close in, spread round it in places of their own on every side and strike from there.
+TEST_F(Orders_Game, AFormedBoxSentAtAnEnemySurroundsIt) {
+  constexpr int16_t ARCHER = 4;
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  const KVO_Map* map = g->world.map.get();
+  const float x0 = std::clamp(workers[0]->x + 3.0f, 4.0f, float(map->width) - 26.0f);
+  const float y0 = std::clamp(workers[0]->y + 3.0f, 4.0f, float(map->height) - 8.0f);
+  for (int i = 0; i < 6; ++i)
+    ASSERT_TRUE(cmd().send_place_object(ARCHER, 1, x0 + float(i % 3) + 0.5f, y0 + float(i / 3) + 0.5f, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> soldiers = of(1, {ARCHER});
+  ASSERT_EQ(soldiers.size(), 6u);
+  ASSERT_TRUE(cmd().send_formation(soldiers.data(), int16_t(soldiers.size()), 1, KVO_Formation::BOX));
+  g->steps(2);
+  ASSERT_TRUE(cmd().send_move(soldiers.data(), int16_t(soldiers.size()), nullptr, x0 + 6.5f, y0 + 2.5f));
+  g->steps(2);
+  const int32_t fid = soldiers[0]->formation_id;
+  ASSERT_GE(fid, 0);
+  KVO_Formation* f = g->world.get_formation(fid);
+  ASSERT_NE(f, nullptr);
+  for (int step = 0; step < 600 && !f->formed; ++step) g->steps(1);
+  ASSERT_EQ(f->formed, 1) << "the box stands formed once its move ends";
+
+  std::vector<KVO_Static_Object*> theirs = of(2, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(theirs.empty());
+  KVO_Static_Object* enemy = theirs[0];
+  enemy->set_position(x0 + 18.5f, y0 + 2.5f, 0);
+  enemy->get_unit_ai()->stance = 3;   // it stands its ground
+  ASSERT_TRUE(cmd().send_order(soldiers.data(), int16_t(soldiers.size()), enemy, enemy->x, enemy->y));
+  g->steps(2);
+  ASSERT_EQ(g->world.get_formation(fid), f);
+  ASSERT_EQ(f->order, KVO_Formation::ORDER_PURSUE);
+  int step = 0;
+  for (; step < 1500 && !(f->layout && f->layout->type == KVO_Formation::USER_DEFINED); ++step) g->steps(1);
+  ASSERT_TRUE(f->layout && f->layout->type == KVO_Formation::USER_DEFINED) << "the places round the target were taken";
+  ASSERT_EQ(f->layout->slots.size(), 6u) << "a place for every member";
+  // The places ring the enemy: every one near it, and they lie on more than one side.
+  float cx = 0, cy = 0;
+  for (const KVO_Formation_Slot& s : f->layout->slots) {
+    EXPECT_LT(std::hypot(s.map_position.x - enemy->x, s.map_position.y - enemy->y), 3.0f);
+    cx += s.map_position.x / 6.0f, cy += s.map_position.y / 6.0f;
+  }
+  EXPECT_LT(std::hypot(cx - enemy->x, cy - enemy->y), 1.0f) << "the places surround the enemy, not one side of it";
+  const int32_t enemy_id = enemy->id;
+  int striking = 0;
+  for (int k = 0; k < 600 && object(enemy_id) && striking < 6; ++k) {
+    g->steps(1);
+    striking = 0;
+    for (KVO_Static_Object* s : soldiers) striking += s->get_unit_ai() && s->get_unit_ai()->get_target_id() == enemy_id;
+  }
+  EXPECT_TRUE(striking == 6 || !object(enemy_id)) << "every member went for the enemy";
+}

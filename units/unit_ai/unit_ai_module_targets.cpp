@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/basegame.h"
 #include "app/core/random.h"
 #include "objects/kvo_static_object.h"
 #include "units/unit_ai/unit_ai_module.h"
@@ -147,8 +148,10 @@ float UnitAIModule::search_radius_for_targets() {
   KVO_Game_World* w = owner ? owner->world() : nullptr;
   const int32_t d = w ? w->get_difficulty() : 0;
   if (!is_computer(owner) || d < 3) return 2.0f * sight;
-  // The players carry no per-scenario reaction percentages yet: every game uses the usual ones.
-  const float p = d == 3 ? 75.0f : d == 4 ? 50.0f : 100.0f;
+  // A scenario's computer players react as far as their own percentages say.
+  float p = d == 3 ? 75.0f : d == 4 ? 50.0f : 100.0f;
+  if (d <= 4 && w && w->game_object && w->game_object->is_scenario_game())
+    p = float(std::clamp(owner->owner->ai_percentages[d == 3 ? 1 : 0], 0, 100));
   return std::max(p * sight * 0.01f, 1.0f);
 }
 

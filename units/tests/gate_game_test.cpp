@@ -1,0 +1,132 @@
+// The default world's gate in a game: a worker builds it from the build page's list, it
+// stands between its two posts in the obstruction index, lets its owner's soldier through
+// and keeps an enemy's out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "comm/kvo_command.h"
+#include "objects/kvo_object_list.h"
+#include "objects/vorsk_building_object.h"
+#include "units/tests/default_game_test.h"
+#include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
+#include "world/vorsk_player.h"
+
+namespace {
+
+constexpr int16_t GATE = 487, GATE_OPEN = 488, GATE_POST = 932, SOLDIER = 74, HOME = 109;
+
+class Gate_Game : public game_test::Default_Game_Test {
+ protected:
+  // Player 2 is a computer player, whose units the host may order.
+  void SetUp() override { start(true); }
+  std::vector<KVO_Static_Object*> of(int n, int16_t proto) {
+    std::vector<KVO_Static_Object*> v;
+    for (KVO_Static_Object* o : player(n).objects->listed())
+      if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
+    return v;
+  }
+};
+
+TEST_F(Gate_Game, AWorkerBuildsAGateThatLetsItsOwnersSoldierThroughAndNotAnEnemys) {
+  auto* me = dynamic_cast<VORSK_Player*>(&player(1));
+  ASSERT_NE(me, nullptr);
+  // The build page offers the gate, not its open form or its posts.
+  std::vector<VORSK_Cost_Entry> offered;
+  me->list_masters_made_by(118, offered);
+  auto offers = [&](int16_t id) {
+    return std::any_of(offered.begin(), offered.end(), [&](const VORSK_Cost_Entry& e) { return e.index == id; });
+  };
+  EXPECT_TRUE(offers(GATE));
+  EXPECT_FALSE(offers(GATE_OPEN));
+  EXPECT_FALSE(offers(GATE_POST));
+  ASSERT_TRUE(me->is_master_enabled(GATE));
+
+  std::vector<KVO_Static_Object*> homes = of(1, HOME);
+  std::vector<KVO_Static_Object*> workers = of(1, 83);
+  for (KVO_Static_Object* o : of(1, 293)) workers.push_back(o);
+  ASSERT_EQ(homes.size(), 1u);
+  ASSERT_FALSE(workers.empty());
+  KVO_Master_Static_Object* gate_master = player(1).get_master(GATE);
+  KVO_Master_Static_Object* post_master = player(1).get_master(GATE_POST);
+  ASSERT_TRUE(gate_master && post_master);
+  // A free site by the home building for the gate and both posts, with room to walk across.
+  float gx = 0, gy = 0;
+  bool free = false;
+  auto place_free = [&](KVO_Master_Static_Object* m, float x, float y, int explored = 1) {
+    Placement_Query q;
+    q.player = &player(1);
+    q.x = x, q.y = y;
+    q.must_be_explored = explored, q.check_elevation = 1, q.use_clearance = 1, q.check_flat_objects = 1, q.check_objects = 1;
+    return m->check_placement(q) == PLACE_FREE;
+  };
+  for (int r = 6; r < 14 && !free; ++r)
+    for (int d = -r; d <= r && !free; ++d) {
+      const float x = std::trunc(homes[0]->x) + float(d) + 0.5f, y = std::trunc(homes[0]->y) + float(r) + 0.5f;
+      bool ok = place_free(gate_master, x, y) && place_free(post_master, x - 2, y) && place_free(post_master, x + 2, y);
+      for (float dy : {-3.0f, -2.0f, -1.0f, 1.0f, 2.0f, 3.0f}) ok = ok && place_free(post_master, x, y + dy, 0);
+      if (ok) free = true, gx = x, gy = y;
+    }
+  ASSERT_TRUE(free);
+  const int32_t builder[] = {workers[0]->id};
+  auto* game_cmd = dynamic_cast<VORSK_Command*>(&cmd());
+  ASSERT_NE(game_cmd, nullptr);
+  ASSERT_TRUE(game_cmd->send_build_ids(1, builder, 1, GATE, gx, gy, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> gates = of(1, GATE);
+  ASSERT_EQ(gates.size(), 1u) << "the gate was placed";
+  auto* gate = dynamic_cast<VORSK_Building_Object*>(gates[0]);
+  ASSERT_NE(gate, nullptr);
+  for (int i = 0; i < 3000 && gate->state == KVO_Static_Object::STATE_BUILDING; ++i) g->steps(1);
+  ASSERT_EQ(gate->state, KVO_Static_Object::STATE_ALIVE) << "the gate was built";
+  ASSERT_EQ(me->gates.size(), 1u);
+  // Its posts stand at its ends, and the closed gate stands in the ground index.
+  for (int k = 0; k < 2; ++k) {
+    KVO_Static_Object* post = object(gate->get_part_id(k));
+    ASSERT_NE(post, nullptr) << "post " << k;
+    EXPECT_EQ(post->master->id, GATE_POST);
+    EXPECT_FLOAT_EQ(std::fabs(post->x - gx), 2.0f);
+    EXPECT_FLOAT_EQ(post->y, gy);
+  }
+  ASSERT_EQ(gate->master->id, GATE);
+  ASSERT_NE(gate->main_entry, nullptr);
+  g->steps(10);
+  EXPECT_EQ(gate->master->id, GATE) << "nobody in the gateway: it stays closed";
+
+  // The owner's soldier walks straight through the gateway: while its player's units move,
+  // the gate stands out of the obstruction indexes, and it is back in them between steps.
+  // An enemy's soldier sent the same way never sets foot in the gateway.
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, gx, gy - 3, 0));
+  // The enemy's soldier stands there already; only its move is ordered.
+  ASSERT_NE(player(2).make_object(SOLDIER, gx + 0.5f, gy - 4, 0, 1), nullptr);
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, SOLDIER), theirs = of(2, SOLDIER);
+  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_EQ(theirs.size(), 1u);
+  KVO_Static_Object* soldier = mine[0];
+  KVO_Static_Object* enemy = theirs[0];
+  ASSERT_TRUE(cmd().send_move(mine.data(), 1, nullptr, gx, gy + 3));
+  ASSERT_TRUE(cmd().send_move(theirs.data(), 1, nullptr, gx + 0.5f, gy + 3));
+  auto in_gateway = [&](const KVO_Static_Object* o) {
+    return std::fabs(o->x - gx) < gate_master->x_radius && std::fabs(o->y - gy) < gate_master->y_radius;
+  };
+  bool mine_through = false, theirs_in = false, gate_out_of_index = false;
+  for (int step = 0; step < 800 && std::hypot(soldier->x - gx, soldier->y - (gy + 3)) > 0.5f; ++step) {
+    g->steps(1);
+    mine_through |= in_gateway(soldier);
+    theirs_in |= in_gateway(enemy);
+    gate_out_of_index |= gate->main_entry == nullptr;
+  }
+  EXPECT_LE(std::hypot(soldier->x - gx, soldier->y - (gy + 3)), 0.5f) << "the soldier got across";
+  EXPECT_TRUE(mine_through) << "through the gateway, not round the posts";
+  EXPECT_FALSE(theirs_in) << "the gate is shut to the enemy";
+  EXPECT_GT(std::hypot(enemy->x - (gx + 0.5f), enemy->y - (gy - 4)), 2.0f) << "the enemy was on its way";
+  EXPECT_FALSE(gate_out_of_index) << "between steps the gate stands in the index";
+  EXPECT_EQ(gate->master->id, GATE);
+  EXPECT_GT(soldier->hit_points, 0.0f);
+}
+
+}  // namespace
