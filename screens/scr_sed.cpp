@@ -17,6 +17,9 @@
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_lst.h"
+#include "ui/pnl_scbr.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
@@ -123,7 +126,8 @@ bool scr_sed::build(const char* file) {
     if (!create_label_by_id(tool_panel, &tab_pages[size_t(t)], TAB_TITLE + t, 8, 4, 400, 24, 1, 0, 0, 0)) return false;
     tab_pages[size_t(t)]->set_active(0);
   }
-  if (!build_map_tab() || !build_terrain_tab()) return false;
+  if (!build_map_tab() || !build_terrain_tab() || !build_scenario_tabs() || !build_units_tab() || !build_players_tab())
+    return false;
   for (pnl_btn* b : tab_buttons) b->set_radio_group(tab_buttons.data(), TABS);
   if (!create_button_by_id(this, &menu_button, MENU_TEXT, -1, 0, 0, 58, 40, 11, 0, 0)) return false;
   menu_button->set_help_string_ids(MENU_HELP, -1);
@@ -136,6 +140,10 @@ bool scr_sed::build(const char* file) {
   help_line->set_text_layout(0, 0, 1);
   help_line->set_active(0);
 
+  int active = 0;
+  for (int slot = 0; slot < PLAYERS; ++slot) active += world->scenario_info->get_player_active(slot) ? 1 : 0;
+  player_count_list->set_current_line(active > 0 ? active - 1 : 0);
+  refresh_player_lists();
   set_current_player(1);
   last_map_redraw = last_mini_map_redraw = ui::host::now_ms();
   layout_controls();
@@ -150,6 +158,9 @@ scr_sed::~scr_sed() {
     ui::destroy_panel(n);
   destroy_map_tab();
   destroy_terrain_tab();
+  destroy_players_tab();
+  destroy_units_tab();
+  destroy_scenario_tabs();
   for (pnl_txt*& p : tab_pages) delete std::exchange(p, nullptr);
   for (pnl_btn*& b : tab_buttons) delete std::exchange(b, nullptr);
   delete std::exchange(menu_button, nullptr);
@@ -184,10 +195,13 @@ void scr_sed::show_tab(int tab, bool shown) {
   page->set_active(shown ? 1 : 0);
   if (tab == 1) show_map_tab(shown);
   if (tab == 2) show_terrain_tab(shown);
+  if (tab == 3) show_players_tab(shown);
+  if (tab == 4) show_units_tab(shown);
+  if (tab >= 5 && tab <= 9) show_scenario_tab(tab, shown);
   if (!shown) page->uncover();
 }
 
-// The pages hold only their titles yet, so nothing is committed or reloaded beyond showing.
+// Hiding a tab stores its fields, showing it again loads them.
 void scr_sed::commit_current() { set_tab(11); }
 
 void scr_sed::set_tab(int n) {
@@ -224,8 +238,18 @@ void scr_sed::layout_controls() {
   tool_panel->set_positioning(8, 2, 2, 2, 2, 0, 0, 150, 150, nullptr, nullptr, mini_map, nullptr);
   help_line->set_positioning(8, 4, 4, 4, 4, 0, 0, 50, 50, nullptr, nullptr, mini_map, nullptr);
   help_button->set_positioning(10, 5, 5, 5, 5, 20, 20, 20, 20, nullptr, nullptr, nullptr, nullptr);
-  // The Units and Triggers tabs have a side column left of the view; the others none yet.
-  map_view->set_positioning(7, 1, 6, 0, 3, 0, 0, 0, 0, nullptr, menu_button, nullptr, tool_panel);
+  // The Units tab's kind buttons: a block of two rows above the tool panel, 4 and 3 below.
+  if (unit_kind_buttons[0]) {
+    pnl_btn* const* k = unit_kind_buttons.data();
+    k[2]->set_positioning(8, 1, 1, 1, 1, 113, 113, 23, 23, nullptr, nullptr, nullptr, tool_panel);
+    k[3]->set_positioning(8, 1, 1, 1, 1, 114, 114, 23, 23, k[2], nullptr, nullptr, tool_panel);
+    k[0]->set_positioning(8, 1, 1, 1, 1, 113, 113, 23, 23, nullptr, nullptr, nullptr, k[2]);
+    k[1]->set_positioning(8, 1, 1, 1, 1, 114, 114, 23, 23, k[0], nullptr, nullptr, k[2]);
+    // Its master list: the side column left of the view, between the menu button and the block.
+    unit_list->set_positioning(7, 0, 6, 0, 1, 230, 230, 0, 0, nullptr, menu_button, nullptr, k[0]);
+    unit_scroll->set_positioning(7, 0, 6, 0, 1, 20, 20, 0, 0, unit_list, menu_button, nullptr, k[0]);
+  }
+  map_view->set_positioning(7, 1, 6, 0, 3, 0, 0, 0, 0, unit_scroll, menu_button, nullptr, tool_panel);
 }
 
 void scr_sed::draw() {
@@ -264,7 +288,10 @@ int scr_sed::handle_idle() {
     v.grid_spacing = grid_spacing;
     KVO_Player* p = world ? world->get_player(current_player) : nullptr;
     KVO_Static_Object* last = p ? p->last_selected : nullptr;
-    if (last != watched_object) watched_object = last;
+    if (last != watched_object) {
+      watched_object = last;
+      if (current_tab == 4 && contents_list && contents_list->get_active()) fill_contents_list();
+    }
     const uint32_t now = ui::host::now_ms();
     if (now - last_map_redraw >= map_redraw_interval && !the_panel_system.get_modal_panel()) {
       if (map_view) map_view->set_redraw(1);
@@ -308,7 +335,8 @@ void scr_sed::select_player_key(int n) {
   // The tabs with their own player lists take the digit with their list (their contents
   // follow); the others only change the player being edited.
   if (n == 0 && current_tab != 4) return;
-  set_current_player(n);
+  if (current_tab == 4) set_units_player(n);
+  else set_current_player(n);
 }
 
 int scr_sed::key_down_action(int key, intptr_t, int alt, int control, int) {
@@ -405,6 +433,9 @@ intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (current_tab >= 1 && current_tab <= 8 && switching_done && from->parent == tool_panel) modified = 1;
   if (current_tab == 1 && map_tab_action(from, code)) return 1;
   if (current_tab == 2 && terrain_tab_action(from, code)) return 1;
+  if (current_tab == 3 && players_tab_action(from, code)) return 1;
+  if (current_tab == 4 && units_tab_action(from, code)) return 1;
+  if (current_tab >= 5 && current_tab <= 9 && scenario_tab_action(from, code)) return 1;
   return panel_ez::action(from, code, v1, v2);
 }
 
