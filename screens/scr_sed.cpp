@@ -126,6 +126,8 @@ bool scr_sed::build(const char* file) {
     if (!create_label_by_id(tool_panel, &tab_pages[size_t(t)], TAB_TITLE + t, 8, 4, 400, 24, 1, 0, 0, 0)) return false;
     tab_pages[size_t(t)]->set_active(0);
   }
+  // The later tabs fill the tool panel: their pages keep no title over the controls.
+  for (int t = 2; t < 9; ++t) tab_pages[size_t(t)]->set_fixed_position(0, 0, 1, 1);
   if (!build_map_tab() || !build_terrain_tab() || !build_scenario_tabs() || !build_units_tab() || !build_players_tab())
     return false;
   for (pnl_btn* b : tab_buttons) b->set_radio_group(tab_buttons.data(), TABS);
@@ -215,6 +217,8 @@ void scr_sed::set_tab(int n) {
     tab_buttons[size_t(n - 1)]->select_in_group();
     handle_size(get_width(), get_height());
     set_redraw(1);
+    // The view may have moved for a side column: it draws whole again.
+    map_view->set_redraw(2);
   }
   switching_done = 1;
 }
@@ -259,6 +263,8 @@ void scr_sed::draw() {
   const ui::Rect& whole = get_clip_rect();
   if (whole.left != rect.left || whole.top != rect.top || whole.right != rect.right || whole.bottom != rect.bottom)
     return;
+  // The screen's background went over the view too (a control hidden uncovers the screen).
+  map_view->set_redraw(2);
   const ui::Rect& view = map_view->rect;
   const uint8_t* c = get_bevel_colors();
   begin_draw(0);
