@@ -18,8 +18,14 @@ constexpr int ELEVATION_TEXT = 10631;
 // The modes the tab has buttons for; copying and pasting (4) has none yet.
 constexpr bool HAS_MODE[5] = {true, true, true, false, true};
 
-// The terrains of the list, text and id: those within the world's terrain count.
-constexpr std::pair<int, int> TERRAINS[] = {{10621, 0}, {10624, 1}, {10627, 4}};
+// The terrains of the list, text and id; those the world draws no picture for are drawn as
+// the terrain its table names in their place.
+constexpr std::pair<int, int> TERRAINS[] = {
+    {10621, 0},  {10622, 6},  {10623, 10}, {10624, 1},  {10645, 24}, {10625, 13}, {10626, 20}, {10628, 19},
+    {10627, 4},  {10629, 22}, {10644, 23}, {10640, 12}, {10641, 9},  {10642, 11}, {10643, 3},  {10646, 25},
+    {10648, 14}, {10649, 18}, {10664, 17}, {10665, 21}, {10666, 32}, {10667, 34}, {10668, 33}, {10651, 26},
+    {10669, 35}, {10677, 38}, {10678, 39}, {10790, 41}, {10791, 42}, {10792, 43}, {10793, 44}, {10794, 45},
+    {10795, 46}, {10796, 47}, {10797, 15}, {10798, 16}, {10799, 49}, {10800, 50}};
 // Erasing: trees (type code 70 objects of Gaia's) and buildings (80).
 constexpr std::pair<int, int> ERASE_LINES[] = {{10705, 70}, {10706, 80}};
 constexpr int BRUSH_SIDES[5] = {1, 3, 5, 7, 9};

@@ -2,8 +2,11 @@
 // save rules, the Open screen over a scenario folder of the test's own, and the test run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <strings.h>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -585,19 +588,29 @@ TEST_F(Scenario_Editor, TerrainModesSetTheViewsModeAndTheirLists) {
   std::vector<std::pair<std::string, int>> lines;
   for (int k = 0; k < e->terrain_list->get_line_count(); ++k)
     lines.emplace_back(e->terrain_list->get_line_text(k), e->terrain_list->get_line_id(k));
-  const std::vector<std::pair<std::string, int>> want = {
-      {text(10621), 0}, {text(10627), 4}, {text(10624), 1}};
+  // Text and terrain id of each line, in any order; the list stands in the order of the texts.
+  const std::pair<int, int> table[] = {
+      {10621, 0},  {10622, 6},  {10623, 10}, {10624, 1},  {10645, 24}, {10625, 13}, {10626, 20}, {10628, 19},
+      {10627, 4},  {10629, 22}, {10644, 23}, {10640, 12}, {10641, 9},  {10642, 11}, {10643, 3},  {10646, 25},
+      {10648, 14}, {10649, 18}, {10664, 17}, {10665, 21}, {10666, 32}, {10667, 34}, {10668, 33}, {10651, 26},
+      {10669, 35}, {10677, 38}, {10678, 39}, {10790, 41}, {10791, 42}, {10792, 43}, {10793, 44}, {10794, 45},
+      {10795, 46}, {10796, 47}, {10797, 15}, {10798, 16}, {10799, 49}, {10800, 50}};
+  std::vector<std::pair<std::string, int>> want;
+  for (auto [id, terrain] : table) want.emplace_back(text(id), terrain);
+  std::sort(want.begin(), want.end(),
+            [](const auto& a, const auto& b) { return strcasecmp(a.first.c_str(), b.first.c_str()) < 0; });
   EXPECT_EQ(lines, want);
-  for (size_t k = 1; k < lines.size(); ++k) EXPECT_LT(lines[k - 1].first, lines[k].first);
-  EXPECT_EQ(e->paint_terrain, 0) << "the current line's terrain";
-  e->terrain_list->set_current_line(1);
+  for (const auto& [t, id] : want) EXPECT_FALSE(t.empty()) << id;
+  EXPECT_EQ(e->paint_terrain, want[0].second) << "the current line's terrain";
+  const int forest = e->terrain_list->find_line_by_id(10);
+  e->terrain_list->set_current_line(forest);
   act(e, e->terrain_list, 1);
-  EXPECT_EQ(e->paint_terrain, 4);
+  EXPECT_EQ(e->paint_terrain, 10);
   struct Case {
     int mode, interface_mode, sub_value, lines;
     bool brushes;
   };
-  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 3, true}}) {
+  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 38, true}}) {
     act(e, e->terrain_mode_buttons[size_t(c.mode - 1)], 1);
     EXPECT_EQ(e->terrain_mode, c.mode);
     EXPECT_EQ(game->interface_mode, c.interface_mode) << c.mode;
@@ -890,6 +903,41 @@ TEST_F(Scenario_Editor, MessagesKeepTheTypedTextUnderAnIdWithoutTextAndBitmapsAr
   ctrl_key('M');
   EXPECT_EQ(info(e)->get_bitmap_name(), "faraway");
   EXPECT_EQ(info(e)->get_media_name(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, TerrainsWithoutPicturesArePaintedAsThemselvesAndDrawnAsTheirReplacement) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('T');
+  act(e, e->brush_buttons[4], 1);
+  // Palm forest (13) has no picture of its own: forest (10) stands in for it; grass keeps its own.
+  const struct {
+    int terrain, drawn;
+  } cases[] = {{13, 10}, {22, 1}, {49, 2}, {50, 4}, {10, 10}, {0, 0}};
+  const ui::Rect& v = e->map_view->rect;
+  const int x = (v.left + v.right) / 2, y = (v.top + v.bottom) / 2;
+  for (const auto& c : cases) {
+    const int line = e->terrain_list->find_line_by_id(c.terrain);
+    ASSERT_GE(line, 0) << c.terrain;
+    e->terrain_list->set_current_line(line);
+    act(e, e->terrain_list, 1);
+    e->handle_idle();
+    platform::script_mouse_move(x, y);
+    platform::script_button(1, true);
+    platform::script_mouse_move(x + 8, y + 4);
+    platform::script_mouse_move(x + 16, y + 8);
+    platform::script_button(1, false);
+    pump();
+    std::map<int, int> painted;
+    for (int32_t ty = 0; ty < e->world->map->height; ++ty)
+      for (int32_t tx = 0; tx < e->world->map->width; ++tx) ++painted[e->world->map->get_terrain(tx, ty)];
+    EXPECT_GE(painted[c.terrain], 9) << c.terrain << ": the brush's square at least";
+    EXPECT_EQ(e->world->map->terrain_through_replacement(c.terrain), c.drawn) << c.terrain;
+  }
 }
 
 }  // namespace
