@@ -385,6 +385,8 @@ intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from) return 0;
   VORSK_Game* g = game();
   if (from == map_view) {
+    // The copy mode's marked rectangle waits for the copy button: the mode stays.
+    if (code == 17 && current_tab == 2 && terrain_mode == 4) return 1;
     if (code == 0 || code == 16 || code == 17 || code == 25 || code == 26) {
       if (g) g->set_interface_mode(0, 0);
       return 1;

@@ -132,6 +132,19 @@ class scr_sed : public screen_panel {
   pnl_txt* brush_caption = nullptr;
   std::array<pnl_btn*, 5> brush_buttons{};
   std::array<pnl_txt*, 5> brush_labels{};
+  // Copy and paste: the copy/paste button copies the marked rectangle, or goes back to
+  // copying; pasting with the owner box checked gives units and buildings to player p.
+  void set_paste_player(int p);
+  void switch_to_copying();
+  void switch_to_pasting();
+  pnl_txt* clipboard_text = nullptr;
+  pnl_btn* copy_paste_button = nullptr;
+  // Turn one way, the other, mirror left to right, top to bottom.
+  std::array<pnl_btn*, 4> clipboard_buttons{};
+  pnl_btn* paste_owner_box = nullptr;
+  pnl_txt* paste_owner_label = nullptr;
+  pnl_txt* paste_owner_caption = nullptr;
+  pnl_drop* paste_owner_list = nullptr;
 
   // ---- the Players tab ----
   // The active slots follow the number-of-players list; every tab's player list is refilled.

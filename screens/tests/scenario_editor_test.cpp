@@ -941,3 +941,100 @@ TEST_F(Scenario_Editor, TerrainsWithoutPicturesArePaintedAsThemselvesAndDrawnAsT
 }
 
 }  // namespace
+
+namespace {
+
+// The copy and paste mode of the Terrain tab, with its buttons.
+class Scenario_Editor_Clipboard : public Scenario_Editor {
+ protected:
+  scr_sed* copying() {
+    scr_sed* e = open_editor();
+    if (!e) return nullptr;
+    ctrl_key('T');
+    act(e, e->terrain_mode_buttons[3], 1);
+    return e;
+  }
+};
+
+TEST_F(Scenario_Editor_Clipboard, CopyNeedsAMarkedAreaThenPastesWithTheBrushOfItsLargerSide) {
+  scr_sed* e = copying();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(game->interface_mode, 17);
+  EXPECT_FALSE(e->terrain_list->get_active());
+  EXPECT_EQ(e->clipboard_buttons[0]->get_disabled(), 1);
+  act(e, e->copy_paste_button, 1);
+  EXPECT_EQ(game->interface_mode, 17) << "nothing marked: still copying";
+  // A drag on the view marks an area; its report keeps the copy mode for the button.
+  const ui::Rect& v = e->map_view->rect;
+  const int x = (v.left + v.right) / 2, y = (v.top + v.bottom) / 2;
+  e->handle_idle();
+  platform::script_mouse_move(x, y);
+  platform::script_button(1, true);
+  platform::script_mouse_move(x + 40, y + 10);
+  platform::script_mouse_move(x + 80, y + 20);
+  platform::script_button(1, false);
+  pump();
+  e->handle_idle();
+  EXPECT_EQ(game->interface_mode, 17);
+  act(e, e->copy_paste_button, 1);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(e->world->map->get_clipboard_size(w, h));
+  EXPECT_GT(w * h, 1);
+  EXPECT_EQ(game->interface_mode, 22);
+  EXPECT_EQ(e->brush_size, std::max(w, h));
+  EXPECT_EQ(e->clipboard_buttons[0]->get_disabled(), 0);
+  EXPECT_EQ(std::string(e->clipboard_text->get_line_text(0)), text(10696));
+  // The button again goes back to copying; leaving the mode brings the chosen brush back.
+  act(e, e->copy_paste_button, 1);
+  EXPECT_EQ(game->interface_mode, 17);
+  EXPECT_EQ(std::string(e->clipboard_text->get_line_text(0)), text(10697));
+  act(e, e->terrain_mode_buttons[0], 1);
+  EXPECT_EQ(e->brush_size, 1);
+}
+
+TEST_F(Scenario_Editor_Clipboard, TurnedAndMirroredPiecesAndThePasteOwner) {
+  scr_sed* e = copying();
+  ASSERT_NE(e, nullptr);
+  KVO_Map& map = *e->world->map;
+  // A 3 x 2 piece at (10, 10): terrains 0 1 4 over 10 13 22, a worker of player 2 and a tree.
+  const int terrains[2][3] = {{0, 1, 4}, {10, 13, 22}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) map.set_tile_terrain(e->world, 10 + c, 10 + r, terrains[r][c], 0, 0);
+  KVO_Player* p2 = e->world->get_player(2);
+  ASSERT_NE(p2->make_object_at(10.5f, 10.5f, 0, 83, 2, 0), nullptr);
+  ASSERT_NE(e->world->get_player(0)->make_object_at(12.5f, 11.5f, 0, 349, 2, 0), nullptr);
+  e->map_view->set_marked_area(10, 10, 12, 11);
+  act(e, e->copy_paste_button, 1);
+  const KVO_Map_Clipboard* clip = map.get_clipboard();
+  ASSERT_NE(clip, nullptr);
+  ASSERT_EQ(clip->width, 3);
+  ASSERT_EQ(clip->height, 2);
+  EXPECT_EQ(clip->terrain, (std::vector<uint8_t>{0, 1, 4, 10, 13, 22}));
+  // Each button's result, from the piece as copied: turned one way, the other, mirrored.
+  const struct {
+    int button, width;
+    std::vector<uint8_t> tiles;
+  } cases[] = {{0, 2, {10, 0, 13, 1, 22, 4}}, {1, 3, {0, 1, 4, 10, 13, 22}}, {2, 3, {4, 1, 0, 22, 13, 10}},
+               {3, 3, {22, 13, 10, 4, 1, 0}}, {2, 3, {10, 13, 22, 0, 1, 4}}, {3, 3, {0, 1, 4, 10, 13, 22}}};
+  for (const auto& c : cases) {
+    act(e, e->clipboard_buttons[size_t(c.button)], 1);
+    EXPECT_EQ(clip->width, c.width) << c.button;
+    EXPECT_EQ(clip->terrain, c.tiles) << c.button;
+    EXPECT_EQ(e->brush_size, 3);
+  }
+  // The owner box: the worker goes to player 3, the tree stays Gaia's.
+  ASSERT_GE(clip->objects.size(), 2u);
+  e->paste_owner_box->set_state(1);
+  act(e, e->paste_owner_box, 1);
+  EXPECT_TRUE(e->paste_owner_list->get_active());
+  e->paste_owner_list->set_current_line(2);
+  act(e, e->paste_owner_list, 0);
+  for (const KVO_Clipboard_Object& o : clip->objects) EXPECT_EQ(o.owner, (o.prototype_id & 0xFFFF) == 83 ? 3 : 0);
+  // Unchecked: back to copying, the owners as they are.
+  e->paste_owner_box->set_state(0);
+  act(e, e->paste_owner_box, 1);
+  EXPECT_EQ(game->interface_mode, 17);
+  EXPECT_FALSE(e->paste_owner_list->get_active());
+}
+
+}  // namespace
