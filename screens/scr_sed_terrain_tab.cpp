@@ -237,6 +237,9 @@ void scr_sed::show_terrain_tab(bool shown) {
     tool_panel->set_focused_child(terrain_list);
   } else {
     show_terrain_mode(terrain_mode, false);
+    for (panel* c : std::initializer_list<panel*>{clipboard_text, copy_paste_button})
+      c->set_active(0);
+    for (pnl_btn* b : clipboard_buttons) b->set_active(0);
   }
 }
 
