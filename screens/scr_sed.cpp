@@ -10,6 +10,7 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_scenario.h"
 #include "screens/game_screen_seams.h"
 #include "screens/scenario_menu_dialog.h"
 #include "screens/vorsk_screen_load_game.h"
@@ -177,6 +178,21 @@ scr_sed::~scr_sed() {
   VORSK_Game* g = game();
   const bool playing = g && g->game_mode >= 3 && g->game_mode <= 6;
   if (world && (!other || other == this) && !playing) world->reset();
+}
+
+VORSK_Scenario* scr_sed::scenario() const {
+  return world ? dynamic_cast<VORSK_Scenario*>(world->scenario_info) : nullptr;
+}
+
+std::string scr_sed::text_of(int id) {
+  VORSK_Game* g = game();
+  const char* t = g ? g->get_string(id) : nullptr;
+  return t ? t : "";
+}
+
+const char* scr_sed::style_prefix(int style) {
+  static constexpr const char* PREFIX[7] = {"", "(E) ", "(G) ", "(R) ", "(N) ", "(F) ", "(W) "};
+  return style >= 0 && style <= 6 ? PREFIX[style] : "";
 }
 
 void scr_sed::set_current_player(int n) {

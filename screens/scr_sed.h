@@ -13,6 +13,7 @@
 
 class KVO_Game_World;
 class KVO_Master_Static_Object;
+class VORSK_Scenario;
 class KVO_Static_Object;
 class VORSK_Diamond_Map_View;
 class VORSK_Main_View;
@@ -310,6 +311,11 @@ class scr_sed : public screen_panel {
   void show_scenario_tab(int tab, bool shown);
   bool scenario_tab_action(panel* from, int code);
   KVO_Master_Static_Object* master_of(int p, int id) const;
+  // The scenario record as the game layer keeps it; none before a world.
+  VORSK_Scenario* scenario() const;
+  static std::string text_of(int id);
+  // The prefix of a master's style 0 to 6 in the lists.
+  static const char* style_prefix(int style);
 };
 
 // The editor screen when it exists.

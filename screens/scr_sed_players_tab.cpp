@@ -48,16 +48,6 @@ constexpr std::pair<int, int> RESOURCE_VALUES[scr_sed::RESOURCES] = {{2, 0}, {1,
 constexpr int ERA_RESEARCH[5] = {59, 60, 61, 63, 39};
 constexpr int RULES_RANDOM = -2, RULES_NONE = -3;
 
-VORSK_Scenario* scenario_of(KVO_Game_World* w) {
-  return w ? dynamic_cast<VORSK_Scenario*>(w->scenario_info) : nullptr;
-}
-
-std::string text(int id) {
-  VORSK_Game* g = the_vorsk_game();
-  const char* t = g ? g->get_string(id) : nullptr;
-  return t ? t : "";
-}
-
 }  // namespace
 
 bool scr_sed::build_players_tab() {
@@ -145,7 +135,7 @@ void scr_sed::refresh_player_lists() {
 
 void scr_sed::select_player(int p, bool commit, bool load) {
   VORSK_Game* g = the_vorsk_game();
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   if (!g || !info) return;
   if (KVO_Player* now = world->get_player(current_player)) now->clear_selection();
   if (commit) {
@@ -188,7 +178,7 @@ void scr_sed::select_player(int p, bool commit, bool load) {
     resource_fields[size_t(k)]->set_text(std::to_string(v).c_str());
   }
   const int id = info->get_player_name_id(slot);
-  const std::string id_text = id >= 0 ? text(id) : std::string();
+  const std::string id_text = id >= 0 ? text_of(id) : std::string();
   name_field->set_text(id_text.empty() ? info->get_player_name(slot).c_str() : id_text.c_str());
   name_id_field->set_text(id >= 0 ? std::to_string(id).c_str() : "");
   human_list->set_current_line(info->get_player_is_human(slot) ? 1 : 0);
@@ -232,7 +222,7 @@ void scr_sed::show_player_controls(bool shown) {
 
 void scr_sed::show_players_tab(bool shown) {
   if (shown) {
-    VORSK_Scenario* info = scenario_of(world);
+    VORSK_Scenario* info = scenario();
     const int era = info ? info->get_starting_era(current_slot()) : 0;
     era_list->set_current_line(era >= 0 && era < era_list->get_line_count() ? era : 0);
     int count = 0;

@@ -47,7 +47,6 @@ constexpr int DISABLED_CAPTION = 10752, AVAILABLE_CAPTION = 10753;
 constexpr int OPTION_TITLES[3] = {13029, 13028, 13015};
 constexpr int DIFFICULTY_TEXT = 10755;   // + value
 constexpr const char* MOVE_TEXT[4] = {"<", ">", "<<", ">>"};
-constexpr const char* STYLE_PREFIX[7] = {"", "(E) ", "(G) ", "(R) ", "(N) ", "(F) ", "(W) "};
 // Messages.
 constexpr int MESSAGE_KIND_TEXT = 10760;   // + kind
 constexpr int MESSAGE_ID_CAPTION = 10766;
@@ -55,14 +54,6 @@ constexpr int MESSAGE_HELP = 30576;        // + kind, kinds 0 to 4
 // Cinematics.
 constexpr int MEDIA_CAPTION = 10767;       // + list
 constexpr int NO_MEDIA_TEXT = 10771;
-
-VORSK_Scenario* scenario_of(KVO_Game_World* w) { return w ? dynamic_cast<VORSK_Scenario*>(w->scenario_info) : nullptr; }
-
-std::string text(int id) {
-  VORSK_Game* g = the_vorsk_game();
-  const char* t = g ? g->get_string(id) : nullptr;
-  return t ? t : "";
-}
 
 int number_of(pnl_edit* e) { return std::atoi(e->get_text()); }
 
@@ -125,8 +116,8 @@ bool scr_sed::build_scenario_tabs() {
   for (pnl_btn* b : custom_radios) b->set_radio_group(custom_radios.data(), 2);
   score_list->clear_lines();
   time_list->clear_lines();
-  for (int v : SCORES) score_list->append_line((std::to_string(v) + " " + text(SCORE_LINE)).c_str(), v);
-  for (int v : TIMES) time_list->append_line((std::to_string(v) + " " + text(TIME_LINE)).c_str(), v);
+  for (int v : SCORES) score_list->append_line((std::to_string(v) + " " + text_of(SCORE_LINE)).c_str(), v);
+  for (int v : TIMES) time_list->append_line((std::to_string(v) + " " + text_of(TIME_LINE)).c_str(), v);
   // Options.
   if (!create_drop_down(tp, &options_player_list, 4, 2, 150, 20, 200, 11) ||
       !create_check_box(tp, &bonus_box, 4, 30, 20, 20, 0, 0) ||
@@ -213,7 +204,7 @@ void scr_sed::destroy_scenario_tabs() {
 // ---- diplomacy ---------------------------------------------------------------------------------
 
 void scr_sed::load_diplomacy(int slot) {
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   if (!info) return;
   for (int k = 0; k < 8; ++k) {
     const int stance = info->get_diplomacy(slot, k);
@@ -224,7 +215,7 @@ void scr_sed::load_diplomacy(int slot) {
 }
 
 void scr_sed::commit_diplomacy(int slot) {
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   if (!info || slot < 0 || slot >= 8) return;
   for (int k = 0; k < 8; ++k)
     for (int s = 0; s < 3; ++s)
@@ -288,7 +279,7 @@ void scr_sed::set_victory_kind(int kind, bool show) {
 }
 
 void scr_sed::load_victory() {
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   if (!info) return;
   const int type = info->get_victory_type();
   victory_kind = type >= 0 && type <= 3 ? type + 1 : 5;
@@ -309,7 +300,7 @@ void scr_sed::load_victory() {
 }
 
 void scr_sed::commit_victory() {
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   if (!info) return;
   int type = victory_kind - 1;
   for (int k = 0; k < 5; ++k)
@@ -327,7 +318,7 @@ void scr_sed::commit_victory() {
 
 void scr_sed::fill_option_lists(int kind, int slot) {
   auto* player = dynamic_cast<VORSK_Player*>(world ? world->get_player(current_player) : nullptr);
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   if (!player || !info) return;
   disabled_list->clear_lines();
   available_list->clear_lines();
@@ -343,7 +334,7 @@ void scr_sed::fill_option_lists(int kind, int slot) {
     std::string t = n && *n ? n : m.name;
     if (t.size() > 50) t.resize(50);
     const int s = m.get_style();
-    return prefix && s >= 0 && s <= 6 ? STYLE_PREFIX[s] + t : t;
+    return prefix ? style_prefix(s) + t : t;
   };
   auto* vw = dynamic_cast<VORSK_World*>(world);
   const VORSK_Research_List* researches = vw ? vw->research_list() : nullptr;
@@ -377,7 +368,7 @@ void scr_sed::fill_option_lists(int kind, int slot) {
 }
 
 void scr_sed::commit_option_list(int kind, int slot) {
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   if (!info || kind < 1 || kind > 3) return;
   if (kind == 1) info->clear_disabled_units(slot);
   else if (kind == 2) info->clear_disabled_buildings(slot);
@@ -414,7 +405,7 @@ void scr_sed::commit_message() {
 
 void scr_sed::show_scenario_tab(int tab, bool shown) {
   const int a = shown ? 1 : 0;
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   VORSK_Game* g = the_vorsk_game();
   if (tab == 5) {
     if (shown && current_player < 1) set_current_player(1);
@@ -517,7 +508,7 @@ void scr_sed::show_scenario_tab(int tab, bool shown) {
 }
 
 bool scr_sed::scenario_tab_action(panel* from, int code) {
-  VORSK_Scenario* info = scenario_of(world);
+  VORSK_Scenario* info = scenario();
   VORSK_Game* g = the_vorsk_game();
   if (!info || !g) return false;
   if (current_tab == 5) {
@@ -601,7 +592,7 @@ bool scr_sed::scenario_tab_action(panel* from, int code) {
           if (code == 1) {
             const int line = options_player_list->get_current_line();
             commit_option_list(option_kind, line);
-            option_title->set_text(text(OPTION_TITLES[k]).c_str());
+            option_title->set_text(text_of(OPTION_TITLES[k]).c_str());
             fill_option_lists(k + 1, line);
             option_kind = k + 1;
           }

@@ -32,7 +32,6 @@ constexpr int CONTENTS_CAPTION = 10399, CONTENTS_TEXT = 10400;
 constexpr int UNIT_LIST_HELP = 30564;
 // The view's modes of the delete, move and turn tools.
 constexpr int TOOL_MODES[3] = {14, 15, 20};
-constexpr const char* STYLE_PREFIX[7] = {"", "(E) ", "(G) ", "(R) ", "(N) ", "(F) ", "(W) "};
 constexpr size_t ENTRY_TEXT = 99;
 
 // The class groups 1 to 10 of the list, by the world's unit classes; group 10 holds what no
@@ -111,8 +110,7 @@ std::vector<scr_sed::Master_Entry> scr_sed::make_master_entries(int p, int kind)
   for (const auto& owned : player->masters) {
     const KVO_Master_Static_Object* m = owned.get();
     if (!m || master_kind(*m) != kind || !m->fits_style(style) || !fits_class_group(*m, group)) continue;
-    const int s = m->get_style();
-    const char* prefix = s >= 0 && s <= 6 ? STYLE_PREFIX[s] : "";
+    const char* prefix = style_prefix(m->get_style());
     const char* name = m->name_string_id > 0 && g ? g->get_string(m->name_string_id) : nullptr;
     std::string t = name && *name ? std::string(prefix) + name : "!" + std::string(prefix) + m->name;
     if (t.size() > ENTRY_TEXT) t.resize(ENTRY_TEXT);
