@@ -150,6 +150,8 @@ void scr_sed::select_player(int p, bool commit, bool load) {
     info->set_player_name(slot, name_field->get_text());
     const std::string id = name_id_field->get_text();
     info->set_player_name_id(slot, id.empty() ? -1 : std::atoi(id.c_str()));
+    // The file takes the slots' names from the world's players.
+    if (player && current_player > 0) player->name = info->get_player_name(slot);
     info->set_player_is_human(slot, human_list->get_current_line());
     info->set_player_civilization(slot, civ_list->get_current_line_id());
     info->set_starting_era(slot, era_list->get_current_line());

@@ -1038,3 +1038,42 @@ TEST_F(Scenario_Editor_Clipboard, TurnedAndMirroredPiecesAndThePasteOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, EveryTabsValuesComeBackFromTheSavedFile) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('P');
+  e->name_field->set_text("Wren of the Ford");
+  e->resource_fields[0]->set_text("345");
+  ctrl_key('D');
+  e->stance_buttons[1][0]->select_in_group();
+  act(e, e->stance_buttons[1][0], 1);
+  ctrl_key('O');
+  act(e, e->option_kind_buttons[0], 1);
+  ASSERT_GT(e->available_list->get_line_count(), 0);
+  e->available_list->set_current_line(0);
+  act(e, e->option_move_buttons[0], 1);
+  const int disabled = e->available_list->get_line_id(0);
+  ctrl_key('M');
+  ASSERT_TRUE(e->save_under("roundtrip.scx", scr_sed::NONE, e));
+  ui::flush_deferred_destroys();
+  game->start_scenario_editor("roundtrip.scx", 0, 0);
+  ui::flush_deferred_destroys();
+  scr_sed* again = the_scenario_editor();
+  ASSERT_NE(again, nullptr);
+  VORSK_Scenario* s = vinfo(again);
+  EXPECT_EQ(s->get_player_name(0), "Wren of the Ford");
+  EXPECT_EQ(s->get_start_value(0, 2), 345);
+  EXPECT_EQ(s->get_diplomacy(0, 1), 0);
+  EXPECT_EQ(s->get_disabled_unit(0, 0), disabled);
+  // The tabs show what the file holds.
+  ctrl_key('P');
+  EXPECT_EQ(std::string(again->name_field->get_text()), "Wren of the Ford");
+  EXPECT_EQ(std::string(again->resource_fields[0]->get_text()), "345");
+  ctrl_key('D');
+  EXPECT_TRUE(again->stance_buttons[1][0]->get_state());
+}
+
+}  // namespace
