@@ -147,6 +147,7 @@ bool scr_sed::build(const char* file) {
   for (int slot = 0; slot < PLAYERS; ++slot) active += world->scenario_info->get_player_active(slot) ? 1 : 0;
   player_count_list->set_current_line(active > 0 ? active - 1 : 0);
   refresh_player_lists();
+  tabs_built = true;
   set_current_player(1);
   last_map_redraw = last_mini_map_redraw = ui::host::now_ms();
   layout_controls();

@@ -77,6 +77,8 @@ class scr_sed : public screen_panel {
   int16_t saved_difficulty = 0;
   uint8_t modified = 0;
   uint8_t switching_done = 1;
+  // Set once every tab is built: hiding a tab stores its fields only from then on.
+  bool tabs_built = false;
   int32_t grid_spacing = 0;
   int32_t brush_size = 1;
   int32_t paint_terrain = 65535, paint_elevation = 65535;

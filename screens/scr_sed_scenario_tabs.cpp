@@ -415,7 +415,7 @@ void scr_sed::show_scenario_tab(int tab, bool shown) {
     if (shown) {
       diplomacy_player_list->set_current_line(current_player - 1);
       load_diplomacy(current_player - 1);
-    } else if (current_player >= 1) {
+    } else if (current_player >= 1 && tabs_built) {
       commit_diplomacy(current_player - 1);
     }
   } else if (tab == 6) {
@@ -426,7 +426,7 @@ void scr_sed::show_scenario_tab(int tab, bool shown) {
       load_victory();
       set_victory_kind(victory_kind, true);
     } else {
-      commit_victory();
+      if (tabs_built) commit_victory();
       set_victory_kind(victory_kind, false);
     }
   } else if (tab == 7) {
@@ -447,7 +447,7 @@ void scr_sed::show_scenario_tab(int tab, bool shown) {
       available_list->clear_lines();
       for (pnl_btn* b : option_kind_buttons) b->set_state(0);
       option_title->set_text("");
-    } else {
+    } else if (tabs_built) {
       commit_option_list(option_kind, options_player_list->get_current_line());
       option_kind = 0;
       set_current_player(options_player_list->get_current_line() + 1);
@@ -470,7 +470,7 @@ void scr_sed::show_scenario_tab(int tab, bool shown) {
       mini_map->set_active(0);
       // The field is not focused: typing there would swallow the Ctrl keys of the tabs.
     } else {
-      commit_message();
+      if (tabs_built) commit_message();
       message_field->set_active(0);
       mini_map->set_active(1);
     }
@@ -480,7 +480,7 @@ void scr_sed::show_scenario_tab(int tab, bool shown) {
       media_captions[size_t(k)]->set_active(a);
       media_lists[size_t(k)]->set_active(a);
     }
-    if (!info) return;
+    if (!info || (!shown && !tabs_built)) return;
     if (shown) {
       for (int k = 0; k < 3; ++k) {
         const std::string name = info->get_media_name(k);

@@ -1050,12 +1050,16 @@ TEST_F(Scenario_Editor, EveryTabsValuesComeBackFromTheSavedFile) {
   ctrl_key('D');
   e->stance_buttons[1][0]->select_in_group();
   act(e, e->stance_buttons[1][0], 1);
+  ctrl_key('V');
+  act(e, e->victory_kind_buttons[3], 1);
   ctrl_key('O');
   act(e, e->option_kind_buttons[0], 1);
   ASSERT_GT(e->available_list->get_line_count(), 0);
   e->available_list->set_current_line(0);
   act(e, e->option_move_buttons[0], 1);
   const int disabled = e->available_list->get_line_id(0);
+  ctrl_key('W');
+  e->message_field->set_text("Cross the ford.");
   ctrl_key('M');
   ASSERT_TRUE(e->save_under("roundtrip.scx", scr_sed::NONE, e));
   ui::flush_deferred_destroys();
@@ -1068,12 +1072,18 @@ TEST_F(Scenario_Editor, EveryTabsValuesComeBackFromTheSavedFile) {
   EXPECT_EQ(s->get_start_value(0, 2), 345);
   EXPECT_EQ(s->get_diplomacy(0, 1), 0);
   EXPECT_EQ(s->get_disabled_unit(0, 0), disabled);
+  EXPECT_EQ(s->get_victory_type(), 3);
+  EXPECT_EQ(s->get_message(0), "Cross the ford.");
   // The tabs show what the file holds.
   ctrl_key('P');
   EXPECT_EQ(std::string(again->name_field->get_text()), "Wren of the Ford");
   EXPECT_EQ(std::string(again->resource_fields[0]->get_text()), "345");
   ctrl_key('D');
   EXPECT_TRUE(again->stance_buttons[1][0]->get_state());
+  ctrl_key('V');
+  EXPECT_EQ(again->victory_kind, 4);
+  ctrl_key('W');
+  EXPECT_EQ(std::string(again->message_field->get_text()), "Cross the ford.");
 }
 
 }  // namespace
