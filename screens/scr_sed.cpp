@@ -11,6 +11,7 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
 #include "scenario/kvo_scenario.h"
+#include "scenario/vorsk_scenario.h"
 #include "screens/game_screen_seams.h"
 #include "screens/scenario_menu_dialog.h"
 #include "screens/vorsk_screen_load_game.h"
@@ -18,6 +19,9 @@
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
+#include "ui/pnl_drop.h"
+#include "ui/pnl_lst.h"
+#include "ui/pnl_scbr.h"
 #include "ui/pnl_msg.h"
 #include "ui/pnl_txt.h"
 #include "ui/render_area.h"
@@ -124,7 +128,11 @@ bool scr_sed::build(const char* file) {
     if (!create_label_by_id(tool_panel, &tab_pages[size_t(t)], TAB_TITLE + t, 8, 4, 400, 24, 1, 0, 0, 0)) return false;
     tab_pages[size_t(t)]->set_active(0);
   }
-  if (!build_map_tab() || !build_terrain_tab() || !build_trigger_tab()) return false;
+  // The later tabs fill the tool panel: their pages keep no title over the controls.
+  for (int t = 2; t < 9; ++t) tab_pages[size_t(t)]->set_fixed_position(0, 0, 1, 1);
+  if (!build_map_tab() || !build_terrain_tab() || !build_scenario_tabs() || !build_units_tab() || !build_players_tab() ||
+      !build_trigger_tab())
+    return false;
   for (pnl_btn* b : tab_buttons) b->set_radio_group(tab_buttons.data(), TABS);
   if (!create_button_by_id(this, &menu_button, MENU_TEXT, -1, 0, 0, 58, 40, 11, 0, 0)) return false;
   menu_button->set_help_string_ids(MENU_HELP, -1);
@@ -137,6 +145,11 @@ bool scr_sed::build(const char* file) {
   help_line->set_text_layout(0, 0, 1);
   help_line->set_active(0);
 
+  int active = 0;
+  for (int slot = 0; slot < PLAYERS; ++slot) active += world->scenario_info->get_player_active(slot) ? 1 : 0;
+  player_count_list->set_current_line(active > 0 ? active - 1 : 0);
+  refresh_player_lists();
+  tabs_built = true;
   set_current_player(1);
   last_map_redraw = last_mini_map_redraw = ui::host::now_ms();
   layout_controls();
@@ -152,6 +165,9 @@ scr_sed::~scr_sed() {
   destroy_map_tab();
   destroy_terrain_tab();
   destroy_trigger_tab();
+  destroy_players_tab();
+  destroy_units_tab();
+  destroy_scenario_tabs();
   for (pnl_txt*& p : tab_pages) delete std::exchange(p, nullptr);
   for (pnl_btn*& b : tab_buttons) delete std::exchange(b, nullptr);
   delete std::exchange(menu_button, nullptr);
@@ -166,6 +182,21 @@ scr_sed::~scr_sed() {
   VORSK_Game* g = game();
   const bool playing = g && g->game_mode >= 3 && g->game_mode <= 6;
   if (world && (!other || other == this) && !playing) world->reset();
+}
+
+VORSK_Scenario* scr_sed::scenario() const {
+  return world ? dynamic_cast<VORSK_Scenario*>(world->scenario_info) : nullptr;
+}
+
+std::string scr_sed::text_of(int id) {
+  VORSK_Game* g = game();
+  const char* t = g ? g->get_string(id) : nullptr;
+  return t ? t : "";
+}
+
+const char* scr_sed::style_prefix(int style) {
+  static constexpr const char* PREFIX[7] = {"", "(E) ", "(G) ", "(R) ", "(N) ", "(F) ", "(W) "};
+  return style >= 0 && style <= 6 ? PREFIX[style] : "";
 }
 
 void scr_sed::set_current_player(int n) {
@@ -186,11 +217,14 @@ void scr_sed::show_tab(int tab, bool shown) {
   page->set_active(shown ? 1 : 0);
   if (tab == 1) show_map_tab(shown);
   if (tab == 2) show_terrain_tab(shown);
+  if (tab == 3) show_players_tab(shown);
+  if (tab == 4) show_units_tab(shown);
+  if (tab >= 5 && tab <= 9) show_scenario_tab(tab, shown);
   if (tab == 10) show_trigger_tab(shown);
   if (!shown) page->uncover();
 }
 
-// The pages hold only their titles yet, so nothing is committed or reloaded beyond showing.
+// Hiding a tab stores its fields, showing it again loads them.
 void scr_sed::commit_current() { set_tab(11); }
 
 void scr_sed::set_tab(int n) {
@@ -204,6 +238,8 @@ void scr_sed::set_tab(int n) {
     tab_buttons[size_t(n - 1)]->select_in_group();
     handle_size(get_width(), get_height());
     set_redraw(1);
+    // The view may have moved for a side column: it draws whole again.
+    map_view->set_redraw(2);
   }
   switching_done = 1;
 }
@@ -227,10 +263,21 @@ void scr_sed::layout_controls() {
   tool_panel->set_positioning(8, 2, 2, 2, 2, 0, 0, 150, 150, nullptr, nullptr, mini_map, nullptr);
   help_line->set_positioning(8, 4, 4, 4, 4, 0, 0, 50, 50, nullptr, nullptr, mini_map, nullptr);
   help_button->set_positioning(10, 5, 5, 5, 5, 20, 20, 20, 20, nullptr, nullptr, nullptr, nullptr);
-  // The Units and Triggers tabs have a side column left of the view (a hidden one is no
-  // neighbour); the others none yet.
+  // The Units tab's kind buttons: a block of two rows above the tool panel, 4 and 3 below.
+  if (unit_kind_buttons[0]) {
+    pnl_btn* const* k = unit_kind_buttons.data();
+    k[2]->set_positioning(8, 1, 1, 1, 1, 113, 113, 23, 23, nullptr, nullptr, nullptr, tool_panel);
+    k[3]->set_positioning(8, 1, 1, 1, 1, 114, 114, 23, 23, k[2], nullptr, nullptr, tool_panel);
+    k[0]->set_positioning(8, 1, 1, 1, 1, 113, 113, 23, 23, nullptr, nullptr, nullptr, k[2]);
+    k[1]->set_positioning(8, 1, 1, 1, 1, 114, 114, 23, 23, k[0], nullptr, nullptr, k[2]);
+    // Its master list: the side column left of the view, between the menu button and the block.
+    unit_list->set_positioning(7, 0, 6, 0, 1, 230, 230, 0, 0, nullptr, menu_button, nullptr, k[0]);
+    unit_scroll->set_positioning(7, 0, 6, 0, 1, 20, 20, 0, 0, unit_list, menu_button, nullptr, k[0]);
+  }
+  // The Units and Triggers tabs have a side column left of the view; the others none.
   layout_trigger_column();
-  map_view->set_positioning(7, 1, 6, 0, 3, 0, 0, 0, 0, trigger_side_column(), menu_button, nullptr, tool_panel);
+  panel* side = current_tab == 10 ? trigger_side_column() : static_cast<panel*>(unit_scroll);
+  map_view->set_positioning(7, 1, 6, 0, 3, 0, 0, 0, 0, side, menu_button, nullptr, tool_panel);
 }
 
 void scr_sed::draw() {
@@ -240,6 +287,8 @@ void scr_sed::draw() {
   const ui::Rect& whole = get_clip_rect();
   if (whole.left != rect.left || whole.top != rect.top || whole.right != rect.right || whole.bottom != rect.bottom)
     return;
+  // The screen's background went over the view too (a control hidden uncovers the screen).
+  map_view->set_redraw(2);
   const ui::Rect& view = map_view->rect;
   const uint8_t* c = get_bevel_colors();
   begin_draw(0);
@@ -269,7 +318,10 @@ int scr_sed::handle_idle() {
     v.grid_spacing = grid_spacing;
     KVO_Player* p = world ? world->get_player(current_player) : nullptr;
     KVO_Static_Object* last = p ? p->last_selected : nullptr;
-    if (last != watched_object) watched_object = last;
+    if (last != watched_object) {
+      watched_object = last;
+      if (current_tab == 4 && contents_list && contents_list->get_active()) fill_contents_list();
+    }
     const uint32_t now = ui::host::now_ms();
     if (now - last_map_redraw >= map_redraw_interval && !the_panel_system.get_modal_panel()) {
       if (map_view) map_view->set_redraw(1);
@@ -313,7 +365,8 @@ void scr_sed::select_player_key(int n) {
   // The tabs with their own player lists take the digit with their list (their contents
   // follow); the others only change the player being edited.
   if (n == 0 && current_tab != 4) return;
-  set_current_player(n);
+  if (current_tab == 4) set_units_player(n);
+  else set_current_player(n);
 }
 
 int scr_sed::key_down_action(int key, intptr_t, int alt, int control, int) {
@@ -359,9 +412,15 @@ intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from) return 0;
   VORSK_Game* g = game();
   if (from != map_view) reselect_trigger_objects();
-  if (from == map_view && trigger_map_pick(code, v1, v2)) {
-    if (g) g->set_interface_mode(0, 0);
-    return 1;
+  if (from == map_view) {
+    // The copy mode's marked rectangle waits for the copy button: the mode stays.
+    if (code == 17 && current_tab == 2 && terrain_mode == 4) return 1;
+    // In the Triggers tab a pick sets the trigger's fields first.
+    if (current_tab == 10) trigger_map_pick(code, v1, v2);
+    if (code == 0 || code == 16 || code == 17 || code == 25 || code == 26) {
+      if (g) g->set_interface_mode(0, 0);
+      return 1;
+    }
   }
   for (int t = 0; t < TABS; ++t)
     if (from == tab_buttons[size_t(t)]) {
@@ -412,6 +471,9 @@ intptr_t scr_sed::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (current_tab >= 1 && current_tab <= 8 && switching_done && from->parent == tool_panel) modified = 1;
   if (current_tab == 1 && map_tab_action(from, code)) return 1;
   if (current_tab == 2 && terrain_tab_action(from, code)) return 1;
+  if (current_tab == 3 && players_tab_action(from, code)) return 1;
+  if (current_tab == 4 && units_tab_action(from, code)) return 1;
+  if (current_tab >= 5 && current_tab <= 9 && scenario_tab_action(from, code)) return 1;
   if (current_tab == 10 && trigger_tab_action(from, code)) return 1;
   return panel_ez::action(from, code, v1, v2);
 }

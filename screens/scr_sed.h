@@ -7,10 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/screen_panel.h"
 
 class KVO_Game_World;
+class KVO_Master_Static_Object;
+class VORSK_Scenario;
 class KVO_Static_Object;
 class VORSK_Diamond_Map_View;
 class VORSK_Main_View;
@@ -21,6 +24,7 @@ class pnl_lst;
 class pnl_msg;
 class pnl_txt;
 struct Sed_Trigger_Tab;
+class pnl_scbr;
 
 class scr_sed : public screen_panel {
  public:
@@ -104,6 +108,8 @@ class scr_sed : public screen_panel {
   int16_t saved_difficulty = 0;
   uint8_t modified = 0;
   uint8_t switching_done = 1;
+  // Set once every tab is built: hiding a tab stores its fields only from then on.
+  bool tabs_built = false;
   int32_t grid_spacing = 0;
   int32_t brush_size = 1;
   int32_t paint_terrain = 65535, paint_elevation = 65535;
@@ -160,6 +166,149 @@ class scr_sed : public screen_panel {
   pnl_txt* brush_caption = nullptr;
   std::array<pnl_btn*, 5> brush_buttons{};
   std::array<pnl_txt*, 5> brush_labels{};
+  // Copy and paste: the copy/paste button copies the marked rectangle, or goes back to
+  // copying; pasting with the owner box checked gives units and buildings to player p.
+  void set_paste_player(int p);
+  void switch_to_copying();
+  void switch_to_pasting();
+  pnl_txt* clipboard_text = nullptr;
+  pnl_btn* copy_paste_button = nullptr;
+  // Turn one way, the other, mirror left to right, top to bottom.
+  std::array<pnl_btn*, 4> clipboard_buttons{};
+  pnl_btn* paste_owner_box = nullptr;
+  pnl_txt* paste_owner_label = nullptr;
+  pnl_txt* paste_owner_caption = nullptr;
+  pnl_drop* paste_owner_list = nullptr;
+
+  // ---- the Players tab ----
+  // The active slots follow the number-of-players list; every tab's player list is refilled.
+  void refresh_player_lists();
+  // Player p (0 Gaia) becomes current; commit stores the shown player's fields first, load
+  // shows p's.
+  void select_player(int p, bool commit, bool load);
+  void show_player_controls(bool shown);
+  void set_player_civilization(int p, int civ);
+  // Era codes 2 to 6.
+  void set_player_era(int p, int code);
+  // The scenario slot of the current player: current - 1, or 8 for Gaia.
+  int current_slot() const { return current_player == 0 ? 8 : current_player - 1; }
+  static constexpr int RESOURCES = 5;
+  pnl_drop* player_list = nullptr;
+  pnl_txt* player_count_caption = nullptr;
+  pnl_drop* player_count_list = nullptr;
+  pnl_txt* era_caption = nullptr;
+  pnl_drop* era_list = nullptr;
+  std::array<pnl_txt*, RESOURCES> resource_captions{};
+  std::array<pnl_edit*, RESOURCES> resource_fields{};
+  pnl_txt* name_caption = nullptr;
+  pnl_edit* name_field = nullptr;
+  pnl_txt* name_id_caption = nullptr;
+  pnl_edit* name_id_field = nullptr;
+  pnl_txt* human_caption = nullptr;
+  pnl_drop* human_list = nullptr;
+  pnl_txt* civ_caption = nullptr;
+  pnl_drop* civ_list = nullptr;
+  pnl_txt* script_caption = nullptr;
+  pnl_drop* script_list = nullptr;
+  pnl_txt* colour_caption = nullptr;
+  pnl_drop* colour_list = nullptr;
+
+  // ---- the Units tab ----
+  // Kinds 1 units, 2 buildings, 3 other objects, 4 special units.
+  static int master_kind(const KVO_Master_Static_Object& m);
+  int count_masters(int p, int kind);
+  void fill_unit_list();
+  void choose_master(int line);
+  void update_place_mode();
+  void set_units_player(int p);
+  void fill_contents_list();
+  void show_contents_group(bool shown);
+  // An entry of the unit list: its text (at most 99 characters) and master, -1 none.
+  struct Master_Entry {
+    std::string text;
+    int16_t master = -1;
+  };
+  std::vector<Master_Entry> make_master_entries(int p, int kind);
+  std::vector<Master_Entry> master_entries;
+  int32_t unit_kind = 1;
+  int16_t master_to_place = -1, variant_to_place = 0;
+  pnl_lst* unit_list = nullptr;
+  pnl_scbr* unit_scroll = nullptr;
+  pnl_drop* units_player_list = nullptr;
+  pnl_drop* class_group_list = nullptr;
+  std::array<pnl_btn*, 5> unit_tool_buttons{};
+  std::array<pnl_txt*, 5> unit_tool_labels{};
+  pnl_txt* contents_caption = nullptr;
+  pnl_lst* contents_list = nullptr;
+  pnl_btn* contents_button = nullptr;
+  pnl_txt* contents_text = nullptr;
+  std::array<pnl_btn*, 4> unit_kind_buttons{};
+
+  // ---- the Diplomacy tab ----
+  void load_diplomacy(int slot);
+  void commit_diplomacy(int slot);
+  pnl_drop* diplomacy_player_list = nullptr;
+  std::array<pnl_txt*, 4> diplomacy_row_captions{};
+  std::array<pnl_txt*, 8> diplomacy_column_captions{};
+  std::array<std::array<pnl_btn*, 3>, 8> stance_buttons{};
+  std::array<pnl_btn*, 8> allied_boxes{};
+
+  // ---- the Victory tab ----
+  void load_victory();
+  void commit_victory();
+  void set_victory_kind(int kind, bool show);
+  int32_t victory_kind = 1;
+  pnl_txt* victory_caption = nullptr;
+  std::array<pnl_btn*, 5> victory_kind_buttons{};
+  std::array<pnl_txt*, 5> victory_kind_labels{};
+  pnl_txt* score_caption = nullptr;
+  pnl_drop* score_list = nullptr;
+  pnl_txt* time_caption = nullptr;
+  pnl_drop* time_list = nullptr;
+  std::array<pnl_btn*, 3> custom_boxes{};
+  std::array<pnl_txt*, 3> custom_box_labels{};
+  pnl_txt* custom_caption = nullptr;
+  pnl_edit* count_field = nullptr;
+  pnl_edit* value_field = nullptr;
+  std::array<pnl_btn*, 2> custom_radios{};
+  std::array<pnl_txt*, 2> custom_radio_labels{};
+
+  // ---- the Options tab ----
+  // Kinds 1 units, 2 buildings, 3 technologies.
+  void fill_option_lists(int kind, int slot);
+  void commit_option_list(int kind, int slot);
+  int32_t option_kind = 0;
+  pnl_drop* options_player_list = nullptr;
+  pnl_btn* bonus_box = nullptr;
+  pnl_txt* bonus_label = nullptr;
+  pnl_txt* difficulty_caption = nullptr;
+  pnl_drop* difficulty_list = nullptr;
+  pnl_btn* store_camera_button = nullptr;
+  pnl_btn* goto_camera_button = nullptr;
+  std::array<pnl_btn*, 3> option_kind_buttons{};
+  std::array<pnl_txt*, 3> option_kind_labels{};
+  pnl_txt* option_title = nullptr;
+  pnl_txt* disabled_caption = nullptr;
+  pnl_txt* available_caption = nullptr;
+  pnl_lst* disabled_list = nullptr;
+  pnl_lst* available_list = nullptr;
+  // Disable one, enable one, disable all, enable all.
+  std::array<pnl_btn*, 4> option_move_buttons{};
+
+  // ---- the Messages tab ----
+  void load_message();
+  void commit_message();
+  int32_t message_kind = 0;
+  std::array<pnl_btn*, 6> message_kind_buttons{};
+  std::array<pnl_txt*, 6> message_kind_labels{};
+  pnl_edit* message_field = nullptr;
+  pnl_edit* message_id_field = nullptr;
+  pnl_txt* message_id_caption = nullptr;
+
+  // ---- the Cinematics tab ----
+  std::array<pnl_txt*, 4> media_captions{};
+  // The three media lists, then the bitmap list.
+  std::array<pnl_drop*, 4> media_lists{};
 
  private:
   bool build(const char* file);
@@ -191,6 +340,25 @@ class scr_sed : public screen_panel {
   bool trigger_map_pick(int code, intptr_t v1, intptr_t v2);
   void reselect_trigger_objects();
   void select_player_key(int n);
+  bool build_players_tab();
+  void destroy_players_tab();
+  void show_players_tab(bool shown);
+  bool players_tab_action(panel* from, int code);
+  bool build_units_tab();
+  void destroy_units_tab();
+  void show_units_tab(bool shown);
+  bool units_tab_action(panel* from, int code);
+  // Tabs 5 to 9: building, destruction, showing and their actions.
+  bool build_scenario_tabs();
+  void destroy_scenario_tabs();
+  void show_scenario_tab(int tab, bool shown);
+  bool scenario_tab_action(panel* from, int code);
+  KVO_Master_Static_Object* master_of(int p, int id) const;
+  // The scenario record as the game layer keeps it; none before a world.
+  VORSK_Scenario* scenario() const;
+  static std::string text_of(int id);
+  // The prefix of a master's style 0 to 6 in the lists.
+  static const char* style_prefix(int style);
 };
 
 // The editor screen when it exists.

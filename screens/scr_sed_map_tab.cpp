@@ -29,9 +29,8 @@ constexpr int SIZE_CAPTION = 10604, TERRAIN_CAPTION = 10605, TYPE_CAPTION = 1060
 constexpr int LAST_SEED_CAPTION = 10608, GENERATE_TEXT = 10609, WORKING_TEXT = 10610, FAILED_TEXT = 10619;
 constexpr int SIZE_TEXT = 10611;   // + size setting
 
-// The terrains a blank map can be covered with: text and terrain id. Forest (10) is not
-// among them: the world's terrain count (its six entries) stops a map being covered with it.
-constexpr std::pair<int, int> BLANK_TERRAINS[] = {{10621, 0}, {10624, 1}, {10627, 4}};
+// The terrains a blank map can be covered with: text and terrain id.
+constexpr std::pair<int, int> BLANK_TERRAINS[] = {{10621, 0}, {10623, 10}, {10624, 1}, {10627, 4}};
 
 // Map types whose layouts need room: their size line makes the next larger map.
 constexpr int LARGER_TYPES[] = {10, 17, 20, 21, 23, 24, 26, 27};

@@ -50,8 +50,10 @@ std::string line_text(VORSK_Game* g, const Line& l) {
   return l.text_id < 0 ? l.text : text_of(g, l.text_id);
 }
 
+}  // namespace
+
 // The computer-player scripts of the AI folder, without their ".ai".
-std::vector<std::string> find_scripts(VORSK_Game* g) {
+std::vector<std::string> find_ai_scripts(VORSK_Game* g) {
   std::vector<std::string> names;
   const char* folder = g && g->prog_info ? g->prog_info->folder(program_info::AI_FOLDER) : "ai\\";
   for (const platform::File_Info& f : platform::list_directory(std::string(folder ? folder : "") + "*.ai")) {
@@ -60,8 +62,6 @@ std::vector<std::string> find_scripts(VORSK_Game* g) {
   }
   return names;
 }
-
-}  // namespace
 
 VORSK_Game* VORSK_Screen_MP_Setup::game() const { return the_vorsk_game(); }
 
@@ -156,7 +156,7 @@ bool VORSK_Screen_MP_Setup::build() {
   set_text_style(0);
   setup_shadow_area(0);
   set_design_size(800, 600);
-  scripts = find_scripts(g);
+  scripts = find_ai_scripts(g);
 
   const bool multi = multiplayer();
   if (!create_label_by_id(this, &title, multi ? 9678 : 9226, 70, 20, 400, 40, 1, 1, 1, 0)) return false;

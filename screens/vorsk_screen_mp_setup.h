@@ -26,6 +26,10 @@ class pnl_scbr;
 class pnl_txt;
 class VORSK_Game;
 
+// The computer-player scripts of the AI folder, without their ".ai", as the setup and the
+// editor list them.
+std::vector<std::string> find_ai_scripts(VORSK_Game* g);
+
 class VORSK_Screen_MP_Setup : public screen_panel {
  public:
   struct Row {

@@ -55,10 +55,10 @@ int view::pick(int function, int, int px, int py, View_Pick_Result& result) {
       const int32_t width = map->tile_sizes[size_t(s)][0], height = map->tile_sizes[size_t(s)][1];
       if (px < tx || px >= tx + width || py < top || py >= top + height) continue;
       // The point must hit a drawn pixel of the tile: of its composed picture, else of
-      // terrain 7's frame when the world has that terrain, else of its own terrain's frame
-      // (boxes alone overlap by half a tile).
+      // terrain 7's frame when the world has that terrain with pictures, else of its own
+      // terrain's frame (boxes alone overlap by half a tile).
       if (t) {
-        const bool seventh = map->terrain_count > 7 && map->terrains[7].loaded;
+        const bool seventh = map->terrain_count > 7 && map->terrains[7].loaded && map->terrains[7].shape;
         const int terrain = seventh ? 7 : map->terrain_through_replacement(t->terrain);
         KVO_Shape* shape = t->picture ? t->picture : map->terrains[size_t(terrain)].shape;
         const int frame = t->picture ? 0 : tile_frame(terrain, s, c, r);

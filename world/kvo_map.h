@@ -215,6 +215,7 @@ class KVO_Map {
   bool rotate_clipboard(int32_t direction);
   bool flip_clipboard(int32_t axis);
   const KVO_Map_Clipboard* get_clipboard() const { return clipboard.get(); }
+  KVO_Map_Clipboard* get_clipboard() { return clipboard.get(); }
   // Puts a changed tile into player 1's changed-tile list, unless the world is generating.
   void mark_changed_tile(int32_t x, int32_t y);
   // The terrain number a tile counts as for its table entry (through the replacement).

@@ -200,6 +200,14 @@ class VORSK_Player : public KVO_Player, public Research_Player, public Tech_Tree
   void set_expedition_reward(int32_t d, KVO_Static_Object* o) const;
   void set_research_enabled(int32_t research, bool flag);
   void set_starting_age(int32_t code);
+  // The editor's era change: the researches that reach the era (59, 60, 61, 63 or 39) done,
+  // as a scenario's starting era does it.
+  void advance_to_era(int32_t code) { set_starting_age(code); }
+  // Every research back to its first state, as the player began.
+  void reset_research() {
+    make_research_state();
+    research_state->update_states();
+  }
 
   // ---- orders, garrisons, gates, offers ----
   bool send_build(int16_t id, float x, float y, int32_t value);

@@ -2,7 +2,7 @@
 # The Scenario Editor in the real program on a virtual X display with real input: Editors,
 # New Scenario opens the editor on a blank map with its view, mini-map and tabs; the Map tab
 # makes a Small map of water from its lists and button; in the Terrain tab (Ctrl+T) a drag
-# paints shallows with the largest brush; Ctrl+U shows
+# paints dark forest (drawn as forest) with the largest brush; Ctrl+U shows
 # the Units tab; Menu, Save As saves the scenario under a typed name, which the game's own
 # loader (skarn-tool scenario dump) reads back; Menu, Quit goes back to the Main Menu, and
 # Edit a Scenario lists the saved scenario and opens it again; Test plays it and quitting the
@@ -51,8 +51,8 @@ before=$(digest $VIEW)
 xdotool mousemove 302 563 click 1
 TRIES=100 wait_changed "$before" $VIEW || stop "Make the map changed nothing in the view"
 shot new_map
-# Ctrl+T, the Terrain tab: its line Shallows and the 9-tile brush chosen, a drag on the map
-# paints shallows into the water.
+# Ctrl+T, the Terrain tab: its second line, Dark Forest (21, drawn as forest), and the 9-tile brush
+# chosen, a drag on the map paints dark forest into the water.
 page=$(digest 10 450 150 470)
 xdotool key ctrl+t
 TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
@@ -123,12 +123,13 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
 grep -q '^file name: "mymap.scx"' "$work/dump.txt" && grep -q '^slot 0: name "[^"]*", human 1,' "$work/dump.txt" &&
   grep -q '^slot 7: name "[^"]*", human 0,' "$work/dump.txt" ||
   { echo "FAIL: the saved scenario lacks its players"; cat "$work/dump.txt"; exit 1; }
-# The Map tab's map, Small and water, with the shallows painted in the Terrain tab: the
+# The Map tab's map, Small and water, with the dark forest painted in the Terrain tab: the
 # 9-tile brush along the drag paints a broad band; the rest stays water.
 grep -q '^map: 144 x 144$' "$work/dump.txt" || { echo "FAIL: the saved map is not Small"; grep '^map' "$work/dump.txt"; exit 1; }
 tiles() { sed -n "s/^map terrain $1: \\([0-9]*\\) tiles$/\\1/p" "$work/dump.txt"; }
-water=$(tiles 1) shallows=$(tiles 4)
-[ "$(grep -c '^map terrain' "$work/dump.txt")" = 2 ] && [ -n "$water" ] && [ -n "$shallows" ] &&
-  [ "$shallows" -ge 40 ] && [ $((water + shallows)) = 20736 ] ||
-  { echo "FAIL: the saved map lacks the water and the painted shallows"; grep '^map' "$work/dump.txt"; exit 1; }
-echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, its Map tab made a Small map of water, its Terrain tab painted shallows on it, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it, its test game came back to the editor and Quit went back to the menus"
+# Land painted against water leaves a shore between them.
+water=$(tiles 1) forest=$(tiles 21) shore=$(tiles 2)
+[ "$(grep -c '^map terrain' "$work/dump.txt")" = 3 ] && [ -n "$water" ] && [ -n "$forest" ] && [ -n "$shore" ] &&
+  [ "$forest" -ge 40 ] && [ $((water + forest + shore)) = 20736 ] ||
+  { echo "FAIL: the saved map lacks the water and the painted dark forest"; grep '^map' "$work/dump.txt"; exit 1; }
+echo "ok: the Scenario Editor opened from the Main Menu on a new scenario, its Map tab made a Small map of water, its Terrain tab painted dark forest on it, Ctrl+U changed the tab, Save As wrote mymap.scx, which the game's reader loads, Edit a Scenario reopened it, its test game came back to the editor and Quit went back to the menus"

@@ -2,8 +2,11 @@
 // save rules, the Open screen over a scenario folder of the test's own, and the test run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <strings.h>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -585,19 +588,29 @@ TEST_F(Scenario_Editor, TerrainModesSetTheViewsModeAndTheirLists) {
   std::vector<std::pair<std::string, int>> lines;
   for (int k = 0; k < e->terrain_list->get_line_count(); ++k)
     lines.emplace_back(e->terrain_list->get_line_text(k), e->terrain_list->get_line_id(k));
-  const std::vector<std::pair<std::string, int>> want = {
-      {text(10621), 0}, {text(10627), 4}, {text(10624), 1}};
+  // Text and terrain id of each line, in any order; the list stands in the order of the texts.
+  const std::pair<int, int> table[] = {
+      {10621, 0},  {10622, 6},  {10623, 10}, {10624, 1},  {10645, 24}, {10625, 13}, {10626, 20}, {10628, 19},
+      {10627, 4},  {10629, 22}, {10644, 23}, {10640, 12}, {10641, 9},  {10642, 11}, {10643, 3},  {10646, 25},
+      {10648, 14}, {10649, 18}, {10664, 17}, {10665, 21}, {10666, 32}, {10667, 34}, {10668, 33}, {10651, 26},
+      {10669, 35}, {10677, 38}, {10678, 39}, {10790, 41}, {10791, 42}, {10792, 43}, {10793, 44}, {10794, 45},
+      {10795, 46}, {10796, 47}, {10797, 15}, {10798, 16}, {10799, 49}, {10800, 50}};
+  std::vector<std::pair<std::string, int>> want;
+  for (auto [id, terrain] : table) want.emplace_back(text(id), terrain);
+  std::sort(want.begin(), want.end(),
+            [](const auto& a, const auto& b) { return strcasecmp(a.first.c_str(), b.first.c_str()) < 0; });
   EXPECT_EQ(lines, want);
-  for (size_t k = 1; k < lines.size(); ++k) EXPECT_LT(lines[k - 1].first, lines[k].first);
-  EXPECT_EQ(e->paint_terrain, 0) << "the current line's terrain";
-  e->terrain_list->set_current_line(1);
+  for (const auto& [t, id] : want) EXPECT_FALSE(t.empty()) << id;
+  EXPECT_EQ(e->paint_terrain, want[0].second) << "the current line's terrain";
+  const int forest = e->terrain_list->find_line_by_id(10);
+  e->terrain_list->set_current_line(forest);
   act(e, e->terrain_list, 1);
-  EXPECT_EQ(e->paint_terrain, 4);
+  EXPECT_EQ(e->paint_terrain, 10);
   struct Case {
     int mode, interface_mode, sub_value, lines;
     bool brushes;
   };
-  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 3, true}}) {
+  for (const Case c : {Case{2, 10, 0, 7, true}, Case{3, 19, 0, 0, false}, Case{5, 124, 70, 2, true}, Case{1, 9, 0, 38, true}}) {
     act(e, e->terrain_mode_buttons[size_t(c.mode - 1)], 1);
     EXPECT_EQ(e->terrain_mode, c.mode);
     EXPECT_EQ(game->interface_mode, c.interface_mode) << c.mode;
@@ -639,6 +652,438 @@ TEST_F(Scenario_Editor, BrushButtonsSetTheBrushsSide) {
   ctrl_key('M');
   ctrl_key('T');
   EXPECT_EQ(e->brush_size, 7);
+}
+
+}  // namespace
+
+// ---- the Players, Units, Diplomacy, Victory, Options, Messages and Cinematics tabs ----
+
+#include "scenario/vorsk_scenario.h"
+#include "objects/kvo_object_list.h"
+#include "world/kvo_civilization.h"
+#include "world/kvo_master_static_object.h"
+#include "world/vorsk_player.h"
+
+namespace {
+
+VORSK_Scenario* vinfo(scr_sed* e) { return dynamic_cast<VORSK_Scenario*>(e->world->scenario_info); }
+
+void choose_line(scr_sed* e, pnl_drop* list, int line, int code = 0) {
+  list->set_current_line(line);
+  ui::Dispatch_Guard guard;
+  e->action(list, code, 0, 0);
+}
+
+TEST_F(Scenario_Editor, PlayersTabStoresItsFieldsInTheSlotAndThePlayer) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('P');
+  ASSERT_EQ(e->current_tab, 3);
+  EXPECT_FALSE(e->mini_map->get_active());
+  // Field k: its start value and its player attribute (-1 none).
+  const struct {
+    int field, start, attribute;
+    const char* typed;
+  } fields[] = {{0, 2, 0, "310"}, {1, 1, 1, "420"}, {2, 3, 2, "530"}, {3, 0, 3, "640"}, {4, -1, 32, "75"}};
+  for (const auto& f : fields) e->resource_fields[size_t(f.field)]->set_text(f.typed);
+  const std::string long_name(1000, 'n');
+  e->name_field->set_text(long_name.c_str());
+  ctrl_key('V');   // hiding the tab stores
+  KVO_Player* p1 = e->world->get_player(1);
+  for (const auto& f : fields) {
+    if (f.start >= 0) {
+      EXPECT_EQ(vinfo(e)->get_start_value(0, f.start), std::atoi(f.typed)) << f.field;
+    }
+    EXPECT_EQ(int(p1->attribute(f.attribute)), std::atoi(f.typed)) << f.field;
+  }
+  EXPECT_LE(info(e)->get_player_name(0).size(), 255u) << "the slot's name is cut to its field";
+  ctrl_key('P');
+  for (const auto& f : fields) EXPECT_EQ(std::string(e->resource_fields[size_t(f.field)]->get_text()), f.typed) << f.field;
+  // The script list: random, none, or a name.
+  e->script_list->append_line("mine", 7);
+  for (auto [line, choice] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 0}}) {
+    e->script_list->set_current_line(line);
+    e->set_tab(11);
+    EXPECT_EQ(info(e)->get_rules_choice(0), choice) << line;
+  }
+  EXPECT_EQ(info(e)->get_rules_file(0, 0), "mine");
+  // Gaia: no name, script or seat.
+  choose_line(e, e->player_list, 0);
+  EXPECT_EQ(e->current_player, 0);
+  for (panel* hidden : std::initializer_list<panel*>{e->name_field, e->script_list, e->human_list, e->name_id_field})
+    EXPECT_FALSE(hidden->get_active());
+  EXPECT_TRUE(e->civ_list->get_active());
+  choose_line(e, e->player_list, 1);
+  EXPECT_TRUE(e->name_field->get_active());
+  // Three players: slots 0 to 2 active, and the other tabs' lists follow.
+  choose_line(e, e->player_count_list, 2);
+  for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(info(e)->get_player_active(slot), slot < 3 ? 1 : 0) << slot;
+  EXPECT_EQ(e->units_player_list->get_line_count(), 4);
+  EXPECT_EQ(e->diplomacy_player_list->get_line_count(), 3);
+  EXPECT_EQ(e->class_group_list->get_line_count(), 11);
+}
+
+TEST_F(Scenario_Editor, EraChangesAdvanceOnceAndCivilisationsReplaceTheMasters) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('P');
+  auto* p1 = dynamic_cast<VORSK_Player*>(e->world->get_player(1));
+  ASSERT_NE(p1, nullptr);
+  EXPECT_EQ(int(p1->attribute(6)), 0);
+  choose_line(e, e->era_list, 2);   // code 4
+  EXPECT_EQ(int(p1->attribute(6)), 2) << "advanced with 61";
+  EXPECT_EQ(vinfo(e)->get_starting_era(0), 2);
+  choose_line(e, e->era_list, 2);
+  EXPECT_EQ(int(p1->attribute(6)), 2) << "the current era again does nothing";
+  const int other = e->civ_list->find_line_by_id(2);
+  ASSERT_GE(other, 0);
+  choose_line(e, e->civ_list, other);
+  EXPECT_EQ(static_cast<KVO_Player*>(p1)->civilization, 2);
+  EXPECT_EQ(info(e)->get_player_civilization(0), 2);
+  EXPECT_EQ(p1->style, e->world->civilizations[2]->style);
+}
+
+TEST_F(Scenario_Editor, UnitsTabListsTheMastersByKindAndPlacesTheChosenOne) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  // The kind table over masters of the world.
+  KVO_Player* p1 = e->world->get_player(1);
+  const struct {
+    int id, kind;
+  } kinds[] = {{83, 1}, {4, 1}, {109, 2}, {12, 2}, {277, 3}, {54, 3}};
+  for (const auto& k : kinds) {
+    KVO_Master_Static_Object* m = p1->get_master(k.id);
+    ASSERT_NE(m, nullptr) << k.id;
+    EXPECT_EQ(scr_sed::master_kind(*m), k.kind) << k.id;
+  }
+  ctrl_key('U');
+  ASSERT_EQ(e->current_tab, 4);
+  EXPECT_TRUE(e->unit_list->get_active());
+  EXPECT_LT(e->unit_list->rect.right, e->map_view->rect.left) << "the side column lies left of the view";
+  // Sorted without regard to case, the no-master entry among them.
+  std::vector<std::string> lines;
+  for (int k = 0; k < e->unit_list->get_line_count(); ++k) lines.push_back(e->unit_list->get_line_text(k));
+  ASSERT_GT(lines.size(), 2u);
+  for (size_t k = 1; k < lines.size(); ++k) EXPECT_LE(strcasecmp(lines[k - 1].c_str(), lines[k].c_str()), 0) << lines[k];
+  EXPECT_NE(std::find(lines.begin(), lines.end(), text(10101)), lines.end());
+  // The worker, placed with a click on the view.
+  const int worker = e->unit_list->find_line_by_id(83);
+  ASSERT_GE(worker, 0);
+  e->unit_list->set_current_line(worker);
+  act(e, e->unit_list, 1);
+  EXPECT_EQ(e->master_to_place, 83);
+  EXPECT_EQ(game->interface_mode, 8);
+  EXPECT_EQ(game->interface_sub_value, 4);
+  // Another kind and back: the master to place is the current line.
+  act(e, e->unit_kind_buttons[1], 1);
+  EXPECT_EQ(e->unit_list->find_line_by_id(83), -1);
+  act(e, e->unit_kind_buttons[0], 1);
+  EXPECT_EQ(e->unit_list->get_current_line_id(), 83);
+  const int before = p1->objects->get_count();
+  e->handle_idle();
+  const ui::Rect& v = e->map_view->rect;
+  platform::script_click(1, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+  pump();
+  EXPECT_EQ(p1->objects->get_count(), before + 1);
+  // The delete tool takes it away again.
+  act(e, e->unit_tool_buttons[1], 1);
+  EXPECT_EQ(game->interface_mode, 14);
+  ctrl_key('D');
+  EXPECT_EQ(game->interface_mode, 0);
+  EXPECT_EQ(e->master_to_place, -1);
+}
+
+TEST_F(Scenario_Editor, DiplomacyClicksAreStoredAtOnceForEachPlayer) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('D');
+  // Player 1's own column shows only its box; its stance toward player 3 becomes enemy.
+  EXPECT_FALSE(e->stance_buttons[0][0]->get_active());
+  EXPECT_TRUE(e->allied_boxes[0]->get_active());
+  EXPECT_FALSE(e->allied_boxes[1]->get_active());
+  e->stance_buttons[2][2]->select_in_group();
+  act(e, e->stance_buttons[2][2], 1);
+  EXPECT_EQ(vinfo(e)->get_diplomacy(0, 2), 3);
+  e->allied_boxes[0]->set_state(1);
+  act(e, e->allied_boxes[0], 1);
+  // Player 2: neutral toward player 1; then back to player 1.
+  choose_line(e, e->diplomacy_player_list, 1);
+  EXPECT_EQ(e->current_player, 2);
+  EXPECT_TRUE(e->stance_buttons[0][0]->get_active());
+  e->stance_buttons[0][1]->select_in_group();
+  act(e, e->stance_buttons[0][1], 1);
+  choose_line(e, e->diplomacy_player_list, 0);
+  EXPECT_EQ(vinfo(e)->get_diplomacy(0, 2), 3);
+  EXPECT_EQ(vinfo(e)->get_diplomacy(1, 0), 1);
+  EXPECT_EQ(vinfo(e)->get_player_allied_victory(0), 1);
+  EXPECT_EQ(e->world->get_player(1)->get_allied_victory(), 1);
+  EXPECT_TRUE(e->stance_buttons[2][2]->get_state());
+  EXPECT_EQ(e->allied_boxes[0]->get_state(), 1);
+}
+
+TEST_F(Scenario_Editor, VictoryKindsAndTheCountsBounds) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  // Without stored values the lines of 900 and 9000.
+  vinfo(e)->set_victory_value_a(0);
+  vinfo(e)->set_victory_value_b(0);
+  ctrl_key('V');
+  EXPECT_EQ(e->score_list->get_current_line_id(), 900);
+  EXPECT_EQ(e->time_list->get_current_line_id(), 9000);
+  for (int kind = 1; kind <= 4; ++kind) {
+    vinfo(e)->set_allied_victory(0);
+    e->custom_boxes[0]->set_state(0);
+    act(e, e->victory_kind_buttons[size_t(kind - 1)], 1);
+    EXPECT_EQ(vinfo(e)->get_allied_victory(), 1) << kind;
+    EXPECT_EQ(e->custom_boxes[0]->get_state(), 1) << kind;
+    EXPECT_EQ(bool(e->score_list->get_active()), kind == 3) << kind;
+    EXPECT_EQ(bool(e->time_list->get_active()), kind == 4) << kind;
+  }
+  act(e, e->victory_kind_buttons[4], 1);
+  EXPECT_TRUE(e->count_field->get_active());
+  const struct {
+    int checked;
+    const char* typed;
+    int stored;
+  } counts[] = {{1, "0", 1}, {1, "250", 100}, {1, "40", 40}, {0, "40", 0}};
+  for (const auto& c : counts) {
+    e->custom_boxes[1]->set_state(c.checked);
+    e->count_field->set_text(c.typed);
+    e->set_tab(11);
+    EXPECT_EQ(vinfo(e)->get_victory_value(4), c.stored) << c.typed << " " << c.checked;
+    EXPECT_EQ(vinfo(e)->get_victory_type(), 4);
+  }
+}
+
+TEST_F(Scenario_Editor, OptionsDisableEachItemOnceAndForgetTheKindOnAPlayerChange) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('O');
+  EXPECT_EQ(e->available_list->get_line_count(), 0) << "no kind chosen yet";
+  act(e, e->option_kind_buttons[0], 1);
+  ASSERT_GT(e->available_list->get_line_count(), 0);
+  const int id = e->available_list->get_line_id(0);
+  e->available_list->set_current_line(0);
+  act(e, e->option_move_buttons[0], 1);
+  act(e, e->option_move_buttons[0], 1);
+  EXPECT_EQ(e->disabled_list->get_line_count(), 1);
+  choose_line(e, e->options_player_list, 1, 2);
+  EXPECT_EQ(e->current_player, 2);
+  EXPECT_EQ(e->disabled_list->get_line_count(), 0);
+  EXPECT_EQ(e->available_list->get_line_count(), 0);
+  EXPECT_EQ(vinfo(e)->get_disabled_unit(0, 0), id);
+  EXPECT_EQ(vinfo(e)->get_disabled_unit(0, 1), -1);
+  // The bonus is extra value 2.
+  e->bonus_box->set_state(1);
+  act(e, e->bonus_box, 1);
+  EXPECT_EQ(vinfo(e)->get_extra_value(2), 1);
+}
+
+TEST_F(Scenario_Editor, MessagesKeepTheTypedTextUnderAnIdWithoutTextAndBitmapsAreListed) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('W');
+  e->message_field->set_text("Hold the ford.");
+  e->message_id_field->set_text("987654");
+  act(e, e->message_kind_buttons[2], 1);
+  EXPECT_EQ(info(e)->get_message(0), "Hold the ford.");
+  EXPECT_EQ(info(e)->get_message_id(0), 987654);
+  EXPECT_EQ(e->message_kind, 2);
+  // An id with a text replaces the typed one.
+  e->message_field->set_text("typed");
+  e->message_id_field->set_text("10102");
+  ctrl_key('C');
+  EXPECT_EQ(info(e)->get_message(2), text(10102));
+  // A bitmap the folder lacks is added to its list.
+  ctrl_key('W');
+  info(e)->set_bitmap_name("faraway");
+  ctrl_key('C');
+  EXPECT_EQ(std::string(e->media_lists[3]->get_current_text()), "faraway");
+  e->media_lists[0]->set_current_line(0);
+  ctrl_key('M');
+  EXPECT_EQ(info(e)->get_bitmap_name(), "faraway");
+  EXPECT_EQ(info(e)->get_media_name(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, TerrainsWithoutPicturesArePaintedAsThemselvesAndDrawnAsTheirReplacement) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('T');
+  act(e, e->brush_buttons[4], 1);
+  // Palm forest (13) has no picture of its own: forest (10) stands in for it; grass keeps its own.
+  const struct {
+    int terrain, drawn;
+  } cases[] = {{13, 10}, {22, 1}, {49, 2}, {50, 4}, {10, 10}, {0, 0}};
+  const ui::Rect& v = e->map_view->rect;
+  const int x = (v.left + v.right) / 2, y = (v.top + v.bottom) / 2;
+  for (const auto& c : cases) {
+    const int line = e->terrain_list->find_line_by_id(c.terrain);
+    ASSERT_GE(line, 0) << c.terrain;
+    e->terrain_list->set_current_line(line);
+    act(e, e->terrain_list, 1);
+    e->handle_idle();
+    platform::script_mouse_move(x, y);
+    platform::script_button(1, true);
+    platform::script_mouse_move(x + 8, y + 4);
+    platform::script_mouse_move(x + 16, y + 8);
+    platform::script_button(1, false);
+    pump();
+    std::map<int, int> painted;
+    for (int32_t ty = 0; ty < e->world->map->height; ++ty)
+      for (int32_t tx = 0; tx < e->world->map->width; ++tx) ++painted[e->world->map->get_terrain(tx, ty)];
+    EXPECT_GE(painted[c.terrain], 9) << c.terrain << ": the brush's square at least";
+    EXPECT_EQ(e->world->map->terrain_through_replacement(c.terrain), c.drawn) << c.terrain;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The copy and paste mode of the Terrain tab, with its buttons.
+class Scenario_Editor_Clipboard : public Scenario_Editor {
+ protected:
+  scr_sed* copying() {
+    scr_sed* e = open_editor();
+    if (!e) return nullptr;
+    ctrl_key('T');
+    act(e, e->terrain_mode_buttons[3], 1);
+    return e;
+  }
+};
+
+TEST_F(Scenario_Editor_Clipboard, CopyNeedsAMarkedAreaThenPastesWithTheBrushOfItsLargerSide) {
+  scr_sed* e = copying();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(game->interface_mode, 17);
+  EXPECT_FALSE(e->terrain_list->get_active());
+  EXPECT_EQ(e->clipboard_buttons[0]->get_disabled(), 1);
+  act(e, e->copy_paste_button, 1);
+  EXPECT_EQ(game->interface_mode, 17) << "nothing marked: still copying";
+  // A drag on the view marks an area; its report keeps the copy mode for the button.
+  const ui::Rect& v = e->map_view->rect;
+  const int x = (v.left + v.right) / 2, y = (v.top + v.bottom) / 2;
+  e->handle_idle();
+  platform::script_mouse_move(x, y);
+  platform::script_button(1, true);
+  platform::script_mouse_move(x + 40, y + 10);
+  platform::script_mouse_move(x + 80, y + 20);
+  platform::script_button(1, false);
+  pump();
+  e->handle_idle();
+  EXPECT_EQ(game->interface_mode, 17);
+  act(e, e->copy_paste_button, 1);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(e->world->map->get_clipboard_size(w, h));
+  EXPECT_GT(w * h, 1);
+  EXPECT_EQ(game->interface_mode, 22);
+  EXPECT_EQ(e->brush_size, std::max(w, h));
+  EXPECT_EQ(e->clipboard_buttons[0]->get_disabled(), 0);
+  EXPECT_EQ(std::string(e->clipboard_text->get_line_text(0)), text(10696));
+  // The button again goes back to copying; leaving the mode brings the chosen brush back.
+  act(e, e->copy_paste_button, 1);
+  EXPECT_EQ(game->interface_mode, 17);
+  EXPECT_EQ(std::string(e->clipboard_text->get_line_text(0)), text(10697));
+  act(e, e->terrain_mode_buttons[0], 1);
+  EXPECT_EQ(e->brush_size, 1);
+}
+
+TEST_F(Scenario_Editor_Clipboard, TurnedAndMirroredPiecesAndThePasteOwner) {
+  scr_sed* e = copying();
+  ASSERT_NE(e, nullptr);
+  KVO_Map& map = *e->world->map;
+  // A 3 x 2 piece at (10, 10): terrains 0 1 4 over 10 13 22, a worker of player 2 and a tree.
+  const int terrains[2][3] = {{0, 1, 4}, {10, 13, 22}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) map.set_tile_terrain(e->world, 10 + c, 10 + r, terrains[r][c], 0, 0);
+  KVO_Player* p2 = e->world->get_player(2);
+  ASSERT_NE(p2->make_object_at(10.5f, 10.5f, 0, 83, 2, 0), nullptr);
+  ASSERT_NE(e->world->get_player(0)->make_object_at(12.5f, 11.5f, 0, 349, 2, 0), nullptr);
+  e->map_view->set_marked_area(10, 10, 12, 11);
+  act(e, e->copy_paste_button, 1);
+  const KVO_Map_Clipboard* clip = map.get_clipboard();
+  ASSERT_NE(clip, nullptr);
+  ASSERT_EQ(clip->width, 3);
+  ASSERT_EQ(clip->height, 2);
+  EXPECT_EQ(clip->terrain, (std::vector<uint8_t>{0, 1, 4, 10, 13, 22}));
+  // Each button's result, from the piece as copied: turned one way, the other, mirrored.
+  const struct {
+    int button, width;
+    std::vector<uint8_t> tiles;
+  } cases[] = {{0, 2, {10, 0, 13, 1, 22, 4}}, {1, 3, {0, 1, 4, 10, 13, 22}}, {2, 3, {4, 1, 0, 22, 13, 10}},
+               {3, 3, {22, 13, 10, 4, 1, 0}}, {2, 3, {10, 13, 22, 0, 1, 4}}, {3, 3, {0, 1, 4, 10, 13, 22}}};
+  for (const auto& c : cases) {
+    act(e, e->clipboard_buttons[size_t(c.button)], 1);
+    EXPECT_EQ(clip->width, c.width) << c.button;
+    EXPECT_EQ(clip->terrain, c.tiles) << c.button;
+    EXPECT_EQ(e->brush_size, 3);
+  }
+  // The owner box: the worker goes to player 3, the tree stays Gaia's.
+  ASSERT_GE(clip->objects.size(), 2u);
+  e->paste_owner_box->set_state(1);
+  act(e, e->paste_owner_box, 1);
+  EXPECT_TRUE(e->paste_owner_list->get_active());
+  e->paste_owner_list->set_current_line(2);
+  act(e, e->paste_owner_list, 0);
+  for (const KVO_Clipboard_Object& o : clip->objects) EXPECT_EQ(o.owner, (o.prototype_id & 0xFFFF) == 83 ? 3 : 0);
+  // Unchecked: back to copying, the owners as they are.
+  e->paste_owner_box->set_state(0);
+  act(e, e->paste_owner_box, 1);
+  EXPECT_EQ(game->interface_mode, 17);
+  EXPECT_FALSE(e->paste_owner_list->get_active());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, EveryTabsValuesComeBackFromTheSavedFile) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('P');
+  e->name_field->set_text("Wren of the Ford");
+  e->resource_fields[0]->set_text("345");
+  ctrl_key('D');
+  e->stance_buttons[1][0]->select_in_group();
+  act(e, e->stance_buttons[1][0], 1);
+  ctrl_key('V');
+  act(e, e->victory_kind_buttons[3], 1);
+  ctrl_key('O');
+  act(e, e->option_kind_buttons[0], 1);
+  ASSERT_GT(e->available_list->get_line_count(), 0);
+  e->available_list->set_current_line(0);
+  act(e, e->option_move_buttons[0], 1);
+  const int disabled = e->available_list->get_line_id(0);
+  ctrl_key('W');
+  e->message_field->set_text("Cross the ford.");
+  ctrl_key('M');
+  ASSERT_TRUE(e->save_under("roundtrip.scx", scr_sed::NONE, e));
+  ui::flush_deferred_destroys();
+  game->start_scenario_editor("roundtrip.scx", 0, 0);
+  ui::flush_deferred_destroys();
+  scr_sed* again = the_scenario_editor();
+  ASSERT_NE(again, nullptr);
+  VORSK_Scenario* s = vinfo(again);
+  EXPECT_EQ(s->get_player_name(0), "Wren of the Ford");
+  EXPECT_EQ(s->get_start_value(0, 2), 345);
+  EXPECT_EQ(s->get_diplomacy(0, 1), 0);
+  EXPECT_EQ(s->get_disabled_unit(0, 0), disabled);
+  EXPECT_EQ(s->get_victory_type(), 3);
+  EXPECT_EQ(s->get_message(0), "Cross the ford.");
+  // The tabs show what the file holds.
+  ctrl_key('P');
+  EXPECT_EQ(std::string(again->name_field->get_text()), "Wren of the Ford");
+  EXPECT_EQ(std::string(again->resource_fields[0]->get_text()), "345");
+  ctrl_key('D');
+  EXPECT_TRUE(again->stance_buttons[1][0]->get_state());
+  ctrl_key('V');
+  EXPECT_EQ(again->victory_kind, 4);
+  ctrl_key('W');
+  EXPECT_EQ(std::string(again->message_field->get_text()), "Cross the ford.");
 }
 
 }  // namespace

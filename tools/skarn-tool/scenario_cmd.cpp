@@ -18,10 +18,14 @@
 #include "world/kvo_map.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_picture.h"
+#include "objects/kvo_object_list.h"
+#include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "scenario/vorsk_scenario.h"
 #include "scenario/vorsk_trigger_system.h"
 #include "tools/skarn-tool/commands.h"
+#include "world/kvo_master_static_object.h"
+#include "world/kvo_player.h"
 #include "world/vorsk_world.h"
 
 namespace skarn_tool {
@@ -131,6 +135,15 @@ int list_triggers(const std::string& path, const std::string& world_file, int32_
       for (int32_t x = 0; x < world.map->width; ++x) ++counts[world.map->get_terrain(x, y)];
     for (auto [terrain, n] : counts) std::printf("map terrain %d: %d tiles\n", terrain, n);
   }
+  // Each player's objects as the game starts: how many of each prototype.
+  for (size_t p = 0; p < world.players.size(); ++p) {
+    KVO_Player* player = world.players[p].get();
+    if (!player || !player->objects) continue;
+    std::map<int, int> by_master;
+    for (KVO_Static_Object* o : player->objects->listed())
+      if (o && o->master) ++by_master[o->master->id];
+    for (auto [id, n] : by_master) std::printf("player %d objects %d: %d\n", int(p), id, n);
+  }
   VORSK_Trigger_System& triggers = *world.trigger_system;
   const auto valid = [](bool v) { return v ? "valid" : "INVALID"; };
   std::printf("triggers: %d\n", int(triggers.get_trigger_count()));
@@ -203,6 +216,18 @@ int dump(const std::string& path, const std::string& world_file) {
                 int(s->get_player_civilization(i)), int(s->get_player_ai_type(i)));
     for (int k = 0; k < 6; ++k) std::printf(" %d", int(s->get_start_value(i, k)));
     std::printf(", era %d\n", int(s->get_starting_era(i)));
+    std::printf("slot %d diplomacy:", int(i));
+    for (int32_t j = 0; j < 8; ++j) std::printf(" %d", int(s->get_diplomacy(i, j)));
+    std::printf(", allied victory %d\n", int(s->get_player_allied_victory(i)));
+    const auto listed = [&](const char* what, int32_t capacity, auto get) {
+      std::printf("slot %d disabled %s:", int(i), what);
+      for (int32_t n = 0; n < capacity; ++n)
+        if (const int32_t id = get(n); id >= 0) std::printf(" %d", int(id));
+      std::printf("\n");
+    };
+    listed("units", VORSK_Scenario::MAX_UNITS, [&](int32_t n) { return s->get_disabled_unit(i, n); });
+    listed("buildings", VORSK_Scenario::MAX_BUILDINGS, [&](int32_t n) { return s->get_disabled_building(i, n); });
+    listed("technologies", VORSK_Scenario::MAX_TECHNOLOGIES, [&](int32_t n) { return s->get_disabled_technology(i, n); });
     static const char* const kinds[3] = {"build list", "city plan", "rule set"};
     for (int32_t k = 0; k < 3; ++k) {
       const auto kind = KVO_Scenario::File_Kind(k);
@@ -224,6 +249,7 @@ int dump(const std::string& path, const std::string& world_file) {
   int32_t vx = -1, vy = -1;
   s->get_start_view(vx, vy);
   std::printf("start view: %d %d\n", int(vx), int(vy));
+  std::printf("extra values: %d %d %d\n", int(s->get_extra_value(0)), int(s->get_extra_value(1)), int(s->get_extra_value(2)));
   const auto& events = s->timed_script->events;
   std::printf("timed events: %d, last run %.3f\n", int(events.size()), double(s->timed_script->last_run));
   for (size_t n = 0; n < events.size(); ++n) {

@@ -36,6 +36,9 @@ def terrain_colours(game):
         for _ in range(count):
             head = f.readline().split()
             f.readline()
+            # A terrain without pictures is drawn as another: its colours are that one's.
+            if head[2] == "none":
+                continue
             for c in head[7:10]:
                 colours[int(c)] = int(head[0])
     return colours

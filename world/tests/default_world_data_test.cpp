@@ -63,11 +63,18 @@ TEST_F(Default_World_Data, every_sprite_shape_holds_its_facets_frames) {
 TEST_F(Default_World_Data, every_terrain_shape_holds_its_frames_at_the_tile_sizes) {
   ASSERT_TRUE(world->map);
   const KVO_Map& map = *world->map;
-  int loaded = 0;
+  int loaded = 0, replaced = 0;
   for (const KVO_Terrain_Entry& t : map.terrains) {
     if (!t.loaded) continue;
+    if (!t.shape) {
+      // A terrain without pictures of its own is drawn as one with them.
+      ASSERT_GE(t.replacement, 0) << t.name;
+      ASSERT_LT(t.replacement, KVO_Terrain_Entry::TABLE_SIZE) << t.name;
+      EXPECT_NE(map.terrains[size_t(t.replacement)].shape, nullptr) << t.name;
+      ++replaced;
+      continue;
+    }
     ++loaded;
-    ASSERT_NE(t.shape, nullptr) << t.name;
     for (int s = 0; s < 17; ++s) {
       const KVO_Frame_Record& r = t.frames[s];
       ASSERT_GE(r.variants, 1) << t.name << " tile shape " << s;
@@ -82,6 +89,7 @@ TEST_F(Default_World_Data, every_terrain_shape_holds_its_frames_at_the_tile_size
     }
   }
   EXPECT_GE(loaded, 6);
+  EXPECT_GE(replaced, 34);
   // The forest floor, one of the terrains the computer players count as forest, is furnished
   // with trees.
   const KVO_Terrain_Entry& forest = map.terrains[10];

@@ -254,7 +254,7 @@ TEST_F(World_File, FailedCompilesReportAndKeepTheOldFile) {
       {"vk_wrld.txt", "vk_task.txt", "vk_none.txt", "vk_none.txt: cannot be opened"},
       {"vk_snd.txt", "28 28", "29 28", "vk_snd.txt: sound slot 28 is not defined"},
       {"vk_colr.txt", "8 8", "9 8", "vk_colr.txt: colour table 8 is not defined"},
-      {"vk_tres.txt", "4 55", "4 3", "terrain 4 beyond the terrain count 3"},
+      {"vk_tres.txt", "4 55", "4 3", "terrain 3 beyond the terrain count 3"},
       // Rows that name only terrain 0, over 5 terrains: the map's terrain 5 is left out.
       {"vk_tres.txt", "4 55", "1 5\n0 1\n 0 1.0 0 0 0 0\n", "terrain count 5 leaves out terrain 5"},
       {"vk_rsch.txt", "1 Iron_Age IRON-AGE 1", "1 Iron_Age IRON-AGE x", "vk_rsch.txt:3: research definition"},

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Scenario Editor's tabs in the real program on a virtual X display with real input: a new
+# scenario's Players, Units, Diplomacy, Victory, Options, Messages and Cinematics tabs are
+# clicked in turn and each shows its page; in the Units tab the side column's Worker line is
+# chosen and a click on the map places a worker for player 1; the Victory tab's Score kind
+# is chosen; Save As writes the scenario, whose worker and victory kind the game's own reader
+# (skarn-tool scenario dump) finds; the close request ends the program with exit code 0.
+#   scenario_editor_tabs_program.sh GAME_DIR WORK_DIR SKARN_TOOL
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tool=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+. "$here/../../testing/program_sandbox.sh" "$1" "$2"
+"$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
+rm -f player.nfx scenario/tabmap.sc?
+mkdir -p scenario
+
+cat >"$work/run.sh" <<'EOS'
+. "$TESTING/program_run.sh"
+MENU="68 438 72 442"
+enter_as_new_player "Wren"
+open_editors_page
+TABS="10 4 100 20"
+MINI="650 520 670 530"
+VIEW="300 100 700 400"
+TOOL="2 450 530 596"
+click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
+TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
+TRIES=100 wait_for some not_dark $MINI || stop "the editor's map view was never drawn"
+# The Map tab's Make the map: a blank map of grass the view looks at the middle of.
+before=$(digest $VIEW)
+xdotool mousemove 302 563 click 1
+xdotool mousemove 540 590
+TRIES=100 wait_changed "$before" $VIEW || stop "Make the map changed nothing in the view"
+# A tab button clicked: its page replaces the last one in the tool panel.
+tab() {
+  local x=$1 y=$2 name=$3 before
+  before=$(digest $TOOL)
+  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove 540 590
+  TRIES=50 wait_changed "$before" $TOOL || stop "the $name tab showed no page"
+  shot "tab_$name"
+}
+tab 278 12 players
+# The Units tab: its side column of masters left of the view; the Worker line chosen, a click
+# on the map places one for player 1.
+before=$(digest 5 60 200 380)
+tab 389 12 units
+TRIES=50 wait_changed "$before" 5 60 200 380 || stop "the Units tab showed no list of masters"
+line=$(digest 5 186 200 200)
+xdotool mousemove 100 193 click 1
+xdotool mousemove 540 590
+TRIES=50 wait_changed "$line" 5 186 200 200 || stop "the Worker line was not chosen"
+before=$(digest 470 220 570 280)
+xdotool mousemove 520 250 click 1
+xdotool mousemove 540 590
+TRIES=100 wait_changed "$before" 470 220 570 280 || stop "the click on the map placed nothing to see"
+shot placed
+tab 500 12 diplomacy
+tab 56 36 victory
+# The Score kind: its list of scores appears beside the kinds.
+before=$(digest 190 466 330 512)
+xdotool mousemove 26 515 click 1
+xdotool mousemove 540 590
+TRIES=50 wait_changed "$before" 190 466 330 512 || stop "the Score kind showed no score list"
+tab 167 36 options
+tab 278 36 messages
+tab 389 36 cinematics
+# Menu, Save As under a typed name.
+DIALOG="200 120 600 160"
+click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu"
+before=$(digest 0 0 800 600)
+xdotool mousemove 400 239 click 1
+TRIES=50 wait_changed "$before" 0 0 800 600 || stop "Save As showed nothing"
+xdotool type --delay 50 "tabmap"
+xdotool key Return
+for _ in $(seq 1 100); do [ -f scenario/tabmap.scx ] && break; sleep 0.1; done
+[ -f scenario/tabmap.scx ] || stop "Save As wrote no scenario"
+TRIES=100 wait_for some bright $TABS || stop "the editor did not come back after the save"
+click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu again"
+click_until 400 139 all bright $MENU || stop "Quit did not go back to the Main Menu"
+close_window
+EOS
+TESTING="$here/../../testing" PY="$py" WORK="$work" \
+  bash "$here/../../platform/smoke/with_xvfb.sh" -s "-screen 0 800x600x24" bash "$work/run.sh" ||
+  { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
+"$tool" scenario dump scenario/tabmap.scx --world data/kelvor.dat >"$work/dump.txt" || { echo "FAIL: the saved scenario does not load"; exit 1; }
+grep -q '^player 1 objects 83: 1$' "$work/dump.txt" ||
+  { echo "FAIL: the saved scenario lacks player 1's worker"; grep '^player' "$work/dump.txt"; exit 1; }
+grep -q '^victory: type 2,' "$work/dump.txt" ||
+  { echo "FAIL: the saved scenario lacks the Score victory"; grep '^victory' "$work/dump.txt"; exit 1; }
+echo "ok: the editor's tabs 3 to 9 each showed their page on a click, the Units tab placed a worker for player 1 and the Victory tab chose Score, both in the saved scenario"
