@@ -29,31 +29,31 @@
 namespace {
 
 // Diplomacy.
-constexpr int DIPLOMACY_ROW_TEXT = 10720;   // + row: ally, neutral, enemy, allied victory
+constexpr int DIPLOMACY_ROW_TEXT = 11720;   // + row: ally, neutral, enemy, allied victory
 constexpr int STANCES[3] = {0, 1, 3};
 // Victory.
-constexpr int VICTORY_CAPTION = 10725, VICTORY_KIND_TEXT = 10726;   // + kind - 1
-constexpr int SCORE_CAPTION = 10731, TIME_CAPTION = 10732, CUSTOM_CAPTION = 10733;
-constexpr int CUSTOM_BOX_TEXT = 10734;     // + box
-constexpr int CUSTOM_RADIO_TEXT = 10737;   // + radio
-constexpr int SCORE_LINE = 10739, TIME_LINE = 10740;
+constexpr int VICTORY_CAPTION = 11725, VICTORY_KIND_TEXT = 11726;   // + kind - 1
+constexpr int SCORE_CAPTION = 11731, TIME_CAPTION = 11732, CUSTOM_CAPTION = 11733;
+constexpr int CUSTOM_BOX_TEXT = 11734;     // + box
+constexpr int CUSTOM_RADIO_TEXT = 11737;   // + radio
+constexpr int SCORE_LINE = 11739, TIME_LINE = 11740;
 constexpr int SCORES[] = {900, 1500, 2000, 3000, 4000, 5000, 6000, 8000, 10000};
 constexpr int TIMES[] = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 12000, 15000};
 constexpr int COUNT_VALUE = 4, OTHER_VALUE = 5;   // the victory values the two fields hold
 // Options.
-constexpr int BONUS_TEXT = 10745, DIFFICULTY_CAPTION = 10746, STORE_CAMERA = 10747, GOTO_CAMERA = 10748;
-constexpr int OPTION_KIND_TEXT = 10749;   // + kind - 1
-constexpr int DISABLED_CAPTION = 10752, AVAILABLE_CAPTION = 10753;
+constexpr int BONUS_TEXT = 11745, DIFFICULTY_CAPTION = 11746, STORE_CAMERA = 11747, GOTO_CAMERA = 11748;
+constexpr int OPTION_KIND_TEXT = 11749;   // + kind - 1
+constexpr int DISABLED_CAPTION = 11752, AVAILABLE_CAPTION = 11753;
 constexpr int OPTION_TITLES[3] = {13029, 13028, 13015};
-constexpr int DIFFICULTY_TEXT = 10755;   // + value
+constexpr int DIFFICULTY_TEXT = 11755;   // + value
 constexpr const char* MOVE_TEXT[4] = {"<", ">", "<<", ">>"};
 // Messages.
-constexpr int MESSAGE_KIND_TEXT = 10760;   // + kind
-constexpr int MESSAGE_ID_CAPTION = 10766;
+constexpr int MESSAGE_KIND_TEXT = 11760;   // + kind
+constexpr int MESSAGE_ID_CAPTION = 11766;
 constexpr int MESSAGE_HELP = 30576;        // + kind, kinds 0 to 4
 // Cinematics.
-constexpr int MEDIA_CAPTION = 10767;       // + list
-constexpr int NO_MEDIA_TEXT = 10771;
+constexpr int MEDIA_CAPTION = 11767;       // + list
+constexpr int NO_MEDIA_TEXT = 11771;
 
 int number_of(pnl_edit* e) { return std::atoi(e->get_text()); }
 

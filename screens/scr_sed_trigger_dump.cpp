@@ -24,11 +24,6 @@ VORSK_Trigger_System* system_of(KVO_Game_World* w) {
   auto* v = dynamic_cast<VORSK_World*>(w);
   return v ? v->trigger_system : nullptr;
 }
-std::string text_of(int id) {
-  VORSK_Game* g = the_vorsk_game();
-  const char* s = g ? g->get_string(id) : nullptr;
-  return s ? s : "";
-}
 
 // Closes the file however the writing ends.
 struct Out {

@@ -100,11 +100,6 @@ constexpr ui::Rgb LINE_COLOURS[2][4] = {
     {ui::make_rgb(255, 110, 90), ui::make_rgb(0, 0, 0), ui::make_rgb(255, 170, 150), ui::make_rgb(0, 0, 0)}};
 
 VORSK_Game* game() { return the_vorsk_game(); }
-std::string text_of(int id) {
-  VORSK_Game* g = game();
-  const char* s = g ? g->get_string(id) : nullptr;
-  return s ? s : "";
-}
 bool developer() {
   VORSK_Game* g = game();
   return g && g->get_cheat_override() == 1;
