@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Scenario Editor's Triggers tab in the real program on a virtual X display with real
-# input: Editors, New Scenario, Ctrl+R; New makes a trigger, two New Effects and lines of the
-# drop-down lists (each opened by its arrow) make "display instructions" and "declare victory"
-# for player 1, and Apply keeps them. Save As writes mymap.scx, whose trigger the game's own
-# reader (skarn-tool scenario dump) lists as made. Test plays the copy: the trigger, without
-# conditions, fires at once, the player wins and the test game comes back to the editor; Open
+# input: Editors, New Scenario, Ctrl+R; New makes a trigger, New Condition and two New Effects
+# and lines of the drop-down lists (each opened by its arrow) make "seconds passed" (20, typed
+# into its field), "display instructions" (its message typed) and "declare victory" for
+# player 1, and Apply keeps them. Save As writes mymap.scx, whose trigger the game's own
+# reader (skarn-tool scenario dump) lists as made. Test plays the copy: after 20 s the trigger
+# fires, the player wins and the test game comes back to the editor; Open
 # reopens mymap, whose Triggers tab lists the trigger again; the close request ends the
 # program with exit code 0.
 #   scenario_editor_triggers_program.sh GAME_DIR WORK_DIR SKARN_TOOL
