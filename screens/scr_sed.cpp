@@ -2,6 +2,7 @@
 // switching, the keys, the top of its action handling and the menu's commands.
 #include "screens/scr_sed.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -282,9 +283,17 @@ void scr_sed::layout_controls() {
 
 void scr_sed::draw() {
   panel_ez::draw();
+  const ui::Rect& whole = get_clip_rect();
+  // The background just painted over the view's part of it (the help line's every change
+  // redraws the screen): the view, which otherwise draws only what changed, draws it again.
+  if (map_view && map_view->get_active()) {
+    const ui::Rect& v = map_view->get_clip_rect();
+    const ui::Rect over{std::max(v.left, whole.left), std::max(v.top, whole.top), std::min(v.right, whole.right),
+                        std::min(v.bottom, whole.bottom)};
+    if (over.left <= over.right && over.top <= over.bottom) map_view->area_uncovered(over);
+  }
   if (!bevel_look || !map_view || !render_area) return;
   // Only a whole redraw frames the strips; a part of the screen keeps what it has.
-  const ui::Rect& whole = get_clip_rect();
   if (whole.left != rect.left || whole.top != rect.top || whole.right != rect.right || whole.bottom != rect.bottom)
     return;
   // The screen's background went over the view too (a control hidden uncovers the screen).
@@ -359,7 +368,20 @@ int scr_sed::handle_mouse_move(int x, int y, int control, int shift) {
   return panel_ez::handle_mouse_move(x, y, control, shift);
 }
 
-// ---- keys --------------------------------------------------------------------------------------
+// ---- focus and keys ----------------------------------------------------------------------------
+
+int scr_sed::handle_mouse_down(int button, int x, int y, int control, int shift) {
+  const int r = panel_ez::handle_mouse_down(button, x, y, control, shift);
+  // A click on a field of the tool panel gives it the keys; any other click gives them back
+  // to the map view, so the editor's keys work again.
+  if (button == 1 && map_view && tool_panel && !the_panel_system.get_modal_panel()) {
+    panel* f = tool_panel->focused_child;
+    const bool on_field = f && f->get_kind() == ui::PANEL_EDIT && f->is_inside(x, y);
+    set_focused_child(on_field ? static_cast<panel*>(tool_panel) : map_view);
+  }
+  return r;
+}
+
 
 void scr_sed::select_player_key(int n) {
   // The tabs with their own player lists take the digit with their list (their contents

@@ -49,6 +49,7 @@ class scr_sed : public screen_panel {
   void draw() override;
   int handle_idle() override;
   int handle_mouse_move(int x, int y, int control, int shift) override;
+  int handle_mouse_down(int button, int x, int y, int control, int shift) override;
   int key_down_action(int key, intptr_t lparam, int alt, int control, int shift) override;
   intptr_t action(panel* from, int code, intptr_t value1, intptr_t value2) override;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Scenario Editor in the real program on a virtual X display with real input: Editors,
-# New Scenario opens the editor on a blank map with its view, mini-map and tabs; the Map tab
+# New Scenario opens the editor on a blank map with its view, mini-map and tabs, and the view
+# stays drawn after a click on a tab button; the Map tab
 # makes a Small map of water from its lists and button; in the Terrain tab (Ctrl+T) a drag
 # paints dark forest (drawn as forest) with the largest brush; Ctrl+U shows
 # the Units tab; Menu, Save As saves the scenario under a typed name, which the game's own
@@ -28,6 +29,18 @@ click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
 TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
 TRIES=100 wait_for some not_dark 100 150 500 300 || stop "the editor's map view was never drawn"
 shot editor
+# A click on a tab button redraws the screen behind the view: the view draws itself again
+# (the pointer rests on the tool panel, so nothing of it shows in the view).
+drawn=$(digest 50 200 500 400)
+page=$(digest 10 450 150 470)
+xdotool mousemove 166 12 click 1 mousemove 480 590
+TRIES=50 wait_changed "$page" 10 450 150 470 || stop "the Terrain tab button did not change the tab"
+same=0
+for _ in $(seq 1 50); do [ "$(digest 50 200 500 400)" = "$drawn" ] && { same=1; break; }; sleep 0.2; done
+[ $same = 1 ] || { shot view_after_click; stop "a click on a tab button left the map view undrawn"; }
+page=$(digest 10 450 150 470)
+xdotool key ctrl+m
+TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+M did not change the tab back"
 # The Map tab, shown first: the size and terrain lists each open above their box on a click
 # of the arrow and take the clicked line; Make the map covers a Small (144 x 144) map with water.
 pick_line() {

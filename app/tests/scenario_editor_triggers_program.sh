@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Scenario Editor's Triggers tab in the real program on a virtual X display with real
-# input: Editors, New Scenario, Ctrl+R; New makes a trigger, two New Effects and lines of the
-# drop-down lists (each opened by its arrow) make "display instructions" and "declare victory"
-# for player 1, and Apply keeps them. Save As writes mymap.scx, whose trigger the game's own
-# reader (skarn-tool scenario dump) lists as made. Test plays the copy: the trigger, without
-# conditions, fires at once, the player wins and the test game comes back to the editor; Open
+# input: Editors, New Scenario, Ctrl+R; New makes a trigger, New Condition and two New Effects
+# and lines of the drop-down lists (each opened by its arrow) make "seconds passed" (20, typed
+# into its field), "display instructions" (its message typed) and "declare victory" for
+# player 1, and Apply keeps them. Save As writes mymap.scx, whose trigger the game's own
+# reader (skarn-tool scenario dump) lists as made. Test plays the copy: after 20 s the trigger
+# fires, the player wins and the test game comes back to the editor; Open
 # reopens mymap, whose Triggers tab lists the trigger again; the close request ends the
 # program with exit code 0.
 #   scenario_editor_triggers_program.sh GAME_DIR WORK_DIR SKARN_TOOL
@@ -64,10 +65,27 @@ choose_line() {
   xdotool mousemove 480 300
   TRIES=50 wait_changed "$before" "$@" || stop "$what took no line"
 }
-# An effect of type 20, display instructions (shown 10 s); one of type 13, declare victory,
-# for player 1.
+# Typed into a field of the tool panel: a click on it gives it the keys (until then they are
+# the map view's), the text shows in it.
+type_into() {
+  local x=$1 y=$2 text=$3 what=$4 before; shift 4
+  before=$(digest "$@")
+  for _ in 1 2 3; do
+    xdotool mousemove "$x" "$y" click 1
+    xdotool type --delay 30 "$text"
+    TRIES=15 wait_changed "$before" "$@" && return 0
+  done
+  stop "$what took no keys"
+}
+# A condition of type 10, seconds passed: 20, typed into its time field.
+click_changes 56 412 "New Condition" $RECORDS
+choose_line 195 480 60 228 "the condition type list" $TYPE
+type_into 270 480 "20" "the time field" 232 470 322 489
+# An effect of type 20, display instructions (shown 10 s) with a typed message; one of type
+# 13, declare victory, for player 1.
 click_changes 168 412 "New Effect" $RECORDS
 choose_line 195 480 60 438 "the effect type list" $TYPE
+type_into 300 540 "Gather wood" "the message field" 232 533 562 546
 click_changes 168 412 "the second New Effect" $RECORDS
 choose_line 195 480 60 291 "the effect type list again" $TYPE
 choose_line 372 480 300 312 "the player list" 232 470 381 489
@@ -132,8 +150,9 @@ expect() {
 }
 expect '^triggers: 1$' "one trigger"
 expect '^trigger 0: .*name "Trigger 0", .*valid$' "the trigger named Trigger 0, valid"
-expect '^trigger 0 effect 0: .*(type 20), fields 12=10 22=0, objects none, message "", sound "", valid$' "its instruction of 10 s"
+expect '^trigger 0 condition 0: .*(type 10), .*=20.* valid$' "its condition of 20 s"
+expect '^trigger 0 effect 0: .*(type 20), fields 12=10 22=0, objects none, message "Gather wood", sound "", valid$' "its instruction of 10 s"
 expect '^trigger 0 effect 1: .*(type 13), fields 7=1, .* valid$' "its victory for player 1"
-[ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 2 ] ||
+[ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 3 ] ||
   { echo "FAIL: the trigger has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
 echo "ok: a trigger made in the Triggers tab (an instruction and a victory for player 1) was saved in mymap.scx as made, its test game ended in the victory and came back to the editor, and mymap reopened with the trigger listed"

@@ -136,6 +136,48 @@ TEST_F(Trigger_Tab, NewTriggersAreNumberedAndTheTabFollowsTheScreensHeight) {
   EXPECT_LT(e->map_view->rect.left, column.right);
 }
 
+// A click on a field gives it the keys; a click on the map view or another control gives
+// them back, and the editor's keys work again.
+TEST_F(Trigger_Tab, AClickedFieldTakesTheKeysUntilAClickElsewhere) {
+  scr_sed* e = open_tab();
+  ASSERT_NE(e, nullptr);
+  T& t = tab(e);
+  act(e, t.new_trigger, 1);
+  const ui::Rect& v = e->map_view->rect;
+  const int view_x = (v.left + v.right) / 2, view_y = (v.top + v.bottom) / 2;
+  struct Case {
+    const char* what;
+    int x, y;   // the click that gives the keys back
+  } cases[] = {{"the map view", view_x, view_y},
+               {"another control", (t.new_trigger->rect.left + t.new_trigger->rect.right) / 2,
+                (t.new_trigger->rect.top + t.new_trigger->rect.bottom) / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctrl_key('R');
+    ASSERT_EQ(e->current_tab, 10);
+    pnl_edit* name = t.name_field;
+    const ui::Rect& r = name->rect;
+    platform::script_click(1, r.right - 4, (r.top + r.bottom) / 2);
+    pump();
+    EXPECT_EQ(e->focused_child, e->tool_panel);
+    EXPECT_EQ(e->tool_panel->focused_child, name);
+    EXPECT_TRUE(name->has_focus());
+    const std::string before = name->get_text();
+    platform::script_type("x7");
+    pump();
+    const std::string after = name->get_text();
+    EXPECT_EQ(after.size(), before.size() + 2) << after;
+    EXPECT_NE(after.find("x7"), std::string::npos) << "the typed keys are the field's: " << after;
+    EXPECT_EQ(e->current_player, 1) << "the digit is not the screen's player key";
+    platform::script_click(1, c.x, c.y);
+    pump();
+    EXPECT_EQ(e->focused_child, e->map_view);
+    EXPECT_FALSE(name->has_focus());
+    ctrl_key('M');
+    EXPECT_EQ(e->current_tab, 1) << "Ctrl+M reaches the screen again";
+  }
+}
+
 TEST_F(Trigger_Tab, RecordsAreListedInDisplayOrderColouredByTheirValidity) {
   scr_sed* e = open_tab();
   ASSERT_NE(e, nullptr);
