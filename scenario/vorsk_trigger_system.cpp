@@ -426,10 +426,10 @@ bool VORSK_Trigger_Condition::get_field(int32_t field, int32_t& value) const {
 }
 
 namespace {
-// Field by field: small enough to stay in line where a library compare would be a call.
+// Two fields a word and no loop: small enough to stay in line where a library compare would
+// be a call.
 template <size_t N>
 bool same_fields(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) {
-  // In 64-bit words: half the loads and no loop.
   static_assert(N % 2 == 0);
   uint64_t differ = 0;
 #pragma GCC unroll 8

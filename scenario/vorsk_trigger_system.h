@@ -98,8 +98,7 @@ struct VORSK_Trigger_Condition {
 
   int32_t type = 0;
   int32_t index = 0;
-  // Aligned, as is the copy below, so the check reads both in whole vector loads.
-  alignas(16) std::array<int32_t, FIELDS> fields{filled()};
+  std::array<int32_t, FIELDS> fields{filled()};
 
  private:
   // The last fields found valid, for a condition that names no object: fields seldom change
@@ -107,7 +106,7 @@ struct VORSK_Trigger_Condition {
   struct Checked {
     const KVO_Game_World* world = nullptr;
     int32_t type = 0, width = 0, height = 0;
-    alignas(16) std::array<int32_t, FIELDS> fields{};
+    std::array<int32_t, FIELDS> fields{};
   } checked_;
   bool validate_on(KVO_Game_World* world, int32_t width, int32_t height, KVO_Static_Object*& object,
                    KVO_Static_Object*& second, KVO_Player*& player);
