@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "bench/big_game.h"
 #include "objects/kvo_object_list.h"
@@ -92,39 +93,50 @@ void BM_World_Step(benchmark::State& state) {
 BENCHMARK(BM_One_Second_Of_Triggers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_World_Step)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / double(v.size());
+}
+
 void print_summary() {
   Trigger_Game& g = trigger_game();
   if (!g.ok) return;
-  // Interleaved, so both see the same world as it goes on.
-  double triggers_us = 0, step_us = 0;
-  constexpr int ROUNDS = 100;
+  Big_Game& big = big_game();
+  // The three interleaved round by round, so a busy machine weighs on all alike. A second of
+  // triggers costs the same every round: its median, so one slow round does not move the
+  // ratio. A step's cost is its mean, as the world-step benchmark gives it: its occasional
+  // long steps (searches for paths) are part of what a step costs.
+  constexpr int ROUNDS = 101;
+  std::vector<double> triggers_us, step_us, big_us;
   for (int i = 0; i < ROUNDS; ++i) {
     auto t = Clock::now();
     g.second_of_triggers();
-    triggers_us += us_since(t);
+    triggers_us.push_back(us_since(t));
     t = Clock::now();
     g.game.steps(1);
-    step_us += us_since(t);
-  }
-  triggers_us /= ROUNDS;
-  step_us /= ROUNDS;
-  Big_Game& big = big_game();
-  double big_us = 0;
-  for (int i = 0; big.ok && i < ROUNDS; ++i) {
-    const auto t = Clock::now();
+    step_us.push_back(us_since(t));
+    if (!big.ok) continue;
+    t = Clock::now();
     big.game.steps(1);
-    big_us += us_since(t);
+    big_us.push_back(us_since(t));
   }
-  big_us /= ROUNDS;
+  const double trig = median(triggers_us), step = mean(step_us), big_step = mean(big_us);
   size_t on = 0;
   for (const VORSK_Trigger& t : g.triggers->triggers) on += t.state == VORSK_Trigger::ON;
-  std::printf("\nSummary: 500 triggers x 5 area-count conditions, %zu player objects, %zu triggers still on\n",
-              g.objects, on);
+  std::printf("\nSummary: 500 triggers x 5 area-count conditions, %zu player objects, %zu triggers still on"
+              " (%d interleaved rounds)\n",
+              g.objects, on, ROUNDS);
   if (big.ok)
     std::printf("  one second of triggers %9.1f us against a step of 8 x 200 units %9.1f us: %5.2f %% (goal under 5 %%)\n",
-                triggers_us, big_us, 100.0 * triggers_us / big_us);
-  std::printf("  one second of triggers %9.1f us against a step of this two-player world %9.1f us: %5.2f %%\n",
-              triggers_us, step_us, 100.0 * triggers_us / step_us);
+                trig, big_step, 100.0 * trig / big_step);
+  std::printf("  one second of triggers %9.1f us against a step of this two-player world %9.1f us: %5.2f %%\n", trig,
+              step, 100.0 * trig / step);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "app/basegame.h"
@@ -300,28 +301,15 @@ const Trigger_Object_Counts::Table& Trigger_Object_Counts::find_or_make(const KV
     t.left = std::min(t.left, x), t.top = std::min(t.top, y);
     x1 = std::max(x1, x), y1 = std::max(y1, y);
   }
-  t.width = x1 - t.left + 1, t.height = y1 - t.top + 1;
-  const size_t row = size_t(t.width) + 1;
-  t.sums.assign(row * (size_t(t.height) + 1), 0);
+  t.right = x1, t.bottom = y1;
+  const size_t row = t.row = size_t(x1 - t.left) + 2;
+  const size_t height = size_t(y1 - t.top) + 1;
+  t.sums.assign(row * (height + 1), 0);
   for (auto [x, y] : at) ++t.sums[size_t(y - t.top + 1) * row + size_t(x - t.left + 1)];
-  for (size_t y = 1; y <= size_t(t.height); ++y)
+  for (size_t y = 1; y <= height; ++y)
     for (size_t x = 1; x < row; ++x)
       t.sums[y * row + x] += t.sums[(y - 1) * row + x] + t.sums[y * row + x - 1] - t.sums[(y - 1) * row + x - 1];
   return t;
-}
-
-int32_t Trigger_Object_Counts::count(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind, int32_t state,
-                                     int32_t x0, int32_t y0, int32_t x1, int32_t y1, int test) {
-  const Table& t = table(p, {prototype, cls, kind, state, test ? 1 : 0});
-  if (x0 < 0) return t.total;
-  if (t.total == 0) return 0;
-  const int64_t a = std::max<int64_t>(x0, t.left) - t.left, b = std::max<int64_t>(y0, t.top) - t.top;
-  const int64_t c = std::min<int64_t>(x1, int64_t(t.left) + t.width - 1) - t.left;
-  const int64_t d = std::min<int64_t>(y1, int64_t(t.top) + t.height - 1) - t.top;
-  if (a > c || b > d) return 0;
-  const size_t row = size_t(t.width) + 1;
-  const auto at = [&](int64_t x, int64_t y) { return t.sums[size_t(y) * row + size_t(x)]; };
-  return at(c + 1, d + 1) - at(a, d + 1) - at(c + 1, b) + at(a, b);
 }
 
 namespace {
@@ -438,28 +426,47 @@ bool VORSK_Trigger_Condition::get_field(int32_t field, int32_t& value) const {
 }
 
 namespace {
-// Field by field: small enough to stay in line where a library compare would be a call.
+// Two fields a word and no loop: small enough to stay in line where a library compare would
+// be a call.
 template <size_t N>
 bool same_fields(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) {
-  int32_t differ = 0;
-  for (size_t i = 0; i < N; ++i) differ |= a[i] ^ b[i];
+  static_assert(N % 2 == 0);
+  uint64_t differ = 0;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < N; i += 2) {
+    uint64_t x, y;
+    std::memcpy(&x, &a[i], 8);
+    std::memcpy(&y, &b[i], 8);
+    differ |= x ^ y;
+  }
   return differ == 0;
 }
 }  // namespace
 
 bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& object, KVO_Static_Object*& second,
                                        KVO_Player*& player) {
+  return validate_on(w, w ? w->map_width() : 0, w ? w->map_height() : 0, object, second, player);
+}
+
+// Every trigger's conditions are validated every second: the fields checked last stand, and
+// that test stays in line in the pass.
+bool VORSK_Trigger_Condition::validate_on(KVO_Game_World* w, int32_t width, int32_t height, KVO_Static_Object*& object,
+                                          KVO_Static_Object*& second, KVO_Player*& player) {
   object = second = nullptr;
   player = nullptr;
   if (type <= 0 || type >= TYPES) return false;
-  // Every trigger's conditions are validated every second: the row and the map's size once.
-  const int32_t width = w ? w->map_width() : 0, height = w ? w->map_height() : 0;
   if (w && checked_.world == w && checked_.type == type && checked_.width == width && checked_.height == height &&
       same_fields(checked_.fields, fields)) {
     // The player is asked again: the world's players are its own to replace.
     if (fields[5] != -1 && !(player = w->get_player(fields[5]))) return false;
     return true;
   }
+  return validate_fields(w, width, height, object, second, player);
+}
+
+bool VORSK_Trigger_Condition::validate_fields(KVO_Game_World* w, int32_t width, int32_t height,
+                                              KVO_Static_Object*& object, KVO_Static_Object*& second,
+                                              KVO_Player*& player) {
   checked_.world = nullptr;
   const auto& uses = condition_uses().rows[size_t(type)];
   for (int32_t f = 0; f < FIELDS; ++f) {
@@ -505,7 +512,9 @@ bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& ob
 int32_t VORSK_Trigger_Condition::evaluate(int32_t seconds_on, KVO_Game_World* w, Trigger_Object_Counts* counts) {
   KVO_Static_Object *object = nullptr, *second = nullptr;
   KVO_Player* player = nullptr;
-  if (!validate(w, object, second, player)) return INVALID;
+  const bool valid = counts && w ? validate_on(w, counts->map_width, counts->map_height, object, second, player)
+                                  : validate(w, object, second, player);
+  if (!valid) return INVALID;
   const int32_t amount = fields[0];
   // A game alone (not multiplayer) with its application: what only this machine sees may
   // be asked.
@@ -1003,7 +1012,7 @@ void VORSK_Trigger::update(int32_t seconds) {
   }
   // Effects may add triggers but never remove this one while it runs.
   for (size_t i = 0; i < effects.size(); ++i) effects[i].execute(system->world, *system);
-  if (!effects.empty()) system->counts.clear();   // the world may have changed
+  if (!effects.empty()) system->start_counts();   // the world may have changed
   seconds_on = 0;
   if (!looping) set_state(DONE);
 }
@@ -1074,8 +1083,14 @@ void VORSK_Trigger_System::update(float step_seconds) {
   run_second(whole);
 }
 
-void VORSK_Trigger_System::run_second(int32_t seconds) {
+void VORSK_Trigger_System::start_counts() {
   counts.clear();
+  counts.map_width = world ? world->map_width() : 0;
+  counts.map_height = world ? world->map_height() : 0;
+}
+
+void VORSK_Trigger_System::run_second(int32_t seconds) {
+  start_counts();
   in_pass = true;
   // Effects may add triggers as they run; those wait for the next second.
   const size_t n = triggers.size();

@@ -7,6 +7,7 @@
 // the rest of a saved game or scenario, writes it at their end and deletes it on reset.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -27,17 +28,32 @@ class Trigger_Object_Counts {
  public:
   // As many objects as the plain scan of the player's lists would find (x0 below 0: any
   // place; `test`: covered ones only).
-  int32_t count(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind, int32_t state, int32_t x0,
-                int32_t y0, int32_t x1, int32_t y1, int test);
+  // In line: every count condition of every trigger asks it every second.
+  [[gnu::always_inline]] inline int32_t count(const KVO_Player& p, int32_t prototype, int32_t cls, int32_t kind, int32_t state, int32_t x0,
+                int32_t y0, int32_t x1, int32_t y1, int test) {
+    const Table& t = table(p, {prototype, cls, kind, state, test ? 1 : 0});
+    if (x0 < 0) return t.total;
+    if (t.total == 0) return 0;
+    // Wide, so no coordinate a caller gives can overflow.
+    const int64_t a = std::max<int64_t>(x0, t.left) - t.left, b = std::max<int64_t>(y0, t.top) - t.top;
+    const int64_t c = std::min<int64_t>(x1, t.right) - t.left, d = std::min<int64_t>(y1, t.bottom) - t.top;
+    if (a > c || b > d) return 0;
+    const int32_t* low = t.sums.data() + size_t(b) * t.row;
+    const int32_t* high = t.sums.data() + size_t(d + 1) * t.row;
+    return high[c + 1] - high[a] - low[c + 1] + low[a];
+  }
   void clear() { tables_.clear(); }
+  // The map's size for the pass, asked of the world once rather than by every condition.
+  int32_t map_width = 0, map_height = 0;
 
  private:
   struct Table {
     const KVO_Player* player;
     std::array<int32_t, 5> key;   // prototype, class, kind, state, test
     int32_t total = 0;
-    int32_t left = 0, top = 0, width = 0, height = 0;   // the tiles the objects stand on
-    std::vector<int32_t> sums;   // (width + 1) x (height + 1) running totals
+    int32_t left = 0, top = 0, right = 0, bottom = 0;   // the tiles the objects stand on
+    size_t row = 0;   // right - left + 2
+    std::vector<int32_t> sums;   // row x (bottom - top + 2) running totals
   };
   // The table asked last is asked again most often: that test stays inline.
   const Table& table(const KVO_Player& p, const std::array<int32_t, 5>& key) {
@@ -92,6 +108,10 @@ struct VORSK_Trigger_Condition {
     int32_t type = 0, width = 0, height = 0;
     std::array<int32_t, FIELDS> fields{};
   } checked_;
+  bool validate_on(KVO_Game_World* world, int32_t width, int32_t height, KVO_Static_Object*& object,
+                   KVO_Static_Object*& second, KVO_Player*& player);
+  bool validate_fields(KVO_Game_World* world, int32_t width, int32_t height, KVO_Static_Object*& object,
+                       KVO_Static_Object*& second, KVO_Player*& player);
   static constexpr std::array<int32_t, FIELDS> filled() {
     std::array<int32_t, FIELDS> a{};
     for (int32_t& v : a) v = -1;
@@ -139,6 +159,10 @@ struct VORSK_Trigger_Effect {
   std::string message, sound;   // empty is none
 
  private:
+  bool validate_on(KVO_Game_World* world, int32_t width, int32_t height, KVO_Static_Object*& object,
+                   KVO_Static_Object*& second, KVO_Player*& player);
+  bool validate_fields(KVO_Game_World* world, int32_t width, int32_t height, KVO_Static_Object*& object,
+                       KVO_Static_Object*& second, KVO_Player*& player);
   static constexpr std::array<int32_t, FIELDS> filled() {
     std::array<int32_t, FIELDS> a{};
     for (int32_t& v : a) v = -1;
@@ -226,6 +250,8 @@ class VORSK_Trigger_System {
   uint8_t notified = 0;   // objectives changed since the player last read them
   Trigger_Object_Counts counts;
   bool in_pass = false;   // `counts` may be used
+  // Empties `counts` for a world as it stands now.
+  void start_counts();
 
  private:
   uint32_t pending_ms_ = 0;

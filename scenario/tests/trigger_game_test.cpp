@@ -4,6 +4,7 @@
 // the read game gives the bytes the first one wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/core/chat_log.h"
+#include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "scenario/kvo_scenario.h"
@@ -244,6 +246,54 @@ TEST_F(Trigger_Game, ACountSeesWhatAnEarlierTriggerOfItsSecondMade) {
   ASSERT_EQ(make.state, VORSK_Trigger::DONE);
   EXPECT_EQ(seen.state, VORSK_Trigger::DONE) << "the made object was not counted in its second";
   EXPECT_EQ(counting.state, VORSK_Trigger::ON);
+}
+
+// A unit ordered through the area of a count condition: the condition holds in exactly the
+// seconds the lists' own search finds an object there, as the unit comes in and goes out.
+TEST_F(Trigger_Game, AnAreaCountFollowsAUnitInAndOut) {
+  auto g = game();
+  ASSERT_TRUE(g->world.new_game(g->settings(2, 120, 3), 1));
+  VORSK_World& w = g->world;
+  KVO_Player& p1 = *w.get_player(1);
+  KVO_Static_Object* home = p1.objects->find_nearest(109, 0, 0, false, 0, nullptr, -1);
+  ASSERT_NE(home, nullptr);
+  // Walks from one side of the home to the other, through a band the home's own things miss.
+  const int32_t step_x = home->x < float(w.map_width()) / 2 ? 1 : -1;
+  const int32_t hx = int32_t(home->x), hy = int32_t(home->y);
+  KVO_Static_Object* walker = p1.make_object(74, float(hx + 6 * step_x), float(hy + 9), 0);
+  ASSERT_NE(walker, nullptr);
+  const int32_t x0 = std::min(hx + 9 * step_x, hx + 11 * step_x), x1 = x0 + 2;
+  const int32_t y0 = std::max(hy - 2, 0), y1 = std::min(hy + 20, w.map_height() - 1);
+  const auto there = [&] {
+    int32_t n = 0;
+    for (const KVO_Object_List* list : {p1.objects.get(), p1.sleeping_objects.get()})
+      if (list) n += list->find_objects(-1, -1, 2, x0, y0, x1, y1, -1, nullptr, 0);
+    return n;
+  };
+  VORSK_Trigger_System& s = *w.trigger_system;
+  VORSK_Trigger& inside = s.add_trigger();
+  inside.looping = 1;
+  condition(inside, 5, {{0, 1}, {5, 1}, {9, x0}, {10, y0}, {11, x1}, {12, y1}});
+  // Never holds: its seconds show each pass.
+  VORSK_Trigger& clock = s.add_trigger();
+  clock.looping = 1;
+  condition(clock, 10, {{7, 1000000}});
+  ASSERT_TRUE(w.command->send_order_units(1, &walker->id, 1, -1, float(hx + 14 * step_x), float(hy + 9), 0));
+  int passes = 0, held = 0, changes = 0;
+  bool was = false;
+  for (int i = 0; i < 1200 && !(changes >= 2 && passes > 20); ++i) {
+    const int32_t before = clock.seconds_on;
+    g->steps(1);
+    if (clock.seconds_on == before) continue;
+    ++passes;
+    const bool is = there() > 0;
+    ASSERT_EQ(inside.seconds_on == 0, is) << "pass " << passes << ": the walker at " << walker->x << "," << walker->y
+                                          << ", area " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    held += is;
+    changes += passes > 1 && is != was;
+    was = is;
+  }
+  EXPECT_GE(changes, 2) << "the walker never came in and went out (" << held << " of " << passes << " passes held)";
 }
 
 // A trigger without conditions that makes player 1 win fires in the first second: the game
