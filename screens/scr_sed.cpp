@@ -372,12 +372,16 @@ int scr_sed::handle_mouse_move(int x, int y, int control, int shift) {
 
 int scr_sed::handle_mouse_down(int button, int x, int y, int control, int shift) {
   const int r = panel_ez::handle_mouse_down(button, x, y, control, shift);
-  // A click on a field of the tool panel gives it the keys; any other click gives them back
-  // to the map view, so the editor's keys work again.
+  // A click on a field of the tool panel gives it the keys; the next click elsewhere gives
+  // them back to the map view, so the editor's keys work again. A side column's list keeps
+  // the focus its own click gave it, as before fields took the keys.
   if (button == 1 && map_view && tool_panel && !the_panel_system.get_modal_panel()) {
     panel* f = tool_panel->focused_child;
     const bool on_field = f && f->get_kind() == ui::PANEL_EDIT && f->is_inside(x, y);
-    set_focused_child(on_field ? static_cast<panel*>(tool_panel) : map_view);
+    if (on_field)
+      set_focused_child(tool_panel);
+    else if (focused_child == tool_panel)
+      set_focused_child(map_view);
   }
   return r;
 }
