@@ -332,10 +332,11 @@ TEST_F(Orders_Game, AUnitOnABuildingSiteStepsOffForItsBuilder) {
 
 }  // namespace
 
-// Archers and soldiers selected together and sent at a far enemy close in as one body; the
-// archers break off to shoot once they are within their reach of it (range + 2) while the
-// soldiers walk on in the formation.
-TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
+// Archers and soldiers selected together and sent at a far enemy close in as one body. Both
+// are infantry of the second kind, so they make one sub-group, which breaks off as a whole once
+// its nearest member is within the archers' reach of the enemy (range + 2): the archers go to
+// shoot and the soldiers leave with them.
+TEST_F(Orders_Game, ArchersAndSoldiersBreakOffTogetherWithinTheArchersReach) {
   constexpr int16_t SOLDIER = 74, ARCHER = 4;
   std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
   ASSERT_FALSE(workers.empty());
@@ -370,20 +371,23 @@ TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
   ASSERT_EQ(f->lead_attacker_count, 4);
   const std::vector<int32_t> leads(f->lead_attackers.begin(), f->lead_attackers.end());
 
+  // left_at: the nearest member's distance from the enemy when the archer left.
   std::vector<float> left_at(archers.size(), -1.0f);
   int lead_archers = 0;
-  bool soldiers_in_when_archers_left = true;
+  bool soldiers_left_with_archers = true;
   for (int step = 0; step < 1500 && std::count(left_at.begin(), left_at.end(), -1.0f) > 0 && object(enemy->id); ++step) {
+    float nearest = 1e9f;
+    for (KVO_Static_Object* u : all) nearest = std::min(nearest, u->distance_to_object(enemy));
     g->steps(1);
     for (size_t i = 0; i < archers.size(); ++i) {
       if (left_at[i] >= 0 || archers[i]->formation_id == fid) continue;
-      left_at[i] = archers[i]->distance_to_object(enemy);
-      for (KVO_Static_Object* s : soldiers) soldiers_in_when_archers_left &= s->formation_id == fid;
+      left_at[i] = nearest;
+      for (KVO_Static_Object* s : soldiers) soldiers_left_with_archers &= s->formation_id != fid;
     }
   }
   for (size_t i = 0; i < archers.size(); ++i) {
     ASSERT_GE(left_at[i], 0.0f) << "archer " << i << " left the formation";
-    EXPECT_LE(left_at[i], reach + 2.5f) << "archer " << i << " broke off within its reach";
+    EXPECT_LE(left_at[i], reach + 2.5f) << "archer " << i << " broke off once the body was within its reach";
     EXPECT_EQ(archers[i]->get_unit_ai()->get_target_id(), enemy->id) << "archer " << i << " goes for the enemy";
     // A lead archer keeps its target for as long as the walk to its place takes (2 s per
     // whole second of it, give or take a quarter), beyond the usual 1.25 s at most.
@@ -392,7 +396,7 @@ TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
     EXPECT_GT(archers[i]->get_unit_ai()->retarget_period, 1250u) << "lead archer " << i;
   }
   EXPECT_GE(lead_archers, 1);
-  EXPECT_TRUE(soldiers_in_when_archers_left) << "the soldiers walked on in the formation";
+  EXPECT_TRUE(soldiers_left_with_archers) << "the soldiers broke off with the archers";
 }
 
 // Archers the player puts in a box stay formed after their move; sent against an enemy they
