@@ -246,11 +246,6 @@ int VORSK_World::save_game(const char* name, int type, int flag) {
   // game goes on as a load of the save would.
   clear_pools();
   number_commands_from_formations();
-  // Nor does it hold the commands given this step and carried out in the next: a game alone
-  // lets them go as its load would. In a session they are the peers' too and stay.
-  if (KVO_Comm_Handler* h = command ? command->comm_handler() : nullptr; h && h->queue &&
-                                                                       !(h->multiplayer && h->get_dp_interface()))
-    h->queue->mark_all_taken();
   if (!vorsk_hosts_game(this)) return saved;
   // No record holds whose tactical turn it is: a loaded game starts the turn afresh.
   ai_token = -1;
