@@ -85,6 +85,16 @@ int KVO_Missile_Object::setup(KVO_Master_Static_Object* m, KVO_Player* p, float 
   return 1;
 }
 
+// A missile taken from the pool is a missile again: saved as one, and pooled back with its kind.
+void KVO_Missile_Object::reinitialize(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) {
+  KVO_Combat_Object::reinitialize(m, p, x, y, z);
+  type_code = 60;
+  free_flight = 1;
+  launcher_id = -1;
+  flight_range = 0;
+  owns_master = 0;
+}
+
 void KVO_Missile_Object::save(KVO_Byte_Writer& out) {
   KVO_Combat_Object::save(out);
   out.f32(flight_range);

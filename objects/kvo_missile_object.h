@@ -43,6 +43,7 @@ class KVO_Missile_Object : public KVO_Combat_Object {
   void load(KVO_Byte_Reader& in, KVO_Game_World* world) override;
   float set_altitude(float z) override;
   int setup(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) override;
+  void reinitialize(KVO_Master_Static_Object* m, KVO_Player* p, float x, float y, float z) override;
 
   void aim_at_object(KVO_Static_Object* launcher, KVO_Static_Object* target, float range, int32_t shot_count);
   void aim_at_position(KVO_Static_Object* launcher, float x, float y, float z, float range, int32_t flags,

@@ -70,6 +70,10 @@ KVO_Static_Object* KVO_Game_World::take_pooled_object(int type_code) {
   return i < 0 ? nullptr : pools[size_t(i)].take();
 }
 
+void KVO_Game_World::clear_pools() {
+  for (KVO_Object_Pool& p : pools) p.clear();
+}
+
 size_t KVO_Game_World::pooled_count(int type_code) const {
   int i = pool_index(type_code);
   return i < 0 ? 0 : pools[size_t(i)].size();
@@ -95,7 +99,7 @@ void KVO_Game_World::reset_engine() {
   game_over_reason = 0;
   if (passability_cache) passability_cache->clear();
   rule_file_checksum = 0;
-  for (KVO_Object_Pool& p : pools) p.clear();
+  clear_pools();
   campaign_position = {-1, -1, -1};
   scenario_slot_of_player = {{-1, 0, 1, 2, 3, 4, 5, 6, 7}};
   difficulty = -1;
@@ -422,7 +426,16 @@ bool KVO_Game_World::load_formations(KVO_Byte_Reader& r) {
     ++formation_count;
     if (!f->load(r)) return false;
   }
+  number_commands_from_formations();
   return r.ok();
+}
+
+void KVO_Game_World::number_commands_from_formations() {
+  // No record holds the command counter: it goes on from the formations' last orders, alike
+  // in a game loaded in a new process, in this one, and in one going on after a save.
+  KVO_Command::command_serial = 0;
+  for (const KVO_Formation* f = formation_head->next; f != formation_head; f = f->next)
+    if (KVO_Command::command_serial < f->order_serial) KVO_Command::command_serial = f->order_serial + 1;
 }
 
 // ---- clock, players, settings ---------------------------------------------------------------

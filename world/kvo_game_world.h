@@ -324,6 +324,8 @@ class KVO_Game_World : public KVO_Sprite_World {
   // The number of formations and the next formation id, then each formation's record.
   void save_formations(KVO_Byte_Writer& w) const;
   bool load_formations(KVO_Byte_Reader& r);
+  // The command counter as a load of this world's record sets it.
+  void number_commands_from_formations();
   // The saved record of what the step keeps outside the objects (after the formations):
   // the sight lists, the units' visibility words, the move order counter; false when damaged.
   void write_step_state(KVO_Byte_Writer& out);
@@ -333,6 +335,7 @@ class KVO_Game_World : public KVO_Sprite_World {
   bool pool_object(int type_code, KVO_Static_Object* object);
   KVO_Static_Object* take_pooled_object(int type_code);
   size_t pooled_count(int type_code) const;
+  void clear_pools();   // deletes the removed objects kept for reuse
 
   // ---- clock, players, settings ----
   float get_step_seconds() const { return step_seconds; }

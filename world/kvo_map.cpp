@@ -617,7 +617,11 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
     in.fail();
     return false;
   }
-  std::vector<KVO_Link_Shape> shapes(static_cast<size_t>(count));
+  std::vector<KVO_Link_Shape> shapes;
+  // The room the list had grows on as it did before the save (a list grows by eight when
+  // full, and the room is saved): a game loaded goes on saving what the saved one would.
+  shapes.reserve(size_t(std::min(capacity, 256)));
+  shapes.resize(size_t(count));
   for (KVO_Link_Shape& s : shapes) s.packed = uint32_t(in.i32());
   for (KVO_Link_Shape& s : shapes) {
     const int32_t n = in.i32();

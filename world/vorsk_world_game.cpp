@@ -239,7 +239,14 @@ void VORSK_World::update_alliances() {
 int VORSK_World::save_game(const char* name, int type, int flag) {
   const int saved = KVO_Game_World::save_game(name, type, flag);
   // A recording's start is played back without the AI: the game it records goes on as is.
-  if (!saved || type == 1 || type == 7 || !vorsk_hosts_game(this)) return saved;
+  if (!saved || type == 1 || type == 7) return saved;
+  // No save holds the removed objects kept for reuse (a reused one keeps its id, a loaded game
+  // makes new ones with new ids) nor the command counter. Every peer saves a shared game at
+  // the same step, so each lets its pools go, numbers its commands as a load would, and the
+  // game goes on as a load of the save would.
+  clear_pools();
+  number_commands_from_formations();
+  if (!vorsk_hosts_game(this)) return saved;
   // No record holds whose tactical turn it is: a loaded game starts the turn afresh.
   ai_token = -1;
   // What the modules draw while they are made and read, a load draws before it seeds the

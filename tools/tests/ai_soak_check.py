@@ -5,8 +5,8 @@ checked from outside with separate processes:
   least six units made, food and carbon gathered and buildings finished; its report shows
   a House;
 - one seed run twice gives the same step and summary lines;
-- a game saved late and loaded in a new process goes on with the same lines, and save,
-  load, save gives the same bytes;
+- games saved late and loaded in a new process go on with the same lines and end in the
+  same save, and save, load, save gives the same bytes;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
 - a long game that once lost a drop site under its gatherers runs to its end.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
@@ -87,20 +87,26 @@ def main():
                         first = next((i for i, (x, y) in enumerate(zip(lines, again)) if x != y), -1)
                         errors.append(f"{where}: a second run differs at line {first + 1}")
 
-        # A game saved late, loaded in another process: the same game from there, and the same
-        # bytes when saved again at once.
-        k, late = a.save_step, a.save_step + 300
-        kept = run(a.tool, game, "--seed", "5", "--steps", str(late), "--map-type", "land", *common,
-                   "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"))
-        loaded = run(a.tool, game, "--load", f("k.gax"), "--steps", str(late), "--summary", "--save-at", str(k),
-                     f("k2.gax"), "--save-at", str(late), f("b.gax"))
+        # A game saved, loaded in another process: the same game from there, and the same
+        # bytes when saved again at once and at the end, on three seeds (one with a missile in
+        # flight, one with a formation's order counted).
         step_lines = lambda ls: [l for l in ls if not l.startswith("summary ")]
-        if step_lines(loaded) != step_lines(kept)[k:]:
-            errors.append(f"the game loaded at step {k} does not go on as the saved one did")
-        if open(f("k.gax"), "rb").read() != open(f("k2.gax"), "rb").read():
-            errors.append(f"save, load, save at step {k} gives other bytes")
-        if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
-            errors.append(f"the saves at step {late} of the saved and the loaded game differ")
+        for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step)):
+            late = k + 300
+            where = f"seed {seed} saved at step {k}"
+            kept = run(a.tool, game, "--seed", str(seed), "--steps", str(late), "--map-type", "land", *common,
+                       "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"))
+            loaded = run(a.tool, game, "--load", f("k.gax"), "--steps", str(late), "--summary", "--save-at", str(k),
+                         f("k2.gax"), "--save-at", str(late), f("b.gax"))
+            if step_lines(loaded) != step_lines(kept)[k:]:
+                first = next((i for i, (x, y) in enumerate(zip(step_lines(loaded), step_lines(kept)[k:])) if x != y),
+                             -1)
+                errors.append(f"{where}: the loaded game does not go on as the saved one did from step "
+                              f"{k + first + 1}")
+            if open(f("k.gax"), "rb").read() != open(f("k2.gax"), "rb").read():
+                errors.append(f"{where}: save, load, save gives other bytes")
+            if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
+                errors.append(f"{where}: the saves at step {late} of the saved and the loaded game differ")
 
         # A budget the game cannot end in.
         over = run(a.tool, game, "--seed", "1", "--map-type", "coast", "--until-over", "--step-budget", "200",
