@@ -10,7 +10,7 @@ checked from outside with separate processes:
 - --until-over with a budget the game cannot end in stops there with exit status 2;
 - a long game that once lost a drop site under its gatherers runs to its end.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
-       [--long-steps N] [--save-step N]"""
+       [--long-steps N] [--save-step N]   (--save-step 0 leaves the saved games out)"""
 import argparse
 import os
 import re
@@ -91,7 +91,7 @@ def main():
         # bytes when saved again at once and at the end, on three seeds (one with a missile in
         # flight, one with a formation's order counted).
         step_lines = lambda ls: [l for l in ls if not l.startswith("summary ")]
-        for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step)):
+        for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step)) if a.save_step > 0 else ():
             late = k + 300
             where = f"seed {seed} saved at step {k}"
             kept = run(a.tool, game, "--seed", str(seed), "--steps", str(late), "--map-type", "land", *common,
