@@ -8,8 +8,6 @@
 
 namespace {
 
-// The default world's soldier answers only for air units (its class's targets); the archer
-// takes on soldiers.
 constexpr int16_t SOLDIER = 74, ARCHER = 4, BARRACKS = 12;
 constexpr int32_t ORDER_ATTACK = 600, ORDER_FLEE = 707, ORDER_MOVE = 710;
 
@@ -28,46 +26,55 @@ class Tactical_Notices : public Computer_Player {
 };
 
 // Player 1's soldier, sent by a command record against a worker beside player 2's command
-// centre: player 2's soldiers in the town go for it, the workers round the victim run for
-// the command centre or away, and the attack is remembered against player 1.
+// centre: player 2's archers or soldiers in the town go for it, the workers round the victim
+// run for the command centre or away, and the attack is remembered against player 1.
 TEST_F(Tactical_Notices, ARaidOnTheTownBringsTheSoldiersAndSendsTheWorkersAway) {
-  start(2, {2});
-  g->steps(1);
-  VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  KVO_Static_Object* home = town();
-  ASSERT_TRUE(home);
-  ASSERT_FALSE(t.civilians.ids.empty());
-  KVO_Static_Object* victim = g->world.get_object(t.civilians.ids[0]);
-  ASSERT_TRUE(victim);
-  // Archers in the town, too far from the victim to count as its defenders.
-  std::vector<int32_t> guards;
-  for (int i = 0; i < 3; ++i) {
-    const float side = victim->y > home->y ? -1.0f : 1.0f;
-    KVO_Static_Object* s = make(2, ARCHER, home->x + float(i), home->y + side * 17);
-    ASSERT_TRUE(s);
-    guards.push_back(s->id);
-  }
-  KVO_Static_Object* raider = make(1, SOLDIER, victim->x + 2, victim->y);
-  ASSERT_TRUE(raider);
-  const int32_t raider_id = raider->id;
-  g->world.command->send_order_units(1, &raider_id, 1, victim->id, victim->x, victim->y, 0);
-  bool answered = false, ran = false;
-  for (int i = 0; i < 600 && !(answered && ran); ++i) {
+  for (const int16_t guard_kind : {ARCHER, SOLDIER}) {
+    SCOPED_TRACE(guard_kind == ARCHER ? "archers" : "soldiers");
+    start(2, {2});
     g->steps(1);
-    for (const Unit_AI_Order& o : unit_ai_orders()) {
-      if (o.order == ORDER_ATTACK && o.target == raider_id && std::count(guards.begin(), guards.end(), o.unit))
-        answered = true;
-      if ((o.order == ORDER_MOVE || o.order == ORDER_FLEE) && o.priority == 100 && t.civilians.has(o.unit)) ran = true;
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    KVO_Static_Object* home = town();
+    ASSERT_TRUE(home);
+    ASSERT_FALSE(t.civilians.ids.empty());
+    KVO_Static_Object* victim = g->world.get_object(t.civilians.ids[0]);
+    ASSERT_TRUE(victim);
+    // Guards in the town, too far from the victim to count as its defenders.
+    std::vector<int32_t> guards;
+    for (int i = 0; i < 3; ++i) {
+      const float side = victim->y > home->y ? -1.0f : 1.0f;
+      KVO_Static_Object* s = make(2, guard_kind, home->x + float(i), home->y + side * 17);
+      ASSERT_TRUE(s);
+      guards.push_back(s->id);
     }
-    handler->sent.clear();
+    KVO_Static_Object* raider = make(1, SOLDIER, victim->x + 2, victim->y);
+    ASSERT_TRUE(raider);
+    const int32_t raider_id = raider->id;
+    g->world.command->send_order_units(1, &raider_id, 1, victim->id, victim->x, victim->y, 0);
+    bool answered = false, ran = false, went = false;
+    for (int i = 0; i < 600 && !(answered && ran && went); ++i) {
+      g->steps(1);
+      for (const Unit_AI_Order& o : unit_ai_orders()) {
+        if (o.order == ORDER_ATTACK && o.target == raider_id && std::count(guards.begin(), guards.end(), o.unit))
+          answered = true;
+        if ((o.order == ORDER_MOVE || o.order == ORDER_FLEE) && o.priority == 100 && t.civilians.has(o.unit))
+          ran = true;
+      }
+      // The order is taken up: a guard's own AI holds the raider as its target.
+      for (const int32_t id : guards)
+        if (KVO_Static_Object* s = g->world.get_object(id); s && s->get_unit_ai())
+          went = went || s->get_unit_ai()->get_target_id() == raider_id;
+      handler->sent.clear();
+    }
+    EXPECT_TRUE(answered) << "no guard of the town was sent";
+    EXPECT_TRUE(went) << "no guard of the town went for the raider";
+    EXPECT_TRUE(ran) << "no worker ran";
+    EXPECT_EQ(t.town_under_attack, 1);
+    EXPECT_GT(t.hits_by_player[1], 0);
+    bool remembered = false;
+    for (const auto& a : ai(2).information_ai.attacks) remembered = remembered || (a.used >= 0 && a.attacker == 1);
+    EXPECT_TRUE(remembered) << "the attack memory has it";
   }
-  EXPECT_TRUE(answered) << "no soldier of the town answered";
-  EXPECT_TRUE(ran) << "no worker ran";
-  EXPECT_EQ(t.town_under_attack, 1);
-  EXPECT_GT(t.hits_by_player[1], 0);
-  bool remembered = false;
-  for (const auto& a : ai(2).information_ai.attacks) remembered = remembered || (a.used >= 0 && a.attacker == 1);
-  EXPECT_TRUE(remembered) << "the attack memory has it";
 }
 
 // Outside the town, the notices that bring no answer at all, and those that bring one.

@@ -1362,7 +1362,7 @@ TEST_F(Game_Commands_Test, ScoreLinesFillFromTheBottomInTheirMode) {
   // Units by kind: nothing shown without units, then one line per kind that has some.
   screen->set_score_display(1, 2);
   EXPECT_TRUE(shown().empty());
-  player().built_class_counts[55] = 3;   // infantry, as the soldiers are
+  player().built_class_counts[52] = 3;   // infantry, as the soldiers are
   player().built_class_counts[58] = 2;   // workers
   screen->refresh_score_lines();
   EXPECT_EQ(shown(), (std::vector<std::string>{"Workers: 2", "Infantry: 3"}));

@@ -192,7 +192,7 @@ TEST_F(Played_Game_Screen, TrainingQueueAndProgressComeFromTheBuilding) {
   Texts t;
   screen->object_panel->draw();
   // Soldiers are of a fighting class with no label of its own: the label of the other units.
-  ASSERT_EQ(me->masters[74]->unit_class, 55);
+  ASSERT_EQ(me->masters[74]->unit_class, 52);
   EXPECT_TRUE(t.has(text_of(20604) + " - " + std::to_string(percent) + "%")) << percent;
   const int name_id = me->masters[74]->get_name_string_id(-1);
   const std::string name = name_id >= 1 && !text_of(name_id).empty() ? text_of(name_id) : soldier;

@@ -21,14 +21,16 @@ namespace game_test {
 
 class Default_Game_Test : public ::testing::Test {
  protected:
-  // computer: player 2 is a computer player, whose units the host may order.
-  void start(bool computer = false) {
+  // computer: player 2 is a computer player, whose units the host may order; civilization:
+  // player 1's.
+  void start(bool computer = false, uint8_t civilization = 1) {
     if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
     the_chat_log = new chat_log(platform::Window{});
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);
     KVO_New_Game_Settings s = g->settings(2);
     if (computer) s.computer[2] = 1;
+    s.civilization[1] = civilization;
     ASSERT_TRUE(g->world.new_game(s, 1));
     g->steps(5);
   }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "comm/kvo_command.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr int16_t WORKER_A = 83, WORKER_B = 293, BERRY_BUSH = 59;
+constexpr int16_t WORKER_A = 83, WORKER_B = 293, BERRY_BUSH = 59, COMMAND_CENTRE = 109;
 constexpr int16_t FOOD = 0;
 
 class Orders_Game : public game_test::Default_Game_Test {
@@ -330,10 +332,11 @@ TEST_F(Orders_Game, AUnitOnABuildingSiteStepsOffForItsBuilder) {
 
 }  // namespace
 
-// Archers and soldiers selected together and sent at a far enemy close in as one body; the
-// archers break off to shoot once they are within their reach of it (range + 2) while the
-// soldiers walk on in the formation.
-TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
+// Archers and soldiers selected together and sent at a far enemy close in as one body. Both
+// are infantry of the second kind, so they make one sub-group, which breaks off as a whole once
+// its nearest member is within the archers' reach of the enemy (range + 2): the archers go to
+// shoot and the soldiers leave with them.
+TEST_F(Orders_Game, ArchersAndSoldiersBreakOffTogetherWithinTheArchersReach) {
   constexpr int16_t SOLDIER = 74, ARCHER = 4;
   std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
   ASSERT_FALSE(workers.empty());
@@ -368,20 +371,23 @@ TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
   ASSERT_EQ(f->lead_attacker_count, 4);
   const std::vector<int32_t> leads(f->lead_attackers.begin(), f->lead_attackers.end());
 
+  // left_at: the nearest member's distance from the enemy when the archer left.
   std::vector<float> left_at(archers.size(), -1.0f);
   int lead_archers = 0;
-  bool soldiers_in_when_archers_left = true;
+  bool soldiers_left_with_archers = true;
   for (int step = 0; step < 1500 && std::count(left_at.begin(), left_at.end(), -1.0f) > 0 && object(enemy->id); ++step) {
+    float nearest = 1e9f;
+    for (KVO_Static_Object* u : all) nearest = std::min(nearest, u->distance_to_object(enemy));
     g->steps(1);
     for (size_t i = 0; i < archers.size(); ++i) {
       if (left_at[i] >= 0 || archers[i]->formation_id == fid) continue;
-      left_at[i] = archers[i]->distance_to_object(enemy);
-      for (KVO_Static_Object* s : soldiers) soldiers_in_when_archers_left &= s->formation_id == fid;
+      left_at[i] = nearest;
+      for (KVO_Static_Object* s : soldiers) soldiers_left_with_archers &= s->formation_id != fid;
     }
   }
   for (size_t i = 0; i < archers.size(); ++i) {
     ASSERT_GE(left_at[i], 0.0f) << "archer " << i << " left the formation";
-    EXPECT_LE(left_at[i], reach + 2.5f) << "archer " << i << " broke off within its reach";
+    EXPECT_LE(left_at[i], reach + 2.5f) << "archer " << i << " broke off once the body was within its reach";
     EXPECT_EQ(archers[i]->get_unit_ai()->get_target_id(), enemy->id) << "archer " << i << " goes for the enemy";
     // A lead archer keeps its target for as long as the walk to its place takes (2 s per
     // whole second of it, give or take a quarter), beyond the usual 1.25 s at most.
@@ -390,7 +396,7 @@ TEST_F(Orders_Game, ArchersBreakOffToShootWhileTheSoldiersCloseIn) {
     EXPECT_GT(archers[i]->get_unit_ai()->retarget_period, 1250u) << "lead archer " << i;
   }
   EXPECT_GE(lead_archers, 1);
-  EXPECT_TRUE(soldiers_in_when_archers_left) << "the soldiers walked on in the formation";
+  EXPECT_TRUE(soldiers_left_with_archers) << "the soldiers broke off with the archers";
 }
 
 // Archers the player puts in a box stay formed after their move; sent against an enemy they
@@ -447,3 +453,64 @@ TEST_F(Orders_Game, AFormedBoxSentAtAnEnemySurroundsIt) {
   }
   EXPECT_TRUE(striking == 6 || !object(enemy_id)) << "every member went for the enemy";
 }
+
+namespace {
+
+struct Fighter_Case {
+  const char* name;
+  int16_t proto;
+  uint8_t civilization;   // player 1's: each has its own unique unit
+};
+
+class Fighter_Sight_Game : public Orders_Game, public ::testing::WithParamInterface<Fighter_Case> {
+ protected:
+  void SetUp() override { start(false, GetParam().civilization); }
+};
+
+}  // namespace
+
+// Player 1's fighter put down a few tiles from an enemy worker, with no order given, goes for
+// it on its own and strikes it: every kind of soldier as well as the archer.
+TEST_P(Fighter_Sight_Game, AFighterNearAnEnemyWorkerAttacksItOnItsOwn) {
+  const Fighter_Case& c = GetParam();
+  KVO_Static_Object* home = newest(1, COMMAND_CENTRE);
+  std::vector<KVO_Static_Object*> theirs = of(2, {WORKER_A, WORKER_B});
+  ASSERT_TRUE(home);
+  ASSERT_FALSE(theirs.empty());
+  // On open ground 8 tiles from the fighter's own command centre, the first side of four that
+  // has it, and the enemy halfway back towards the command centre.
+  KVO_Static_Object* fighter = nullptr;
+  float dx = 0, dy = 0;
+  for (const auto& [sx, sy] : {std::pair{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}}) {
+    ASSERT_TRUE(cmd().send_place_object(c.proto, 1, home->x + sx * 8.0f, home->y + sy * 8.0f + 0.5f, 0));
+    g->steps(1);
+    if ((fighter = newest(1, c.proto))) {
+      dx = sx, dy = sy;
+      break;
+    }
+  }
+  ASSERT_TRUE(fighter) << c.name << " was placed";
+  KVO_Static_Object* enemy = theirs[0];
+  enemy->set_position(fighter->x - dx * 3.0f, fighter->y - dy * 3.0f, 0);
+  enemy->get_unit_ai()->stance = 3;   // it stands its ground
+  const int32_t enemy_id = enemy->id;
+  const float full = enemy->hit_points;
+  int32_t target = -1;
+  for (int i = 0; i < 100 && target < 0 && object(enemy_id); ++i) {
+    g->steps(1);
+    auto* u = dynamic_cast<KVO_Action_Object*>(fighter);
+    KVO_Action* a = u && u->get_actions() ? u->get_actions()->get_current_action() : nullptr;
+    if (a && a->get_type() == ACTION_ATTACK) target = a->target_id;
+  }
+  EXPECT_EQ(target, enemy_id) << c.name << " took the enemy worker for its target";
+  for (int i = 0; i < 300 && object(enemy_id) && object(enemy_id)->hit_points >= full; ++i) g->steps(1);
+  const KVO_Static_Object* after = object(enemy_id);
+  EXPECT_TRUE(!after || after->hit_points < full || after->state != KVO_Static_Object::STATE_ALIVE)
+      << c.name << " struck it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fighters, Fighter_Sight_Game,
+                         ::testing::Values(Fighter_Case{"Soldier", 74, 1}, Fighter_Case{"Veteran_Soldier", 75, 1},
+                                           Fighter_Case{"Guard", 100, 1}, Fighter_Case{"Raider", 101, 2},
+                                           Fighter_Case{"Archer", 4, 1}),
+                         [](const ::testing::TestParamInfo<Fighter_Case>& i) { return std::string(i.param.name); });
