@@ -228,6 +228,18 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int board_transport(AI_Unit_Group& g);
   void ride_transport(AI_Unit_Group& g);
 
+  // ---- expeditions (vorsk_tactical_ai_expeditions.cpp) ----
+  // One step of the transport sequence for a group in it (a, b: activities boarding may cut).
+  void advance_transport_sequence(AI_Unit_Group& g, int32_t a, int32_t b);
+  void form_gathering_expeditions();
+  void form_building_expeditions();
+  void manage_forward_builders();
+  // A group of the type and action (-1 any): the last matching with distance -1, else the one
+  // nearest the point within it; a transport only while no group has called it, and with a
+  // zone only a group whose work lies in that zone.
+  AI_Unit_Group* find_group_near_for(int32_t type, int32_t action, int32_t distance, float x, float y,
+                                     int32_t zone) const;
+
   // ---- groups round special units ----
   // A group round an idle class-50 unit that goes for a relic, filled with idle soldiers.
   void form_support_groups();
@@ -308,6 +320,7 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t land_explorer_count() const;
   bool out_of_time(uint32_t start, uint32_t budget) const;
   bool load_group_ring(KVO_Byte_Reader& r, int32_t count);
+  void form_expeditions(bool building);
   void setup_groups(bool air);
   void fill_groups(bool air);
   void advance_groups(uint32_t start, uint32_t budget, bool air);

@@ -128,3 +128,48 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int16_t WORKER = 83;
+
+// A worker of the computer player sent by a build command to put up a house across the water
+// waits for a transport in an expedition group of its own, which calls the player's boat and
+// sends it aboard.
+TEST_F(Tactical_Transport, AWorkerSentToBuildAcrossWaterWaitsForTheBoatInAnExpedition) {
+  start(2, {2});
+  const Channel ch = cut_map();
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
+  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
+  const float along = float(g->world.map->height) / 2;
+  auto [bx, by] = at(ch, ch.side2, 1, along);
+  KVO_Static_Object* boat = make(2, BOAT, bx, by);
+  auto [wx, wy] = at(ch, ch.side2, 3.5f, along);
+  KVO_Static_Object* worker = make(2, WORKER, wx, wy);
+  ASSERT_TRUE(boat && worker);
+  g->steps(2);
+  auto [hx, hy] = at(ch, -ch.side2, 6.5f, along);
+  ASSERT_NE(worker->get_current_zone(), worker->get_zone(hx, hy));
+  player(2).send_build_one(worker, HOUSE, hx, hy);
+  const int32_t worker_id = worker->id;
+  const AI_Unit_Group* group = nullptr;
+  int32_t entered = 0;
+  for (int i = 0; i < 300 && !(group && entered > 0); ++i) {
+    g->steps(1);
+    for (const Unit_AI_Order& o : unit_ai_orders())
+      entered += o.order == ORDER_ENTER && o.unit == worker_id && o.target == boat->id;
+    handler->sent.clear();
+    group = t.get_unit_group(worker_id);
+    if (group && group->type != AI_Unit_Group::BUILDERS) group = nullptr;
+  }
+  ASSERT_TRUE(group) << "no expedition";
+  EXPECT_EQ(group->target_id, -1);
+  EXPECT_NEAR(group->target_position[0], hx, 1.0f);
+  EXPECT_NEAR(group->target_position[1], hy, 1.0f);
+  EXPECT_NE(group->partner_group_id, -1) << "the boat's group called";
+  EXPECT_GT(entered, 0) << "sent aboard the boat";
+}
+
+}  // namespace
