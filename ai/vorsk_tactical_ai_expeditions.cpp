@@ -149,6 +149,9 @@ void VORSK_Tactical_AI::manage_forward_builders() {
       if (g->add_unit(id, world_time())) explorers.remove(id);
     }
     g->launch_size = g->unit_count;
+    // They gather where the first of them stands, not at no place at all.
+    if (KVO_Static_Object* first = g->unit_count > 0 ? w->get_object(g->unit_ids[0]) : nullptr)
+      g->destination = {first->x, first->y, first->z, 0.0f};
   }
   if (!find_free_transport_group()) return;
   KVO_Static_Object* town = main_ai->find_object(-1, TOWN_CENTRE, -1, -1, -1, -1, -1, -1, -1);

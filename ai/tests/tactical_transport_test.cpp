@@ -173,3 +173,37 @@ TEST_F(Tactical_Transport, AWorkerSentToBuildAcrossWaterWaitsForTheBoatInAnExped
 }
 
 }  // namespace
+
+namespace {
+
+// A script's sn 226 asks for forward builders: the first workers of the list form a group of
+// that size, taken out of the explorers; with sn 226 at 0 there is none.
+TEST_F(Tactical_Transport, ForwardBuildersAreTheFirstWorkersBySn226) {
+  for (const int32_t wanted : {0, 2}) {
+    SCOPED_TRACE(wanted);
+    start(2, {2});
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    ASSERT_GE(t.civilians.count(), 2);
+    t.set_strategic_number(226, wanted);
+    const std::vector<int32_t> first(t.civilians.ids.begin(), t.civilians.ids.begin() + 2);
+    const AI_Unit_Group* group = nullptr;
+    for (int i = 0; i < 5 && !group; ++i) {
+      g->steps(1);
+      group = t.find_group(-1, AI_Unit_Group::FORWARD_BUILDER, -1, -1);
+    }
+    if (wanted == 0) {
+      EXPECT_EQ(group, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->unit_count, 2);
+    EXPECT_EQ(group->launch_size, 2);
+    for (int32_t id : first) {
+      EXPECT_TRUE(group->has_unit(id));
+      EXPECT_FALSE(t.explorers.has(id));
+    }
+  }
+}
+
+}  // namespace
