@@ -243,21 +243,14 @@ void VORSK_Tactical_AI::task_boat_groups() {
       g->action = Group::IDLE;
       continue;
     }
-    if (g->type == Group::BOAT_FISH) {
+    if (g->type == Group::BOAT_FISH || g->type == Group::BOAT_TRADE) {
+      // Work of its kind to go to, else it explores until some is found.
       int32_t x = 0, y = 0;
-      const int32_t site = exploring > 0 ? fishing_site(leader, x, y) : -1;
-      KVO_Static_Object* s = site == -1 ? nullptr : w->get_object(site);
-      if (s) {
-        take_target(*g, s);
-        g->tasked = 1;
-        g->task_group(*this, *main_ai, g->action, 0);
-      } else {
-        explore(*g);
-        ++exploring;
-      }
-    } else if (g->type == Group::BOAT_TRADE) {
-      if (KVO_Static_Object* partner = w->get_object(find_trade_partner(leader->id))) {
-        take_target(*g, partner);
+      const int32_t work = g->type == Group::BOAT_TRADE ? find_trade_partner(leader->id)
+                           : exploring > 0             ? fishing_site(leader, x, y)
+                                                       : -1;
+      if (KVO_Static_Object* at = w->get_object(work)) {
+        take_target(*g, at);
         g->tasked = 1;
         g->task_group(*this, *main_ai, g->action, 0);
       } else {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int16_t TRANSPORT_BOAT = 13, ARCHER = 4, WAR_BOAT = 1496, FISHING_BOAT = 1497;
+constexpr int16_t TRANSPORT_BOAT = 13, WAR_BOAT = 1496, FISHING_BOAT = 1497;
 constexpr int32_t ORDER_EXPLORE = 705;
 
 class Tactical_Boats : public Computer_Player {
