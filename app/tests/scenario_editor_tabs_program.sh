@@ -2,7 +2,9 @@
 # The Scenario Editor's tabs in the real program on a virtual X display with real input: a new
 # scenario's Players, Units, Diplomacy, Victory, Options, Messages and Cinematics tabs are
 # clicked in turn and each shows its page; in the Units tab the side column's Worker line is
-# chosen and a click on the map places a worker for player 1; the Victory tab's Score kind
+# chosen, the tool panel's preview shows it, and a click on the map places a worker for
+# player 1, which Ctrl+A frames and Ctrl+A
+# again unframes; the Victory tab's Score kind
 # is chosen; Save As writes the scenario, whose worker and victory kind the game's own reader
 # (skarn-tool scenario dump) finds; the close request ends the program with exit code 0.
 #   scenario_editor_tabs_program.sh GAME_DIR WORK_DIR SKARN_TOOL
@@ -47,14 +49,27 @@ before=$(digest 5 60 200 380)
 tab 389 12 units
 TRIES=50 wait_changed "$before" 5 60 200 380 || stop "the Units tab showed no list of masters"
 line=$(digest 5 186 200 200)
+PREVIEW="8 500 148 594"
+preview=$(digest $PREVIEW)
 xdotool mousemove 100 193 click 1
 xdotool mousemove 540 590
 TRIES=50 wait_changed "$line" 5 186 200 200 || stop "the Worker line was not chosen"
+TRIES=50 wait_changed "$preview" $PREVIEW || stop "the unit preview did not show the worker"
+shot preview
 before=$(digest 470 220 570 280)
 xdotool mousemove 520 250 click 1
 xdotool mousemove 540 590
 TRIES=100 wait_changed "$before" 470 220 570 280 || stop "the click on the map placed nothing to see"
 shot placed
+# Ctrl+A frames every object where it stands, the worker too; again, and the frames go.
+plain=$(digest 470 220 570 280)
+xdotool key ctrl+a
+TRIES=50 wait_changed "$plain" 470 220 570 280 || stop "Ctrl+A framed nothing"
+shot overlay
+xdotool key ctrl+a
+unframed=0
+for _ in $(seq 1 50); do [ "$(digest 470 220 570 280)" = "$plain" ] && { unframed=1; break; }; sleep 0.1; done
+[ $unframed = 1 ] || stop "a second Ctrl+A left the frames drawn"
 tab 500 12 diplomacy
 tab 56 36 victory
 # The Score kind: its list of scores appears beside the kinds.
