@@ -22,6 +22,7 @@
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
+#include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_msg.h"
@@ -158,6 +159,12 @@ bool scr_sed::build(const char* file) {
   help_line->set_text_layout(0, 0, 1);
   help_line->set_active(0);
 
+  // The tabs' typing fields take the keys when clicked, as the Triggers tab's do; without a
+  // place in the tab order a click would leave them with the map view.
+  for (panel* f : std::initializer_list<panel*>{seed_field, name_field, name_id_field, count_field, value_field,
+                                                message_field, message_id_field})
+    f->set_tab_neighbours(nullptr, nullptr);
+  for (pnl_edit* f : resource_fields) f->set_tab_neighbours(nullptr, nullptr);
   int active = 0;
   for (int slot = 0; slot < PLAYERS; ++slot) active += world->scenario_info->get_player_active(slot) ? 1 : 0;
   player_count_list->set_current_line(active > 0 ? active - 1 : 0);

@@ -5,8 +5,9 @@
 # chosen, the tool panel's preview shows it, and a click on the map places a worker for
 # player 1, which Ctrl+A frames and Ctrl+A
 # again unframes; the Victory tab's Score kind
-# is chosen; Save As writes the scenario, whose worker and victory kind the game's own reader
-# (skarn-tool scenario dump) finds; the close request ends the program with exit code 0.
+# is chosen, the Options tab makes a unit not allowed for player 1 and the Messages tab takes
+# typed instructions; Save As writes the scenario, whose worker, victory kind, disabled unit
+# and instructions the game's own reader (skarn-tool scenario dump) finds; the close request ends the program with exit code 0.
 #   scenario_editor_tabs_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,7 +79,28 @@ xdotool mousemove 26 515 click 1
 xdotool mousemove 540 590
 TRIES=50 wait_changed "$before" 190 466 330 512 || stop "the Score kind showed no score list"
 tab 167 36 options
+# The Units kind lists the allowed units; the first of them, moved left, is not allowed.
+before=$(digest 552 498 790 596)
+xdotool mousemove 272 459 click 1
+xdotool mousemove 400 590
+TRIES=50 wait_changed "$before" 552 498 790 596 || stop "the Options tab's Units kind listed no units"
+xdotool mousemove 600 506 click 1
+before=$(digest 262 498 500 596)
+xdotool mousemove 527 508 click 1
+xdotool mousemove 400 590
+TRIES=50 wait_changed "$before" 262 498 500 596 || stop "the chosen unit was not made not allowed"
+shot disabled
 tab 278 36 messages
+# The instructions typed into the message field (a click gives it the keys; the first click
+# after a tab's change may only take the focus, so it is made again while nothing shows).
+typed=0
+for _ in 1 2 3; do
+  before=$(digest 250 476 700 500)
+  xdotool mousemove 400 490 click 1
+  xdotool type --delay 30 "Cross the ford."
+  TRIES=15 wait_changed "$before" 250 476 700 500 && { typed=1; break; }
+done
+[ $typed = 1 ] || stop "the message field took no keys"
 tab 389 36 cinematics
 # Menu, Save As under a typed name.
 DIALOG="200 120 600 160"
@@ -103,4 +125,8 @@ grep -q '^player 1 objects 83: 1$' "$work/dump.txt" ||
   { echo "FAIL: the saved scenario lacks player 1's worker"; grep '^player' "$work/dump.txt"; exit 1; }
 grep -q '^victory: type 2,' "$work/dump.txt" ||
   { echo "FAIL: the saved scenario lacks the Score victory"; grep '^victory' "$work/dump.txt"; exit 1; }
-echo "ok: the editor's tabs 3 to 9 each showed their page on a click, the Units tab placed a worker for player 1 and the Victory tab chose Score, both in the saved scenario"
+grep -q '^slot 0 disabled units: [0-9]' "$work/dump.txt" ||
+  { echo "FAIL: the saved scenario lacks player 1's disabled unit"; grep 'disabled units' "$work/dump.txt"; exit 1; }
+grep -q '^message 0 (id -1): "Cross the ford."$' "$work/dump.txt" ||
+  { echo "FAIL: the saved scenario lacks the typed instructions"; grep '^message' "$work/dump.txt"; exit 1; }
+echo "ok: the editor's tabs 3 to 9 each showed their page on a click, the Units tab placed a worker for player 1, the Victory tab chose Score, the Options tab disallowed a unit and the Messages tab took the instructions, all in the saved scenario"

@@ -1140,3 +1140,36 @@ TEST_F(Scenario_Editor, ANewScenariosSlotsStartWithTheResourcesItsPlayersHave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, AClickOnATabsFieldGivesItTheTypedKeys) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  // Each tab's field, clicked and typed into, keeps the text, which the scenario takes.
+  const struct {
+    int tab;
+    pnl_edit* scr_sed::*field;
+    const char* typed;
+  } fields[] = {{8, &scr_sed::message_field, "Cross the ford."}, {3, &scr_sed::name_field, "Wren"}};
+  auto click = [&](const ui::Rect& r) {
+    platform::script_click(1, (r.left + r.right) / 2, r.top + 5);
+    pump();
+  };
+  for (const auto& f : fields) {
+    // The tab's button, clicked: a typing field loses the keys to the map view.
+    click(e->tab_buttons[size_t(f.tab - 1)]->rect);
+    ASSERT_EQ(e->current_tab, f.tab);
+    e->handle_idle();
+    pnl_edit* field = e->*f.field;
+    click(field->rect);
+    platform::script_type(f.typed);
+    pump();
+    EXPECT_EQ(std::string(field->get_text()), f.typed);
+  }
+  click(e->tab_buttons[8]->rect);
+  EXPECT_EQ(info(e)->get_message(0), "Cross the ford.");
+  EXPECT_EQ(info(e)->get_player_name(0), "Wren");
+}
+
+}  // namespace
