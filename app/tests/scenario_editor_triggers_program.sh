@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Scenario Editor's Triggers tab in the real program on a virtual X display with real
-# input: Editors, New Scenario; Make the map gives a blank map, the Terrain tab paints deep
+# input: Editors, New Scenario (a blank map of grass); the Terrain tab paints deep
 # water and dark forest, the Players tab makes two players (the second a computer's) and the
 # Units tab places a command centre and two workers for player 1. Ctrl+R; New makes a
 # trigger, New Condition and two New Effects and lines of the drop-down lists (each opened
@@ -33,11 +33,6 @@ TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never 
 TRIES=100 wait_for some not_dark 300 150 500 300 || stop "the editor's map view was never drawn"
 editor_tabs=$(digest 10 4 400 50)
 VIEW="300 100 700 400"
-# The Map tab's Make the map: a blank map of grass the view looks at the middle of.
-before=$(digest $VIEW)
-xdotool mousemove 302 563 click 1
-xdotool mousemove 540 590
-TRIES=100 wait_changed "$before" $VIEW || stop "Make the map changed nothing in the view"
 # Ctrl+T: deep water and dark forest (the list's third and second lines) painted by drags
 # with the 3-tile brush.
 page=$(digest 10 450 150 470)
@@ -118,14 +113,16 @@ TYPE="6 470 205 489"
 click_changes 112 201 "New (trigger)" $TRIGGERS
 # A drop-down list opened by a click on its arrow, and a click on a line of it (the lines
 # are 21 high from the list's top at 4, or, for the player list, as it opens above its box).
+# OPENS is the part of the screen the open list changes: above the tool panel by default,
+# or over it for a list that opens there.
 choose_line() {
-  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before; shift 5
-  before=$(digest 6 4 400 440)
+  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before opens=${OPENS:-6 4 400 440}; shift 5
+  before=$(digest $opens)
   for _ in 1 2 3; do
     xdotool mousemove "$x" "$y" click 1
-    TRIES=15 wait_changed "$before" 6 4 400 440 && break
+    TRIES=15 wait_changed "$before" $opens && break
   done
-  [ "$(digest 6 4 400 440)" != "$before" ] || stop "$what did not open"
+  [ "$(digest $opens)" != "$before" ] || stop "$what did not open"
   before=$(digest "$@")
   xdotool mousemove "$line_x" "$line_y" click 1
   xdotool mousemove 480 300
@@ -166,24 +163,10 @@ click_changes 420 485 "the objective's Yes" 392 474 512 496
 type_into 280 520 "build a house" "the description field" 182 472 382 572
 click_changes 56 412 "New Condition (the objective's)" $RECORDS
 choose_line 195 480 60 81 "the condition type list (the objective's)" $TYPE
-# A list that opens over the tool panel: its arrow, then a line of it.
-choose_in() {
-  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before; shift 5
-  before=$(digest 2 300 534 598)
-  for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click 1
-    TRIES=15 wait_changed "$before" 2 300 534 598 && break
-  done
-  [ "$(digest 2 300 534 598)" != "$before" ] || stop "$what did not open"
-  before=$(digest "$@")
-  xdotool mousemove "$line_x" "$line_y" click 1
-  xdotool mousemove 480 300
-  TRIES=50 wait_changed "$before" "$@" || stop "$what took no line"
-}
-choose_in 372 538 300 472 "the object class list" 232 528 362 548
-choose_in 196 580 60 452 "the object type list" 6 571 186 591
+OPENS="2 300 534 598" choose_line 372 538 300 472 "the object class list" 232 528 362 548
+OPENS="2 300 534 598" choose_line 196 580 60 452 "the object type list" 6 571 186 591
 type_into 432 574 "1" "the amount field" 387 564 477 584
-choose_in 372 480 300 312 "the objective's player list" 232 470 381 489
+OPENS="2 300 534 598" choose_line 372 480 300 312 "the objective's player list" 232 470 381 489
 shot objective
 click_changes 187 201 "Apply (the objective)" $TRIGGERS
 # Menu, Save As: mymap.
