@@ -7,6 +7,7 @@
 #include "media/kvo_color_table.h"
 #include "media/kvo_draw_area.h"
 #include "media/kvo_object_sprite_list.h"
+#include "media/kvo_shape.h"
 #include "media/kvo_sound.h"
 #include "media/kvo_sprite.h"
 #include "objects/kvo_object_host.h"
@@ -40,10 +41,37 @@ KVO_Color_Table* owner_table(KVO_Static_Object& o) {
   return w ? table_entry(w->color_tables, o.get_player_color()) : nullptr;
 }
 
+// What a frame is drawn with. While the map view collects its frame, the lines and bars join
+// its draw list in the view's own pixels, so that they show where the object stands and go
+// when it does; anywhere else they are drawn into the area at once.
+struct Frame_Pen {
+  KVO_Draw_Area* area;
+  int32_t layer, object_id;   // no object: a frame is never what a click picks
+  bool listed() const { return shape_draw_deferred && shape_draw_list; }
+  bool begin(const char* tag) const { return listed() || area->lock(tag); }
+  void end(const char* tag) const {
+    if (!listed()) area->unlock(tag);
+  }
+  void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t c) const {
+    if (listed()) shape_draw_list->add_primitive(5, shape_draw_row, x0, y0, x1, y1, 0, 0, 0, 0, layer, c, object_id);
+    else area->draw_line(x0, y0, x1, y1, c);
+  }
+  void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t c) const {
+    if (listed()) shape_draw_list->add_primitive(2, shape_draw_row, x0, y0, x1, y1, x1, 1, 0, 0, layer, c, object_id);
+    else area->fill_rect(x0, y0, x1, y1, c);
+  }
+  void rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t c) const {
+    if (listed()) shape_draw_list->add_primitive(4, shape_draw_row, x0, y0, x1, y1, 0, 0, 0, 0, layer, c, object_id);
+    else area->draw_rect(x0, y0, x1, y1, c);
+  }
+};
+// The back half lies under every picture above the ground, the front half and the bars over them.
+constexpr int32_t FRAME_BACK_LAYER = 6, FRAME_FRONT_LAYER = 39;
+
 // A bar of width pixels with its outline, its top-left corner at (x, y).
-void draw_bar(KVO_Draw_Area* area, int32_t x, int32_t y, int32_t width, int32_t filled, uint8_t colour) {
-  area->fill_rect(x, y, x + width + 1, y + 4, BAR_BACK);
-  if (filled > 0) area->fill_rect(x + 1, y + 1, x + filled, y + 3, colour);
+void draw_bar(const Frame_Pen& pen, int32_t x, int32_t y, int32_t width, int32_t filled, uint8_t colour) {
+  pen.fill(x, y, x + width + 1, y + 4, BAR_BACK);
+  if (filled > 0) pen.fill(x + 1, y + 1, x + filled, y + 3, colour);
 }
 
 bool is_selected_frame_due(KVO_Static_Object& o) {
@@ -137,11 +165,12 @@ void KVO_Static_Object::draw_frame_back(KVO_Draw_Area* area, int32_t sx, int32_t
   const float rx = style == 3 ? master->x_radius : master->outline_x;
   const float ry = style == 3 ? master->y_radius : master->outline_y;
   const Box b = footprint_box(*this, sx, sy, rx, ry, master->outline_height);
-  if (!area->lock(tag)) return;
+  const Frame_Pen pen{area, FRAME_BACK_LAYER, -1};
+  if (!pen.begin(tag)) return;
   const int32_t mid = (b.left + b.right) / 2;
-  area->draw_line(b.left, (b.top + b.bottom) / 2, mid, b.top, FRAME_COLOUR);
-  area->draw_line(mid, b.top, b.right, (b.top + b.bottom) / 2, FRAME_COLOUR);
-  area->unlock(tag);
+  pen.line(b.left, (b.top + b.bottom) / 2, mid, b.top, FRAME_COLOUR);
+  pen.line(mid, b.top, b.right, (b.top + b.bottom) / 2, FRAME_COLOUR);
+  pen.end(tag);
 }
 
 void KVO_Static_Object::draw_frame_front(KVO_Draw_Area* area, int32_t sx, int32_t sy) {
@@ -157,21 +186,22 @@ void KVO_Static_Object::draw_frame_front(KVO_Draw_Area* area, int32_t sx, int32_
   const float rx = style == 3 ? master->x_radius : master->outline_x;
   const float ry = style == 3 ? master->y_radius : master->outline_y;
   const Box b = footprint_box(*this, sx, sy, rx, ry, master->outline_height);
-  if (!area->lock(tag)) return;
+  const Frame_Pen pen{area, FRAME_FRONT_LAYER, -1};
+  if (!pen.begin(tag)) return;
   const int32_t mid = (b.left + b.right) / 2, middle = (b.top + b.bottom) / 2;
-  area->draw_line(b.left, middle, mid, b.bottom, FRAME_COLOUR);
-  area->draw_line(mid, b.bottom, b.right, middle, FRAME_COLOUR);
+  pen.line(b.left, middle, mid, b.bottom, FRAME_COLOUR);
+  pen.line(mid, b.bottom, b.right, middle, FRAME_COLOUR);
   if (style != 1) {
-    area->draw_line(b.left, middle, b.left, middle - b.lift, FRAME_COLOUR);
-    area->draw_line(b.right, middle, b.right, middle - b.lift, FRAME_COLOUR);
+    pen.line(b.left, middle, b.left, middle - b.lift, FRAME_COLOUR);
+    pen.line(b.right, middle, b.right, middle - b.lift, FRAME_COLOUR);
     if (state <= STATE_ALIVE && master->hit_points > 0) {
       const int32_t top = b.top - b.lift - 8;
-      draw_bar(area, mid - 12, top, 24, object_bar_fill(hit_points, float(master->hit_points), 24), BAR_HEALTH);
+      draw_bar(pen, mid - 12, top, 24, object_bar_fill(hit_points, float(master->hit_points), 24), BAR_HEALTH);
       if (shield > 0)
-        draw_bar(area, mid - 12, top + 5, 24, object_bar_fill(shield, float(master->hit_points), 24), BAR_SHIELD);
+        draw_bar(pen, mid - 12, top + 5, 24, object_bar_fill(shield, float(master->hit_points), 24), BAR_SHIELD);
     }
   }
-  area->unlock(tag);
+  pen.end(tag);
 }
 
 void KVO_Static_Object::draw_frame_simple(KVO_Draw_Area* area, int32_t sx, int32_t sy) {
@@ -179,13 +209,14 @@ void KVO_Static_Object::draw_frame_simple(KVO_Draw_Area* area, int32_t sx, int32
   int16_t l = 0, t = 0, r = 0, b = 0;
   if (!get_sprite_box(l, t, r, b)) return;
   const int32_t x0 = sx + draw_x + l, y0 = sy + draw_y + t, x1 = sx + draw_x + r, y1 = sy + draw_y + b;
-  if (!area->lock("stat_obj::draw_frame_simple")) return;
-  area->draw_rect(x0, y0, x1, y1, FRAME_COLOUR);
+  const Frame_Pen pen{area, FRAME_FRONT_LAYER, -1};
+  if (!pen.begin("stat_obj::draw_frame_simple")) return;
+  pen.rect(x0, y0, x1, y1, FRAME_COLOUR);
   if (state <= STATE_ALIVE && master->hit_points > 0) {
     const int32_t mid = (x0 + x1) / 2;
-    draw_bar(area, mid - 13, y0 - 7, 25, object_bar_fill(hit_points, float(master->hit_points), 25), BAR_HEALTH);
+    draw_bar(pen, mid - 13, y0 - 7, 25, object_bar_fill(hit_points, float(master->hit_points), 25), BAR_HEALTH);
   }
-  area->unlock("stat_obj::draw_frame_simple");
+  pen.end("stat_obj::draw_frame_simple");
 }
 
 // ---- the sound position ------------------------------------------------------------------------------

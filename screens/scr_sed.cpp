@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "app/vorsk_game.h"
 #include "media/kvo_draw_area.h"
+#include "objects/kvo_object_host.h"
 #include "scenario/kvo_scenario.h"
 #include "scenario/vorsk_scenario.h"
 #include "screens/game_screen_seams.h"
@@ -21,6 +22,7 @@
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
+#include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_msg.h"
@@ -92,6 +94,17 @@ bool scr_sed::load_world(const char* file) {
       info->set_player_active(slot, p ? 1 : 0);
       info->set_player_is_human(slot, p && !p->is_computer_player() ? 1 : 0);
     }
+    // Its start values are the resources the new map gave the players: saving applies the
+    // slots' values to the players, which would otherwise leave every player with nothing.
+    if (auto* vs = dynamic_cast<VORSK_Scenario*>(info))
+      for (int slot = 0; slot < PLAYERS && slot + 1 < int(world->players.size()); ++slot)
+        if (KVO_Player* p = world->players[size_t(slot + 1)].get()) {
+          vs->set_start_value(slot, 2, int32_t(p->attribute(0)));
+          vs->set_start_value(slot, 1, int32_t(p->attribute(1)));
+          vs->set_start_value(slot, 3, int32_t(p->attribute(2)));
+          vs->set_start_value(slot, 0, int32_t(p->attribute(3)));
+          vs->set_start_value(slot, 5, int32_t(p->attribute(9)));
+        }
   }
   return true;
 }
@@ -146,6 +159,12 @@ bool scr_sed::build(const char* file) {
   help_line->set_text_layout(0, 0, 1);
   help_line->set_active(0);
 
+  // The tabs' typing fields take the keys when clicked, as the Triggers tab's do; without a
+  // place in the tab order a click would leave them with the map view.
+  for (panel* f : std::initializer_list<panel*>{seed_field, name_field, name_id_field, count_field, value_field,
+                                                message_field, message_id_field})
+    f->set_tab_neighbours(nullptr, nullptr);
+  for (pnl_edit* f : resource_fields) f->set_tab_neighbours(nullptr, nullptr);
   int active = 0;
   for (int slot = 0; slot < PLAYERS; ++slot) active += world->scenario_info->get_player_active(slot) ? 1 : 0;
   player_count_list->set_current_line(active > 0 ? active - 1 : 0);
@@ -153,6 +172,7 @@ bool scr_sed::build(const char* file) {
   tabs_built = true;
   set_current_player(1);
   last_map_redraw = last_mini_map_redraw = ui::host::now_ms();
+  show_object_overlay();
   layout_controls();
   set_tab(1);
   set_focused_child(map_view);
@@ -177,6 +197,8 @@ scr_sed::~scr_sed() {
   delete std::exchange(tool_panel, nullptr);
   delete std::exchange(mini_map, nullptr);
   delete std::exchange(map_view, nullptr);
+  // The game's views frame only the selection again.
+  kvo_object_host().frame_style = 2;
   // The world is emptied unless it went on to what follows: a new editor on another
   // scenario, or the test game (a screen going in a dispatch is deleted after both began).
   scr_sed* other = the_scenario_editor();
@@ -387,6 +409,14 @@ int scr_sed::handle_mouse_down(int button, int x, int y, int control, int shift)
 }
 
 
+void scr_sed::show_object_overlay() {
+  // The overlay frames every object with its footprint, so that the editor shows what stands
+  // where among trees and buildings; without it only the selection is framed.
+  const VORSK_Game* g = game();
+  const int mode = g ? g->object_overlay_mode : 0;
+  kvo_object_host().frame_style = mode == 2 || mode == 3 ? 3 : 2;
+}
+
 void scr_sed::select_player_key(int n) {
   // The tabs with their own player lists take the digit with their list (their contents
   // follow); the others only change the player being edited.
@@ -407,6 +437,8 @@ int scr_sed::key_down_action(int key, intptr_t, int alt, int control, int) {
       }
     if (key == 'A') {
       g->object_overlay_mode = g->object_overlay_mode == 3 ? 0 : 3;
+      show_object_overlay();
+      if (map_view) map_view->set_redraw(2);
       return 1;
     }
     if (key == 'B') {

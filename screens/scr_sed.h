@@ -24,6 +24,7 @@ class pnl_lst;
 class pnl_msg;
 class pnl_txt;
 struct Sed_Trigger_Tab;
+class Sed_Unit_Preview;
 class pnl_scbr;
 
 class scr_sed : public screen_panel {
@@ -244,6 +245,9 @@ class scr_sed : public screen_panel {
   pnl_btn* contents_button = nullptr;
   pnl_txt* contents_text = nullptr;
   std::array<pnl_btn*, 4> unit_kind_buttons{};
+  // The master to place as it will stand, in the current player's colours.
+  Sed_Unit_Preview* unit_preview = nullptr;
+  void show_unit_preview(bool shown);
 
   // ---- the Diplomacy tab ----
   void load_diplomacy(int slot);
@@ -341,6 +345,8 @@ class scr_sed : public screen_panel {
   bool trigger_map_pick(int code, intptr_t v1, intptr_t v2);
   void reselect_trigger_objects();
   void select_player_key(int n);
+  // The objects' frames follow the game's object overlay mode (Ctrl+A).
+  void show_object_overlay();
   bool build_players_tab();
   void destroy_players_tab();
   void show_players_tab(bool shown);
@@ -360,6 +366,17 @@ class scr_sed : public screen_panel {
   static std::string text_of(int id);
   // The prefix of a master's style 0 to 6 in the lists.
   static const char* style_prefix(int style);
+};
+
+// The Units tab's preview: the master to place standing in the middle of a dark box, in the
+// current player's colours, as a click on the map will make it.
+class Sed_Unit_Preview : public panel {
+ public:
+  explicit Sed_Unit_Preview(scr_sed& editor) : editor_(editor) {}
+  void draw() override;
+
+ private:
+  scr_sed& editor_;
 };
 
 // The editor screen when it exists.

@@ -237,6 +237,11 @@ void scr_sed::show_terrain_tab(bool shown) {
     tool_panel->set_focused_child(terrain_list);
   } else {
     show_terrain_mode(terrain_mode, false);
+    // The brush's outline goes with the tab: the other tabs mark no tiles.
+    if (map_view) {
+      map_view->clear_marked_area();
+      map_view->set_redraw(2);
+    }
     for (panel* c : std::initializer_list<panel*>{clipboard_text, copy_paste_button})
       c->set_active(0);
     for (pnl_btn* b : clipboard_buttons) b->set_active(0);

@@ -9,7 +9,9 @@
 #include "app/vorsk_game.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "media/kvo_sprite.h"
 #include "screens/scr_sed.h"
+#include "ui/render_area.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
 #include "ui/pnl_lst.h"
@@ -50,6 +52,30 @@ bool fits_class_group(const KVO_Master_Static_Object& m, int group) {
 
 }  // namespace
 
+void Sed_Unit_Preview::draw() {
+  redraw_level = 0;
+  if (!render_area || !clip_non_empty || !active) return;
+  begin_draw(0);
+  ui::area_fill(render_area, rect, 0);
+  KVO_Player* p = editor_.world ? editor_.world->get_player(editor_.current_player) : nullptr;
+  KVO_Master_Static_Object* m = p && editor_.master_to_place >= 0 ? p->get_master(editor_.master_to_place) : nullptr;
+  KVO_Sprite* sprite = m ? m->get_standing_sprite() : nullptr;
+  int16_t l = 0, t = 0, r = 0, b = 0;
+  if (sprite && sprite->get_bounds(l, t, r, b, 0, 0) && ui::area_lock(render_area, "Sed_Unit_Preview::draw")) {
+    // The frame's box centred in the panel.
+    const int ax = x + width / 2 - (l + r) / 2, ay = y + height / 2 - (t + b) / 2;
+    sprite->draw(0, 0, ax, ay, ax, ay, p->display_color, render_area, 0, 0);
+    ui::area_unlock(render_area);
+  }
+  end_draw();
+}
+
+void scr_sed::show_unit_preview(bool shown) {
+  if (!unit_preview) return;
+  unit_preview->set_active(shown ? 1 : 0);
+  unit_preview->set_redraw(1);
+}
+
 int scr_sed::master_kind(const KVO_Master_Static_Object& m) {
   // The world's prototypes carry no special-unit flag: kind 4 stays empty.
   if (m.type_code == 70) return m.id == 285 ? 3 : 1;
@@ -83,6 +109,9 @@ bool scr_sed::build_units_tab() {
     if (!create_button_by_id(this, &unit_kind_buttons[size_t(k)], KIND_TEXT + k, -1, 0, 0, k % 2 ? 114 : 113, 23, 11, 0,
                              0))
       return false;
+  unit_preview = new Sed_Unit_Preview(*this);
+  if (!unit_preview->setup(render_area, tp, 1, 48, 150, 102, 0)) return false;
+  unit_preview->set_positioning(8, 1, 1, 1, 0, 150, 150, 102, 102, nullptr, nullptr, nullptr, nullptr);
   show_units_tab(false);
   return true;
 }
@@ -98,6 +127,7 @@ void scr_sed::destroy_units_tab() {
   for (pnl_txt** t : {&contents_caption, &contents_text}) delete std::exchange(*t, nullptr);
   delete std::exchange(contents_button, nullptr);
   master_entries.clear();
+  delete std::exchange(unit_preview, nullptr);
 }
 
 std::vector<scr_sed::Master_Entry> scr_sed::make_master_entries(int p, int kind) {
@@ -153,6 +183,7 @@ void scr_sed::choose_master(int line) {
   v.held_master = master_to_place;
   v.held_variant = variant_to_place;
   if (line >= 0 && line < unit_list->get_line_count()) unit_list->set_current_line(line);
+  if (unit_preview) unit_preview->set_redraw(1);
 }
 
 void scr_sed::update_place_mode() {
@@ -177,6 +208,7 @@ void scr_sed::set_units_player(int p) {
   unit_list->clear_lines();
   master_entries.clear();
   if (next) fill_unit_list();
+  if (unit_preview) unit_preview->set_redraw(1);
 }
 
 void scr_sed::fill_contents_list() {
@@ -206,6 +238,7 @@ void scr_sed::show_units_tab(bool shown) {
   for (pnl_txt* t : unit_tool_labels) t->set_active(a);
   for (pnl_btn* b : unit_kind_buttons) b->set_active(a);
   show_contents_group(shown);
+  show_unit_preview(shown);
   VORSK_Game* g = the_vorsk_game();
   if (!g) return;
   if (shown) {
@@ -216,6 +249,7 @@ void scr_sed::show_units_tab(bool shown) {
     set_focused_child(unit_list);
     update_place_mode();
     g->set_interface_mode(g->interface_mode, 4);
+    show_unit_preview(true);
     show_contents_group(false);
   } else {
     if (current_player < 1 || current_player > 8) select_player(1, false, false);
@@ -234,12 +268,16 @@ bool scr_sed::units_tab_action(panel* from, int code) {
     if (code == 0) {
       set_units_player(units_player_list->get_current_line());
       g->set_interface_mode(g->interface_mode, 4);
+      show_unit_preview(true);
       update_place_mode();
     }
     return true;
   }
   if (from == class_group_list) {
-    if (code == 0) fill_unit_list();
+    if (code == 0) {
+      fill_unit_list();
+      if (unit_preview) unit_preview->set_redraw(1);
+    }
     return true;
   }
   if (from == unit_list) {
@@ -251,6 +289,7 @@ bool scr_sed::units_tab_action(panel* from, int code) {
       }
       update_place_mode();
       show_contents_group(false);
+      show_unit_preview(true);
     }
     return true;
   }
@@ -261,13 +300,16 @@ bool scr_sed::units_tab_action(panel* from, int code) {
       g->set_interface_mode(8, 4);
       update_place_mode();
       show_contents_group(false);
+      show_unit_preview(true);
     } else if (k <= 3) {
       contents_list->clear_lines();
       show_contents_group(false);
+      show_unit_preview(false);
       if (player) player->clear_selection();
       g->set_interface_mode(TOOL_MODES[k - 1], 0);
     } else {
       show_contents_group(true);
+      show_unit_preview(false);
       g->set_interface_mode(6, 0);
       fill_contents_list();
     }

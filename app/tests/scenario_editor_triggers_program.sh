@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The Scenario Editor's Triggers tab in the real program on a virtual X display with real
-# input: Editors, New Scenario, Ctrl+R; New makes a trigger, New Condition and two New Effects
-# and lines of the drop-down lists (each opened by its arrow) make "seconds passed" (20, typed
-# into its field), "display instructions" (its message typed) and "declare victory" for
-# player 1, and Apply keeps them. Save As writes mymap.scx, whose trigger the game's own
-# reader (skarn-tool scenario dump) lists as made. Test plays the copy: after 20 s the trigger
-# fires, the player wins and the test game comes back to the editor; Open
-# reopens mymap, whose Triggers tab lists the trigger again; the close request ends the
-# program with exit code 0.
+# input: Editors, New Scenario (a blank map of grass); the Terrain tab paints deep
+# water and dark forest, the Players tab makes two players (the second a computer's) and the
+# Units tab places a command centre and two workers for player 1. Ctrl+R; New makes a
+# trigger, New Condition and two New Effects and lines of the drop-down lists (each opened
+# by its arrow) make "seconds passed" (20, typed into its field), "display instructions" (its
+# message typed) and "declare victory" for player 1, and Apply keeps them; a second trigger
+# is made an objective described "build a house", its condition player 1 owning one house.
+# Save As writes mymap.scx, whose triggers, objects and terrain the game's own reader
+# (skarn-tool scenario dump) lists as made. Test plays the copy: its objectives list the
+# house, after 20 s the trigger fires, the player wins and the test game comes back to the
+# editor; Open reopens mymap, whose Triggers tab lists the trigger again; the close request
+# ends the program with exit code 0.
 #   scenario_editor_triggers_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +32,63 @@ click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
 TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
 TRIES=100 wait_for some not_dark 300 150 500 300 || stop "the editor's map view was never drawn"
 editor_tabs=$(digest 10 4 400 50)
+VIEW="300 100 700 400"
+# Ctrl+T: deep water and dark forest (the list's third and second lines) painted by drags
+# with the 3-tile brush.
+page=$(digest 10 450 150 470)
+xdotool key ctrl+t
+TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
+xdotool mousemove 377 496 click 1
+paint() {
+  local line_y=$1 y=$2 what=$3 before
+  xdotool mousemove 210 "$line_y" click 1
+  before=$(digest $VIEW)
+  xdotool mousemove 350 "$y" mousedown 1 mousemove 400 $((y + 10)) mousemove 450 $((y + 20)) mousemove 500 $((y + 30)) mouseup 1
+  xdotool mousemove 540 590
+  TRIES=100 wait_changed "$before" $VIEW || stop "the drag painted no $what"
+}
+paint 515 150 water
+paint 496 300 forest
+shot painted
+# Ctrl+P: two players, the second a computer's as a new scenario has it.
+xdotool key ctrl+p
+before=$(digest 6 500 156 522)
+opened=$(digest 6 330 156 495)
+xdotool mousemove 146 511 click 1
+TRIES=50 wait_changed "$opened" 6 330 156 495 || stop "the number of players did not open"
+xdotool mousemove 60 360 click 1
+xdotool mousemove 480 300
+TRIES=50 wait_changed "$before" 6 500 156 522 || stop "the number of players took no line"
+shot players
+# Ctrl+U: a command centre (the Buildings kind's second line) and two workers (the Units
+# kind's Worker line) for player 1, each placed by a click on the map.
+place() {
+  local x=$1 y=$2 what=$3 before
+  before=$(digest $((x - 40)) $((y - 40)) $((x + 40)) $((y + 30)))
+  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove 540 590
+  TRIES=100 wait_changed "$before" $((x - 40)) $((y - 40)) $((x + 40)) $((y + 30)) || stop "the click placed no $what"
+}
+choose_master() {
+  local kind_x=$1 line_y=$2 what=$3 before
+  before=$(digest 5 60 200 380)
+  xdotool mousemove "$kind_x" 410 click 1
+  xdotool mousemove 540 590
+  TRIES=50 wait_changed "$before" 5 60 200 380 || [ "$kind_x" = 57 ] || stop "the kind of $what listed nothing new"
+  before=$(digest 5 $((line_y - 7)) 200 $((line_y + 7)))
+  xdotool mousemove 100 "$line_y" click 1
+  xdotool mousemove 540 590
+  TRIES=50 wait_changed "$before" 5 $((line_y - 7)) 200 $((line_y + 7)) || stop "the $what line was not chosen"
+}
+before=$(digest 5 60 200 380)
+xdotool key ctrl+u
+TRIES=50 wait_changed "$before" 5 60 200 380 || stop "Ctrl+U showed no list of masters"
+choose_master 172 79 "Command Centre"
+place 300 250 "command centre"
+choose_master 57 193 Worker
+place 620 320 worker
+place 700 330 "second worker"
+shot units
 # Ctrl+R: the side column of the Triggers tab left of the view.
 COLUMN="0 60 224 440"
 before=$(digest $COLUMN)
@@ -52,14 +113,16 @@ TYPE="6 470 205 489"
 click_changes 112 201 "New (trigger)" $TRIGGERS
 # A drop-down list opened by a click on its arrow, and a click on a line of it (the lines
 # are 21 high from the list's top at 4, or, for the player list, as it opens above its box).
+# OPENS is the part of the screen the open list changes: above the tool panel by default,
+# or over it for a list that opens there.
 choose_line() {
-  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before; shift 5
-  before=$(digest 6 4 400 440)
+  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before opens=${OPENS:-6 4 400 440}; shift 5
+  before=$(digest $opens)
   for _ in 1 2 3; do
     xdotool mousemove "$x" "$y" click 1
-    TRIES=15 wait_changed "$before" 6 4 400 440 && break
+    TRIES=15 wait_changed "$before" $opens && break
   done
-  [ "$(digest 6 4 400 440)" != "$before" ] || stop "$what did not open"
+  [ "$(digest $opens)" != "$before" ] || stop "$what did not open"
   before=$(digest "$@")
   xdotool mousemove "$line_x" "$line_y" click 1
   xdotool mousemove 480 300
@@ -93,6 +156,19 @@ shot effects
 click_changes 187 201 "Apply" $TRIGGERS
 shot applied
 trigger_line=$(digest 0 77 179 95)
+# The objective: a second trigger, an objective described "build a house", whose condition
+# (player owns objects: 1 house of player 1) comes from its lists and fields.
+click_changes 112 201 "New (the objective)" $TRIGGERS
+click_changes 420 485 "the objective's Yes" 392 474 512 496
+type_into 280 520 "build a house" "the description field" 182 472 382 572
+click_changes 56 412 "New Condition (the objective's)" $RECORDS
+choose_line 195 480 60 81 "the condition type list (the objective's)" $TYPE
+OPENS="2 300 534 598" choose_line 372 538 300 472 "the object class list" 232 528 362 548
+OPENS="2 300 534 598" choose_line 196 580 60 452 "the object type list" 6 571 186 591
+type_into 432 574 "1" "the amount field" 387 564 477 584
+OPENS="2 300 534 598" choose_line 372 480 300 312 "the objective's player list" 232 470 381 489
+shot objective
+click_changes 187 201 "Apply (the objective)" $TRIGGERS
 # Menu, Save As: mymap.
 DIALOG="200 120 600 160"
 click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu"
@@ -111,8 +187,20 @@ xdotool mousemove 400 389 click 1
 wait_for_game_screen "Test the Scenario"
 [ -f scenario/default0.scx ] || stop "the test wrote no copy"
 shot test_game
+# The objectives button (the fourth at the top right) lists the objective's description; the
+# dialog's Escape goes back to the game.
+OBJECTIVES="100 40 700 560"
+before=$(digest $OBJECTIVES)
+xdotool mousemove 737 12 click 1
+xdotool mousemove 400 400
+TRIES=50 wait_changed "$before" $OBJECTIVES || stop "the objectives button showed no objectives"
+TRIES=50 wait_for some bright 130 115 400 140 || stop "the objectives list no objective"
+shot objectives
+shown=$(digest $OBJECTIVES)
+xdotool key Escape
+TRIES=50 wait_changed "$shown" $OBJECTIVES || stop "Escape did not close the objectives"
 back=0
-for _ in $(seq 1 300); do
+for i in $(seq 1 300); do
   [ "$(digest 10 4 400 50)" = "$editor_tabs" ] && { back=1; break; }
   sleep 0.2
 done
@@ -148,11 +236,19 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
 expect() {
   grep -q "$1" "$work/dump.txt" || { echo "FAIL: the dump lacks: $2"; grep '^trigger' "$work/dump.txt"; exit 1; }
 }
-expect '^triggers: 1$' "one trigger"
+expect '^triggers: 2$' "two triggers"
 expect '^trigger 0: .*name "Trigger 0", .*valid$' "the trigger named Trigger 0, valid"
 expect '^trigger 0 condition 0: .*(type 10), .*=20.* valid$' "its condition of 20 s"
 expect '^trigger 0 effect 0: .*(type 20), fields 12=10 22=0, objects none, message "Gather wood", sound "", valid$' "its instruction of 10 s"
 expect '^trigger 0 effect 1: .*(type 13), fields 7=1, .* valid$' "its victory for player 1"
+expect '^trigger 1: .*objective 1 .*name "Trigger 1", description "build a house" .*valid$' "the objective described build a house"
+expect '^trigger 1 condition 0: .*(type 3), fields 0=1 4=70 5=1, valid$' "its condition: player 1 owns a house"
+expect '^player 1 objects 109: 1$' "player 1's command centre"
+expect '^player 1 objects 83: 2$' "player 1's two workers"
+expect '^map terrain 22: ' "the painted deep water"
+expect '^map terrain 21: ' "the painted dark forest"
+[ "$(grep -c '^trigger 1 \(condition\|effect\)' "$work/dump.txt")" = 1 ] ||
+  { echo "FAIL: the objective has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
 [ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 3 ] ||
   { echo "FAIL: the trigger has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
-echo "ok: a trigger made in the Triggers tab (an instruction and a victory for player 1) was saved in mymap.scx as made, its test game ended in the victory and came back to the editor, and mymap reopened with the trigger listed"
+echo "ok: on a blank map painted with water and forest, with two players and a command centre and two workers for player 1, a trigger (an instruction and a victory for player 1) and an objective (build a house) made in the Triggers tab were saved in mymap.scx as made; the test game listed the objective, ended in the victory and came back to the editor, and mymap reopened with the trigger listed"

@@ -772,6 +772,15 @@ TEST_F(Scenario_Editor, UnitsTabListsTheMastersByKindAndPlacesTheChosenOne) {
   e->unit_list->set_current_line(worker);
   act(e, e->unit_list, 1);
   EXPECT_EQ(e->master_to_place, 83);
+  // The preview fills the tool panel's bottom left corner below the two lists.
+  ASSERT_NE(e->unit_preview, nullptr);
+  EXPECT_TRUE(e->unit_preview->get_active());
+  const ui::Rect& tp = e->tool_panel->rect;
+  EXPECT_EQ(e->unit_preview->rect.left, tp.left + 1);
+  EXPECT_EQ(e->unit_preview->rect.bottom, tp.bottom);
+  EXPECT_EQ(e->unit_preview->width, 150);
+  EXPECT_EQ(e->unit_preview->height, 102);
+  EXPECT_GT(e->unit_preview->rect.top, e->class_group_list->rect.bottom);
   EXPECT_EQ(game->interface_mode, 8);
   EXPECT_EQ(game->interface_sub_value, 4);
   // Another kind and back: the master to place is the current line.
@@ -788,7 +797,12 @@ TEST_F(Scenario_Editor, UnitsTabListsTheMastersByKindAndPlacesTheChosenOne) {
   // The delete tool takes it away again.
   act(e, e->unit_tool_buttons[1], 1);
   EXPECT_EQ(game->interface_mode, 14);
+  EXPECT_FALSE(e->unit_preview->get_active()) << "deleting shows no master to place";
+  act(e, e->unit_tool_buttons[0], 1);
+  EXPECT_TRUE(e->unit_preview->get_active());
+  act(e, e->unit_tool_buttons[1], 1);
   ctrl_key('D');
+  EXPECT_FALSE(e->unit_preview->get_active());
   EXPECT_EQ(game->interface_mode, 0);
   EXPECT_EQ(e->master_to_place, -1);
 }
@@ -1084,6 +1098,78 @@ TEST_F(Scenario_Editor, EveryTabsValuesComeBackFromTheSavedFile) {
   EXPECT_EQ(again->victory_kind, 4);
   ctrl_key('W');
   EXPECT_EQ(std::string(again->message_field->get_text()), "Cross the ford.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, ANewScenariosSlotsStartWithTheResourcesItsPlayersHave) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  ctrl_key('P');
+  // Fields 1 to 4: start values 2, 1, 3 and 0, the resources 200, 200, 100 and 100 (player
+  // attributes 0 to 3) that a new map gives every player.
+  const char* shown[] = {"200", "200", "100", "100"};
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(std::string(e->resource_fields[k]->get_text()), shown[k]) << k;
+  ctrl_key('M');
+  // Saving applies the slots' values to the players: they keep what they had.
+  menu_command(e, 2);
+  auto* save = dynamic_cast<VORSK_Screen_Save_Game*>(the_panel_system.find_panel("Save Game Screen"));
+  ASSERT_NE(save, nullptr);
+  save->name_box->set_text("fresh");
+  act(save, save->ok_button, 1);
+  ui::flush_deferred_destroys();
+  ASSERT_TRUE(fs::exists(scenario("fresh.scx")));
+  for (int p = 1; p <= 8; ++p) {
+    KVO_Player* player = e->world->get_player(p);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(int(player->attribute(0)), 200) << p;
+    EXPECT_EQ(int(player->attribute(3)), 100) << p;
+  }
+  game->start_scenario_editor("fresh.scx", 0, 0);
+  ui::flush_deferred_destroys();
+  scr_sed* again = the_scenario_editor();
+  ASSERT_NE(again, nullptr);
+  for (int slot = 0; slot < 8; ++slot) {
+    EXPECT_EQ(vinfo(again)->get_start_value(slot, 2), 200) << slot;
+    EXPECT_EQ(vinfo(again)->get_start_value(slot, 1), 200) << slot;
+    EXPECT_EQ(vinfo(again)->get_start_value(slot, 3), 100) << slot;
+    EXPECT_EQ(vinfo(again)->get_start_value(slot, 0), 100) << slot;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scenario_Editor, AClickOnATabsFieldGivesItTheTypedKeys) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  // Each tab's field, clicked and typed into, keeps the text, which the scenario takes.
+  const struct {
+    int tab;
+    pnl_edit* scr_sed::*field;
+    const char* typed;
+  } fields[] = {{8, &scr_sed::message_field, "Cross the ford."}, {3, &scr_sed::name_field, "Wren"}};
+  auto click = [&](const ui::Rect& r) {
+    platform::script_click(1, (r.left + r.right) / 2, r.top + 5);
+    pump();
+  };
+  for (const auto& f : fields) {
+    // The tab's button, clicked: a typing field loses the keys to the map view.
+    click(e->tab_buttons[size_t(f.tab - 1)]->rect);
+    ASSERT_EQ(e->current_tab, f.tab);
+    e->handle_idle();
+    pnl_edit* field = e->*f.field;
+    click(field->rect);
+    platform::script_type(f.typed);
+    pump();
+    EXPECT_EQ(std::string(field->get_text()), f.typed);
+  }
+  click(e->tab_buttons[8]->rect);
+  EXPECT_EQ(info(e)->get_message(0), "Cross the ford.");
+  EXPECT_EQ(info(e)->get_player_name(0), "Wren");
 }
 
 }  // namespace
