@@ -5,8 +5,8 @@ checked from outside with separate processes:
   least six units made, food and carbon gathered and buildings finished; its report shows
   a House;
 - one seed run twice gives the same step and summary lines;
-- games saved late and loaded in a new process go on with the same lines and end in the
-  same save, and save, load, save gives the same bytes;
+- games saved late (and one early) and loaded in a new process go on with the same lines
+  and end in the same save, and save, load, save gives the same bytes;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
 - a long game that once lost a drop site under its gatherers runs to its end.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
@@ -88,10 +88,12 @@ def main():
                         errors.append(f"{where}: a second run differs at line {first + 1}")
 
         # A game saved, loaded in another process: the same game from there, and the same
-        # bytes when saved again at once and at the end, on three seeds (one with a missile in
-        # flight, one with a formation's order counted).
+        # bytes when saved again at once and at the end. Late saves on three seeds (one with
+        # a missile in flight, one with a formation's order counted, one with a unit's order
+        # given in the step saved after), and an early one made while the computer's orders of
+        # that step still wait and a building's rest waits for its next update.
         step_lines = lambda ls: [l for l in ls if not l.startswith("summary ")]
-        for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step)) if a.save_step > 0 else ():
+        for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step), (5, 149)) if a.save_step > 0 else ():
             late = k + 300
             where = f"seed {seed} saved at step {k}"
             kept = run(a.tool, game, "--seed", str(seed), "--steps", str(late), "--map-type", "land", *common,
