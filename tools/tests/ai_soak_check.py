@@ -4,7 +4,9 @@ checked from outside with separate processes:
 - every map type and seed runs without a crash, and each player's summary line shows at
   least six units made, food and carbon gathered and buildings finished; its report shows
   a House;
-- one seed run twice gives the same step and summary lines;
+- one seed run twice gives the same step and summary lines; recorded from its start it
+  plays alike and replays in another process to the same lines and to its end, its
+  checkpoints (read here) carrying the digests the step lines print;
 - games saved late (and one early) and loaded in a new process go on with the same lines
   and end in the same save, and save, load, save gives the same bytes;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
@@ -18,6 +20,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from replay_check import records  # noqa: E402
 
 SUMMARY = re.compile(r"summary player=(\d+) civ=([12]) status=(won|lost|playing) food=(\d+) carbon=(\d+) ore=(\d+) "
                      r"nova=(\d+) buildings=(\d+) trained=(\d+) era=([1-4]) attacks=(\d+) kills=(\d+) "
@@ -42,6 +47,39 @@ def houses(report):
         elif w[:2] == ["most", "70"]:
             out[current] = int(w[2])
     return out
+
+
+def recorded_game_errors(a, game, rec, where, common, steps):
+    """The game recorded from its start plays as it did unrecorded, and replays in another
+    process (without the AI: its orders come from the recording) to the same step lines and
+    to its end; each checkpoint of the file, read here, carries the digest the step line
+    before it printed."""
+    errors = []
+    recorded = run(a.tool, game, "--seed", "1", "--steps", str(a.steps), "--map-type", "land", *common,
+                   "--record", rec)
+    if [l for l in recorded if not l.startswith("summary ")] != steps:
+        errors.append(f"{where}: the game played differently while it was recorded")
+    replay = run(a.tool, game, "--steps", str(a.steps + 5), "--replay", rec)
+    if not replay or replay[-1] != f"replay ended {a.steps * 100}":
+        errors.append(f"{where}: the replay did not play to the recording's end: {replay[-1:]}")
+    elif replay[:-1] != steps:
+        first = next((i for i, (x, y) in enumerate(zip(steps, replay)) if x != y), len(replay) - 1)
+        errors.append(f"{where}: the replay differs from the recorded game at step {first + 1}")
+    recs = records(open(rec, "rb").read())[3]
+    at_step, checked = 0, 0
+    for kind, _, body in recs:
+        if kind == 2:
+            at_step += 1
+        elif kind == 0 and at_step >= 2:
+            checked += 1
+            if body[0] != 1 or body[4] != int(steps[at_step - 2].split()[-1]):
+                errors.append(f"{where}: the checkpoint in step {at_step} carries {body}, not the digest of step "
+                              f"{at_step - 1}")
+    if checked != a.steps // 500:
+        errors.append(f"{where}: {checked} checkpoints in {a.steps} steps")
+    if not any(kind == 1 for kind, _, _ in recs):
+        errors.append(f"{where}: the recording holds no command of the computer players")
+    return errors
 
 
 def main():
@@ -86,6 +124,7 @@ def main():
                     if again != lines:
                         first = next((i for i, (x, y) in enumerate(zip(lines, again)) if x != y), -1)
                         errors.append(f"{where}: a second run differs at line {first + 1}")
+                    errors += recorded_game_errors(a, game, f("rec.mgx"), where, common, steps)
 
         # A game saved, loaded in another process: the same game from there, and the same
         # bytes when saved again at once and at the end. Late saves on three seeds (one with
