@@ -36,6 +36,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t, int32_t number, const st
     : KVO_AI_Module(1000, "Main Decision AI", number), player(p), strategy_counter(number), city_plan(plan),
       rule_set(rules), third_file(third) {
   set_player(number, player_name);
+  if (history_switch()) set_logging(true);
   join_members();
   strategy_ai.attach(this, false);
   // The object kinds the information AI is told to keep apart.
@@ -52,6 +53,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string
                                                KVO_Byte_Reader& r)
     : KVO_AI_Module(1000, "Main Decision AI", number), player(p) {
   set_player(number, player_name);
+  if (history_switch()) set_logging(true);
   join_members();
   read_record(r);
   strategy_ai.attach(this, true);
@@ -61,6 +63,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string
                                                int handle)
     : KVO_AI_Module(1000, "Main Decision AI", number), player(p) {
   set_player(number, player_name);
+  if (history_switch()) set_logging(true);
   join_members();
   KVO_Stream_Reader r(handle);
   read_record(r);

@@ -9,6 +9,8 @@ checked from outside with separate processes:
   checkpoints (read here) carrying the digests the step lines print;
 - games saved late (and one early) and loaded in a new process go on with the same lines
   and end in the same save, and save, load, save gives the same bytes;
+- with the test switch SKARN_TEST_AI_LOG=1 a game writes the history log (under its data
+  folder's drive_c/) with the computer's gatherers, buildings and attack groups;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
 - a long game that once lost a drop site under its gatherers runs to its end.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
@@ -29,8 +31,9 @@ SUMMARY = re.compile(r"summary player=(\d+) civ=([12]) status=(won|lost|playing)
                      r"last-step=(\d+)$")
 
 
-def run(tool, game, *args, code=0):
-    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True)
+def run(tool, game, *args, code=0, env=None):
+    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True,
+                         env=dict(os.environ, **env) if env else None)
     assert out.returncode == code, f"world run {' '.join(args)} ended with {out.returncode}, {code} expected: " \
                                    f"{out.stderr[-500:]}"
     return out.stdout.splitlines()
@@ -47,6 +50,34 @@ def houses(report):
         elif w[:2] == ["most", "70"]:
             out[current] = int(w[2])
     return out
+
+
+def history_log_errors(path, where):
+    """The history log a game writes with SKARN_TEST_AI_LOG=1: its first line, each player's
+    difficulty, player 2's gatherers sent to all four resources, its House (70) and Barracks
+    (12) begun, and a land group of its sent at player 1."""
+    if not os.path.exists(path):
+        return [f"{where}: no history log at {path}"]
+    lines = open(path).read().splitlines()
+    errors = []
+    if not lines or not lines[0].startswith("Common AI History File Started "):
+        errors.append(f"{where}: the history log does not begin with its first line: {lines[:1]}")
+    mine = [l[len("P#2 "):] for l in lines if l.startswith("P#2 ")]
+    line = re.compile(r"(TacAI|Main Decision AI)\(U=\d+\): (.*)$")
+    texts = [m.group(2) for m in map(line.match, mine) if m]
+    if len(texts) != len(mine):
+        errors.append(f"{where}: history lines out of form: {[l for l in mine if not line.match(l)][:2]}")
+    if "Setting difficulty level to 2." not in texts:
+        errors.append(f"{where}: the history log gives player 2 no difficulty")
+    kinds = {m.group(1) for t in texts if (m := re.match(r"Gatherer \d+ sent to (\w+) site \d+\.$", t))}
+    if kinds != {"Food", "Carbon", "Ore", "Nova"}:
+        errors.append(f"{where}: player 2's gatherers went to {sorted(kinds)} only")
+    for name, master in (("House", 70), ("Barracks", 12)):
+        if not any(re.match(rf"Building {name} \({master}\) at \d+, \d+ by worker \d+\.$", t) for t in texts):
+            errors.append(f"{where}: the history log shows no {name} of player 2")
+    if not any(re.match(r"Land group \d+ of \d+ units sent to attack player 1's object \d+", t) for t in texts):
+        errors.append(f"{where}: the history log shows no land group of player 2 sent at player 1")
+    return errors
 
 
 def recorded_game_errors(a, game, rec, where, common, steps):
@@ -135,8 +166,12 @@ def main():
         for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step), (5, 149)) if a.save_step > 0 else ():
             late = k + 300
             where = f"seed {seed} saved at step {k}"
+            # The first game also writes the history log of the test switch.
+            logged = {"SKARN_TEST_AI_LOG": "1", "SKARN_DATA_DIR": f("data")} if seed == 5 and k > 149 else None
             kept = run(a.tool, game, "--seed", str(seed), "--steps", str(late), "--map-type", "land", *common,
-                       "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"))
+                       "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"), env=logged)
+            if logged:
+                errors += history_log_errors(f("data/drive_c/kelai.txt"), where)
             loaded = run(a.tool, game, "--load", f("k.gax"), "--steps", str(late), "--summary", "--save-at", str(k),
                          f("k2.gax"), "--save-at", str(late), f("b.gax"))
             if step_lines(loaded) != step_lines(kept)[k:]:
