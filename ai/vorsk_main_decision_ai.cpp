@@ -4,6 +4,7 @@
 #include "world/kvo_map.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "app/core/random.h"
@@ -117,6 +118,13 @@ void VORSK_Main_Decision_AI::tell(const Told& t) {
 // ---- update ------------------------------------------------------------------------------------
 
 int32_t VORSK_Main_Decision_AI::update(int32_t) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
+  struct Timed {
+    uint64_t& sum;
+    Clock::time_point began;
+    ~Timed() { sum += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - began).count()); }
+  } timed{work_ns, began};
   ++updates;
   for (int32_t id : relisted) build_ai.object_removed(id);
   relisted.clear();
@@ -151,6 +159,7 @@ int32_t VORSK_Main_Decision_AI::update(int32_t) {
   tactical_ai.refresh_groups();
   if (in_play && w->ai_token == player_number && w->ai_turn_time != w->time) {
     w->ai_turn_time = w->time;
+    Timed turn{tactical_ns, Clock::now()};
     tactical_ai.update(0);
     last_tactical_update_time = int32_t(w->time);
   }
