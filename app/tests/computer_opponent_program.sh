@@ -76,24 +76,12 @@ fi
 colours() {
   shot town
   "$PY" - "$WORK/town.pnm" "$DATA_SRC" <<'EOP'
-import sys
+import os, sys
 from PIL import Image
+sys.path.insert(0, os.environ["TESTING"])
+from palette_source import colour_table_bases, palette_entries
 im = Image.open(sys.argv[1]).convert("RGB")
-src = sys.argv[2]
-entries = {}
-for line in open(src + "/palette/palette.txt"):
-    f = line.split()
-    if not f or f[0].startswith("#"): continue
-    if f[0] == "color": entries[int(f[1])] = tuple(map(int, f[2:5]))
-    elif f[0] == "ramp":
-        a, b = int(f[1]), int(f[2]); c0 = list(map(int, f[3:6])); c1 = list(map(int, f[6:9]))
-        for i in range(a, b + 1):
-            t = (i - a) / (b - a)
-            entries[i] = tuple(round(c0[k] + (c1[k] - c0[k]) * t) for k in range(3))
-bases = {}
-for line in open(src + "/world/vk_colr.txt"):
-    f = line.split()
-    if len(f) >= 8: bases[int(f[0])] = int(f[1])
+entries, bases = palette_entries(sys.argv[2]), colour_table_bases(sys.argv[2])
 # The human took colour 0, the opponent the next one.
 def shades(table): return [entries[i] for i in range(bases[table], bases[table] + 16)]
 human, opponent = shades(0), shades(1)
