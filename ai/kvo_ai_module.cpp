@@ -2,6 +2,8 @@
 #include "ai/kvo_ai_module.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/files.h"
@@ -16,8 +18,22 @@ KVO_AI_Module::KVO_AI_Module(int32_t id, const char* n, int32_t player)
     : id(id), name(std::string(n ? n : "").substr(0, 63)), player_number(player) {}
 
 KVO_AI_Module::~KVO_AI_Module() {
-  if (history_owner == this) set_logging(false);
+  if (history_owner != this) return;
+  // With the switch on the log is the whole run's: an AI read back after a save, or the
+  // next game's, writes on in the same file.
+  if (history_switch()) history_owner = nullptr;
+  else set_logging(false);
 }
+
+bool KVO_AI_Module::history_switch() {
+  static const bool on = [] {
+    const char* e = std::getenv("SKARN_TEST_AI_LOG");
+    return e && std::strcmp(e, "1") == 0;
+  }();
+  return on;
+}
+
+bool KVO_AI_Module::history_open() { return history != nullptr; }
 
 void KVO_AI_Module::set_player(int32_t number, const std::string& player_name_) {
   player_number = number;

@@ -23,6 +23,11 @@ class KVO_AI_Module {
   // On: opens the shared history file anew when it is closed, with its first line; off:
   // closes it when open.
   void set_logging(bool on);
+  // The program-wide AI-history switch, off in play: the test switch SKARN_TEST_AI_LOG=1
+  // turns it on (read once), so a test can read what the computer players do.
+  static bool history_switch();
+  // Whether the history file is open: a line that costs work to make is made only then.
+  static bool history_open();
   // One line "P#<player> <module>(U=<world ms>): <text>" while the history file is open.
   void log_history(int32_t world_time, const std::string& text) const;
   void set_player(int32_t number, const std::string& player_name);

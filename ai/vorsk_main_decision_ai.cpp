@@ -4,6 +4,7 @@
 #include "world/kvo_map.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "app/core/random.h"
@@ -36,6 +37,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t, int32_t number, const st
     : KVO_AI_Module(1000, "Main Decision AI", number), player(p), strategy_counter(number), city_plan(plan),
       rule_set(rules), third_file(third) {
   set_player(number, player_name);
+  if (history_switch()) set_logging(true);
   join_members();
   strategy_ai.attach(this, false);
   // The object kinds the information AI is told to keep apart.
@@ -52,6 +54,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string
                                                KVO_Byte_Reader& r)
     : KVO_AI_Module(1000, "Main Decision AI", number), player(p) {
   set_player(number, player_name);
+  if (history_switch()) set_logging(true);
   join_members();
   read_record(r);
   strategy_ai.attach(this, true);
@@ -61,6 +64,7 @@ VORSK_Main_Decision_AI::VORSK_Main_Decision_AI(int32_t number, const std::string
                                                int handle)
     : KVO_AI_Module(1000, "Main Decision AI", number), player(p) {
   set_player(number, player_name);
+  if (history_switch()) set_logging(true);
   join_members();
   KVO_Stream_Reader r(handle);
   read_record(r);
@@ -114,6 +118,13 @@ void VORSK_Main_Decision_AI::tell(const Told& t) {
 // ---- update ------------------------------------------------------------------------------------
 
 int32_t VORSK_Main_Decision_AI::update(int32_t) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
+  struct Timed {
+    uint64_t& sum;
+    Clock::time_point began;
+    ~Timed() { sum += uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - began).count()); }
+  } timed{work_ns, began};
   ++updates;
   for (int32_t id : relisted) build_ai.object_removed(id);
   relisted.clear();
@@ -148,6 +159,7 @@ int32_t VORSK_Main_Decision_AI::update(int32_t) {
   tactical_ai.refresh_groups();
   if (in_play && w->ai_token == player_number && w->ai_turn_time != w->time) {
     w->ai_turn_time = w->time;
+    Timed turn{tactical_ns, Clock::now()};
     tactical_ai.update(0);
     last_tactical_update_time = int32_t(w->time);
   }

@@ -104,6 +104,9 @@ class VORSK_Main_Decision_AI : public KVO_AI_Module {
   void set_default_strategic_numbers();
   int32_t average_update_ms() const { return tactical_ai.average_step_ms; }
   int32_t last_update_ms() const { return tactical_ai.last_step_ms; }
+  // What this AI's updates and its tactical turns took on the machine's clock, summed over
+  // the game in nanoseconds: the benchmarks read them, no decision does.
+  uint64_t work_ns = 0, tactical_ns = 0;
   const char* update_step_name() const { return tactical_ai.update_step_name(); }
 
   // What the player's units and buildings tell the AI. Senders: objects/vorsk_notices.cpp

@@ -108,6 +108,10 @@ int VORSK_Tactical_AI::start_build(int32_t builder, KVO_Build_List_Item* item, u
   mark_tasked(builder);
   if (item->type == 276) build_flag_a = 1;
   if (!p->send_build_one(b, int16_t(item->type), place->x, place->y)) return 0;
+  if (history_open())
+    log_history(int32_t(world_time()), "Building " + item->name + " (" + std::to_string(item->type) + ") at " +
+                                           std::to_string(int32_t(place->x)) + ", " + std::to_string(int32_t(place->y)) +
+                                           " by worker " + std::to_string(builder) + ".");
   // Until its foundation stands (or the command fails), the walk passes the item over.
   item->in_progress = 1;
   return 1;

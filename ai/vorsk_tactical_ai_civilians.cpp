@@ -392,6 +392,10 @@ int VORSK_Tactical_AI::send_gatherer(int32_t unit, int32_t kind, int widen, int3
   }
   (*r)[G_KIND] = kind, (*r)[G_GATHERED] = 0, (*r)[G_QUOTA] = quota;
   if (w->command) w->command->send_order_units(player_number, &unit, 1, site->id, site->x, site->y, 0);
+  if (history_open())
+    log_history(int32_t(world_time()), "Gatherer " + std::to_string(unit) + " sent to " +
+                                           VORSK_Resource_AI::resource_type_name(kind) + " site " +
+                                           std::to_string(site->id) + ".");
   if (is_dangerous(site)) send_gatherers_to(get_strategic_number(204) - 1, site->id);
   if (site->master && site->master->id == FARM) info.farms_taken.add(site->id);
   return 1;

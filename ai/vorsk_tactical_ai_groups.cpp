@@ -340,6 +340,16 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
     }
     g.action = Group::ATTACK;
     g.task_group(*this, *main_ai, Group::ATTACK, 1);
+    if (history_open()) {
+      const char* kind = g.type == Group::LAND_ATTACK || g.type == Group::LAND_EXPLORE ? "Land"
+                         : g.type == Group::AIR_ATTACK || g.type == Group::AIR_EXPLORE ? "Air"
+                                                                                       : "Boat";
+      log_history(int32_t(now), std::string(kind) + " group " + std::to_string(g.id) + " of " +
+                                    std::to_string(g.unit_count) + " units sent to attack player " +
+                                    std::to_string(r->owner) + "'s object " + std::to_string(r->id) + " (" +
+                                    std::to_string(r->master) + ") at " + std::to_string(r->x) + ", " +
+                                    std::to_string(r->y) + ".");
+    }
     return;
   }
   if (int64_t(now) - int64_t(g.last_busy_time) < 5001) {

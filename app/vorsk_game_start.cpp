@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -41,6 +42,18 @@
 #include "world/kvo_player.h"
 
 namespace {
+
+// Test switch SKARN_TEST_MAP_SEED=N (N >= 0): a game alone is drawn from seed N, its random
+// map and its shared generator alike, so that a test of the real program plays a known map.
+int test_map_seed() {
+  static const int seed = [] {
+    const char* e = std::getenv("SKARN_TEST_MAP_SEED");
+    char* end = nullptr;
+    const long v = e && *e ? std::strtol(e, &end, 10) : -1;
+    return end && *end == 0 && v >= 0 && v <= 0x7fffffff ? int(v) : -1;
+  }();
+  return seed;
+}
 
 // The name of the current screen, kept as text: the screen may be gone when it is wanted.
 std::string current_screen_name() {
@@ -217,7 +230,9 @@ int VORSK_Game::setup_new_game() {
 
   // Every machine of a session draws the same names and civilisations.
   const bool session = is_multiplayer() && comm_handler && comm_handler->multiplayer;
-  skarn_srand(session ? std::uint32_t(comm_handler->get_random_seed()) : platform::time_ms());
+  const int test_seed = session ? -1 : test_map_seed();
+  skarn_srand(session ? std::uint32_t(comm_handler->get_random_seed())
+                      : test_seed >= 0 ? std::uint32_t(test_seed) : platform::time_ms());
   clear_used_names();
 
   // The players by position: type, civilisation, colour and name.
@@ -287,7 +302,7 @@ int VORSK_Game::setup_new_game() {
   if (table.players == 0) return 0;
   for (int k = table.players + 1; k <= 8; ++k) s.presence[size_t(k)] = -1;
   s.player_count = std::int16_t(table.players);
-  s.fixed_seed = random_map_seed >= 0 ? random_map_seed : -1;
+  s.fixed_seed = random_map_seed >= 0 ? random_map_seed : test_seed;
 
   for (int i = 0; i < SLOTS; ++i) clear_player_countdown(i);
   int made = world->new_game(s, std::int16_t(local ? local : 1));

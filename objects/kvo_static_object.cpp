@@ -761,7 +761,8 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   // The rest flags pick the list the object is in; any other value would have it removed
   // from one list and added to another, so it is a damaged record.
   if (asleep > 1 || asleep_pending > 1) in.fail();
-  if (asleep_pending == 1) asleep = 0;
+  // A rest still waiting keeps both flags as saved (the object is in the active list until
+  // its next update): a wake before then cancels it, as it would have in the saved game.
   id = in.i32();
   if (id == -1 || id <= -KVO_Game_World::MAX_TABLE || id >= KVO_Game_World::MAX_TABLE) in.fail();
   facet = in.u8();

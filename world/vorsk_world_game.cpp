@@ -237,6 +237,16 @@ void VORSK_World::update_alliances() {
 }
 
 int VORSK_World::save_game(const char* name, int type, int flag) {
+  // A game alone carries out the commands still waiting for the next step before it is
+  // saved: the saved game holds no queue, and the orders given just before saving (a
+  // player's, or a computer player's of the last step) are then in it, so the game going
+  // on and a load of the save are one game. A session's commands are due at their turn on
+  // every peer, and a recording's are replayed inside a step, so those wait as they are.
+  if (type != 1 && type != 7 && command)
+    if (KVO_Comm_Handler* h = command->comm_handler();
+        h && h->queue && h->queue->waiting() > 0 && !(h->multiplayer && h->get_dp_interface()) &&
+        !h->is_recording() && !h->is_replaying())
+      command->do_commands();
   const int saved = KVO_Game_World::save_game(name, type, flag);
   // A recording's start is played back without the AI: the game it records goes on as is.
   if (!saved || type == 1 || type == 7) return saved;

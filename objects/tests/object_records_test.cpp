@@ -142,23 +142,33 @@ TEST_F(Object_Records, ListsOfEveryClassSaveLoadAndSaveTheSameBytes) {
   EXPECT_EQ(b1, b2);
 }
 
-TEST_F(Object_Records, APendingRestReloadsAwakeAndRestsAtItsNextUpdate) {
-  KVO_Static_Object* r = make(2, RECYCLED, 7.5f, 7.5f);
-  r->set_asleep(0);
-  r->set_asleep(1);   // asleep_pending 1 and asleep 1, still in the active list
-  KVO_Memory_Writer out;
-  player(2).objects->save(out);
-  player(2).objects->delete_all();
-  KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
-  ASSERT_TRUE(player(2).objects->load(in, world.get()));
-  ASSERT_EQ(player(2).objects->get_count(), 1);
-  KVO_Static_Object* loaded = player(2).objects->at(0);
-  EXPECT_EQ(loaded->asleep_pending, 1);
-  EXPECT_EQ(loaded->asleep, 0) << "the flag says which list holds it";
-  player(2).objects->update();
-  EXPECT_EQ(player(2).objects->get_count(), 0);
-  EXPECT_EQ(player(2).sleeping_objects->get_count(), 1);
-  EXPECT_EQ(loaded->asleep, 1);
+TEST_F(Object_Records, APendingRestReloadsAsSavedAndRestsAtItsNextUpdateUnlessWoken) {
+  for (const bool woken : {false, true}) {
+    SCOPED_TRACE(woken ? "woken after the load" : "left alone");
+    KVO_Static_Object* r = make(2, RECYCLED, 7.5f, 7.5f);
+    r->set_asleep(0);
+    r->set_asleep(1);   // asleep_pending 1 and asleep 1, still in the active list
+    KVO_Memory_Writer out;
+    player(2).objects->save(out);
+    player(2).objects->delete_all();
+    KVO_Memory_Reader in(out.bytes.data(), out.bytes.size());
+    ASSERT_TRUE(player(2).objects->load(in, world.get()));
+    ASSERT_EQ(player(2).objects->get_count(), 1);
+    KVO_Static_Object* loaded = player(2).objects->at(0);
+    EXPECT_EQ(loaded->asleep_pending, 1);
+    EXPECT_EQ(loaded->asleep, 1) << "both flags as saved, the object in the active list";
+    KVO_Memory_Writer again;
+    player(2).objects->save(again);
+    EXPECT_EQ(again.bytes, out.bytes) << "saved again, the same bytes";
+    // A wake before the next update cancels the rest, as it does in the game that was saved.
+    if (woken) loaded->set_asleep(0);
+    player(2).objects->update();
+    EXPECT_EQ(player(2).objects->get_count(), woken ? 1 : 0);
+    EXPECT_EQ(player(2).sleeping_objects->get_count(), woken ? 0 : 1);
+    EXPECT_EQ(loaded->asleep, woken ? 0 : 1);
+    player(2).objects->delete_all();
+    player(2).sleeping_objects->delete_all();
+  }
 }
 
 TEST_F(Object_Records, RecordsNamingWhatTheWorldLacksFailTheLoad) {

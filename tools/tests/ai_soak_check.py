@@ -4,9 +4,13 @@ checked from outside with separate processes:
 - every map type and seed runs without a crash, and each player's summary line shows at
   least six units made, food and carbon gathered and buildings finished; its report shows
   a House;
-- one seed run twice gives the same step and summary lines;
-- games saved late and loaded in a new process go on with the same lines and end in the
-  same save, and save, load, save gives the same bytes;
+- one seed run twice gives the same step and summary lines; recorded from its start it
+  plays alike and replays in another process to the same lines and to its end, its
+  checkpoints (read here) carrying the digests the step lines print;
+- games saved late (and one early) and loaded in a new process go on with the same lines
+  and end in the same save, and save, load, save gives the same bytes;
+- with the test switch SKARN_TEST_AI_LOG=1 a game writes the history log (under its data
+  folder's drive_c/) with the computer's gatherers, buildings and attack groups;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
 - a long game that once lost a drop site under its gatherers runs to its end.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
@@ -19,13 +23,17 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from replay_check import records  # noqa: E402
+
 SUMMARY = re.compile(r"summary player=(\d+) civ=([12]) status=(won|lost|playing) food=(\d+) carbon=(\d+) ore=(\d+) "
                      r"nova=(\d+) buildings=(\d+) trained=(\d+) era=([1-4]) attacks=(\d+) kills=(\d+) "
                      r"last-step=(\d+)$")
 
 
-def run(tool, game, *args, code=0):
-    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True)
+def run(tool, game, *args, code=0, env=None):
+    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True,
+                         env=dict(os.environ, **env) if env else None)
     assert out.returncode == code, f"world run {' '.join(args)} ended with {out.returncode}, {code} expected: " \
                                    f"{out.stderr[-500:]}"
     return out.stdout.splitlines()
@@ -42,6 +50,67 @@ def houses(report):
         elif w[:2] == ["most", "70"]:
             out[current] = int(w[2])
     return out
+
+
+def history_log_errors(path, where):
+    """The history log a game writes with SKARN_TEST_AI_LOG=1: its first line, each player's
+    difficulty, player 2's gatherers sent to all four resources, its House (70) and Barracks
+    (12) begun, and a land group of its sent at player 1."""
+    if not os.path.exists(path):
+        return [f"{where}: no history log at {path}"]
+    lines = open(path).read().splitlines()
+    errors = []
+    if not lines or not lines[0].startswith("Common AI History File Started "):
+        errors.append(f"{where}: the history log does not begin with its first line: {lines[:1]}")
+    mine = [l[len("P#2 "):] for l in lines if l.startswith("P#2 ")]
+    line = re.compile(r"(TacAI|Main Decision AI)\(U=\d+\): (.*)$")
+    texts = [m.group(2) for m in map(line.match, mine) if m]
+    if len(texts) != len(mine):
+        errors.append(f"{where}: history lines out of form: {[l for l in mine if not line.match(l)][:2]}")
+    if "Setting difficulty level to 2." not in texts:
+        errors.append(f"{where}: the history log gives player 2 no difficulty")
+    kinds = {m.group(1) for t in texts if (m := re.match(r"Gatherer \d+ sent to (\w+) site \d+\.$", t))}
+    if kinds != {"Food", "Carbon", "Ore", "Nova"}:
+        errors.append(f"{where}: player 2's gatherers went to {sorted(kinds)} only")
+    for name, master in (("House", 70), ("Barracks", 12)):
+        if not any(re.match(rf"Building {name} \({master}\) at \d+, \d+ by worker \d+\.$", t) for t in texts):
+            errors.append(f"{where}: the history log shows no {name} of player 2")
+    if not any(re.match(r"Land group \d+ of \d+ units sent to attack player 1's object \d+", t) for t in texts):
+        errors.append(f"{where}: the history log shows no land group of player 2 sent at player 1")
+    return errors
+
+
+def recorded_game_errors(a, game, rec, where, common, steps):
+    """The game recorded from its start plays as it did unrecorded, and replays in another
+    process (without the AI: its orders come from the recording) to the same step lines and
+    to its end; each checkpoint of the file, read here, carries the digest the step line
+    before it printed."""
+    errors = []
+    recorded = run(a.tool, game, "--seed", "1", "--steps", str(a.steps), "--map-type", "land", *common,
+                   "--record", rec)
+    if [l for l in recorded if not l.startswith("summary ")] != steps:
+        errors.append(f"{where}: the game played differently while it was recorded")
+    replay = run(a.tool, game, "--steps", str(a.steps + 5), "--replay", rec)
+    if not replay or replay[-1] != f"replay ended {a.steps * 100}":
+        errors.append(f"{where}: the replay did not play to the recording's end: {replay[-1:]}")
+    elif replay[:-1] != steps:
+        first = next((i for i, (x, y) in enumerate(zip(steps, replay)) if x != y), len(replay) - 1)
+        errors.append(f"{where}: the replay differs from the recorded game at step {first + 1}")
+    recs = records(open(rec, "rb").read())[3]
+    at_step, checked = 0, 0
+    for kind, _, body in recs:
+        if kind == 2:
+            at_step += 1
+        elif kind == 0 and at_step >= 2:
+            checked += 1
+            if body[0] != 1 or body[4] != int(steps[at_step - 2].split()[-1]):
+                errors.append(f"{where}: the checkpoint in step {at_step} carries {body}, not the digest of step "
+                              f"{at_step - 1}")
+    if checked != a.steps // 500:
+        errors.append(f"{where}: {checked} checkpoints in {a.steps} steps")
+    if not any(kind == 1 for kind, _, _ in recs):
+        errors.append(f"{where}: the recording holds no command of the computer players")
+    return errors
 
 
 def main():
@@ -86,16 +155,23 @@ def main():
                     if again != lines:
                         first = next((i for i, (x, y) in enumerate(zip(lines, again)) if x != y), -1)
                         errors.append(f"{where}: a second run differs at line {first + 1}")
+                    errors += recorded_game_errors(a, game, f("rec.mgx"), where, common, steps)
 
         # A game saved, loaded in another process: the same game from there, and the same
-        # bytes when saved again at once and at the end, on three seeds (one with a missile in
-        # flight, one with a formation's order counted).
+        # bytes when saved again at once and at the end. Late saves on three seeds (one with
+        # a missile in flight, one with a formation's order counted, one with a unit's order
+        # given in the step saved after), and an early one made while the computer's orders of
+        # that step still wait and a building's rest waits for its next update.
         step_lines = lambda ls: [l for l in ls if not l.startswith("summary ")]
-        for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step)) if a.save_step > 0 else ():
+        for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step), (5, 149)) if a.save_step > 0 else ():
             late = k + 300
             where = f"seed {seed} saved at step {k}"
+            # The first game also writes the history log of the test switch.
+            logged = {"SKARN_TEST_AI_LOG": "1", "SKARN_DATA_DIR": f("data")} if seed == 5 and k > 149 else None
             kept = run(a.tool, game, "--seed", str(seed), "--steps", str(late), "--map-type", "land", *common,
-                       "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"))
+                       "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"), env=logged)
+            if logged:
+                errors += history_log_errors(f("data/drive_c/kelai.txt"), where)
             loaded = run(a.tool, game, "--load", f("k.gax"), "--steps", str(late), "--summary", "--save-at", str(k),
                          f("k2.gax"), "--save-at", str(late), f("b.gax"))
             if step_lines(loaded) != step_lines(kept)[k:]:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "world/kvo_visible_map.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
+#include "world/kvo_world_sync.h"
 
 namespace {
 
@@ -112,6 +114,39 @@ TEST_F(Saved_Game, SaveLoadSaveGivesTheSameBytes) {
   r->steps(20);
   EXPECT_EQ(r->world.random_value, g->world.random_value);
   EXPECT_EQ(r->world.time, g->world.time);
+}
+
+// An order given just before saving, still waiting for the next step, is carried out before
+// the file is written: the game that goes on and the one loaded from the file both walk the
+// unit, and step alike.
+TEST_F(Saved_Game, AnOrderWaitingAtTheSaveIsInTheSavedGame) {
+  KVO_Player* p1 = g->world.get_player(1);
+  ASSERT_NE(p1, nullptr);
+  KVO_Static_Object* unit = nullptr;
+  for (KVO_Static_Object* o : p1->objects->listed())
+    if (KVO_Command::is_movable(o)) {
+      unit = o;
+      break;
+    }
+  ASSERT_NE(unit, nullptr);
+  const int32_t id = unit->id;
+  const float x0 = unit->x, y0 = unit->y;
+  const float tx = x0 < 32 ? x0 + 6 : x0 - 6, ty = y0;
+  ASSERT_TRUE(g->world.command->send_move(&unit, 1, nullptr, tx, ty));
+  ASSERT_TRUE(g->world.save_game("order.gax", 0));
+  auto r = reader();
+  platform::set_manual_time(g->world.last_real_time);
+  ASSERT_TRUE(r->world.load_game("order.gax", 0));
+  g->steps(30);
+  r->steps(30);
+  KVO_Static_Object* kept = g->world.get_object(id);
+  KVO_Static_Object* loaded = r->world.get_object(id);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_LT(std::fabs(kept->x - tx), std::fabs(x0 - tx) - 2) << "the order was carried out";
+  EXPECT_EQ(loaded->x, kept->x) << "the loaded game walked the unit too";
+  EXPECT_EQ(loaded->y, kept->y);
+  EXPECT_EQ(world_sync_digest(world_sync_values(r->world)), world_sync_digest(world_sync_values(g->world)));
 }
 
 // What each player's buildings watch for the others' ghosts of them: by building id, the
