@@ -19,106 +19,18 @@ mkdir -p scenario
 
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
+. "$TESTING/newcomer_steps.sh"
 MENU="68 438 72 442"
+TABS=$EDITOR_TABS MINI=$EDITOR_MINI DIALOG=$SCENARIO_MENU COLUMN="0 60 224 440"
 enter_as_new_player "Wren"
 open_editors_page
-TABS="10 4 100 20"
-MINI="650 520 670 530"
-click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
-TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
-TRIES=100 wait_for some not_dark 300 150 500 300 || stop "the editor's map view was never drawn"
+open_new_scenario
 editor_tabs=$(digest 10 4 400 50)
-# Ctrl+R: the side column of the Triggers tab left of the view.
-COLUMN="0 60 224 440"
-before=$(digest $COLUMN)
-xdotool key ctrl+r
-TRIES=50 wait_changed "$before" $COLUMN || stop "Ctrl+R showed no trigger column"
-shot triggers_tab
-# A click that changes an area of the screen (x y, then the area); made again while it
-# changes nothing (the first click after typing only takes the keys from the field).
-click_changes() {
-  local x=$1 y=$2 what=$3 before; shift 3
-  before=$(digest "$@")
-  for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click 1
-    xdotool mousemove 480 300
-    TRIES=15 wait_changed "$before" "$@" && return 0
-  done
-  stop "$what changed nothing"
-}
-TRIGGERS="0 77 179 190"
-RECORDS="0 240 179 401"
-TYPE="6 470 205 489"
-click_changes 112 201 "New (trigger)" $TRIGGERS
-# A drop-down list opened by a click on its arrow, and a click on a line of it (the lines
-# are 21 high from the list's top at 4, or, for the player list, as it opens above its box).
-choose_line() {
-  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before; shift 5
-  before=$(digest 6 4 400 440)
-  for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click 1
-    TRIES=15 wait_changed "$before" 6 4 400 440 && break
-  done
-  [ "$(digest 6 4 400 440)" != "$before" ] || stop "$what did not open"
-  before=$(digest "$@")
-  xdotool mousemove "$line_x" "$line_y" click 1
-  xdotool mousemove 480 300
-  TRIES=50 wait_changed "$before" "$@" || stop "$what took no line"
-}
-# Typed into a field of the tool panel: a click on it gives it the keys (until then they are
-# the map view's), the text shows in it.
-type_into() {
-  local x=$1 y=$2 text=$3 what=$4 before; shift 4
-  before=$(digest "$@")
-  for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click 1
-    xdotool type --delay 30 "$text"
-    TRIES=15 wait_changed "$before" "$@" && return 0
-  done
-  stop "$what took no keys"
-}
-# A condition of type 10, seconds passed: 20, typed into its time field.
-click_changes 56 412 "New Condition" $RECORDS
-choose_line 195 480 60 228 "the condition type list" $TYPE
-type_into 270 480 "20" "the time field" 232 470 322 489
-# An effect of type 20, display instructions (shown 10 s) with a typed message; one of type
-# 13, declare victory, for player 1.
-click_changes 168 412 "New Effect" $RECORDS
-choose_line 195 480 60 438 "the effect type list" $TYPE
-type_into 300 540 "Gather wood" "the message field" 232 533 562 546
-click_changes 168 412 "the second New Effect" $RECORDS
-choose_line 195 480 60 291 "the effect type list again" $TYPE
-choose_line 372 480 300 312 "the player list" 232 470 381 489
-shot effects
-click_changes 187 201 "Apply" $TRIGGERS
-shot applied
-trigger_line=$(digest 0 77 179 95)
-# Menu, Save As: mymap.
-DIALOG="200 120 600 160"
-click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu"
-before=$(digest 0 0 800 600)
-xdotool mousemove 400 239 click 1
-TRIES=50 wait_changed "$before" 0 0 800 600 || stop "Save As showed nothing"
-xdotool type --delay 50 "mymap"
-xdotool key Return
-for _ in $(seq 1 100); do [ -f scenario/mymap.scx ] && break; sleep 0.1; done
-[ -f scenario/mymap.scx ] || stop "Save As wrote no scenario"
-TRIES=100 wait_for some bright $TABS || stop "the editor did not come back after the save"
+make_timed_victory_trigger "Gather wood"
+save_scenario_as mymap
 # Menu, Test: the copy plays; the trigger fires, the player wins and the game's end brings
 # the editor back (its tab buttons as they were when it opened).
-click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu for the test"
-xdotool mousemove 400 389 click 1
-wait_for_game_screen "Test the Scenario"
-[ -f scenario/default0.scx ] || stop "the test wrote no copy"
-shot test_game
-back=0
-for _ in $(seq 1 300); do
-  [ "$(digest 10 4 400 50)" = "$editor_tabs" ] && { back=1; break; }
-  sleep 0.2
-done
-[ $back = 1 ] || stop "the trigger's victory did not end the test game and bring the editor back"
-TRIES=100 wait_for some not_dark $MINI || stop "the editor after the test has no mini-map"
-shot after_test
+test_until_victory "$editor_tabs"
 # Menu, Open: the Open screen lists default0, the game's First Steps and Hold the Hill, then
 # mymap; Open edits it, and its Triggers tab lists the trigger as it was applied.
 click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu after the test"
@@ -145,14 +57,6 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
   { echo "FAIL: exit code $? (files in $work)" >&2; exit 1; }
 # The game's reader lists the trigger as made: its two effects.
 "$tool" scenario dump scenario/mymap.scx --world data/kelvor.dat >"$work/dump.txt" || { echo "FAIL: mymap does not load"; exit 1; }
-expect() {
-  grep -q "$1" "$work/dump.txt" || { echo "FAIL: the dump lacks: $2"; grep '^trigger' "$work/dump.txt"; exit 1; }
-}
-expect '^triggers: 1$' "one trigger"
-expect '^trigger 0: .*name "Trigger 0", .*valid$' "the trigger named Trigger 0, valid"
-expect '^trigger 0 condition 0: .*(type 10), .*=20.* valid$' "its condition of 20 s"
-expect '^trigger 0 effect 0: .*(type 20), fields 12=10 22=0, objects none, message "Gather wood", sound "", valid$' "its instruction of 10 s"
-expect '^trigger 0 effect 1: .*(type 13), fields 7=1, .* valid$' "its victory for player 1"
-[ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 3 ] ||
-  { echo "FAIL: the trigger has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
+. "$here/../../testing/scenario_dump_checks.sh"
+expect_timed_victory_trigger "$work/dump.txt" "Gather wood"
 echo "ok: a trigger made in the Triggers tab (an instruction and a victory for player 1) was saved in mymap.scx as made, its test game ended in the victory and came back to the editor, and mymap reopened with the trigger listed"
