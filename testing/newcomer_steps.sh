@@ -103,14 +103,15 @@ click_changes() {
 }
 # A drop-down list opened by a click on its arrow, and a click on a line of it (the lines
 # are 21 high from the list's top at 4, or, for a list that opens above its box, up from it).
+# The open list is seen in OPEN_AREA (by default above the tool panel).
 choose_line() {
-  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before; shift 5
-  before=$(digest 6 4 400 440)
+  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before open=${OPEN_AREA:-6 4 400 440}; shift 5
+  before=$(digest $open)
   for _ in 1 2 3; do
     xdotool mousemove "$x" "$y" click 1
-    TRIES=15 wait_changed "$before" 6 4 400 440 && break
+    TRIES=15 wait_changed "$before" $open && break
   done
-  [ "$(digest 6 4 400 440)" != "$before" ] || stop "$what did not open"
+  [ "$(digest $open)" != "$before" ] || stop "$what did not open"
   before=$(digest "$@")
   xdotool mousemove "$line_x" "$line_y" click 1
   xdotool mousemove 480 300
