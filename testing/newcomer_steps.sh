@@ -89,6 +89,32 @@ open_new_scenario() {
   TRIES=100 wait_for some not_dark $EDITOR_MINI || stop "the editor's mini-map was never drawn"
   TRIES=100 wait_for some not_dark 300 150 500 300 || stop "the editor's map view was never drawn"
 }
+# A tab button of the editor clicked: its page replaces the last one in the tool panel
+# (kept as the shot tab_NAME).
+editor_tab() {
+  local x=$1 y=$2 name=$3 before
+  before=$(digest 2 450 530 596)
+  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove 540 590
+  TRIES=50 wait_changed "$before" 2 450 530 596 || stop "the $name tab showed no page"
+  shot "tab_$name"
+}
+# Ctrl+T, the Terrain tab: its second line, Dark Forest (21), and the 9-tile brush chosen, a
+# drag on the map from x0 y0 to x1 y1 paints it (seen in the view, x0 y0 x1 y1 $5..$8).
+paint_dark_forest() {
+  local page before
+  page=$(digest 10 450 150 470)
+  xdotool key ctrl+t
+  TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
+  xdotool mousemove 210 496 click 1
+  xdotool mousemove 377 558 click 1
+  before=$(digest "${@:5:4}")
+  xdotool mousemove "$1" "$2" mousedown 1 mousemove $(( ($1 * 2 + $3) / 3 )) $(( ($2 * 2 + $4) / 3 )) \
+    mousemove $(( ($1 + $3 * 2) / 3 )) $(( ($2 + $4 * 2) / 3 )) mousemove "$3" "$4" mouseup 1
+  xdotool mousemove 480 590
+  TRIES=100 wait_changed "$before" "${@:5:4}" || stop "the drag painted nothing"
+  shot painted
+}
 # A click that changes an area of the screen (x y, what it is, then the area); made again
 # while it changes nothing (the first click after typing only takes the keys from the field).
 click_changes() {

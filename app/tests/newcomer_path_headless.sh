@@ -64,7 +64,7 @@ steps=(
 )
 clicks=$(printf '%s;' "${steps[@]}")
 rc=0
-SKARN_BACKEND=null SKARN_TEST_CLICKS="${clicks%;}" timeout 500 ./skarnhold >"$work/out.txt" 2>"$work/err.txt" || rc=$?
+SKARN_BACKEND=null SKARN_TEST_CLICKS="${clicks%;}" timeout 180 ./skarnhold >"$work/out.txt" 2>"$work/err.txt" || rc=$?
 cat "$work/out.txt"
 [ "$rc" = 0 ] || { tail -20 "$work/err.txt"; echo "FAIL: exit code $rc"; exit 1; }
 grep -qx 'clicked Main Menu at 40 565' "$work/out.txt" || { echo "FAIL: the path stopped before Exit"; exit 1; }

@@ -130,39 +130,22 @@ wait_for all bright 68 438 72 442 || stop "Escape did not lead back to the Main 
 open_editors_page
 open_new_scenario
 editor_tabs=$(digest 10 4 400 50)
-VIEW="300 100 700 400" TOOL="2 450 530 596" MINI_MAP="530 460 800 600"
+VIEW="300 100 700 400" MINI_MAP="530 460 800 600"
 choose_line 423 481 300 372 "the map size list" 190 475 400 487
 before=$(digest $MINI_MAP)
 xdotool mousemove 302 563 click 1
 xdotool mousemove 540 590
 TRIES=100 wait_changed "$before" $MINI_MAP || stop "Make the map changed nothing in the mini-map"
 shot blank_map
-# Ctrl+T, the Terrain tab: Dark Forest and the largest brush, dragged across the map.
-page=$(digest 10 450 150 470)
-xdotool key ctrl+t
-TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
-xdotool mousemove 210 496 click 1
-xdotool mousemove 377 558 click 1
-before=$(digest $VIEW)
-xdotool mousemove 350 200 mousedown 1 mousemove 400 210 mousemove 450 220 mousemove 500 230 mouseup 1
-xdotool mousemove 540 590
-TRIES=100 wait_changed "$before" $VIEW || stop "the drag painted nothing"
-shot painted
+# Dark forest painted across the map.
+paint_dark_forest 350 200 500 230 $VIEW
 # The Players tab: two players, chosen from the number list.
-tab() {
-  local x=$1 y=$2 name=$3 before
-  before=$(digest $TOOL)
-  xdotool mousemove "$x" "$y" click 1
-  xdotool mousemove 540 590
-  TRIES=50 wait_changed "$before" $TOOL || stop "the $name tab showed no page"
-  shot "tab_$name"
-}
-tab 278 12 players
+editor_tab 278 12 players
 # (the list opens above its box; the part of it below the view's bottom edge is seen)
 OPEN_AREA="6 440 160 500" choose_line 146 513 80 357 "the number of players list" 4 500 160 522
 shot two_players
 # The Units tab: its Worker line, then two clicks on the map place two workers for player 1.
-tab 389 12 units
+editor_tab 389 12 units
 line=$(digest 5 186 200 200)
 xdotool mousemove 100 193 click 1
 xdotool mousemove 540 590
