@@ -198,7 +198,7 @@ bool VORSK_Screen_Game::handle_game_over(int result, int previous_mode) {
     status_message->set_text(buffer);
     status_message->set_active(1);
     map_view->set_redraw(1);
-    if (std::getenv("SKARN_TEST_END_TURN")) {
+    if (std::getenv("SKARN_TEST_END_TURN") || std::getenv("SKARN_TEST_CLICKS")) {
       // Test switch output: the end text and the message line beside it.
       const char* line = message_line && notifications[0] ? notifications[0]->get_text() : "";
       std::printf("game over \"%s\" with message \"%s\"\n", buffer, line ? line : "");

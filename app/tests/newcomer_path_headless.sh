@@ -7,7 +7,8 @@
 # Small blank map, painted terrain, two players, two workers for player 1, a trigger (an
 # instruction at 20 s, then player 1 wins); Save As "mytest"; Test plays it to the victory
 # and comes back to the editor; Quit; Ctrl+C, the credits; Escape; Exit, with exit code 0.
-# The screens come in the path's order; the saved scenario and the profile's campaign
+# The screens come in the path's order, both games end in the player's victory (the Game
+# Screen's end text, which the scripted input has printed); the saved scenario and the profile's campaign
 # progress are read back as the path on a virtual display reads them.
 #   newcomer_path_headless.sh GAME_DIR WORK_DIR SKARN_TOOL
 set -euo pipefail
@@ -69,6 +70,8 @@ cat "$work/out.txt"
 [ "$rc" = 0 ] || { tail -20 "$work/err.txt"; echo "FAIL: exit code $rc"; exit 1; }
 grep -qx 'clicked Main Menu at 40 565' "$work/out.txt" || { echo "FAIL: the path stopped before Exit"; exit 1; }
 grep -q '^scene: end of campaign 1, scenario 1' "$work/err.txt" || { echo "FAIL: no end scene"; exit 1; }
+# The player won both games, the mission and the test of the scenario.
+[ "$(grep -c '^game over "You are victorious!"' "$work/out.txt")" = 2 ] || { echo "FAIL: the games did not end in victories"; exit 1; }
 shown=$(sed -n 's/^on //p' "$work/out.txt" | grep -vx 'Blank Screen\|Status Screen' | paste -sd '|')
 expected="Main Menu|PlayerName Dialog|Main Menu|Campaign Game Screen|Game Mission Dialog|Scenario Difficulty Dialog"
 expected="$expected|Multimedia Screen|Objective Dialog|Game Screen|Send Quick Message Dialog|Game Screen"
