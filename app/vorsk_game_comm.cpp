@@ -30,7 +30,7 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_world.h"
-#include "screens/mp_screen_seam.h"
+#include "screens/mp_screen_services.h"
 #include "screens/send_message_dialog.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
@@ -520,7 +520,8 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h) {
 
 // For automated runs only: SKARN_TEST_CLICKS="Screen@x,y;Dialog=text;..." plays a player's
 // input in order: "@x,y" clicks the left button at (x, y) of the window, "=text" types the
-// text and presses Enter (";;" in it types a ';'), "#k" presses the key of virtual-key code k (decimal), "~t" does
+// text and presses Enter (";;" in it types a ';'), "#k" presses the key of virtual-key code k (decimal) and
+// "#m+k" presses it with the key m held (17 Ctrl: "#17+67" is Ctrl+C), "~t" does
 // nothing but wait until the session has reached turn t, "^" waits until a control's pop-up
 // (a drop-down's open list) is open over the screen. Each step waits until its screen
 // (or dialog) is the one on top and the steps before it were taken; each is reported, and
@@ -528,7 +529,7 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h) {
 namespace {
 struct Test_Step {
   std::string screen, text;
-  int x = -1, y = -1, key = -1, turn = -1;
+  int x = -1, y = -1, key = -1, held = -1, turn = -1;
   bool popup = false;
 };
 std::size_t test_next_step = 0;
@@ -566,6 +567,7 @@ const std::vector<Test_Step>& test_steps() {
         st.text = part.substr(typed + 1);
       } else if (key != std::string::npos && std::sscanf(part.c_str() + key + 1, "%d", &st.key) == 1) {
         st.screen = part.substr(0, key);
+        if (int k = 0; std::sscanf(part.c_str() + key + 1, "%*d+%d", &k) == 1) st.held = st.key, st.key = k;
       } else if (click != std::string::npos && std::sscanf(part.c_str() + click + 1, "%d,%d", &st.x, &st.y) == 2) {
         st.screen = part.substr(0, click);
       } else {
@@ -613,8 +615,14 @@ void VORSK_Game::test_click_step() {
     if (!comm_handler || comm_handler->turn < std::uint32_t(st.turn)) return;
     std::printf("reached turn %u on %s\n", unsigned(comm_handler->turn), name);
   } else if (st.key >= 0) {
+    if (st.held >= 0) platform::script_key(st.held, true);
     platform::script_key_press(st.key);
-    std::printf("pressed key %d on %s\n", st.key, name);
+    if (st.held >= 0) {
+      platform::script_key(st.held, false);
+      std::printf("pressed key %d with %d on %s\n", st.key, st.held, name);
+    } else {
+      std::printf("pressed key %d on %s\n", st.key, name);
+    }
   } else if (st.x >= 0) {
     platform::script_click(1, st.x, st.y);
     std::printf("clicked %s at %d %d\n", name, st.x, st.y);

@@ -26,7 +26,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
-#include "screens/game_start_seam.h"
+#include "screens/game_start_services.h"
 #include "screens/objective_dialog.h"
 #include "screens/send_message_dialog.h"
 #include "screens/text_format.h"

@@ -4,7 +4,7 @@
 #include "app/vorsk_game.h"
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/object_list_dialog.h"
 #include "ui/panel_host.h"
@@ -76,7 +76,7 @@ void debug_tool_panel::draw() {
 }
 
 void debug_tool_panel::select_tool_button(int old_mode, int new_mode) {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if ((old_mode == 1 || old_mode == 18) && p) p->clear_selection();
   int b = GAME;
   switch (new_mode) {
@@ -134,7 +134,7 @@ intptr_t debug_tool_panel::action(panel* from, int code, intptr_t v1, intptr_t v
       const int old = g->interface_mode;
       g->set_interface_mode(1, 0);
       select_tool_button(old, 1);
-      if (KVO_Player* p = game_seam::local_player()) p->clear_selection();
+      if (KVO_Player* p = game_services::local_player()) p->clear_selection();
       return 1;
     }
     if (code == 2) {
@@ -176,7 +176,7 @@ int debug_tool_panel::key_down_action(int key, intptr_t, int, int, int) {
     return 1;
   }
   if (key == platform::VK_DELETE && g->interface_mode == 18) {
-    KVO_Player* p = game_seam::local_player();
+    KVO_Player* p = game_services::local_player();
     if (p && p->last_selected) p->last_selected->kill();
     return 1;
   }

@@ -14,7 +14,7 @@
 #include "objects/kvo_object_host.h"
 #include "scenario/kvo_scenario.h"
 #include "scenario/vorsk_scenario.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/scenario_menu_dialog.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_scenario_editor_open.h"
@@ -341,7 +341,7 @@ int scr_sed::handle_idle() {
   VORSK_Game* g = game();
   if (g && g->game_mode == 7) {
     if (g->wait_cursor_state) g->set_arrow_cursor();
-    game_seam::sync_view_state();
+    game_services::sync_view_state();
     View_Game_State& v = view_game_state();
     v.brush_size = brush_size;
     v.edit_value_1 = paint_terrain;

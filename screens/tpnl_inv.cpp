@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "ui/render_area.h"
 #include "world/kvo_player.h"
 
@@ -133,7 +133,7 @@ void tpnl_inv::draw() {
 
 int tpnl_inv::handle_idle() {
   panel::handle_idle();
-  const int mode = game_seam::game_mode();
+  const int mode = game_services::game_mode();
   if (mode < 4 || mode > 7 || !player) return 0;
   const uint32_t now = host::now_ms();
   if (any_indicator && now - blink_time >= 750) {
@@ -142,8 +142,8 @@ int tpnl_inv::handle_idle() {
     repaint();
   }
   if (now - last_poll >= poll_interval) {
-    if (game_seam::single_player()) {
-      const uint32_t average = game_seam::average_update_ms();
+    if (game_services::single_player()) {
+      const uint32_t average = game_services::average_update_ms();
       poll_interval = average > 80 ? 1000 : average > 40 ? 750 : 500;
     }
     bool changed = false;
@@ -160,7 +160,7 @@ int tpnl_inv::handle_idle() {
 bool tpnl_inv::get_help_info(int px, int py, int* number1, int* number2, int* flag, int* string_id, char* text,
                              int text_size) {
   if (!is_inside(px, py)) return false;
-  const int rollover = game_seam::rollover_text_setting();
+  const int rollover = game_services::rollover_text_setting();
   if (flag) *flag = rollover;
   int id = 0;
   for (int slot = 0; slot < SLOTS; ++slot) {

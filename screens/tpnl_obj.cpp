@@ -13,7 +13,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/text_format.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_game.h"
@@ -67,7 +67,7 @@ int score_of(KVO_Player* p) { return p && p->victory ? p->victory->score_total :
 
 KVO_Player* slot_player(int slot) {
   VORSK_Game* g = the_vorsk_game();
-  KVO_Game_World* w = game_seam::world();
+  KVO_Game_World* w = game_services::world();
   if (!g || !w) return nullptr;
   const int n = g->get_slot_player(slot);
   return n > 0 && n < int(w->players.size()) ? w->players[size_t(n)].get() : nullptr;
@@ -107,7 +107,7 @@ tpnl_obj::tpnl_obj(KVO_Draw_Area* area, panel* par, int font_number, int fw, int
     return;
   }
   player = p;
-  displayed = game_seam::primary_selection(p);
+  displayed = game_services::primary_selection(p);
   displayed_id = displayed ? displayed->id : -1;
   take_snapshot();
   set_redraw(1);
@@ -123,7 +123,7 @@ tpnl_obj::~tpnl_obj() {
 
 void tpnl_obj::set_player(KVO_Player* p) {
   player = p;
-  displayed = game_seam::primary_selection(p);
+  displayed = game_services::primary_selection(p);
   displayed_id = displayed ? displayed->id : -1;
   take_snapshot();
   set_redraw(1);
@@ -230,11 +230,11 @@ void tpnl_obj::draw() {
     draw_score();
   } else {
     if (parent) parent->draw_rect(clip_rect);
-    if (displayed && game_seam::selection_count(player) >= 1) {
+    if (displayed && game_services::selection_count(player) >= 1) {
       // Portraits and item pictures show in the colour of the displayed object's owner.
       const Player_Colour_Scope colours(player_colour_table(displayed->owner));
       begin_draw(0);
-      if (game_seam::selection_count(player) == 1) draw_single(displayed);
+      if (game_services::selection_count(player) == 1) draw_single(displayed);
       else draw_group();
       end_draw();
     } else {
@@ -314,8 +314,8 @@ void tpnl_obj::draw_single(KVO_Static_Object* o) {
   const int X = x, Y = y;
   // What the player's own building trains, researches or otherwise makes.
   auto* vp = dynamic_cast<VORSK_Player*>(player);
-  game_seam::Production work;
-  if (game_seam::production_of) work = game_seam::production_of(o);
+  game_services::Production work;
+  if (game_services::production_of) work = game_services::production_of(o);
   const bool production = m && m->type_code == 80 && o->owner == player && work.kind != 0;
   if (production && work.kind == 'f') draw_training(work.queue, work.percent, work.waiting_reason);
   else if (production) draw_research(work.kind, work.id, work.percent);
@@ -430,14 +430,14 @@ int rounded(float v) { return int(v + 0.5f); }
 
 }  // namespace
 
-void tpnl_obj::draw_values(KVO_Static_Object* o, bool production, const game_seam::Production& work) {
+void tpnl_obj::draw_values(KVO_Static_Object* o, bool production, const game_services::Production& work) {
   const KVO_Master_Static_Object* m = o->master;
   if (!m) return;
   const int kind = m->kind_byte, type = o->resource_type;
   const bool own = o->owner == player;
   const int held = rounded(o->resource_amount);
-  game_seam::Combat_Values cv;
-  const bool combat = game_seam::combat_values && game_seam::combat_values(o, cv);
+  game_services::Combat_Values cv;
+  const bool combat = game_services::combat_values && game_services::combat_values(o, cv);
   int row = 0, icon = 0, help = 0;
   auto add = [&](int i, int mode, int b, int c, int d, int e, int h) {
     if (draw_item(row, i, mode, b, c, d, e, h)) ++row;
@@ -450,7 +450,7 @@ void tpnl_obj::draw_values(KVO_Static_Object* o, bool production, const game_sea
       add(8, 4, cv.base_armour, cv.armour, cv.base_pierce, cv.pierce, 42025);
     if (combat && (kind == 4 || kind == 6 || kind == 7) && cv.range > 0.99f)
       add(6, 1, int(cv.base_range), int(cv.range), 0, 0, 42026);
-    if (m->unit_class == 50 && game_seam::status_test && !game_seam::status_test(o, 4, 0))
+    if (m->unit_class == 50 && game_services::status_test && !game_services::status_test(o, 4, 0))
       add(10, 3, held, 0, 0, 0, 42027);
     if (own) {
       if (m->flags & 1) {
@@ -477,7 +477,7 @@ void tpnl_obj::draw_values(KVO_Static_Object* o, bool production, const game_sea
         // Gathering per minute of the workers inside; a quarter of it while the test says no.
         const auto* worker = dynamic_cast<const KVO_Master_Action_Object*>(m);
         float rate = (worker ? worker->work_rate : 0.0f) * 60.0f;
-        if (!(game_seam::status_test && game_seam::status_test(o, 2, 1))) rate *= 0.25f;
+        if (!(game_services::status_test && game_services::status_test(o, 2, 1))) rate *= 0.25f;
         add(2, 6, int(rate * float(n) * 100.0f), 0, 0, 0, 42001);
       }
     }
@@ -488,7 +488,7 @@ void tpnl_obj::draw_values(KVO_Static_Object* o, bool production, const game_sea
     if (o->state == 2 && own && !production && m->id != 45 && m->id != 50 && m->id != 199 && type != -1 &&
         int(o->resource_amount) >= 1 && stock_row(type, icon, help))
       add(icon, 0, held, 0, 0, 0, help);
-    if (o->state == 2 && !own && m->id == 84) add(3, 0, game_seam::trade_value(player, o), 0, 0, 0, 42040);
+    if (o->state == 2 && !own && m->id == 84) add(3, 0, game_services::trade_value(player, o), 0, 0, 0, 42040);
   } else if (m->type_code < 70 && o->resource_amount > 0 && stock_row(type < 0 ? 0 : type, icon, help)) {
     // A resource object of another kind still shows what it holds.
     add(icon, 0, held, 0, 0, 0, help);
@@ -645,7 +645,7 @@ void tpnl_obj::draw_research(int kind, int id, int percent) {
 
 void tpnl_obj::draw_status_icons(const std::vector<KVO_Static_Object*>& objects, bool gate_icon) {
   if (!value_icons || objects.empty()) return;
-  const auto& test = game_seam::status_test;
+  const auto& test = game_services::status_test;
   auto all = [&](auto pass) { return std::all_of(objects.begin(), objects.end(), pass); };
   auto icon = [&](int which, int frame) {
     status_icons[size_t(which)] = frame;
@@ -798,13 +798,13 @@ tpnl_obj::Snapshot tpnl_obj::current() const {
     s.shield = displayed->shield;
     s.state = displayed->state;
     s.gate_lock = displayed->get_gate_lock();
-    if (game_seam::production_of) {
-      const game_seam::Production w = game_seam::production_of(displayed);
+    if (game_services::production_of) {
+      const game_services::Production w = game_services::production_of(displayed);
       s.work_kind = w.kind, s.work_id = w.id, s.work_percent = w.percent, s.waiting_reason = w.waiting_reason;
       s.construction = w.construction_percent, s.queue_length = w.queue.size();
     }
-    game_seam::Combat_Values v;
-    if (game_seam::combat_values && game_seam::combat_values(displayed, v))
+    game_services::Combat_Values v;
+    if (game_services::combat_values && game_services::combat_values(displayed, v))
       s.combat = {float(v.attack), float(v.base_attack), float(v.armour), float(v.base_armour), float(v.pierce),
                   float(v.base_pierce), v.range};
   }
@@ -824,8 +824,8 @@ int tpnl_obj::handle_idle() {
   const uint32_t now = host::now_ms();
   if (!active || now - last_poll < poll_interval) return 0;
   poll_interval = 500;
-  if (game_seam::single_player() && game_seam::selection_count(player) > 1) {
-    const uint32_t average = game_seam::average_update_ms();
+  if (game_services::single_player() && game_services::selection_count(player) > 1) {
+    const uint32_t average = game_services::average_update_ms();
     poll_interval = average > 80 ? 2000 : average <= 40 ? 500 : 1500;
   }
   last_poll = now;
@@ -837,7 +837,7 @@ int tpnl_obj::handle_idle() {
     }
     return 0;
   }
-  KVO_Static_Object* primary = game_seam::primary_selection(player);
+  KVO_Static_Object* primary = game_services::primary_selection(player);
   if (primary != displayed) {
     displayed = primary;
     displayed_id = primary ? primary->id : -1;
@@ -888,7 +888,7 @@ int tpnl_obj::item_at(int px, int py) const {
 }
 
 int tpnl_obj::mouse_left_down_action(int px, int py, int, int) {
-  const int mode = game_seam::game_mode();
+  const int mode = game_services::game_mode();
   if (mode != 4 && mode != 6 && mode != 7) return 0;
   pressed_item = item_at(px, py);
   if (pressed_item < 0) return 0;
@@ -910,7 +910,7 @@ int tpnl_obj::mouse_left_move_action(int px, int py, int, int) {
 
 int tpnl_obj::mouse_left_up_action(int, int, int control, int shift) {
   release_mouse();
-  const int mode = game_seam::game_mode();
+  const int mode = game_services::game_mode();
   if ((mode == 4 || mode == 6 || mode == 7) && pressed_item >= 0) {
     const int index = pressed_item;
     const bool on = pointer_on_item != 0;
@@ -990,7 +990,7 @@ int tpnl_obj::find_help_string(int px, int py, int rollover, int* name_id) const
 bool tpnl_obj::get_object_help_info(int px, int py, int* number1, int* number2, int* flag, int* string_id, int* name_id,
                                     char* text, int text_size) {
   if (!is_inside(px, py)) return false;
-  const int rollover = game_seam::rollover_text_setting();
+  const int rollover = game_services::rollover_text_setting();
   if (flag) *flag = rollover;
   int name = -1;
   const int h = find_help_string(px, py, rollover, &name);

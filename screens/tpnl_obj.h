@@ -15,7 +15,7 @@
 
 class KVO_Player;
 class KVO_Shape;
-namespace game_seam {
+namespace game_services {
 struct Production;
 }
 class KVO_Static_Object;
@@ -123,7 +123,7 @@ class tpnl_obj : public panel {
   void draw_single(KVO_Static_Object* o);
   // The value rows of one object (rows counted from the first); production_shown: the
   // building trains something.
-  void draw_values(KVO_Static_Object* o, bool production_shown, const game_seam::Production& work);
+  void draw_values(KVO_Static_Object* o, bool production_shown, const game_services::Production& work);
   // The production button, progress and text of a kind other than training ('e' a site,
   // 'g' research, '|' and '}' the building's other actions).
   void draw_research(int kind, int id, int percent);

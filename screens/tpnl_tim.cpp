@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/vorsk_game.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/player_text_color.h"
 #include "screens/text_format.h"
 #include "ui/render_area.h"
@@ -63,7 +63,7 @@ tpnl_tim::tpnl_tim(KVO_Draw_Area* area, panel* par) : font(host::get_font(11, nu
 tpnl_tim::~tpnl_tim() = default;
 
 void tpnl_tim::start() {
-  world = game_seam::world();
+  world = game_services::world();
   start_time = host::now_ms();
 }
 
@@ -73,7 +73,7 @@ void tpnl_tim::set_mode(int m, int number) {
   if (number < 1) number = 0;
   if (m == mode && number == get_player_number()) return;
   mode = m;
-  KVO_Game_World* w = world ? world : game_seam::world();
+  KVO_Game_World* w = world ? world : game_services::world();
   shown_player = w && number > 0 ? w->get_player(number) : nullptr;
   text_colour = 0xffffff;
   shadow_colour = 0;
@@ -86,7 +86,7 @@ void tpnl_tim::set_mode(int m, int number) {
 }
 
 int tpnl_tim::current_value() const {
-  KVO_Game_World* w = world ? world : game_seam::world();
+  KVO_Game_World* w = world ? world : game_services::world();
   switch (mode) {
     case 1: return int((host::now_ms() - start_time) / 1000);
     case 2: return w ? int(w->world_time() / 1000) : 0;
@@ -140,9 +140,9 @@ std::string tpnl_tim::countdown_text(int m, int shown) {
 std::string tpnl_tim::text() const {
   const int shown = shown_value(kind, value);
   if (kind == KIND_CLOCK) {
-    KVO_Game_World* w = world ? world : game_seam::world();
+    KVO_Game_World* w = world ? world : game_services::world();
     const int difficulty = the_vorsk_game() ? the_vorsk_game()->get_difficulty() : 0;
-    return clock_text(shown, w ? w->game_speed : 1.0f, game_seam::single_player(), difficulty);
+    return clock_text(shown, w ? w->game_speed : 1.0f, game_services::single_player(), difficulty);
   }
   return countdown_text(mode, shown);
 }

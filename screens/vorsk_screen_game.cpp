@@ -62,7 +62,7 @@ constexpr uint8_t STYLE_COLOURS[4][6] = {
 
 VORSK_Game* app() { return the_vorsk_game(); }
 
-KVO_Shape* load(const char* name, int id) { return game_seam::load_shape(name, id); }
+KVO_Shape* load(const char* name, int id) { return game_services::load_shape(name, id); }
 
 KVO_Shape* load_required(const char* name, int id, bool& ok) {
   KVO_Shape* s = load(name, id);
@@ -83,7 +83,7 @@ panel* find_mini_map(panel* parent) {
 }  // namespace
 
 VORSK_Screen_Game::VORSK_Screen_Game() : screen_panel("Game Screen") {
-  world = game_seam::world();
+  world = game_services::world();
   last_update = last_mini_map = host::now_ms();
   tpnl_btn::mini_map_finder = find_mini_map;
   // A scenario's hiding of the command buttons ends with its game.
@@ -99,13 +99,13 @@ void VORSK_Screen_Game::report_failure(const char* reason) {
 bool VORSK_Screen_Game::build() {
   VORSK_Game* g = app();
   // Without its screen information the screen would show with no palette or background.
-  if (g && !game_seam::screen_info_present(50056)) {
+  if (g && !game_services::screen_info_present(50056)) {
     report_failure("the screen information \"scr6\" ('bina' 50056) is missing");
     return false;
   }
   if (!g || !screen_panel::setup(g->main_render_area(), "scr6", 50056)) return false;
   if (!load_shapes()) return false;
-  KVO_Player* player = game_seam::local_player();
+  KVO_Player* player = game_services::local_player();
 
   map_view = new VORSK_Main_View;
   if (!map_view->setup_view(render_area, this, 0, 0, 0, 0, 0, 1, "bordline")) return false;
@@ -189,7 +189,7 @@ replay_controls::Game VORSK_Screen_Game::replay_game() {
     return g && g->is_paused(1);
   };
   r.toggle_pause = [this] { toggle_pause(); };
-  r.game_mode = [] { return game_seam::game_mode(); };
+  r.game_mode = [] { return game_services::game_mode(); };
   r.multiplayer = [] {
     VORSK_Game* g = the_vorsk_game();
     return g && g->is_multiplayer();
@@ -222,7 +222,7 @@ replay_controls::Game VORSK_Screen_Game::replay_game() {
 // The flag that marks a gather point: one hidden tile sprite for the screen's whole life.
 void VORSK_Screen_Game::make_gather_flag() {
   View_Game_State& v = view_game_state();
-  const int32_t sprite = game_seam::gather_flag_sprite(world);
+  const int32_t sprite = game_services::gather_flag_sprite(world);
   if (world && world->tile_sprites && sprite >= 0)
     gather_flag = world->tile_sprites->add_sprite_by_index(sprite, 0, 0, 0, 0,
                                                            KVO_Tile_Sprite_List::LOOP | KVO_Tile_Sprite_List::HIDDEN, 0);
@@ -373,7 +373,7 @@ bool VORSK_Screen_Game::make_messages() {
 
 VORSK_Screen_Game::~VORSK_Screen_Game() {
   // The flag goes with the world it was made in, when that world is still the game's.
-  if (gather_flag && world && world == game_seam::world() && world->tile_sprites &&
+  if (gather_flag && world && world == game_services::world() && world->tile_sprites &&
       (gather_flag->flags & KVO_Tile_Sprite_List::IN_USE))
     world->tile_sprites->remove_sprite(gather_flag);
   if (view_game_state().gather_flag == gather_flag) view_game_state().gather_flag = nullptr;
@@ -554,7 +554,7 @@ void VORSK_Screen_Game::reload_scheme(KVO_Player* player) {
 
 void VORSK_Screen_Game::set_player_interface(int number, int) {
   page_state = 0;
-  KVO_Player* player = number == -1 ? nullptr : game_seam::local_player();
+  KVO_Player* player = number == -1 ? nullptr : game_services::local_player();
   map_view->set_player(player);
   mini_map->set_player(player);
   resources->set_player(player);
@@ -568,7 +568,7 @@ void VORSK_Screen_Game::set_player_interface(int number, int) {
 }
 
 void VORSK_Screen_Game::update_era_text() {
-  KVO_Player* player = game_seam::local_player();
+  KVO_Player* player = game_services::local_player();
   if (!player) return;
   last_era = int(player->attribute(6));
   if (last_era >= 0 && last_era <= 3) {
@@ -581,11 +581,11 @@ void VORSK_Screen_Game::update_era_text() {
 }
 
 void VORSK_Screen_Game::update_selected_object() {
-  KVO_Player* player = game_seam::local_player();
-  KVO_Static_Object* selected = game_seam::primary_selection(player);
+  KVO_Player* player = game_services::local_player();
+  KVO_Static_Object* selected = game_services::primary_selection(player);
   const bool same = selected == remembered_object && selected;
   remembered_object = selected;
-  remembered_count = game_seam::selection_count(player);
+  remembered_count = game_services::selection_count(player);
   object_panel->set_object(remembered_object);
   // The same object keeps its page; another one starts on the main page with no mode left
   // over from the previous one.
@@ -646,15 +646,15 @@ void VORSK_Screen_Game::show_instruction(int kind, const char* text, uint8_t col
 }
 
 KVO_Shape* VORSK_Screen_Game::get_building_icons() const {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   return building_icons[size_t(std::clamp(p ? int(p->style) : 0, 0, STYLES - 1))];
 }
 KVO_Shape* VORSK_Screen_Game::get_research_icons() const {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   return research_icons[size_t(std::clamp(p ? int(p->style) : 0, 0, STYLES - 1))];
 }
 KVO_Shape* VORSK_Screen_Game::get_unit_icons() const {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   return unit_icons[size_t(std::clamp(p ? int(p->style) : 0, 0, STYLES - 1))];
 }
 

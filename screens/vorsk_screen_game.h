@@ -17,7 +17,7 @@
 
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/replay_control_set.h"
 #include "ui/screen_panel.h"
 

@@ -39,7 +39,7 @@ using namespace ui;
 namespace {
 
 VORSK_Game* app() { return the_vorsk_game(); }
-VORSK_Player* game_player() { return dynamic_cast<VORSK_Player*>(game_seam::local_player()); }
+VORSK_Player* game_player() { return dynamic_cast<VORSK_Player*>(game_services::local_player()); }
 
 bool paused() {
   VORSK_Game* g = app();
@@ -144,7 +144,7 @@ void VORSK_Screen_Game::set_mode(int mode, int sub_value) {
 
 int VORSK_Screen_Game::handle_command_button(int code, int value, int alternate) {
   VORSK_Game* g = app();
-  KVO_Player* player = game_seam::local_player();
+  KVO_Player* player = game_services::local_player();
   VORSK_Player* gp = game_player();
   KVO_Static_Object* shown_object = remembered_object;
   auto hint_mode = [&](int text, int mode) {
@@ -318,7 +318,7 @@ void VORSK_Screen_Game::send_ungarrison_selected(int code, int value) {
 
 void VORSK_Screen_Game::send_formation_type(int type) {
   if (paused()) return;
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (!remembered_object || !p) {
     cancel_command_mode();
     return;
@@ -329,7 +329,7 @@ void VORSK_Screen_Game::send_formation_type(int type) {
 }
 
 void VORSK_Screen_Game::send_group_order_class36() {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (paused() || !p || !p->last_selected) return;
   std::vector<KVO_Static_Object*> units = filtered(p, 36, -1, -1, false);
   if (units.empty()) units = filtered(p, -1, 109, -1, false);
@@ -411,12 +411,12 @@ static void select_found(KVO_Player* p, KVO_Static_Object* o) {
 }
 
 void VORSK_Screen_Game::select_next_idle() {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (!p) return;
   KVO_Static_Object* last = p->last_selected;
   const int start = last && worker_test(last) ? last->id : next_idle_id;
   KVO_Static_Object* found = nullptr;
-  if (!(game_seam::multiplayer() && paused()))
+  if (!(game_services::multiplayer() && paused()))
     found = walk_objects(p, start, visited_containers[0], true,
                          [](KVO_Static_Object* o) { return worker_test(o) && o->is_idle(); }, next_idle_id);
   if (!found) {
@@ -429,7 +429,7 @@ void VORSK_Screen_Game::select_next_idle() {
 }
 
 void VORSK_Screen_Game::select_next_unit(int test) {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (!p) return;
   KVO_Static_Object* last = p->last_selected;
   KVO_Static_Object* found = nullptr;
@@ -455,7 +455,7 @@ void VORSK_Screen_Game::select_next_unit(int test) {
 }
 
 void VORSK_Screen_Game::go_to_gather_point() {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (paused() || !p || !p->last_selected || !remembered_object) return;
   float x, y, z;
   int32_t target;
@@ -512,7 +512,7 @@ void VORSK_Screen_Game::cancel_command_mode() {
     update_command_buttons();
     return;
   }
-  if (KVO_Player* p = game_seam::local_player()) {
+  if (KVO_Player* p = game_services::local_player()) {
     p->clear_selection();
     p->reset_selection_marks();
     update_selected_object();
@@ -521,7 +521,7 @@ void VORSK_Screen_Game::cancel_command_mode() {
 }
 
 void VORSK_Screen_Game::delete_selected_object() {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   VORSK_Command* cmd = command_of(world);
   if (!p || !cmd) return;
   for (size_t i = 0; i < p->selection.size() && p->selection_count > 0; ++i) {
@@ -542,7 +542,7 @@ namespace {
 
 // A player out of the game, or who resigned, writes no more while the game goes on.
 bool chat_refused(VORSK_Screen_Game& screen) {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (screen.game_over || !p || (p->game_status == 0 && !screen.resigned)) return false;
   screen.show_hint_id(3070, 243);
   return true;
@@ -564,10 +564,10 @@ void VORSK_Screen_Game::change_game_speed(int up) {
   VORSK_Game* g = app();
   if (!g || g->get_speed_locked()) return;
   const uint32_t now = host::now_ms();
-  if (game_seam::multiplayer() && speed_changed_once && now - last_speed_change < 1000) return;
+  if (game_services::multiplayer() && speed_changed_once && now - last_speed_change < 1000) return;
   last_speed_change = now;
   speed_changed_once = 1;
-  if (game_seam::game_mode() == MODE_GAME_OVER || !world) return;
+  if (game_services::game_mode() == MODE_GAME_OVER || !world) return;
   const float s = world->game_speed;
   float next = 0;
   if (up) next = s == 1.0f ? 1.5f : s == 1.5f ? 2.0f : 0;
@@ -597,7 +597,7 @@ void VORSK_Screen_Game::set_score_display(int on, int mode) {
 
 void VORSK_Screen_Game::open_menu_dialog() {
   VORSK_Game* g = app();
-  if (game_seam::game_mode() == MODE_STOPPED)
+  if (game_services::game_mode() == MODE_STOPPED)
     if (KVO_Command* cmd = world ? world->command : nullptr) cmd->do_commands();
   single_player_pause();
   auto* dialog = new MenuDialog(this);
@@ -615,7 +615,7 @@ void VORSK_Screen_Game::toggle_pause() {
   if (!alone && pause_toggled_once && now - last_pause_toggle < 1000) return;
   last_pause_toggle = now;
   pause_toggled_once = 1;
-  if (game_seam::game_mode() == MODE_GAME_OVER) return;
+  if (game_services::game_mode() == MODE_GAME_OVER) return;
   View_Game_State& v = view_game_state();
   if (!g->is_multiplayer() && map_view && map_view->paused_by_scrolling) {
     // The hold of a scrolling view becomes an ordinary pause.
@@ -682,7 +682,7 @@ void VORSK_Screen_Game::queue_units(int master, int count) {
 }
 
 void VORSK_Screen_Game::set_selection_stance(int stance) {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (paused() || !p) return;
   p->send_stance_command(stance);
   for (int slot = 4; slot <= 7; ++slot) buttons[size_t(slot)]->set_state(0);
@@ -690,7 +690,7 @@ void VORSK_Screen_Game::set_selection_stance(int stance) {
 }
 
 void VORSK_Screen_Game::center_on_selection() {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (paused() || !p) return;
   float x0 = 9999999.0f, y0 = 9999999.0f, x1 = -999999.0f, y1 = -999999.0f;
   bool any = false;
@@ -707,7 +707,7 @@ void VORSK_Screen_Game::center_on_selection() {
 }
 
 void VORSK_Screen_Game::begin_gather_point_mode() {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (paused() || !p || !remembered_object) return;
   show_hint_id(3084, 243);
   set_mode(111, 0);

@@ -31,7 +31,7 @@ using namespace ui;
 namespace {
 
 VORSK_Game* app() { return the_vorsk_game(); }
-VORSK_Player* game_player() { return dynamic_cast<VORSK_Player*>(game_seam::local_player()); }
+VORSK_Player* game_player() { return dynamic_cast<VORSK_Player*>(game_services::local_player()); }
 
 std::string text_of(int id) {
   char buffer[512] = {};
@@ -253,7 +253,7 @@ static int offer_entry(VORSK_Screen_Game& s, const VORSK_Cost_Entry& e, Offer ki
 // ---- the main page ----------------------------------------------------------------------------
 
 void VORSK_Screen_Game::update_command_buttons() {
-  KVO_Player* player = game_seam::local_player();
+  KVO_Player* player = game_services::local_player();
   clear_command_buttons();
   KVO_Static_Object* shown_object = remembered_object;
   if (!player || !shown_object || commands_hidden()) {
@@ -265,7 +265,7 @@ void VORSK_Screen_Game::update_command_buttons() {
   extended_commands = g && g->advanced_buttons ? 1 : 0;
   if (g && g->comm_handler && g->comm_handler->is_replaying()) return;
   page_state = 1;
-  if (game_seam::game_mode() == MODE_GAME_OVER) {
+  if (game_services::game_mode() == MODE_GAME_OVER) {
     show_command_buttons();
     return;
   }
@@ -665,13 +665,13 @@ bool VORSK_Screen_Game::commands_hidden() const {
 }
 
 void VORSK_Screen_Game::rebuild_command_panel() {
-  remembered_object = game_seam::primary_selection(game_seam::local_player());
+  remembered_object = game_services::primary_selection(game_services::local_player());
   reset_rollover();
   update_command_buttons();
 }
 
 void VORSK_Screen_Game::refresh_command_buttons() {
-  remembered_object = game_seam::primary_selection(game_seam::local_player());
+  remembered_object = game_services::primary_selection(game_services::local_player());
   VORSK_Game* g = app();
   if (commands_hidden()) page_state = 0;
   switch (page_state) {

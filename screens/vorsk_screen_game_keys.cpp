@@ -44,7 +44,7 @@ constexpr int KIND_MASTERS[18] = {109, 79, 45, 84, 49, 101, 104, -1, 82, 103, 68
 }  // namespace
 
 void VORSK_Screen_Game::select_next_of_kind(int kind) {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (paused() || !p || kind < 0 || kind > 17 || KIND_MASTERS[kind] < 0 || !p->objects) return;
   const int master = KIND_MASTERS[kind];
   auto list = p->objects->listed();
@@ -68,8 +68,8 @@ void VORSK_Screen_Game::select_next_of_kind(int kind) {
 int VORSK_Screen_Game::key_down_action(int key, intptr_t lparam, int alt, int ctrl, int shift) {
   if (the_panel_system.get_modal_panel()) return 0;
   VORSK_Game* g = app();
-  KVO_Player* p = game_seam::local_player();
-  const int mode = game_seam::game_mode();
+  KVO_Player* p = game_services::local_player();
+  const int mode = game_services::game_mode();
   if (debug_panel && debug_panel->get_active() && debug_panel->key_down_action(key, lparam, alt, ctrl, shift))
     return 1;
   // Typed codes: Ctrl, Alt and Shift held together.
@@ -155,7 +155,7 @@ int VORSK_Screen_Game::key_down_action(int key, intptr_t lparam, int alt, int ct
 
 // The actions of the group-1 hotkeys; false when the entry has none here.
 bool VORSK_Screen_Game::run_hotkey(int entry) {
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   switch (entry) {
     case 20: open_quick_chat_dialog(); return true;
     case 21: change_game_speed(1); return true;
@@ -298,7 +298,7 @@ intptr_t VORSK_Screen_Game::handle_message(ui::Window_Ref window, unsigned messa
   if (message == platform::WM_CLOSE && !close_prompt_up) {
     close_prompt_up = 1;
     VORSK_Game* g = app();
-    const int mode = game_seam::game_mode();
+    const int mode = game_services::game_mode();
     if (mode >= MODE_PLAYING && mode <= MODE_EDITOR && !(g && platform::is_iconic(g->main_window))) {
       ui::destroy_panel("RestartReplayDlg");
       // A game alone stands still while the question is up; "no" lets it go on.

@@ -66,7 +66,7 @@ void VORSK_Screen_Game::start_replay_view() {
   the_panel_system.set_current_panel("Game Screen", 0);
   ui::destroy_panel("One Button Tech Tree Screen");
   std::vector<replay_controls::Clock_Panel> clocks = clock_panels();
-  int mode = game_seam::game_mode();
+  int mode = game_services::game_mode();
   replay_view.start(clocks, mode);
   if (VORSK_Game* g = the_vorsk_game()) g->set_game_mode(mode);
   // The world's sprites go with the load: the gather flag is made again afterwards.
@@ -82,10 +82,10 @@ void VORSK_Screen_Game::start_replay_view() {
 void VORSK_Screen_Game::end_replay_view() {
   if (map_view) map_view->set_map(world);
   if (mini_map) mini_map->set_world(world);
-  KVO_Player* player = game_seam::local_player();
+  KVO_Player* player = game_services::local_player();
   set_player_interface(player ? player->player_number : -1, player ? player->player_number : -1);
   std::vector<replay_controls::Clock_Panel> clocks = clock_panels();
-  int mode = game_seam::game_mode();
+  int mode = game_services::game_mode();
   replay_view.end(clocks, mode);
   set_clock_panels(clocks);
   if (program_recorder().replaying > 0) layout_replay_controls(1);
@@ -110,7 +110,7 @@ void VORSK_Screen_Game::set_clock_panels(const std::vector<replay_controls::Cloc
 void VORSK_Screen_Game::view_replayed_player(int player_number) {
   VORSK_Game* g = the_vorsk_game();
   if (!g || !(g->get_cheats_enabled() || program_recorder().replaying > 0)) return;
-  if (KVO_Player* p = game_seam::local_player()) p->clear_selection();
+  if (KVO_Player* p = game_services::local_player()) p->clear_selection();
   if (map_view) map_view->set_redraw(2);
   if (g->interface_mode == 6 && g->interface_sub_value == 1) g->set_interface_mode(0, 0);
   g->set_player(player_number);
@@ -147,7 +147,7 @@ int VORSK_Screen_Game::handle_size(int w, int h) {
     for (size_t i = 0; i < score_lines.size(); ++i) score_lines[i]->set_active(score_active[i]);
   };
 
-  std::unique_ptr<text_table> table(game_seam::load_table("screen_coords", LAYOUT_TABLE_ID));
+  std::unique_ptr<text_table> table(game_services::load_table("screen_coords", LAYOUT_TABLE_ID));
   if (!table || !table_complete(*table)) {
     report_failure(table ? "the layout table screen_coords.txt ('bina' 50006) is incomplete"
                          : "the layout table screen_coords.txt ('bina' 50006) is missing");
@@ -229,7 +229,7 @@ int VORSK_Screen_Game::handle_size(int w, int h) {
   for (int i = 0; i < NOTIFICATION_LINES; ++i)
     rule(notifications[size_t(i)], 8, 41, i == 0 ? static_cast<panel*>(map_message) : notifications[size_t(i - 1)]);
 
-  const int chat_offset = game_seam::scenario_game() && game_seam::single_player() ? 214 : 0;
+  const int chat_offset = game_services::scenario_game() && game_services::single_player() ? 214 : 0;
   const int line_step = cell(t, 31, 2);
   for (int i = 0; i < CHAT_LINES; ++i)
     chat_lines[size_t(i)]->set_fixed_position(cell(t, 31, 1), (i + 1) * line_step + chat_offset, cell(t, 31, 3),
@@ -246,7 +246,7 @@ int VORSK_Screen_Game::handle_size(int w, int h) {
                                             nullptr, nullptr, j == SCORE_LINES - 1 ? nullptr : score_lines[size_t(j + 1)]);
   put_back();
 
-  if (KVO_Player* player = game_seam::local_player()) {
+  if (KVO_Player* player = game_services::local_player()) {
     set_player_interface(player->player_number, player->player_number);
   } else {
     map_view->set_player(nullptr);

@@ -16,7 +16,7 @@
 #include "media/kvo_stream_manager.h"
 #include "platform/window.h"
 #include "screens/game_messages.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/tpnl_btn.h"
 #include "world/vorsk_player.h"
 #include "view/vorsk_diamond_map_view.h"
@@ -77,8 +77,8 @@ void VORSK_Screen_Game::show_status_message(int show, const char* detail, int al
     status_message->set_active(0);
     set_redraw(1);
   } else {
-    std::string text = text_of(alternate ? 9018 : game_seam::multiplayer() ? 9007 : 9008);
-    if (game_seam::multiplayer() && detail) text += " (" + std::string(detail) + ")";
+    std::string text = text_of(alternate ? 9018 : game_services::multiplayer() ? 9007 : 9008);
+    if (game_services::multiplayer() && detail) text += " (" + std::string(detail) + ")";
     status_message->set_text(text.c_str());
     status_message->set_active(1);
     status_message->set_redraw(1);
@@ -262,7 +262,7 @@ std::string help_text_of(int id) {
 
 // What a production button's object costs the local player, as "Food: 50  Carbon: 20".
 std::string cost_of(int master) {
-  auto* p = dynamic_cast<VORSK_Player*>(game_seam::local_player());
+  auto* p = dynamic_cast<VORSK_Player*>(game_services::local_player());
   if (!p || master < 0 || master > 0x7fff) return {};
   std::array<int16_t, 3> types{{-1, -1, -1}}, amounts{};
   p->get_cost_breakdown(int16_t(master), nullptr, types, amounts, 1.0f);
@@ -454,7 +454,7 @@ bool VORSK_Screen_Game::answer_popup(panel* from, int answer) {
       if (g && g->main_window) platform::send_message(g->main_window, platform::WM_CLOSE, 0, 0);
       break;
     case 4:
-      if (KVO_Player* p = game_seam::local_player()) {
+      if (KVO_Player* p = game_services::local_player()) {
         resigned = 1;
         p->send_resign_command(p->player_number, p->player_number);
       }

@@ -10,7 +10,7 @@
 #include "comm/kvo_comm_speed.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/score_lines.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"
@@ -172,7 +172,7 @@ void VORSK_Screen_Game::update_score_lines() {
 
 void VORSK_Screen_Game::update_military_lines() {
   clear_score_lines(0);
-  KVO_Player* p = game_seam::local_player();
+  KVO_Player* p = game_services::local_player();
   if (!p) return;
   auto class_count = [&](int c) { return c >= 0 && c < int(p->built_class_counts.size()) ? p->built_class_counts[size_t(c)] : 0; };
   auto master_count = [&](int m) { return m >= 0 && m < int(p->built_counts.size()) ? p->built_counts[size_t(m)] : 0; };
@@ -187,7 +187,7 @@ void VORSK_Screen_Game::update_military_lines() {
 }
 
 void VORSK_Screen_Game::update_statistics_lines() {
-  VORSK_Player* p = dynamic_cast<VORSK_Player*>(game_seam::local_player());
+  VORSK_Player* p = dynamic_cast<VORSK_Player*>(game_services::local_player());
   if (!p) {
     clear_score_lines(0);
     return;

@@ -58,7 +58,7 @@ bool blinks_when_idle(const KVO_Static_Object* o) {
 void VORSK_Screen_Game::handle_game_update() {
   VORSK_Game* g = app();
   if (!g) return;
-  game_seam::sync_view_state();
+  game_services::sync_view_state();
   uint32_t now = ui::host::now_ms();
   if (now - last_update < update_interval) return;
   const int previous_mode = g->game_mode;
@@ -93,7 +93,7 @@ void VORSK_Screen_Game::handle_game_update() {
         if (g->stream_manager) g->stream_manager->close_all();
       } else {
         const bool was_replaying = the_comm_recorder && the_comm_recorder->replaying > 0;
-        result = game_seam::world_update(world, &step);
+        result = game_services::world_update(world, &step);
         // A recording played to its end starts again while the player asked for a loop.
         const bool playback_ended = replay_ended || result == RESULT_REPLAY_ENDED ||
                                     (result == RESULT_GAME_OVER && was_replaying);
@@ -106,7 +106,7 @@ void VORSK_Screen_Game::handle_game_update() {
           map_view->end_drag();
           map_view->clear_marked_area();
           g->set_interface_mode(0, 0);
-          KVO_Player* player = game_seam::local_player();
+          KVO_Player* player = game_services::local_player();
           if (player && !g->is_paused(0)) {
             player->clear_selection();
             map_view->set_redraw(1);
@@ -120,9 +120,9 @@ void VORSK_Screen_Game::handle_game_update() {
         g->add_timing(1, last_update - start);
         g->count_update();
       }
-      KVO_Player* player = game_seam::local_player();
-      KVO_Static_Object* selected = game_seam::primary_selection(player);
-      if (selected != remembered_object || game_seam::selection_count(player) != remembered_count) update_selected_object();
+      KVO_Player* player = game_services::local_player();
+      KVO_Static_Object* selected = game_services::primary_selection(player);
+      if (selected != remembered_object || game_services::selection_count(player) != remembered_count) update_selected_object();
       last_result = result;
       const bool lost = player && player->game_status == STATUS_LOST && !replay_controls->get_active();
       if (result == RESULT_GAME_OVER || result == RESULT_REPLAY_ENDED || lost || resigned) {
@@ -136,7 +136,7 @@ void VORSK_Screen_Game::handle_game_update() {
   if (the_panel_system.get_current_panel() != this) return;
   now = ui::host::now_ms();
   if (step_sum > 0) {
-    KVO_Player* player = game_seam::local_player();
+    KVO_Player* player = game_services::local_player();
     if (tpnl_btn* idle_button = game_button(161)) {
       bool any_idle = false;
       if (player && player->objects)
@@ -175,7 +175,7 @@ void VORSK_Screen_Game::handle_game_update() {
 bool VORSK_Screen_Game::handle_game_over(int result, int previous_mode) {
   VORSK_Game* g = app();
   if (previous_mode != MODE_GAME_OVER) {
-    KVO_Player* player = game_seam::local_player();
+    KVO_Player* player = game_services::local_player();
     g->set_interface_mode(0, 0);
     if (player && !g->is_paused(0)) player->clear_selection();
     map_view->set_redraw(1);
@@ -198,7 +198,7 @@ bool VORSK_Screen_Game::handle_game_over(int result, int previous_mode) {
     status_message->set_text(buffer);
     status_message->set_active(1);
     map_view->set_redraw(1);
-    if (std::getenv("SKARN_TEST_END_TURN")) {
+    if (std::getenv("SKARN_TEST_END_TURN") || std::getenv("SKARN_TEST_CLICKS")) {
       // Test switch output: the end text and the message line beside it.
       const char* line = message_line && notifications[0] ? notifications[0]->get_text() : "";
       std::printf("game over \"%s\" with message \"%s\"\n", buffer, line ? line : "");
@@ -231,7 +231,7 @@ bool VORSK_Screen_Game::leave_or_watch() {
     map_view->end_drag();
     map_view->clear_marked_area();
     g->set_interface_mode(0, 0);
-    if (KVO_Player* player = game_seam::local_player(); player && !g->is_paused(0)) player->clear_selection();
+    if (KVO_Player* player = game_services::local_player(); player && !g->is_paused(0)) player->clear_selection();
     map_view->set_redraw(1);
     ::handle_game_over(*g);
     return true;
@@ -254,7 +254,7 @@ bool VORSK_Screen_Game::leave_or_watch() {
 int VORSK_Screen_Game::handle_idle() {
   VORSK_Game* g = app();
   if (!g || g->game_mode == 0) return 0;
-  game_seam::sync_view_state();
+  game_services::sync_view_state();
   if (diplomacy_blink) {
     const uint32_t now = ui::host::now_ms();
     if (now - last_diplomacy >= diplomacy_interval) {

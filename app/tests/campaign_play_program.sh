@@ -16,48 +16,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
-said() {
-  for _ in $(seq 1 "${2:-150}"); do
-    grep -q "$1" "$WORK/stderr.txt" && return 0
-    kill -0 $pid 2>/dev/null || return 1
-    sleep 0.2
-  done
-  return 1
-}
-MENU="68 438 72 442"
+. "$TESTING/newcomer_steps.sh"
 enter_as_new_player "Wren"
-# Campaigns: the campaign map, its one campaign's caption in light letters under the button.
-CAPTION="320 298 480 316"
-click_until 603 111 some bright $CAPTION || stop "the campaign map shows no campaign"
-shot campaign_map
-# The campaign's button: the mission map, the first mission's caption under its button.
-MISSION1="100 256 240 270"
-click_until 400 230 some bright $MISSION1 || stop "the campaign's button opened no mission map"
-TRIES=25 wait_for none bright 300 256 440 270 || stop "the mission map offers a second mission before the first is done"
-BUTTON1="100 150 240 250" BUTTON2="330 150 470 250"
-first1=$(digest $BUTTON1) first2=$(digest $BUTTON2)
+open_mission_map
+TRIES=25 wait_for none bright $MISSION2 || stop "the mission map offers a second mission before the first is done"
+first1=$(digest $MISSION_BUTTON1) first2=$(digest $MISSION_BUTTON2)
 shot mission_map
-# The first mission asks the difficulty once; OK starts it, with its beginning scene.
-DIALOG="300 120 500 140"
-click_until 170 200 some bright $DIALOG || stop "the first mission asked no difficulty"
-xdotool mousemove 319 480 click 1
-said "^scene: beginning of campaign 1, scenario 1" || stop "no beginning scene"
-said "^scene: 1 s-snd" || stop "the narration never started"
-said "^scene: 4 s-txt" || stop "the scene's story text never came"
-# The picture and both texts are drawn over the backdrop: the board's dark inside, the
-# title's and the story's letters.
-TRIES=50 wait_for some dark 300 140 500 250 || stop "the scene's picture was not drawn"
-TRIES=50 wait_for some bright 100 372 700 420 || stop "the scene's text was not drawn"
-shot scene
-grep "^scene: .*cannot\|^scene: .*not a plain" "$WORK/stderr.txt" && stop "the scene reported a problem"
-# A press ends the scene; the game starts with its objectives.
-xdotool mousemove 400 560 click 1
-wait_for_game_screen "the end of the beginning scene"
-TRIES=50 wait_for some bright 140 120 530 135 || stop "the game showed no objectives"
-shot objectives
-before=$(digest 100 40 700 560)
-xdotool mousemove 589 502 click 1
-TRIES=50 wait_changed "$before" 100 40 700 560 || stop "OK did not close the objectives"
+play_first_mission_start
 # The victory code on the chat line wins the game; the end scene follows.
 for try in 1 2 3; do
   xdotool key Return
@@ -68,28 +33,8 @@ for try in 1 2 3; do
   echo "try $try of the victory code did not end the game" >&2
   xdotool key Escape
 done
-said "^scene: end of campaign 1, scenario 1" 5 || stop "the won game showed no end scene"
-said "^scene: 3 s-txt" || stop "the end scene's title never came"
-TRIES=50 wait_for some bright 100 372 700 420 || stop "the end scene's text was not drawn"
-shot end_scene
-# Space ends it: the Aftermath Screen with the scenario's victory text.
-xdotool key space
-TRIES=100 wait_for some bright 100 100 700 500 || stop "nothing followed the end scene"
-shot aftermath
-# Its button leads to the Achievements Screen, whose Next goes back to the menus.
-before=$(digest 0 0 800 600)
-xdotool mousemove 400 567 click 1
-TRIES=50 wait_changed "$before" 0 0 800 600 || stop "the Aftermath Screen led nowhere"
-shot achievements
-click_until 709 515 all bright $MENU || stop "Next of the Achievements Screen did not lead to the menus"
-# The mission map again: the first mission shows its done picture, the second is offered.
-click_until 347 250 some bright 540 164 660 176 || stop "the Single Player page never showed again"
-click_until 603 111 some bright $CAPTION || stop "the campaign map did not show again"
-click_until 400 230 some bright $MISSION1 || stop "the mission map did not show again"
-TRIES=50 wait_for some bright 300 256 440 270 || stop "the mission map offers no second mission"
-TRIES=25 wait_changed "$first2" $BUTTON2 || stop "the second mission has no button"
-TRIES=25 wait_changed "$first1" $BUTTON1 || stop "the first mission does not show it is done"
-shot missions_after
+finish_first_mission
+second_mission_offered
 close_window || stop "the program did not end with exit code 0"
 EOS
 TESTING="$here/../../testing" PY="$py" WORK="$work" \

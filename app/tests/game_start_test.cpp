@@ -44,8 +44,8 @@
 #include "scenario/kvo_scenario.h"
 #include "world/kvo_visible_map.h"
 #include "screens/command_area_data.h"
-#include "screens/game_screen_seams.h"
-#include "screens/game_start_seam.h"
+#include "screens/game_screen_services.h"
+#include "screens/game_start_services.h"
 #include "screens/menu_dialog.h"
 #include "screens/replay_control_set.h"
 #include "screens/tests/front_door_fixture.h"
@@ -1388,10 +1388,10 @@ TEST_F(Game_Alone, TheGameScreenHearsOfEachInterfaceModeChangeOnce) {
   game->set_interface_mode(21, 0);
   EXPECT_EQ(screen->mode_changes_heard, before + 2);
   // A view ends its mode itself; the next pass brings that to the application and the screen.
-  game_seam::sync_view_state();
+  game_services::sync_view_state();
   view_game_state().interface_mode = 0;
   view_game_state().interface_sub_value = 0;
-  game_seam::sync_view_state();
+  game_services::sync_view_state();
   EXPECT_EQ(game->interface_mode, 0);
   EXPECT_EQ(screen->mode_changes_heard, before + 3);
 }

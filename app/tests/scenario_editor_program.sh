@@ -19,6 +19,7 @@ mkdir -p scenario
 
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
+. "$TESTING/newcomer_steps.sh"
 MENU="68 438 72 442"
 enter_as_new_player "Wren"
 open_editors_page
@@ -66,16 +67,7 @@ TRIES=100 wait_changed "$before" $VIEW || stop "Make the map changed nothing in 
 shot new_map
 # Ctrl+T, the Terrain tab: its second line, Dark Forest (21, drawn as forest), and the 9-tile brush
 # chosen, a drag on the map paints dark forest into the water.
-page=$(digest 10 450 150 470)
-xdotool key ctrl+t
-TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
-xdotool mousemove 210 496 click 1
-xdotool mousemove 377 558 click 1
-before=$(digest $VIEW)
-xdotool mousemove 250 200 mousedown 1 mousemove 300 210 mousemove 350 220 mousemove 400 230 mouseup 1
-xdotool mousemove 480 590
-TRIES=100 wait_changed "$before" $VIEW || stop "the drag painted nothing"
-shot painted
+paint_dark_forest 250 200 400 230 $VIEW
 # Ctrl+U: the Units tab's page in the tool panel.
 PAGE="10 452 500 474"
 before=$(digest $PAGE)

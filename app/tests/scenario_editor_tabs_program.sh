@@ -19,13 +19,13 @@ mkdir -p scenario
 
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
+. "$TESTING/newcomer_steps.sh"
 MENU="68 438 72 442"
 enter_as_new_player "Wren"
 open_editors_page
 TABS="10 4 100 20"
 MINI="650 520 670 530"
 VIEW="300 100 700 400"
-TOOL="2 450 530 596"
 click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
 TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
 TRIES=100 wait_for some not_dark $MINI || stop "the editor's map view was never drawn"
@@ -34,20 +34,11 @@ before=$(digest $VIEW)
 xdotool mousemove 302 563 click 1
 xdotool mousemove 540 590
 TRIES=100 wait_changed "$before" $VIEW || stop "Make the map changed nothing in the view"
-# A tab button clicked: its page replaces the last one in the tool panel.
-tab() {
-  local x=$1 y=$2 name=$3 before
-  before=$(digest $TOOL)
-  xdotool mousemove "$x" "$y" click 1
-  xdotool mousemove 540 590
-  TRIES=50 wait_changed "$before" $TOOL || stop "the $name tab showed no page"
-  shot "tab_$name"
-}
-tab 278 12 players
+editor_tab 278 12 players
 # The Units tab: its side column of masters left of the view; the Worker line chosen, a click
 # on the map places one for player 1.
 before=$(digest 5 60 200 380)
-tab 389 12 units
+editor_tab 389 12 units
 TRIES=50 wait_changed "$before" 5 60 200 380 || stop "the Units tab showed no list of masters"
 line=$(digest 5 186 200 200)
 PREVIEW="8 500 148 594"
@@ -71,14 +62,14 @@ xdotool key ctrl+a
 unframed=0
 for _ in $(seq 1 50); do [ "$(digest 470 220 570 280)" = "$plain" ] && { unframed=1; break; }; sleep 0.1; done
 [ $unframed = 1 ] || stop "a second Ctrl+A left the frames drawn"
-tab 500 12 diplomacy
-tab 56 36 victory
+editor_tab 500 12 diplomacy
+editor_tab 56 36 victory
 # The Score kind: its list of scores appears beside the kinds.
 before=$(digest 190 466 330 512)
 xdotool mousemove 26 515 click 1
 xdotool mousemove 540 590
 TRIES=50 wait_changed "$before" 190 466 330 512 || stop "the Score kind showed no score list"
-tab 167 36 options
+editor_tab 167 36 options
 # The Units kind lists the allowed units; the first of them, moved left, is not allowed.
 before=$(digest 552 498 790 596)
 xdotool mousemove 272 459 click 1
@@ -90,7 +81,7 @@ xdotool mousemove 527 508 click 1
 xdotool mousemove 400 590
 TRIES=50 wait_changed "$before" 262 498 500 596 || stop "the chosen unit was not made not allowed"
 shot disabled
-tab 278 36 messages
+editor_tab 278 36 messages
 # The instructions typed into the message field (a click gives it the keys; the first click
 # after a tab's change may only take the focus, so it is made again while nothing shows).
 typed=0
@@ -101,18 +92,10 @@ for _ in 1 2 3; do
   TRIES=15 wait_changed "$before" 250 476 700 500 && { typed=1; break; }
 done
 [ $typed = 1 ] || stop "the message field took no keys"
-tab 389 36 cinematics
+editor_tab 389 36 cinematics
 # Menu, Save As under a typed name.
-DIALOG="200 120 600 160"
-click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu"
-before=$(digest 0 0 800 600)
-xdotool mousemove 400 239 click 1
-TRIES=50 wait_changed "$before" 0 0 800 600 || stop "Save As showed nothing"
-xdotool type --delay 50 "tabmap"
-xdotool key Return
-for _ in $(seq 1 100); do [ -f scenario/tabmap.scx ] && break; sleep 0.1; done
-[ -f scenario/tabmap.scx ] || stop "Save As wrote no scenario"
-TRIES=100 wait_for some bright $TABS || stop "the editor did not come back after the save"
+DIALOG=$SCENARIO_MENU
+save_scenario_as tabmap
 click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu again"
 click_until 400 139 all bright $MENU || stop "Quit did not go back to the Main Menu"
 close_window

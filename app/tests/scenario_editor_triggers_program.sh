@@ -23,14 +23,12 @@ mkdir -p scenario
 
 cat >"$work/run.sh" <<'EOS'
 . "$TESTING/program_run.sh"
+. "$TESTING/newcomer_steps.sh"
 MENU="68 438 72 442"
+TABS=$EDITOR_TABS MINI=$EDITOR_MINI DIALOG=$SCENARIO_MENU COLUMN="0 60 224 440"
 enter_as_new_player "Wren"
 open_editors_page
-TABS="10 4 100 20"
-MINI="650 520 670 530"
-click_until 603 111 some bright $TABS || stop "the Scenario Editor never opened"
-TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never drawn"
-TRIES=100 wait_for some not_dark 300 150 500 300 || stop "the editor's map view was never drawn"
+open_new_scenario
 editor_tabs=$(digest 10 4 400 50)
 VIEW="300 100 700 400"
 # Ctrl+T: deep water and dark forest (the list's third and second lines) painted by drags
@@ -89,73 +87,11 @@ choose_master 57 193 Worker
 place 620 320 worker
 place 700 330 "second worker"
 shot units
-# Ctrl+R: the side column of the Triggers tab left of the view.
-COLUMN="0 60 224 440"
-before=$(digest $COLUMN)
-xdotool key ctrl+r
-TRIES=50 wait_changed "$before" $COLUMN || stop "Ctrl+R showed no trigger column"
-shot triggers_tab
-# A click that changes an area of the screen (x y, then the area); made again while it
-# changes nothing (the first click after typing only takes the keys from the field).
-click_changes() {
-  local x=$1 y=$2 what=$3 before; shift 3
-  before=$(digest "$@")
-  for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click 1
-    xdotool mousemove 480 300
-    TRIES=15 wait_changed "$before" "$@" && return 0
-  done
-  stop "$what changed nothing"
-}
+# Ctrl+R: the trigger of 20 s, its instruction and the victory for player 1.
+make_timed_victory_trigger "Gather wood"
 TRIGGERS="0 77 179 190"
 RECORDS="0 240 179 401"
 TYPE="6 470 205 489"
-click_changes 112 201 "New (trigger)" $TRIGGERS
-# A drop-down list opened by a click on its arrow, and a click on a line of it (the lines
-# are 21 high from the list's top at 4, or, for the player list, as it opens above its box).
-# OPENS is the part of the screen the open list changes: above the tool panel by default,
-# or over it for a list that opens there.
-choose_line() {
-  local x=$1 y=$2 line_x=$3 line_y=$4 what=$5 before opens=${OPENS:-6 4 400 440}; shift 5
-  before=$(digest $opens)
-  for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click 1
-    TRIES=15 wait_changed "$before" $opens && break
-  done
-  [ "$(digest $opens)" != "$before" ] || stop "$what did not open"
-  before=$(digest "$@")
-  xdotool mousemove "$line_x" "$line_y" click 1
-  xdotool mousemove 480 300
-  TRIES=50 wait_changed "$before" "$@" || stop "$what took no line"
-}
-# Typed into a field of the tool panel: a click on it gives it the keys (until then they are
-# the map view's), the text shows in it.
-type_into() {
-  local x=$1 y=$2 text=$3 what=$4 before; shift 4
-  before=$(digest "$@")
-  for _ in 1 2 3; do
-    xdotool mousemove "$x" "$y" click 1
-    xdotool type --delay 30 "$text"
-    TRIES=15 wait_changed "$before" "$@" && return 0
-  done
-  stop "$what took no keys"
-}
-# A condition of type 10, seconds passed: 20, typed into its time field.
-click_changes 56 412 "New Condition" $RECORDS
-choose_line 195 480 60 228 "the condition type list" $TYPE
-type_into 270 480 "20" "the time field" 232 470 322 489
-# An effect of type 20, display instructions (shown 10 s) with a typed message; one of type
-# 13, declare victory, for player 1.
-click_changes 168 412 "New Effect" $RECORDS
-choose_line 195 480 60 438 "the effect type list" $TYPE
-type_into 300 540 "Gather wood" "the message field" 232 533 562 546
-click_changes 168 412 "the second New Effect" $RECORDS
-choose_line 195 480 60 291 "the effect type list again" $TYPE
-choose_line 372 480 300 312 "the player list" 232 470 381 489
-shot effects
-click_changes 187 201 "Apply" $TRIGGERS
-shot applied
-trigger_line=$(digest 0 77 179 95)
 # The objective: a second trigger, an objective described "build a house", whose condition
 # (player owns objects: 1 house of player 1) comes from its lists and fields.
 click_changes 112 201 "New (the objective)" $TRIGGERS
@@ -163,23 +99,13 @@ click_changes 420 485 "the objective's Yes" 392 474 512 496
 type_into 280 520 "build a house" "the description field" 182 472 382 572
 click_changes 56 412 "New Condition (the objective's)" $RECORDS
 choose_line 195 480 60 81 "the condition type list (the objective's)" $TYPE
-OPENS="2 300 534 598" choose_line 372 538 300 472 "the object class list" 232 528 362 548
-OPENS="2 300 534 598" choose_line 196 580 60 452 "the object type list" 6 571 186 591
+OPEN_AREA="2 300 534 598" choose_line 372 538 300 472 "the object class list" 232 528 362 548
+OPEN_AREA="2 300 534 598" choose_line 196 580 60 452 "the object type list" 6 571 186 591
 type_into 432 574 "1" "the amount field" 387 564 477 584
-OPENS="2 300 534 598" choose_line 372 480 300 312 "the objective's player list" 232 470 381 489
+OPEN_AREA="2 300 534 598" choose_line 372 480 300 312 "the objective's player list" 232 470 381 489
 shot objective
 click_changes 187 201 "Apply (the objective)" $TRIGGERS
-# Menu, Save As: mymap.
-DIALOG="200 120 600 160"
-click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu"
-before=$(digest 0 0 800 600)
-xdotool mousemove 400 239 click 1
-TRIES=50 wait_changed "$before" 0 0 800 600 || stop "Save As showed nothing"
-xdotool type --delay 50 "mymap"
-xdotool key Return
-for _ in $(seq 1 100); do [ -f scenario/mymap.scx ] && break; sleep 0.1; done
-[ -f scenario/mymap.scx ] || stop "Save As wrote no scenario"
-TRIES=100 wait_for some bright $TABS || stop "the editor did not come back after the save"
+save_scenario_as mymap
 # Menu, Test: the copy plays; the trigger fires, the player wins and the game's end brings
 # the editor back (its tab buttons as they were when it opened).
 click_until 768 24 some bright $DIALOG || stop "Menu opened no Scenario Menu for the test"

@@ -9,32 +9,20 @@ here=$(cd "$(dirname "$0")" && pwd)
 launcher=$1 data=$2
 . "$here/../../testing/program_sandbox.sh" "$3" "$4"
 "$py" -c 'import PIL' 2>/dev/null || { echo "python3-pil not installed"; exit 77; }
-cp -r "$data" "$work/Install"
-rm -f "$work/Install/machine-registry.txt"
-printf '[Software\\Quorvane\\Thalorix Vesk\\1.0]\n"Installed"=dword:00000002\n"Install Path"="%s"\n"Source Dir"="%s"\n' \
-  "$work" "$work" >"$work/game/machine-registry.txt"
+. "$here/../../testing/launcher_folder.sh"
+launcher_folder "$data"
 
 cat >"$work/run.sh" <<'EOS'
 set -u
 cd "$WORK"
-# Other copies of the game may run on this machine: the locks are not asked.
-SKARN_BACKEND=sdl SDL_AUDIODRIVER=dummy "$LAUNCHER" -DISABLEMUTEX "-DEBUG=$WORK" 2>"$WORK/launcher.txt" &
-pid=$!
-stop() { echo "$1" >&2; kill $pid 2>/dev/null; [ -n "${game:-}" ] && kill "$game" 2>/dev/null; exit 3; }
+pid= game=
+stop() { echo "$1" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 3; }
 . "$TESTING/screen_probe.sh"
-# On the 800 x 600 desktop the 500 x 460 window lies at (150, 70); its first button at
-# (280, 240). The game then fills the desktop.
-wait_for some not_dark 280 240 520 300 || stop "the launcher's window never showed its first button"
-for _ in 1 2 3 4 5; do
-  xdotool mousemove 400 270 click 1
-  for _ in $(seq 1 30); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
-done
-kill -0 $pid 2>/dev/null && stop "the first button did not end the launcher"
-wait $pid || stop "the launcher ended with $?"
-wait_for all bright 68 438 72 442 || stop "the game's Main Menu never showed"
+. "$TESTING/launcher_folder.sh"
+shot() { :; }
+start_game_by_launcher
+game=$pid
 win=$(xdotool search --name "Thalorix Vesk" | head -1)
-game=$(xdotool getwindowpid "$win")
-[ "$(readlink "/proc/$game/cwd")" = "$WORK/game" ] || stop "the game runs in $(readlink "/proc/$game/cwd")"
 for _ in 1 2 3 4 5; do
   "$PY" "$TESTING/wm_close.py" "$win"
   for _ in $(seq 1 50); do kill -0 "$game" 2>/dev/null || break 2; sleep 0.1; done

@@ -37,7 +37,7 @@
 #include "screens/command_area_data.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/replay_control_set.h"
 #include "screens/score_lines.h"
 #include "screens/tests/command_screen_fixture.h"
@@ -672,7 +672,7 @@ TEST_F(Game_Commands_Test, AFollowedReplayFlashesTheTargetOfAnOrder) {
   order();
   handler->replaying = handler->follow_view = false;
   EXPECT_EQ(view->active_flashes, before + 1);
-  EXPECT_EQ(game_seam::primary_selection(&player()), soldier) << "the ordering unit is selected";
+  EXPECT_EQ(game_services::primary_selection(&player()), soldier) << "the ordering unit is selected";
   view->update_flashes();
   EXPECT_NE(enemy->marks & 2, 0);
 }

@@ -26,7 +26,7 @@
 #include "objects/vorsk_notices.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"
@@ -573,7 +573,7 @@ class Map_Markers : public Played_Game_Screen {
     if (HasFatalFailure() || IsSkipped()) return;
     mv = screen->map_view;
     ASSERT_NE(mv, nullptr);
-    game_seam::sync_view_state();
+    game_services::sync_view_state();
     world->map->all_visible = 1, world->map->fog = 0;   // ground in sight: the flag shows only there
     // Open ground, well apart: the view's own pick finds ground at the point and round it.
     for (int y = mv->y + 60; y + 60 < mv->y + mv->height; y += 56)

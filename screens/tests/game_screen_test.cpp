@@ -27,7 +27,7 @@
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "screens/game_screen_seams.h"
+#include "screens/game_screen_services.h"
 #include "screens/replay_control_set.h"
 #include "screens/tests/game_screen_fixture.h"
 #include "screens/tpnl_btn.h"
@@ -80,11 +80,11 @@ class Game_Screen_Test : public Game_Screen_Fixture {
  protected:
   void SetUp() override { set_up(1280, 1024); }
   void TearDown() override {
-    game_seam::load_shape = ui::shape_load;
-    game_seam::load_table = load_text_table;
-    game_seam::screen_info_present = saved_screen_info;
-    game_seam::production_of = saved_production;
-    game_seam::combat_values = saved_combat;
+    game_services::load_shape = ui::shape_load;
+    game_services::load_table = load_text_table;
+    game_services::screen_info_present = saved_screen_info;
+    game_services::production_of = saved_production;
+    game_services::combat_values = saved_combat;
     Game_Screen_Fixture::TearDown();
   }
   void release_world() override { world.reset(); }
@@ -107,9 +107,9 @@ class Game_Screen_Test : public Game_Screen_Fixture {
   VORSK_Player& player() { return *static_cast<VORSK_Player*>(world->players[1].get()); }
   static ui::Rect rect_of(const panel* p) { return {p->x, p->y, p->x + p->width - 1, p->y + p->height - 1}; }
 
-  const decltype(game_seam::screen_info_present) saved_screen_info = game_seam::screen_info_present;
-  const decltype(game_seam::production_of) saved_production = game_seam::production_of;
-  const decltype(game_seam::combat_values) saved_combat = game_seam::combat_values;
+  const decltype(game_services::screen_info_present) saved_screen_info = game_services::screen_info_present;
+  const decltype(game_services::production_of) saved_production = game_services::production_of;
+  const decltype(game_services::combat_values) saved_combat = game_services::combat_values;
   std::unique_ptr<Driven_World> world;
 };
 
@@ -122,7 +122,7 @@ TEST_F(Game_Screen_Test, EveryRequiredPictureRefusedFailsTheSetUpAndLeavesTheScr
   for (int n = 1; n <= 6; ++n)
     for (int base : {50704, 50733, 50689}) required.push_back(base + n);
   for (int id : required) {
-    game_seam::load_shape = [id](const char* name, int rid) { return rid == id ? nullptr : ui::shape_load(name, rid); };
+    game_services::load_shape = [id](const char* name, int rid) { return rid == id ? nullptr : ui::shape_load(name, rid); };
     EXPECT_EQ(game->open_game_screen(), 0) << id;
     EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr) << id;
     EXPECT_EQ(the_panel_system.get_current_panel(), before) << id;
@@ -131,7 +131,7 @@ TEST_F(Game_Screen_Test, EveryRequiredPictureRefusedFailsTheSetUpAndLeavesTheScr
   // Without every optional picture (border, misc icons, the two extra picture sets, the
   // backdrop and the scheme's borders) the screen still builds.
   const std::set<int> optional = {50712, 53011, 50787, 50788, 50719, 50749, 51100, 51101};
-  game_seam::load_shape = [optional](const char* name, int rid) {
+  game_services::load_shape = [optional](const char* name, int rid) {
     return optional.count(rid) ? nullptr : ui::shape_load(name, rid);
   };
   VORSK_Screen_Game* s = open();
@@ -146,11 +146,11 @@ TEST_F(Game_Screen_Test, EveryRequiredPictureRefusedFailsTheSetUpAndLeavesTheScr
 // says why, instead of leaving every child at (0, 0) with no size.
 TEST_F(Game_Screen_Test, MissingOrIncompleteLayoutTableFailsTheSetUp) {
   ASSERT_TRUE(start());
-  game_seam::load_table = [](const char*, uint32_t) -> text_table* { return nullptr; };
+  game_services::load_table = [](const char*, uint32_t) -> text_table* { return nullptr; };
   testing::internal::CaptureStderr();
   EXPECT_EQ(game->open_game_screen(), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("screen_coords.txt"), std::string::npos);
-  game_seam::load_table = [](const char*, uint32_t) {
+  game_services::load_table = [](const char*, uint32_t) {
     static const char rows[] = "title\r\nrows\r\n\r\nonly\t1\t2\r\n";
     return new text_table("screen_coords", reinterpret_cast<const uint8_t*>(rows), sizeof rows - 1);
   };
@@ -165,15 +165,15 @@ TEST_F(Game_Screen_Test, MissingOrIncompleteLayoutTableFailsTheSetUp) {
 TEST_F(Game_Screen_Test, MissingScreenInformationFailsTheSetUp) {
   ASSERT_TRUE(start());
   panel* before = the_panel_system.get_current_panel();
-  game_seam::screen_info_present = [](uint32_t id) { return id != 50056; };
+  game_services::screen_info_present = [](uint32_t id) { return id != 50056; };
   testing::internal::CaptureStderr();
   EXPECT_EQ(game->open_game_screen(), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("scr6"), std::string::npos);
   EXPECT_EQ(the_panel_system.find_panel("Game Screen"), nullptr);
   EXPECT_EQ(the_panel_system.get_current_panel(), before);
   // The default data has it.
-  game_seam::screen_info_present = saved_screen_info;
-  EXPECT_TRUE(game_seam::screen_info_present(50056));
+  game_services::screen_info_present = saved_screen_info;
+  EXPECT_TRUE(game_services::screen_info_present(50056));
   EXPECT_NE(open(), nullptr);
 }
 
@@ -682,7 +682,7 @@ TEST_F(Game_Screen_Test, SecondSetUpWithTheSameStyleReloadsNothing) {
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->backdrop, nullptr) << "the backdrop of culture 0 at 800 x 600";
   int loads = 0;
-  game_seam::load_shape = [&loads](const char* name, int id) {
+  game_services::load_shape = [&loads](const char* name, int id) {
     ++loads;
     return ui::shape_load(name, id);
   };
@@ -1019,7 +1019,7 @@ TEST_F(Game_Screen_Test, GroupPortraitClicksSelectAndUnselect) {
   auto select_all = [&] {
     player().clear_selection();
     for (auto& u : units) player().select_object(&u, 0);
-    o->set_object(game_seam::primary_selection(&player()));
+    o->set_object(game_services::primary_selection(&player()));
     o->draw();
   };
   // The centre of the portrait of a unit.
@@ -1099,15 +1099,15 @@ TEST_F(Game_Screen_Test, ObjectPanelCombatRows) {
   VORSK_Screen_Game* s = open();
   ASSERT_NE(s, nullptr);
   tpnl_obj* o = s->object_panel;
-  game_seam::Combat_Values values;
-  game_seam::combat_values = [&values](KVO_Static_Object*, game_seam::Combat_Values& v) {
+  game_services::Combat_Values values;
+  game_services::combat_values = [&values](KVO_Static_Object*, game_services::Combat_Values& v) {
     v = values;
     return true;
   };
   struct Case {
     const char* name;
     int kind, type_code, unit_class, capacity;
-    game_seam::Combat_Values v;
+    game_services::Combat_Values v;
     int held_type;
     float held;
     std::vector<std::string> texts;
@@ -1163,11 +1163,11 @@ TEST_F(Game_Screen_Test, ObjectPanelTrainingQueue) {
   soldier->id = 4, soldier->icon = 3, soldier->name = "Pikeman", soldier->unit_class = 6;
   if (player().masters.size() < 5) player().masters.resize(5);
   player().masters[4] = std::move(soldier);
-  game_seam::Production training;
+  game_services::Production training;
   training.kind = 'f';
   training.queue.assign(10, 4);
   training.percent = 40;
-  game_seam::production_of = [&training](KVO_Static_Object*) { return training; };
+  game_services::production_of = [&training](KVO_Static_Object*) { return training; };
   KVO_Master_Static_Object hall;
   hall.id = 9, hall.icon = 1, hall.hit_points = 500, hall.type_code = 80, hall.kind_byte = 2, hall.name = "Hall";
   KVO_Static_Object building;

@@ -193,6 +193,9 @@ class Builder {
       KVO_Static_Object* o =
           world.players[size_t(n[0])]->make_object(int16_t(n[1]), float(n[2]) + 0.5f, float(n[3]) + 0.5f, 0.0f);
       if (!o) return error(l, "player " + std::to_string(n[0]) + " has no prototype " + std::to_string(n[1]));
+      // A player's buildings stand finished, as a new game's do: a foundation would hold back
+      // everything it makes (a command centre its workers) until someone builds it.
+      if (n[0] > 0 && o->master && o->master->type_code == 80) o->add_construction_progress(10000);
       if (l.words.size() == 7 && l.words[5] == "as") labels[l.words[6]] = o->id;
       else if (l.words.size() != 5) return error(l, "object takes PLAYER PROTOTYPE X Y [as LABEL]");
       return true;

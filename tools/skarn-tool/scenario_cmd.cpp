@@ -139,10 +139,15 @@ int list_triggers(const std::string& path, const std::string& world_file, int32_
   for (size_t p = 0; p < world.players.size(); ++p) {
     KVO_Player* player = world.players[p].get();
     if (!player || !player->objects) continue;
-    std::map<int, int> by_master;
-    for (KVO_Static_Object* o : player->objects->listed())
-      if (o && o->master) ++by_master[o->master->id];
+    std::map<int, int> by_master, unfinished;
+    for (KVO_Static_Object* o : player->objects->listed()) {
+      if (!o || !o->master) continue;
+      ++by_master[o->master->id];
+      if (o->state == KVO_Static_Object::STATE_BUILDING) ++unfinished[o->master->id];
+    }
     for (auto [id, n] : by_master) std::printf("player %d objects %d: %d\n", int(p), id, n);
+    // Buildings that start as foundations, still to be built.
+    for (auto [id, n] : unfinished) std::printf("player %d unfinished %d: %d\n", int(p), id, n);
   }
   VORSK_Trigger_System& triggers = *world.trigger_system;
   const auto valid = [](bool v) { return v ? "valid" : "INVALID"; };

@@ -49,6 +49,10 @@ for name, (players, objectives, count) in SCENARIOS.items():
         r'^trigger \d+: \w+, looping \d, objective 1 order (\d+), name "[^"]*", description "([^"]*)"', out, re.M))
     check(listed == objectives, f"{name}: objectives {listed}, not {objectives}")
     check(re.search(r'^message 2 \(id -1\): "..+"', out, re.M), f"{name}: no victory text")
+    # A player's buildings stand finished from the start (a foundation of a command centre
+    # trains no one until it is built).
+    unfinished = re.findall(r"^player [1-8] unfinished .*$", out, re.M)
+    check(not unfinished, f"{name}: buildings start unfinished: {unfinished}")
 
 code, out, err = run("campaign", "list", os.path.join(game, "campaign", "xcam1.cpx"))
 check(code == 0 and 'name: "xcam1"' in out and "scenarios: 3" in out, f"the campaign file: {out}{err}")

@@ -1,5 +1,5 @@
 // The default multiplayer screen services (see the header).
-#include "screens/mp_screen_seam.h"
+#include "screens/mp_screen_services.h"
 
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"

@@ -1,5 +1,5 @@
-// The Game Screen's seams: the application and the world as they are today.
-#include "screens/game_screen_seams.h"
+// What the Game Screen reads of the application and the world (see the header).
+#include "screens/game_screen_services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +23,7 @@
 #include "world/kvo_player.h"
 #include "world/vorsk_player.h"
 
-namespace game_seam {
+namespace game_services {
 
 std::function<KVO_Shape*(const char* name, int id)> load_shape = ui::shape_load;
 std::function<text_table*(const char* name, uint32_t id)> load_table = load_text_table;
@@ -188,4 +188,4 @@ int trade_value(KVO_Player* p, KVO_Static_Object* market) {
   return vp && market ? vp->get_trade_value(market) : 100;
 }
 
-}  // namespace game_seam
+}  // namespace game_services

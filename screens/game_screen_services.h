@@ -1,6 +1,6 @@
-// What the Game Screen and its panels ask of parts that are still to come, in one place:
-// the application's state they read, the world's update, the interface state the map views
-// keep until the game object holds it.
+// What the Game Screen and its panels read of the application and the world, in one place:
+// the application's state, the world's update, the objects' production and combat values, and
+// the interface state handed to the map views.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ class text_table;
 class KVO_Player;
 class KVO_Static_Object;
 
-namespace game_seam {
+namespace game_services {
 
 // ---- the application ----
 int game_mode();                    // 0 without an application
@@ -84,4 +84,4 @@ extern std::function<bool(KVO_Static_Object* object, int test, int argument)> st
 int trade_value(KVO_Player* player, KVO_Static_Object* market);
 
 
-}  // namespace game_seam
+}  // namespace game_services

@@ -1,5 +1,5 @@
 // The game start services: the application object starts, loads and saves (see the header).
-#include "screens/game_start_seam.h"
+#include "screens/game_start_services.h"
 
 #include <cstddef>
 
