@@ -154,6 +154,7 @@ multiplayer_page() {  # name, first evening
   fi
   # (the page is the Main Menu with other buttons: Host shows once the page is up)
   click "$1" 305 430
+  sleep 0.5
 }
 host() {  # name
   for _ in 1 2 3 4 5; do
@@ -194,12 +195,23 @@ start_game() {  # host, joiner
   wait_on "$2" "Game Screen"
 }
 # Leaving a game by F10, Quit Game, Yes and the Achievements Screen's Continue.
-# A game that has ended for the player has no Resign or Save: its Quit Game stands higher,
-# at 408,212 (QUIT_Y).
+# The Menu Dialog's buttons depend on the game (a game ended for the player has no Resign or
+# Save, a recorded one a marker button): Quit Game is the first, its top edge the first of
+# the buttons' light edges down the dialog's left side.
+quit_button_y() {  # name
+  on "$1" xwd -root -silent | xwdtopnm 2>/dev/null | "$py" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.stdin.buffer).convert("RGB")
+print(next((y + 14 for y in range(60, 400) if im.getpixel((300, y)) == (166, 159, 145)), 0))'
+}
 leave() {  # name
+  local y
   key_to "$1" F10 "Menu Dialog"
   for _ in 1 2 3 4 5; do
-    click "$1" 408 "${QUIT_Y:-178}"
+    y=$(quit_button_y "$1")
+    [ "$y" -gt 0 ] || { sleep 0.3; continue; }
+    click "$1" 408 "$y"
     for _ in $(seq 1 100); do
       case $(top "$1") in QuitGameDialog|"Achievements Screen") break 2 ;; esac
       sleep 0.1
@@ -258,7 +270,7 @@ play bo
 leave ana
 # Bo, alone, has won: the end text stands over the map, and he leaves.
 wait_some_bright bo 220 32 580 46 || fail "Bo's game did not end when Ana left"
-QUIT_Y=212 leave bo
+leave bo
 # Host again, in the same program: Bo joins the new session.
 host ana
 join bo
@@ -267,7 +279,112 @@ click ana 752 459
 start_game ana bo
 play ana
 play bo
-on bo xdotool key F12
-sleep 3
-grep '^on ' "${out[bo]}" >&2
+# Bo saves by F12: every machine saves the game under the name he types.
+key_to bo F12 "Multiplayer Save Game Screen"
+sleep 0.5
+type_to bo Evening "Game Screen"
+wait_file "$work/ana/savegame/multi/Evening.msx" "Ana's machine did not save the game Bo saved"
+wait_file "$work/bo/savegame/multi/Evening.msx" "Bo's machine did not save the game"
+play ana
+leave bo
+wait_some_bright ana 220 32 580 46 || fail "Ana's game did not end when Bo left"
+leave ana
+close_program ana
+close_program bo
+
+# ---- the second evening ----
+run ana 2 SKARN_NET_PORT="$port"
+run bo 2 SKARN_NET_PORT=0
+# Ana restores the evening's save from Multiplayer's Restore list (its newest save is
+# the one marked) and OK.
+multiplayer_page ana
+for _ in 1 2 3 4 5; do
+  click ana 683 452
+  for _ in $(seq 1 100); do [ "$(top ana)" = "Load Multiplayer Saved Game Screen" ] && break 2; sleep 0.1; done
+done
+wait_on ana "Load Multiplayer Saved Game Screen"
+click_to ana 178 568 "MP Setup Screen"
+# Bo comes back by Join and the address: his saved slot is open to him, Ana does nothing.
+multiplayer_page bo
+join bo
+start_game ana bo
+play ana
+play bo
+# Ana saves the restored game by F12.
+key_to ana F12 "Multiplayer Save Game Screen"
+sleep 0.5
+type_to ana Later "Game Screen"
+wait_file "$work/ana/savegame/multi/Later.msx" "Ana's machine did not save the restored game"
+wait_file "$work/bo/savegame/multi/Later.msx" "Bo's machine did not save the game Ana saved"
+leave ana
+wait_some_bright bo 220 32 580 46 || fail "Bo's restored game did not end when Ana left"
+leave bo
+
+# Each watches the recording of the first evening's second game from the menus. Bo from
+# Single Player's Load Saved Game list (his only stored games are recordings): Single Player
+# 347,250, Load Saved Game 603,286, OK 178,568.
+click_to bo 347 250 "Main Menu"
+for _ in 1 2 3 4 5; do
+  click bo 603 286
+  for _ in $(seq 1 100); do [ "$(top bo)" = "Load Saved Game Screen" ] && break 2; sleep 0.1; done
+done
+wait_on bo "Load Saved Game Screen"
+click_to bo 178 568 "Game Screen"
+play bo
+# Ana from Multiplayer's Restore list: below her two saves, the recordings.
+for _ in 1 2 3 4 5; do
+  click ana 683 452
+  for _ in $(seq 1 100); do [ "$(top ana)" = "Load Multiplayer Saved Game Screen" ] && break 2; sleep 0.1; done
+done
+wait_on ana "Load Multiplayer Saved Game Screen"
+on ana xdotool key Down Down
+sleep 0.5
+click_to ana 178 568 "Game Screen"
+play ana
+for n in ana bo; do
+  close_request "$n"
+  wait_on "$n" CloseProgramDialog
+  on "$n" xdotool key Return
+  for _ in $(seq 1 300); do kill -0 "${pid[$n]}" 2>/dev/null || break; sleep 0.1; done
+  wait "${pid[$n]}" || fail "$n's program ended with exit code $? after watching"
+  unset "pid[$n]"
+done
+# The saves, read with struct and zlib: each game saved by both machines is one game with
+# its two players, each machine's own player, and one world; the restored game went on from
+# the world saved in the first evening.
+"$py" - "$work/ana/savegame/multi" "$work/bo/savegame/multi" <<'PY' || fail "the saves do not hold the games played"
+import struct, sys, zlib
+def save(folder, name):
+    data = open(f"{folder}/{name}.msx", "rb").read()
+    assert len(data) > 3656, (folder, name, len(data))
+    text = lambda at, width: data[at:at + width].split(b"\0")[0].decode()
+    players = []
+    for i in range(10):
+        used, kind, slot = struct.unpack_from("<3i", data, 1476 + 160 * i)
+        if used:
+            players.append((slot, kind, text(1476 + 160 * i + 16, 132)))
+    world = zlib.decompressobj(-15).decompress(data[3656:])
+    tag, _, _, _, clock = struct.unpack_from("<8sfiiI", world)
+    assert tag == b"KPW 9.4\0", tag
+    return dict(guid=data[:16], file=text(28, 260), local=struct.unpack_from("<i", data, 1424)[0],
+                players=players, world=world, clock=clock)
+clocks = {}
+for name in ("Evening", "Later"):
+    a, b = save(sys.argv[1], name), save(sys.argv[2], name)
+    for s, me in ((a, 1), (b, 2)):
+        assert s["file"] == name + ".msx", (name, s["file"])
+        assert s["local"] == me, (name, s["local"], me)
+        # Only the two players of this session: none left over from the first game.
+        assert s["players"] == [(1, 1, "Ana"), (2, 1, "Bo")], (name, s["players"])
+    assert a["guid"] == b["guid"] and a["guid"] != bytes(16), (name, "one game")
+    x, y = a["world"], b["world"]
+    assert len(x) == len(y) and a["clock"] == b["clock"] > 0, (name, len(x), len(y), a["clock"], b["clock"])
+    # Each machine keeps its own real time (16), last step (28), local player (61) and view.
+    differing = [i for i in range(len(x)) if x[i] != y[i] and not 16 <= i < 20 and not 28 <= i < 32 and not 61 <= i < 63]
+    assert len(differing) <= 24, (name, "more than each machine's own differs", len(differing), differing[:40])
+    clocks[name] = a["clock"]
+assert clocks["Later"] > clocks["Evening"], ("the restored game did not go on from the save", clocks)
+print("both machines saved each game alike; the restored game went on from world time", clocks["Evening"], "to", clocks["Later"])
+PY
+echo "two evenings by the menus: two games hosted in a row, a save restored and joined by the saved player, the recording watched from both lists"
 exit 0
