@@ -156,20 +156,10 @@ multiplayer_page() {  # name, first evening
   click "$1" 305 430
   sleep 0.5
 }
-host() {  # name
-  for _ in 1 2 3 4 5; do
-    [ "$(top "$1")" = "MP Setup Screen" ] && return 0
-    click "$1" 516 452
-    for _ in $(seq 1 100); do [ "$(top "$1")" = "MP Setup Screen" ] && return 0; sleep 0.1; done
-  done
-  fail "$1 did not host"
-}
+host() { click_to "$1" 516 452 "MP Setup Screen"; }
+# Join asks for the address; the last one joined stands selected, and the one typed replaces it.
 join() {  # name
-  for _ in 1 2 3 4 5; do
-    click "$1" 603 202
-    for _ in $(seq 1 100); do [ "$(top "$1")" = "Address List Dialog" ] && break 2; sleep 0.1; done
-  done
-  [ "$(top "$1")" = "Address List Dialog" ] || fail "$1's Join asked no address"
+  click_to "$1" 603 202 "Address List Dialog"
   on "$1" xdotool type --delay 40 "127.0.0.1:$port"
   on "$1" xdotool key Return
   for _ in $(seq 1 600); do
@@ -298,11 +288,7 @@ run bo 2 SKARN_NET_PORT=0
 # Ana restores the evening's save from Multiplayer's Restore list (its newest save is
 # the one marked) and OK.
 multiplayer_page ana
-for _ in 1 2 3 4 5; do
-  click ana 683 452
-  for _ in $(seq 1 100); do [ "$(top ana)" = "Load Multiplayer Saved Game Screen" ] && break 2; sleep 0.1; done
-done
-wait_on ana "Load Multiplayer Saved Game Screen"
+click_to ana 683 452 "Load Multiplayer Saved Game Screen"
 click_to ana 178 568 "MP Setup Screen"
 # Bo comes back by Join and the address: his saved slot is open to him, Ana does nothing.
 multiplayer_page bo
@@ -324,19 +310,11 @@ leave bo
 # Single Player's Load Saved Game list (his only stored games are recordings): Single Player
 # 347,250, Load Saved Game 603,286, OK 178,568.
 click_to bo 347 250 "Main Menu"
-for _ in 1 2 3 4 5; do
-  click bo 603 286
-  for _ in $(seq 1 100); do [ "$(top bo)" = "Load Saved Game Screen" ] && break 2; sleep 0.1; done
-done
-wait_on bo "Load Saved Game Screen"
+click_to bo 603 286 "Load Saved Game Screen"
 click_to bo 178 568 "Game Screen"
 play bo
 # Ana from Multiplayer's Restore list: below her two saves, the recordings.
-for _ in 1 2 3 4 5; do
-  click ana 683 452
-  for _ in $(seq 1 100); do [ "$(top ana)" = "Load Multiplayer Saved Game Screen" ] && break 2; sleep 0.1; done
-done
-wait_on ana "Load Multiplayer Saved Game Screen"
+click_to ana 683 452 "Load Multiplayer Saved Game Screen"
 on ana xdotool key Down Down
 sleep 0.5
 click_to ana 178 568 "Game Screen"
