@@ -525,7 +525,8 @@ void test_vote_step(KVO_Game_World* world, KVO_Comm_Handler& h) {
 // nothing but wait until the session has reached turn t, "^" waits until a control's pop-up
 // (a drop-down's open list) is open over the screen. Each step waits until its screen
 // (or dialog) is the one on top and the steps before it were taken; each is reported, and
-// so is each screen or dialog that comes on top.
+// so is each screen or dialog that comes on top (also with SKARN_TEST_CLICKS set empty: a
+// test that plays by real input waits for the screens so).
 namespace {
 struct Test_Step {
   std::string screen, text;
@@ -592,7 +593,8 @@ bool VORSK_Game::test_setup_clicks_pending() {
 void VORSK_Game::test_click_step() {
   const std::vector<Test_Step>& steps = test_steps();
   std::size_t& next = test_next_step;
-  if (steps.empty()) return;
+  static const bool watched = std::getenv("SKARN_TEST_CLICKS") != nullptr;
+  if (!watched) return;
   panel* top = the_panel_system.get_modal_panel();
   // A control's own pop-up (a drop-down's open list) has no name: it belongs to the screen.
   const bool popup = top && !top->get_name();

@@ -80,6 +80,8 @@ AddressListDialog::AddressListDialog(panel* from) : dialog_panel("Address List D
     if (s.used) list->append_line((s.name + " - " + s.address).c_str(), i);
   }
   if (recent.slots[Recent_Games::SLOTS - 1].used) address->set_text(recent.slots[Recent_Games::SLOTS - 1].address.c_str());
+  // The last address stands selected: Enter joins it again, and an address typed replaces it.
+  address->select_all_on_focus = 1;
   set_focused_child(address);
   panel* ring[] = {address, ok_button, cancel_button};
   set_tab_order(ring, 3);

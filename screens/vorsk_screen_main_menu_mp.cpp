@@ -322,8 +322,12 @@ void VORSK_Screen_Main_Menu::join_session_at(const std::string* address, int ind
     g->set_arrow_cursor();
     popup_ok_dialog_by_id(text, nullptr, 450, 100, 1);
   };
-  if (address) h->open_connection(false, address);
-  else h->open_connection(true, nullptr);
+  // An address that cannot be read is said to be so, not searched as if no game were there.
+  if (address) {
+    if (h->open_connection(false, address) != platform::DP_OK) return back(12127);
+  } else {
+    h->open_connection(true, nullptr);
+  }
   KVO_Comm_Session_List found(h);
   if (found.enumerate(true, false) != platform::DP_OK || found.get_count() < 1) return back(12113);
   if (index < 0 || index >= found.get_count()) index = 0;

@@ -290,6 +290,8 @@ VORSK_Screen_MP_Save_Game::VORSK_Screen_MP_Save_Game(const char* proposed, int l
   add_rollover(scroll_bar, 30321, -1);
   name_box->set_max_length(stored_games::max_name_length(platform::current_directory().size()));
   name_box->set_text(name.c_str());
+  // The proposed name is selected: what the player types replaces it.
+  name_box->select_all_on_focus = 1;
   fill_save_list();
   if (list->get_line_count() == 0 || list->get_current_line() < 0) delete_button->set_disabled(1);
   set_focused_child(name_box);

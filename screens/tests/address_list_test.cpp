@@ -2,6 +2,8 @@
 // from and written to the player settings, and the dialog over the Main Menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "app/core/kvo_game_info.h"
@@ -94,6 +96,46 @@ TEST_F(Address_List_Dialog, ListsTheRecentGamesNewestFirstAndCancelJoinsNothing)
   EXPECT_EQ(dialog(), nullptr);
   EXPECT_FALSE(menu()->join_pending);
   EXPECT_EQ(the_panel_system.find_panel("Status Screen"), nullptr);
+}
+
+// The address last joined stands selected, so that one typed replaces it; an address that
+// cannot be read is said to be so (not "no game was found there"), and nothing is joined.
+TEST_F(Address_List_Dialog, TheLastAddressStandsSelectedAndAnUnreadableOneIsSaidToBeSo) {
+  ASSERT_TRUE(start());
+  ASSERT_NE(game->registry, nullptr);
+  with({9}).write(*game->registry);
+  ASSERT_TRUE(game->game_info->add_profile("Ana"));
+  char expected[512] = {};
+  ui::host::copy_string(12127, expected, sizeof expected);
+  ASSERT_NE(expected[0], '\0');
+  for (const char* typed : {"127.0.0.1:99999", "127.0.0.1:12x", "127.0.0.1:0", "127.0.0.1:"}) {
+    {
+      ui::Dispatch_Guard guard;
+      menu()->select_page(2);
+      menu()->do_menu_action(7);
+    }
+    AddressListDialog* d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->address->get_text(), "a9");
+    EXPECT_EQ(d->address->select_all_on_focus, 1) << "the proposed address is replaced by one typed";
+    d->address->set_text(typed);
+    act(d, d->ok_button, 1);
+    ui::flush_deferred_destroys();
+    auto* box = dynamic_cast<MessageDialog*>(the_panel_system.find_panel("OKDialog"));
+    ASSERT_NE(box, nullptr) << typed;
+    char said[512] = {};
+    box->get_text(said, sizeof said);
+    // (the dialog gives its text as wrapped lines)
+    const auto words = [](std::string t) {
+      t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }), t.end());
+      return t;
+    };
+    EXPECT_EQ(words(said), words(expected)) << typed;
+    EXPECT_FALSE(menu()->join_pending) << typed;
+    EXPECT_EQ(the_panel_system.find_panel("Status Screen"), nullptr) << typed;
+    ui::destroy_panel("OKDialog");
+    ui::flush_deferred_destroys();
+  }
 }
 
 // A join the host turns away, cancels or loses gives up the saved slot it claimed: the

@@ -65,7 +65,7 @@ TEST(MP_Join, RefusalsHaveTheirTexts) {
 // dialog would tell the player nothing.
 TEST_F(MP_Launch, EveryMessageOfJoiningAndRestoringHasItsText) {
   ASSERT_TRUE(start());
-  for (int id : {1219, 1220, 1221, 9240, 9645, 9789, 12113, 12114, 12115, 12116, 12117, 12118, 12119})
+  for (int id : {1219, 1220, 1221, 9240, 9645, 9789, 12113, 12114, 12115, 12116, 12117, 12118, 12119, 12127})
     EXPECT_FALSE(text(id).empty()) << id;
 }
 
