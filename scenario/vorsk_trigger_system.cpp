@@ -6,7 +6,6 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 
 #include "app/basegame.h"
@@ -194,12 +193,6 @@ void read_fields(int h, std::array<int32_t, N>& into, int32_t n) {
   }
 }
 
-void read_condition(int h, double version, VORSK_Trigger_Condition& c) {
-  c.type = cs::read_i32(h);
-  const int32_t n = version > 1.0 ? read_count(h, MAX_FIELDS) : 13;
-  read_fields(h, c.fields, n);
-}
-
 void read_effect(int h, double version, VORSK_Trigger_Effect& e, KVO_Game_World* world) {
   e.type = cs::read_i32(h);
   const int32_t n = version > 1.0 ? read_count(h, MAX_FIELDS) : 16;
@@ -238,7 +231,7 @@ void read_trigger(int h, double version, VORSK_Trigger& t, KVO_Game_World* world
   for (int32_t i = 0; i < conditions && !stream_read_failed; ++i) {
     VORSK_Trigger_Condition& c = t.conditions.emplace_back();
     c.index = i;
-    read_condition(h, version, c);
+    c.read(h, version);
   }
   if (stream_read_failed) return;
   t.condition_order = read_order(h, t.conditions.size(), version >= 1.3);
@@ -408,15 +401,24 @@ uint8_t VORSK_Trigger_Condition::use(int32_t type, int32_t field) { return condi
 
 void VORSK_Trigger_Condition::reset() {
   type = 0;
-  fields.fill(-1);
+  fields.v_.fill(-1);
+  checked_.world = nullptr;
 }
 
 void VORSK_Trigger_Condition::set_type(int32_t t) { type = t; }
 
 bool VORSK_Trigger_Condition::set_field(int32_t field, int32_t value) {
   if (!use(type, field)) return false;
-  fields[size_t(field)] = value;
+  fields.v_[size_t(field)] = value;
+  checked_.world = nullptr;
   return true;
+}
+
+void VORSK_Trigger_Condition::read(int h, double version) {
+  type = cs::read_i32(h);
+  const int32_t n = version > 1.0 ? read_count(h, MAX_FIELDS) : 13;
+  read_fields(h, fields.v_, n);
+  checked_.world = nullptr;
 }
 
 bool VORSK_Trigger_Condition::get_field(int32_t field, int32_t& value) const {
@@ -425,38 +427,19 @@ bool VORSK_Trigger_Condition::get_field(int32_t field, int32_t& value) const {
   return true;
 }
 
-namespace {
-// Two fields a word and no loop: small enough to stay in line where a library compare would
-// be a call.
-template <size_t N>
-bool same_fields(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) {
-  static_assert(N % 2 == 0);
-  uint64_t differ = 0;
-#pragma GCC unroll 8
-  for (size_t i = 0; i < N; i += 2) {
-    uint64_t x, y;
-    std::memcpy(&x, &a[i], 8);
-    std::memcpy(&y, &b[i], 8);
-    differ |= x ^ y;
-  }
-  return differ == 0;
-}
-}  // namespace
-
 bool VORSK_Trigger_Condition::validate(KVO_Game_World* w, KVO_Static_Object*& object, KVO_Static_Object*& second,
                                        KVO_Player*& player) {
   return validate_on(w, w ? w->map_width() : 0, w ? w->map_height() : 0, object, second, player);
 }
 
-// Every trigger's conditions are validated every second: the fields checked last stand, and
-// that test stays in line in the pass.
+// Every trigger's conditions are validated every second: a check stands while the fields are
+// unwritten and the type and map the same, and that test stays in line in the pass.
 bool VORSK_Trigger_Condition::validate_on(KVO_Game_World* w, int32_t width, int32_t height, KVO_Static_Object*& object,
                                           KVO_Static_Object*& second, KVO_Player*& player) {
   object = second = nullptr;
   player = nullptr;
   if (type <= 0 || type >= TYPES) return false;
-  if (w && checked_.world == w && checked_.type == type && checked_.width == width && checked_.height == height &&
-      same_fields(checked_.fields, fields)) {
+  if (w && checked_.world == w && checked_.type == type && checked_.width == width && checked_.height == height) {
     // The player is asked again: the world's players are its own to replace.
     if (fields[5] != -1 && !(player = w->get_player(fields[5]))) return false;
     return true;
@@ -470,7 +453,7 @@ bool VORSK_Trigger_Condition::validate_fields(KVO_Game_World* w, int32_t width, 
   checked_.world = nullptr;
   const auto& uses = condition_uses().rows[size_t(type)];
   for (int32_t f = 0; f < FIELDS; ++f) {
-    int32_t& v = fields[size_t(f)];
+    int32_t& v = fields.v_[size_t(f)];
     const uint8_t u = uses[size_t(f)];
     if (!u) v = -1;
     if (v == -1) {
@@ -505,7 +488,7 @@ bool VORSK_Trigger_Condition::validate_fields(KVO_Game_World* w, int32_t width, 
       default: break;
     }
   }
-  if (w && fields[2] == -1 && fields[3] == -1) checked_ = {w, type, width, height, fields};
+  if (w && fields[2] == -1 && fields[3] == -1) checked_ = {w, type, width, height};
   return true;
 }
 

@@ -83,11 +83,27 @@ struct VORSK_Trigger_Condition {
   // The string id of the type's name (-1 for no type).
   static int32_t name_id(int32_t type) { return type > 0 && type < TYPES ? 32200 + type : -1; }
 
+  // Read by anyone, written only through the condition's setters and its reader: a check of
+  // the fields then stands until one of them changes, with no copy kept to compare.
+  class Fields {
+   public:
+    int32_t operator[](size_t i) const { return v_[i]; }
+    std::array<int32_t, FIELDS>::const_iterator begin() const { return v_.begin(); }
+    std::array<int32_t, FIELDS>::const_iterator end() const { return v_.end(); }
+    static constexpr size_t size() { return FIELDS; }
+
+   private:
+    friend struct VORSK_Trigger_Condition;
+    std::array<int32_t, FIELDS> v_{filled()};
+  };
+
   void reset();
   void set_type(int32_t t);
   // Refused (false) for a field the type does not use.
   bool set_field(int32_t field, int32_t value);
   bool get_field(int32_t field, int32_t& value) const;
+  // The type and the fields of a stored record of the version (13 fields at 1.0, then a count).
+  void read(int handle, double version);
   // Unused fields are reset; false when a required field is unset or a set one names nothing
   // in the world (no world: only the fields are checked).
   bool validate(KVO_Game_World* world, KVO_Static_Object*& object, KVO_Static_Object*& second,
@@ -98,15 +114,15 @@ struct VORSK_Trigger_Condition {
 
   int32_t type = 0;
   int32_t index = 0;
-  std::array<int32_t, FIELDS> fields{filled()};
+  Fields fields;
 
  private:
-  // The last fields found valid, for a condition that names no object: fields seldom change
-  // and the check runs every second, so the same fields on the same map stand as checked.
+  // Where the fields were last found valid, for a condition that names no object: fields
+  // seldom change and the check runs every second, so the same type on the same map stands
+  // as checked until a setter or the reader writes the fields.
   struct Checked {
     const KVO_Game_World* world = nullptr;
     int32_t type = 0, width = 0, height = 0;
-    std::array<int32_t, FIELDS> fields{};
   } checked_;
   bool validate_on(KVO_Game_World* world, int32_t width, int32_t height, KVO_Static_Object*& object,
                    KVO_Static_Object*& second, KVO_Player*& player);

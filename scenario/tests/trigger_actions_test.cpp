@@ -673,9 +673,12 @@ TEST_F(Trigger_Actions, CoordinatesOutsideTheMapMakeRecordsInvalid) {
           VORSK_Trigger_Condition c;
           c.set_type(b.type);
           for (auto [k, v] : b.fields) EXPECT_TRUE(c.set_field(k, v));
-          for (int32_t k : coords)
-            if (VORSK_Trigger_Condition::use(b.type, k)) c.fields[size_t(k)] = 0;
-          c.fields[size_t(f)] = value;
+          for (int32_t k : coords) {
+            if (VORSK_Trigger_Condition::use(b.type, k)) {
+              EXPECT_TRUE(c.set_field(k, 0));
+            }
+          }
+          EXPECT_TRUE(c.set_field(f, value));
           KVO_Static_Object *o = nullptr, *o2 = nullptr;
           KVO_Player* p = nullptr;
           got = c.validate(&w, o, o2, p);
@@ -706,4 +709,53 @@ TEST_F(Trigger_Actions, CoordinatesOutsideTheMapMakeRecordsInvalid) {
   for (int i = 0; i < 20 && t[0]->state == VORSK_Trigger::ON; ++i) g->steps(1);
   EXPECT_EQ(t[0]->state, VORSK_Trigger::INVALID);
   EXPECT_EQ(t[1]->state, VORSK_Trigger::ON);
+}
+
+// A condition found valid keeps its check from pass to pass; any write through its setters
+// makes the next pass check it again, on what the fields now say.
+TEST_F(Trigger_Actions, AConditionWrittenAfterAPassIsCheckedAgain) {
+  VORSK_Trigger_System& s = *g->world.trigger_system;
+  const int32_t width = g->world.map_width(), height = g->world.map_height();
+  struct Case {
+    const char* name;
+    std::function<void(VORSK_Trigger_Condition&)> change;
+    int32_t state;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](VORSK_Trigger_Condition&) {}, VORSK_Trigger::ON},
+      {"low x below the map", [](VORSK_Trigger_Condition& c) { EXPECT_TRUE(c.set_field(9, -7)); }, VORSK_Trigger::INVALID},
+      {"high x beyond the map", [&](VORSK_Trigger_Condition& c) { EXPECT_TRUE(c.set_field(11, width)); },
+       VORSK_Trigger::INVALID},
+      {"high y beyond the map", [&](VORSK_Trigger_Condition& c) { EXPECT_TRUE(c.set_field(12, height)); },
+       VORSK_Trigger::INVALID},
+      {"a player the world lacks", [](VORSK_Trigger_Condition& c) { EXPECT_TRUE(c.set_field(5, 99)); },
+       VORSK_Trigger::INVALID},
+      {"a required field unset", [](VORSK_Trigger_Condition& c) { EXPECT_TRUE(c.set_field(0, -1)); },
+       VORSK_Trigger::INVALID},
+      {"emptied", [](VORSK_Trigger_Condition& c) { c.reset(); c.set_type(5); }, VORSK_Trigger::INVALID},
+      // Still valid, and now it holds: the new amount counts, not the one checked.
+      {"an amount the player has", [](VORSK_Trigger_Condition& c) { EXPECT_TRUE(c.set_field(0, 1)); },
+       VORSK_Trigger::DONE},
+  };
+  std::vector<VORSK_Trigger*> t;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    VORSK_Trigger& tr = s.add_trigger();
+    VORSK_Trigger_Condition& c = tr.add_condition();
+    c.set_type(5);
+    for (auto [f, v] : {std::pair{0, 100000}, {5, 1}, {9, 0}, {10, 0}, {11, width - 1}, {12, height - 1}})
+      EXPECT_TRUE(c.set_field(f, v));
+    VORSK_Trigger_Effect& e = tr.add_effect();
+    e.set_type(2);
+    set(e, {{7, 1}, {9, 4}});
+    t.push_back(&tr);
+  }
+  // One pass with every condition valid and false.
+  for (int i = 0; i < 20 && t[0]->seconds_on == 0; ++i) g->steps(1);
+  const int32_t first = t[0]->seconds_on;
+  ASSERT_GT(first, 0);
+  for (size_t i = 0; i < cases.size(); ++i) ASSERT_EQ(t[i]->state, VORSK_Trigger::ON) << cases[i].name;
+  for (size_t i = 0; i < cases.size(); ++i) cases[i].change(t[i]->conditions[0]);
+  for (int i = 0; i < 20 && t[0]->seconds_on == first; ++i) g->steps(1);
+  ASSERT_GT(t[0]->seconds_on, first);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(t[i]->state, cases[i].state) << cases[i].name;
 }
