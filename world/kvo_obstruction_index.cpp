@@ -107,7 +107,19 @@ KVO_Obstruction_Index::KVO_Obstruction_Index() { reset(); }
 
 KVO_Obstruction_Index::~KVO_Obstruction_Index() { KVO_Obstruction_Index::shutdown(); }
 
+// Objects outlive an index that is set up afresh (a new map): they must not keep entries of
+// the old one, whose pool goes with it.
+void KVO_Obstruction_Index::detach_objects() {
+  for (Bucket& b : buckets)
+    for (KVO_Obstruction_Entry* e : b.entries)
+      if (KVO_Static_Object* o = e->object) {
+        if (o->main_entry == e) o->main_entry = nullptr;
+        o->extra_entries = nullptr;
+      }
+}
+
 void KVO_Obstruction_Index::reset() {
+  detach_objects();
   set_up = false;
   host = nullptr;
   width = height = 0;
@@ -184,6 +196,7 @@ bool KVO_Obstruction_Index::shutdown() {
 }
 
 void KVO_Obstruction_Index::shutdown_common() {
+  detach_objects();
   if (pool)
     for (auto* b : border_entries) pool->release(b);
   border_entries.fill(nullptr);
@@ -266,13 +279,14 @@ int32_t KVO_Obstruction_Index::bucket_of(int32_t level, int32_t x, int32_t y) co
   return l.first + (y >> l.shift) * (1 << level) + (x >> l.shift);
 }
 
+// A bucket keeps its entries in id order, so that its order, which the queries' answers and
+// the entry checksum follow, depends only on what stands in it: a game loaded from a save
+// files its moving units afresh and must come to the same order as the game that went on.
 void KVO_Obstruction_Index::unfile_entry(KVO_Obstruction_Entry* entry) {
   if (entry->bucket < 0) return;
   auto& list = buckets[entry->bucket].entries;
-  KVO_Obstruction_Entry* last = list.back();
-  list[entry->position] = last;
-  last->position = entry->position;
-  list.pop_back();
+  list.erase(list.begin() + entry->position);
+  for (size_t i = size_t(entry->position); i < list.size(); ++i) list[i]->position = static_cast<int32_t>(i);
   entry->bucket = -1;
   entry->position = -1;
 }
@@ -289,8 +303,11 @@ void KVO_Obstruction_Index::file_entry(KVO_Obstruction_Entry* entry, float x0, f
   auto& list = buckets[bucket].entries;
   if (list.size() == list.capacity()) list.reserve(list.capacity() + 16);
   entry->bucket = bucket;
-  entry->position = static_cast<int32_t>(list.size());
-  list.push_back(entry);
+  const auto at = std::upper_bound(list.begin(), list.end(), entry->id,
+                                   [](int32_t id, const KVO_Obstruction_Entry* e) { return id < e->id; });
+  const size_t from = size_t(at - list.begin());
+  list.insert(at, entry);
+  for (size_t i = from; i < list.size(); ++i) list[i]->position = static_cast<int32_t>(i);
 }
 
 void KVO_Obstruction_Index::remove_entry(KVO_Obstruction_Entry* entry) {
@@ -475,6 +492,7 @@ bool KVO_Obstruction_Index::commit_extra_edit(Extra_Edit* slot) {
     KVO_Obstruction_Entry* e = list[i];
     e->next = i + 1 < list.size() ? list[i + 1] : nullptr;
     if (e->refile != 1) continue;
+    if (e->object) e->id = e->object->id;
     auto& g = e->geometry;
     if (e->shape_type == 5) {
       g[4] = g[0] - g[2], g[5] = g[1] - g[2], g[6] = g[0] + g[2], g[7] = g[1] + g[2];
@@ -484,7 +502,6 @@ bool KVO_Obstruction_Index::commit_extra_edit(Extra_Edit* slot) {
       file_entry(e, g[0], g[1], g[2], g[3]);
     }
     e->refile = 0;
-    if (e->object) e->id = e->object->id;
   }
   list.clear();
   list.shrink_to_fit();

@@ -248,6 +248,7 @@ class KVO_Obstruction_Index {
   bool walk_buckets(Visit visit);
   bool setup_common(KVO_Map_Host* host, bool with_tiles);
   void shutdown_common();
+  void detach_objects();
 
   bool set_up = false;
   KVO_Map_Host* host = nullptr;

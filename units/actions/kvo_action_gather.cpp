@@ -1,8 +1,5 @@
 // The gather action's cycle and its arithmetic, and the generate-resource action.
 //
-// Not built yet: the zone-crossing rule that sends a computer player's worker to wait for
-// a transport (the players keep no crossing counters) and the rebuild of a used-up field.
-//
 // A used-up resource dies: its hit points are cleared, so its own update takes it through
 // dying to its dead form or off the map; left alive it would stay drawn with nothing in it.
 #include "units/actions/kvo_action_gather.h"
@@ -215,6 +212,15 @@ int KVO_Action_Gather::work(KVO_Static_Object* o, float x, float y, float z) {
   return 1;
 }
 
+// A computer player that has transports waits for one when the way to the resource or the drop
+// site leads into another pathing zone: its workers cannot walk there.
+bool KVO_Action_Gather::must_cross_to(const KVO_Static_Object* o) const {
+  KVO_Player* p = owner ? owner->owner : nullptr;
+  if (!o || !p || !p->is_computer_player() || (p->class_counts[59] <= 0 && p->class_counts[17] <= 0)) return false;
+  if (o->master && o->master->unit_class >= 23 && o->master->unit_class <= 25) return false;
+  return owner->get_zone(o->x, o->y) != owner->get_current_zone();
+}
+
 void KVO_Action_Gather::goto_target() {
   if (!target) {
     set_state(STATE_FAILED);
@@ -223,6 +229,10 @@ void KVO_Action_Gather::goto_target() {
   target_x = target->x;
   target_y = target->y;
   target_z = target->z;
+  if (must_cross_to(target)) {
+    set_state(STATE_WAIT_TRANSPORT);
+    return;
+  }
   float gx = target->x, gy = target->y;
   bool to_object = load_moves == 1 || kvo_object_host().instant_work;
   if (!to_object && target->master) {
@@ -304,6 +314,10 @@ void KVO_Action_Gather::set_state(uint8_t s) {
         if (!target2) {
           notify_owner(515, ACTIVITY_GATHER, 0, 0);
           set_state(STATE_FAILED);
+          return;
+        }
+        if (must_cross_to(target2)) {
+          set_state(STATE_WAIT_TRANSPORT_HOME);
           return;
         }
         push_sub_action(new KVO_Action_Move(owner, target2, task ? task->work_range : 0, walk_graphic()), 0);
