@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/core/chat_log.h"
 #include "comm/kvo_command.h"
@@ -43,6 +44,14 @@ class Default_Game_Test : public ::testing::Test {
     for (KVO_Static_Object* o : player(n).objects->listed())
       if (o->master && o->master->id == proto && (!found || o->id > found->id)) found = o;
     return found;
+  }
+
+  // The player's objects of a prototype that are not dying or gone.
+  std::vector<KVO_Static_Object*> of(int n, int16_t proto) {
+    std::vector<KVO_Static_Object*> v;
+    for (KVO_Static_Object* o : player(n).objects->listed())
+      if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
+    return v;
   }
 
   testing_support::Temp_Dir dir;

@@ -23,12 +23,6 @@ class Gate_Game : public game_test::Default_Game_Test {
  protected:
   // Player 2 is a computer player, whose units the host may order.
   void SetUp() override { start(true); }
-  std::vector<KVO_Static_Object*> of(int n, int16_t proto) {
-    std::vector<KVO_Static_Object*> v;
-    for (KVO_Static_Object* o : player(n).objects->listed())
-      if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
-    return v;
-  }
 };
 
 TEST_F(Gate_Game, AWorkerBuildsAGateThatLetsItsOwnersSoldierThroughAndNotAnEnemys) {

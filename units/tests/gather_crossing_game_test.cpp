@@ -25,12 +25,6 @@ constexpr int32_t WATER = 1, GRASS = 0;
 class Gather_Crossing_Game : public game_test::Default_Game_Test {
  protected:
   KVO_Map& map() { return *g->world.map; }
-  std::vector<KVO_Static_Object*> of(int n, int16_t proto) {
-    std::vector<KVO_Static_Object*> v;
-    for (KVO_Static_Object* o : player(n).objects->listed())
-      if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
-    return v;
-  }
   // The centre of 11 x 11 tiles of bare grass, away from the map's edge.
   std::optional<std::pair<int32_t, int32_t>> find_meadow() {
     for (int32_t y = 8; y + 8 < map().height; ++y)

@@ -19,15 +19,7 @@ namespace {
 
 constexpr int16_t HOME = 109;
 
-class Home_Building_Game : public game_test::Default_Game_Test {
- protected:
-  std::vector<KVO_Static_Object*> of(int n, int16_t proto) {
-    std::vector<KVO_Static_Object*> v;
-    for (KVO_Static_Object* o : player(n).objects->listed())
-      if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
-    return v;
-  }
-};
+class Home_Building_Game : public game_test::Default_Game_Test {};
 
 TEST_F(Home_Building_Game, ACommandCentreNotOfferedIsRefusedWhileThePlayerHasOne) {
   struct Case {
