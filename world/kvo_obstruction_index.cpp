@@ -107,8 +107,6 @@ KVO_Obstruction_Index::KVO_Obstruction_Index() { reset(); }
 
 KVO_Obstruction_Index::~KVO_Obstruction_Index() { KVO_Obstruction_Index::shutdown(); }
 
-// Objects outlive an index that is set up afresh (a new map): they must not keep entries of
-// the old one, whose pool goes with it.
 void KVO_Obstruction_Index::detach_objects() {
   for (Bucket& b : buckets)
     for (KVO_Obstruction_Entry* e : b.entries)
@@ -119,7 +117,6 @@ void KVO_Obstruction_Index::detach_objects() {
 }
 
 void KVO_Obstruction_Index::reset() {
-  detach_objects();
   set_up = false;
   host = nullptr;
   width = height = 0;
@@ -151,7 +148,10 @@ void KVO_Obstruction_Index::reset() {
 bool KVO_Obstruction_Index::setup(KVO_Map_Host* map_host) { return setup_common(map_host, true); }
 
 bool KVO_Obstruction_Index::setup_common(KVO_Map_Host* map_host, bool with_tiles) {
-  if (set_up) shutdown();
+  if (set_up) {
+    detach_objects();
+    shutdown();
+  }
   if (!map_host) return false;
   const int32_t w = map_host->map_width(), h = map_host->map_height();
   if (w < 1 || h < 1 || w > max_map_side || h > max_map_side) return false;
@@ -196,7 +196,6 @@ bool KVO_Obstruction_Index::shutdown() {
 }
 
 void KVO_Obstruction_Index::shutdown_common() {
-  detach_objects();
   if (pool)
     for (auto* b : border_entries) pool->release(b);
   border_entries.fill(nullptr);
