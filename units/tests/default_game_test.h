@@ -26,6 +26,8 @@ class Default_Game_Test : public ::testing::Test {
   // player 1's.
   void start(bool computer = false, uint8_t civilization = 1) {
     if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    // A test may start several games: the last one goes first, taking its chat log with it.
+    g.reset();
     the_chat_log = new chat_log(platform::Window{});
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);

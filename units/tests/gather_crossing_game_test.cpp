@@ -57,6 +57,7 @@ TEST_F(Gather_Crossing_Game, AComputerPlayersWorkerWaitsForItsBoatToReachABushOn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start(true);
+    if (IsSkipped()) return;
     const auto meadow = find_meadow();
     ASSERT_TRUE(meadow) << "the map has an open meadow";
     const auto [lx, ly] = *meadow;

@@ -36,6 +36,7 @@ TEST_F(Home_Building_Game, ACommandCentreNotOfferedIsRefusedWhileThePlayerHasOne
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start();
+    if (IsSkipped()) return;
     auto* me = dynamic_cast<VORSK_Player*>(&player(1));
     ASSERT_NE(me, nullptr);
     std::vector<KVO_Static_Object*> homes = of(1, HOME);
