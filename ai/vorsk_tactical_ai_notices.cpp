@@ -13,6 +13,7 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
+#include "units/groups/kvo_surround.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -43,21 +44,6 @@ bool listed_master_b(const KVO_Static_Object* o) {
 float planar(const KVO_Static_Object* a, const KVO_Static_Object* b) {
   const float dx = a->x - b->x, dy = a->y - b->y;
   return std::sqrt(dx * dx + dy * dy);
-}
-// What one side deals the other per second: each unit's damage on the other's first over its
-// reload time.
-float damage_rate(const std::vector<KVO_Static_Object*>& side, KVO_Static_Object* target) {
-  float rate = 0;
-  for (KVO_Static_Object* u : side) {
-    const float reload = u->get_attack_reload_time();
-    if (reload > 0) rate += u->calculate_damage_to(target) / reload;
-  }
-  return rate;
-}
-float hit_points_of(const std::vector<KVO_Static_Object*>& side) {
-  float hp = 0;
-  for (KVO_Static_Object* u : side) hp += u->hit_points;
-  return hp;
 }
 }  // namespace
 
@@ -358,9 +344,10 @@ void VORSK_Tactical_AI::defend_civilian(int32_t victim_id, int32_t attacker_id) 
       counted.push_back(u), ++civilian_defenders;
     }
   }
-  const float ours = damage_rate(counted, attacker), theirs = damage_rate(attackers, victim);
-  const float our_kill = counted.empty() || ours <= 0 ? std::numeric_limits<float>::max() : hit_points_of(attackers) / ours;
-  const float their_kill = theirs <= 0 ? std::numeric_limits<float>::max() : hit_points_of(counted) / theirs;
+  // How long each side needs to destroy the other: every unit's damage on every enemy counts.
+  float our_kill = 0, their_kill = 0;
+  surround::estimate_fight(counted.data(), int32_t(counted.size()), attackers.data(), int32_t(attackers.size()),
+                           our_kill, their_kill);
   const size_t third = size_t(civilians.count() / 3);
   const bool fight = listed_master_b(attacker) ||
                      (their_kill > our_kill && civilian_defenders < third && attackers.size() < 5);

@@ -440,6 +440,12 @@ void VORSK_Command::do_build(const Command_Record_Reader& r) {
     }
   }
   KVO_Master_Static_Object* master = p->get_master(m);
+  // A home building that is not offered to the player may not be added beside the one it has.
+  if ((m == 109 || m == 621) && !master->available && (p->object_counts[109] >= 1 || p->object_counts[621] >= 1)) {
+    if (n > 0) request("ai.report_build_result", -1, -1, 0, 0, 0, -1);
+    if (n > 0) p->report_build_result(builders[0], -1, m, x, y);
+    return;
+  }
   Placement_Query q;
   q.player = p, q.x = x, q.y = y, q.must_be_explored = 1, q.check_elevation = 1, q.check_objects = 1,
   q.check_flat_objects = 1, q.use_clearance = 1;

@@ -166,6 +166,8 @@ void KVO_Map::make_structures() {
 }
 
 void KVO_Map::free_structures() {
+  if (ground_index) ground_index->detach_objects();
+  if (air_index) air_index->detach_objects();
   if (ground_obstruction_index == ground_index.get()) ground_obstruction_index = nullptr;
   if (air_obstruction_index == air_index.get()) air_obstruction_index = nullptr;
   air_index.reset();

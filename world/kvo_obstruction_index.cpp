@@ -107,6 +107,15 @@ KVO_Obstruction_Index::KVO_Obstruction_Index() { reset(); }
 
 KVO_Obstruction_Index::~KVO_Obstruction_Index() { KVO_Obstruction_Index::shutdown(); }
 
+void KVO_Obstruction_Index::detach_objects() {
+  for (Bucket& b : buckets)
+    for (KVO_Obstruction_Entry* e : b.entries)
+      if (KVO_Static_Object* o = e->object) {
+        if (o->main_entry == e) o->main_entry = nullptr;
+        o->extra_entries = nullptr;
+      }
+}
+
 void KVO_Obstruction_Index::reset() {
   set_up = false;
   host = nullptr;
@@ -139,7 +148,10 @@ void KVO_Obstruction_Index::reset() {
 bool KVO_Obstruction_Index::setup(KVO_Map_Host* map_host) { return setup_common(map_host, true); }
 
 bool KVO_Obstruction_Index::setup_common(KVO_Map_Host* map_host, bool with_tiles) {
-  if (set_up) shutdown();
+  if (set_up) {
+    detach_objects();
+    shutdown();
+  }
   if (!map_host) return false;
   const int32_t w = map_host->map_width(), h = map_host->map_height();
   if (w < 1 || h < 1 || w > max_map_side || h > max_map_side) return false;
@@ -266,13 +278,14 @@ int32_t KVO_Obstruction_Index::bucket_of(int32_t level, int32_t x, int32_t y) co
   return l.first + (y >> l.shift) * (1 << level) + (x >> l.shift);
 }
 
+// A bucket keeps its entries in id order, so that its order, which the queries' answers and
+// the entry checksum follow, depends only on what stands in it: a game loaded from a save
+// files its moving units afresh and must come to the same order as the game that went on.
 void KVO_Obstruction_Index::unfile_entry(KVO_Obstruction_Entry* entry) {
   if (entry->bucket < 0) return;
   auto& list = buckets[entry->bucket].entries;
-  KVO_Obstruction_Entry* last = list.back();
-  list[entry->position] = last;
-  last->position = entry->position;
-  list.pop_back();
+  list.erase(list.begin() + entry->position);
+  for (size_t i = size_t(entry->position); i < list.size(); ++i) list[i]->position = static_cast<int32_t>(i);
   entry->bucket = -1;
   entry->position = -1;
 }
@@ -289,8 +302,11 @@ void KVO_Obstruction_Index::file_entry(KVO_Obstruction_Entry* entry, float x0, f
   auto& list = buckets[bucket].entries;
   if (list.size() == list.capacity()) list.reserve(list.capacity() + 16);
   entry->bucket = bucket;
-  entry->position = static_cast<int32_t>(list.size());
-  list.push_back(entry);
+  const auto at = std::upper_bound(list.begin(), list.end(), entry->id,
+                                   [](int32_t id, const KVO_Obstruction_Entry* e) { return id < e->id; });
+  const size_t from = size_t(at - list.begin());
+  list.insert(at, entry);
+  for (size_t i = from; i < list.size(); ++i) list[i]->position = static_cast<int32_t>(i);
 }
 
 void KVO_Obstruction_Index::remove_entry(KVO_Obstruction_Entry* entry) {
@@ -475,6 +491,7 @@ bool KVO_Obstruction_Index::commit_extra_edit(Extra_Edit* slot) {
     KVO_Obstruction_Entry* e = list[i];
     e->next = i + 1 < list.size() ? list[i + 1] : nullptr;
     if (e->refile != 1) continue;
+    if (e->object) e->id = e->object->id;
     auto& g = e->geometry;
     if (e->shape_type == 5) {
       g[4] = g[0] - g[2], g[5] = g[1] - g[2], g[6] = g[0] + g[2], g[7] = g[1] + g[2];
@@ -484,7 +501,6 @@ bool KVO_Obstruction_Index::commit_extra_edit(Extra_Edit* slot) {
       file_entry(e, g[0], g[1], g[2], g[3]);
     }
     e->refile = 0;
-    if (e->object) e->id = e->object->id;
   }
   list.clear();
   list.shrink_to_fit();

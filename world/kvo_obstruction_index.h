@@ -158,6 +158,9 @@ class KVO_Obstruction_Index {
   // False for a map side outside 1..256, which the entry ids cannot carry.
   virtual bool setup(KVO_Map_Host* host);
   virtual bool shutdown();
+  // Objects outlive an index that a new map replaces: they let go of its entries, whose
+  // pool goes with it.
+  void detach_objects();
   virtual bool fill_terrain_classes();
   virtual void remove_terrain_entries();
   virtual void add_terrain_entry(int32_t column, int32_t row);

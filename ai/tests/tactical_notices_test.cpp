@@ -188,6 +188,60 @@ TEST_F(Tactical_Notices, AWorkerAttackedAwayFromHelpRuns) {
   }
 }
 
+// A worker attacked by one soldier away from the town, with helpers beside it and many other
+// workers elsewhere: the helpers stand and fight only when, counting every worker's blows on
+// the soldier and the soldier's on every worker, the soldier would fall first. A soldier
+// (45 hit points, 3 damage a second on a worker) against n workers (25 each, 1 a second on
+// it) falls in 45 / n seconds and needs 25 n / 3n to kill them: fight from n = 6 on.
+TEST_F(Tactical_Notices, WorkersBesetByOneSoldierFightOnlyWhenTheyWouldWin) {
+  struct Case {
+    const char* what;
+    int helpers;
+    bool fight;
+  };
+  const Case cases[] = {{"three workers", 2, false}, {"six workers", 5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(2, {2}, {1});
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    KVO_Static_Object* home = town();
+    ASSERT_TRUE(home);
+    const float x = home->x > 32 ? home->x - 30 : home->x + 30, y = home->y;
+    KVO_Static_Object* victim = make(2, 83, x, y);
+    ASSERT_TRUE(victim);
+    std::vector<int32_t> helpers;
+    for (int i = 0; i < c.helpers; ++i) {
+      KVO_Static_Object* h = make(2, 83, x + float(i % 3) - 1, y + (i < 3 ? 1.5f : -1.5f));
+      ASSERT_TRUE(h);
+      helpers.push_back(h->id);
+    }
+    // Enough workers elsewhere that the helpers are fewer than a third of them all.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(make(2, 83, home->x + float(i % 5) - 2, home->y + float(i / 5) + 4));
+    KVO_Static_Object* attacker = make(1, SOLDIER, x - 1.5f, y);
+    ASSERT_TRUE(attacker);
+    g->steps(3);
+    ASSERT_GE(t.civilians.count(), 3 * (c.helpers + 1) + 1);
+    t.attacked_this_update.clear(), t.tasked_this_update.clear();
+    handler->sent.clear();
+    hit(victim, attacker);
+    int32_t attacking = 0, running = 0;
+    for (const Unit_AI_Order& o : unit_ai_orders()) {
+      const bool ours = o.unit == victim->id || std::count(helpers.begin(), helpers.end(), o.unit);
+      if (!ours) continue;
+      attacking += o.order == ORDER_ATTACK && o.target == attacker->id;
+      running += (o.order == ORDER_MOVE || o.order == ORDER_FLEE) && o.priority == 100;
+    }
+    if (c.fight) {
+      EXPECT_EQ(attacking, c.helpers + 1) << "every worker takes the soldier on";
+      EXPECT_EQ(running, 0);
+    } else {
+      EXPECT_EQ(attacking, 0);
+      EXPECT_EQ(running, c.helpers + 1) << "every worker runs";
+    }
+  }
+}
+
 // A building with no room for what it trained: the idle soldiers round it step 4 tiles away,
 // once in 3 s of world time.
 TEST_F(Tactical_Notices, ABlockedBuildingScattersItsSoldiersOnceInThreeSeconds) {

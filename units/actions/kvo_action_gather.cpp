@@ -1,8 +1,5 @@
 // The gather action's cycle and its arithmetic, and the generate-resource action.
 //
-// Not built yet: the zone-crossing rule that sends a computer player's worker to wait for
-// a transport (the players keep no crossing counters) and the rebuild of a used-up field.
-//
 // A used-up resource dies: its hit points are cleared, so its own update takes it through
 // dying to its dead form or off the map; left alive it would stay drawn with nothing in it.
 #include "units/actions/kvo_action_gather.h"
@@ -17,16 +14,19 @@
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/kvo_action_move.h"
+#include "units/actions/vorsk_action.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
+#include "world/vorsk_player.h"
 
 namespace {
 
 constexpr int32_t FIELD_CLASS = 7;
+constexpr int16_t FIELD_PROTOTYPE = 50;
 KVO_Sprite* standing_of(const KVO_Static_Object* o) { return o && o->master ? o->master->get_standing_sprite() : nullptr; }
 bool is_computer(const KVO_Static_Object* o) { return o && o->owner && o->owner->is_computer_player(); }
 float step_seconds(const KVO_Action& a) {
@@ -215,6 +215,15 @@ int KVO_Action_Gather::work(KVO_Static_Object* o, float x, float y, float z) {
   return 1;
 }
 
+// A computer player that has transports waits for one when the way to the resource or the drop
+// site leads into another pathing zone: its workers cannot walk there.
+bool KVO_Action_Gather::must_cross_to(const KVO_Static_Object* o) const {
+  KVO_Player* p = owner ? owner->owner : nullptr;
+  if (!o || !p || !p->is_computer_player() || (p->class_counts[59] <= 0 && p->class_counts[17] <= 0)) return false;
+  if (o->master && o->master->unit_class >= 23 && o->master->unit_class <= 25) return false;
+  return owner->get_zone(o->x, o->y) != owner->get_current_zone();
+}
+
 void KVO_Action_Gather::goto_target() {
   if (!target) {
     set_state(STATE_FAILED);
@@ -223,6 +232,10 @@ void KVO_Action_Gather::goto_target() {
   target_x = target->x;
   target_y = target->y;
   target_z = target->z;
+  if (must_cross_to(target)) {
+    set_state(STATE_WAIT_TRANSPORT);
+    return;
+  }
   float gx = target->x, gy = target->y;
   bool to_object = load_moves == 1 || kvo_object_host().instant_work;
   if (!to_object && target->master) {
@@ -304,6 +317,10 @@ void KVO_Action_Gather::set_state(uint8_t s) {
         if (!target2) {
           notify_owner(515, ACTIVITY_GATHER, 0, 0);
           set_state(STATE_FAILED);
+          return;
+        }
+        if (must_cross_to(target2)) {
+          set_state(STATE_WAIT_TRANSPORT_HOME);
           return;
         }
         push_sub_action(new KVO_Action_Move(owner, target2, task ? task->work_range : 0, walk_graphic()), 0);
@@ -505,7 +522,14 @@ uint8_t KVO_Action_Gather::update() {
     }
     case STATE_MOVE: case STATE_MOVE_NO_SEARCH: case STATE_REBUILD: {
       const uint8_t r = run_sub();
-      if (r == ACTION_DONE || r == ACTION_FAILED) {
+      if (r == ACTION_DONE && state == STATE_REBUILD) {
+        if (KVO_Static_Object* field = rebuild_field()) {
+          work(field, field->x, field->y, field->z);
+          break;
+        }
+        if (rebuild_x >= 0 && rebuild_y >= 0) raise_game_event(*this, 127, owner->id);
+        end_quietly(false);
+      } else if (r == ACTION_DONE || r == ACTION_FAILED) {
         if (state == STATE_MOVE) set_state(STATE_SEARCH);
         else end_quietly(r == ACTION_FAILED);
       } else if (r == ACTION_TARGET_LOST) {
@@ -540,6 +564,19 @@ uint8_t KVO_Action_Gather::update() {
     default: break;
   }
   return ACTION_RUNNING;
+}
+
+// The used-up field is laid again where it was, from a rebuild paid ahead or at its cost, when
+// the ground there is free.
+KVO_Static_Object* KVO_Action_Gather::rebuild_field() {
+  auto* p = owner ? dynamic_cast<VORSK_Player*>(owner->owner) : nullptr;
+  KVO_Master_Static_Object* m = p && rebuild_x >= 0 && rebuild_y >= 0 ? p->get_master(FIELD_PROTOTYPE) : nullptr;
+  if (!m) return nullptr;
+  Placement_Query q;
+  q.player = p, q.x = rebuild_x, q.y = rebuild_y, q.check_objects = 1, q.check_flat_objects = 1;
+  if (m->check_placement(q) != PLACE_FREE) return nullptr;
+  if (!p->take_prepaid_rebuild() && !p->pay_cost(FIELD_PROTOTYPE, 1.0f, false)) return nullptr;
+  return p->make_object(FIELD_PROTOTYPE, rebuild_x, rebuild_y, 0, 0);
 }
 
 // ---- generate resource ---------------------------------------------------------------------------

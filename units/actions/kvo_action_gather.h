@@ -55,6 +55,8 @@ class KVO_Action_Gather : public KVO_Action {
   float yield_multiplier() const;
   float capacity() const;
   void goto_target();
+  bool must_cross_to(const KVO_Static_Object* o) const;
+  KVO_Static_Object* rebuild_field();
   void walk_to_point();
   void next_target_rule();
   // Fields and farms are worked on when empty; everything else is used up at 0.

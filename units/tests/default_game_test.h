@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/core/chat_log.h"
 #include "comm/kvo_command.h"
@@ -25,6 +26,8 @@ class Default_Game_Test : public ::testing::Test {
   // player 1's.
   void start(bool computer = false, uint8_t civilization = 1) {
     if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+    // A test may start several games: the last one goes first, taking its chat log with it.
+    g.reset();
     the_chat_log = new chat_log(platform::Window{});
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);
@@ -43,6 +46,14 @@ class Default_Game_Test : public ::testing::Test {
     for (KVO_Static_Object* o : player(n).objects->listed())
       if (o->master && o->master->id == proto && (!found || o->id > found->id)) found = o;
     return found;
+  }
+
+  // The player's objects of a prototype that are not dying or gone.
+  std::vector<KVO_Static_Object*> of(int n, int16_t proto) {
+    std::vector<KVO_Static_Object*> v;
+    for (KVO_Static_Object* o : player(n).objects->listed())
+      if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
+    return v;
   }
 
   testing_support::Temp_Dir dir;

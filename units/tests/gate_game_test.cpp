@@ -1,6 +1,6 @@
 // The default world's gate in a game: a worker builds it from the build page's list, it
-// stands between its two posts in the obstruction index, lets its owner's soldier through
-// and keeps an enemy's out.
+// stands between its two posts in the obstruction index, opens for its owner's soldier and
+// shuts behind it, and keeps an enemy's out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,12 +23,6 @@ class Gate_Game : public game_test::Default_Game_Test {
  protected:
   // Player 2 is a computer player, whose units the host may order.
   void SetUp() override { start(true); }
-  std::vector<KVO_Static_Object*> of(int n, int16_t proto) {
-    std::vector<KVO_Static_Object*> v;
-    for (KVO_Static_Object* o : player(n).objects->listed())
-      if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
-    return v;
-  }
 };
 
 TEST_F(Gate_Game, AWorkerBuildsAGateThatLetsItsOwnersSoldierThroughAndNotAnEnemys) {
@@ -96,37 +90,52 @@ TEST_F(Gate_Game, AWorkerBuildsAGateThatLetsItsOwnersSoldierThroughAndNotAnEnemy
   g->steps(10);
   EXPECT_EQ(gate->master->id, GATE) << "nobody in the gateway: it stays closed";
 
-  // The owner's soldier walks straight through the gateway: while its player's units move,
-  // the gate stands out of the obstruction indexes, and it is back in them between steps.
-  // An enemy's soldier sent the same way never sets foot in the gateway.
+  // The owner's soldier walks straight through the gateway: the gate opens while the soldier
+  // stands in it, out of the obstruction indexes, and shuts behind it, back in them.
   ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, gx, gy - 3, 0));
-  // The enemy's soldier stands there already; only its move is ordered.
-  ASSERT_NE(player(2).make_object(SOLDIER, gx + 0.5f, gy - 4, 0, 1), nullptr);
   g->steps(2);
-  std::vector<KVO_Static_Object*> mine = of(1, SOLDIER), theirs = of(2, SOLDIER);
+  std::vector<KVO_Static_Object*> mine = of(1, SOLDIER);
   ASSERT_EQ(mine.size(), 1u);
-  ASSERT_EQ(theirs.size(), 1u);
   KVO_Static_Object* soldier = mine[0];
-  KVO_Static_Object* enemy = theirs[0];
   ASSERT_TRUE(cmd().send_move(mine.data(), 1, nullptr, gx, gy + 3));
-  ASSERT_TRUE(cmd().send_move(theirs.data(), 1, nullptr, gx + 0.5f, gy + 3));
   auto in_gateway = [&](const KVO_Static_Object* o) {
     return std::fabs(o->x - gx) < gate_master->x_radius && std::fabs(o->y - gy) < gate_master->y_radius;
   };
-  bool mine_through = false, theirs_in = false, gate_out_of_index = false;
+  bool mine_through = false, opened = false, open_out_of_index = true;
   for (int step = 0; step < 800 && std::hypot(soldier->x - gx, soldier->y - (gy + 3)) > 0.5f; ++step) {
     g->steps(1);
     mine_through |= in_gateway(soldier);
-    theirs_in |= in_gateway(enemy);
-    gate_out_of_index |= gate->main_entry == nullptr;
+    if (gate->master->id == GATE_OPEN) {
+      opened = true;
+      open_out_of_index = open_out_of_index && gate->main_entry == nullptr;
+    }
   }
   EXPECT_LE(std::hypot(soldier->x - gx, soldier->y - (gy + 3)), 0.5f) << "the soldier got across";
   EXPECT_TRUE(mine_through) << "through the gateway, not round the posts";
-  EXPECT_FALSE(theirs_in) << "the gate is shut to the enemy";
-  EXPECT_GT(std::hypot(enemy->x - (gx + 0.5f), enemy->y - (gy - 4)), 2.0f) << "the enemy was on its way";
-  EXPECT_FALSE(gate_out_of_index) << "between steps the gate stands in the index";
-  EXPECT_EQ(gate->master->id, GATE);
+  EXPECT_TRUE(opened) << "the gate opened for its owner's soldier";
+  EXPECT_TRUE(open_out_of_index) << "an open gate stands in no obstruction index";
+  for (int i = 0; i < 80 && gate->master->id != GATE; ++i) g->steps(1);
+  EXPECT_EQ(gate->master->id, GATE) << "the gate shut once the soldier had left it";
+  EXPECT_NE(gate->main_entry, nullptr) << "and stands in the index again";
   EXPECT_GT(soldier->hit_points, 0.0f);
+
+  // An enemy's soldier sent the same way never sets foot in the gateway, and the gate stays
+  // shut. It stands there already; only its move is ordered.
+  ASSERT_NE(player(2).make_object(SOLDIER, gx + 0.5f, gy - 4, 0, 1), nullptr);
+  g->steps(2);
+  std::vector<KVO_Static_Object*> theirs = of(2, SOLDIER);
+  ASSERT_EQ(theirs.size(), 1u);
+  KVO_Static_Object* enemy = theirs[0];
+  ASSERT_TRUE(cmd().send_move(theirs.data(), 1, nullptr, gx + 0.5f, gy + 3));
+  bool theirs_in = false, opened_for_enemy = false;
+  for (int step = 0; step < 400; ++step) {
+    g->steps(1);
+    theirs_in |= in_gateway(enemy);
+    opened_for_enemy |= gate->master->id != GATE;
+  }
+  EXPECT_FALSE(theirs_in) << "the gate is shut to the enemy";
+  EXPECT_FALSE(opened_for_enemy);
+  EXPECT_GT(std::hypot(enemy->x - (gx + 0.5f), enemy->y - (gy - 4)), 2.0f) << "the enemy was on its way";
 }
 
 }  // namespace
