@@ -237,6 +237,55 @@ TEST_F(Tactical_Transport, AWorkerSentToBuildAcrossWaterWaitsForTheBoatInAnExped
 
 namespace {
 
+constexpr int16_t BUSH = 59;
+
+// A worker of the computer player ordered to gather from a bush across the water waits for a
+// transport in an expedition group of its own, which calls the player's boat and sends it
+// aboard; the boat sets it down on the far shore, where it gathers from the bush.
+TEST_F(Tactical_Transport, AWorkerSentToGatherAcrossWaterIsCarriedOverAndGathers) {
+  start(2, {2});
+  const Channel ch = cut_map();
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
+  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
+  const float along = float(g->world.map->height) / 2;
+  auto [bx, by] = at(ch, ch.side2, 1, along);
+  KVO_Static_Object* boat = make(2, BOAT, bx, by);
+  auto [wx, wy] = at(ch, ch.side2, 3.5f, along);
+  KVO_Static_Object* worker = make(2, WORKER, wx, wy);
+  auto [fx, fy] = at(ch, -ch.side2, 6.5f, along);
+  KVO_Static_Object* bush = make(0, BUSH, fx, fy);
+  ASSERT_TRUE(boat && worker && bush);
+  g->steps(2);
+  const int32_t far_zone = worker->get_zone(bush->x, bush->y);
+  ASSERT_NE(worker->get_current_zone(), far_zone);
+  player(2).send_order_object(worker, bush, bush->x, bush->y);
+  const int32_t worker_id = worker->id;
+  const float bush_food = bush->resource_amount;
+  int32_t stage = 0, entered = 0;
+  const AI_Unit_Group* group = nullptr;
+  for (int i = 0; i < 1500 && stage < 3; ++i) {
+    g->steps(1);
+    for (const Unit_AI_Order& o : unit_ai_orders())
+      entered += o.order == ORDER_ENTER && o.unit == worker_id && o.target == boat->id;
+    handler->sent.clear();
+    if (stage == 0) {
+      group = t.get_unit_group(worker_id);
+      if (group && group->type == AI_Unit_Group::GATHERERS && group->target_id == bush->id &&
+          group->partner_group_id != -1 && entered > 0)
+        stage = 1;
+    }
+    if (stage == 1 && worker->container == boat) stage = 2;
+    UnitAIModule* u = worker->get_unit_ai();
+    if (stage == 2 && !worker->container && worker->get_current_zone() == far_zone && u &&
+        u->get_current_action() == 609 && bush->resource_amount < bush_food)
+      stage = 3;
+  }
+  EXPECT_EQ(stage, 3) << "1 waits in an expedition that called the boat and is sent aboard, 2 is aboard, 3 is set down "
+                         "across the water and gathers from the bush";
+}
+
 // A script's sn 226 asks for forward builders: the first workers of the list form a group of
 // that size, taken out of the explorers; with sn 226 at 0 there is none.
 TEST_F(Tactical_Transport, ForwardBuildersAreTheFirstWorkersBySn226) {

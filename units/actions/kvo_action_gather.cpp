@@ -1,7 +1,6 @@
 // The gather action's cycle and its arithmetic, and the generate-resource action.
 //
-// Not built yet: the zone-crossing rule that sends a computer player's worker to wait for
-// a transport (the players keep no crossing counters) and the rebuild of a used-up field.
+// Not built yet: the rebuild of a used-up field.
 //
 // A used-up resource dies: its hit points are cleared, so its own update takes it through
 // dying to its dead form or off the map; left alive it would stay drawn with nothing in it.
@@ -215,6 +214,16 @@ int KVO_Action_Gather::work(KVO_Static_Object* o, float x, float y, float z) {
   return 1;
 }
 
+// A computer player that has transports (classes 59 and 17) keeps a worker whose goal lies
+// across water waiting for one, rather than walking it to the shore; its AI sends the boat.
+bool KVO_Action_Gather::waits_for_transport_to(KVO_Static_Object* goal) const {
+  KVO_Player* p = owner ? owner->owner : nullptr;
+  if (!goal || !p || !p->is_computer_player() || (p->class_counts[59] <= 0 && p->class_counts[17] <= 0)) return false;
+  const int32_t c = goal->master ? goal->master->unit_class : -1;
+  if (c >= 23 && c <= 25) return false;
+  return owner->get_zone(goal->x, goal->y) != owner->get_current_zone();
+}
+
 void KVO_Action_Gather::goto_target() {
   if (!target) {
     set_state(STATE_FAILED);
@@ -223,6 +232,10 @@ void KVO_Action_Gather::goto_target() {
   target_x = target->x;
   target_y = target->y;
   target_z = target->z;
+  if (waits_for_transport_to(target)) {
+    set_state(STATE_WAIT_TRANSPORT);
+    return;
+  }
   float gx = target->x, gy = target->y;
   bool to_object = load_moves == 1 || kvo_object_host().instant_work;
   if (!to_object && target->master) {
@@ -306,6 +319,10 @@ void KVO_Action_Gather::set_state(uint8_t s) {
           set_state(STATE_FAILED);
           return;
         }
+        if (waits_for_transport_to(target2)) {
+          set_state(STATE_WAIT_TRANSPORT_HOME);
+          return;
+        }
         push_sub_action(new KVO_Action_Move(owner, target2, task ? task->work_range : 0, walk_graphic()), 0);
       } else if (target && target->resource_amount <= 0 && !may_work_empty()) {
         set_target(nullptr);
@@ -315,6 +332,9 @@ void KVO_Action_Gather::set_state(uint8_t s) {
     case STATE_MOVE: case STATE_MOVE_NO_SEARCH: case STATE_REBUILD:
       timer = 0;
       walk_to_point();
+      break;
+    case STATE_WAIT_TRANSPORT: case STATE_WAIT_TRANSPORT_HOME:
+      if (KVO_Sprite* g = standing_of(owner)) owner->set_sprite(g);
       break;
     default: break;
   }

@@ -55,6 +55,7 @@ class KVO_Action_Gather : public KVO_Action {
   float yield_multiplier() const;
   float capacity() const;
   void goto_target();
+  bool waits_for_transport_to(KVO_Static_Object* goal) const;
   void walk_to_point();
   void next_target_rule();
   // Fields and farms are worked on when empty; everything else is used up at 0.
