@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int16_t ARCHER = 4, BOAT = 13, HOUSE = 70;
+constexpr int16_t ARCHER = 4, BOAT = 13, HOUSE = 70, WORKER = 83;
 constexpr uint8_t PLAIN = 0, WATER = 1, SHORE = 2;
 constexpr int32_t ORDER_UNLOAD = 714, ORDER_ENTER = 717, ACTIVITY_ATTACK = 600;
 
@@ -62,6 +62,30 @@ class Tactical_Transport : public Computer_Player {
     g->world.refresh_indexes();
     KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
     return c;
+  }
+  // A computer player 2 on a map cut by the channel, with a boat by its shore and a worker
+  // behind it, its groups left to the expeditions.
+  struct Worker_Scene {
+    Channel ch;
+    float along = 0;
+    KVO_Static_Object* boat = nullptr;
+    KVO_Static_Object* worker = nullptr;
+  };
+  Worker_Scene worker_by_boat() {
+    Worker_Scene sc;
+    start(2, {2});
+    sc.ch = cut_map();
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
+    t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
+    sc.along = float(g->world.map->height) / 2;
+    auto [bx, by] = at(sc.ch, sc.ch.side2, 1, sc.along);
+    sc.boat = make(2, BOAT, bx, by);
+    auto [wx, wy] = at(sc.ch, sc.ch.side2, 3.5f, sc.along);
+    sc.worker = make(2, WORKER, wx, wy);
+    g->steps(2);
+    return sc;
   }
   // A point `off` tiles from the channel's middle on a side (+1/-1), at `along` on it.
   std::pair<float, float> at(const Channel& c, float side, float off, float along) {
@@ -192,25 +216,13 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
 
 namespace {
 
-constexpr int16_t WORKER = 83;
-
 // A worker of the computer player sent by a build command to put up a house across the water
 // waits for a transport in an expedition group of its own, which calls the player's boat and
 // sends it aboard.
 TEST_F(Tactical_Transport, AWorkerSentToBuildAcrossWaterWaitsForTheBoatInAnExpedition) {
-  start(2, {2});
-  const Channel ch = cut_map();
-  g->steps(1);
-  VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
-  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
-  const float along = float(g->world.map->height) / 2;
-  auto [bx, by] = at(ch, ch.side2, 1, along);
-  KVO_Static_Object* boat = make(2, BOAT, bx, by);
-  auto [wx, wy] = at(ch, ch.side2, 3.5f, along);
-  KVO_Static_Object* worker = make(2, WORKER, wx, wy);
+  auto [ch, along, boat, worker] = worker_by_boat();
   ASSERT_TRUE(boat && worker);
-  g->steps(2);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
   auto [hx, hy] = at(ch, -ch.side2, 6.5f, along);
   ASSERT_NE(worker->get_current_zone(), worker->get_zone(hx, hy));
   player(2).send_build_one(worker, HOUSE, hx, hy);
@@ -243,21 +255,12 @@ constexpr int16_t BUSH = 59;
 // transport in an expedition group of its own, which calls the player's boat and sends it
 // aboard; the boat sets it down on the far shore, where it gathers from the bush.
 TEST_F(Tactical_Transport, AWorkerSentToGatherAcrossWaterIsCarriedOverAndGathers) {
-  start(2, {2});
-  const Channel ch = cut_map();
-  g->steps(1);
+  auto [ch, along, boat, worker] = worker_by_boat();
+  ASSERT_TRUE(boat && worker);
   VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
-  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
-  const float along = float(g->world.map->height) / 2;
-  auto [bx, by] = at(ch, ch.side2, 1, along);
-  KVO_Static_Object* boat = make(2, BOAT, bx, by);
-  auto [wx, wy] = at(ch, ch.side2, 3.5f, along);
-  KVO_Static_Object* worker = make(2, WORKER, wx, wy);
   auto [fx, fy] = at(ch, -ch.side2, 6.5f, along);
   KVO_Static_Object* bush = make(0, BUSH, fx, fy);
-  ASSERT_TRUE(boat && worker && bush);
-  g->steps(2);
+  ASSERT_TRUE(bush);
   const int32_t far_zone = worker->get_zone(bush->x, bush->y);
   ASSERT_NE(worker->get_current_zone(), far_zone);
   player(2).send_order_object(worker, bush, bush->x, bush->y);
