@@ -15,6 +15,7 @@
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "world/kvo_visible_map.h"
+#include "world/kvo_zone_map.h"
 
 namespace {
 using Info = VORSK_Information_AI;
@@ -483,6 +484,23 @@ int VORSK_Information_AI::find_staging_position(float x, float y, float& out_x, 
   const int32_t mover_zone = mover->get_zone(x, y);
   KVO_Static_Object* attacker = main_ai->get_object(attacker_id);
   const int32_t attacker_zone = attacker ? attacker->get_current_zone() : mover_zone;
+  // Zones label the impassable regions too, so for a boat the land is never its own water
+  // zone: a place serves it when it lies in the water's zone (a carrier that crosses land) or
+  // in a region touching that water, where the boat can come alongside.
+  KVO_Zone_Map* attacker_zones =
+      attacker && attacker->zone_map_index >= 0 ? w->map->zone_maps->get_zone_map_by_index(attacker->zone_map_index) : nullptr;
+  auto attacker_reaches = [&](float cx, float cy) {
+    if (!attacker) return true;
+    const int32_t z = attacker->get_zone(cx, cy);
+    return z == attacker_zone || (attacker_zones && attacker_zones->are_adjacent(attacker_zone, z));
+  };
+  // Standable: a terrain the mover may walk on.
+  const int16_t row = mover->master->terrain_restriction;
+  const std::vector<float>* walkable =
+      row >= 0 && size_t(row) < w->restriction_factors.size() ? &w->restriction_factors[size_t(row)] : nullptr;
+  auto standable = [&](int32_t terrain) {
+    return !walkable || walkable->empty() || (size_t(terrain) < walkable->size() && (*walkable)[size_t(terrain)] > 0);
+  };
   // Both grids are centred on the target and cleared before each search.
   for (KVO_Influence_Map& g : count_grids) {
     g.fill(0);
@@ -507,12 +525,12 @@ int VORSK_Information_AI::find_staging_position(float x, float y, float& out_x, 
       const KVO_Tile* t = map.get_tile(tx, ty);
       if (!t || t->terrain != 2 || visibility(tx, ty) == 0) continue;
       const float cx = float(tx) + 0.5f, cy = float(ty) + 0.5f;
-      if (mover->get_zone(cx, cy) != mover_zone || (attacker && attacker->get_zone(cx, cy) != attacker_zone)) continue;
+      if (mover->get_zone(cx, cy) != mover_zone || !attacker_reaches(cx, cy)) continue;
       bool dry = true;
       for (int32_t dy = -2; dy <= 2 && dry; ++dy)
         for (int32_t dx = -2; dx <= 2 && dry; ++dx) {
           const KVO_Tile* n = map.get_tile(tx + dx, ty + dy);
-          dry = !n || !is_water(n->terrain);
+          dry = !n || (!is_water(n->terrain) && standable(n->terrain));
         }
       if (!dry) continue;
       int32_t score = 0;
@@ -520,7 +538,8 @@ int VORSK_Information_AI::find_staging_position(float x, float y, float& out_x, 
       if (max1 > 0) score -= c * count_grids[0].get_value(tx, ty) / max1;
       if (max2 > 0) score -= c * count_grids[1].get_value(tx, ty) / max2;
       score += skarn_rand() % (3 * c) + int32_t(distance(cx, cy, float(target->x), float(target->y)));
-      if (!found || score > best) found = true, best = score, out_x = cx, out_y = cy;
+      // The tile itself: the caller aims at its middle.
+      if (!found || score > best) found = true, best = score, out_x = float(tx), out_y = float(ty);
     }
   return found ? 1 : 0;
 }

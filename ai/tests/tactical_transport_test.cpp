@@ -1,17 +1,19 @@
 // A computer player's land attack group crossing water in a game of the default world whose
 // map the test cuts in two with a channel: its target across the water sends it to wait for
-// the player's boat, its members board the boat and the boat is sent across with them; a
-// group whose boat is lost while it boards goes back to idle.
+// the player's boat, its members board the boat, the boat carries them to a landing place on
+// the far shore and sets them down, and they attack their target there; a group whose boat is
+// lost while it boards goes back to idle.
 #include "ai/tests/computer_player_fixture.h"
+#include "units/movement/kvo_passability_tree.h"
 #include "world/kvo_map.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_zone_map.h"
 
 namespace {
 
-constexpr int16_t ARCHER = 4, BOAT = 13, HOUSE = 70;
-constexpr uint8_t WATER = 1, SHORE = 2;
-constexpr int32_t ORDER_UNLOAD = 714, ORDER_ENTER = 717;
+constexpr int16_t ARCHER = 4, BOAT = 13, HOUSE = 70, WORKER = 83;
+constexpr uint8_t PLAIN = 0, WATER = 1, SHORE = 2;
+constexpr int32_t ORDER_UNLOAD = 714, ORDER_ENTER = 717, ACTIVITY_ATTACK = 600;
 
 class Tactical_Transport : public Computer_Player {
  protected:
@@ -21,13 +23,14 @@ class Tactical_Transport : public Computer_Player {
     return nullptr;
   }
   // A channel three tiles wide with a shore on player 1's side across the whole map, midway between the two command centres;
-  // the zones are labelled again from the new terrain.
+  // the zones are labelled again from the new terrain. With `plain_along` set the shore is
+  // plain land for two tiles either side of that row.
   struct Channel {
     bool across_x = true;   // the channel runs along y at columns mid-1 .. mid+1
     int32_t mid = 0;
     float side2 = 1;        // +1 when player 2 lies on the higher side
   };
-  Channel cut_map() {
+  Channel cut_map(int32_t plain_along = -1) {
     KVO_Static_Object* a = centre_of(2);
     KVO_Static_Object* b = centre_of(1);
     Channel c;
@@ -38,16 +41,51 @@ class Tactical_Transport : public Computer_Player {
     c.side2 = (c.across_x ? a->x : a->y) > float(c.mid) ? 1.0f : -1.0f;
     // A shore on the far side to land on, then the water.
     const std::pair<int32_t, int32_t> shore = c.side2 > 0 ? std::pair{c.mid - 5, c.mid - 2} : std::pair{c.mid + 2, c.mid + 5};
-    for (auto [lo_hi, terrain] : {std::pair{shore, SHORE}, std::pair{std::pair{c.mid - 1, c.mid + 1}, WATER}}) {
+    const int32_t end = (c.across_x ? m.height : m.width) - 1;
+    struct Band {
+      std::pair<int32_t, int32_t> across, along;
+      uint8_t terrain;
+    };
+    std::vector<Band> bands = {{shore, {0, end}, SHORE}, {{c.mid - 1, c.mid + 1}, {0, end}, WATER}};
+    if (plain_along >= 0) bands.push_back({shore, {plain_along - 2, plain_along + 2}, PLAIN});
+    for (const Band& b : bands) {
       KVO_Terrain_Rect_Request r;
-      r.world = &g->world, r.terrain = terrain, r.set_flag = 1;
-      const int16_t lo = int16_t(lo_hi.first), hi = int16_t(lo_hi.second), end = int16_t(m.height - 1);
-      if (c.across_x) r.x0 = lo, r.x1 = hi, r.y0 = 0, r.y1 = end;
-      else r.y0 = lo, r.y1 = hi, r.x0 = 0, r.x1 = int16_t(m.width - 1);
+      r.world = &g->world, r.terrain = b.terrain, r.set_flag = 1;
+      const int16_t lo = int16_t(b.across.first), hi = int16_t(b.across.second);
+      const int16_t from = int16_t(b.along.first), to = int16_t(b.along.second);
+      if (c.across_x) r.x0 = lo, r.x1 = hi, r.y0 = from, r.y1 = to;
+      else r.y0 = lo, r.y1 = hi, r.x0 = from, r.x1 = to;
       m.set_terrain_rect(r);
     }
     for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+    // Movement learns the new terrain as a new game's set-up teaches it.
+    g->world.refresh_indexes();
+    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
     return c;
+  }
+  // A computer player 2 on a map cut by the channel, with a boat by its shore and a worker
+  // behind it, its groups left to the expeditions.
+  struct Worker_Scene {
+    Channel ch;
+    float along = 0;
+    KVO_Static_Object* boat = nullptr;
+    KVO_Static_Object* worker = nullptr;
+  };
+  Worker_Scene worker_by_boat() {
+    Worker_Scene sc;
+    start(2, {2});
+    sc.ch = cut_map();
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
+    t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
+    sc.along = float(g->world.map->height) / 2;
+    auto [bx, by] = at(sc.ch, sc.ch.side2, 1, sc.along);
+    sc.boat = make(2, BOAT, bx, by);
+    auto [wx, wy] = at(sc.ch, sc.ch.side2, 3.5f, sc.along);
+    sc.worker = make(2, WORKER, wx, wy);
+    g->steps(2);
+    return sc;
   }
   // A point `off` tiles from the channel's middle on a side (+1/-1), at `along` on it.
   std::pair<float, float> at(const Channel& c, float side, float off, float along) {
@@ -65,14 +103,16 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     start(2, {2});
-    const Channel ch = cut_map();
+    const float along = float(g->world.map->height) / 2;
+    // The target stands on plain land by the water, so that a landing place that is a shore
+    // tile comes from the search and not from falling back to the target's own tile.
+    const Channel ch = cut_map(int32_t(along));
     g->steps(1);
     VORSK_Tactical_AI& t = ai(2).tactical_ai;
     t.set_strategic_number(229, 1);
     t.set_strategic_number(42, 0), t.set_strategic_number(43, 1), t.set_strategic_number(16, 2);
     t.set_strategic_number(26, 2), t.set_strategic_number(36, 1), t.set_strategic_number(98, -1);
     t.set_strategic_number(58, 0), t.set_strategic_number(61, 0), t.set_strategic_number(66, 0);
-    const float along = float(g->world.map->height) / 2;
     auto [bx, by] = at(ch, ch.side2, 1, along);   // by the shore
     KVO_Static_Object* boat = make(2, BOAT, bx, by);
     auto [hx, hy] = at(ch, -ch.side2, 4.5f, along);
@@ -87,26 +127,48 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
     player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
     t.set_strategic_number(104, 0);
     handler->sent.clear();
+    const float house_hp = house->hit_points;
+    const int32_t far_zone = archers[0]->get_zone(house->x, house->y);
     int32_t stage = 0, entered = 0, unloads = 0, partner = -1;
+    std::vector<std::pair<float, float>> unload_points;
     const AI_Unit_Group* group = nullptr;
-    for (int i = 0; i < 600 && stage < (c.boat_lost ? 2 : 3); ++i) {
+    const AI_Unit_Group* carrier = nullptr;
+    int32_t carrier_type = -1, carrier_action = -1, carrier_partner = -1;
+    const int32_t last_stage = c.boat_lost ? 2 : 5;
+    for (int i = 0; i < 1500 && stage < last_stage; ++i) {
       g->steps(1);
       for (const Unit_AI_Order& o : unit_ai_orders()) {
         entered += o.order == ORDER_ENTER && o.target == boat->id;
         unloads += o.order == ORDER_UNLOAD && o.unit == boat->id;
       }
+      for (const auto& r : sent_of(10))
+        if (i32_at(r, 4) == boat->id && int16_t(r[8] | r[9] << 8) == ORDER_UNLOAD)
+          unload_points.emplace_back(f32_at(r, 20), f32_at(r, 24));
       handler->sent.clear();
       group = t.get_unit_group(archers[0]->id);
       if (!group) continue;
       KVO_Static_Object* target = g->world.get_object(group->target_id);
       if (stage == 0 && group->action == AI_Unit_Group::WAITING_FOR_TRANSPORT && target &&
-          target->owner == g->world.get_player(1) &&
-          target->get_zone(target->x, target->y) == archers[0]->get_zone(house->x, house->y))
+          target->owner == g->world.get_player(1) && archers[0]->get_zone(target->x, target->y) == far_zone)
         stage = 1;
       if (stage == 1 && group->partner_group_id != -1 && entered > 0) stage = 2, partner = group->partner_group_id;
       if (stage == 2 && group->action == AI_Unit_Group::BEING_TRANSPORTED && unloads > 0 && archers[0]->container == boat &&
-          archers[1]->container == boat)
+          archers[1]->container == boat) {
         stage = 3;
+        carrier = t.find_group(partner, -1, -1, -1);
+        if (carrier) carrier_type = carrier->type, carrier_action = carrier->action, carrier_partner = carrier->partner_group_id;
+      }
+      // Set down on the far shore, and at their target from there.
+      if (stage == 3 && !archers[0]->container && !archers[1]->container &&
+          archers[0]->get_current_zone() == far_zone && archers[1]->get_current_zone() == far_zone &&
+          group->action == AI_Unit_Group::ATTACK && target)
+        stage = 4;
+      auto at_target = [&](KVO_Static_Object* a) {
+        UnitAIModule* u = a->get_unit_ai();
+        return u && u->get_current_action() == ACTIVITY_ATTACK && u->get_target_id() == target->id;
+      };
+      if (stage == 4 && target && target->hit_points < house_hp && at_target(archers[0]) && at_target(archers[1]))
+        stage = 5;
     }
     ASSERT_TRUE(group);
     if (c.boat_lost) {
@@ -118,12 +180,35 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
       EXPECT_EQ(t.find_group(id, -1, -1, -1)->tasked, 0);
       continue;
     }
-    EXPECT_EQ(stage, 3) << "1 waits for the boat, 2 is sent aboard, 3 is aboard and carried";
-    const AI_Unit_Group* carrier = t.find_group(partner, -1, -1, -1);
-    ASSERT_TRUE(carrier);
-    EXPECT_EQ(carrier->type, AI_Unit_Group::BOAT_TRANSPORT);
-    EXPECT_EQ(carrier->action, AI_Unit_Group::TRANSPORT);
-    EXPECT_EQ(carrier->partner_group_id, group->id);
+    EXPECT_EQ(stage, 5) << "1 waits for the boat, 2 is sent aboard, 3 is aboard and carried, 4 is set down across the "
+                           "water and attacks, 5 hits its target";
+    ASSERT_GE(stage, 3);
+    EXPECT_EQ(carrier_type, AI_Unit_Group::BOAT_TRANSPORT);
+    EXPECT_EQ(carrier_action, AI_Unit_Group::TRANSPORT);
+    EXPECT_EQ(carrier_partner, group->id);
+    // The boat was sent to the middle of a tile of the far shore whose 5 x 5 round it hold
+    // neither water nor ground an archer cannot stand on, within 30 tiles of the target.
+    ASSERT_FALSE(unload_points.empty());
+    KVO_Map& m = *g->world.map;
+    KVO_Static_Object* target = g->world.get_object(group->target_id);
+    ASSERT_TRUE(target);
+    const auto& walk = g->world.restriction_factors[size_t(archers[0]->master->terrain_restriction)];
+    for (auto [ux, uy] : unload_points) {
+      SCOPED_TRACE(testing::Message() << "unload point " << ux << "," << uy);
+      EXPECT_EQ(ux - std::floor(ux), 0.5f);
+      EXPECT_EQ(uy - std::floor(uy), 0.5f);
+      const int32_t lx = int32_t(ux), ly = int32_t(uy);
+      EXPECT_EQ(m.get_tile(lx, ly)->terrain, SHORE);
+      EXPECT_EQ(archers[0]->get_zone(ux, uy), far_zone);
+      EXPECT_LE(std::max(std::abs(lx - int32_t(target->x)), std::abs(ly - int32_t(target->y))), 30);
+      for (int32_t dy = -2; dy <= 2; ++dy)
+        for (int32_t dx = -2; dx <= 2; ++dx) {
+          const KVO_Tile* n = m.get_tile(lx + dx, ly + dy);
+          if (!n) continue;
+          EXPECT_NE(n->terrain, WATER);
+          EXPECT_GT(walk[n->terrain], 0.0f);
+        }
+    }
   }
 }
 
@@ -131,25 +216,13 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
 
 namespace {
 
-constexpr int16_t WORKER = 83;
-
 // A worker of the computer player sent by a build command to put up a house across the water
 // waits for a transport in an expedition group of its own, which calls the player's boat and
 // sends it aboard.
 TEST_F(Tactical_Transport, AWorkerSentToBuildAcrossWaterWaitsForTheBoatInAnExpedition) {
-  start(2, {2});
-  const Channel ch = cut_map();
-  g->steps(1);
-  VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
-  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
-  const float along = float(g->world.map->height) / 2;
-  auto [bx, by] = at(ch, ch.side2, 1, along);
-  KVO_Static_Object* boat = make(2, BOAT, bx, by);
-  auto [wx, wy] = at(ch, ch.side2, 3.5f, along);
-  KVO_Static_Object* worker = make(2, WORKER, wx, wy);
+  auto [ch, along, boat, worker] = worker_by_boat();
   ASSERT_TRUE(boat && worker);
-  g->steps(2);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
   auto [hx, hy] = at(ch, -ch.side2, 6.5f, along);
   ASSERT_NE(worker->get_current_zone(), worker->get_zone(hx, hy));
   player(2).send_build_one(worker, HOUSE, hx, hy);
@@ -175,6 +248,46 @@ TEST_F(Tactical_Transport, AWorkerSentToBuildAcrossWaterWaitsForTheBoatInAnExped
 }  // namespace
 
 namespace {
+
+constexpr int16_t BUSH = 59;
+
+// A worker of the computer player ordered to gather from a bush across the water waits for a
+// transport in an expedition group of its own, which calls the player's boat and sends it
+// aboard; the boat sets it down on the far shore, where it gathers from the bush.
+TEST_F(Tactical_Transport, AWorkerSentToGatherAcrossWaterIsCarriedOverAndGathers) {
+  auto [ch, along, boat, worker] = worker_by_boat();
+  ASSERT_TRUE(boat && worker);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  auto [fx, fy] = at(ch, -ch.side2, 6.5f, along);
+  KVO_Static_Object* bush = make(0, BUSH, fx, fy);
+  ASSERT_TRUE(bush);
+  const int32_t far_zone = worker->get_zone(bush->x, bush->y);
+  ASSERT_NE(worker->get_current_zone(), far_zone);
+  player(2).send_order_object(worker, bush, bush->x, bush->y);
+  const int32_t worker_id = worker->id;
+  const float bush_food = bush->resource_amount;
+  int32_t stage = 0, entered = 0;
+  const AI_Unit_Group* group = nullptr;
+  for (int i = 0; i < 1500 && stage < 3; ++i) {
+    g->steps(1);
+    for (const Unit_AI_Order& o : unit_ai_orders())
+      entered += o.order == ORDER_ENTER && o.unit == worker_id && o.target == boat->id;
+    handler->sent.clear();
+    if (stage == 0) {
+      group = t.get_unit_group(worker_id);
+      if (group && group->type == AI_Unit_Group::GATHERERS && group->target_id == bush->id &&
+          group->partner_group_id != -1 && entered > 0)
+        stage = 1;
+    }
+    if (stage == 1 && worker->container == boat) stage = 2;
+    UnitAIModule* u = worker->get_unit_ai();
+    if (stage == 2 && !worker->container && worker->get_current_zone() == far_zone && u &&
+        u->get_current_action() == 609 && bush->resource_amount < bush_food)
+      stage = 3;
+  }
+  EXPECT_EQ(stage, 3) << "1 waits in an expedition that called the boat and is sent aboard, 2 is aboard, 3 is set down "
+                         "across the water and gathers from the bush";
+}
 
 // A script's sn 226 asks for forward builders: the first workers of the list form a group of
 // that size, taken out of the explorers; with sn 226 at 0 there is none.

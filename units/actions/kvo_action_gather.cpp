@@ -333,6 +333,9 @@ void KVO_Action_Gather::set_state(uint8_t s) {
       timer = 0;
       walk_to_point();
       break;
+    case STATE_WAIT_TRANSPORT: case STATE_WAIT_TRANSPORT_HOME:
+      if (KVO_Sprite* g = standing_of(owner)) owner->set_sprite(g);
+      break;
     default: break;
   }
 }
