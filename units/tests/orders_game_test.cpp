@@ -172,6 +172,48 @@ TEST_F(Orders_Game, ADefenderOrderedToAttackAFarEnemyGoesForIt) {
   EXPECT_GT(std::hypot(soldier->x - x0, soldier->y - y0), 4.0f) << "it walked towards the enemy";
 }
 
+// A fallen unit's remains lie where it fell, but they are no unit: the player whose last
+// soldier fell has lost, though its remains lie on the map, and the enemy soldier beside
+// them finds nothing there to attack.
+TEST_F(Orders_Game, APlayerWhoseLastSoldierFellHasLostWhateverItsRemains) {
+  constexpr int16_t SOLDIER = 74, SOLDIER_REMAINS = 279;
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  const KVO_Map* map = g->world.map.get();
+  const float x = std::clamp(workers[0]->x + 3.0f, 3.5f, float(map->width) - 3.5f);
+  const float y = std::clamp(workers[0]->y + 3.0f, 3.5f, float(map->height) - 3.5f);
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, x, y, 0));
+  ASSERT_TRUE(player(2).make_object(SOLDIER, x + 1.5f, y, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, {SOLDIER}), theirs = of(2, {SOLDIER});
+  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_EQ(theirs.size(), 1u);
+  KVO_Static_Object* last = theirs[0];
+  // Everything else of player 2 goes at once, leaving nothing behind.
+  for (KVO_Object_List* list : {player(2).objects.get(), player(2).sleeping_objects.get()})
+    if (list)
+      for (KVO_Static_Object* o : list->listed())
+        if (o != last) o->kill();
+  g->steps(2);
+  ASSERT_EQ(player(2).game_status, STATUS_PLAYING) << "its last soldier keeps it in the game";
+  last->hit_points = 0;   // it falls
+  KVO_Static_Object* remains = nullptr;
+  int lost_at = -1;
+  for (int i = 0; i < 150 && lost_at == -1; ++i) {
+    g->steps(1);
+    for (KVO_Static_Object* o : player(2).objects->listed())
+      if (o->master && o->master->id == SOLDIER_REMAINS) remains = o;
+    if (remains) {
+      EXPECT_NE(mine[0]->get_unit_ai()->get_target_id(), remains->id) << "the remains drew an attack";
+    }
+    if (player(2).game_status == STATUS_LOST) lost_at = i;
+  }
+  ASSERT_TRUE(remains) << "the soldier left its remains";
+  EXPECT_NE(lost_at, -1) << "the remains kept player 2 in the game";
+  EXPECT_GT(remains->state, KVO_Static_Object::STATE_ALIVE) << "remains are no living unit";
+  EXPECT_TRUE(remains->sprite) << "and they are still seen";
+}
+
 // Five soldiers standing together, selected and sent across the map, are made one formation
 // by the move command: they walk as one body, none falls out, and they stand together at the
 // far end.
