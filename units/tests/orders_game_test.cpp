@@ -54,6 +54,16 @@ class Orders_Game : public game_test::Default_Game_Test {
     });
     return v;
   }
+  // A spot 3 tiles on from player 1's first worker, kept at least lo from the map's top and
+  // left edges and the given room from its right and bottom edges.
+  std::pair<float, float> beside_first_worker(float lo, float room_x, float room_y) {
+    std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+    EXPECT_FALSE(workers.empty());
+    if (workers.empty()) return {lo, lo};
+    const KVO_Map* map = g->world.map.get();
+    return {std::clamp(workers[0]->x + 3.0f, lo, float(map->width) - room_x),
+            std::clamp(workers[0]->y + 3.0f, lo, float(map->height) - room_y)};
+  }
   int32_t gather_target(KVO_Static_Object* unit) {
     auto* u = dynamic_cast<KVO_Action_Object*>(unit);
     KVO_Action* a = u && u->get_actions() ? u->get_actions()->get_current_action() : nullptr;
@@ -177,11 +187,7 @@ TEST_F(Orders_Game, ADefenderOrderedToAttackAFarEnemyGoesForIt) {
 // them finds nothing there to attack.
 TEST_F(Orders_Game, APlayerWhoseLastSoldierFellHasLostWhateverItsRemains) {
   constexpr int16_t SOLDIER = 74, SOLDIER_REMAINS = 279;
-  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
-  ASSERT_FALSE(workers.empty());
-  const KVO_Map* map = g->world.map.get();
-  const float x = std::clamp(workers[0]->x + 3.0f, 3.5f, float(map->width) - 3.5f);
-  const float y = std::clamp(workers[0]->y + 3.0f, 3.5f, float(map->height) - 3.5f);
+  const auto [x, y] = beside_first_worker(3.5f, 3.5f, 3.5f);
   ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, x, y, 0));
   ASSERT_TRUE(player(2).make_object(SOLDIER, x + 1.5f, y, 0));
   g->steps(2);
@@ -380,11 +386,7 @@ TEST_F(Orders_Game, AUnitOnABuildingSiteStepsOffForItsBuilder) {
 // shoot and the soldiers leave with them.
 TEST_F(Orders_Game, ArchersAndSoldiersBreakOffTogetherWithinTheArchersReach) {
   constexpr int16_t SOLDIER = 74, ARCHER = 4;
-  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
-  ASSERT_FALSE(workers.empty());
-  const KVO_Map* map = g->world.map.get();
-  const float x0 = std::clamp(workers[0]->x + 3.0f, 4.0f, float(map->width) - 26.0f);
-  const float y0 = std::clamp(workers[0]->y + 3.0f, 4.0f, float(map->height) - 6.0f);
+  const auto [x0, y0] = beside_first_worker(4.0f, 26.0f, 6.0f);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, x0 + float(i) + 0.5f, y0 + 0.5f, 0));
     ASSERT_TRUE(cmd().send_place_object(ARCHER, 1, x0 + float(i) + 0.5f, y0 + 1.5f, 0));
