@@ -177,6 +177,9 @@ int AI_Unit_Group::refresh(VORSK_Tactical_AI& tactical) {
     targets.fill(-1);
     action = ATTACK;
   }
+  // Members and centre are now up to date: only such a group is called to a fight nearby
+  // (one made since the last refresh has neither).
+  flags |= REFRESHED;
   return 1;
 }
 

@@ -265,10 +265,12 @@ int VORSK_Main_Decision_AI::add_object(KVO_Static_Object* o, bool is_new) {
 }
 
 int VORSK_Main_Decision_AI::remove_object(int32_t id) {
-  tactical_ai.remove_own_unit(id);
   // One still standing is moving between lists and comes straight back; the build list keeps
-  // its item, unless the object has not come back by the next update.
-  if (KVO_Static_Object* o = get_object(id); o && o->state <= KVO_Static_Object::STATE_ALIVE && o->owner == player)
+  // its item, unless the object has not come back by the next update, and a unit its group.
+  KVO_Static_Object* o = get_object(id);
+  const bool moving = o && o->state <= KVO_Static_Object::STATE_ALIVE && o->owner == player;
+  tactical_ai.remove_own_unit(id, moving);
+  if (moving)
     relisted.push_back(id);
   else
     build_ai.object_removed(id);

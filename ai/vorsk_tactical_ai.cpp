@@ -158,7 +158,7 @@ void VORSK_Tactical_AI::add_own_unit(KVO_Static_Object* o) {
   }
 }
 
-void VORSK_Tactical_AI::remove_own_unit(int32_t id) {
+void VORSK_Tactical_AI::remove_own_unit(int32_t id, bool keep_group) {
   forget_civilian(id);
   if (civilians.remove(id) || soldiers.remove(id) || class45_units.remove(id)) {
   } else if (boats.remove(id)) {
@@ -166,7 +166,9 @@ void VORSK_Tactical_AI::remove_own_unit(int32_t id) {
   } else if (air_units.remove(id)) {
     (void)(air_class48_units.remove(id) || air_class43_units.remove(id) || air_class59_units.remove(id));
   }
-  remove_unit_from_groups(id);
+  // A unit only moving between its player's lists (falling asleep, waking) stays in its
+  // group; the group's refresh drops it should it not come back as this player's.
+  if (!keep_group) remove_unit_from_groups(id);
 }
 
 int VORSK_Tactical_AI::detask_unit(int32_t id) {

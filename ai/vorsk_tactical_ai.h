@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_unit_group.h"
@@ -52,7 +53,8 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void refresh_groups();
   void prune_attacked_units(uint32_t t);
   void add_own_unit(KVO_Static_Object* o);
-  void remove_own_unit(int32_t id);
+  // keep_group: the unit only moves between its player's lists and comes straight back.
+  void remove_own_unit(int32_t id, bool keep_group = false);
   int detask_unit(int32_t id);
   void grant_strategic_resources(KVO_Player* player);
   int32_t get_strategic_number(int32_t n) const;
@@ -204,11 +206,51 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void task_active_groups(uint32_t start, uint32_t budget);
   void advance_group_actions(uint32_t start, uint32_t budget);
 
+  // ---- boats (vorsk_tactical_ai_boats.cpp) ----
+  std::vector<int32_t> ungrouped_war_boats() const;
+  void setup_boat_groups();
+  void fill_boat_groups();
+  void task_boat_groups();
+  void reset_boat_group(AI_Unit_Group& g);
+  void take_target(AI_Unit_Group& g, KVO_Static_Object* target);
+  // The nearest market seen of a player this one is not at war with, or -1.
+  int32_t find_trade_partner(int32_t unit);
+
+  // ---- transports (vorsk_tactical_ai_boats.cpp) ----
+  int order_enter(int32_t unit, int32_t target);
+  int order_transport_to(int32_t unit, float x, float y);
+  // A transport group no other group has called, or none.
+  AI_Unit_Group* find_free_transport_group() const;
+  void drop_transport_plan(AI_Unit_Group& g);
+  // Members doing nothing, or activity a or b, sent aboard the partner's transport; 1 when
+  // any was.
+  int wait_for_transport(AI_Unit_Group& g, int32_t a, int32_t b);
+  int board_transport(AI_Unit_Group& g);
+  void ride_transport(AI_Unit_Group& g);
+
+  // ---- expeditions (vorsk_tactical_ai_expeditions.cpp) ----
+  // One step of the transport sequence for a group in it (a, b: activities boarding may cut).
+  void advance_transport_sequence(AI_Unit_Group& g, int32_t a, int32_t b);
+  void form_gathering_expeditions();
+  void form_building_expeditions();
+  void manage_forward_builders();
+  // A group of the type and action (-1 any): the last matching with distance -1, else the one
+  // nearest the point within it; a transport only while no group has called it, and with a
+  // zone only a group whose work lies in that zone.
+  AI_Unit_Group* find_group_near_for(int32_t type, int32_t action, int32_t distance, float x, float y,
+                                     int32_t zone) const;
+
   // ---- groups round special units ----
   // A group round an idle class-50 unit that goes for a relic, filled with idle soldiers.
   void form_support_groups();
   // A group of its own for an idle class-51 unit, sent to fetch a relic.
   void form_relic_carrier_groups();
+  // (vorsk_tactical_ai_relics.cpp) The player's relic building nearest the point that is not
+  // badly damaged, or -1.
+  int32_t nearest_relic_building(float x, float y) const;
+  void plan_relic(AI_Unit_Group& g);
+  void advance_get_relic(AI_Unit_Group& g);
+  void advance_return_relic(AI_Unit_Group& g);
 
   // ---- air groups ----
   int32_t collect_ungrouped_air_units();
@@ -264,6 +306,8 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t last_prune_time = 0;
   int32_t last_unload_failed_time = 0;
   int32_t last_scatter_time = 0;
+  // The units sent aboard and what they were sent into (not saved: boarding is ordered anew).
+  std::vector<std::pair<int32_t, int32_t>> unit_target_pairs;
   uint32_t notice_start_ms = 0;   // the AI clock when the notice being handled came in
   // An attack-target search sliced over world steps (not saved: it starts again).
   std::shared_ptr<void> attack_search_state;
@@ -276,6 +320,7 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int32_t land_explorer_count() const;
   bool out_of_time(uint32_t start, uint32_t budget) const;
   bool load_group_ring(KVO_Byte_Reader& r, int32_t count);
+  void form_expeditions(bool building);
   void setup_groups(bool air);
   void fill_groups(bool air);
   void advance_groups(uint32_t start, uint32_t budget, bool air);

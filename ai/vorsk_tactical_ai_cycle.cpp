@@ -91,6 +91,15 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
     case 1:
       setup_air_groups();
       return true;
+    case 4:
+      if (!boats.ids.empty()) setup_boat_groups();
+      return true;
+    case 5:
+      if (!boats.ids.empty()) fill_boat_groups();
+      return true;
+    case 6:
+      if (!boats.ids.empty()) task_boat_groups();
+      return true;
     case 10:
       if (!air_units.ids.empty()) fill_air_groups();
       return true;
@@ -120,6 +129,11 @@ bool VORSK_Tactical_AI::run_step(int32_t step, uint32_t start, uint32_t budget) 
       if (now <= 5000) return true;
       task_civilians(start, budget);
       return resume_id[0] == -1;
+    case 14:
+      form_gathering_expeditions();
+      form_building_expeditions();
+      manage_forward_builders();
+      return true;
     case 15:
       if (now >= 90000 || initial_exploration_done()) help_build();
       return true;

@@ -198,6 +198,8 @@ void VORSK_Tactical_AI::form_support_groups() {
     g->type = Group::MONK, g->launch_size = 1, g->action = Group::IDLE, g->tasked = 0;
     g->target_id = relic->id, g->target_master_id = relic->master;
     g->add_unit(id, world_time());
+    // Its escort gathers round the lead rather than at no place at all.
+    if (KVO_Static_Object* lead = w->get_object(id)) g->destination = {lead->x, lead->y, lead->z, 0.0f};
     // Its escort: at least one idle soldier when any is free, up to sn 21.
     int32_t added = 0;
     for (int32_t other : soldiers.ids) {
@@ -313,9 +315,9 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
   if (!attack_search_state) attack_search_state = std::make_shared<Search_State>();
   auto& state = *static_cast<Search_State*>(attack_search_state.get());
   if (state.group != g.id) state.search = {}, state.group = g.id;
-  int32_t needs_transport = 0;
+  int32_t same_zone = 0;
   const VORSK_Information_AI::Seen_Record* r =
-      main_ai->information_ai.find_attack_target(target_player, g, start, needs_transport, 0, 0, state.search);
+      main_ai->information_ai.find_attack_target(target_player, g, start, same_zone, 0, 0, state.search);
   if (state.search.active) {
     // Out of time: the step comes back to this group.
     g.flags |= Group::SEARCHING;
@@ -329,6 +331,13 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
     g.flags |= Group::SEARCH_OK;
     g.target_id = r->id, g.target_master_id = r->master;
     g.target_position = {float(r->x), float(r->y), float(r->z), 0.0f};
+    // A land group's target off its own land: it gathers close and waits for a transport.
+    if (g.type == Group::LAND_ATTACK && same_zone == 0) {
+      g.task_group(*this, *main_ai, Group::TIGHT_GATHER, 0);
+      g.action = Group::WAITING_FOR_TRANSPORT;
+      g.tasked = 1;
+      return;
+    }
     g.action = Group::ATTACK;
     g.task_group(*this, *main_ai, Group::ATTACK, 1);
     return;
@@ -416,6 +425,21 @@ void VORSK_Tactical_AI::advance_groups(uint32_t start, uint32_t budget, bool air
           case Group::GARRISON:
             if (!air) g->action = Group::IDLE, g->tasked = 0;
             break;
+          case Group::GET_RELIC:
+            if (!air) advance_get_relic(*g);
+            break;
+          case Group::RETURN_RELIC:
+            if (!air) advance_return_relic(*g);
+            break;
+          case Group::WAITING_FOR_TRANSPORT:
+            if (!air) wait_for_transport(*g, -1, -1);
+            break;
+          case Group::ENTERING_TRANSPORT:
+            if (!air) board_transport(*g);
+            break;
+          case Group::BEING_TRANSPORTED:
+            if (!air) ride_transport(*g);
+            break;
           case Group::RANDOM_MOVE: {
             const int64_t t = int64_t(now) - int64_t(g->random_move_start_time);
             if (((g->flags & Group::ALL_IDLE) && t > 500) || t > 15000) {
@@ -429,6 +453,8 @@ void VORSK_Tactical_AI::advance_groups(uint32_t start, uint32_t budget, bool air
         }
       } else if (g->type == Group::LAND_ATTACK || g->type == Group::BOAT_ATTACK || g->type == Group::AIR_ATTACK) {
         plan_attack(*g, start, air ? 4 : 2);
+      } else if (g->type == Group::MONK && !air) {
+        plan_relic(*g);
       } else if (g->type == Group::LAND_EXPLORE || g->type == Group::BOAT_EXPLORE || g->type == Group::AIR_EXPLORE) {
         g->action = Group::EXPLORE, g->target_id = -1, g->target_master_id = -1;
         g->target_position = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -1,6 +1,8 @@
 // The timed object script (see the header).
 #include "scenario/kvo_timed_script.h"
 
+#include <algorithm>
+
 #include "app/core/compressed_stream.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
@@ -20,7 +22,8 @@ KVO_Timed_Script::KVO_Timed_Script(int h, KVO_Game_World* w) : world(w) {
   reserved = cs::read_i16(h);
   last_run = cs::read_f32(h);
   if (stream_read_failed) return;
-  events.reserve(count);
+  // The count comes from the file: room grows with the events read, not with the count.
+  events.reserve(std::min<size_t>(count, 64));
   for (uint16_t i = 0; i < count && !stream_read_failed; ++i) {
     KVO_Timed_Event e;
     e.time = cs::read_f32(h);

@@ -621,6 +621,13 @@ int run(const Options& o) {
   game->set_game_speed(1.0f);
   game->set_number_players(player_count);
   for (int slot = 0; slot < 9; ++slot) game->set_slot_player(slot, slot <= player_count ? slot : 0);
+  // This machine gives the order script's commands from its own slot: it sits at the first
+  // human seat, or the commands of a human player 2 behind a computer player 1 are refused.
+  for (int32_t n = 2; n <= player_count && is_computer(1); ++n)
+    if (!is_computer(n)) {
+      game->set_slot_player(1, n), game->set_slot_player(n, 1);
+      break;
+    }
   VORSK_World world;
   // The computer players' time slices fall alike on every run: the game is the seed's alone.
   world.ai_work_clock = o.work_clock;

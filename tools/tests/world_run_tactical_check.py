@@ -6,7 +6,9 @@ checked from outside with separate processes:
   food, carbon and ore or nova sites, and its status line counts gatherers on them;
 - a run of the same seed in another process gives the same per-step lines (the AI's work
   clock slices its cycle alike every time);
-- with three computer players the tactical turn visits each of them."""
+- with three computer players the tactical turn visits each of them;
+- the order script's orders for a human player 2 behind the computer player 1 are carried
+  out: its house foundation stands and its command centre trains a worker."""
 import os
 import re
 import shutil
@@ -68,6 +70,14 @@ def main():
         for r in (0, 1):
             if not 0 <= gathered[1000][r] < gathered[2500][r]:
                 errors.append(f"resource {r} gathered does not rise: {gathered[1000][r]} then {gathered[2500][r]}")
+
+        with open(f("human.txt"), "w") as script:
+            script.write("2 2 build 70 4 -4 0 1\n3 2 train 83 1\n")
+        run(tool, game, "--seed", "5", "--steps", "300", "--players", "computer:1,human:2", "--orders", f("human.txt"),
+            "--report", f("human-report.txt"))
+        human = entry(f("human-report.txt"), 2)
+        if "foundations 70 1" not in human or number(human, r"most 83 (\d+)") < 3:
+            errors.append(f"the human player 2's build and train orders were not carried out: {human}")
 
         run(tool, game, "--seed", "9", "--steps", "600", "--players", "computer:1,computer:2,computer:1",
             "--report", f("three.txt"))

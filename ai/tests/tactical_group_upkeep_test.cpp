@@ -1,0 +1,125 @@
+// A computer player's groups between their steps, in games of the default world: a gathered
+// attack group near a unit of its player that is hit takes the attacker on as a group, and a
+// member that only moves between its player's lists (falling asleep, waking) stays a member.
+#include "ai/tests/computer_player_fixture.h"
+
+namespace {
+
+constexpr int16_t SOLDIER = 74, WORKER = 83;
+
+class Tactical_Group_Upkeep : public Computer_Player {
+ protected:
+  KVO_Static_Object* town() { return ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1); }
+  VORSK_Tactical_AI& tactical() { return ai(2).tactical_ai; }
+  // A game whose script holds its attacks back (no time trigger), so that its groups only
+  // act when called.
+  void begin() {
+    start(2, {2});
+    g->steps(1);
+    VORSK_Tactical_AI& t = tactical();
+    t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
+    t.attacks_enabled = 0;
+  }
+  // A group of the type of the two soldiers made beside (x, y), formed by the cycle: an
+  // attack group of both, gathered, or an explore group of one, exploring.
+  AI_Unit_Group* group_at(int32_t type, float x, float y, std::vector<int32_t>& members) {
+    VORSK_Tactical_AI& t = tactical();
+    t.set_strategic_number(229, 1);
+    const bool explore = type == AI_Unit_Group::LAND_EXPLORE;
+    t.set_strategic_number(42, explore ? 1 : 0), t.set_strategic_number(43, explore ? 2 : 1);
+    t.set_strategic_number(16, 2), t.set_strategic_number(26, 2), t.set_strategic_number(36, explore ? 0 : 1);
+    t.set_strategic_number(98, -1), t.set_strategic_number(20, 25);
+    for (int i = 0; i < 2; ++i) {
+      KVO_Static_Object* s = make(2, SOLDIER, x, y + float(i));
+      if (!s) return nullptr;
+      members.push_back(s->id);
+    }
+    for (int i = 0; i < 400; ++i) {
+      g->steps(1);
+      for (int32_t m : members) {
+        AI_Unit_Group* gr = t.get_unit_group(m);
+        if (gr && gr->type == type && (explore ? gr->tasked == 1 : gr->unit_count == 2 && gr->is_gathered(t))) return gr;
+      }
+    }
+    return nullptr;
+  }
+};
+
+// Player 1's soldier sent by a command record against a worker of player 2 a few tiles from
+// player 2's gathered attack group: the group as a whole takes the raider as its target and
+// is ordered at it.
+TEST_F(Tactical_Group_Upkeep, AGatheredAttackGroupNearAnAttackedUnitTakesTheAttackerOn) {
+  begin();
+  ASSERT_EQ(tactical().attacks_enabled, 0) << "the group sets out only when called";
+  KVO_Static_Object* home = town();
+  ASSERT_TRUE(home);
+  const float x = home->x > 32 ? home->x - 14 : home->x + 14, y = home->y;
+  std::vector<int32_t> members;
+  AI_Unit_Group* group = group_at(AI_Unit_Group::LAND_ATTACK, x, y, members);
+  ASSERT_TRUE(group) << "no attack group was formed";
+  const int32_t group_id = group->id;
+  EXPECT_EQ(group->target_id, -1) << "no target before the raid";
+  const float away = x > home->x ? 1.0f : -1.0f;   // on the side away from the town
+  KVO_Static_Object* victim = make(2, WORKER, x + 8 * away, y);
+  KVO_Static_Object* raider = make(1, SOLDIER, x + 10 * away, y);
+  ASSERT_TRUE(victim && raider);
+  g->steps(2);   // the worker settled in its player's lists
+  handler->sent.clear();
+  const int32_t raider_id = raider->id;
+  g->world.command->send_order_units(1, &raider_id, 1, victim->id, victim->x, victim->y, 0);
+  bool pulled = false, ordered = false;
+  for (int i = 0; i < 300 && !(pulled && ordered); ++i) {
+    g->steps(1);
+    const AI_Unit_Group* now = tactical().find_group(group_id, -1, -1, -1);
+    ASSERT_TRUE(now);
+    pulled = pulled || (now->target_id == raider_id && now->action == AI_Unit_Group::ATTACK && now->tasked == 1);
+    // The group's order: one units command naming the raider, for both members.
+    for (const auto& r : handler->sent)
+      if (r.size() >= 28 && r[0] == KVO_CMD_ORDER_UNITS && i32_at(r, 4) == raider_id) {
+        int32_t listed = 0;
+        for (size_t k = 0; k < r[8] && 20 + 4 * k + 4 <= r.size(); ++k)
+          listed += std::count(members.begin(), members.end(), i32_at(r, 20 + 4 * k)) > 0;
+        ordered = ordered || listed == 2;
+      }
+    handler->sent.clear();
+  }
+  EXPECT_TRUE(pulled) << "the group did not take the raider on";
+  EXPECT_TRUE(ordered) << "no order of the group's members at the raider";
+}
+
+// A member of an exploring group (a group not refilled while on its task) put to rest and
+// woken again moves between its player's lists each time; it stays in its group and in the
+// soldiers' list. A member that changes hands leaves the group at its next refresh.
+TEST_F(Tactical_Group_Upkeep, AMemberThatRestsAndWakesStaysInItsGroup) {
+  begin();
+  KVO_Static_Object* home = town();
+  ASSERT_TRUE(home);
+  std::vector<int32_t> members;
+  AI_Unit_Group* group = group_at(AI_Unit_Group::LAND_EXPLORE, home->x + 6, home->y + 6, members);
+  ASSERT_TRUE(group);
+  const int32_t group_id = group->id;
+  VORSK_Tactical_AI& t = tactical();
+  ASSERT_EQ(group->unit_count, 1);
+  KVO_Static_Object* sleeper = g->world.get_object(group->get_unit(0));
+  ASSERT_TRUE(sleeper);
+  sleeper->set_asleep(1);
+  g->steps(1);   // the world step moves it to the resting list
+  ASSERT_TRUE(sleeper->in_resting_list());
+  EXPECT_EQ(t.get_unit_group(sleeper->id), t.find_group(group_id, -1, -1, -1)) << "asleep";
+  EXPECT_TRUE(t.soldiers.has(sleeper->id));
+  sleeper->set_asleep(0);
+  g->steps(2);
+  ASSERT_FALSE(sleeper->in_resting_list());
+  const AI_Unit_Group* now = t.find_group(group_id, -1, -1, -1);
+  ASSERT_TRUE(now) << "the group is still there";
+  EXPECT_EQ(now->unit_count, 1);
+  EXPECT_TRUE(now->has_unit(sleeper->id)) << "awake again";
+  EXPECT_TRUE(t.soldiers.has(sleeper->id));
+
+  sleeper->change_owner(g->world.get_player(1));
+  g->steps(1);
+  EXPECT_FALSE(t.soldiers.has(sleeper->id));
+  EXPECT_EQ(t.get_unit_group(sleeper->id), nullptr) << "another player's unit";
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The tactical module's expeditions: workers whose gathering or building lies across water
+// wait in groups for a transport and are carried there, and forward builders set off for a
+// place near the enemy that only a transport reaches.
+#include <cmath>
+
+#include "ai/vorsk_main_decision_ai.h"
+#include "ai/vorsk_tactical_ai.h"
+#include "objects/kvo_action_object.h"
+#include "objects/kvo_static_object.h"
+#include "units/actions/kvo_action.h"
+#include "units/actions/kvo_action_list.h"
+#include "units/unit_ai/unit_ai_module.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_master_static_object.h"
+
+namespace {
+using Group = AI_Unit_Group;
+constexpr int16_t ACTION_HUNT = 110, ACTION_BUILD = 101;
+constexpr int32_t ACT_GATHER = 609, ACT_HUNT = 613, ACT_BUILD = 602, TOWN_CENTRE = 109;
+// Action states (signed bytes) of a worker whose work lies where it cannot walk.
+constexpr int8_t WAITS_FOR_TRANSPORT = -12, BOARDS = -11, WAITS_FOR_RETURN = -9, BOARDS_HOME = -8;
+
+KVO_Action* current_action(KVO_Static_Object* o) {
+  auto* ao = dynamic_cast<KVO_Action_Object*>(o);
+  return ao && ao->get_actions() ? ao->get_actions()->get_current_action() : nullptr;
+}
+int8_t action_state(KVO_Static_Object* o) { return int8_t(o->get_action_state()); }
+bool in_transport_sequence(const Group* g) {
+  return g->action == Group::WAITING_FOR_TRANSPORT || g->action == Group::ENTERING_TRANSPORT ||
+         g->action == Group::BEING_TRANSPORTED;
+}
+}  // namespace
+
+void VORSK_Tactical_AI::advance_transport_sequence(Group& g, int32_t a, int32_t b) {
+  switch (g.action) {
+    case Group::WAITING_FOR_TRANSPORT: wait_for_transport(g, a, b); break;
+    case Group::ENTERING_TRANSPORT: board_transport(g); break;
+    case Group::BEING_TRANSPORTED: ride_transport(g); break;
+    default: break;
+  }
+}
+
+void VORSK_Tactical_AI::form_expeditions(bool building) {
+  KVO_Game_World* w = world();
+  if (!w) return;
+  const int32_t type = building ? Group::BUILDERS : Group::GATHERERS;
+  for (int32_t id : std::vector<int32_t>(civilians.ids)) {
+    KVO_Static_Object* o = w->get_object(id);
+    KVO_Action* act = o ? current_action(o) : nullptr;
+    if (!act || get_unit_group(id)) continue;
+    const int16_t kind = act->get_type();
+    const int8_t state = action_state(o);
+    float tx = 0, ty = 0, tz = 0;
+    int32_t target = -1, zone = -1;
+    if (building) {
+      if (kind != ACTION_BUILD || state != WAITS_FOR_TRANSPORT) continue;
+      tx = act->get_target_x(), ty = act->get_target_y(), tz = act->get_target_z();
+      zone = o->get_zone(tx, ty);
+    } else {
+      if ((kind != ACTION_GATHER && kind != ACTION_HUNT) || (state != WAITS_FOR_TRANSPORT && state != WAITS_FOR_RETURN))
+        continue;
+      KVO_Static_Object* t = state == WAITS_FOR_RETURN ? act->get_target2() : act->get_target();
+      if (!t) continue;
+      target = t->id, tx = t->x, ty = t->y, tz = t->z;
+      zone = t->get_current_zone();
+    }
+    // A group already waiting for a transport to the same land takes it in.
+    if (Group* joined = find_group_near_for(type, Group::WAITING_FOR_TRANSPORT, -1, 1.0f, 1.0f, zone)) {
+      if (joined->add_unit(id, world_time())) joined->launch_size = joined->unit_count;
+      continue;
+    }
+    Group* g = create_group(1);
+    g->type = type, g->launch_size = 1;
+    g->add_unit(id, world_time());
+    g->target_id = target;
+    g->target_position = {tx, ty, tz, 0.0f};
+    g->destination = {o->x, o->y, o->z, 0.0f};
+    g->action = Group::WAITING_FOR_TRANSPORT, g->tasked = 1;
+  }
+  // A leader that went on to board has its group follow.
+  for (Group* g = group_list.next; g != &group_list; g = g->next) {
+    if (g->type != type || g->tasked != 1) continue;
+    KVO_Static_Object* leader = g->unit_count > 0 ? w->get_object(g->unit_ids[0]) : nullptr;
+    if (!leader || leader->container) continue;
+    const int8_t state = action_state(leader);
+    if (state == BOARDS || (!building && state == BOARDS_HOME)) g->action = Group::ENTERING_TRANSPORT;
+  }
+  for (Group* g = group_list.next; g != &group_list;) {
+    Group* following = g->next;
+    if (g->type == type && in_transport_sequence(g))
+      advance_transport_sequence(*g, building ? ACT_BUILD : ACT_GATHER, building ? ACT_BUILD : ACT_HUNT);
+    g = following;
+  }
+}
+
+void VORSK_Tactical_AI::form_gathering_expeditions() { form_expeditions(false); }
+void VORSK_Tactical_AI::form_building_expeditions() { form_expeditions(true); }
+
+AI_Unit_Group* VORSK_Tactical_AI::find_group_near_for(int32_t type, int32_t action, int32_t distance, float x,
+                                                      float y, int32_t zone) const {
+  KVO_Game_World* w = world();
+  auto zone_of = [&](const Group* g) {
+    KVO_Static_Object* leader = w && g->unit_count > 0 ? w->get_object(g->unit_ids[0]) : nullptr;
+    if (!leader) return -1;
+    if (KVO_Action* act = current_action(leader)) {
+      const int16_t kind = act->get_type();
+      if (g->type == Group::BUILDERS && kind == ACTION_BUILD) return int32_t(leader->get_zone(act->get_target_x(), act->get_target_y()));
+      if (g->type == Group::GATHERERS && (kind == ACTION_GATHER || kind == ACTION_HUNT)) {
+        const int8_t s = action_state(leader);
+        KVO_Static_Object* t = s == -9 || s == -8 || s == -7 ? act->get_target2() : act->get_target();
+        if (t) return int32_t(t->get_current_zone());
+      }
+    }
+    return int32_t(leader->get_current_zone());
+  };
+  Group* best = nullptr;
+  int32_t nearest = 0;
+  for (Group* g = group_list.next; g != &group_list; g = g->next) {
+    if ((type != -1 && g->type != type) || (action != -1 && g->action != action)) continue;
+    if (g->is_transport_group()) {
+      bool named = false;
+      for (const Group* o = group_list.next; o != &group_list && !named; o = o->next) named = o->partner_group_id == g->id;
+      if (named) continue;
+    }
+    if (zone != -1 && zone_of(g) != zone) continue;
+    if (distance == -1) {
+      best = g;   // the last that matches
+      continue;
+    }
+    const int64_t dx = int64_t(g->destination[0]) - int64_t(x), dy = int64_t(g->destination[1]) - int64_t(y);
+    const int32_t d = int32_t(std::sqrt(double(dx * dx + dy * dy)));
+    if (d < distance && (!best || d < nearest)) best = g, nearest = d;
+  }
+  return best;
+}
+
+void VORSK_Tactical_AI::manage_forward_builders() {
+  KVO_Game_World* w = world();
+  if (!w || !main_ai) return;
+  const int32_t wanted = get_strategic_number(226);
+  int32_t have = 0;
+  for (const Group* g = group_list.next; g != &group_list; g = g->next)
+    if (g->type == Group::FORWARD_BUILDER) have += g->unit_count;
+  if (have < wanted) {
+    Group* g = create_group(1);
+    g->type = Group::FORWARD_BUILDER, g->action = Group::IDLE, g->tasked = 0;
+    for (int32_t id : std::vector<int32_t>(civilians.ids)) {
+      if (g->unit_count >= wanted - have || g->unit_count >= Group::MAX_UNITS) break;
+      if (g->add_unit(id, world_time())) explorers.remove(id);
+    }
+    g->launch_size = g->unit_count;
+    // They gather where the first of them stands, not at no place at all.
+    if (KVO_Static_Object* first = g->unit_count > 0 ? w->get_object(g->unit_ids[0]) : nullptr)
+      g->destination = {first->x, first->y, first->z, 0.0f};
+  }
+  if (!find_free_transport_group()) return;
+  KVO_Static_Object* town = main_ai->find_object(-1, TOWN_CENTRE, -1, -1, -1, -1, -1, -1, -1);
+  const int32_t target_player = target_players.ids.empty() ? -1 : target_players.ids.front();
+  for (Group* g = group_list.next; g != &group_list;) {
+    Group* following = g->next;
+    if (g->type != Group::FORWARD_BUILDER) {
+      g = following;
+      continue;
+    }
+    if (g->action == Group::NO_ACTION || g->action == Group::IDLE) {
+      KVO_Static_Object* leader = g->unit_count > 0 ? w->get_object(g->unit_ids[0]) : nullptr;
+      const bool parted = leader && town &&
+                          leader->get_current_zone() != leader->get_zone(std::trunc(town->x), std::trunc(town->y));
+      if (leader && !parted) {
+        VORSK_Information_AI::Attack_Search search;
+        int32_t same_zone = 1;
+        const VORSK_Information_AI::Seen_Record* site =
+            main_ai->information_ai.find_attack_target(target_player, *g, w->ai_time_ms(), same_zone, 1, 1, search);
+        if (site && same_zone != 1) {
+          g->task_group(*this, *main_ai, Group::TIGHT_GATHER, 0);
+          g->action = Group::WAITING_FOR_TRANSPORT;
+          g->target_id = site->id, g->target_master_id = -1;
+          g->target_position = {float(site->x), float(site->y), float(site->z), 0.0f};
+          g->tasked = 1;
+        }
+      }
+    } else if (in_transport_sequence(g)) {
+      advance_transport_sequence(*g, -1, -1);
+    }
+    g = following;
+  }
+}
