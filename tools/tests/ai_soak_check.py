@@ -71,7 +71,7 @@ def main():
     ap.add_argument("--size", type=int, default=120)
     ap.add_argument("--long-steps", type=int, default=36000)
     ap.add_argument("--save-step", type=int, default=9000)
-    ap.add_argument("--victory-seed", type=int, default=1)
+    ap.add_argument("--victory-seed", type=int, default=2)
     ap.add_argument("--until-over", action="store_true")
     a = ap.parse_args()
     errors = []
