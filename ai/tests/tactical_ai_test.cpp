@@ -1,6 +1,8 @@
 // The tactical AI at work in real games on the default world: its cycle within the world's
 // AI time budget and the turn it hands on, the spread of gatherers over the resources, and
 // workers that gather the scripts' resources and help build a foundation.
+#include <map>
+
 #include "ai/tests/computer_player_fixture.h"
 #include "world/kvo_map.h"
 #include "world/kvo_visible_map.h"
@@ -161,6 +163,47 @@ TEST_F(Tactical_AI, AWorkerHelpsBuildAFoundationThatExists) {
   ASSERT_NE(helper, -1) << "nobody came to build";
   for (int i = 0; i < 3000 && site->state == KVO_Static_Object::STATE_BUILDING; ++i) g->steps(1);
   EXPECT_EQ(site->state, KVO_Static_Object::STATE_ALIVE) << "the house was finished";
+}
+
+// A computer player's worker whose job ends is free for the next one: a worker that the
+// gatherer step takes for busy (its unit AI still gathering, hunting or walking) has the
+// order or the action that makes it so. An idle worker that started a task of its own kept
+// its last activity, looked busy to the gatherer step and was never sent anywhere again,
+// so the towns ran short of food once their first bushes were eaten.
+TEST_F(Tactical_AI, AWorkerWhoseJobEndsIsFreeForTheNext) {
+  start(2, {1, 2});
+  g->world.ai_work_clock = true;
+  struct Seen {
+    int32_t since = -1, longest = 0;
+  };
+  std::map<int32_t, Seen> idle;   // worker id -> steps taken for busy with nothing to do
+  int32_t jobs_ended = 0;
+  std::map<int32_t, int32_t> last_order;
+  for (int step = 0; step < 6000; ++step) {
+    g->steps(1);
+    for (int n : {1, 2})
+      for (int32_t id : ai(n).tactical_ai.civilians.ids) {
+        KVO_Static_Object* o = g->world.get_object(id);
+        UnitAIModule* u = o ? o->get_unit_ai() : nullptr;
+        if (!u || o->state != KVO_Static_Object::STATE_ALIVE) continue;
+        const int32_t a = u->get_current_action(), order = u->get_current_order();
+        if (order == -1 && last_order.count(id) && last_order[id] != -1) ++jobs_ended;
+        last_order[id] = order;
+        const bool looks_busy = a == 609 || a == 613 || a == 610;
+        const bool is_busy = order != -1 || o->has_action_of_type(5) || o->has_action_of_type(110) ||
+                             o->has_action_of_type(1) || o->resource_amount > 0;
+        Seen& s = idle[id];
+        if (looks_busy && !is_busy) {
+          if (s.since == -1) s.since = step;
+          s.longest = std::max(s.longest, step - s.since + 1);
+        } else {
+          s.since = -1;
+        }
+      }
+  }
+  g->world.ai_work_clock = false;
+  EXPECT_GT(jobs_ended, 10) << "workers finished jobs";
+  for (const auto& [id, s] : idle) EXPECT_LT(s.longest, 100) << "worker " << id << " idle but taken for busy";
 }
 
 }  // namespace

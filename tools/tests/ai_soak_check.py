@@ -12,9 +12,13 @@ checked from outside with separate processes:
 - with the test switch SKARN_TEST_AI_LOG=1 a game writes the history log (under its data
   folder's drive_c/) with the computer's gatherers, buildings and attack groups;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
-- a long game that once lost a drop site under its gatherers runs to its end.
+- a long game that once lost a drop site under its gatherers runs to its end;
+- a whole game of two computer players on land ends in a victory within its budget, every
+  player having trained units, reached the Iron Age and attacked.
+With --until-over every game is played to its end within --steps and must end so.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
-       [--long-steps N] [--save-step N]   (--save-step 0 leaves the saved games out)"""
+       [--long-steps N] [--save-step N] [--victory-seed S] [--until-over]
+       (--save-step 0 leaves the saved games out, --victory-seed 0 the whole game)"""
 import argparse
 import os
 import re
@@ -113,6 +117,19 @@ def recorded_game_errors(a, game, rec, where, common, steps):
     return errors
 
 
+def victory_faults(summaries):
+    """What keeps a finished game's summary lines from being a victory played out."""
+    faults = []
+    status = [m.group(3) for m in summaries]
+    if "won" not in status or "playing" in status:
+        faults.append(f"no victory: {' '.join(status)}")
+    for m in summaries:
+        trained, era, attacks = (int(m.group(k)) for k in (9, 10, 11))
+        if trained < 1 or era < 2 or attacks < 1:
+            faults.append(f"player {m.group(1)} did not train, reach the Iron Age and attack: {m.group(0)}")
+    return faults
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("tool")
@@ -123,6 +140,8 @@ def main():
     ap.add_argument("--size", type=int, default=120)
     ap.add_argument("--long-steps", type=int, default=36000)
     ap.add_argument("--save-step", type=int, default=9000)
+    ap.add_argument("--victory-seed", type=int, default=2)
+    ap.add_argument("--until-over", action="store_true")
     a = ap.parse_args()
     errors = []
     seats = ",".join(f"computer:{1 + i % 2}" for i in range(a.players))
@@ -133,14 +152,23 @@ def main():
         for map_type in ("land", "coast", "islands"):
             for seed in range(1, a.seeds + 1):
                 where = f"{map_type} seed {seed}"
-                lines = run(a.tool, game, "--seed", str(seed), "--steps", str(a.steps), "--map-type", map_type,
-                            *common, "--report", f("r.txt"))
+                length = ["--until-over", "--step-budget", str(a.steps)] if a.until_over else ["--steps", str(a.steps)]
+                out = subprocess.run([a.tool, "world", "run", "--seed", str(seed), *length, "--map-type", map_type,
+                                      *common, "--report", f("r.txt")], cwd=game, capture_output=True, text=True)
+                lines = out.stdout.splitlines()
+                if out.returncode != 0:
+                    errors.append(f"{where}: ended with {out.returncode}" +
+                                  (f" by step {a.steps}: {lines[-a.players:]}" if out.returncode == 2 else
+                                   f": {out.stderr[-300:]}"))
+                    continue
                 summaries = [SUMMARY.match(l) for l in lines if l.startswith("summary ")]
                 if len(summaries) != a.players or not all(summaries):
                     errors.append(f"{where}: not one summary line a player: {lines[-a.players:]}")
                     continue
                 steps = [l for l in lines if not l.startswith("summary ")]
-                if len(steps) != a.steps:
+                if a.until_over:
+                    errors += [f"{where}: {e}" for e in victory_faults(summaries)]
+                elif len(steps) != a.steps:
                     errors.append(f"{where}: {len(steps)} step lines for {a.steps} steps")
                 built = houses(f("r.txt"))
                 for m in summaries:
@@ -150,8 +178,7 @@ def main():
                         errors.append(f"{where}: player {n} did not grow its town: {m.group(0)}, houses "
                                       f"{built.get(n, 0)}")
                 if seed == 1 and map_type == "land":
-                    again = run(a.tool, game, "--seed", str(seed), "--steps", str(a.steps), "--map-type", map_type,
-                                *common)
+                    again = run(a.tool, game, "--seed", str(seed), *length, "--map-type", map_type, *common)
                     if again != lines:
                         first = next((i for i, (x, y) in enumerate(zip(lines, again)) if x != y), -1)
                         errors.append(f"{where}: a second run differs at line {first + 1}")
@@ -195,6 +222,17 @@ def main():
                                  text=True)
             if out.returncode != 2 or "usage:" not in out.stdout + out.stderr:
                 errors.append(f"{' '.join(bad)} is not refused with the usage")
+
+        # The whole game: two computer players on land, to the end.
+        if a.victory_seed > 0:
+            out = subprocess.run([a.tool, "world", "run", "--seed", str(a.victory_seed), "--map-type", "land",
+                                  "--players", "computer:1,computer:2", "--until-over", "--step-budget", "36000",
+                                  "--summary"], cwd=game, capture_output=True, text=True)
+            summaries = [m for l in out.stdout.splitlines() if (m := SUMMARY.match(l))]
+            where = f"the whole game of seed {a.victory_seed}"
+            if out.returncode != 0:
+                errors.append(f"{where} ended with {out.returncode} (2: not over by step 36000)")
+            errors += [f"{where}: {e}" for e in victory_faults(summaries)]
 
         # The game whose drop site went from under a gatherer's walk home.
         if a.long_steps > 0:

@@ -54,6 +54,16 @@ class Orders_Game : public game_test::Default_Game_Test {
     });
     return v;
   }
+  // A spot 3 tiles on from player 1's first worker, kept at least lo from the map's top and
+  // left edges and the given room from its right and bottom edges.
+  std::pair<float, float> beside_first_worker(float lo, float room_x, float room_y) {
+    std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+    EXPECT_FALSE(workers.empty());
+    if (workers.empty()) return {lo, lo};
+    const KVO_Map* map = g->world.map.get();
+    return {std::clamp(workers[0]->x + 3.0f, lo, float(map->width) - room_x),
+            std::clamp(workers[0]->y + 3.0f, lo, float(map->height) - room_y)};
+  }
   int32_t gather_target(KVO_Static_Object* unit) {
     auto* u = dynamic_cast<KVO_Action_Object*>(unit);
     KVO_Action* a = u && u->get_actions() ? u->get_actions()->get_current_action() : nullptr;
@@ -170,6 +180,44 @@ TEST_F(Orders_Game, ADefenderOrderedToAttackAFarEnemyGoesForIt) {
   for (int i = 0; i < 300 && object(enemy->id) && std::hypot(soldier->x - enemy->x, soldier->y - enemy->y) > 1.5f; ++i)
     g->steps(1);
   EXPECT_GT(std::hypot(soldier->x - x0, soldier->y - y0), 4.0f) << "it walked towards the enemy";
+}
+
+// A fallen unit's remains lie where it fell, but they are no unit: the player whose last
+// soldier fell has lost, though its remains lie on the map, and the enemy soldier beside
+// them finds nothing there to attack.
+TEST_F(Orders_Game, APlayerWhoseLastSoldierFellHasLostWhateverItsRemains) {
+  constexpr int16_t SOLDIER = 74, SOLDIER_REMAINS = 279;
+  const auto [x, y] = beside_first_worker(3.5f, 3.5f, 3.5f);
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, x, y, 0));
+  ASSERT_TRUE(player(2).make_object(SOLDIER, x + 1.5f, y, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, {SOLDIER}), theirs = of(2, {SOLDIER});
+  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_EQ(theirs.size(), 1u);
+  KVO_Static_Object* last = theirs[0];
+  // Everything else of player 2 goes at once, leaving nothing behind.
+  for (KVO_Object_List* list : {player(2).objects.get(), player(2).sleeping_objects.get()})
+    if (list)
+      for (KVO_Static_Object* o : list->listed())
+        if (o != last) o->kill();
+  g->steps(2);
+  ASSERT_EQ(player(2).game_status, STATUS_PLAYING) << "its last soldier keeps it in the game";
+  last->hit_points = 0;   // it falls
+  KVO_Static_Object* remains = nullptr;
+  int lost_at = -1;
+  for (int i = 0; i < 150 && lost_at == -1; ++i) {
+    g->steps(1);
+    for (KVO_Static_Object* o : player(2).objects->listed())
+      if (o->master && o->master->id == SOLDIER_REMAINS) remains = o;
+    if (remains) {
+      EXPECT_NE(mine[0]->get_unit_ai()->get_target_id(), remains->id) << "the remains drew an attack";
+    }
+    if (player(2).game_status == STATUS_LOST) lost_at = i;
+  }
+  ASSERT_TRUE(remains) << "the soldier left its remains";
+  EXPECT_NE(lost_at, -1) << "the remains kept player 2 in the game";
+  EXPECT_GT(remains->state, KVO_Static_Object::STATE_ALIVE) << "remains are no living unit";
+  EXPECT_TRUE(remains->sprite) << "and they are still seen";
 }
 
 // Five soldiers standing together, selected and sent across the map, are made one formation
@@ -338,11 +386,7 @@ TEST_F(Orders_Game, AUnitOnABuildingSiteStepsOffForItsBuilder) {
 // shoot and the soldiers leave with them.
 TEST_F(Orders_Game, ArchersAndSoldiersBreakOffTogetherWithinTheArchersReach) {
   constexpr int16_t SOLDIER = 74, ARCHER = 4;
-  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
-  ASSERT_FALSE(workers.empty());
-  const KVO_Map* map = g->world.map.get();
-  const float x0 = std::clamp(workers[0]->x + 3.0f, 4.0f, float(map->width) - 26.0f);
-  const float y0 = std::clamp(workers[0]->y + 3.0f, 4.0f, float(map->height) - 6.0f);
+  const auto [x0, y0] = beside_first_worker(4.0f, 26.0f, 6.0f);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, x0 + float(i) + 0.5f, y0 + 0.5f, 0));
     ASSERT_TRUE(cmd().send_place_object(ARCHER, 1, x0 + float(i) + 0.5f, y0 + 1.5f, 0));

@@ -67,7 +67,7 @@ class Cliff_Game : public ::testing::Test {
   }
   bool on_map(int32_t id) {
     KVO_Static_Object* o = g->world.get_object(id);
-    return o && o->tile && o->state <= KVO_Static_Object::STATE_REMAINS;
+    return o && o->tile && o->state <= KVO_Static_Object::STATE_DECAYING;
   }
 
   testing_support::Temp_Dir dir;
