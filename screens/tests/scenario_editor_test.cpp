@@ -585,6 +585,12 @@ TEST_F(Scenario_Editor, TerrainModesSetTheViewsModeAndTheirLists) {
   ASSERT_EQ(e->current_tab, 2);
   // Terrain first: its lines in the order of their texts, each with its terrain id.
   EXPECT_EQ(game->interface_mode, 9);
+  // The list shows a few of its lines; its bar, beside it, leaves the brush buttons clear.
+  ASSERT_NE(e->terrain_scroll, nullptr);
+  EXPECT_TRUE(e->terrain_scroll->get_active());
+  EXPECT_LT(e->terrain_list->get_visible_line_count(), e->terrain_list->get_line_count());
+  EXPECT_EQ(e->terrain_scroll->rect.left, e->terrain_list->rect.right + 1);
+  EXPECT_LT(e->terrain_scroll->rect.right, e->brush_buttons[0]->rect.left);
   std::vector<std::pair<std::string, int>> lines;
   for (int k = 0; k < e->terrain_list->get_line_count(); ++k)
     lines.emplace_back(e->terrain_list->get_line_text(k), e->terrain_list->get_line_id(k));
