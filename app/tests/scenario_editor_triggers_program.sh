@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Scenario Editor's Triggers tab in the real program on a virtual X display with real
-# input: Editors, New Scenario (a blank map of grass); the Terrain tab paints deep
-# water and dark forest, the Players tab makes two players (the second a computer's) and the
+# input: Editors, New Scenario (a blank map of grass); the Terrain tab paints
+# water and forest, the Players tab makes two players (the second a computer's) and the
 # Units tab places a command centre and two workers for player 1. Ctrl+R; New makes a
 # trigger, New Condition and two New Effects and lines of the drop-down lists (each opened
 # by its arrow) make "seconds passed" (20, typed into its field), "display instructions" (its
@@ -33,22 +33,35 @@ TRIES=100 wait_for some not_dark $MINI || stop "the editor's mini-map was never 
 TRIES=100 wait_for some not_dark 300 150 500 300 || stop "the editor's map view was never drawn"
 editor_tabs=$(digest 10 4 400 50)
 VIEW="300 100 700 400"
-# Ctrl+T: deep water and dark forest (the list's third and second lines) painted by drags
-# with the 3-tile brush.
+# Ctrl+T: water and forest painted by drags with the 3-tile brush. The list shows four of its
+# lines: a click on the first gives it the keys, End goes to Water (the last line) and Home
+# with eight Downs to Forest.
 page=$(digest 10 450 150 470)
 xdotool key ctrl+t
 TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
 xdotool mousemove 377 496 click 1
+LIST="160 470 336 558"
+# A click on the list's top line gives it the keys (a drag on the map takes them back).
+keys_change() {
+  local what=$1 before
+  shift
+  xdotool mousemove 210 477 click 1 mousemove 540 590
+  before=$(digest $LIST)
+  xdotool key "$@"
+  TRIES=50 wait_changed "$before" $LIST || stop "the terrain list did not go to $what"
+}
+# The forest's trees keep clear of where the units go (right of the middle).
 paint() {
-  local line_y=$1 y=$2 what=$3 before
-  xdotool mousemove 210 "$line_y" click 1
+  local x=$1 y=$2 what=$3 before
   before=$(digest $VIEW)
-  xdotool mousemove 350 "$y" mousedown 1 mousemove 400 $((y + 10)) mousemove 450 $((y + 20)) mousemove 500 $((y + 30)) mouseup 1
+  xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x + 50)) $((y + 10)) mousemove $((x + 100)) $((y + 20)) mousemove $((x + 150)) $((y + 30)) mouseup 1
   xdotool mousemove 540 590
   TRIES=100 wait_changed "$before" $VIEW || stop "the drag painted no $what"
 }
-paint 515 150 water
-paint 496 300 forest
+keys_change Water End
+paint 350 150 water
+keys_change Forest Home Down Down Down Down Down Down Down Down
+paint 300 380 forest
 shot painted
 # Ctrl+P: two players, the second a computer's as a new scenario has it.
 xdotool key ctrl+p
@@ -245,8 +258,8 @@ expect '^trigger 1: .*objective 1 .*name "Trigger 1", description "build a house
 expect '^trigger 1 condition 0: .*(type 3), fields 0=1 4=70 5=1, valid$' "its condition: player 1 owns a house"
 expect '^player 1 objects 109: 1$' "player 1's command centre"
 expect '^player 1 objects 83: 2$' "player 1's two workers"
-expect '^map terrain 22: ' "the painted deep water"
-expect '^map terrain 21: ' "the painted dark forest"
+expect '^map terrain 1: ' "the painted water"
+expect '^map terrain 10: ' "the painted forest"
 [ "$(grep -c '^trigger 1 \(condition\|effect\)' "$work/dump.txt")" = 1 ] ||
   { echo "FAIL: the objective has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
 [ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 3 ] ||
