@@ -3,14 +3,15 @@
 # input: Editors, New Scenario (a blank map of grass); the Terrain tab paints
 # water and forest, the Players tab makes two players (the second a computer's) and the
 # Units tab places a command centre and two workers for player 1. Ctrl+R; New makes a
-# trigger, New Condition and two New Effects and lines of the drop-down lists (each opened
-# by its arrow) make "seconds passed" (20, typed into its field), "display instructions" (its
-# message typed) and "declare victory" for player 1, and Apply keeps them; a second trigger
-# is made an objective described "build a house", its condition player 1 owning one house.
-# Save As writes mymap.scx, whose triggers, objects and terrain the game's own reader
-# (skarn-tool scenario dump) lists as made. Test plays the copy: its objectives list the
-# house, after 20 s the trigger fires, the player wins and the test game comes back to the
-# editor; Open reopens mymap, whose Triggers tab lists the trigger again; the close request
+# trigger, New Condition and New Effect and lines of the drop-down lists (each opened by its
+# arrow) make "seconds passed" (20, typed into its field) and "display instructions" (its
+# message typed), and Apply keeps them; a second trigger declares victory for player 1 after
+# 25 s; a third is made an objective described "build a house", its condition player 1
+# owning one house. Save As writes mymap.scx, whose triggers, objects and terrain the game's
+# own reader (skarn-tool scenario dump) lists as made. Test plays the copy: its objectives
+# list the house, after 20 s the instruction shows, after 25 s the player wins and the test
+# game comes back to the editor; Open reopens mymap, whose Triggers tab lists the first
+# trigger again; the close request
 # ends the program with exit code 0.
 #   scenario_editor_triggers_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 set -euo pipefail
@@ -157,18 +158,24 @@ type_into() {
 click_changes 56 412 "New Condition" $RECORDS
 choose_line 195 480 60 228 "the condition type list" $TYPE
 type_into 270 480 "20" "the time field" 232 470 322 489
-# An effect of type 20, display instructions (shown 10 s) with a typed message; one of type
-# 13, declare victory, for player 1.
+# An effect of type 20, display instructions (shown 10 s) with a typed message.
 click_changes 168 412 "New Effect" $RECORDS
 choose_line 195 480 60 438 "the effect type list" $TYPE
 type_into 300 540 "Gather wood" "the message field" 232 533 562 546
-click_changes 168 412 "the second New Effect" $RECORDS
-choose_line 195 480 60 291 "the effect type list again" $TYPE
-choose_line 372 480 300 312 "the player list" 232 470 381 489
 shot effects
 click_changes 187 201 "Apply" $TRIGGERS
 shot applied
 trigger_line=$(digest 0 77 179 95)
+# A second trigger, after 25 s: an effect of type 13, declare victory, for player 1. The
+# instruction has its five seconds on the screen before the game ends.
+click_changes 112 201 "New (the victory)" $TRIGGERS
+click_changes 56 412 "New Condition (the victory's)" $RECORDS
+choose_line 195 480 60 228 "the condition type list (the victory's)" $TYPE
+type_into 270 480 "25" "the time field (the victory's)" 232 470 322 489
+click_changes 168 412 "New Effect (the victory)" $RECORDS
+choose_line 195 480 60 291 "the effect type list (the victory)" $TYPE
+choose_line 372 480 300 312 "the player list" 232 470 381 489
+click_changes 187 201 "Apply (the victory)" $TRIGGERS
 # The objective: a second trigger, an objective described "build a house", whose condition
 # (player owns objects: 1 house of player 1) comes from its lists and fields.
 click_changes 112 201 "New (the objective)" $TRIGGERS
@@ -212,6 +219,9 @@ shot objectives
 shown=$(digest $OBJECTIVES)
 xdotool key Escape
 TRIES=50 wait_changed "$shown" $OBJECTIVES || stop "Escape did not close the objectives"
+# After 20 s the instruction shows at the top left of the map, over the unexplored dark.
+TRIES=300 wait_for some bright 12 80 200 100 || stop "the trigger's instruction never showed"
+shot instruction
 back=0
 for i in $(seq 1 300); do
   [ "$(digest 10 4 400 50)" = "$editor_tabs" ] && { back=1; break; }
@@ -249,19 +259,20 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
 expect() {
   grep -q "$1" "$work/dump.txt" || { echo "FAIL: the dump lacks: $2"; grep '^trigger' "$work/dump.txt"; exit 1; }
 }
-expect '^triggers: 2$' "two triggers"
+expect '^triggers: 3$' "three triggers"
 expect '^trigger 0: .*name "Trigger 0", .*valid$' "the trigger named Trigger 0, valid"
 expect '^trigger 0 condition 0: .*(type 10), .*=20.* valid$' "its condition of 20 s"
 expect '^trigger 0 effect 0: .*(type 20), fields 12=10 22=0, objects none, message "Gather wood", sound "", valid$' "its instruction of 10 s"
-expect '^trigger 0 effect 1: .*(type 13), fields 7=1, .* valid$' "its victory for player 1"
-expect '^trigger 1: .*objective 1 .*name "Trigger 1", description "build a house" .*valid$' "the objective described build a house"
-expect '^trigger 1 condition 0: .*(type 3), fields 0=1 4=70 5=1, valid$' "its condition: player 1 owns a house"
+expect '^trigger 1 condition 0: .*(type 10), .*=25.* valid$' "the victory's condition of 25 s"
+expect '^trigger 1 effect 0: .*(type 13), fields 7=1, .* valid$' "the victory for player 1"
+expect '^trigger 2: .*objective 1 .*name "Trigger 2", description "build a house" .*valid$' "the objective described build a house"
+expect '^trigger 2 condition 0: .*(type 3), fields 0=1 4=70 5=1, valid$' "its condition: player 1 owns a house"
 expect '^player 1 objects 109: 1$' "player 1's command centre"
 expect '^player 1 objects 83: 2$' "player 1's two workers"
 expect '^map terrain 1: ' "the painted water"
 expect '^map terrain 10: ' "the painted forest"
-[ "$(grep -c '^trigger 1 \(condition\|effect\)' "$work/dump.txt")" = 1 ] ||
-  { echo "FAIL: the objective has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
-[ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 3 ] ||
-  { echo "FAIL: the trigger has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
-echo "ok: on a blank map painted with water and forest, with two players and a command centre and two workers for player 1, a trigger (an instruction and a victory for player 1) and an objective (build a house) made in the Triggers tab were saved in mymap.scx as made; the test game listed the objective, ended in the victory and came back to the editor, and mymap reopened with the trigger listed"
+for t in 0 1 2; do
+  [ "$(grep -c "^trigger $t \(condition\|effect\)" "$work/dump.txt")" = $((t == 2 ? 1 : 2)) ] ||
+    { echo "FAIL: trigger $t has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
+done
+echo "ok: on a blank map painted with water and forest, with two players and a command centre and two workers for player 1, a trigger (an instruction after 20 s), a second (a victory for player 1 after 25 s) and an objective (build a house) made in the Triggers tab were saved in mymap.scx as made; the test game listed the objective, showed the instruction, ended in the victory and came back to the editor, and mymap reopened with the trigger listed"
