@@ -162,7 +162,7 @@ bool scr_sed::build(const char* file) {
   // The tabs' typing fields take the keys when clicked, as the Triggers tab's do; without a
   // place in the tab order a click would leave them with the map view.
   for (panel* f : std::initializer_list<panel*>{seed_field, name_field, name_id_field, count_field, value_field,
-                                                message_field, message_id_field})
+                                                message_field, message_id_field, terrain_list})
     f->set_tab_neighbours(nullptr, nullptr);
   for (pnl_edit* f : resource_fields) f->set_tab_neighbours(nullptr, nullptr);
   int active = 0;
@@ -394,12 +394,13 @@ int scr_sed::handle_mouse_move(int x, int y, int control, int shift) {
 
 int scr_sed::handle_mouse_down(int button, int x, int y, int control, int shift) {
   const int r = panel_ez::handle_mouse_down(button, x, y, control, shift);
-  // A click on a field of the tool panel gives it the keys; the next click elsewhere gives
+  // A click on a field of the tool panel (or on the terrain list, which is longer than it
+  // shows) gives it the keys; the next click elsewhere gives
   // them back to the map view, so the editor's keys work again. A side column's list keeps
   // the focus its own click gave it, as before fields took the keys.
   if (button == 1 && map_view && tool_panel && !the_panel_system.get_modal_panel()) {
     panel* f = tool_panel->focused_child;
-    const bool on_field = f && f->get_kind() == ui::PANEL_EDIT && f->is_inside(x, y);
+    const bool on_field = f && (f->get_kind() == ui::PANEL_EDIT || f == terrain_list) && f->is_inside(x, y);
     if (on_field)
       set_focused_child(tool_panel);
     else if (focused_child == tool_panel)

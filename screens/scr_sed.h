@@ -165,6 +165,7 @@ class scr_sed : public screen_panel {
   std::array<pnl_txt*, 5> terrain_mode_labels{};
   pnl_txt* terrain_list_caption = nullptr;
   pnl_lst* terrain_list = nullptr;
+  pnl_scbr* terrain_scroll = nullptr;
   pnl_txt* brush_caption = nullptr;
   std::array<pnl_btn*, 5> brush_buttons{};
   std::array<pnl_txt*, 5> brush_labels{};

@@ -54,7 +54,10 @@ bool scr_sed::build_terrain_tab() {
       return false;
   }
   if (!create_label_by_id(tool_panel, &terrain_list_caption, LIST_CAPTION, 158, 1, 200, 18, 11, 0, 1, 0) ||
-      !create_list(tool_panel, &terrain_list, 158, 20, 200, 90, 11) ||
+      // 47 lines in a list four lines high: a bar reaches the others, within the list's 200
+      // pixels so that it leaves the brush buttons beside it clear.
+      !create_list(tool_panel, &terrain_list, 158, 20, 180, 90, 11) ||
+      !attach_scroll_bar(tool_panel, &terrain_scroll, terrain_list, 20) ||
       !create_label_by_id(tool_panel, &brush_caption, BRUSH_CAPTION, 360, 1, 110, 18, 11, 0, 1, 0))
     return false;
   for (int k = 0; k < 5; ++k)
@@ -89,6 +92,7 @@ void scr_sed::destroy_terrain_tab() {
   for (auto* group : {&terrain_mode_labels, &brush_labels})
     for (pnl_txt*& t : *group) delete std::exchange(t, nullptr);
   delete std::exchange(terrain_list_caption, nullptr);
+  delete std::exchange(terrain_scroll, nullptr);
   delete std::exchange(terrain_list, nullptr);
   delete std::exchange(brush_caption, nullptr);
   for (pnl_btn*& b : clipboard_buttons) delete std::exchange(b, nullptr);
@@ -178,6 +182,7 @@ void scr_sed::show_terrain_mode(int mode, bool shown) {
   const bool listed = mode != 3 && mode != 4;
   terrain_list_caption->set_active(listed ? a : 0);
   terrain_list->set_active(listed ? a : 0);
+  terrain_scroll->set_active(listed ? a : 0);
   brush_caption->set_active(listed ? a : 0);
   for (pnl_btn* b : brush_buttons) b->set_active(listed ? a : 0);
   for (pnl_txt* t : brush_labels) t->set_active(listed ? a : 0);

@@ -102,18 +102,19 @@ void KVO_Game_World::write_scenario_object(int h, KVO_Static_Object& o) {
 
 int KVO_Game_World::write_scenario(int h, const char*) {
   const int32_t count = int32_t(players.size());
-  // The scenario's players are the world's: slot i is player i + 1, in the file's order. The
-  // header counts them, so they are set first. A scenario that names its players (the
-  // editor's number of players, a loaded scenario's) keeps the others out, though the world
-  // holds them; one that names none (a game's) takes every player of the world.
+  // Slot i is player i + 1, in the file's order. A record that already names its players (the
+  // editor's number of players and who plays each) keeps those; one that names none takes the
+  // world's. The header counts them, so they are set first.
   if (scenario_info) {
-    const bool named = scenario_info->count_active_players() > 0;
+    bool named = false;
+    for (int32_t slot = 0; slot < KVO_Scenario::SLOTS; ++slot) named = named || scenario_info->get_player_active(slot);
     for (int32_t slot = 0; slot < KVO_Scenario::SLOTS; ++slot) {
       KVO_Player* p = slot + 1 < count ? players[size_t(slot + 1)].get() : nullptr;
-      if (named && !scenario_info->get_player_active(slot)) p = nullptr;
-      scenario_info->set_player_active(slot, p ? 1 : 0);
+      if (!named) {
+        scenario_info->set_player_active(slot, p ? 1 : 0);
+        if (p) scenario_info->set_player_is_human(slot, p->is_computer_player() ? 0 : 1);
+      }
       if (!p) continue;
-      scenario_info->set_player_is_human(slot, p->is_computer_player() ? 0 : 1);
       scenario_info->set_player_civilization(slot, p->civilization);
       scenario_info->set_player_name(slot, p->name);
     }

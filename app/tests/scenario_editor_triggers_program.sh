@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The Scenario Editor's Triggers tab in the real program on a virtual X display with real
-# input: Editors, New Scenario (a blank map of grass); the Terrain tab paints deep
-# water and dark forest, the Players tab makes two players (the second a computer's) and the
+# input: Editors, New Scenario (a blank map of grass); the Terrain tab paints
+# water and forest, the Players tab makes two players (the second a computer's) and the
 # Units tab places a command centre and two workers for player 1. Ctrl+R; New makes a
-# trigger, New Condition and two New Effects and lines of the drop-down lists (each opened
-# by its arrow) make "seconds passed" (20, typed into its field), "display instructions" (its
-# message typed) and "declare victory" for player 1, and Apply keeps them; a second trigger
-# is made an objective described "build a house", its condition player 1 owning one house.
-# Save As writes mymap.scx, whose triggers, objects and terrain the game's own reader
-# (skarn-tool scenario dump) lists as made. Test plays the copy: its objectives list the
-# house, after 20 s the trigger fires, the player wins and the test game comes back to the
-# editor; Open reopens mymap, whose Triggers tab lists the trigger again; the close request
+# trigger, New Condition and New Effect and lines of the drop-down lists (each opened by its
+# arrow) make "seconds passed" (20, typed into its field) and "display instructions" (its
+# message typed), and Apply keeps them; a second trigger declares victory for player 1 after
+# 25 s; a third is made an objective described "build a house", its condition player 1
+# owning one house. Save As writes mymap.scx, whose triggers, objects and terrain the game's
+# own reader (skarn-tool scenario dump) lists as made. Test plays the copy: its objectives
+# list the house, after 20 s the instruction shows, after 25 s the player wins and the test
+# game comes back to the editor; Open reopens mymap, whose Triggers tab lists the first
+# trigger again; the close request
 # ends the program with exit code 0.
 #   scenario_editor_triggers_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 set -euo pipefail
@@ -31,22 +32,35 @@ open_editors_page
 open_new_scenario
 editor_tabs=$(digest 10 4 400 50)
 VIEW="300 100 700 400"
-# Ctrl+T: deep water and dark forest (the list's third and second lines) painted by drags
-# with the 3-tile brush.
+# Ctrl+T: water and forest painted by drags with the 3-tile brush. The list shows four of its
+# lines: a click on the first gives it the keys, End goes to Water (the last line) and Home
+# with eight Downs to Forest.
 page=$(digest 10 450 150 470)
 xdotool key ctrl+t
 TRIES=50 wait_changed "$page" 10 450 150 470 || stop "Ctrl+T did not change the tab"
 xdotool mousemove 377 496 click 1
+LIST="160 470 336 558"
+# A click on the list's top line gives it the keys (a drag on the map takes them back).
+keys_change() {
+  local what=$1 before
+  shift
+  xdotool mousemove 210 477 click 1 mousemove 540 590
+  before=$(digest $LIST)
+  xdotool key "$@"
+  TRIES=50 wait_changed "$before" $LIST || stop "the terrain list did not go to $what"
+}
+# The forest's trees keep clear of where the units go (right of the middle).
 paint() {
-  local line_y=$1 y=$2 what=$3 before
-  xdotool mousemove 210 "$line_y" click 1
+  local x=$1 y=$2 what=$3 before
   before=$(digest $VIEW)
-  xdotool mousemove 350 "$y" mousedown 1 mousemove 400 $((y + 10)) mousemove 450 $((y + 20)) mousemove 500 $((y + 30)) mouseup 1
+  xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x + 50)) $((y + 10)) mousemove $((x + 100)) $((y + 20)) mousemove $((x + 150)) $((y + 30)) mouseup 1
   xdotool mousemove 540 590
   TRIES=100 wait_changed "$before" $VIEW || stop "the drag painted no $what"
 }
-paint 515 150 water
-paint 496 300 forest
+keys_change Water End
+paint 350 150 water
+keys_change Forest Home Down Down Down Down Down Down Down Down
+paint 300 380 forest
 shot painted
 # Ctrl+P: two players, the second a computer's as a new scenario has it.
 xdotool key ctrl+p
@@ -87,11 +101,37 @@ choose_master 57 193 Worker
 place 620 320 worker
 place 700 330 "second worker"
 shot units
-# Ctrl+R: the trigger of 20 s, its instruction and the victory for player 1.
-make_timed_victory_trigger "Gather wood"
+# Ctrl+R: the side column of the Triggers tab left of the view.
+before=$(digest $COLUMN)
+xdotool key ctrl+r
+TRIES=50 wait_changed "$before" $COLUMN || stop "Ctrl+R showed no trigger column"
+shot triggers_tab
 TRIGGERS="0 77 179 190"
 RECORDS="0 240 179 401"
 TYPE="6 470 205 489"
+click_changes 112 201 "New (trigger)" $TRIGGERS
+# A condition of type 10, seconds passed: 20, typed into its time field.
+click_changes 56 412 "New Condition" $RECORDS
+choose_line 195 480 60 228 "the condition type list" $TYPE
+type_into 270 480 "20" "the time field" 232 470 322 489
+# An effect of type 20, display instructions (shown 10 s) with a typed message.
+click_changes 168 412 "New Effect" $RECORDS
+choose_line 195 480 60 438 "the effect type list" $TYPE
+type_into 300 540 "Gather wood" "the message field" 232 533 562 546
+shot effects
+click_changes 187 201 "Apply" $TRIGGERS
+shot applied
+trigger_line=$(digest 0 77 179 95)
+# A second trigger, after 25 s: an effect of type 13, declare victory, for player 1. The
+# instruction has its five seconds on the screen before the game ends.
+click_changes 112 201 "New (the victory)" $TRIGGERS
+click_changes 56 412 "New Condition (the victory's)" $RECORDS
+choose_line 195 480 60 228 "the condition type list (the victory's)" $TYPE
+type_into 270 480 "25" "the time field (the victory's)" 232 470 322 489
+click_changes 168 412 "New Effect (the victory)" $RECORDS
+choose_line 195 480 60 291 "the effect type list (the victory)" $TYPE
+choose_line 372 480 300 312 "the player list" 232 470 381 489
+click_changes 187 201 "Apply (the victory)" $TRIGGERS
 # The objective: a second trigger, an objective described "build a house", whose condition
 # (player owns objects: 1 house of player 1) comes from its lists and fields.
 click_changes 112 201 "New (the objective)" $TRIGGERS
@@ -125,6 +165,9 @@ shot objectives
 shown=$(digest $OBJECTIVES)
 xdotool key Escape
 TRIES=50 wait_changed "$shown" $OBJECTIVES || stop "Escape did not close the objectives"
+# After 20 s the instruction shows at the top left of the map, over the unexplored dark.
+TRIES=300 wait_for some bright 12 80 200 100 || stop "the trigger's instruction never showed"
+shot instruction
 back=0
 for i in $(seq 1 300); do
   [ "$(digest 10 4 400 50)" = "$editor_tabs" ] && { back=1; break; }
@@ -162,19 +205,20 @@ TESTING="$here/../../testing" PY="$py" WORK="$work" \
 expect() {
   grep -q "$1" "$work/dump.txt" || { echo "FAIL: the dump lacks: $2"; grep '^trigger' "$work/dump.txt"; exit 1; }
 }
-expect '^triggers: 2$' "two triggers"
+expect '^triggers: 3$' "three triggers"
 expect '^trigger 0: .*name "Trigger 0", .*valid$' "the trigger named Trigger 0, valid"
 expect '^trigger 0 condition 0: .*(type 10), .*=20.* valid$' "its condition of 20 s"
 expect '^trigger 0 effect 0: .*(type 20), fields 12=10 22=0, objects none, message "Gather wood", sound "", valid$' "its instruction of 10 s"
-expect '^trigger 0 effect 1: .*(type 13), fields 7=1, .* valid$' "its victory for player 1"
-expect '^trigger 1: .*objective 1 .*name "Trigger 1", description "build a house" .*valid$' "the objective described build a house"
-expect '^trigger 1 condition 0: .*(type 3), fields 0=1 4=70 5=1, valid$' "its condition: player 1 owns a house"
+expect '^trigger 1 condition 0: .*(type 10), .*=25.* valid$' "the victory's condition of 25 s"
+expect '^trigger 1 effect 0: .*(type 13), fields 7=1, .* valid$' "the victory for player 1"
+expect '^trigger 2: .*objective 1 .*name "Trigger 2", description "build a house" .*valid$' "the objective described build a house"
+expect '^trigger 2 condition 0: .*(type 3), fields 0=1 4=70 5=1, valid$' "its condition: player 1 owns a house"
 expect '^player 1 objects 109: 1$' "player 1's command centre"
 expect '^player 1 objects 83: 2$' "player 1's two workers"
-expect '^map terrain 22: ' "the painted deep water"
-expect '^map terrain 21: ' "the painted dark forest"
-[ "$(grep -c '^trigger 1 \(condition\|effect\)' "$work/dump.txt")" = 1 ] ||
-  { echo "FAIL: the objective has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
-[ "$(grep -c '^trigger 0 \(condition\|effect\)' "$work/dump.txt")" = 3 ] ||
-  { echo "FAIL: the trigger has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
-echo "ok: on a blank map painted with water and forest, with two players and a command centre and two workers for player 1, a trigger (an instruction and a victory for player 1) and an objective (build a house) made in the Triggers tab were saved in mymap.scx as made; the test game listed the objective, ended in the victory and came back to the editor, and mymap reopened with the trigger listed"
+expect '^map terrain 1: ' "the painted water"
+expect '^map terrain 10: ' "the painted forest"
+for t in 0 1 2; do
+  [ "$(grep -c "^trigger $t \(condition\|effect\)" "$work/dump.txt")" = $((t == 2 ? 1 : 2)) ] ||
+    { echo "FAIL: trigger $t has other records"; grep '^trigger' "$work/dump.txt"; exit 1; }
+done
+echo "ok: on a blank map painted with water and forest, with two players and a command centre and two workers for player 1, a trigger (an instruction after 20 s), a second (a victory for player 1 after 25 s) and an objective (build a house) made in the Triggers tab were saved in mymap.scx as made; the test game listed the objective, showed the instruction, ended in the victory and came back to the editor, and mymap reopened with the trigger listed"

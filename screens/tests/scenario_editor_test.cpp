@@ -585,6 +585,12 @@ TEST_F(Scenario_Editor, TerrainModesSetTheViewsModeAndTheirLists) {
   ASSERT_EQ(e->current_tab, 2);
   // Terrain first: its lines in the order of their texts, each with its terrain id.
   EXPECT_EQ(game->interface_mode, 9);
+  // The list shows a few of its lines; its bar, beside it, leaves the brush buttons clear.
+  ASSERT_NE(e->terrain_scroll, nullptr);
+  EXPECT_TRUE(e->terrain_scroll->get_active());
+  EXPECT_LT(e->terrain_list->get_visible_line_count(), e->terrain_list->get_line_count());
+  EXPECT_EQ(e->terrain_scroll->rect.left, e->terrain_list->rect.right + 1);
+  EXPECT_LT(e->terrain_scroll->rect.right, e->brush_buttons[0]->rect.left);
   std::vector<std::pair<std::string, int>> lines;
   for (int k = 0; k < e->terrain_list->get_line_count(); ++k)
     lines.emplace_back(e->terrain_list->get_line_text(k), e->terrain_list->get_line_id(k));
@@ -1103,6 +1109,47 @@ TEST_F(Scenario_Editor, EveryTabsValuesComeBackFromTheSavedFile) {
 }  // namespace
 
 namespace {
+
+TEST_F(Scenario_Editor, TheNumberOfPlayersAndWhoPlaysThemAreSavedAndPlayed) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  if (!platform::manual_clock_active()) platform::use_manual_clock(100000);
+  ctrl_key('P');
+  choose_line(e, e->player_count_list, 2);   // three players
+  // The first played by the computer, the second by the player (a new map's are the other way).
+  choose_line(e, e->player_list, 1);
+  choose_line(e, e->human_list, 0);
+  choose_line(e, e->player_list, 2);
+  choose_line(e, e->human_list, 1);
+  choose_line(e, e->player_list, 1);
+  ctrl_key('M');
+  ASSERT_TRUE(e->save_under("seats.scx", scr_sed::NONE, e));
+  ui::flush_deferred_destroys();
+  game->start_scenario_editor("seats.scx", 0, 0);
+  ui::flush_deferred_destroys();
+  e = the_scenario_editor();
+  ASSERT_NE(e, nullptr);
+  const int human[] = {0, 1, 0};
+  for (int slot = 0; slot < 8; ++slot) {
+    EXPECT_EQ(info(e)->get_player_active(slot), slot < 3 ? 1 : 0) << slot;
+    if (slot < 3) {
+      EXPECT_EQ(info(e)->get_player_is_human(slot), human[slot]) << slot;
+    }
+  }
+  ctrl_key('P');
+  EXPECT_EQ(e->player_count_list->get_current_line(), 2);
+  // The test game has those three players; the one the player plays is the second slot's.
+  menu_command(e, 5);
+  ui::flush_deferred_destroys();
+  ASSERT_NE(the_panel_system.find_panel("Game Screen"), nullptr);
+  ASSERT_EQ(game->world->players.size(), 4u);
+  for (int p = 1; p <= 3; ++p) {
+    const bool computer = game->world->get_player(p)->is_computer_player();
+    EXPECT_EQ(computer, game->world->scenario_slot(p) != 1) << p;
+  }
+  game->leave_game();
+  ui::flush_deferred_destroys();
+}
 
 TEST_F(Scenario_Editor, ANewScenariosSlotsStartWithTheResourcesItsPlayersHave) {
   scr_sed* e = open_editor();
