@@ -79,9 +79,10 @@ class KVO_Combat_Object : public KVO_Action_Object {
   KVO_Master_Combat_Object* combat_master() const;
   // A change of who sees the unit, for the visible-object lists.
   void report_visibility(uint32_t old_word, uint32_t new_word);
+  // A move to another tile takes the unit's visible-object entries along.
+  float set_position(float x, float y, float z) override;
 
   // ---- fields, in the order of the design ----
-  std::array<void*, 9> memory_records{};   // the unit memories of other players; none kept yet
   uint32_t visibility_word = 0;   // the unified visibility cell of the unit's tile
   uint8_t visibility_mode = 0;
   uint8_t visibility_kind = 0;
@@ -90,7 +91,7 @@ class KVO_Combat_Object : public KVO_Action_Object {
   uint8_t capture_on_sight = 0;
   uint8_t game_flags[3]{};
   int32_t shots_fired = 0;
-  KVO_Visible_Entry_Slots visible_slots;
+  KVO_Visible_Entry_Slots visible_slots;   // the unit's entries in the players' visible-object lists
 
  protected:
   KVO_Combat_Object() = default;
