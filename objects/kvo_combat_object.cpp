@@ -146,8 +146,18 @@ float KVO_Combat_Object::calculate_damage(int32_t count, const KVO_Attack_Entry*
                                           KVO_Static_Object*) {
   KVO_Master_Combat_Object* cm = combat_master();
   static const Combat_Amounts none;
-  // Terrain damage tables are not part of the world yet: every terrain counts 1.
-  return combat_damage(attacks, count, cm ? cm->base_armour : 0, cm ? cm->armours : none, 1.0f, multiplier);
+  return combat_damage(attacks, count, cm ? cm->base_armour : 0, cm ? cm->armours : none, terrain_damage_factor(),
+                       multiplier);
+}
+
+float KVO_Combat_Object::terrain_damage_factor() {
+  KVO_Master_Combat_Object* cm = combat_master();
+  KVO_Game_World* w = world();
+  if (!cm || cm->terrain_damage_table < 0 || !tile || !w) return 1.0f;
+  const size_t row = size_t(cm->terrain_damage_table);
+  if (row >= w->restriction_factors.size() || tile->terrain >= w->restriction_factors[row].size()) return 1.0f;
+  // A table only ever adds to a hit.
+  return std::max(1.0f, w->restriction_factors[row][tile->terrain]);
 }
 
 void KVO_Combat_Object::take_damage(int32_t count, const KVO_Attack_Entry* attacks, float multiplier,

@@ -79,6 +79,8 @@ class KVO_Combat_Object : public KVO_Action_Object {
   KVO_Master_Combat_Object* combat_master() const;
   // A change of who sees the unit, for the visible-object lists.
   void report_visibility(uint32_t old_word, uint32_t new_word);
+  // The factor of the unit's terrain-damage table for the terrain it stands on; 1 without one.
+  float terrain_damage_factor();
 
   // ---- fields, in the order of the design ----
   std::array<void*, 9> memory_records{};   // the unit memories of other players; none kept yet

@@ -207,7 +207,7 @@ void KVO_Missile_Object::take_launcher_master(KVO_Static_Object* launcher) {
     mm->attacks = lm->attacks;
     mm->blast_radius = lm->blast_radius;
     mm->blast_level = lm->blast_level;
-    mm->value_p = lm->value_p;
+    mm->terrain_damage_table = lm->terrain_damage_table;
   }
   private_master.reset(mm);
   master = mm;

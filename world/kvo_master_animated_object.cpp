@@ -371,7 +371,7 @@ KVO_Master_Combat_Object::KVO_Master_Combat_Object(KVO_Byte_Reader& in, const Ma
   base_armour = in.i16();
   read_amounts(in, attacks);
   read_amounts(in, armours);
-  value_p = in.i16();
+  terrain_damage_table = in.i16();
   max_range = in.f32();
   blast_radius = in.f32();
   reload_time = in.f32();
@@ -396,8 +396,8 @@ KVO_Master_Combat_Object::KVO_Master_Combat_Object(KVO_Text_Scanner& in, const M
   type_code = 50;
   int16_t armour_count = 0, attack_count = 0, r = 0;
   bool ok = text_ok_ && text_sprite(in, refs, attack_sprite) && in.short_integer(base_armour) &&
-            in.short_integer(armour_count) && in.short_integer(attack_count) && in.short_integer(value_p) &&
-            in.real(max_range) && in.real(blast_radius) && in.real(reload_time) && in.short_integer(missile_id) &&
+            in.short_integer(armour_count) && in.short_integer(attack_count) &&
+            in.short_integer(terrain_damage_table) && in.real(max_range) && in.real(blast_radius) && in.real(reload_time) && in.short_integer(missile_id) &&
             in.short_integer(accuracy) && b8(in, value_q) && in.short_integer(r) && in.real(launch_a) &&
             in.real(launch_b) && in.real(launch_height) && b8(in, blast_level) && in.real(min_range) &&
             in.real(value_s) && armour_count <= MAX_AMOUNTS && attack_count <= MAX_AMOUNTS;
@@ -443,7 +443,7 @@ KVO_Master_Combat_Object::KVO_Master_Combat_Object(KVO_Byte_Reader& in, const Ma
   max_range = in.f32();
   accuracy = in.i16();
   missile_id = in.i16();
-  value_p = in.i16();
+  terrain_damage_table = in.i16();
   max_range = in.f32();   // written twice; the second is kept
   blast_radius = in.f32();
   min_range = in.f32();
@@ -457,7 +457,7 @@ void KVO_Master_Combat_Object::write(KVO_Byte_Writer& w) const {
   w.i16(base_armour);
   write_amounts(w, attacks);
   write_amounts(w, armours);
-  w.i16(value_p);
+  w.i16(terrain_damage_table);
   w.f32(max_range);
   w.f32(blast_radius);
   w.f32(reload_time);
@@ -486,7 +486,7 @@ void KVO_Master_Combat_Object::write_compact(KVO_Byte_Writer& w) const {
   w.f32(max_range);
   w.i16(accuracy);
   w.i16(missile_id);
-  w.i16(value_p);
+  w.i16(terrain_damage_table);
   w.f32(max_range);
   w.f32(blast_radius);
   w.f32(min_range);
@@ -520,7 +520,7 @@ bool KVO_Master_Combat_Object::combat_op(int op, float value, uint8_t code) {
     case 12: master_apply_float(op, value, max_range); return true;
     case 15: master_apply_int(op, value, base_armour); return true;
     case 16: master_apply_int(op, value, missile_id); return true;
-    case 18: master_apply_int(op == 1 ? 0 : op, value, value_p); return true;
+    case 18: master_apply_int(op == 1 ? 0 : op, value, terrain_damage_table); return true;
     case 20: master_apply_float(op, value, min_range); return true;
     case 22: master_apply_float(op, value, blast_radius); return true;
     default: return action_op(op, value, code);

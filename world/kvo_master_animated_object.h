@@ -145,7 +145,7 @@ struct Combat_Master_Fields {
   int16_t base_armour = 0;
   Amount_List armours;
   Amount_List attacks;
-  int16_t value_p = 0;
+  int16_t terrain_damage_table = 0;   // the world's terrain-restriction row that scales hits on this unit's tile; -1 none
   float max_range = 0;
   float blast_radius = 0;
   uint8_t blast_level = 0;

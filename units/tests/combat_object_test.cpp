@@ -66,6 +66,47 @@ TEST(Combat_Object, TheUnitVisibilityListFollowsTheCellsOfItsEntries) {
   EXPECT_EQ(list.entries[0].object, big) << "the last entry took the removed one's place";
 }
 
+// A melee blow {4: 6} against base armour 1 does 5; the defender's terrain-damage table, a
+// row of the world's terrain tables, scales it by its value for the terrain the defender
+// stands on, never below 1.
+TEST(Combat_Object, TheDefendersTerrainDamageTableScalesABlowByItsTerrain) {
+  constexpr uint8_t GROUND = 5, OTHER = 6;
+  struct Case {
+    const char* name;
+    int16_t table;     // the defender's terrain-damage table
+    float on_ground;   // the table's value for the defender's terrain
+    float on_other;    // its value for another terrain
+    float blow;
+  };
+  const Case cases[] = {
+      {"a value of 2 doubles the blow", 1, 2.0f, 1.0f, 10},
+      {"a value below 1 counts 1", 1, 0.5f, 1.0f, 5},
+      {"another terrain's value does not count", 1, 1.0f, 3.0f, 5},
+      {"no table", -1, 2.0f, 2.0f, 5},
+      {"a table the world does not have", 7, 2.0f, 2.0f, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fight_World fw;
+    std::vector<float> row(KVO_Terrain_Entry::TABLE_SIZE, 1.0f);
+    row[GROUND] = c.on_ground;
+    row[OTHER] = c.on_other;
+    fw.world.restriction_factors.push_back(row);
+    static_cast<KVO_Master_Combat_Object*>(fw.world.players[2]->masters[TARGET].get())->terrain_damage_table = c.table;
+    fw.world.map->get_tile(10, 10)->terrain = GROUND;
+    fw.world.map->get_tile(9, 10)->terrain = OTHER;
+    fw.world.map->ground_index->fill_terrain_classes();
+    KVO_Combat_Object* target = fw.make(2, TARGET, 10.5f, 10.5f, false);
+    KVO_Combat_Object* melee = fw.make(1, MELEE, 8.5f, 10.5f);
+    melee->unit_ai->set_stance(STANCE_AGGRESSIVE);
+    skarn_srand(3);
+    ASSERT_TRUE(melee->command_attack(target->id, 0));
+    const float full = target->hit_points;
+    for (int i = 0; i < 300 && target->hit_points == full; ++i) fw.step();
+    EXPECT_FLOAT_EQ(full - target->hit_points, c.blow);
+  }
+}
+
 TEST(Combat_Object, AMissileKeepsItsDeadLaunchersAttacksAcrossASave) {
   Fight_World fw;
   KVO_Combat_Object* archer = fw.make(1, ARCHER, 5.5f, 5.5f);

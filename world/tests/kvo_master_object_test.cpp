@@ -265,9 +265,9 @@ TEST(Master_Rules, Attributes) {
   m.multiply_attribute(1.5f, 13);
   EXPECT_FLOAT_EQ(m.work_rate, 3.0f);
   EXPECT_FLOAT_EQ(m.effective_work_rate, 3.0f);
-  m.value_p = 4;
+  m.terrain_damage_table = 4;
   m.add_attribute(9.7f, 18);
-  EXPECT_EQ(m.value_p, 9) << "add sets value P";
+  EXPECT_EQ(m.terrain_damage_table, 9) << "add sets value P";
   m.storage[0].amount = 100;
   m.multiply_attribute(0.333f, 21);
   EXPECT_FLOAT_EQ(m.storage[0].amount, 33.0f);
