@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 
+class Map_Print_Status;
 class registry_key;
 class debug_log;
 class chat_log;
@@ -187,6 +188,8 @@ struct Loop_State {
 // host sends its peers), so nothing of one game leaks into the next.
 struct Session_State {
   static constexpr int SLOTS = 9;
+  // The open status dialog of a full-map print; its destructor clears this.
+  Map_Print_Status* print_status = nullptr;
   KVO_Game_World* world = nullptr;
   game_options_block options;
   int interface_mode = 0;

@@ -1,6 +1,8 @@
 // The application object's display: set-up of the draw system and the game palette, the
 // diamond-map save area, the paint and idle calls into the draw system, and screenshots.
+#include <array>
 #include <cstdio>
+#include <string>
 #include <memory>
 
 #include "app/basegame.h"
@@ -13,8 +15,12 @@
 #include "media/palette_file.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "ui/panel_ez.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
+#include "view/kvo_main_view.h"
+#include "world/kvo_map.h"
+#include "world/kvo_player.h"
 
 namespace {
 
@@ -125,24 +131,76 @@ namespace {
 class Game_Print_Host : public Map_Print_Host {
  public:
   explicit Game_Print_Host(basegame& g) : g_(g) {}
-  // Seam: no world and no main view yet, so there is no map to print.
-  bool map_size(std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) override { return false; }
-  bool view_size(std::int32_t&, std::int32_t&) override { return false; }
-  void save_view_position() override {}
-  void restore_view_position() override {}
-  KVO_Draw_Area* draw_view_at(std::int32_t, std::int32_t) override { return nullptr; }
-  // Seam: the status dialog belongs to the game layer.
-  void show_text_id(std::int32_t) override {}
-  void show_text(const std::string&) override {}
-  void show_progress(std::int32_t) override {}
+  bool map_size(std::int32_t& tw, std::int32_t& th, std::int32_t& mw, std::int32_t& mh) override {
+    KVO_Main_View* v = g_.get_main_view();
+    if (!v || !v->map || !v->player || v->tile_width <= 0 || v->tile_height <= 0) return false;
+    tw = v->tile_width;
+    th = v->tile_height;
+    mw = v->map->width;
+    mh = v->map->height;
+    return mw > 0 && mh > 0;
+  }
+  bool view_size(std::int32_t& w, std::int32_t& h) override {
+    KVO_Main_View* v = g_.get_main_view();
+    if (!v) return false;
+    w = v->get_width();
+    h = v->get_height();
+    return true;
+  }
+  void save_view_position() override {
+    if (KVO_Main_View* v = g_.get_main_view(); v && v->player) {
+      saved_position() = {v->player->view_x, v->player->view_y};
+    }
+  }
+  void restore_view_position() override {
+    KVO_Main_View* v = g_.get_main_view();
+    if (!v || !v->player) return;
+    v->player->view_x = saved_position()[0];
+    v->player->view_y = saved_position()[1];
+    v->set_redraw(2);
+  }
+  // The print's pixel (x, y) counts from the map's left corner and from the top margin
+  // above its top corner; the view is centred on the tile point under its middle pixel.
+  KVO_Draw_Area* draw_view_at(std::int32_t x, std::int32_t y) override {
+    KVO_Main_View* v = g_.get_main_view();
+    if (!v || !v->player || !v->map || v->half_width <= 0 || v->half_height <= 0) return nullptr;
+    const float top = float(v->tile_height) * 8 + 200;
+    const float sx = float(x) + float(v->get_width()) / 2;
+    const float sy = float(y) - top - float(v->map->width) * float(v->half_height) + float(v->get_height()) / 2;
+    const float across = sx / float(v->half_width), down = sy / float(v->half_height);
+    v->player->view_x = (across - down) / 2;
+    v->player->view_y = (across + down) / 2;
+    v->update_origin();
+    v->set_redraw(2);
+    v->draw();
+    return v->get_draw_area();
+  }
+  void show_text_id(std::int32_t id) override {
+    const char* text = g_.get_string(id);
+    show(0, text ? text : "");
+  }
+  void show_text(const std::string& text) override { show(0, text); }
+  void show_progress(std::int32_t percent) override { show(1, std::to_string(percent) + "%"); }
   void set_windows_cursor(int on) override { g_.set_windows_cursor(on); }
-  void finished(bool) override {}
+  // A print that ran to its end brings the game back; a cancelled one has done so already.
+  void finished(bool deleted) override {
+    if (deleted) return;
+    the_panel_system.set_current_panel("Game Screen", 0);
+    ui::destroy_panel("Full Map Print Status Dialog");
+  }
   const platform::Palette_Entries& screen_palette() override {
     static const platform::Palette_Entries black{};
     return g_.draw_system ? g_.draw_system->palette : black;
   }
 
  private:
+  void show(int line, const std::string& text) {
+    if (g_.print_status) g_.print_status->set_status_line(line, text);
+  }
+  static std::array<float, 2>& saved_position() {
+    static std::array<float, 2> position{};
+    return position;
+  }
   basegame& g_;
 };
 

@@ -38,6 +38,13 @@ class Map_Print_Host {
   virtual const platform::Palette_Entries& screen_palette() = 0;
 };
 
+// What shows the print's progress: its two status lines (0 and 1).
+class Map_Print_Status {
+ public:
+  virtual ~Map_Print_Status() = default;
+  virtual void set_status_line(int line, const std::string& text) = 0;
+};
+
 class Map_Print {
  public:
   enum Step { IDLE = 0, STARTING = 1, CREATE = 2, CLEAR = 3, RENDER = 4, LOGOS = 5, FINISH = 6, FAILED = 9 };

@@ -7,6 +7,7 @@
 #include "app/core/kvo_hotkey_table.h"
 #include "app/core/vorsk_hotkey_table.h"
 #include "app/map_print.h"
+#include "screens/print_status_dialog.h"
 #include "app/vorsk_game.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
@@ -290,9 +291,12 @@ intptr_t VORSK_Screen_Game::handle_message(ui::Window_Ref window, unsigned messa
   if (message == platform::WM_CLOSE && the_map_print().step != Map_Print::IDLE) {
     // A full-map print is ended first, its file removed, before the close is asked about.
     VORSK_Game* g = app();
-    if (g && g->is_single_player() == 1) g->set_pause(0, 0);
-    the_panel_system.set_current_panel("Game Screen", 0);
-    ui::destroy_panel("Full Map Print Status Dialog");
+    if (auto* dialog = g ? dynamic_cast<FullMapPrintStatusDialog*>(g->print_status) : nullptr) {
+      dialog->cancel();
+    } else {
+      if (g) g->set_pause(0, 0);
+      the_panel_system.set_current_panel("Game Screen", 0);
+    }
     if (g) g->continue_map_print();
   }
   if (message == platform::WM_CLOSE && !close_prompt_up) {

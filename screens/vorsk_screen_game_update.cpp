@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/map_print.h"
+#include "screens/print_status_dialog.h"
 #include "app/vorsk_game.h"
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
@@ -271,7 +272,12 @@ int VORSK_Screen_Game::handle_idle() {
   Map_Print& print = the_map_print();
   if (print.step != Map_Print::IDLE && render_area && active && g->application_active &&
       !platform::is_iconic(g->main_window)) {
-    if (print.step == Map_Print::STARTING && g->is_single_player() && !g->auto_paused_state) g->set_pause(1, 0);
+    if (print.step == Map_Print::STARTING) {
+      // Asked of the game as it stands: the state recorded at the last pause request may
+      // be stale (a cancelled print's unpause records "was paused").
+      if (g->is_single_player() && !g->is_paused(1)) g->set_pause(1, 0);
+      if (!g->print_status) g->print_status = new FullMapPrintStatusDialog(this);
+    }
     g->run_map_print();
   }
   if (g->game_mode == MODE_PLAYING || g->game_mode == MODE_STOPPED) update_rollover_help();
