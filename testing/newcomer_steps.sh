@@ -155,26 +155,44 @@ type_into() {
   done
   stop "$what took no keys"
 }
-# In the editor, Ctrl+R's Triggers tab: New makes a trigger whose condition is 20 seconds
-# passed, whose effects are "display instructions" with the message $1 and "declare
-# victory" for player 1; Apply keeps it. The trigger's line is kept in trigger_line.
-make_timed_victory_trigger() {
+# In the editor, Ctrl+R: the Triggers tab's side column left of the view; the areas its
+# list, records and type box take are in TRIGGERS, RECORDS and TYPE.
+open_triggers_tab() {
   local before
   before=$(digest 0 60 224 440)
   xdotool key ctrl+r
   TRIES=50 wait_changed "$before" 0 60 224 440 || stop "Ctrl+R showed no trigger column"
   shot triggers_tab
-  local TRIGGERS="0 77 179 190" RECORDS="0 240 179 401" TYPE="6 470 205 489"
-  click_changes 112 201 "New (trigger)" $TRIGGERS
-  click_changes 56 412 "New Condition" $RECORDS
-  choose_line 195 480 60 228 "the condition type list" $TYPE
-  type_into 270 480 "20" "the time field" 232 470 322 489
-  click_changes 168 412 "New Effect" $RECORDS
-  choose_line 195 480 60 438 "the effect type list" $TYPE
+  TRIGGERS="0 77 179 190" RECORDS="0 240 179 401" TYPE="6 470 205 489"
+}
+# In the Triggers tab: New makes a trigger ($2 names it) whose condition (type 10) is $1
+# seconds passed, typed into its time field.
+new_timed_trigger() {
+  click_changes 112 201 "New ($2)" $TRIGGERS
+  click_changes 56 412 "New Condition ($2)" $RECORDS
+  choose_line 195 480 60 228 "the condition type list ($2)" $TYPE
+  type_into 270 480 "$1" "the time field ($2)" 232 470 322 489
+}
+# An effect of type 20, display instructions (shown 10 s), with the message $1 typed.
+add_instruction_effect() {
+  click_changes 168 412 "New Effect (the instruction)" $RECORDS
+  choose_line 195 480 60 438 "the effect type list (the instruction)" $TYPE
   type_into 300 540 "$1" "the message field" 232 533 562 546
-  click_changes 168 412 "the second New Effect" $RECORDS
-  choose_line 195 480 60 291 "the effect type list again" $TYPE
-  choose_line 372 480 300 312 "the player list" 232 470 381 489
+}
+# An effect of type 13, declare victory, for player 1.
+add_victory_effect() {
+  click_changes 168 412 "New Effect (the victory)" $RECORDS
+  choose_line 195 480 60 291 "the effect type list (the victory)" $TYPE
+  choose_line 372 480 300 312 "the player list (the victory)" 232 470 381 489
+}
+# In the editor, Ctrl+R's Triggers tab: New makes a trigger whose condition is 20 seconds
+# passed, whose effects are "display instructions" with the message $1 and "declare
+# victory" for player 1; Apply keeps it. The trigger's line is kept in trigger_line.
+make_timed_victory_trigger() {
+  open_triggers_tab
+  new_timed_trigger 20 "trigger"
+  add_instruction_effect "$1"
+  add_victory_effect
   shot effects
   click_changes 187 201 "Apply" $TRIGGERS
   shot applied

@@ -101,36 +101,18 @@ choose_master 57 193 Worker
 place 620 320 worker
 place 700 330 "second worker"
 shot units
-# Ctrl+R: the side column of the Triggers tab left of the view.
-before=$(digest $COLUMN)
-xdotool key ctrl+r
-TRIES=50 wait_changed "$before" $COLUMN || stop "Ctrl+R showed no trigger column"
-shot triggers_tab
-TRIGGERS="0 77 179 190"
-RECORDS="0 240 179 401"
-TYPE="6 470 205 489"
-click_changes 112 201 "New (trigger)" $TRIGGERS
-# A condition of type 10, seconds passed: 20, typed into its time field.
-click_changes 56 412 "New Condition" $RECORDS
-choose_line 195 480 60 228 "the condition type list" $TYPE
-type_into 270 480 "20" "the time field" 232 470 322 489
-# An effect of type 20, display instructions (shown 10 s) with a typed message.
-click_changes 168 412 "New Effect" $RECORDS
-choose_line 195 480 60 438 "the effect type list" $TYPE
-type_into 300 540 "Gather wood" "the message field" 232 533 562 546
+# Ctrl+R: a trigger after 20 s showing an instruction, and a second after 25 s declaring
+# player 1's victory, so that the instruction has its five seconds on the screen before the
+# game ends.
+open_triggers_tab
+new_timed_trigger 20 "trigger"
+add_instruction_effect "Gather wood"
 shot effects
 click_changes 187 201 "Apply" $TRIGGERS
 shot applied
 trigger_line=$(digest 0 77 179 95)
-# A second trigger, after 25 s: an effect of type 13, declare victory, for player 1. The
-# instruction has its five seconds on the screen before the game ends.
-click_changes 112 201 "New (the victory)" $TRIGGERS
-click_changes 56 412 "New Condition (the victory's)" $RECORDS
-choose_line 195 480 60 228 "the condition type list (the victory's)" $TYPE
-type_into 270 480 "25" "the time field (the victory's)" 232 470 322 489
-click_changes 168 412 "New Effect (the victory)" $RECORDS
-choose_line 195 480 60 291 "the effect type list (the victory)" $TYPE
-choose_line 372 480 300 312 "the player list" 232 470 381 489
+new_timed_trigger 25 "the victory"
+add_victory_effect
 click_changes 187 201 "Apply (the victory)" $TRIGGERS
 # The objective: a second trigger, an objective described "build a house", whose condition
 # (player owns objects: 1 house of player 1) comes from its lists and fields.
