@@ -16,6 +16,8 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,8 +78,14 @@ std::string lock_folder() {
 socklen_t channel_address(const std::string& name, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
-  // Abstract name (leading zero byte): nothing on disk, released with the socket.
-  std::string path = "skarnhold-" + std::to_string(getuid()) + "-" + safe(name);
+  // Abstract name (leading zero byte): nothing on disk, released with the socket. The lock
+  // folder's hash is in it, so copies that hold different locks (other homes) never answer
+  // each other's requests.
+  std::uint64_t folder_hash = 1469598103934665603ull;
+  for (const unsigned char c : lock_folder()) folder_hash = (folder_hash ^ c) * 1099511628211ull;
+  char hash_text[17];
+  std::snprintf(hash_text, sizeof hash_text, "%016llx", static_cast<unsigned long long>(folder_hash));
+  std::string path = "skarnhold-" + std::to_string(getuid()) + "-" + hash_text + "-" + safe(name);
   if (path.size() > sizeof addr.sun_path - 2) path.resize(sizeof addr.sun_path - 2);
   std::memcpy(addr.sun_path + 1, path.data(), path.size());
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());

@@ -25,7 +25,8 @@ struct Child {
 };
 
 // Starts the smoke program holding the lock; returns once it says it holds it.
-Child start_holder(const std::string& name, const std::string& title) {
+// A non-empty runtime_dir gives the holder a lock folder of its own (another home).
+Child start_holder(const std::string& name, const std::string& title, const std::string& runtime_dir = {}) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
@@ -34,6 +35,7 @@ Child start_holder(const std::string& name, const std::string& title) {
     close(fds[0]);
     close(fds[1]);
     setenv("SKARN_BACKEND", "null", 1);
+    if (!runtime_dir.empty()) setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
     execl(SKARN_SMOKE_PROGRAM, SKARN_SMOKE_PROGRAM, "--instance", name.c_str(), "--title", title.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
@@ -106,6 +108,26 @@ TEST(Single_Instance, ALockDiesWithAKilledHolder) {
   close(holder.out);
   EXPECT_EQ(acquire_single_instance(name), 1);
   release_single_instance();
+}
+
+// Copies in different homes are different games: each takes its own lock, and neither finds,
+// raises or closes the other (test programs run side by side in homes of their own).
+TEST(Single_Instance, ACopyInAnotherHomeIsNeitherFoundNorRefused) {
+  const std::string name = unique_name("home"), title = "Other Home";
+  char folder[] = "/tmp/skarn-instance-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  Child holder = start_holder(name, title, folder);
+  ASSERT_EQ(read_line(holder.out), "ready");
+  EXPECT_FALSE(find_running_instance(name, "skarn_smoke", title));
+  EXPECT_FALSE(close_running_instance(name, "skarn_smoke", title));
+  EXPECT_EQ(acquire_single_instance(name), 1);
+  release_single_instance();
+  kill(holder.pid, SIGTERM);
+  wait_exit(holder.pid);
+  close(holder.out);
+  const std::string lock = std::string(folder) + "/skarnhold-" + name + ".lock";
+  unlink(lock.c_str());
+  rmdir(folder);
 }
 
 TEST(Single_Instance, TheSmokeProgramRefusesASecondCopy) {
