@@ -80,7 +80,7 @@ endfunction()
 # home, but two at once share the machine's time, so only a few run together: the display
 # lock is split into lanes, and each directory's display tests are dealt to the lanes longest
 # first (timings from cmake/test_costs.txt), each to the lane with the least time so far.
-set(SKARN_DISPLAY_LANES 2 CACHE STRING "How many program tests on virtual displays run at once")
+set(SKARN_DISPLAY_LANES 3 CACHE STRING "How many program tests on virtual displays run at once")
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/test_costs.txt skarn_cost_lines)
 foreach(line IN LISTS skarn_cost_lines)
   string(REPLACE " " ";" pair "${line}")
