@@ -39,10 +39,25 @@ case "${1:-}" in
   test)
     ./scripts/install-deps.sh
     configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    run_ctest build
     # Sanitizer build with clang, which also builds the libFuzzer targets and runs each briefly.
-    configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSKARN_SANITIZE=ON -DSKARN_FUZZ=ON \
-      -DSKARN_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    # It compiles at low priority while the plain tests run: those mostly wait on their
+    # displays and peers, and keep the processor first when they need it.
+    asan_log=$(mktemp)
+    set -m  # its own process group, so that an early end stops the whole compile
+    (renice -n 15 "$BASHPID" >/dev/null
+     configure_build build-asan -DCMAKE_BUILD_TYPE=Debug -DSKARN_SANITIZE=ON -DSKARN_FUZZ=ON \
+       -DSKARN_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) >"$asan_log" 2>&1 &
+    asan_build=$!
+    set +m
+    trap 'kill -- -"$asan_build" 2>/dev/null || true; rm -f "$asan_log"' EXIT
+    run_ctest build
+    echo
+    echo "Sanitizer build:"
+    if ! wait "$asan_build"; then
+      cat "$asan_log"
+      exit 1
+    fi
+    tail -1 "$asan_log"
     rc=0
     run_ctest build-asan || rc=$?
     # What each fuzzer managed in its run: inputs a second, slowest first.
