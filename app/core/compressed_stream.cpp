@@ -156,7 +156,7 @@ int compressed_stream::read_raw(int handle, void* buffer, uint32_t count) {
 int compressed_stream::write_raw(int handle, const void* data, uint32_t count) {
   if (handle < 0) return 0;
   int n = file_write(handle, data, count);
-  if (n <= 0 || static_cast<uint32_t>(n) < count) stream_write_failed = 1;
+  if (n < 0 || static_cast<uint32_t>(n) < count) stream_write_failed = 1;
   return n;
 }
 
@@ -193,7 +193,7 @@ int compressed_stream::write(int handle, const void* data, uint32_t count) {
   if (handle < 0 || handle != s.handle || (!data && count)) return 0;
   if (!compression_enabled) {
     int n = file_write(handle, data, count);
-    if (n <= 0 || static_cast<uint32_t>(n) < count) stream_write_failed = 1;
+    if (n < 0 || static_cast<uint32_t>(n) < count) stream_write_failed = 1;
     return n;
   }
   if (s.mode != WRITING) {

@@ -280,6 +280,10 @@ TEST_F(Compressed_Stream, WithoutCompressionBytesPassStraight) {
   compression_enabled = 0;
   int h = compressed_stream::open_write(path);
   compressed_stream::write_u16(h, 0x0102);
+  // An empty field (a name of no letters) writes nothing and is no failure.
+  compressed_stream::write(h, "", 0);
+  compressed_stream::write_raw(h, "", 0);
+  EXPECT_EQ(stream_write_failed, 0);
   compressed_stream::close(h);
   EXPECT_EQ(slurp(path), (std::vector<uint8_t>{0x02, 0x01}));
   h = compressed_stream::open_read(path);
