@@ -323,13 +323,11 @@ TEST_F(Tactical_Transport, ForwardBuildersAreTheFirstWorkersBySn226) {
 
 namespace {
 
-constexpr int16_t COMMAND_CENTRE = 109;
-
 // A computer player whose command centre stands on an island too small for anything more,
-// ringed by water with the mainland beyond, and a boat in that water: its build list's first
-// building is placed on the mainland, the worker who is to build it waits for the boat, is
-// carried over and puts the building up there. Without the boat nothing is placed across the
-// water. The search that finds the way counts the water as passable for itself alone.
+// ringed by water with the mainland beyond, and a boat in that water: its build list's
+// buildings are placed on the mainland, the worker who is to build one waits for the boat, is
+// carried over and puts the building up there. Without the boat no site across the water is
+// taken.
 TEST_F(Tactical_Transport, ABuildingWithRoomOnlyAcrossWaterIsPlacedAndBuiltByACarriedWorker) {
   for (const bool with_boat : {true, false}) {
     SCOPED_TRACE(with_boat ? "with a boat" : "without a boat");
