@@ -26,6 +26,7 @@ class KVO_Player;
 class KVO_Static_Object;
 class VORSK_Main_Decision_AI;
 struct KVO_Build_List_Item;
+struct KVO_Object_Vector;
 
 // A module of one main decision AI, reaching its siblings through it.
 class VORSK_AI_Member : public KVO_AI_Module {
@@ -221,6 +222,13 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   int order_transport_to(int32_t unit, float x, float y);
   // A transport group no other group has called, or none.
   AI_Unit_Group* find_free_transport_group() const;
+  // Water an air transport flies a unit over, and water a boat carries it across. Terrain 1
+  // is the default world's open water, which the other water terrains stand beside.
+  static constexpr std::array<int32_t, 5> AIR_CROSSED_TERRAINS{22, 23, 16, 15, 1};
+  static constexpr std::array<int32_t, 5> BOAT_CROSSED_TERRAINS{22, 23, 1, -1, -1};
+  // Whether a unit that cannot walk to within range of the point could be carried there by
+  // the player's air transports (class 59) or, failing that, its boats (class 17).
+  bool reachable_by_transport(KVO_Static_Object* unit, const KVO_Object_Vector& to, float range) const;
   void drop_transport_plan(AI_Unit_Group& g);
   // Members doing nothing, or activity a or b, sent aboard the partner's transport; 1 when
   // any was.

@@ -12,6 +12,7 @@
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/movement/kvo_path.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
@@ -294,6 +295,17 @@ int VORSK_Tactical_AI::order_transport_to(int32_t unit, float x, float y) {
              : 0;
 }
 
+bool VORSK_Tactical_AI::reachable_by_transport(KVO_Static_Object* unit, const KVO_Object_Vector& to,
+                                               float range) const {
+  if (!unit) return false;
+  KVO_Path scratch;
+  if (!air_class59_units.ids.empty() &&
+      unit->canPathWithAdditionalPassability(to, range, -1, nullptr, 1, AIR_CROSSED_TERRAINS, &scratch))
+    return true;
+  return !class17_boats.ids.empty() &&
+         unit->canPathWithAdditionalPassability(to, range, -1, nullptr, 1, BOAT_CROSSED_TERRAINS, &scratch);
+}
+
 AI_Unit_Group* VORSK_Tactical_AI::find_free_transport_group() const {
   // The last free one in the ring, carriers of the air before boats, idle before unset.
   for (int32_t type : {Group::AIR_TRANSPORT, Group::BOAT_TRANSPORT})
@@ -465,7 +477,8 @@ void VORSK_Tactical_AI::ride_transport(Group& g) {
     }
     return;
   }
-  if (g.type == Group::GATHERERS)
+  // Gatherers and builders set down go back to their own work, out of the group's orders.
+  if (g.type == Group::GATHERERS || g.type == Group::BUILDERS)
     while (g.unit_count > 0) g.remove_unit(g.unit_ids[0]);
   g.destination = g.target_position;
   g.action = Group::IDLE, g.tasked = 0;

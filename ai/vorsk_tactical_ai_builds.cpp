@@ -99,8 +99,9 @@ int VORSK_Tactical_AI::start_build(int32_t builder, KVO_Build_List_Item* item, u
   auto* p = dynamic_cast<VORSK_Player*>(player());
   if (!b || !b->get_unit_ai() || !p) return 0;
   const KVO_Object_Vector to{place->x, 0, place->y};
-  if (!b->canPath(to, std::ceil(place->size / 2), -1, nullptr, -1, -1, 1)) {
-    // Out of reach: the next search looks elsewhere.
+  const float reach = std::ceil(place->size / 2);
+  if (!b->canPath(to, reach, -1, nullptr, -1, -1, 1) && !reachable_by_transport(b, to, reach)) {
+    // Out of reach, even carried: the next search looks elsewhere.
     main_ai->information_ai.set_placement_hint(item->type, int32_t(place->x), int32_t(place->y), HINT_REFUSED);
     return 0;
   }

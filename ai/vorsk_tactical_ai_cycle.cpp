@@ -230,8 +230,10 @@ int VORSK_Tactical_AI::order_build(int32_t builder, int32_t site_id) {
   KVO_Player* p = player();
   if (!b || !site || !p) return 0;
   const float reach = site->master ? std::max(site->master->x_radius, site->master->y_radius) + 1.0f : 1.0f;
-  if (!b->canPath(KVO_Object_Vector{site->x, site->z, site->y}, reach, -1, nullptr, -1, -1, 1)) {
-    // A site no builder can reach is given up, unless it is one the player cannot do without.
+  const KVO_Object_Vector at{site->x, site->z, site->y};
+  if (!b->canPath(at, reach, -1, nullptr, -1, -1, 1) && !reachable_by_transport(b, at, reach)) {
+    // A site no builder can reach, even carried, is given up, unless it is one the player
+    // cannot do without.
     auto* vp = dynamic_cast<VORSK_Player*>(p);
     if (vp && site->master && site->master->id != MONUMENT && site->master->unit_class != 6)
       vp->send_delete_command(site);

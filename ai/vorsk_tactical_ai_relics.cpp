@@ -7,6 +7,7 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "ai/vorsk_tactical_ai.h"
 #include "objects/kvo_static_object.h"
+#include "units/movement/kvo_path.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -67,7 +68,8 @@ void VORSK_Tactical_AI::plan_relic(Group& g) {
   if (leader->canPath(to, 1.0f, relic->id, nullptr, -1, -1, 1)) {
     g.action = Group::GET_RELIC;
     g.task_group(*this, *main_ai, Group::GET_RELIC, 1);
-  } else if (leader->canPathWithAdditionalPassability(to, 1.0f, relic->id)) {
+  } else if (KVO_Path scratch;
+             leader->canPathWithAdditionalPassability(to, 1.0f, relic->id, nullptr, 1, AIR_CROSSED_TERRAINS, &scratch)) {
     // Across water: it gathers close and waits for a transport.
     g.task_group(*this, *main_ai, Group::TIGHT_GATHER, 0);
     g.action = Group::WAITING_FOR_TRANSPORT;

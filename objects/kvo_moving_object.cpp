@@ -306,11 +306,12 @@ int KVO_Moving_Object::can_be_placed_at(float px, float py) {
   if (!mv || !master || px < 0 || py < 0 || px >= float(w->map->width) || py >= float(w->map->height)) return 0;
   KVO_Path_Unit u;
   fill_path_unit(u);
-  const uint32_t mask = mv->host->terrain_class_mask(u.restriction);
+  KVO_Path_Host* index = mv->host_for(master->movement_layer);
+  const uint32_t mask = index->terrain_class_mask(u.restriction);
   KVO_Path_Hit hit;
   const int32_t self = id;
-  return mv->host->segment_obstructions(px, py, px, py, master->x_radius, mask, &self, 1, u.player, nullptr, 0, &hit,
-                                        1) == 0;
+  return index->segment_obstructions(px, py, px, py, master->x_radius, mask, &self, 1, u.player, nullptr, 0, &hit, 1) ==
+         0;
 }
 
 bool KVO_Moving_Object::get_command_flag() {
@@ -369,7 +370,7 @@ int KVO_Moving_Object::canPath(int32_t target_id, float range, float* out_length
   KVO_Path_Unit u;
   fill_path_unit(u);
   return path_finder().find_unit_path(u, target_id, position.x, position.y, t->x, t->y, range, out_length,
-                                      pass_player, pass_class, tree_for(mv, u.restriction), 0, mv->avoidance.get(),
+                                      pass_player, pass_class, tree_for(mv, u.restriction), 0, mv->avoidance_for(u.movement_layer),
                                       keep_window != 0);
 }
 
@@ -381,7 +382,27 @@ int KVO_Moving_Object::canPath(const KVO_Object_Vector& to, float range, int32_t
   fill_path_unit(u);
   return path_finder().find_unit_path(u, target_id, position.x, position.y, to.x, to.y, range, out_length,
                                       pass_player, pass_class, tree_for(mv, u.restriction), uint8_t(use_range),
-                                      mv->avoidance.get(), false);
+                                      mv->avoidance_for(u.movement_layer), false);
+}
+
+int KVO_Moving_Object::canPathWithAdditionalPassability(const KVO_Object_Vector& to, float range, int32_t target_id,
+                                                        float* out_length, int use_range,
+                                                        const std::array<int32_t, 5>& terrains, KVO_Path* path) {
+  KVO_World_Movement* mv = world_movement(world());
+  if (!mv || !mv->host) return 0;
+  const int32_t w = mv->host->map_width(), h = mv->host->map_height();
+  if (position.x < 0 || position.y < 0 || to.x < 0 || to.y < 0 || position.x >= float(w) || position.y >= float(h) ||
+      to.x >= float(w) || to.y >= float(h))
+    return 0;
+  KVO_Path_Unit u;
+  fill_path_unit(u);
+  KVO_Path_Finder& finder = path_finder();
+  // The extra terrains hold for this one search only: every other search sees them unset.
+  finder.extra_passable = terrains;
+  const uint8_t r = finder.search(int32_t(position.x), int32_t(position.y), int32_t(to.x), int32_t(to.y), &u, range,
+                                  target_id, out_length, -1, -1, path, uint8_t(use_range));
+  finder.extra_passable.fill(-1);
+  return r == 1 ? 1 : 0;
 }
 
 int KVO_Moving_Object::firstTileAlongLine(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t& out_x,
@@ -419,7 +440,7 @@ int KVO_Moving_Object::canPathWithObstructions(int32_t target_id, float range, f
   fill_path_unit(u);
   KVO_Path p;
   const int32_t ignore[2] = {id, target_id};
-  const int r = path_finder().find_path(mv->avoidance.get(), position.x, position.y, t->x, t->y, master->x_radius,
+  const int r = path_finder().find_path(mv->avoidance_for(u.movement_layer), position.x, position.y, t->x, t->y, master->x_radius,
                                         range, target_id, ignore, 2, nullptr, 0, &p, u.restriction, false, u.player);
   if (r != 0 && r != 1) return 0;
   if (out_length) {

@@ -165,6 +165,9 @@ int KVO_Moving_Object::plan(KVO_Path* path, float target_distance, float final_d
     return 1;
   }
   KVO_Path_Host* host = mv->host.get();
+  // What stands in the way is asked of the unit's own layer's index.
+  const uint8_t layer = master ? master->movement_layer : 0;
+  KVO_Path_Host* blockers = mv->host_for(layer);
   const KVO_Waypoint wp = path->get_waypoint(o->waypoint_index);
   KVO_Path_Unit u;
   fill_path_unit(u);
@@ -208,7 +211,7 @@ int KVO_Moving_Object::plan(KVO_Path* path, float target_distance, float final_d
     np->append_waypoint(wp);
     stamp(np, w);
   };
-  const uint32_t mask = host->terrain_class_mask(u.restriction);
+  const uint32_t mask = blockers->terrain_class_mask(u.restriction);
   const float clearance = (target && target->master ? target->master->x_radius : 0) + (master ? master->x_radius : 0);
   KVO_Passability_Tree* tree = nullptr;
   if (mv->trees && !u.restriction.empty()) {
@@ -227,7 +230,7 @@ int KVO_Moving_Object::plan(KVO_Path* path, float target_distance, float final_d
         const uint8_t r = tree->find_path(np, position.x, position.y, wp.x, wp.y, clearance, o->range, 0, 0, nullptr);
         if (r == 1 || r == 2) {
           mid = true, found = 1;
-          smooth(np, host, u, mask);
+          smooth(np, blockers, u, mask);
           if (np->get_count() == 0 || horizontal(np->get_waypoint(np->get_count() - 1), wp) > d) np->clear(), found = 0;
         }
       } else {
@@ -237,12 +240,12 @@ int KVO_Moving_Object::plan(KVO_Path* path, float target_distance, float final_d
       stamp(np, w);
     }
     // 8. The avoidance search round what stands near.
-    if ((!found || np->get_count() <= 2) && d <= 10.0f && mv->avoidance) {
+    if ((!found || np->get_count() <= 2) && d <= 10.0f && mv->avoidance_for(layer)) {
       np->clear();
       mid = false;
       fill_ignore_list(target);
       Scratch& s = scratch();
-      const int r = path_finder().find_path(mv->avoidance.get(), position.x, position.y, wp.x, wp.y,
+      const int r = path_finder().find_path(mv->avoidance_for(layer), position.x, position.y, wp.x, wp.y,
                                             master->x_radius, o->range, o->target_id, s.ignore.data(), s.ignore_count,
                                             s.blockers.data(), s.blocker_count, np, u.restriction, false, u.player);
       stamp(np, w);
@@ -257,7 +260,7 @@ int KVO_Moving_Object::plan(KVO_Path* path, float target_distance, float final_d
       fill_ignore_list(target);
       Scratch& s = scratch();
       KVO_Path_Hit hit;
-      if (host->segment_obstructions(position.x, position.y, wp.x, wp.y, master->x_radius, mask, s.ignore.data(),
+      if (blockers->segment_obstructions(position.x, position.y, wp.x, wp.y, master->x_radius, mask, s.ignore.data(),
                                      s.ignore_count, u.player, nullptr, 0, &hit, 1) == 0) {
         straight();
         found = 1;
@@ -293,7 +296,7 @@ int KVO_Moving_Object::plan(KVO_Path* path, float target_distance, float final_d
         temp.copy_into(*np);
         np->id = keep_id;
         mid = true, found = 1;
-        smooth(np, host, u, mask);
+        smooth(np, blockers, u, mask);
         stamp(np, w);
         if (np->length < 5.0f) np->clear(), found = 0;
       }
@@ -435,8 +438,9 @@ int KVO_Moving_Object::move_along(KVO_Path* path, KVO_Static_Object* target, flo
     fill_ignore_list(nullptr);
     KVO_Path_Unit u;
     fill_path_unit(u);
-    s.hit_count = mv->host->segment_obstructions(position.x, position.y, next.x, next.y, master->x_radius,
-                                                 mv->host->terrain_class_mask(u.restriction), s.ignore.data(),
+    KVO_Path_Host* blockers = mv->host_for(master->movement_layer);
+    s.hit_count = blockers->segment_obstructions(position.x, position.y, next.x, next.y, master->x_radius,
+                                                 blockers->terrain_class_mask(u.restriction), s.ignore.data(),
                                                  s.ignore_count, u.player, nullptr, 0, s.hits.data(),
                                                  int32_t(s.hits.size()));
     KVO_Path* root_path = o->get_last_path();

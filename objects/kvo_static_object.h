@@ -4,6 +4,7 @@
 // default, so any object can be asked anything).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -205,7 +206,12 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // object has no tree to ask (it does not walk).
   virtual int32_t tree_reach(float, float, float) { return -1; }
   virtual int find_tile_path_to_object(KVO_Static_Object*, float) { return 0; }
-  virtual int canPathWithAdditionalPassability(const KVO_Object_Vector&, float, int32_t) { return 0; }
+  // A tile search to the point (or the target's footprint) in which the listed terrains
+  // (-1 for none) count as passable for this one search: water a transport would cross.
+  virtual int canPathWithAdditionalPassability(const KVO_Object_Vector&, float, int32_t, float*, int,
+                                               const std::array<int32_t, 5>&, KVO_Path*) {
+    return 0;
+  }
   virtual int find_terrain_along_path(int32_t) { return 0; }
   virtual int spare_path_query_a() { return 0; }
   virtual int spare_path_query_b() { return 0; }

@@ -320,3 +320,79 @@ TEST_F(Tactical_Transport, ForwardBuildersAreTheFirstWorkersBySn226) {
 }
 
 }  // namespace
+
+namespace {
+
+// A computer player whose command centre stands on an island too small for anything more,
+// ringed by water with the mainland beyond, and a boat in that water: its build list's
+// buildings are placed on the mainland, the worker who is to build one waits for the boat, is
+// carried over and puts the building up there. Without the boat no site across the water is
+// taken.
+TEST_F(Tactical_Transport, ABuildingWithRoomOnlyAcrossWaterIsPlacedAndBuiltByACarriedWorker) {
+  for (const bool with_boat : {true, false}) {
+    SCOPED_TRACE(with_boat ? "with a boat" : "without a boat");
+    start(2, {2});
+    KVO_Static_Object* centre = centre_of(2);
+    ASSERT_TRUE(centre);
+    KVO_Map& m = *g->world.map;
+    const int32_t cx = int32_t(centre->x), cy = int32_t(centre->y);
+    ASSERT_TRUE(cx >= 10 && cy >= 10 && cx < m.width - 10 && cy < m.height - 10);
+    // Nothing of anyone's stays near the island but the command centre.
+    for (int n = 0; n <= 2; ++n)
+      for (KVO_Static_Object* o : [&] {
+             const auto listed = player(n).objects->listed();
+             return std::vector<KVO_Static_Object*>(listed.begin(), listed.end());
+           }())
+        if (o && o != centre && std::fabs(o->x - float(cx)) < 10 && std::fabs(o->y - float(cy)) < 10) o->kill();
+    struct Square {
+      int32_t half;
+      uint8_t terrain;
+    };
+    for (const Square& s : {Square{7, SHORE}, Square{6, WATER}, Square{3, PLAIN}}) {
+      KVO_Terrain_Rect_Request r;
+      r.world = &g->world, r.terrain = s.terrain, r.set_flag = 1;
+      r.x0 = int16_t(cx - s.half), r.x1 = int16_t(cx + s.half), r.y0 = int16_t(cy - s.half), r.y1 = int16_t(cy + s.half);
+      m.set_terrain_rect(r);
+    }
+    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+    g->world.refresh_indexes();
+    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    g->steps(1);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
+    t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
+    KVO_Static_Object* worker = make(2, WORKER, float(cx) - 2.5f, float(cy) + 0.5f);
+    KVO_Static_Object* boat = with_boat ? make(2, BOAT, float(cx) + 5.5f, float(cy) + 0.5f) : nullptr;
+    ASSERT_TRUE(worker);
+    ASSERT_EQ(with_boat, boat != nullptr);
+    player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
+    const int32_t island = worker->get_current_zone();
+    ASSERT_NE(island, worker->get_zone(float(cx) + 8.5f, float(cy) + 0.5f)) << "the water parts island and mainland";
+    const int32_t worker_id = worker->id;
+    KVO_Static_Object* built = nullptr;
+    bool carried = false, placed_across = false;
+    for (int i = 0; i < 4000 && !built; ++i) {
+      g->steps(1);
+      handler->sent.clear();
+      KVO_Static_Object* w = g->world.get_object(worker_id);
+      if (!w) break;
+      carried = carried || (boat && w->container == boat);
+      for (KVO_Static_Object* o : player(2).objects->listed()) {
+        if (!o || o == centre || !o->master || o->master->type_code != 80 || o->get_current_zone() == island) continue;
+        placed_across = true;
+        if (o->state == KVO_Static_Object::STATE_ALIVE) built = o;
+      }
+    }
+    if (!with_boat) {
+      EXPECT_FALSE(placed_across) << "no building across the water without a way over";
+      continue;
+    }
+    ASSERT_TRUE(built) << "placed across the water " << placed_across << ", worker carried " << carried;
+    EXPECT_TRUE(carried);
+    KVO_Static_Object* w = g->world.get_object(worker_id);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->get_current_zone(), built->get_current_zone()) << "the builder stands on the mainland";
+  }
+}
+
+}  // namespace

@@ -17,6 +17,12 @@ class KVO_Index_Path_Host : public KVO_Path_Host {
   KVO_Index_Path_Host(KVO_Map_Host* map, KVO_Obstruction_Index* ground, KVO_Obstruction_Index* air)
       : map(map), ground(ground), air(air) {}
 
+  // Makes this host the air index's view: its segment queries ask the air index, which
+  // holds only flying units, and every tile is open (flyers cross any terrain and the
+  // footprints of what stands on the ground).
+  void view_air_layer() { air_view = air != nullptr; }
+  bool is_air_view() const { return air_view; }
+
   int32_t map_width() const override;
   int32_t map_height() const override;
   const uint32_t* tile_words(uint8_t layer) const override;
@@ -40,5 +46,7 @@ class KVO_Index_Path_Host : public KVO_Path_Host {
   KVO_Map_Host* map;
   KVO_Obstruction_Index* ground;
   KVO_Obstruction_Index* air;
+  bool air_view = false;
   mutable std::vector<KVO_Obstruction_Entry*> entries;
+  mutable std::vector<uint32_t> open_words;  // the air layer's tiles: the air index keeps no grid
 };

@@ -86,7 +86,8 @@ void KVO_World_Path_Host::tile_objects(int32_t x, int32_t y, int32_t player,
   if (!t || !t->objects) return;
   for (int32_t i = 0; i < t->object_count; ++i) {
     KVO_Static_Object* o = t->objects[i];
-    if (!o || !o->master || o->master->height <= 0) continue;
+    // Each index holds its own layer: flyers meet only flyers, walkers never meet flyers.
+    if (!o || !o->master || o->master->height <= 0 || (o->master->movement_layer == 1) != air_view) continue;
     out.push_back({o->id, o->x, o->y, o->master->x_radius, o->master->y_radius, o->master->height,
                    o->is_passable_for(player) != 0, o->has_velocity() != 0});
   }
@@ -148,6 +149,9 @@ KVO_World_Movement* world_movement(KVO_Game_World* world) {
   bound.bound_structures = world->map->structures_made;
   bound.host = std::make_unique<KVO_World_Path_Host>(world);
   bound.avoidance = std::make_unique<KVO_Avoidance_Polygon_Set>(bound.host.get());
+  bound.air_host = std::make_unique<KVO_World_Path_Host>(world);
+  bound.air_host->view_air_layer();
+  bound.air_avoidance = std::make_unique<KVO_Avoidance_Polygon_Set>(bound.air_host.get());
   // Trees of the old map would answer for tiles that changed: the cache starts again.
   world->passability_cache = std::make_unique<KVO_Passability_Tree_Cache>(bound.host.get());
   bound.trees = world->passability_cache.get();

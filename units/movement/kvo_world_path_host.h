@@ -48,7 +48,14 @@ class KVO_World_Path_Host : public KVO_Index_Path_Host {
 struct KVO_World_Movement {
   KVO_Game_World* world = nullptr;
   std::unique_ptr<KVO_World_Path_Host> host;
-  std::unique_ptr<KVO_Avoidance_Polygon_Set> avoidance;
+  std::unique_ptr<KVO_Avoidance_Polygon_Set> avoidance;  // the ground index's
+  // The air index's view and polygon set, for units of the air layer.
+  std::unique_ptr<KVO_World_Path_Host> air_host;
+  std::unique_ptr<KVO_Avoidance_Polygon_Set> air_avoidance;
+  KVO_World_Path_Host* host_for(uint8_t layer) const { return layer == 1 && air_host ? air_host.get() : host.get(); }
+  KVO_Avoidance_Polygon_Set* avoidance_for(uint8_t layer) const {
+    return layer == 1 && air_avoidance ? air_avoidance.get() : avoidance.get();
+  }
   KVO_Passability_Tree_Cache* trees = nullptr;  // the world's
   const void* bound_map = nullptr;              // the map and structure set it was bound to
   uint32_t bound_structures = 0;
