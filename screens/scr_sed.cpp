@@ -14,7 +14,7 @@
 #include "objects/kvo_object_host.h"
 #include "scenario/kvo_scenario.h"
 #include "scenario/vorsk_scenario.h"
-#include "screens/game_screen_services.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/scenario_menu_dialog.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_scenario_editor_open.h"
