@@ -57,16 +57,18 @@ constexpr int PLAYERS = 8;
 // The tool panel, parent of the tabs' typing fields. A field holds the keyboard while it is
 // being typed into, and its keys come here: the editor's Ctrl keys go on to the editor, so
 // they work without a click on the map first. The field keeps its own editing keys (select
-// all, copy, cut, paste, undo), even where the editor gives the same letter a tab.
+// all, copy, cut, paste, undo), even where the editor gives the same letter a tab or a dump.
 class Tool_Panel : public pnl_txt {
  public:
   explicit Tool_Panel(scr_sed& editor) : editor_(editor) {}
   intptr_t handle_message(ui::Window_Ref window, unsigned message, uintptr_t wparam, intptr_t lparam) override {
     if (message == ui::WM_KEYDOWN && ui::host::key_is_down(ui::VK_CONTROL) && !ui::host::key_is_down(ui::VK_MENU)) {
+      // Only the editor's own keys: the tab letters but C and V, the grid and the trigger dumps
+      // but Z; every other Ctrl key (the caret's word moves too) is the field's.
       const int key = int(wparam);
-      if (key == ui::VK_CONTROL || key == ui::VK_SHIFT || key == 'A' || key == 'C' || key == 'X' || key == 'V' ||
-          key == 'Z')
-        return 0;
+      const bool tab_key =
+          key != 'C' && key != 'V' && std::find(std::begin(TAB_KEYS), std::end(TAB_KEYS), key) != std::end(TAB_KEYS);
+      if (!tab_key && key != 'B' && key != 'Y' && key != platform::VK_F10 && key != platform::VK_F11) return 0;
       panel* field = focused_child;
       editor_.key_down_action(key, lparam, 0, 1, ui::host::key_is_down(ui::VK_SHIFT) ? 1 : 0);
       // A field its tab took away gives the keys back to the map view.
