@@ -49,14 +49,22 @@ int VORSK_Construction_AI::load_city_plan(const std::string& name, int32_t width
   say("Loading construction plan in file '" + plan_name + "'.");
   std::string path;
   const bool own = is_own_temp_file(name);
-  if (own) {
+  if (own || platform::is_private_file(name)) {
+    // A plan this program wrote: a scenario's embedded plan in the private folder stays there
+    // for the scenario to remove with the game.
     path = name;
   } else {
-    // A name from the settings or a scenario is outside data: only a plain name, in the AI folder.
-    if (!VORSK_World::is_plain_rule_name(name)) return 0;
+    // A name from the settings or a scenario is outside data: only a plain name, in the AI
+    // folder. A scenario hands a plan of the AI folder on as its path there.
     const VORSK_World* w = main_ai ? dynamic_cast<const VORSK_World*>(main_ai->world()) : nullptr;
     const basegame* g = w ? w->game_object : nullptr;
-    path = std::string(g && g->prog_info ? g->prog_info->folder(program_info::AI_FOLDER) : "") + name + ".cty";
+    const std::string folder = g && g->prog_info ? g->prog_info->folder(program_info::AI_FOLDER) : "";
+    std::string plain = name;
+    static constexpr std::string_view EXTENSION = ".cty";
+    if (plain.size() > folder.size() + EXTENSION.size() && plain.starts_with(folder) && plain.ends_with(EXTENSION))
+      plain = plain.substr(folder.size(), plain.size() - folder.size() - EXTENSION.size());
+    if (!VORSK_World::is_plain_rule_name(plain)) return 0;
+    path = folder + plain + ".cty";
   }
   const std::optional<std::vector<uint8_t>> bytes = platform::read_whole_file(path);
   if (own) {

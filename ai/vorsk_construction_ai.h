@@ -43,8 +43,9 @@ class VORSK_Construction_AI : public VORSK_AI_Member {
   static constexpr int32_t MAX_ITEMS = 1000, LONGEST_ITEM_NAME = 63, LONGEST_LINE = 255, WALL = 72;
   explicit VORSK_Construction_AI(int32_t player);
 
-  // The plan from "<AI folder><name>.cty" (plain names only), or from a temporary file this
-  // program wrote (see remember_own_temp_file), which is deleted once read. "NONE" and an
+  // The plan from "<AI folder><name>.cty" (plain names only, or that path itself), from a
+  // temporary file this program wrote (see remember_own_temp_file), which is deleted once
+  // read, or from a file of the private folder this program wrote (a scenario's embedded plan). "NONE" and an
   // empty name ("NULL") load nothing and succeed; a file that cannot be read gives 0.
   int load_city_plan(const std::string& name, int32_t width, int32_t height, float x, float y, float z);
   // Reads plan lines (the text of a plan file); gives the lines skipped.

@@ -185,6 +185,8 @@ class Game_Print_Host : public Map_Print_Host {
   // A print that ran to its end brings the game back; a cancelled one has done so already.
   void finished(bool deleted) override {
     if (deleted) return;
+    // The game the print paused goes on; a player's own pause from before stays.
+    if (the_map_print().paused_game) g_.set_pause(0, 0);
     the_panel_system.set_current_panel("Game Screen", 0);
     ui::destroy_panel("Full Map Print Status Dialog");
   }

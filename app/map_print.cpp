@@ -181,6 +181,7 @@ int Map_Print::end(Map_Print_Host& host, int delete_file) {
     host.set_windows_cursor(0);
   }
   host.finished(delete_file != 0);
+  paused_game = 0;
   return 1;
 }
 

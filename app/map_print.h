@@ -66,6 +66,7 @@ class Map_Print {
 
   int step = IDLE;
   int cancel_requested = 0;
+  int paused_game = 0;   // the print paused the game, and its end resumes it
   std::int32_t width = 0, height = 0;        // picture, in pixels
   std::int32_t extent_x = 0, extent_y = 0;   // the full-size area the views cover
   std::int32_t step_x = 0, step_y = 0;       // view steps

@@ -30,7 +30,6 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_player.h"
 #include "world/vorsk_world.h"
-#include "screens/mp_screen_services.h"
 #include "screens/send_message_dialog.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"

@@ -17,7 +17,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_system.h"

@@ -7,7 +7,6 @@
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
 #include "ui/panel_system.h"
-#include "world/player_services.h"
 #include "world/vorsk_world.h"
 #include "world/world_text_report.h"
 

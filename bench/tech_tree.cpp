@@ -18,7 +18,7 @@
 #include "platform/input.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/vorsk_tech_help_screen.h"
 #include "testing/app_sandbox.h"
 #include "testing/game_folder.h"

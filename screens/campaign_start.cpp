@@ -9,7 +9,7 @@
 #include "app/game_start_rules.h"
 #include "app/vorsk_game.h"
 #include "scenario/kvo_scenario.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "ui/panel_ez.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"

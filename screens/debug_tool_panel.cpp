@@ -4,7 +4,6 @@
 #include "app/vorsk_game.h"
 #include "objects/kvo_static_object.h"
 #include "platform/input.h"
-#include "screens/game_screen_services.h"
 #include "screens/vorsk_screen_game.h"
 #include "ui/object_list_dialog.h"
 #include "ui/panel_host.h"

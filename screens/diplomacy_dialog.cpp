@@ -10,7 +10,7 @@
 #include "media/kvo_shape.h"
 #include "objects/kvo_object_list.h"
 #include "platform/input.h"
-#include "screens/chat_services.h"
+#include "screens/chat_dialogs.h"
 #include "screens/text_format.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
@@ -43,7 +43,7 @@ int stance_index(int stance) { return stance == 0 ? 0 : stance == 1 ? 1 : 2; }
 // A player's row is dim when its machine has left the session.
 bool machine_present(VORSK_Game& g, int player) {
   for (int slot = 1; slot <= g.get_number_players(); ++slot)
-    if (g.get_slot_player(slot) == player && chat_services::slot_present(slot)) return true;
+    if (g.get_slot_player(slot) == player && chat::slot_present(slot)) return true;
   return false;
 }
 
@@ -140,7 +140,7 @@ bool DiplomacyDialog::build(panel* opener) {
     const bool view_only = over || own || them->game_status != 0;
     const int font = them->game_status == 2 ? 8 : g->is_multiplayer() ? (machine_present(*g, p) ? 11 : 8) : 11;
     if (!create_label(this, &r.name, them->name.c_str(), 37, y, 100, 30, font, 0, 1, 0)) return false;
-    if (!create_label(this, &r.civilization, chat_services::civilization_text(*them).c_str(), 149, y, 100, 30, 11, 0,
+    if (!create_label(this, &r.civilization, chat::civilization_text(*them).c_str(), 149, y, 100, 30, 11, 0,
                       1, 0))
       return false;
     const int theirs = them->get_diplomacy(me_number);
@@ -298,7 +298,7 @@ void DiplomacyDialog::send_changes() {
   }
 }
 
-void DiplomacyDialog::close() { chat_services::leave_dialog("Diplomacy Dialog", was_paused); }
+void DiplomacyDialog::close() { chat::leave_dialog("Diplomacy Dialog", was_paused); }
 
 intptr_t DiplomacyDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
   if (!from || code != 1) return panel_ez::action(from, code, v1, v2);
@@ -336,7 +336,7 @@ void DiplomacyDialog::draw() {
   if (!ui::area_lock(render_area, "DiplomacyDialog::draw")) return;
   ui::area_set_clip(render_area, clip_rect);
   for (int k = 0; k < row_count; ++k) {
-    const int frame = chat_services::colour_bar(g->world->get_player(k + 1)) + (has_market ? 0 : 8);
+    const int frame = chat::colour_bar(g->world->get_player(k + 1)) + (has_market ? 0 : 8);
     ui::shape_draw(render_area, colour_bars, frame, x + 36, y + 139 + 30 * k);
   }
   ui::area_unlock(render_area);

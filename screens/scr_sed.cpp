@@ -14,7 +14,7 @@
 #include "objects/kvo_object_host.h"
 #include "scenario/kvo_scenario.h"
 #include "scenario/vorsk_scenario.h"
-#include "screens/game_screen_services.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/scenario_menu_dialog.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_scenario_editor_open.h"
@@ -53,6 +53,34 @@ constexpr char TAB_KEYS[scr_sed::TABS] = {'M', 'T', 'P', 'U', 'D', 'V', 'O', 'W'
 // The size of a new scenario's map and its terrain; the Map tab makes others.
 constexpr int NEW_MAP_SIDE = 120;
 constexpr int PLAYERS = 8;
+
+// The tool panel, parent of the tabs' typing fields. A field holds the keyboard while it is
+// being typed into, and its keys come here: the editor's Ctrl keys go on to the editor, so
+// they work without a click on the map first. The field keeps its own editing keys (select
+// all, copy, cut, paste, undo), even where the editor gives the same letter a tab or a dump.
+class Tool_Panel : public pnl_txt {
+ public:
+  explicit Tool_Panel(scr_sed& editor) : editor_(editor) {}
+  intptr_t handle_message(ui::Window_Ref window, unsigned message, uintptr_t wparam, intptr_t lparam) override {
+    if (message == ui::WM_KEYDOWN && ui::host::key_is_down(ui::VK_CONTROL) && !ui::host::key_is_down(ui::VK_MENU)) {
+      // Only the editor's own keys: the tab letters but C and V, the grid and the trigger dumps
+      // but Z; every other Ctrl key (the caret's word moves too) is the field's.
+      const int key = int(wparam);
+      const bool tab_key =
+          key != 'C' && key != 'V' && std::find(std::begin(TAB_KEYS), std::end(TAB_KEYS), key) != std::end(TAB_KEYS);
+      if (!tab_key && key != 'B' && key != 'Y' && key != platform::VK_F10 && key != platform::VK_F11) return 0;
+      panel* field = focused_child;
+      editor_.key_down_action(key, lparam, 0, 1, ui::host::key_is_down(ui::VK_SHIFT) ? 1 : 0);
+      // A field its tab took away gives the keys back to the map view.
+      if (field && !field->get_active()) editor_.return_keys_to_map();
+      return 1;
+    }
+    return pnl_txt::handle_message(window, message, wparam, lparam);
+  }
+
+ private:
+  scr_sed& editor_;
+};
 
 }  // namespace
 
@@ -134,7 +162,16 @@ bool scr_sed::build(const char* file) {
   map_view->set_help_string_ids(MAP_HELP, -1);
   mini_map->set_help_string_ids(MINI_MAP_HELP, -1);
 
-  if (!create_label(this, &tool_panel, "", 0, 0, 10, 10, 11, 0, 0, 0)) return false;
+  int fw = 0, fh = 0;
+  ui::Font_Ref font = ui::host::get_font(11, &fw, &fh);
+  {
+    ui::Font_Ref fonts[4] = {font, font, font, font};
+    auto* tools = new Tool_Panel(*this);
+    tool_panel = tools;
+    if (tools->error || !tools->setup(render_area, this, 0, 0, 10, 10, fonts, fw, fh, nullptr, 0, 0, 0, 0, 0, ""))
+      return false;
+    tools->set_text_color(text_panel_colour, text_panel_shadow_colour);
+  }
   tool_panel->set_bevel_type(3, 0);
   for (int t = 0; t < TABS; ++t) {
     if (!create_button_by_id(this, &tab_buttons[size_t(t)], TAB_TEXT + t, -1, 0, 0, 50, 22, 11, 0, 0)) return false;
@@ -152,8 +189,6 @@ bool scr_sed::build(const char* file) {
   menu_button->set_help_string_ids(MENU_HELP, -1);
   if (!create_button_by_id(this, &help_button, HELP_TEXT, -1, 0, 0, 20, 20, 11, 0, 0)) return false;
   help_button->set_help_string_ids(HELP_HELP, -1);
-  int fw = 0, fh = 0;
-  ui::Font_Ref font = ui::host::get_font(11, &fw, &fh);
   help_line = new pnl_msg(font, fw, fh);
   if (!help_line->setup(render_area, this, 0, 0, 0, 0, 0)) return false;
   help_line->set_text_layout(0, 0, 1);
@@ -284,7 +319,8 @@ void scr_sed::layout_controls() {
   menu_button->set_positioning(9, 2, 5, 3, 3, 58, 58, 20, 40, tab_buttons[4], nullptr, nullptr, nullptr);
   mini_map->set_positioning(10, 2, 10, 15, 0, 250, 250, 140, 140, nullptr, nullptr, nullptr, nullptr);
   tool_panel->set_positioning(8, 2, 2, 2, 2, 0, 0, 150, 150, nullptr, nullptr, mini_map, nullptr);
-  help_line->set_positioning(8, 4, 4, 4, 4, 0, 0, 50, 50, nullptr, nullptr, mini_map, nullptr);
+  // Over the map view's bottom edge, on the tool panel: shown, it hides none of the tab's controls.
+  help_line->set_positioning(8, 4, 4, 4, 4, 0, 0, 50, 50, nullptr, nullptr, mini_map, tool_panel);
   help_button->set_positioning(10, 5, 5, 5, 5, 20, 20, 20, 20, nullptr, nullptr, nullptr, nullptr);
   // The Units tab's kind buttons: a block of two rows above the tool panel, 4 and 3 below.
   if (unit_kind_buttons[0]) {
@@ -409,6 +445,10 @@ int scr_sed::handle_mouse_down(int button, int x, int y, int control, int shift)
   return r;
 }
 
+
+void scr_sed::return_keys_to_map() {
+  if (map_view && focused_child == tool_panel) set_focused_child(map_view);
+}
 
 void scr_sed::show_object_overlay() {
   // The overlay frames every object with its footprint, so that the editor shows what stands

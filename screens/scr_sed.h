@@ -30,6 +30,8 @@ class pnl_scbr;
 class scr_sed : public screen_panel {
  public:
   static constexpr const char* NAME = "Scenario Editor Screen";
+  // A typing field gives the keyboard back to the map view, as a click elsewhere does.
+  void return_keys_to_map();
   static constexpr int TABS = 10;
   // Follow-ups of a save: what happens once the scenario is written.
   enum Follow_Up { NONE = 0, TO_MENUS = 1, TO_OPEN = 2, TO_NEW = 3 };

@@ -6,7 +6,6 @@
 #include "comm/kvo_comm_handler.h"
 #include "media/kvo_shape.h"
 #include "screens/chat_dialogs.h"
-#include "screens/chat_services.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
 #include "ui/pnl_edit.h"
@@ -109,11 +108,11 @@ bool SendMessageDialog::build(panel* opener) {
     r.player = player;
     const int y = row_start + 30 * row_count;
     ++row_count;
-    const bool present = chat_services::slot_present(slot);
-    const int font = chat_services::row_font(*p, present);
-    if (!create_label(this, &r.name, chat_services::slot_name(slot).c_str(), 78, y, 190, 30, font, 0, 1, 0))
+    const bool present = chat::slot_present(slot);
+    const int font = chat::row_font(*p, present);
+    if (!create_label(this, &r.name, chat::slot_name(slot).c_str(), 78, y, 190, 30, font, 0, 1, 0))
       return false;
-    if (!create_label(this, &r.civilization, chat_services::civilization_text(*p).c_str(), 288, y, 120, 30, 11, 0, 1,
+    if (!create_label(this, &r.civilization, chat::civilization_text(*p).c_str(), 288, y, 120, 30, 11, 0, 1,
                       0))
       return false;
     if (slot == me || !present) continue;
@@ -202,10 +201,10 @@ void SendMessageDialog::fill_taunt_list() {
   const bool campaign = g && g->is_campaign_game();
   const bool all = taunt_kinds[0] && taunt_kinds[0]->get_state();
   taunts->clear_lines();
-  for (const chat_services::Taunt& t : chat_services::taunt_files()) {
-    const bool chat_taunt = chat_services::is_chat_taunt(t.number);
+  for (const chat::Taunt& t : chat::taunt_files()) {
+    const bool chat_taunt = chat::is_chat_taunt(t.number);
     if (campaign && chat_taunt) continue;
-    if (all || chat_taunt) taunts->append_line(chat_services::taunt_line(t.number).c_str(), t.number);
+    if (all || chat_taunt) taunts->append_line(chat::taunt_line(t.number).c_str(), t.number);
   }
 }
 
@@ -256,7 +255,7 @@ int& SendMessageDialog::saved_ime_open() {
 
 void SendMessageDialog::close() {
   if (input) saved_ime_open() = input->is_ime_open();
-  chat_services::leave_dialog("Send Message Dialog", was_paused);
+  chat::leave_dialog("Send Message Dialog", was_paused);
 }
 
 intptr_t SendMessageDialog::action(panel* from, int code, intptr_t v1, intptr_t v2) {
@@ -334,7 +333,7 @@ void SendMessageDialog::draw() {
     const Row& r = rows[size_t(i)];
     if (r.slot <= 0) continue;
     VORSK_Game* g = the_vorsk_game();
-    const int frame = 8 + chat_services::colour_bar(g ? g->get_player_by_index(r.player) : nullptr);
+    const int frame = 8 + chat::colour_bar(g ? g->get_player_by_index(r.player) : nullptr);
     if (ui::area_lock(render_area, "SendMessageDialog::draw")) {
       ui::area_set_clip(render_area, clip_rect);
       ui::shape_draw(render_area, colour_bars, frame, x + 38, y + row_start + 30 * i + 3);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "screens/game_screen_services.h"
+#include "screens/vorsk_screen_game.h"
 #include "ui/render_area.h"
 #include "world/kvo_player.h"
 

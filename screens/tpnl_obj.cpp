@@ -13,7 +13,6 @@
 #include "comm/kvo_command.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "screens/game_screen_services.h"
 #include "screens/text_format.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_game.h"

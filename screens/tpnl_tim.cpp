@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/vorsk_game.h"
-#include "screens/game_screen_services.h"
+#include "screens/vorsk_screen_game.h"
 #include "screens/player_text_color.h"
 #include "screens/text_format.h"
 #include "ui/render_area.h"

@@ -9,7 +9,7 @@
 #include "app/vorsk_game.h"
 #include "media/kvo_shape.h"
 #include "platform/text_compare.h"
-#include "screens/chat_services.h"
+#include "screens/chat_dialogs.h"
 #include "screens/timeline_columns.h"
 #include "ui/panel_host.h"
 #include "ui/pnl_txt.h"
@@ -368,7 +368,7 @@ void tpnl_tml::create_player_labels() {
     if (!civ || !name) continue;
     name->set_text(owner->name.c_str());
     name->set_active(1);
-    civ->set_text(chat_services::civilization_text(*owner).substr(0, 128).c_str());
+    civ->set_text(chat::civilization_text(*owner).substr(0, 128).c_str());
     civ->set_active(1);
     const int y = b.y - get_y() + (b.height - 32) / 2;
     name->set_fixed_position(6, y, 170, 16);

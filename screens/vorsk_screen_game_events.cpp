@@ -5,7 +5,6 @@
 
 #include "media/kvo_color_table.h"
 #include "objects/kvo_static_object.h"
-#include "screens/game_screen_services.h"
 #include "screens/tpnl_inv.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"

@@ -16,7 +16,6 @@
 #include "media/kvo_stream_manager.h"
 #include "platform/window.h"
 #include "screens/game_messages.h"
-#include "screens/game_screen_services.h"
 #include "screens/tpnl_btn.h"
 #include "world/vorsk_player.h"
 #include "view/vorsk_diamond_map_view.h"

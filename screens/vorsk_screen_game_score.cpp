@@ -10,7 +10,6 @@
 #include "comm/kvo_comm_speed.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
-#include "screens/game_screen_services.h"
 #include "screens/score_lines.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_game.h"

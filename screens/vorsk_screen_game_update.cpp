@@ -275,7 +275,10 @@ int VORSK_Screen_Game::handle_idle() {
     if (print.step == Map_Print::STARTING) {
       // Asked of the game as it stands: the state recorded at the last pause request may
       // be stale (a cancelled print's unpause records "was paused").
-      if (g->is_single_player() && !g->is_paused(1)) g->set_pause(1, 0);
+      if (g->is_single_player() && !g->is_paused(1)) {
+        g->set_pause(1, 0);
+        print.paused_game = 1;
+      }
       if (!g->print_status) g->print_status = new FullMapPrintStatusDialog(this);
     }
     g->run_map_print();

@@ -11,7 +11,7 @@
 #include "app/vorsk_game.h"
 #include "platform/files.h"
 #include "platform/text_compare.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/scr_sed.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"

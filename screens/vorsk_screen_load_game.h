@@ -1,6 +1,7 @@
 // The Load Saved Game Screen and the Save Game Screen: a list of the stored games (or
 // scenarios) of one folder by name, OK, Delete and Cancel; the save screen adds the name
-// box and asks before it overwrites. Loading and saving go through game_start_services.h.
+// box and asks before it overwrites. Loading and saving go through the start services of
+// app/vorsk_game_start.h.
 #pragma once
 
 #include <functional>

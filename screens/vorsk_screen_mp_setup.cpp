@@ -19,7 +19,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "screens/vorsk_screen_select_scenario.h"

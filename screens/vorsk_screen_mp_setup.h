@@ -3,7 +3,7 @@
 // session player, each machine editing its own and the host the settings), the settings
 // panel on the right, chat, readiness, the checks, the countdown and the start, and the way
 // back. The rules it follows are in mp_setup_rules.h; a game alone starts through
-// game_start_services.h, a session's game through the communications handler.
+// app/vorsk_game_start.h, a session's game through the communications handler.
 #pragma once
 
 #include <array>

@@ -12,7 +12,7 @@
 #include "media/span_renderer.h"
 #include "platform/clock.h"
 #include "platform/text_compare.h"
-#include "screens/mp_screen_services.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/vorsk_screen_game.h"
 #include "screens/vorsk_screen_load_game.h"

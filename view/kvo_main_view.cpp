@@ -845,6 +845,11 @@ int KVO_Main_View::handle_right_up(int x, int y, int, int shift) {
   return 1;
 }
 
+void KVO_Main_View::stand_finished(KVO_Static_Object* o) {
+  // The editor's buildings stand finished, as a scenario's stored ones start.
+  if (o && o->master && o->master->type_code == 80) o->add_construction_progress(10000);
+}
+
 int KVO_Main_View::place_held_object(int x, int y, int leave) {
   View_Game_State& g = view_game_state();
   View_Pick_Result p;
@@ -879,6 +884,7 @@ int KVO_Main_View::place_held_object(int x, int y, int leave) {
     }
     KVO_Static_Object* made = player->make_object(g.held_master, p.x, p.y, 0);
     if (!made) return 0;
+    stand_finished(made);
     if (has_placement_variants(*m)) {
       if (auto* b = dynamic_cast<VORSK_Building_Object*>(made)) {
         b->placement_variant = uint8_t(g.held_variant);

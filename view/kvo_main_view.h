@@ -64,6 +64,8 @@ class KVO_Main_View : public view {
   virtual int handle_right_move(int x, int y, int ctrl, int shift);
   virtual int handle_right_up(int x, int y, int ctrl, int shift);
   virtual int place_held_object(int x, int y, int leave);
+  // A building the editor places is finished at once.
+  static void stand_finished(KVO_Static_Object* o);
   virtual int do_right_click_command(int x, int y, int allow_ground, int action_type, int force);
   virtual int do_move_mode_click(int x, int y);
   virtual int do_order_mode_click(int x, int y);

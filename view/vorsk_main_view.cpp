@@ -516,7 +516,7 @@ void VORSK_Main_View::place_line(int x0, int y0, int x1, int y1) {
   // The tiles the preview showed, each made where the placement test passes.
   for (const Line_Tile& t : line_path(x0, y0, x1, y1)) {
     const float px = float(t.x) + 0.5f, py = float(t.y) + 0.5f;
-    if (m->check_placement(line_query(px, py)) == PLACE_FREE) player->make_object(g.held_master, px, py, 0);
+    if (m->check_placement(line_query(px, py)) == PLACE_FREE) stand_finished(player->make_object(g.held_master, px, py, 0));
   }
 }
 

@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/achievement_stats.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/menu_dialog.h"
 #include "screens/tpnl_tml.h"
 #include "screens/tests/front_door_fixture.h"

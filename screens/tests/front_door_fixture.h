@@ -17,7 +17,7 @@
 #include "platform/desktop_open.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/tpnl_btn.h"
 #include "screens/vorsk_screen_main_menu.h"
 #include "testing/app_sandbox.h"

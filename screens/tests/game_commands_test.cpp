@@ -37,7 +37,6 @@
 #include "screens/command_area_data.h"
 #include "screens/debug_tool_panel.h"
 #include "screens/game_messages.h"
-#include "screens/game_screen_services.h"
 #include "screens/replay_control_set.h"
 #include "screens/score_lines.h"
 #include "screens/tests/command_screen_fixture.h"

@@ -21,7 +21,6 @@
 #include "ui/panel_host.h"
 #include "ui/pnl_txt.h"
 #include "world/kvo_civilization.h"
-#include "world/player_services.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_research.h"

@@ -42,7 +42,6 @@
 #include "view/view.h"
 #include "ui/help_tag_source.h"
 #include "world/kvo_civilization.h"
-#include "world/player_services.h"
 #include "world/vorsk_gaia.h"
 #include "world/vorsk_player.h"
 #include "world/vorsk_research.h"

@@ -26,7 +26,6 @@
 #include "objects/vorsk_notices.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "screens/game_screen_services.h"
 #include "screens/tpnl_btn.h"
 #include "screens/tpnl_obj.h"
 #include "screens/vorsk_screen_game.h"

@@ -27,7 +27,6 @@
 #include "objects/kvo_static_object.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "screens/game_screen_services.h"
 #include "screens/replay_control_set.h"
 #include "screens/tests/game_screen_fixture.h"
 #include "screens/tpnl_btn.h"

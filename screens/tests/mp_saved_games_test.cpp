@@ -11,7 +11,6 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command_records.h"
 #include "comm/kvo_mp_saved_games.h"
-#include "screens/mp_screen_services.h"
 #include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
 #include "ui/message_dialog.h"

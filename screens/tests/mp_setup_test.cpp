@@ -19,7 +19,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/mp_setup_rules.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_mp_setup.h"

@@ -89,6 +89,29 @@ TEST_F(Print_Status, TheIdleOpensTheDialogRunsThePrintAndWritesThePicture) {
   EXPECT_EQ(std::string(out), expected);
 }
 
+// A print that runs to its end gives back the game it paused, and leaves a player's own
+// pause from before as it was.
+TEST_F(Print_Status, AFinishedPrintResumesOnlyTheGameItPaused) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  for (const bool user_paused : {false, true}) {
+    SCOPED_TRACE(user_paused ? "paused by the player" : "running");
+    if (user_paused) game->set_pause(1, 0);
+    ASSERT_EQ(game->is_paused(1), user_paused ? 1 : 0);
+    the_map_print().step = Map_Print::STARTING;
+    idle();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(game->is_paused(1), 1);
+    for (int i = 0; i < 2000 && the_map_print().step != Map_Print::IDLE; ++i) {
+      ASSERT_NE(the_map_print().step, Map_Print::FAILED);
+      idle();
+    }
+    ASSERT_EQ(the_map_print().step, Map_Print::IDLE);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(game->is_paused(1), user_paused ? 1 : 0);
+    if (user_paused) game->set_pause(0, 0);
+  }
+}
+
 // Cancel and Escape alike: the game runs again even when the player had paused it, the
 // print stops at its next step and takes its partial file with it.
 TEST_F(Print_Status, CancellingUnpausesAndStopsThePrint) {

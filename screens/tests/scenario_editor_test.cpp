@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/game_options_block.h"
+#include "objects/kvo_static_object.h"
 #include "scenario/kvo_scenario.h"
 #include "screens/help_dialog.h"
 #include "screens/scenario_menu_dialog.h"
@@ -23,6 +24,7 @@
 #include "ui/pnl_drop.h"
 #include "ui/pnl_txt.h"
 #include "world/kvo_map.h"
+#include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 #include "ui/pnl_edit.h"
 #include "ui/pnl_lst.h"
@@ -76,6 +78,14 @@ class Scenario_Editor : public Stored_Screens {
     EXPECT_EQ(the_panel_system.find_panel(ScenarioMenuDialog::NAME), nullptr) << "the menu goes first";
   }
   KVO_Scenario* info(scr_sed* e) { return e->world->scenario_info; }
+  // A tab chosen by a click on its button.
+  void click_tab(scr_sed* e, int tab) {
+    const ui::Rect& r = e->tab_buttons[size_t(tab - 1)]->rect;
+    platform::script_click(1, (r.left + r.right) / 2, r.top + 5);
+    pump();
+    ASSERT_EQ(e->current_tab, tab);
+    e->handle_idle();
+  }
 };
 
 TEST_F(Scenario_Editor, OpensOnANewScenarioWithItsViewsInGameMode7) {
@@ -1217,6 +1227,101 @@ TEST_F(Scenario_Editor, AClickOnATabsFieldGivesItTheTypedKeys) {
   click(e->tab_buttons[8]->rect);
   EXPECT_EQ(info(e)->get_message(0), "Cross the ford.");
   EXPECT_EQ(info(e)->get_player_name(0), "Wren");
+}
+
+// A typing field that holds the keys passes the editor's Ctrl keys on: a tab key switches
+// and the map view takes the keys back, other keys leave them with the field. The field's
+// own editing keys stay with it.
+TEST_F(Scenario_Editor, AFocusedFieldPassesTheEditorsCtrlKeysAndKeepsItsOwn) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  auto click = [&](const ui::Rect& r) {
+    platform::script_click(1, (r.left + r.right) / 2, r.top + 5);
+    pump();
+  };
+  // The program paints between a click and the next key: the field's box is then shown.
+  auto click_field = [&](pnl_edit* f) {
+    click(f->rect);
+    e->handle_paint();
+  };
+  click_tab(e, 8);
+  click_field(e->message_field);
+  platform::script_type("Ford");
+  pump();
+  ASSERT_EQ(e->focused_child, static_cast<panel*>(e->tool_panel));
+  ctrl_key('T');
+  EXPECT_EQ(e->current_tab, 2) << "Ctrl+T from the message field";
+  EXPECT_EQ(e->focused_child, static_cast<panel*>(e->map_view)) << "the hidden field gave the keys back";
+  EXPECT_EQ(info(e)->get_message(0), "Ford") << "leaving the tab kept what was typed";
+
+  click_tab(e, 3);
+  click_field(e->name_field);
+  ASSERT_EQ(e->tool_panel->focused_child, static_cast<panel*>(e->name_field));
+  ctrl_key('B');
+  EXPECT_EQ(e->grid_spacing, 1) << "Ctrl+B from the name field";
+  const int overlay = game->object_overlay_mode;
+  for (int key : {'A', 'C', 'V', 'X', 'Z'}) {
+    ctrl_key(key);
+    EXPECT_EQ(e->current_tab, 3) << char(key);
+  }
+  EXPECT_EQ(game->object_overlay_mode, overlay) << "Ctrl+A selects the field's text";
+  platform::script_type("Wren");
+  pump();
+  EXPECT_EQ(std::string(e->name_field->get_text()), "Wren") << "the field kept the keys";
+}
+
+// The help line shows above the tool panel: the tab's controls stay in sight and in reach.
+TEST_F(Scenario_Editor, TheHelpLineLeavesTheToolPanelFree) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  const struct {
+    int tab;
+    panel* (*over)(scr_sed*);
+  } cases[] = {{2, [](scr_sed* s) -> panel* { return s->terrain_list; }},
+               {8, [](scr_sed* s) -> panel* { return s->message_field; }},
+               {3, [](scr_sed* s) -> panel* { return s->menu_button; }}};
+  for (const auto& c : cases) {
+    click_tab(e, c.tab);
+    const panel* over = c.over(e);
+    platform::script_mouse_move((over->rect.left + over->rect.right) / 2, (over->rect.top + over->rect.bottom) / 2);
+    pump();
+    ASSERT_TRUE(e->help_line->get_active()) << c.tab;
+    ASSERT_NE(e->help_line->get_text()[0], '\0') << c.tab;
+    const ui::Rect& h = e->help_line->rect;
+    EXPECT_LT(h.bottom, e->tool_panel->rect.top) << c.tab;
+    EXPECT_GT(h.top, e->menu_button->rect.bottom) << c.tab;
+    const ui::Rect& m = e->mini_map->rect;
+    EXPECT_TRUE(h.right < m.left || h.bottom < m.top) << c.tab << ": the mini-map stays in sight";
+    EXPECT_EQ(h.bottom - h.top + 1, 50) << c.tab;
+  }
+}
+
+// A building placed from the Units tab stands finished, as a scenario's stored buildings
+// start.
+TEST_F(Scenario_Editor, BuildingsPlacedFromTheUnitsTabStandFinished) {
+  scr_sed* e = open_editor();
+  ASSERT_NE(e, nullptr);
+  KVO_Player* p1 = e->world->get_player(1);
+  ctrl_key('U');
+  ASSERT_EQ(e->current_tab, 4);
+  act(e, e->unit_kind_buttons[1], 1);
+  const int line = e->unit_list->find_line_by_id(109);
+  ASSERT_GE(line, 0);
+  e->unit_list->set_current_line(line);
+  act(e, e->unit_list, 1);
+  ASSERT_EQ(e->master_to_place, 109);
+  e->handle_idle();
+  std::set<KVO_Static_Object*> before(p1->objects->listed().begin(), p1->objects->listed().end());
+  const ui::Rect& v = e->map_view->rect;
+  platform::script_click(1, (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+  pump();
+  KVO_Static_Object* made = nullptr;
+  for (KVO_Static_Object* o : p1->objects->listed())
+    if (o && !before.count(o)) made = o;
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->master->id, 109);
+  EXPECT_EQ(made->state, KVO_Static_Object::STATE_ALIVE);
+  EXPECT_FLOAT_EQ(made->hit_points, float(made->master->hit_points));
 }
 
 }  // namespace

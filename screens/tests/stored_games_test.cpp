@@ -11,7 +11,7 @@
 
 #include "platform/scripted_input.h"
 #include "platform/window.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"

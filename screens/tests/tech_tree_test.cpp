@@ -19,7 +19,7 @@
 #include "platform/input.h"
 #include "platform/scripted_input.h"
 #include "platform/window.h"
-#include "screens/game_start_services.h"
+#include "app/vorsk_game_start.h"
 #include "screens/tech_help_layout.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vorsk_screen_game.h"

@@ -13,7 +13,7 @@
 #include "media/kvo_draw_area.h"
 #include "media/span_renderer.h"
 #include "platform/clock.h"
-#include "screens/mp_screen_services.h"
+#include "screens/vorsk_screen_mp_saved_games.h"
 #include "screens/tests/front_door_fixture.h"
 #include "screens/vote_dialog.h"
 #include "ui/panel_ez.h"

@@ -6,7 +6,7 @@
 #include "app/setup_seams.h"
 #include "ui/help_tag_source.h"
 #include "ui/object_list_dialog.h"
-#include "world/player_services.h"
+#include "world/vorsk_world.h"
 #include "world/tests/player_test_world.h"
 
 namespace {

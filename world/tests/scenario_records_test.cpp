@@ -46,11 +46,12 @@ class Scenario_Records : public ::testing::Test {
   }
   VORSK_Scenario& info() { return *g->world().vorsk_scenario(); }
   // A new game of the scenario the first game wrote, through the world's scenario start.
-  std::unique_ptr<Services_Game> play(const std::string& name) {
+  std::unique_ptr<Services_Game> play(const std::string& name, std::vector<int> computers = {}) {
     auto r = std::make_unique<Services_Game>(dir);
     EXPECT_TRUE(r->game->loaded);
     r->game->game->game_settings.set_game_type(3);
     KVO_New_Game_Settings s = r->game->settings(2);
+    for (int c : computers) s.computer[size_t(c)] = 1;
     s.scenario_name = name;
     EXPECT_TRUE(r->world().new_game(s, 1));
     return r;
@@ -172,6 +173,38 @@ TEST_F(Scenario_Records, AGameFromTheFileTakesItsStartValuesStancesAndFiles) {
   // The game's end takes the file with it.
   w.reset();
   EXPECT_FALSE(fs::exists(plan));
+}
+
+// A computer player of a scenario game reads its slot's city plan: the plan embedded in the
+// file, or, without one, the plan of that name in the AI folder.
+TEST_F(Scenario_Records, AScenariosCityPlanReachesItsComputerPlayer) {
+  // The AI folder (the game's folder, here the test's own).
+  const fs::path folder = g->game->info.folder(program_info::AI_FOLDER);
+  const struct {
+    const char* name;
+    const char* embedded;   // null: nothing embedded
+    const char* in_folder;  // the AI folder's plan, made after the scenario is written
+    size_t items;
+  } cases[] = {{"town_plan", "5 5 0 2 2 1 70 House\n-4 3 0 2 2 1 12 Barracks\n", nullptr, 2},
+               {"later_plan", nullptr, "// one place\n6 -2 0 2 2 1 70 House\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder / (std::string(c.name) + ".cty"));
+    info().set_file_kind_name(KVO_Scenario::CITY_PLAN, 1, c.name);
+    info().set_embedded_text(KVO_Scenario::CITY_PLAN, 1,
+                             c.embedded ? std::optional<std::vector<uint8_t>>(bytes_of(c.embedded)) : std::nullopt);
+    const std::string file = std::string(c.name) + ".scx";
+    ASSERT_TRUE(g->world().save_scenario(file.c_str()));
+    if (c.in_folder) std::ofstream(folder / (std::string(c.name) + ".cty")) << c.in_folder;
+    auto r = play(file, {2});
+    auto* p2 = dynamic_cast<VORSK_Player*>(r->world().players[2].get());
+    ASSERT_NE(p2, nullptr);
+    ASSERT_TRUE(p2->ai) << "player 2 is a computer player";
+    const VORSK_Construction_AI& plan = p2->ai->construction_ai;
+    EXPECT_EQ(plan.plan.size(), c.items);
+    EXPECT_TRUE(plan.log.empty()) << (plan.log.empty() ? "" : plan.log.front());
+    for (const auto& item : plan.plan) EXPECT_TRUE(item.master == 70 || item.master == 12) << item.master;
+  }
 }
 
 // Stored names become paths only when they are plain file names.

@@ -1,4 +1,4 @@
-// Services of the application object: players and communication slots, countdowns, pause,
+// The application object's players and communication slots, countdowns, pause,
 // window sizes, and the per-player tile mask tests.
 #include <cstring>
 #include <memory>
