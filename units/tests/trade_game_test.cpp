@@ -67,17 +67,6 @@ class Trade_Game : public game_test::Default_Game_Test {
     auto at = open_ground(home->x + 3, home->y, 1);
     return at ? player(n).make_object(TRADE_CART, float(at->first) + 0.5f, float(at->second) + 0.5f, 0) : nullptr;
   }
-  static KVO_Action* top(KVO_Static_Object* o) {
-    auto* a = dynamic_cast<KVO_Action_Object*>(o);
-    return a && a->get_actions() ? a->get_actions()->get_current_action() : nullptr;
-  }
-  bool until(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      g->steps(1);
-    }
-    return done();
-  }
 };
 
 // Sent onto player 2's market, player 1's cart takes goods there, walks home and is paid

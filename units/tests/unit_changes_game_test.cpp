@@ -56,20 +56,28 @@ class Unit_Changes_Game : public game_test::Default_Game_Test {
     auto at = ground_at(o, distance);
     return at ? player(n).make_object(id, at->first, at->second, 0) : nullptr;
   }
-  static KVO_Action* top(KVO_Static_Object* o) {
-    auto* a = dynamic_cast<KVO_Action_Object*>(o);
-    return a && a->get_actions() ? a->get_actions()->get_current_action() : nullptr;
-  }
-  static int32_t top_type(KVO_Static_Object* o) {
-    KVO_Action* a = top(o);
-    return a ? a->get_type() : -1;
-  }
-  bool until(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      g->steps(1);
-    }
-    return done();
+  // Player 2's soldier made a machine of the class (36 packs, 34 deploys) that turns into the
+  // archer after its training time, with the given reach; one is made that far from player
+  // 1's command centre and the game runs until it has changed form through the action of
+  // the given type. Null when it did not.
+  KVO_Static_Object* changing_machine(int16_t unit_class, float reach, float distance, int16_t seconds,
+                                      int32_t action) {
+    VORSK_Master_Combat_Object* m = master(2, SOLDIER);
+    KVO_Static_Object* cc = centre_of(1);
+    if (!m || !cc || !master(2, ARCHER)) return nullptr;
+    m->unit_class = unit_class;
+    m->value_e = ARCHER;   // the form it changes into
+    m->work_time = seconds;
+    if (reach > 0) m->max_range = reach;
+    m->line_of_sight = 10;
+    KVO_Static_Object* machine = make_near(2, SOLDIER, cc, distance);
+    bool through = false;
+    const bool changed = machine && until([&] {
+      through = through || top_type(machine) == action;
+      return machine->master->id != SOLDIER;
+    }, 600);
+    EXPECT_TRUE(through) << "through its action " << action;
+    return changed && through ? machine : nullptr;
   }
 };
 
@@ -77,22 +85,8 @@ class Unit_Changes_Game : public game_test::Default_Game_Test {
 // starts its transformation instead of walking, and after its training time it is its linked
 // prototype.
 TEST_F(Unit_Changes_Game, AComputerPlayersPackedMachineTransformsWhenItSeesAnEnemyBeyondItsReach) {
-  VORSK_Master_Combat_Object* m = master(2, SOLDIER);
-  ASSERT_NE(m, nullptr);
-  m->unit_class = 36;
-  m->value_e = ARCHER;   // the form it unpacks into
-  m->work_time = 3;
-  m->line_of_sight = 10;
-  KVO_Static_Object* cc = centre_of(1);
-  ASSERT_NE(cc, nullptr);
-  KVO_Static_Object* machine = make_near(2, SOLDIER, cc, 7.0f);
+  KVO_Static_Object* machine = changing_machine(36, 0, 7.0f, 3, VORSK_ACTION_TRANSFORM);
   ASSERT_NE(machine, nullptr);
-  bool transforming = false;
-  ASSERT_TRUE(until([&] {
-    transforming = transforming || top_type(machine) == VORSK_ACTION_TRANSFORM;
-    return machine->master->id != SOLDIER;
-  }, 600)) << "it changed form";
-  EXPECT_TRUE(transforming) << "through its transformation";
   EXPECT_EQ(machine->master->id, ARCHER);
   EXPECT_EQ(machine->state, KVO_Static_Object::STATE_ALIVE);
 }
@@ -100,26 +94,11 @@ TEST_F(Unit_Changes_Game, AComputerPlayersPackedMachineTransformsWhenItSeesAnEne
 // A computer player's machine that deploys (class 34) with an enemy building in its reach
 // walks into the reach of the form it deploys into, changes into it and fights.
 TEST_F(Unit_Changes_Game, AComputerPlayersMachineDeploysAgainstABuildingInReachAndFights) {
-  VORSK_Master_Combat_Object* m = master(2, SOLDIER);
-  auto* archer = master(2, ARCHER);
-  ASSERT_TRUE(m && archer);
-  m->unit_class = 34;
-  m->value_e = ARCHER;
-  m->work_time = 2;
-  m->max_range = 8;
-  m->line_of_sight = 10;
-  KVO_Static_Object* cc = centre_of(1);
-  ASSERT_NE(cc, nullptr);
-  KVO_Static_Object* machine = make_near(2, SOLDIER, cc, 6.5f);
+  KVO_Static_Object* machine = changing_machine(34, 8, 6.5f, 2, VORSK_ACTION_DEPLOY);
   ASSERT_NE(machine, nullptr);
-  bool deploying = false;
-  ASSERT_TRUE(until([&] {
-    deploying = deploying || top_type(machine) == VORSK_ACTION_DEPLOY;
-    return machine->master->id == ARCHER;
-  }, 600)) << "it deployed";
-  EXPECT_TRUE(deploying) << "through its deployment";
+  KVO_Static_Object* cc = centre_of(1);
   const float gap = std::hypot(machine->x - cc->x, machine->y - cc->y) - cc->master->x_radius;
-  EXPECT_LE(gap, archer->max_range + 1.0f) << "within the reach of its new form";
+  EXPECT_LE(gap, master(2, ARCHER)->max_range + 1.0f) << "within the reach of its new form";
   // Its new form fights player 1: its unit AI was given the attack, and it strikes home.
   KVO_Static_Object* struck = nullptr;
   float before = 0;
