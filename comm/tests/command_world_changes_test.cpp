@@ -608,6 +608,27 @@ TEST_F(Expedition, ACartOnAFixedRouteTripsFromTheEdgeAndBringsItsGoodsWorthHome)
   EXPECT_GT(paid, 0);
 }
 
+// A route past the twenty (25) is no route at all: the cart takes its goods out, is back at
+// once and brings nothing, and its goods are gone.
+TEST_F(Expedition, ARoutePastTheTwentyLosesTheGoods) {
+  Command_Record_Writer route = route_record(cart->id, 25);
+  cmd->execute_command(route.bytes().data(), int32_t(route.bytes().size()));
+  VORSK_Action_Expedition* a = expedition();
+  ASSERT_NE(a, nullptr);
+  cart->move_to(nullptr, 1.5f, 24.5f, 0);
+  ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_GOTO; }, 200)) << "loaded at home";
+  ASSERT_GT(cart->resource_amount, 0.0f);
+  ASSERT_TRUE(until([&] { return cart->tile == nullptr; }, 200)) << "it leaves the map";
+  int away = 0;
+  while (cart->tile == nullptr && away < 50) gw->step(), ++away;
+  EXPECT_LE(away, 2) << "back at once";
+  EXPECT_EQ(cart->resource_type, VORSK_Action_Expedition::GOODS);
+  EXPECT_EQ(cart->resource_amount, 0.0f) << "the goods are lost";
+  const float before = nova();
+  ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_GOTO; }, 200)) << "home and out again";
+  EXPECT_EQ(nova(), before);
+}
+
 // Without a route of its own the cart draws one of its half's free routes (a cart is not of
 // class 17: routes 10 to 19) for each trip and marks it taken and returned. A trip pays the
 // drawn route's price for the goods carried (100 a unit, 20 more for each route further on in
