@@ -251,6 +251,9 @@ void VORSK_Combat_Object::do_task(KVO_Static_Object* target, float px, float py,
       if (KVO_Action* charge = make_direct_action(*this, VORSK_ACTION_FIRE_ONCE, target, target->x, target->y, -1)) {
         actions->clear();
         push_action(charge);
+        // The unit AI learns that the unit attacks: left idle, its own search would replace
+        // the charge with a plain attack before the unit got there.
+        notify_unit_ai(ACTION_ATTACK, target, target->x, target->y, target->z);
         return;
       }
     }

@@ -608,29 +608,68 @@ TEST_F(Expedition, ACartOnAFixedRouteTripsFromTheEdgeAndBringsItsGoodsWorthHome)
   EXPECT_GT(paid, 0);
 }
 
+// A route past the twenty (25) is no route at all: the cart takes its goods out, is back at
+// once and brings nothing, and its goods are gone.
+TEST_F(Expedition, ARoutePastTheTwentyLosesTheGoods) {
+  Command_Record_Writer route = route_record(cart->id, 25);
+  cmd->execute_command(route.bytes().data(), int32_t(route.bytes().size()));
+  VORSK_Action_Expedition* a = expedition();
+  ASSERT_NE(a, nullptr);
+  cart->move_to(nullptr, 1.5f, 24.5f, 0);
+  ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_GOTO; }, 200)) << "loaded at home";
+  ASSERT_GT(cart->resource_amount, 0.0f);
+  ASSERT_TRUE(until([&] { return cart->tile == nullptr; }, 200)) << "it leaves the map";
+  int away = 0;
+  while (cart->tile == nullptr && away < 50) gw->step(), ++away;
+  EXPECT_LE(away, 2) << "back at once";
+  EXPECT_EQ(cart->resource_type, VORSK_Action_Expedition::GOODS);
+  EXPECT_EQ(cart->resource_amount, 0.0f) << "the goods are lost";
+  const float before = nova();
+  ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_GOTO; }, 200)) << "home and out again";
+  EXPECT_EQ(nova(), before);
+}
+
 // Without a route of its own the cart draws one of its half's free routes (a cart is not of
-// class 17: routes 10 to 19); the trip marks it taken and returned and brings nothing. With
-// every route taken it stays at the edge, looking for work.
-TEST_F(Expedition, DrawnRoutesAreTakenOnceAndBringNothing) {
+// class 17: routes 10 to 19) for each trip and marks it taken and returned. A trip pays the
+// drawn route's price for the goods carried (100 a unit, 20 more for each route further on in
+// its ten), or nothing when the trip lost them: the first, setting out without goods, brings
+// nothing; back home the cart loads and sets out again. With every route taken it stays at
+// the edge, looking for work.
+TEST_F(Expedition, DrawnRoutesAreTakenOnceAndPayTheirPriceForTheGoodsCarried) {
   auto& player = gw->player(1);
-  for (int r = 10; r < 20; ++r) player.expedition_taken[size_t(r)] = r != 13;
+  const std::set<int> free_routes = {11, 13, 14, 19};
+  for (int r = 10; r < 20; ++r) player.expedition_taken[size_t(r)] = !free_routes.count(r);
   ASSERT_TRUE(dynamic_cast<KVO_Action_Object*>(cart)->do_task_of_type(VORSK_ACTION_EXPEDITION));
   VORSK_Action_Expedition* a = expedition();
   ASSERT_NE(a, nullptr);
   cart->move_to(nullptr, 1.5f, 24.5f, 0);
   ASSERT_EQ(a->state, KVO_Action::STATE_GOTO);
-  const float before = nova();
-  ASSERT_TRUE(until([&] { return cart->tile == nullptr; }, 200));
-  EXPECT_EQ(a->picked_route, 13);
-  EXPECT_EQ(player.expedition_taken[13], 1);
-  int away = 0;
-  while (cart->tile == nullptr && away < 600) gw->step(), ++away;
-  // Route 3 of its ten: 373 s and up to 82 s more, drawn trips up to a tenth longer.
-  EXPECT_GE(away, 373);
-  EXPECT_LE(away, 501);
-  EXPECT_EQ(player.expedition_returned[13], 1);
-  ASSERT_TRUE(until([&] { return a->state == KVO_Action::STATE_SEARCH; }, 300));
-  EXPECT_EQ(nova(), before) << "a drawn trip brings nothing";
+  const float load = float(std::max<int16_t>(1, cart->master->carry_capacity));
+  std::set<int> drawn;
+  int paid = 0;
+  for (size_t trip = 0; trip < free_routes.size(); ++trip) {
+    SCOPED_TRACE(trip);
+    const float goods = cart->resource_type == VORSK_Action_Expedition::CARGO ? cart->resource_amount : 0.0f;
+    EXPECT_FLOAT_EQ(goods, trip == 0 ? 0.0f : load) << "a full load after the first trip";
+    ASSERT_TRUE(until([&] { return cart->tile == nullptr; }, 200)) << "it leaves the map";
+    const int route = a->picked_route;
+    EXPECT_TRUE(free_routes.count(route)) << route;
+    EXPECT_TRUE(drawn.insert(route).second) << "each route once";
+    EXPECT_EQ(player.expedition_taken[size_t(route)], 1);
+    int away = 0;
+    while (cart->tile == nullptr && away < 1000) gw->step(), ++away;
+    EXPECT_EQ(player.expedition_returned[size_t(route)], 1);
+    const float price = float(100 + 20 * (route % 10));
+    const float carried = cart->resource_amount;
+    EXPECT_EQ(cart->resource_type, VORSK_Action_Expedition::GOODS);
+    EXPECT_TRUE(carried == 0 || carried == price * goods) << carried << " from route " << route;
+    paid += carried > 0;
+    const float before = nova();
+    const uint8_t next = trip + 1 < free_routes.size() ? KVO_Action::STATE_GOTO : KVO_Action::STATE_SEARCH;
+    ASSERT_TRUE(until([&] { return a->state == next; }, 300));
+    EXPECT_EQ(nova(), before + carried) << "what it brought home";
+  }
+  EXPECT_GT(paid, 0) << "a loaded trip came back with its goods' worth";
   EXPECT_NE(cart->tile, nullptr) << "no free route: it stays on the map";
   EXPECT_LT(cart->x, 2.6f);
 }

@@ -163,8 +163,11 @@ void VORSK_Action_Expedition::set_state(uint8_t s) {
       break;
     case STATE_BACK: {
       auto* p = dynamic_cast<VORSK_Player*>(owner->owner);
-      if (p && fixed_route < 0) p->mark_expedition_returned(picked_route);
-      else if (p) p->set_expedition_reward(fixed_route, owner);
+      if (p) {
+        // A drawn route pays for the goods carried as a given one does.
+        if (fixed_route < 0) p->mark_expedition_returned(picked_route);
+        p->set_expedition_reward(fixed_route < 0 ? picked_route : fixed_route, owner);
+      }
       owner->set_position(target_x, target_y, target_z);
       set_state(STATE_RETURN);
       break;

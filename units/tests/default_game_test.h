@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/core/chat_log.h"
 #include "comm/kvo_command.h"
+#include "objects/kvo_action_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
+#include "units/actions/kvo_action.h"
+#include "units/actions/kvo_action_list.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
 
@@ -54,6 +58,24 @@ class Default_Game_Test : public ::testing::Test {
     for (KVO_Static_Object* o : player(n).objects->listed())
       if (o->master && o->master->id == proto && o->state <= KVO_Static_Object::STATE_ALIVE) v.push_back(o);
     return v;
+  }
+
+  // The unit's current action, null when it has none.
+  static KVO_Action* top(KVO_Static_Object* o) {
+    auto* a = dynamic_cast<KVO_Action_Object*>(o);
+    return a && a->get_actions() ? a->get_actions()->get_current_action() : nullptr;
+  }
+  static int32_t top_type(KVO_Static_Object* o) {
+    KVO_Action* a = top(o);
+    return a ? a->get_type() : -1;
+  }
+  // Steps the game until the test holds; false when it still does not after the limit.
+  bool until(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      g->steps(1);
+    }
+    return done();
   }
 
   testing_support::Temp_Dir dir;
