@@ -67,7 +67,8 @@ void VORSK_Tactical_AI::plan_relic(Group& g) {
   if (leader->canPath(to, 1.0f, relic->id, nullptr, -1, -1, 1)) {
     g.action = Group::GET_RELIC;
     g.task_group(*this, *main_ai, Group::GET_RELIC, 1);
-  } else if (leader->canPathWithAdditionalPassability(to, 1.0f, relic->id)) {
+  } else if (constexpr int32_t crossed[] = {22, 23, 16, 15};
+             leader->canPathWithAdditionalPassability(to, 1.0f, relic->id, crossed, 4)) {
     // Across water: it gathers close and waits for a transport.
     g.task_group(*this, *main_ai, Group::TIGHT_GATHER, 0);
     g.action = Group::WAITING_FOR_TRANSPORT;

@@ -410,6 +410,23 @@ int KVO_Moving_Object::firstTileAlongLine(int32_t from_x, int32_t from_y, int32_
   return 0;
 }
 
+int KVO_Moving_Object::canPathWithAdditionalPassability(const KVO_Object_Vector& to, float range, int32_t target_id,
+                                                          const int32_t* terrains, int32_t count) {
+  KVO_Game_World* w = world();
+  KVO_World_Movement* mv = world_movement(w);
+  if (!mv || !w->map || to.x < 0 || to.y < 0 || to.x >= float(w->map->width) || to.y >= float(w->map->height)) return 0;
+  KVO_Path_Unit u;
+  fill_path_unit(u);
+  KVO_Path_Finder& f = path_finder();
+  f.extra_passable.fill(-1);
+  for (int32_t i = 0; terrains && i < count && i < int32_t(f.extra_passable.size()); ++i) f.extra_passable[size_t(i)] = terrains[i];
+  const uint8_t found = f.search(int32_t(position.x), int32_t(position.y), int32_t(to.x), int32_t(to.y), &u, range,
+                                 target_id, nullptr, -1, -1, nullptr, 1);
+  // Only this search sees the extra terrains.
+  f.extra_passable.fill(-1);
+  return found == 1 ? 1 : 0;
+}
+
 int KVO_Moving_Object::canPathWithObstructions(int32_t target_id, float range, float* out_length) {
   KVO_Game_World* w = world();
   KVO_Static_Object* t = target_id == -1 || !w ? nullptr : w->get_object(target_id);

@@ -54,6 +54,8 @@ class KVO_Moving_Object : public KVO_Animated_Object {
   int canPath(const KVO_Object_Vector& to, float range, int32_t target_id, float* out_length, int32_t pass_player,
               int32_t pass_class, int use_range) override;
   int canPathWithObstructions(int32_t target_id, float range, float* out_length) override;
+  int canPathWithAdditionalPassability(const KVO_Object_Vector& to, float range, int32_t target_id,
+                                       const int32_t* terrains, int32_t count) override;
   int firstTileAlongLine(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t& out_x, int32_t& out_y,
                          int32_t terrain_a, int32_t terrain_b, int placeable) override;
   KVO_Object_Vector* get_waypoint(int32_t n) override;

@@ -205,7 +205,10 @@ class KVO_Static_Object : public KVO_Sprite_Owner {
   // object has no tree to ask (it does not walk).
   virtual int32_t tree_reach(float, float, float) { return -1; }
   virtual int find_tile_path_to_object(KVO_Static_Object*, float) { return 0; }
-  virtual int canPathWithAdditionalPassability(const KVO_Object_Vector&, float, int32_t) { return 0; }
+  // A path test in which up to five more terrains count as passable, for this one search.
+  virtual int canPathWithAdditionalPassability(const KVO_Object_Vector&, float, int32_t, const int32_t*, int32_t) {
+    return 0;
+  }
   virtual int find_terrain_along_path(int32_t) { return 0; }
   virtual int spare_path_query_a() { return 0; }
   virtual int spare_path_query_b() { return 0; }
