@@ -328,3 +328,52 @@ TEST_F(Tactical_Transport, ForwardBuildersAreTheFirstWorkersBySn226) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zones are numbered per movement class: an enemy house on the group's own side of the
+// channel stands in the group's zone though the house's own zone map numbers it otherwise,
+// so the group goes straight at it and never waits for a boat (it has none).
+TEST_F(Tactical_Transport, AHouseOnTheGroupsOwnLandIsAttackedWithoutATransport) {
+  start(2, {2});
+  const float along = float(g->world.map->height) / 2;
+  // A patch of shore in the map's first corner: a soldier walks it, a building cannot stand
+  // there, so the two zone maps number the regions after it differently.
+  KVO_Terrain_Rect_Request patch;
+  patch.world = &g->world, patch.terrain = SHORE, patch.set_flag = 1;
+  patch.x0 = 0, patch.y0 = 0, patch.x1 = 1, patch.y1 = 1;
+  g->world.map->set_terrain_rect(patch);
+  const Channel ch = cut_map();
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(229, 1);
+  t.set_strategic_number(42, 0), t.set_strategic_number(43, 1), t.set_strategic_number(16, 2);
+  t.set_strategic_number(26, 2), t.set_strategic_number(36, 1), t.set_strategic_number(98, -1);
+  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
+  auto [hx, hy] = at(ch, ch.side2, 9.5f, along);
+  KVO_Static_Object* house = make(1, HOUSE, hx, hy);
+  std::vector<KVO_Static_Object*> archers;
+  for (int i = 0; i < 2; ++i) {
+    auto [ax, ay] = at(ch, ch.side2, 4.5f, along + float(i));
+    archers.push_back(make(2, ARCHER, ax, ay));
+  }
+  ASSERT_TRUE(house && archers[0] && archers[1]);
+  ASSERT_EQ(archers[0]->get_current_zone(), archers[0]->get_zone(house->x, house->y)) << "one land";
+  ASSERT_NE(archers[0]->get_zone(house->x, house->y), house->get_current_zone())
+      << "the house's own zone map numbers its land otherwise";
+  player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
+  t.set_strategic_number(104, 0);
+  bool waited = false, attacking = false;
+  for (int i = 0; i < 1500 && !attacking; ++i) {
+    g->steps(1);
+    handler->sent.clear();
+    const AI_Unit_Group* group = t.get_unit_group(archers[0]->id);
+    if (!group) continue;
+    waited = waited || group->action == AI_Unit_Group::WAITING_FOR_TRANSPORT;
+    attacking = group->action == AI_Unit_Group::ATTACK && group->target_id == house->id;
+  }
+  EXPECT_TRUE(attacking) << "the group never set out at the house";
+  EXPECT_FALSE(waited) << "the group waited for a transport to its own land";
+}
+
+}  // namespace
