@@ -419,7 +419,7 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_relic(int32_
     KVO_Static_Object* o = main_ai->get_object(s.id);
     if (!o || o->state > KVO_Static_Object::STATE_ALIVE || o->container || o->get_visibility_for(me) == 0) continue;
     s.x = uint8_t(std::clamp(int32_t(o->x), 0, 255)), s.y = uint8_t(std::clamp(int32_t(o->y), 0, 255));
-    if (o->get_current_zone() != zone || main_ai->tactical_ai.is_monk_group_target(s.id)) continue;
+    if (u->get_zone(o->x, o->y) != zone || main_ai->tactical_ai.is_monk_group_target(s.id)) continue;
     int32_t enemies = 0;
     for (const Seen_Record& e : seen)
       if (e.id != -1 && e.owner != 0 && e.owner != player_number && me->is_enemy(e.owner) &&
@@ -483,7 +483,24 @@ int VORSK_Information_AI::find_staging_position(float x, float y, float& out_x, 
   const int32_t c = std::min(radius, 30);
   const int32_t mover_zone = mover->get_zone(x, y);
   KVO_Static_Object* attacker = main_ai->get_object(attacker_id);
-  const int32_t attacker_zone = attacker ? attacker->get_current_zone() : mover_zone;
+  int32_t attacker_zone = attacker ? attacker->get_current_zone() : mover_zone;
+  // A boat that met its passengers may stand with its middle over the shore: its water is
+  // the zone of the nearest tile round it that it can float on.
+  if (attacker && attacker->master && attacker->master->terrain_restriction >= 0 &&
+      size_t(attacker->master->terrain_restriction) < w->restriction_factors.size()) {
+    const std::vector<float>& row = w->restriction_factors[size_t(attacker->master->terrain_restriction)];
+    auto floats = [&](int32_t tx, int32_t ty) {
+      const KVO_Tile* t = w->map->get_tile(tx, ty);
+      return t && size_t(t->terrain) < row.size() && row[size_t(t->terrain)] > 0;
+    };
+    const int32_t ax = int32_t(attacker->x), ay = int32_t(attacker->y);
+    bool found_water = floats(ax, ay);
+    for (int32_t r = 1; r <= 2 && !found_water; ++r)
+      for (int32_t dy = -r; dy <= r && !found_water; ++dy)
+        for (int32_t dx = -r; dx <= r && !found_water; ++dx)
+          if (floats(ax + dx, ay + dy))
+            found_water = true, attacker_zone = attacker->get_zone(float(ax + dx) + 0.5f, float(ay + dy) + 0.5f);
+  }
   // Zones label the impassable regions too, so for a boat the land is never its own water
   // zone: a place serves it when it lies in the water's zone (a carrier that crosses land) or
   // in a region touching that water, where the boat can come alongside.
@@ -580,7 +597,8 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
     // The group's own targets first, the newest first.
     for (int32_t i = group.target_count - 1; i >= 0; --i) {
       KVO_Static_Object* t = main_ai->get_object(group.get_target(i));
-      if (!t || t->get_current_zone() != zone) continue;
+      // Zones are numbered per movement class: the target's tile is read on the leader's map.
+      if (!t || leader->get_zone(t->x, t->y) != zone) continue;
       const KVO_Object_Vector to{t->x, t->z, t->y};
       if (!leader->canPath(to, leader->get_max_range(), t->id, nullptr, -1, -1, 1)) continue;
       if (const Seen_Record* r = find_seen_record(t->id)) {
@@ -615,12 +633,13 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
         if (v == 0 || (v == 128 && o->master->draw_kind == 0)) continue;
       }
       const bool target_boat = is_boat_master(o->master) || o->master->type_code == 45;
-      if (boat_mode ? !(target_boat || o->master->id == 45 || c == 6) : target_boat) continue;
+      // The group's own kind filters; boat mode only says a transport is at hand.
+      if (boats ? !(target_boat || o->master->id == 45 || c == 6) : target_boat) continue;
       if (difficulty > 2 && c == 58) continue;
       Candidate k;
       k.record = &s - seen.data();
-      k.same_zone = o->get_current_zone() == zone;
-      if (zone_test == 1 && !boat_mode && k.same_zone) continue;
+      k.same_zone = leader->get_zone(o->x, o->y) == zone;
+      if (zone_test == 1 && !boats && k.same_zone) continue;
       const int32_t m = o->master->id;
       k.attackable = !((c == 7 || c == 18) && (m == 50 || m == 68 || m == 70 || m == 103 || m == 209 || m == 323 ||
                                                  m == 562 || m == 584));
@@ -656,7 +675,13 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
     KVO_Static_Object* o = w->get_object(s.id);
     if (!o) continue;
     const KVO_Object_Vector to{o->x, o->z, o->y};
-    if (!leader->canPath(to, leader->get_max_range(), o->id, nullptr, -1, -1, 1)) continue;
+    if (!leader->canPath(to, leader->get_max_range(), o->id, nullptr, -1, -1, 1)) {
+      // With a transport at hand a target across water counts when the way is only water.
+      static constexpr std::array<int32_t, 5> WATERS{1, 22, 23, 16, 15};
+      if (!boat_mode || k.same_zone || is_boat_master(leader->master) ||
+          !leader->canPathWithAdditionalPassability(to, leader->get_max_range(), o->id, nullptr, 1, WATERS, nullptr))
+        continue;
+    }
     ++s.extra_value;
     found = k.same_zone ? 1 : 0;
     return done(&s);

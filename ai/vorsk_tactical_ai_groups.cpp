@@ -316,8 +316,9 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
   auto& state = *static_cast<Search_State*>(attack_search_state.get());
   if (state.group != g.id) state.search = {}, state.group = g.id;
   int32_t same_zone = 0;
+  const int has_transport = find_free_transport_group() ? 1 : 0;
   const VORSK_Information_AI::Seen_Record* r =
-      main_ai->information_ai.find_attack_target(target_player, g, start, same_zone, 0, 0, state.search);
+      main_ai->information_ai.find_attack_target(target_player, g, start, same_zone, 0, has_transport, state.search);
   if (state.search.active) {
     // Out of time: the step comes back to this group.
     g.flags |= Group::SEARCHING;

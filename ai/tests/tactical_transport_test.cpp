@@ -1,5 +1,6 @@
 // A computer player's land attack group crossing water in a game of the default world whose
-// map the test cuts in two with a channel: its target across the water sends it to wait for
+// map the test cuts in two with a channel: its target across the water, beyond what it could
+// shoot from its own shore, sends it to wait for
 // the player's boat, its members board the boat, the boat carries them to a landing place on
 // the far shore and sets them down, and they attack their target there; a group whose boat is
 // lost while it boards goes back to idle.
@@ -22,7 +23,7 @@ class Tactical_Transport : public Computer_Player {
       if (o && o->master && o->master->id == 109) return o;
     return nullptr;
   }
-  // A channel three tiles wide with a shore on player 1's side across the whole map, midway between the two command centres;
+  // A channel three tiles wide with shores on both sides across the whole map, midway between the two command centres;
   // the zones are labelled again from the new terrain. With `plain_along` set the shore is
   // plain land for two tiles either side of that row.
   struct Channel {
@@ -39,14 +40,16 @@ class Tactical_Transport : public Computer_Player {
     c.across_x = std::fabs(a->x - b->x) >= std::fabs(a->y - b->y);
     c.mid = int32_t(c.across_x ? (a->x + b->x) / 2 : (a->y + b->y) / 2);
     c.side2 = (c.across_x ? a->x : a->y) > float(c.mid) ? 1.0f : -1.0f;
-    // A shore on the far side to land on, then the water.
+    // A shore on the far side to land on, a shore on player 2's side where a boat meets its
+    // passengers (land units cannot step into the water), then the water.
     const std::pair<int32_t, int32_t> shore = c.side2 > 0 ? std::pair{c.mid - 5, c.mid - 2} : std::pair{c.mid + 2, c.mid + 5};
+    const std::pair<int32_t, int32_t> near = c.side2 > 0 ? std::pair{c.mid + 2, c.mid + 2} : std::pair{c.mid - 2, c.mid - 2};
     const int32_t end = (c.across_x ? m.height : m.width) - 1;
     struct Band {
       std::pair<int32_t, int32_t> across, along;
       uint8_t terrain;
     };
-    std::vector<Band> bands = {{shore, {0, end}, SHORE}, {{c.mid - 1, c.mid + 1}, {0, end}, WATER}};
+    std::vector<Band> bands = {{shore, {0, end}, SHORE}, {near, {0, end}, SHORE}, {{c.mid - 1, c.mid + 1}, {0, end}, WATER}};
     if (plain_along >= 0) bands.push_back({shore, {plain_along - 2, plain_along + 2}, PLAIN});
     for (const Band& b : bands) {
       KVO_Terrain_Rect_Request r;
@@ -183,6 +186,11 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
     EXPECT_EQ(stage, 5) << "1 waits for the boat, 2 is sent aboard, 3 is aboard and carried, 4 is set down across the "
                            "water and attacks, 5 hits its target";
     ASSERT_GE(stage, 3);
+    // Not a target it could have shot from its own shore: the ride was what reached it.
+    if (KVO_Static_Object* chosen = g->world.get_object(group->target_id)) {
+      const float from_shore = std::fabs((ch.across_x ? chosen->x : chosen->y) - (float(ch.mid) + 0.5f + ch.side2 * 2.0f));
+      EXPECT_GT(from_shore, archers[0]->get_max_range() + 1.0f);
+    }
     EXPECT_EQ(carrier_type, AI_Unit_Group::BOAT_TRANSPORT);
     EXPECT_EQ(carrier_action, AI_Unit_Group::TRANSPORT);
     EXPECT_EQ(carrier_partner, group->id);
@@ -393,6 +401,51 @@ TEST_F(Tactical_Transport, ABuildingWithRoomOnlyAcrossWaterIsPlacedAndBuiltByACa
     ASSERT_TRUE(w);
     EXPECT_EQ(w->get_current_zone(), built->get_current_zone()) << "the builder stands on the mainland";
   }
+}
+
+// Zones are numbered per movement class: an enemy house on the group's own side of the
+// channel stands in the group's zone though the house's own zone map numbers it otherwise,
+// so the group goes straight at it and never waits for a boat (it has none).
+TEST_F(Tactical_Transport, AHouseOnTheGroupsOwnLandIsAttackedWithoutATransport) {
+  start(2, {2});
+  const float along = float(g->world.map->height) / 2;
+  // A patch of shore in the map's first corner: a soldier walks it, a building cannot stand
+  // there, so the two zone maps number the regions after it differently.
+  KVO_Terrain_Rect_Request patch;
+  patch.world = &g->world, patch.terrain = SHORE, patch.set_flag = 1;
+  patch.x0 = 0, patch.y0 = 0, patch.x1 = 1, patch.y1 = 1;
+  g->world.map->set_terrain_rect(patch);
+  const Channel ch = cut_map();
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(229, 1);
+  t.set_strategic_number(42, 0), t.set_strategic_number(43, 1), t.set_strategic_number(16, 2);
+  t.set_strategic_number(26, 2), t.set_strategic_number(36, 1), t.set_strategic_number(98, -1);
+  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0);
+  auto [hx, hy] = at(ch, ch.side2, 9.5f, along);
+  KVO_Static_Object* house = make(1, HOUSE, hx, hy);
+  std::vector<KVO_Static_Object*> archers;
+  for (int i = 0; i < 2; ++i) {
+    auto [ax, ay] = at(ch, ch.side2, 4.5f, along + float(i));
+    archers.push_back(make(2, ARCHER, ax, ay));
+  }
+  ASSERT_TRUE(house && archers[0] && archers[1]);
+  ASSERT_EQ(archers[0]->get_current_zone(), archers[0]->get_zone(house->x, house->y)) << "one land";
+  ASSERT_NE(archers[0]->get_zone(house->x, house->y), house->get_current_zone())
+      << "the house's own zone map numbers its land otherwise";
+  player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
+  t.set_strategic_number(104, 0);
+  bool waited = false, attacking = false;
+  for (int i = 0; i < 1500 && !attacking; ++i) {
+    g->steps(1);
+    handler->sent.clear();
+    const AI_Unit_Group* group = t.get_unit_group(archers[0]->id);
+    if (!group) continue;
+    waited = waited || group->action == AI_Unit_Group::WAITING_FOR_TRANSPORT;
+    attacking = group->action == AI_Unit_Group::ATTACK && group->target_id == house->id;
+  }
+  EXPECT_TRUE(attacking) << "the group never set out at the house";
+  EXPECT_FALSE(waited) << "the group waited for a transport to its own land";
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ checked from outside with separate processes:
   folder's drive_c/) with the computer's gatherers, buildings and attack groups;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
 - a long game that once lost a drop site under its gatherers runs to its end;
-- a whole game of two computer players on land ends in a victory within its budget, every
-  player having trained units, reached the Iron Age and attacked.
+- a whole game of two computer players on land, and one of four on a coast map, ends in a
+  victory within its budget, every player having trained units, reached the Iron Age and
+  attacked.
 With --until-over every game is played to its end within --steps and must end so.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
        [--long-steps N] [--save-step N] [--victory-seed S] [--until-over]
@@ -223,15 +224,20 @@ def main():
             if out.returncode != 2 or "usage:" not in out.stdout + out.stderr:
                 errors.append(f"{' '.join(bad)} is not refused with the usage")
 
-        # The whole game: two computer players on land, to the end.
-        if a.victory_seed > 0:
-            out = subprocess.run([a.tool, "world", "run", "--seed", str(a.victory_seed), "--map-type", "land",
-                                  "--players", "computer:1,computer:2", "--until-over", "--step-budget", "36000",
-                                  "--summary"], cwd=game, capture_output=True, text=True)
+        # Whole games to their end: two computer players on land, and four on a coast map of
+        # 168 tiles, where the towns share one land with the sea along it.
+        whole = ((a.victory_seed, "land", 2, 120, 36000), (5, "coast", 4, 168, 54000)) if a.victory_seed > 0 else ()
+        for seed, map_type, players, size, budget in whole:
+            seats = ",".join(f"computer:{1 + i % 2}" for i in range(players))
+            out = subprocess.run([a.tool, "world", "run", "--seed", str(seed), "--map-type", map_type,
+                                  "--players", seats, "--size", str(size), "--until-over", "--step-budget",
+                                  str(budget), "--summary"], cwd=game, capture_output=True, text=True)
             summaries = [m for l in out.stdout.splitlines() if (m := SUMMARY.match(l))]
-            where = f"the whole game of seed {a.victory_seed}"
+            where = f"the whole game of seed {seed} ({players} players, {map_type})"
             if out.returncode != 0:
-                errors.append(f"{where} ended with {out.returncode} (2: not over by step 36000)")
+                errors.append(f"{where} ended with {out.returncode} (2: not over by step {budget})")
+            if len(summaries) != players:
+                errors.append(f"{where}: {len(summaries)} summary lines for {players} players")
             errors += [f"{where}: {e}" for e in victory_faults(summaries)]
 
         # The game whose drop site went from under a gatherer's walk home.
