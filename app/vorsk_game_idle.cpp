@@ -2,8 +2,10 @@
 // other players, the out-of-sync notice, the computer players' set-up after a host change,
 // the Game Screen's game update and the request to leave a finished game.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/setup_seams.h"
 #include "app/vorsk_game.h"
@@ -99,21 +101,30 @@ int VORSK_Game::handle_idle() {
     if (!out_of_sync_stop) {
       if (ai_setup_request) {
         ai_setup_request = 0;
-        // A new host takes over the computer players that have no AI yet; the rule engine
-        // comes first (sounds stopped while it is made), then every player's rule files.
+        // The host gives every computer player without an AI its own: a new host takes all
+        // of them over, and the host of a restored game the absent humans. The rule engine
+        // comes first when there is none (sounds stopped while it is made), then every
+        // player's rule files; a game whose engine already runs the saved computer players
+        // reads only the new players' files, so the others play on with their rule state.
         auto* w = dynamic_cast<VORSK_World*>(world);
-        if (comm_handler && comm_handler->is_host_machine() && w && !w->rule_system) {
-          set_wait_cursor();
+        if (comm_handler && comm_handler->is_host_machine() && w) {
+          const bool engine_ran = w->rule_system != nullptr;
+          std::vector<std::int32_t> given;
           for (int i = 1; i < int(w->players.size()); ++i)
             if (auto* p = dynamic_cast<VORSK_Player*>(w->get_player(i)); p && p->is_computer_player() && !p->ai) {
+              if (given.empty()) set_wait_cursor();
               if (!w->rule_system) {
                 seam::world_stop_sounds(*this);
                 w->create_rule_system();
               }
               p->get_ai();
+              given.push_back(i);
             }
-          if (w->rule_system) w->reload_rule_files();
-          set_arrow_cursor();
+          if (!given.empty()) {
+            if (!engine_ran) w->reload_rule_files();
+            else w->read_rule_files_of(given);
+            set_arrow_cursor();
+          }
         }
       }
       if (screen) screen->handle_game_update();

@@ -131,7 +131,9 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
         recompute_player_range();
         post_window_message_param(KVO_WM_COMM_HOST_MIGRATED, local_player);
         KillAnyMissingPlayers();
-        SendSharedData(false, false);
+        // Every peer learns the new host number from it at once: until then they would
+        // refuse the new host's orders for the computer players it takes over.
+        SendSharedData(true, true);
       } else {
         post_window_message(COMM_HOST_EXITED);
         if (dp) dp->enable_new_players(true);

@@ -308,7 +308,8 @@ uint8_t KVO_Game_World::update() {
       const int code = rec->read_chat(text, sender);
       if (code == KVO_Comm_Recorder::SEQUENCE_ERROR && replay_pause == 0) replay_pause = 9014;
       if (code == 1 || code == KVO_Comm_Recorder::SEQUENCE_ERROR) {
-        if (rec->followed_player == local_player && the_chat_log)
+        // An empty line only marks the end of a step's own records.
+        if (!text.empty() && rec->followed_player == local_player && the_chat_log)
           the_chat_log->add_message(nullptr, text.c_str(), sender, 0, true);
         continue;
       }

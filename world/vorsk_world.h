@@ -156,6 +156,8 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   // Writes the built-in files to the rule folder; the number written.
   int32_t extract_rule_files();
   void reload_rule_files();
+  // Only these computer players read their rule files; the others play on with theirs.
+  void read_rule_files_of(const std::vector<int32_t>& player_numbers);
   // The new game's part: extraction when there are computer players, the checksum of a
   // multiplayer game with computer players, and the deletion of every listed file.
   void take_rule_files();

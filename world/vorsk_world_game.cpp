@@ -223,6 +223,13 @@ uint8_t VORSK_World::update() {
       skarn_srand(uint32_t(skarn_rand()));
     }
   }
+  // Commands recorded after a step's notice lines were carried out between two steps, by a
+  // save of the recorded game (below): the replay carries them out here, and goes on as the
+  // saved game did.
+  if (KVO_Comm_Handler* h = command ? command->comm_handler() : nullptr; h && h->is_replaying() && command->do_commands() > 0) {
+    clear_pools();
+    number_commands_from_formations();
+  }
   return world_state;
 }
 
@@ -240,13 +247,19 @@ int VORSK_World::save_game(const char* name, int type, int flag) {
   // A game alone carries out the commands still waiting for the next step before it is
   // saved: the saved game holds no queue, and the orders given just before saving (a
   // player's, or a computer player's of the last step) are then in it, so the game going
-  // on and a load of the save are one game. A session's commands are due at their turn on
-  // every peer, and a recording's are replayed inside a step, so those wait as they are.
+  // on and a load of the save are one game. A game being recorded records them here, after
+  // the step's records, and its replay carries them out there too. A session's commands
+  // are due at their turn on every peer, and a replay's come from its recording, so those
+  // wait as they are.
   if (type != 1 && type != 7 && command)
     if (KVO_Comm_Handler* h = command->comm_handler();
         h && h->queue && h->queue->waiting() > 0 && !(h->multiplayer && h->get_dp_interface()) &&
-        !h->is_recording() && !h->is_replaying())
+        !h->is_replaying()) {
+      // In a recording an empty notice line ends the step's own records: what follows was
+      // carried out between two steps.
+      if (KVO_Comm_Recorder* rec = the_comm_recorder; rec && rec->recording > 0) rec->write_notice("", -1);
       command->do_commands();
+    }
   const int saved = KVO_Game_World::save_game(name, type, flag);
   // A recording's start is played back without the AI: the game it records goes on as is.
   if (!saved || type == 1 || type == 7) return saved;

@@ -161,8 +161,9 @@ namespace {
 // Every computer player's strategy module holds a rule set; the players' words are defined,
 // then each reads its rules from the rule folder (the built-in files and a scenario's embedded
 // ones) or the AI folder. A script that fails leaves its player without rules and shows the
-// error at the player's next strategy update.
-void load_rule_scripts(VORSK_World& w) {
+// error at the player's next strategy update. With `only` set, just those players read theirs:
+// the others keep the rules (and the rule state) they play with.
+void load_rule_scripts(VORSK_World& w, const std::vector<int32_t>* only = nullptr) {
   if (!w.rule_system) return;
   KVO_Rule_Reader& r = *w.rule_system;
   std::vector<VORSK_Player*> readers;
@@ -173,6 +174,7 @@ void load_rule_scripts(VORSK_World& w) {
     if (s.reader != &r || s.rule_set < 0) s.attach(p->ai.get(), false);
     w.player_rule_sets[i] = s.rule_set;
     if (s.rule_set < 0) continue;
+    if (only && std::find(only->begin(), only->end(), int32_t(i)) == only->end()) continue;
     r.clear_rule_set(s.rule_set);
     readers.push_back(p);
   }
@@ -188,6 +190,12 @@ void load_rule_scripts(VORSK_World& w) {
 void VORSK_World::reload_rule_files() {
   extract_rule_files();
   load_rule_scripts(*this);
+}
+
+void VORSK_World::read_rule_files_of(const std::vector<int32_t>& numbers) {
+  if (numbers.empty()) return;
+  extract_rule_files();
+  load_rule_scripts(*this, &numbers);
 }
 
 void VORSK_World::take_rule_files() {

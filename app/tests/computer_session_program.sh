@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Sessions with the host's computer players, headless real programs on one machine over
+# 127.0.0.1. The host makes setup rows Computer by the rows' name lists (clicks and keys,
+# SKARN_TEST_CLICKS) before it is ready; every program writes the computer players' history
+# log (SKARN_TEST_AI_LOG=1, "C:\kelai.txt" under its own data folder), which shows on which
+# machine each computer player's AI was made and plays.
+# Case "restore": Ana hosts, Bo and Cy join, row 4 is a computer player; Bo saves at turn 8.
+# The host restores the game by the menus and only Bo comes back: the absent Cy is played
+# by the computer, and the host gives him an AI of his own beside the saved computer
+# player's, which plays on with the AI it was saved with. Both machines play in step.
+# Case "host_drop": Ana hosts two clients and a computer player (row 4; a session has four
+# rows); the three machines play in step with the host's AI. At turn 14 the host is killed
+# (kill -9); the new host takes the computer player over and it plays on: the two machines
+# that stay keep equal checks to turn 52.
+#   computer_session_program.sh GAME_DIR WORK_DIR restore|host_drop
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../testing/copy_game_folder.sh"
+# A busy machine can leave a program silent for a while: a peer is gone after 30 s of
+# silence, unless the case kills one.
+export SKARN_NET_TIMEOUT=30000
+game_dir=$1
+work=$2
+case_name=$3
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rc=$?; [ "$rc" = 0 ] && find "$work" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +; exit "$rc"' EXIT
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out "$work"/*.err "$work"/*.log; do echo "== $f"; tail -20 "$f"; done >&2; exit 1; }
+port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+players=3
+end_turn=12
+# run NAME OUT launch words...: a program in the folders of NAME (made at its first run),
+# its output in OUT.out.
+run() {
+  local name=$1 out=$2; shift 2
+  [ -d "$work/$name" ] || copy_game_folder "$game_dir" "$work/$name"
+  mkdir -p "$work/$name-config" "$work/$name-data"
+  (cd "$work/$name" &&
+    SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
+    SKARN_TEST_INSTANCE="computers-$$-$out" SKARN_TEST_START_PLAYERS=$players SKARN_TEST_END_TURN=$end_turn \
+    SKARN_TEST_AI_LOG=1 SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$out.out" 2>"$work/$out.err") &
+}
+wait_line() {  # out, line
+  for _ in $(seq 1 600); do grep -qx "$2" "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
+  fail "$1 never printed \"$2\""
+}
+ai_log() { cat "$work/$1-data/drive_c/kelai.txt" 2>/dev/null || true; }
+# The setup steps that make row r (1 to 8) a computer player: its name list's arrow, then,
+# once the list is open, up to its first line ("Computer") and Enter.
+computer_row() {
+  local y=$((84 + 24 * ($1 - 1) + 12)) s="MP Setup Screen"
+  printf '%s' "$s@160,$y;$s^;$s#38;$s#38;$s#38;$s#13"
+}
+# Every machine of the list played as one of n with the kinds given, in step, with the same
+# checks (at least `checks` of them) as the first.
+in_step() {  # n kinds checks outs...
+  local n=$1 kinds=$2 checks=$3; shift 3
+  local first=$1 who out
+  for who in "$@"; do
+    out=$(cat "$work/$who.out")
+    grep -q "^game screen 1 player [1-8] of $n host [01] .* kinds $kinds\$" <<<"$out" ||
+      fail "$who did not play as one of $n with the kinds $kinds"
+    grep -q '^in step 1' <<<"$out" || fail "$who is out of step"
+    [ "$(grep -c '^sync ' <<<"$out")" -ge "$checks" ] || fail "$who wrote fewer than $checks checks"
+    [ "$(grep '^sync ' <<<"$out")" = "$(grep '^sync ' "$work/$first.out")" ] || fail "$who's checks differ from $first's"
+  done
+}
+# The AI lines of player p in a history log: made here ("Setting difficulty level"), and
+# playing (a line of its tactical module).
+made_ai() { grep -Eq "^P#$2 Main Decision AI\(U=[0-9]+\): Setting difficulty level to " <<<"$1"; }
+plays_ai() { grep -Eq "^P#$2 TacAI\(U=[0-9]+\): " <<<"$1"; }
+
+if [ "$case_name" = restore ]; then
+  run host host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$(computer_row 4)" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  pids=($!)
+  wait_line host "hosted the session"
+  for who in Bo Cy; do
+    save=()
+    [ "$who" = Bo ] && save=(SKARN_TEST_SAVE_TURN=8)
+    run "$who" "$who" env SKARN_NET_PORT=0 "${save[@]}" ./skarnhold CLIENT_IP_LAUNCH "\"$who\"" ADDR= "\"127.0.0.1:$port\"" NOSOUND
+    pids+=($!)
+    wait_line "$who" "joined the session"
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || fail "a first-game program ended with $?"; done
+  in_step 4 hhhc 1 host Bo Cy
+  first_log=$(ai_log host)
+  made_ai "$first_log" 4 || fail "the host made no AI for the computer player"
+  for who in host Bo Cy; do
+    [ -n "$(find "$work/$who" -name Session.msx | head -1)" ] || fail "$who saved no game to restore"
+  done
+  # The host restores by the menus (Multiplayer, a name, Restore, the saved game's OK); its
+  # joiner looks for the session for a minute, so it starts once the host has chosen the game.
+  players=2
+  clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
+  run host host-again env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
+  host_pid=$!
+  for _ in $(seq 1 1200); do
+    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  run Bo Bo-again env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
+  bo_pid=$!
+  wait "$host_pid" || fail "the restoring host ended with $?"
+  wait "$bo_pid" || fail "Bo's restoring program ended with $?"
+  echo "host, restored:"; grep -v '^chat ' "$work/host-again.out"
+  echo "Bo, restored:"; grep -v '^chat ' "$work/Bo-again.out"
+  in_step 4 hhcc 1 host-again Bo-again
+  grep -q '^game screen 1 player 1 of 4 host 1 ' "$work/host-again.out" || fail "Ana did not host the restored game"
+  log=$(ai_log host)
+  # The saved computer player plays on with its saved AI; the absent Cy gets a new one.
+  made_ai "$log" 3 || fail "the restoring host made no AI for the absent Cy"
+  plays_ai "$log" 3 || fail "Cy's AI did not play"
+  ! made_ai "$log" 4 || fail "the saved computer player's AI was made again, not read from the save"
+  plays_ai "$log" 4 || fail "the saved computer player's AI did not play on"
+  [ -z "$(ai_log Bo)" ] || fail "Bo's machine runs an AI"
+  echo "the restored game went on with the saved computer player's AI and a new one for the absent Cy, in step"
+  exit 0
+fi
+
+if [ "$case_name" = host_drop ]; then
+  players=3
+  end_turn=52
+  clicks=$(computer_row 4)
+  # A killed machine is taken as gone after 10 s of silence, and the players who stay vote
+  # to go on without it.
+  net=(SKARN_NET_TIMEOUT=10000 SKARN_TEST_VOTE=1 SKARN_TEST_REPORT_TURN=14)
+  run host host env SKARN_NET_PORT="$port" "${net[@]}" SKARN_TEST_CLICKS="$clicks" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
+  host_pid=$!
+  wait_line host "hosted the session"
+  names=(c2 c3)
+  pids=()
+  for n in 2 3; do
+    run "c$n" "c$n" env SKARN_NET_PORT=0 "${net[@]}" ./skarnhold CLIENT_IP_LAUNCH "\"P$n\"" ADDR= "\"127.0.0.1:$port\"" NOSOUND
+    pids+=($!)
+    wait_line "c$n" "joined the session"
+  done
+  for _ in $(seq 1 1800); do grep -q '^reached turn' "$work/host.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q '^reached turn' "$work/host.out" || fail "the host never reached turn 14"
+  # The host played the computer players until here, and no other machine did.
+  host_log=$(ai_log host)
+  made_ai "$host_log" 4 || fail "the host made no AI for the computer player"
+  for who in "${names[@]}"; do [ -z "$(ai_log "$who")" ] || fail "$who ran an AI while Ana hosted"; done
+  for p in $(pgrep -f HOST_IP_LAUNCH); do
+    [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$work/host" ] && kill -9 "$p"
+  done
+  wait "$host_pid" 2>/dev/null || true
+  for i in "${!names[@]}"; do wait "${pids[$i]}" || fail "${names[$i]} ended with $?"; done
+  for who in "${names[@]}"; do echo "$who:"; grep -v '^chat ' "$work/$who.out"; done
+  in_step 4 hhhc 2 "${names[@]}"
+  hosts=()
+  for who in "${names[@]}"; do grep -q '^game screen 1 .* host 1 ' "$work/$who.out" && hosts+=("$who"); done
+  [ "${#hosts[@]}" = 1 ] || fail "${#hosts[@]} machines were host at the end"
+  new_host=${hosts[0]}
+  log=$(ai_log "$new_host")
+  made_ai "$log" 4 || fail "the new host $new_host did not take the computer player over"
+  plays_ai "$log" 4 || fail "the computer player did not play on at the new host $new_host"
+  for who in "${names[@]}"; do
+    [ "$who" = "$new_host" ] || [ -z "$(ai_log "$who")" ] || fail "$who, not the host, ran an AI"
+  done
+  echo "three machines played with Ana's computer player; $new_host took it over and the two played on in step"
+  exit 0
+fi
+echo "unknown case $case_name" >&2
+exit 1
