@@ -253,7 +253,9 @@ uint8_t KVO_Map::get_tile_shape(int32_t x, int32_t y) {
 void KVO_Map::compute_shape(int32_t x, int32_t y) { rows[size_t(y)][x].shape_type = get_tile_shape(x, y); }
 
 namespace {
-bool raised_shape(uint8_t s) { return s == 2 || s == 6 || s == 8 || s == 10 || s == 14 || s == 15 || s == 16; }
+// Shapes 2, 6, 8, 10, 14, 15 and 16 as one mask: every load places every tile.
+constexpr uint32_t raised_shapes = 1u << 2 | 1u << 6 | 1u << 8 | 1u << 10 | 1u << 14 | 1u << 15 | 1u << 16;
+bool raised_shape(uint8_t s) { return s < 32 && (raised_shapes >> s & 1u) != 0; }
 }  // namespace
 
 bool KVO_Map::clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
