@@ -214,13 +214,27 @@ uint8_t KVO_Map::get_tile_shape(int32_t x, int32_t y) {
   KVO_Tile* t = get_tile(x, y);
   if (!t) return 0;
   const int g = t->elevation;
-  auto elev = [&](int32_t nx, int32_t ny) {
-    KVO_Tile* n = get_tile(nx, ny);
-    return n ? int(n->elevation) : g;
-  };
-  auto hi = [&](int32_t nx, int32_t ny) { return elev(nx, ny) == g + 1; };
-  auto lo = [&](int32_t nx, int32_t ny) { return elev(nx, ny) == g - 1; };
-  const bool ul = hi(x, y - 1), ur = hi(x + 1, y), dr = hi(x, y + 1), dl = hi(x - 1, y);
+  // The eight neighbours' elevations are read once (one off the map counts as level): every
+  // load shapes every tile, and a neighbour was looked up again for each test below.
+  int e[3][3];
+  if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
+    for (int32_t dy = 0; dy < 3; ++dy) {
+      const KVO_Tile* row = rows[size_t(y - 1 + dy)] + (x - 1);
+      e[dy][0] = row[0].elevation;
+      e[dy][1] = row[1].elevation;
+      e[dy][2] = row[2].elevation;
+    }
+  } else {
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const int32_t nx = x + dx, ny = y + dy;
+        const bool on = nx >= 0 && ny >= 0 && nx < width && ny < height;
+        e[dy + 1][dx + 1] = on ? int(rows[size_t(ny)][nx].elevation) : g;
+      }
+  }
+  auto hi = [&](int32_t dx, int32_t dy) { return e[dy + 1][dx + 1] == g + 1; };
+  auto lo = [&](int32_t dx, int32_t dy) { return e[dy + 1][dx + 1] == g - 1; };
+  const bool ul = hi(0, -1), ur = hi(1, 0), dr = hi(0, 1), dl = hi(-1, 0);
   if (ul && ur) return 14;
   if (dl && dr) return 13;
   if (ul && dl) return 16;
@@ -229,17 +243,19 @@ uint8_t KVO_Map::get_tile_shape(int32_t x, int32_t y) {
   if (ur) return 8;
   if (dl) return 5;
   if (dr) return 7;
-  if (hi(x + 1, y - 1)) return (lo(x - 1, y) && lo(x, y + 1)) ? 2 : 10;      // north
-  if (hi(x - 1, y + 1)) return (lo(x, y - 1) && lo(x + 1, y)) ? 1 : 9;       // south
-  if (hi(x - 1, y - 1)) return (lo(x + 1, y) && lo(x, y + 1)) ? 3 : 11;      // west
-  if (hi(x + 1, y + 1)) return (lo(x, y - 1) && lo(x - 1, y)) ? 4 : 12;      // east
+  if (hi(1, -1)) return (lo(-1, 0) && lo(0, 1)) ? 2 : 10;      // north
+  if (hi(-1, 1)) return (lo(0, -1) && lo(1, 0)) ? 1 : 9;       // south
+  if (hi(-1, -1)) return (lo(1, 0) && lo(0, 1)) ? 3 : 11;      // west
+  if (hi(1, 1)) return (lo(0, -1) && lo(-1, 0)) ? 4 : 12;      // east
   return 0;
 }
 
 void KVO_Map::compute_shape(int32_t x, int32_t y) { rows[size_t(y)][x].shape_type = get_tile_shape(x, y); }
 
 namespace {
-bool raised_shape(uint8_t s) { return s == 2 || s == 6 || s == 8 || s == 10 || s == 14 || s == 15 || s == 16; }
+// Shapes 2, 6, 8, 10, 14, 15 and 16 as one mask: every load places every tile.
+constexpr uint32_t raised_shapes = 1u << 2 | 1u << 6 | 1u << 8 | 1u << 10 | 1u << 14 | 1u << 15 | 1u << 16;
+bool raised_shape(uint8_t s) { return s < 32 && (raised_shapes >> s & 1u) != 0; }
 }  // namespace
 
 bool KVO_Map::clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
