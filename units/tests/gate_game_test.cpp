@@ -135,17 +135,22 @@ TEST_F(Gate_Game, AWorkerBuildsAGateThatLetsItsOwnersSoldierThroughAndNotAnEnemy
   g->steps(2);
   std::vector<KVO_Static_Object*> theirs = of(2, SOLDIER);
   ASSERT_EQ(theirs.size(), 1u);
-  KVO_Static_Object* enemy = theirs[0];
+  const int32_t enemy_id = theirs[0]->id;
   ASSERT_TRUE(cmd().send_move(theirs.data(), 1, nullptr, gx + 0.5f, gy + 3));
+  // Followed by id: the owner's soldier near the gate may cut it down on the way.
+  float last_x = theirs[0]->x, last_y = theirs[0]->y;
   bool theirs_in = false, opened_for_enemy = false;
   for (int step = 0; step < 400; ++step) {
     g->steps(1);
-    theirs_in |= in_gateway(enemy);
+    if (KVO_Static_Object* enemy = object(enemy_id); enemy && enemy->state <= KVO_Static_Object::STATE_ALIVE) {
+      theirs_in |= in_gateway(enemy);
+      last_x = enemy->x, last_y = enemy->y;
+    }
     opened_for_enemy |= gate->master->id != GATE;
   }
   EXPECT_FALSE(theirs_in) << "the gate is shut to the enemy";
   EXPECT_FALSE(opened_for_enemy);
-  EXPECT_GT(std::hypot(enemy->x - (gx + 0.5f), enemy->y - (gy - 4)), 2.0f) << "the enemy was on its way";
+  EXPECT_GT(std::hypot(last_x - (gx + 0.5f), last_y - (gy - 4)), 2.0f) << "the enemy was on its way";
 }
 
 // A gate that changed hands keeps its old prototype as its own copy. When its new owner's
