@@ -51,7 +51,6 @@ KVO_Master_Combat_Object* KVO_Combat_Object::combat_master() const {
 }
 
 void KVO_Combat_Object::clear_combat_fields() {
-  memory_records.fill(nullptr);
   visibility_word = 0;
   visibility_mode = visibility_kind = 0;
   missile_flags = 0;
@@ -106,6 +105,18 @@ void KVO_Combat_Object::report_visibility(uint32_t old_word, uint32_t new_word) 
   if (!w || !w->map || !w->map->visible_objects || !owner) return;
   w->map->visible_objects->update_visibility(id, owner->player_number, int32_t(x), int32_t(y), visibility_kind,
                                              master ? master->unit_class : 0, old_word, new_word, visible_slots);
+}
+
+float KVO_Combat_Object::set_position(float nx, float ny, float nz) {
+  const int32_t old_x = int32_t(x), old_y = int32_t(y);
+  const float r = KVO_Action_Object::set_position(nx, ny, nz);
+  const int32_t tx = int32_t(x), ty = int32_t(y);
+  if (tx != old_x || ty != old_y) {
+    KVO_Game_World* w = world();
+    if (w && w->map && w->map->visible_objects && master)
+      w->map->visible_objects->move_entries(master->unit_class, tx, ty, visible_slots);
+  }
+  return r;
 }
 
 void KVO_Combat_Object::capture_check() {

@@ -81,9 +81,10 @@ class KVO_Combat_Object : public KVO_Action_Object {
   void report_visibility(uint32_t old_word, uint32_t new_word);
   // The factor of the unit's terrain-damage table for the terrain it stands on; 1 without one.
   float terrain_damage_factor();
+  // A move to another tile takes the unit's visible-object entries along.
+  float set_position(float x, float y, float z) override;
 
   // ---- fields, in the order of the design ----
-  std::array<void*, 9> memory_records{};   // the unit memories of other players; none kept yet
   uint32_t visibility_word = 0;   // the unified visibility cell of the unit's tile
   uint8_t visibility_mode = 0;
   uint8_t visibility_kind = 0;
@@ -92,7 +93,7 @@ class KVO_Combat_Object : public KVO_Action_Object {
   uint8_t capture_on_sight = 0;
   uint8_t game_flags[3]{};
   int32_t shots_fired = 0;
-  KVO_Visible_Entry_Slots visible_slots;
+  KVO_Visible_Entry_Slots visible_slots;   // the unit's entries in the players' visible-object lists
 
  protected:
   KVO_Combat_Object() = default;

@@ -224,12 +224,51 @@ float KVO_Moving_Object::set_position(float nx, float ny, float nz) {
     nx = std::clamp(nx, rx + 0.01f, float(w->map->width) - rx - 0.01f);
     ny = std::clamp(ny, ry + 0.01f, float(w->map->height) - ry - 0.01f);
   }
+  const KVO_Tile* old_tile = tile;
+  const uint8_t was_on_ground = on_ground;
   const float g = KVO_Animated_Object::set_position(nx, ny, nz);
+  lay_terrain_decals(old_tile, ox, oy, oz, was_on_ground);
   if (differs(x, position.x) || differs(z, position.z) || differs(y, position.y)) {
     if (w) last_move_time = w->time;
     position = {x, z, y};
   }
   return g;
+}
+
+void KVO_Moving_Object::lay_terrain_decals(const KVO_Tile* old_tile, float ox, float oy, float oz,
+                                           uint8_t was_on_ground) {
+  KVO_Game_World* w = world();
+  if (!master || master->terrain_restriction < 0 || !tile || !old_tile || !w || !w->tile_sprites) return;
+  const size_t r = size_t(master->terrain_restriction);
+  if (r >= w->restriction_records.size()) return;
+  const std::vector<KVO_Terrain_Restriction_Record>& row = w->restriction_records[r];
+  // The record's values: leaving, entering and walking sprites (0 none), walking-decal scale.
+  const auto record = [&](const KVO_Tile* t) -> const KVO_Terrain_Restriction_Record* {
+    return t->terrain < row.size() ? &row[t->terrain] : nullptr;
+  };
+  const auto lay = [&](int32_t sprite, float px, float py, float pz, uint8_t flags, int32_t lifetime) {
+    if (sprite <= 0 || sprite > INT16_MAX) return;
+    if (KVO_Sprite* s = get_sprite_by_index(int16_t(sprite)))
+      w->tile_sprites->add_sprite(s, px, py, pz, facet, flags, lifetime);
+  };
+  const KVO_Terrain_Restriction_Record* now = record(tile);
+  const KVO_Terrain_Restriction_Record* before = record(old_tile);
+  constexpr uint8_t WITH_SOUND = KVO_Tile_Sprite_List::SPAWN_SOUND;
+  constexpr int32_t WALKING_DECAL_SECONDS = 8;
+  if (was_on_ground && on_ground) {
+    if (tile->terrain != old_tile->terrain) {
+      if (now) lay(now->second, x, y, z, WITH_SOUND, -1);
+      if (before) lay(before->first, ox, oy, oz, WITH_SOUND, -1);
+    } else if (now && now->third > 0) {
+      const float k = now->value;
+      if (int32_t(k * ox) != int32_t(k * x) || int32_t(k * oy) != int32_t(k * y))
+        lay(now->third, x, y, z, 0, WALKING_DECAL_SECONDS);
+    }
+  } else if (was_on_ground) {
+    if (before) lay(before->first, ox, oy, oz, WITH_SOUND, -1);
+  } else if (on_ground) {
+    if (now) lay(now->second, x, y, z, WITH_SOUND, -1);
+  }
 }
 
 float KVO_Moving_Object::set_altitude(float nz) {

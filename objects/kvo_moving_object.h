@@ -173,4 +173,7 @@ class KVO_Moving_Object : public KVO_Animated_Object {
   void steer(const KVO_Object_Vector& direction, float dt, const KVO_Object_Vector& point);
   void slide_against_obstructions(KVO_Object_Vector& new_position, int32_t hit_count);
   void fill_ignore_list(KVO_Static_Object* target);
+  // The decals of the terrains the unit leaves, enters and walks on, after a move from the
+  // old tile and point.
+  void lay_terrain_decals(const KVO_Tile* old_tile, float ox, float oy, float oz, uint8_t was_on_ground);
 };

@@ -108,6 +108,18 @@ void KVO_Visible_Object_Lists::update_visibility(int32_t id, int32_t owner, int3
   }
 }
 
+void KVO_Visible_Object_Lists::move_entries(int32_t unit_class, int32_t x, int32_t y,
+                                            const KVO_Visible_Entry_Slots& slots) {
+  if (unit_class < 0 || unit_class >= classes) return;
+  for (int32_t p = 0; p < players; ++p) {
+    Vector& v = vec(p, unit_class);
+    const int32_t i = slots.index[size_t(p)];
+    if (i < 0 || i >= static_cast<int32_t>(v.entries.size()) || v.slots[size_t(i)] != &slots) continue;
+    v.entries[size_t(i)].x = tile_byte(x);
+    v.entries[size_t(i)].y = tile_byte(y);
+  }
+}
+
 void KVO_Visible_Object_Lists::write(KVO_Byte_Writer& out) const {
   out.i32(players);
   out.i32(classes);

@@ -45,6 +45,9 @@ class KVO_Visible_Object_Lists {
   // it joins the vectors of the players who now see it and leaves those who no longer do.
   void update_visibility(int32_t id, int32_t owner, int32_t x, int32_t y, int32_t size, int32_t unit_class,
                          uint32_t old_mask, uint32_t new_mask, KVO_Visible_Entry_Slots& slots);
+  // The object moved to tile (x, y): its entries in every player's vector of its class take
+  // the new tile, so searches find it where it stands.
+  void move_entries(int32_t unit_class, int32_t x, int32_t y, const KVO_Visible_Entry_Slots& slots);
   // What the player sees within the radius (cut to 15) of (x, y) among the classes, into the
   // result list the owner's entry of owner_lists names (0..4). Gives the number found.
   int32_t find_visible(int32_t x, int32_t y, int32_t radius, int32_t player, const int32_t* classes,
@@ -60,9 +63,8 @@ class KVO_Visible_Object_Lists {
 
   // The saved record: player and class counts (int32 each), then for every player and class
   // the vector's capacity and count (int16 each) and its entries (id int32, size, owner, x,
-  // y bytes), in order. An entry keeps the tile where its object was when it came into
-  // sight, and the order decides which target a search finds first, so neither can be
-  // rebuilt from the objects after a load.
+  // y bytes), in order. The order decides which target a search finds first, so it cannot
+  // be rebuilt from the objects after a load.
   void write(KVO_Byte_Writer& out) const;
   // Reads the record into these empty lists, the entries' objects' slots given by slot_of
   // (null: no such object). False, the lists left empty, for a record of other counts, an

@@ -1,7 +1,9 @@
 // Gates: a closed gate opens for allied units that stand across the line between its two
 // posts, never for others or while locked, and closes half a second after the last one left.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game_objects_world.h"
 
@@ -196,6 +198,74 @@ TEST_F(Gates, AGateClosingOnItsGatewayCrushesTheUnitsInIt) {
   EXPECT_LE(own->hit_points, 0.0f);
   EXPECT_LE(enemy->hit_points, 0.0f);
   EXPECT_GT(away->hit_points, 0.0f) << "out of the gateway";
+}
+
+// What a shutting gate crushes, by kind: units of any player, Gaia's moving ones too, but
+// not the classes that stand for buildings, walls, gates and their kin, nor Gaia's standing
+// objects; and no more than 25 of what stands in its gateway.
+TEST_F(Gates, AShuttingGateCrushesByKindAndAtMostTwentyFive) {
+  struct Case {
+    const char* what;
+    int owner;
+    int32_t unit_class;
+    float speed;
+    bool crushed;
+  };
+  const Case cases[] = {
+      {"own unit", 1, 12, 1.2f, true},
+      {"enemy unit", 2, 12, 1.2f, true},
+      {"Gaia's moving animal", 0, 12, 1.2f, true},
+      {"Gaia's standing object", 0, 12, 0.0f, false},
+      {"class 6", 1, 6, 1.2f, false},
+      {"class 8", 1, 8, 1.2f, false},
+      {"class 9", 1, 9, 1.2f, false},
+      {"class 10", 1, 10, 1.2f, false},
+      {"class 18", 1, 18, 1.2f, false},
+  };
+  int16_t next = 100;
+  float y = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    y += 3;
+    auto m = std::make_unique<player_test::Test_Unit_Master>();
+    m->unit_class = int16_t(c.unit_class);
+    m->hit_points = 30;
+    m->x_radius = m->y_radius = 0.2f;
+    m->height = 1;
+    m->obstruction_kind = 5;
+    m->obstruction_class = 1;
+    m->speed = c.speed;
+    const int16_t id = next++;
+    install(std::move(m), id);
+    VORSK_Building_Object* g = gate(y);
+    ASSERT_NE(g, nullptr);
+    VORSK_Combat_Object* opener = unit(1, SCOUT, 9.0f, y);
+    ASSERT_NE(opener, nullptr);
+    step(g);
+    ASSERT_TRUE(is_open(g));
+    opener->set_position(9.0f, y + 1.5f, 0);
+    VORSK_Combat_Object* o = unit(c.owner, id, 10.5f, y);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(player(1).close_gate(g->id));
+    EXPECT_FALSE(is_open(g));
+    EXPECT_EQ(o->hit_points <= 0.0f, c.crushed);
+    EXPECT_GT(opener->hit_points, 0.0f) << "out of the gateway";
+  }
+  // Thirty units crowd one gateway: the gate crushes 25 of them.
+  VORSK_Building_Object* g = gate(y + 3);
+  ASSERT_NE(g, nullptr);
+  std::vector<VORSK_Combat_Object*> crowd;
+  for (int i = 0; i < 30; ++i) {
+    crowd.push_back(unit(1, SCOUT, 8.6f + 0.1f * float(i), y + 3));
+    ASSERT_NE(crowd.back(), nullptr);
+  }
+  step(g);
+  ASSERT_TRUE(is_open(g));
+  ASSERT_TRUE(player(1).close_gate(g->id));
+  const auto crushed = std::count_if(crowd.begin(), crowd.end(), [](const VORSK_Combat_Object* u) {
+    return u->hit_points <= 0.0f;
+  });
+  EXPECT_EQ(crushed, 25);
 }
 
 // A gate with a prototype of its own switches to a fresh copy of the other form.

@@ -115,7 +115,8 @@ const char* const run_usage =
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,
 // a market (its builder goes back to food once it stands, as a hunt may have fed nobody
-// yet), a research, soldiers, a third worker and trade carts that trade with the other's
+// yet; a hunter that chased its game far comes to build late, so a later order sends it
+// too), a research, soldiers, a third worker and trade carts that trade with the other's
 // market (a second order trains one when the market was not standing yet at the first, as
 // on maps where its site lies far off; idle carts are sent again every 100 to 200 steps),
 // the army marched off as one selection, then attacks on the nearest enemy. Player 1
@@ -159,6 +160,8 @@ constexpr const char* DEFAULT_ORDERS = R"(# The default opening of both players.
 1000 2 gather 0 0 1
 1000 1 trade 0 2
 1000 2 trade 0 2
+1050 1 gather 0 0 1
+1050 2 gather 0 0 1
 1100 1 trade 0 2
 1100 2 trade 0 2
 1200 1 trade 0 2

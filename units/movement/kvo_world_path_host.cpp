@@ -93,31 +93,24 @@ void KVO_World_Path_Host::tile_objects(int32_t x, int32_t y, int32_t player,
   }
 }
 
-// The counts belong to one world update: a new step starts them again.
-void KVO_World_Path_Host::roll_update() const {
-  if (counted_step == world->step) return;
-  counted_step = world->step;
-  searches.fill(0);
+// The budget is the player's: its searches in this world update against its limits. The
+// counts start afresh with each update (a loaded game keeps none, so it must start alike).
+KVO_Player* KVO_World_Path_Host::budget_player(int32_t player) {
+  if (counted_step != world->step) {
+    counted_step = world->step;
+    for (auto& p : world->players)
+      if (p) p->path_requests = 0;
+  }
+  return player_slot(player) ? world->get_player(player) : nullptr;
 }
 
 bool KVO_World_Path_Host::may_search_path(int32_t player, int32_t waited) {
-  if (!player_slot(player)) return true;
-  roll_update();
-  const size_t p = size_t(player);
-  if (wait_limit[p] != -1 && waited > wait_limit[p]) return true;
-  return search_limit[p] == -1 || searches[p] < search_limit[p];
+  KVO_Player* p = budget_player(player);
+  return !p || p->may_request_path(waited);
 }
 
 void KVO_World_Path_Host::count_path_search(int32_t player) {
-  if (!player_slot(player)) return;
-  roll_update();
-  ++searches[size_t(player)];
-}
-
-int32_t KVO_World_Path_Host::searches_made(int32_t player) const {
-  if (!player_slot(player)) return 0;
-  roll_update();
-  return searches[size_t(player)];
+  if (KVO_Player* p = budget_player(player)) p->count_path_request();
 }
 
 namespace {

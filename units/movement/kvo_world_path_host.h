@@ -4,7 +4,6 @@
 // (tile search, avoidance, passability trees) to the world's current map.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -13,6 +12,7 @@
 class KVO_Avoidance_Polygon_Set;
 class KVO_Game_World;
 class KVO_Passability_Tree_Cache;
+class KVO_Player;
 
 class KVO_World_Path_Host : public KVO_Index_Path_Host {
  public:
@@ -30,18 +30,10 @@ class KVO_World_Path_Host : public KVO_Index_Path_Host {
   bool may_search_path(int32_t player, int32_t waited) override;
   void count_path_search(int32_t player) override;
 
-  // ---- what the players do not keep yet: their per-update search budgets ----
-  // Searches a player may make per world update (-1 no limit), and the wait after which a
-  // unit searches anyway (-1 never). Set by the game's options; no limit at start.
-  std::array<int32_t, 9> search_limit{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};
-  std::array<int32_t, 9> wait_limit{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};
-  int32_t searches_made(int32_t player) const;
-
  private:
-  void roll_update() const;
+  KVO_Player* budget_player(int32_t player);
   KVO_Game_World* world;
-  mutable std::array<int32_t, 9> searches{};
-  mutable uint32_t counted_step = 0xFFFFFFFFu;
+  uint32_t counted_step = 0xFFFFFFFFu;
 };
 
 // What the movement code searches with, bound to one world's current map.

@@ -23,6 +23,7 @@
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_animated_object.h"
+#include "world/kvo_visible_object_lists.h"
 #include "world/vorsk_player.h"
 
 namespace {
@@ -218,6 +219,40 @@ TEST_F(Orders_Game, APlayerWhoseLastSoldierFellHasLostWhateverItsRemains) {
   EXPECT_NE(lost_at, -1) << "the remains kept player 2 in the game";
   EXPECT_GT(remains->state, KVO_Static_Object::STATE_ALIVE) << "remains are no living unit";
   EXPECT_TRUE(remains->sprite) << "and they are still seen";
+}
+
+// A worker walking across tiles stays in its player's visible-object list at the tile where
+// it stands, not where it was first seen, so the searches that read the list find it there.
+TEST_F(Orders_Game, AWalkingUnitsVisibleEntryFollowsItsTile) {
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  KVO_Static_Object* walker = workers[0];
+  KVO_Visible_Object_Lists* lists = g->world.map->visible_objects.get();
+  ASSERT_NE(lists, nullptr);
+  // Every entry naming the walker, in any player's vector of its class.
+  auto entries_of = [&] {
+    std::vector<KVO_Visible_Entry> found;
+    for (int p = 0; p < int(g->world.players.size()); ++p)
+      for (const KVO_Visible_Entry& e : lists->get_entries(p, walker->master->unit_class))
+        if (e.id == walker->id) found.push_back(e);
+    return found;
+  };
+  ASSERT_FALSE(entries_of().empty()) << "its own player sees it";
+  const float x0 = walker->x, y0 = walker->y;
+  const float tx = x0 > 32 ? x0 - 6 : x0 + 6, ty = y0 > 32 ? y0 - 6 : y0 + 6;
+  KVO_Static_Object* sel[] = {walker};
+  ASSERT_TRUE(cmd().send_order(sel, 1, nullptr, tx, ty));
+  int checked = 0;
+  for (int i = 0; i < 400 && std::hypot(walker->x - tx, walker->y - ty) > 1.0f; ++i) {
+    g->steps(1);
+    for (const KVO_Visible_Entry& e : entries_of()) {
+      ASSERT_EQ(e.x, uint8_t(walker->x)) << "step " << i;
+      ASSERT_EQ(e.y, uint8_t(walker->y)) << "step " << i;
+      ++checked;
+    }
+  }
+  EXPECT_GT(std::hypot(walker->x - x0, walker->y - y0), 4.0f) << "it walked several tiles";
+  EXPECT_GT(checked, 0);
 }
 
 // Five soldiers standing together, selected and sent across the map, are made one formation
