@@ -6,6 +6,8 @@
 
 #include "comm/kvo_comm_handler.h"
 #include "media/kvo_music_player.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
 #include "media/kvo_sound_driver.h"
 #include "screens/config_dialog.h"
 #include "screens/menu_dialog.h"
@@ -351,6 +353,52 @@ TEST_F(Config_Dialog_Screen, ADetailChangeDropsTheCachedTerrainPictures) {
   // The cache stays for the pictures to come.
   ASSERT_NE(map.picture_cache, nullptr);
   EXPECT_NE(map.get_tile_picture(&map.tiles[0]), nullptr);
+}
+
+// The scroll speed chosen in the Game Settings sets how fast the arrow keys move the map:
+// held for the same time, the slider's top ("Fast") covers several times the ground of its
+// bottom ("Slow"), as on the Settings page, which writes the same setting.
+TEST_F(Config_Dialog_Screen, TheScrollSpeedChosenSetsHowFastTheMapScrolls) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  ASSERT_NE(screen, nullptr);
+  KVO_Player* me = game->get_player();
+  ASSERT_NE(me, nullptr);
+  auto pump = [] {
+    platform::Message m;
+    for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+      platform::translate_message(m);
+      platform::dispatch_message(m);
+    }
+  };
+  auto scrolled = [&](int position) -> float {
+    ConfigDialog* d = open_over_game();
+    if (!d) return -1;
+    d->scroll_slider->set_position(position);
+    act(d, d->scroll_slider, 4);
+    act(d, d->ok_button, 1);
+    ui::flush_deferred_destroys();
+    ui::destroy_panel("OKDialog");
+    the_panel_system.set_current_panel("Game Screen", 0);
+    game->set_pause(0, 0);
+    screen->set_focused_child(screen->map_view);
+    me->set_view_position(20.0f, 20.0f, 0);
+    const float start = me->view_x;
+    platform::script_key(platform::VK_RIGHT, true);
+    pump();
+    for (int i = 0; i < 20; ++i) {
+      platform::advance_manual_time(10);
+      game->handle_idle();
+    }
+    platform::script_key(platform::VK_RIGHT, false);
+    pump();
+    game->handle_idle();
+    return me->view_x - start;
+  };
+  const float fast = scrolled(0), slow = scrolled(99);
+  EXPECT_EQ(game->prog_info->scroll_speed, 109);
+  EXPECT_GT(slow, 0.0f);
+  EXPECT_GT(fast, 3 * slow) << "fast " << fast << ", slow " << slow;
 }
 
 // A louder or softer music keeps the track where it is; only music switched on by the dialog
