@@ -107,6 +107,7 @@ void KVO_Main_View::draw() {
 int KVO_Main_View::handle_idle() {
   do_edge_scroll();
   do_key_scroll();
+  if (world) keep_view_on_map();
   return panel::handle_idle();
 }
 
