@@ -290,6 +290,25 @@ class Config_Dialog_Screen : public Front_Door {
     ui::flush_deferred_destroys();
     return dynamic_cast<ConfigDialog*>(the_panel_system.find_panel("Config Dialog"));
   }
+  // Holds a key down through `passes` idle passes of `ms` each, then lets it go.
+  void hold_key(int key, int passes, int ms) {
+    auto pump = [] {
+      platform::Message m;
+      for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+        platform::translate_message(m);
+        platform::dispatch_message(m);
+      }
+    };
+    platform::script_key(key, true);
+    pump();
+    for (int i = 0; i < passes; ++i) {
+      platform::advance_manual_time(ms);
+      game->handle_idle();
+    }
+    platform::script_key(key, false);
+    pump();
+    game->handle_idle();
+  }
   // Moves the game on by world steps until `done` holds; false when it never does.
   bool run_until(const std::function<bool()>& done) {
     for (int i = 0; i < 200 && !done(); ++i) {
@@ -365,13 +384,6 @@ TEST_F(Config_Dialog_Screen, TheScrollSpeedChosenSetsHowFastTheMapScrolls) {
   ASSERT_NE(screen, nullptr);
   KVO_Player* me = game->get_player();
   ASSERT_NE(me, nullptr);
-  auto pump = [] {
-    platform::Message m;
-    for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
-      platform::translate_message(m);
-      platform::dispatch_message(m);
-    }
-  };
   auto scrolled = [&](int position) -> float {
     ConfigDialog* d = open_over_game();
     if (!d) return -1;
@@ -385,15 +397,7 @@ TEST_F(Config_Dialog_Screen, TheScrollSpeedChosenSetsHowFastTheMapScrolls) {
     screen->set_focused_child(screen->map_view);
     me->set_view_position(20.0f, 20.0f, 0);
     const float start = me->view_x;
-    platform::script_key(platform::VK_RIGHT, true);
-    pump();
-    for (int i = 0; i < 20; ++i) {
-      platform::advance_manual_time(10);
-      game->handle_idle();
-    }
-    platform::script_key(platform::VK_RIGHT, false);
-    pump();
-    game->handle_idle();
+    hold_key(platform::VK_RIGHT, 20, 10);
     return me->view_x - start;
   };
   const float fast = scrolled(0), slow = scrolled(99);
@@ -413,13 +417,6 @@ TEST_F(Config_Dialog_Screen, TheArrowKeysStopWhereTheMapStillFillsTheView) {
     int key, dx, dy;
   } directions[] = {{platform::VK_RIGHT, 1, 0}, {platform::VK_LEFT, -1, 0}, {platform::VK_UP, 0, -1},
                     {platform::VK_DOWN, 0, 1}};
-  auto pump = [] {
-    platform::Message m;
-    for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
-      platform::translate_message(m);
-      platform::dispatch_message(m);
-    }
-  };
   for (const auto& size : sizes) {
     SCOPED_TRACE(size.width);
     game.reset();
@@ -435,15 +432,7 @@ TEST_F(Config_Dialog_Screen, TheArrowKeysStopWhereTheMapStillFillsTheView) {
     for (const auto& d : directions) {
       SCOPED_TRACE(d.key);
       me->set_view_position(float(map_size) / 2, float(map_size) / 2, 0);
-      platform::script_key(d.key, true);
-      pump();
-      for (int i = 0; i < 60; ++i) {
-        platform::advance_manual_time(20);
-        game->handle_idle();
-      }
-      platform::script_key(d.key, false);
-      pump();
-      game->handle_idle();
+      hold_key(d.key, 60, 20);
       platform::update_window(game->main_window);
       // A window point's place on the flat map, in tiles (draw-area pixels, as the view's
       // origin counts them).
