@@ -34,8 +34,8 @@ constexpr int COLUMN_FRAME[4] = {0, 2, 3, 1};
 constexpr int COLUMN_HELP[4] = {30353, 30354, 30355, 30356};
 constexpr int STANCE_X[3] = {352, 422, 492};
 // The names the game gives its players run to 17 letters: the name column takes the room the
-// short civilisation and stance words leave, so that none is cut.
-constexpr int CIVILIZATION_X = 180, STANCE_LABEL_X = 262;
+// short civilisation names leave, so that none is cut.
+constexpr int CIVILIZATION_X = 169;
 constexpr int STANCE_VALUE[3] = {0, 1, 3};
 constexpr int RESOURCE_SEND_ORDER[4] = {3, 1, 0, 2};
 
@@ -116,9 +116,8 @@ bool DiplomacyDialog::build(panel* opener) {
     return false;
   struct Header {
     int id, x, y, w, h, centre;
-  } const headers[] = {{9865, STANCE_LABEL_X, 96, 70, 20, 0}, {9864, 332, 96, 210, 20, 1}, {9862, 37, 111, 130, 20, 0},
-                       {9852, CIVILIZATION_X, 111, 80, 20, 0}, {9866, STANCE_LABEL_X, 111, 70, 20, 0},
-                       {9853, 332, 111, 70, 20, 1},
+  } const headers[] = {{9865, 249, 96, 80, 20, 0}, {9864, 332, 96, 210, 20, 1}, {9862, 37, 111, 130, 20, 0},
+                       {9852, CIVILIZATION_X, 111, 80, 20, 0}, {9866, 249, 111, 80, 20, 0}, {9853, 332, 111, 70, 20, 1},
                        {9854, 402, 111, 70, 20, 1}, {9855, 472, 111, 70, 20, 1}, {9857, 388, 386, 300, 30, 0}};
   for (const Header& h : headers)
     if (!label(h.id, h.x, h.y, h.w, h.h, h.centre, 0)) return false;
@@ -148,8 +147,9 @@ bool DiplomacyDialog::build(panel* opener) {
                       30, 11, 0, 1, 0))
       return false;
     const int theirs = them->get_diplomacy(me_number);
-    const int stance_text = theirs == 0 ? 9853 : theirs == 1 ? 9854 : 9855;
-    if (!create_label_by_id(this, &r.stance, stance_text, STANCE_LABEL_X, y, 70, 30, 11, 0, 1, 0)) return false;
+    if (!create_label_by_id(this, &r.stance, theirs == 0 ? 9853 : theirs == 1 ? 9854 : 9855, 249, y, 80, 30, 11, 0, 1,
+                            0))
+      return false;
     if (own) {
       r.stance->set_active(0);
       continue;
