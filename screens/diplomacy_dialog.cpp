@@ -33,6 +33,9 @@ constexpr int COLUMN_STOCK_X[4] = {536, 585, 634, 683};
 constexpr int COLUMN_FRAME[4] = {0, 2, 3, 1};
 constexpr int COLUMN_HELP[4] = {30353, 30354, 30355, 30356};
 constexpr int STANCE_X[3] = {352, 422, 492};
+// The names the game gives its players run to 17 letters: the name column takes the room the
+// short civilisation names leave, so that none is cut.
+constexpr int CIVILIZATION_X = 169;
 constexpr int STANCE_VALUE[3] = {0, 1, 3};
 constexpr int RESOURCE_SEND_ORDER[4] = {3, 1, 0, 2};
 
@@ -114,7 +117,7 @@ bool DiplomacyDialog::build(panel* opener) {
   struct Header {
     int id, x, y, w, h, centre;
   } const headers[] = {{9865, 249, 96, 80, 20, 0}, {9864, 332, 96, 210, 20, 1}, {9862, 37, 111, 130, 20, 0},
-                       {9852, 149, 111, 100, 20, 0}, {9866, 249, 111, 80, 20, 0}, {9853, 332, 111, 70, 20, 1},
+                       {9852, CIVILIZATION_X, 111, 80, 20, 0}, {9866, 249, 111, 80, 20, 0}, {9853, 332, 111, 70, 20, 1},
                        {9854, 402, 111, 70, 20, 1}, {9855, 472, 111, 70, 20, 1}, {9857, 388, 386, 300, 30, 0}};
   for (const Header& h : headers)
     if (!label(h.id, h.x, h.y, h.w, h.h, h.centre, 0)) return false;
@@ -139,9 +142,9 @@ bool DiplomacyDialog::build(panel* opener) {
     if (own) own_row = k;
     const bool view_only = over || own || them->game_status != 0;
     const int font = them->game_status == 2 ? 8 : g->is_multiplayer() ? (machine_present(*g, p) ? 11 : 8) : 11;
-    if (!create_label(this, &r.name, them->name.c_str(), 37, y, 100, 30, font, 0, 1, 0)) return false;
-    if (!create_label(this, &r.civilization, chat::civilization_text(*them).c_str(), 149, y, 100, 30, 11, 0,
-                      1, 0))
+    if (!create_label(this, &r.name, them->name.c_str(), 37, y, CIVILIZATION_X - 40, 30, font, 0, 1, 0)) return false;
+    if (!create_label(this, &r.civilization, chat::civilization_text(*them).c_str(), CIVILIZATION_X, y, 80,
+                      30, 11, 0, 1, 0))
       return false;
     const int theirs = them->get_diplomacy(me_number);
     if (!create_label_by_id(this, &r.stance, theirs == 0 ? 9853 : theirs == 1 ? 9854 : 9855, 249, y, 80, 30, 11, 0, 1,

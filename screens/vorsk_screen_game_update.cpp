@@ -1,5 +1,6 @@
 // The Game Screen's game update (world updates on their interval, the end of the game, the
 // throttled redraws) and its idle work (blinks).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -256,6 +257,10 @@ int VORSK_Screen_Game::handle_idle() {
   VORSK_Game* g = app();
   if (!g || g->game_mode == 0) return 0;
   game_services::sync_view_state();
+  // The scroll speed chosen on the Settings page or in the Game Settings is the length of
+  // the map's scroll unit: the smaller, the faster the view moves.
+  if (map_view && g->prog_info)
+    map_view->scroll_settings.time_unit = std::clamp(int(g->prog_info->scroll_speed_in_effect), 10, 200);
   if (diplomacy_blink) {
     const uint32_t now = ui::host::now_ms();
     if (now - last_diplomacy >= diplomacy_interval) {

@@ -96,6 +96,7 @@ KVO_Static_Object* KVO_Main_View::main_object(KVO_Static_Object* o) const {
 
 void KVO_Main_View::draw() {
   if (world && player) {
+    keep_view_on_map();
     view::draw();
     return;
   }
@@ -106,6 +107,7 @@ void KVO_Main_View::draw() {
 int KVO_Main_View::handle_idle() {
   do_edge_scroll();
   do_key_scroll();
+  if (world) keep_view_on_map();
   return panel::handle_idle();
 }
 
@@ -942,6 +944,31 @@ int KVO_Main_View::timed_step(int horizontal, int vertical, bool key) {
   if (mini_map) mini_map->set_redraw(1);
   last = t;
   return 1;
+}
+
+void KVO_Main_View::keep_view_on_map() {
+  // The scenario editor keeps every tile under the centre: the designer works up to the edges.
+  const basegame* g = world ? world->game_object : nullptr;
+  if (view_game_state().game_mode == 7 || (g && g->game_mode == 7)) return;
+  if (!player || !map || full_map_mode || tile_width <= 0 || tile_height <= 0 || map->width <= 0 || map->height <= 0)
+    return;
+  // The panel's centre shows the point half a tile past the view position. An edge midpoint
+  // lies half the view's width (or height) away on screen: in tiles, w / 2 / tile width
+  // along both axes (or h / 2 / tile height, one axis up and one down).
+  const float margin = std::max(float(get_width()) / 2.0f / float(tile_width),
+                                float(get_height()) / 2.0f / float(tile_height));
+  auto bounded = [margin](float v, int32_t size) {
+    const float low = margin - 0.5f, high = float(size) - margin - 0.5f;
+    // A map narrower than the view stays in its middle.
+    if (low > high) return float(size - 1) / 2.0f;
+    return std::clamp(v, low, high);
+  };
+  const float x = bounded(player->view_x, map->width), y = bounded(player->view_y, map->height);
+  if (x == player->view_x && y == player->view_y) return;
+  // Straight into the player: a bound is no move of the player's own, so it leaves the view
+  // history alone, and a replay's view keeps it too.
+  player->view_x = x, player->view_y = y;
+  if (mini_map) mini_map->set_redraw(1);
 }
 
 int KVO_Main_View::do_edge_scroll() {

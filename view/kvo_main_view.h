@@ -99,6 +99,11 @@ class KVO_Main_View : public view {
   // The timed step in a horizontal (-1 left, +1 right) and vertical (-1 up, +1 down)
   // direction; key selects the key timing. 1 when the view moved.
   int timed_step(int horizontal, int vertical, bool key);
+  // Brings the player's view centre back inside the part of the map this view's size allows:
+  // the midpoints of the view's four edges stay on the map, so at most a corner triangle of
+  // the view shows the black beyond it. Nothing while the whole map is being printed, nor in
+  // the scenario editor.
+  void keep_view_on_map();
   void place_destination_marker(int32_t sprite, float x, float y, int extra_flags, int32_t loop, int remove_all);
   void clear_destination_markers();
   int live_markers() const;

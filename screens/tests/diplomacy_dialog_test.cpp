@@ -17,6 +17,8 @@
 #include "screens/diplomacy_dialog.h"
 #include "screens/tests/game_dialogs_fixture.h"
 #include "ui/pnl_btn.h"
+#include "ui/render_area.h"
+#include "ui/pnl_txt.h"
 
 namespace {
 
@@ -187,6 +189,38 @@ TEST_F(Diplomacy_Test, RowsStandOnBarsOfTheirPlayersColourWideWithoutAMarket) {
     EXPECT_EQ(in_colour(pixel(d, 534, row_y), 5), !market);
     click(d, d->cancel_button);
   }
+}
+
+// Every name the game gives its computer players fits the name column in the row's font
+// (the real one), and the civilisation and stance columns keep their texts whole beside it.
+TEST_F(Diplomacy_Test, TheLongestNamesFitTheirColumn) {
+  auto width_in = [&](int font, const std::string& t) {
+    ui::Text_Context dc(nullptr, "test");
+    dc.select_font(game->get_font(font)->font);
+    return dc.width(t);
+  };
+  std::string longest;
+  for (int id = 4400; id < 4500; ++id) {
+    const std::string name = text(id);
+    if (!name.empty() && width_in(11, name) > width_in(11, longest)) longest = name;
+  }
+  ASSERT_FALSE(longest.empty()) << "the computer players' names are in the language file";
+  world->players[2]->name = longest;
+  DiplomacyDialog* d = open();
+  ASSERT_NE(d, nullptr);
+  const auto& row = d->rows[1];
+  // A label insets its text by a few pixels on each side.
+  auto fits = [&](pnl_txt* label, int font, const std::string& t) {
+    return width_in(font, t) + 8 <= label->get_width();
+  };
+  EXPECT_EQ(text_of(row.name), longest);
+  EXPECT_TRUE(fits(row.name, 11, longest)) << longest << " is " << width_in(11, longest) << " pixels";
+  EXPECT_LE(row.name->get_x() + row.name->get_width(), row.civilization->get_x());
+  EXPECT_TRUE(fits(row.civilization, 11, text_of(row.civilization)));
+  EXPECT_LE(row.civilization->get_x() + row.civilization->get_width(), row.stance->get_x());
+  for (int id : {9853, 9854, 9855}) EXPECT_TRUE(fits(row.stance, 11, text(id))) << text(id);
+  EXPECT_LE(row.stance->get_x() + row.stance->get_width(), row.stances[0]->get_x());
+  click(d, d->cancel_button);
 }
 
 TEST_F(Diplomacy_Test, TributesArePlannedWithTheirFeeUntilTheStockRunsOut) {

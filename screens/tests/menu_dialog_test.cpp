@@ -2,10 +2,13 @@
 // Dialog it opens (sliders at once, the rest by OK, Cancel puts back).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "comm/kvo_comm_handler.h"
 #include "media/kvo_music_player.h"
+#include "platform/scripted_input.h"
+#include "platform/window.h"
 #include "media/kvo_sound_driver.h"
 #include "screens/config_dialog.h"
 #include "screens/menu_dialog.h"
@@ -287,6 +290,25 @@ class Config_Dialog_Screen : public Front_Door {
     ui::flush_deferred_destroys();
     return dynamic_cast<ConfigDialog*>(the_panel_system.find_panel("Config Dialog"));
   }
+  // Holds a key down through `passes` idle passes of `ms` each, then lets it go.
+  void hold_key(int key, int passes, int ms) {
+    auto pump = [] {
+      platform::Message m;
+      for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+        platform::translate_message(m);
+        platform::dispatch_message(m);
+      }
+    };
+    platform::script_key(key, true);
+    pump();
+    for (int i = 0; i < passes; ++i) {
+      platform::advance_manual_time(ms);
+      game->handle_idle();
+    }
+    platform::script_key(key, false);
+    pump();
+    game->handle_idle();
+  }
   // Moves the game on by world steps until `done` holds; false when it never does.
   bool run_until(const std::function<bool()>& done) {
     for (int i = 0; i < 200 && !done(); ++i) {
@@ -351,6 +373,89 @@ TEST_F(Config_Dialog_Screen, ADetailChangeDropsTheCachedTerrainPictures) {
   // The cache stays for the pictures to come.
   ASSERT_NE(map.picture_cache, nullptr);
   EXPECT_NE(map.get_tile_picture(&map.tiles[0]), nullptr);
+}
+
+// The scroll speed chosen in the Game Settings sets how fast the arrow keys move the map:
+// held for the same time, the slider's top ("Fast") covers several times the ground of its
+// bottom ("Slow"), as on the Settings page, which writes the same setting.
+TEST_F(Config_Dialog_Screen, TheScrollSpeedChosenSetsHowFastTheMapScrolls) {
+  ASSERT_TRUE(start_land_game(2, 5));
+  auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+  ASSERT_NE(screen, nullptr);
+  KVO_Player* me = game->get_player();
+  ASSERT_NE(me, nullptr);
+  auto scrolled = [&](int position) -> float {
+    ConfigDialog* d = open_over_game();
+    if (!d) return -1;
+    d->scroll_slider->set_position(position);
+    act(d, d->scroll_slider, 4);
+    act(d, d->ok_button, 1);
+    ui::flush_deferred_destroys();
+    ui::destroy_panel("OKDialog");
+    the_panel_system.set_current_panel("Game Screen", 0);
+    game->set_pause(0, 0);
+    screen->set_focused_child(screen->map_view);
+    me->set_view_position(20.0f, 20.0f, 0);
+    const float start = me->view_x;
+    hold_key(platform::VK_RIGHT, 20, 10);
+    return me->view_x - start;
+  };
+  const float fast = scrolled(0), slow = scrolled(99);
+  EXPECT_EQ(game->prog_info->scroll_speed, 109);
+  EXPECT_GT(slow, 0.0f);
+  EXPECT_GT(fast, 3 * slow) << "fast " << fast << ", slow " << slow;
+}
+
+// Held arrow keys take the view to each edge of the map, and no further than the map fills
+// most of it: at every screen size the point at the middle of the view's leading edge is on
+// the map near its border, and less than a third of the view lies off the map.
+TEST_F(Config_Dialog_Screen, TheArrowKeysStopWhereTheMapStillFillsTheView) {
+  const struct {
+    int width, height;
+  } sizes[] = {{800, 600}, {1024, 768}, {1280, 1024}};
+  const struct {
+    int key, dx, dy;
+  } directions[] = {{platform::VK_RIGHT, 1, 0}, {platform::VK_LEFT, -1, 0}, {platform::VK_UP, 0, -1},
+                    {platform::VK_DOWN, 0, 1}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    game.reset();
+    ASSERT_TRUE(start_land_game(2, 5, size.width, size.height));
+    auto* screen = dynamic_cast<VORSK_Screen_Game*>(the_panel_system.find_panel("Game Screen"));
+    ASSERT_NE(screen, nullptr);
+    VORSK_Main_View* v = screen->map_view;
+    KVO_Player* me = game->get_player();
+    const int map_size = game->world->map->width;
+    game->prog_info->scroll_speed = game->prog_info->scroll_speed_in_effect = 10;
+    v->scroll_settings.edge_enabled = 0;
+    screen->set_focused_child(v);
+    for (const auto& d : directions) {
+      SCOPED_TRACE(d.key);
+      me->set_view_position(float(map_size) / 2, float(map_size) / 2, 0);
+      hold_key(d.key, 60, 20);
+      platform::update_window(game->main_window);
+      // A window point's place on the flat map, in tiles (draw-area pixels, as the view's
+      // origin counts them).
+      auto tile_at = [&](int x, int y, float& column, float& row) {
+        const float mx = float(x + v->origin_x) / float(v->half_width);
+        const float my = float(y + v->origin_y - v->tile_height) / float(v->half_height);
+        column = (mx - my) / 2, row = (mx + my) / 2;
+        return column >= 0 && row >= 0 && column < float(map_size) && row < float(map_size);
+      };
+      int off = 0, all = 0;
+      float column = 0, row = 0;
+      for (int y = v->get_y(); y < v->get_y() + v->get_height(); y += 4)
+        for (int x = v->get_x(); x < v->get_x() + v->get_width(); x += 4, ++all)
+          if (!tile_at(x, y, column, row)) ++off;
+      EXPECT_LT(off * 3, all) << off << " of " << all << " points off the map";
+      // The leading edge's middle: on the map, within a few tiles of its border.
+      const int ex = v->get_x() + v->get_width() / 2 + d.dx * (v->get_width() / 2 - 1);
+      const int ey = v->get_y() + v->get_height() / 2 + d.dy * (v->get_height() / 2 - 1);
+      EXPECT_TRUE(tile_at(ex, ey, column, row)) << column << ", " << row;
+      const float to_border = std::min({column, row, map_size - column, map_size - row});
+      EXPECT_LE(to_border, 3) << "the view stopped at tile " << column << ", " << row;
+    }
+  }
 }
 
 // A louder or softer music keeps the track where it is; only music switched on by the dialog
