@@ -112,8 +112,9 @@ TEST_F(Trade_Game, ACartOnDrawnRoutesBringsTheirPriceForItsGoods) {
   KVO_Static_Object* cart = cart_beside(1, home);
   ASSERT_NE(cart, nullptr);
   auto& p = dynamic_cast<VORSK_Player&>(player(1));
-  // Four short routes left in the cart's half (routes 10 to 19).
-  for (int r = 10; r < 20; ++r) p.expedition_taken[size_t(r)] = r != 13 && r != 19 && r != 14 && r != 11;
+  // Eight routes left in the cart's half (routes 10 to 19): a trip may lose its goods by
+  // chance, so there are trips enough for one to pay.
+  for (int r = 10; r < 20; ++r) p.expedition_taken[size_t(r)] = r == 10 || r == 12;
   Command_Record_Writer route(12, VORSK_CMD_STOP_ACTION);
   route.i32(4, cart->id);
   route.i32(8, -1);
@@ -129,14 +130,14 @@ TEST_F(Trade_Game, ACartOnDrawnRoutesBringsTheirPriceForItsGoods) {
   ASSERT_TRUE(cmd().send_order(carts, 1, nullptr, edge_x, cart->y));
   const float load = float(std::max<int16_t>(1, cart->master->carry_capacity));
   int paid = 0;
-  for (int trip = 0; trip < 4; ++trip) {
+  for (int trip = 0; trip < 4 || (paid == 0 && trip < 8); ++trip) {
     SCOPED_TRACE(trip);
     const float goods = cart->resource_type == VORSK_Action_Expedition::CARGO ? cart->resource_amount : 0.0f;
     EXPECT_FLOAT_EQ(goods, trip == 0 ? 0.0f : load);
     ASSERT_TRUE(until([&] { return cart->tile == nullptr; }, 3000)) << "it leaves the map";
     const int r = a->picked_route;
-    ASSERT_TRUE(r == 11 || r == 13 || r == 14 || r == 19) << r;
-    ASSERT_TRUE(until([&] { return cart->tile != nullptr; }, 7200)) << "back from route " << r;
+    ASSERT_TRUE(r >= 11 && r <= 19 && r != 12) << r;
+    ASSERT_TRUE(until([&] { return cart->tile != nullptr; }, 30000)) << "back from route " << r;
     const float carried = cart->resource_amount;
     EXPECT_TRUE(carried == 0 || carried == float(100 + 20 * (r % 10)) * goods) << carried << ", route " << r;
     paid += carried > 0;
