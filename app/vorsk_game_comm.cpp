@@ -604,6 +604,21 @@ void VORSK_Game::test_click_step() {
   if (name && shown != name) {
     shown = name;
     std::printf("on %s\n", name);
+    // A message box's text too: a test tells one refusal from another by it.
+    if (auto* message = dynamic_cast<MessageDialog*>(top)) {
+      char text[512] = {};
+      message->get_text(text, sizeof text);
+      // (its laid-out lines joined again, one blank between them)
+      std::string line;
+      for (const char* at = text; *at;) {
+        const char* end = std::strchr(at, '\n');
+        std::string part(at, end ? std::size_t(end - at) : std::strlen(at));
+        while (!part.empty() && part.back() == ' ') part.pop_back();
+        if (!part.empty()) line += (line.empty() ? "" : " ") + part;
+        at = end ? end + 1 : at + std::strlen(at);
+      }
+      std::printf("message \"%s\"\n", line.c_str());
+    }
     std::fflush(stdout);
   }
   if (next >= steps.size() || platform::scripted_events_pending()) return;

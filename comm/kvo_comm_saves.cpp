@@ -9,6 +9,7 @@
 #include "app/core/field_bytes.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command_records.h"
+#include "platform/text_compare.h"
 
 namespace {
 
@@ -218,10 +219,14 @@ void KVO_Comm_Handler::received_save_installed(const std::string& target, std::i
     session_header.save_checksum = 0;
     return;
   }
+  const std::size_t cut = target.find_last_of("/\\");
+  const std::string installed = cut == std::string::npos ? target : target.substr(cut + 1);
+  // This machine's own save of the game, older than the one received, gives way to it.
+  if (!session_header.file_name.empty() && !platform::equal_no_case(session_header.file_name, installed))
+    saved_games->delete_file(session_header.file_name);
   // The host's header, as this machine's player: the number it claimed and its own name.
   session_header = received;
-  const std::size_t cut = target.find_last_of("/\\");
-  session_header.file_name = cut == std::string::npos ? target : target.substr(cut + 1);
+  session_header.file_name = installed;
   if (restore_player_number >= 1 && restore_player_number < SLOTS) {
     session_header.local_player = restore_player_number;
     session_header.local_game_player = session_header.players[std::size_t(restore_player_number)].game_player;

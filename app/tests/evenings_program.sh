@@ -232,6 +232,16 @@ print(sum(1 for p in im.crop(tuple(map(int, sys.argv[1:5]))).getdata() if sum(p)
   done
   return 1
 }
+# Waits (up to two minutes) until the player's program has ended his game: its end text
+# comes a while after the line saying who left, and a menu opened before it would close.
+wait_game_over() {  # name
+  for _ in $(seq 1 1200); do
+    grep -q '^game over ' "${out[$1]}" 2>/dev/null && return 0
+    kill -0 "${pid[$1]}" 2>/dev/null || fail "$1's program ended waiting for the end of his game"
+    sleep 0.1
+  done
+  fail "$1's game did not end when the other player left"
+}
 play() {  # name
   local before
   on "$1" xdotool mousemove 400 240
@@ -259,6 +269,7 @@ play ana
 play bo
 leave ana
 # Bo, alone, has won: the end text stands over the map, and he leaves.
+wait_game_over bo
 wait_some_bright bo 220 32 580 46 || fail "Bo's game did not end when Ana left"
 leave bo
 # Host again, in the same program: Bo joins the new session.
@@ -277,6 +288,7 @@ wait_file "$work/ana/savegame/multi/Evening.msx" "Ana's machine did not save the
 wait_file "$work/bo/savegame/multi/Evening.msx" "Bo's machine did not save the game"
 play ana
 leave bo
+wait_game_over ana
 wait_some_bright ana 220 32 580 46 || fail "Ana's game did not end when Bo left"
 leave ana
 close_program ana
@@ -303,6 +315,7 @@ type_to ana Later "Game Screen"
 wait_file "$work/ana/savegame/multi/Later.msx" "Ana's machine did not save the restored game"
 wait_file "$work/bo/savegame/multi/Later.msx" "Bo's machine did not save the game Ana saved"
 leave ana
+wait_game_over bo
 wait_some_bright bo 220 32 580 46 || fail "Bo's restored game did not end when Ana left"
 leave bo
 

@@ -37,6 +37,11 @@
 # the save, and both play on in step from the saved world.
 # Case "restore_menus": as "restore", but the client comes back by the Main Menu's
 # Multiplayer page and the host's address, and takes his saved slot without the host's help.
+# Before him a third player, Di, who has no save of that game, tries to join the same way:
+# his program turns him away saying why, goes back to the Main Menu and leaves by Exit with
+# exit code 0, and the session goes on without him. Bo's own save is an older one of that
+# game ("Older", a save number behind): the host sends him its save, which takes the older
+# one's place.
 # Case "scenario": the host chooses by clicks the game type Scenario and, on the Select
 # Scenario Screen, a scenario only its folder holds (written by SCENARIO_TESTS, its triggers
 # making the players allies at 1 s and giving each a line of his own at 2 s). The client is
@@ -547,6 +552,35 @@ if [ "$case_name" = restore ] || [ "$case_name" = restore_menus ]; then
   done
   host_restores
   if [ "$case_name" = restore_menus ]; then
+    # Di, a newcomer to the game, joins by the menus once the session is up: refused, OK, Exit.
+    for _ in $(seq 1 1200); do
+      grep -q '^on MP Setup Screen' "$work/host-again.out" 2>/dev/null && break
+      kill -0 "$host_pid" 2>/dev/null || fail "the restoring host ended before its session was up"
+      sleep 0.1
+    done
+    start stranger env SKARN_NET_PORT=0 SKARN_TEST_CLICKS="Main Menu@305,430;PlayerName Dialog=Di;Main Menu@603,202;Address List Dialog=127.0.0.1:$port;OKDialog#13;Main Menu@46,566" \
+      ./skarnhold NOSOUND
+    wait $! || fail "Di's program ended with $?"
+    stranger=$(cat "$work/stranger.out")
+    echo "Di, without the save:"; echo "$stranger"
+    grep -qx 'message "That game goes on from a saved game this computer does not have."' <<<"$stranger" ||
+      fail "Di was not told why he could not join"
+    grep -q '^on MP Setup Screen' <<<"$stranger" && fail "Di reached the setup screen of a game he has no save of"
+    [ "$(sed -n 's/^on //p' <<<"$stranger" | tail -2 | paste -sd '|')" = "OKDialog|Main Menu" ] ||
+      fail "Di's refusal did not lead back to the Main Menu"
+    grep -qx 'clicked Main Menu at 46 566' <<<"$stranger" || fail "Di did not leave by Exit"
+    [ -z "$(find "$work/stranger" -name '*.msx' -o -name multsave.tmp)" ] || fail "Di's machine was sent a save"
+    # Bo's save becomes an older save of the game: another name, the save number before.
+    "$py" - "${saves[1]}" <<'PY'
+import os, struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+number, = struct.unpack_from("<i", data, 1420)
+struct.pack_into("<i", data, 1420, number - 1)
+data[28:288] = b"Older.msx".ljust(260, b"\0")
+open(os.path.join(os.path.dirname(path), "Older.msx"), "wb").write(data)
+os.remove(path)
+PY
     # The saved client comes back by the menus alone: Multiplayer, his name, Join, the
     # host's address; the host does nothing for him.
     again client env SKARN_NET_PORT=0 \
@@ -564,6 +598,15 @@ if [ "$case_name" = restore ] || [ "$case_name" = restore_menus ]; then
   echo "client, restored:"; echo "$client"
   grep -q '^clicked Load Multiplayer Saved Game Screen at ' <<<"$host" || fail "the host never reached the load screen"
   restored_in_step
+  if [ "$case_name" = restore_menus ]; then
+    folder=$(dirname "${saves[1]}")
+    [ ! -e "$folder/Older.msx" ] || fail "Bo's older save was kept beside the one he was sent"
+    [ -e "${saves[1]}" ] || fail "Bo was not sent the host's save"
+    "$py" -c 'import sys
+a, b = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+assert a[3656:] == b[3656:] and a[:16] == b[:16], "the host'"'"'s game and world"' "${saves[0]}" "${saves[1]}" ||
+      fail "the save Bo was sent is not the host's"
+  fi
   # The world clock: after the 3,656-byte header the world is raw DEFLATE (inflated here by
   # zlib): the 8-byte tag, the version, a zero word, this machine's real time, the clock.
   world_time() {
