@@ -159,7 +159,7 @@ show_clock() {
     for _ in 1 2 3 4 5; do
       clock_on && break
       xdotool key F11
-      for _ in $(seq 1 15); do clock_on && break; sleep 0.2; done
+      for _ in $(seq 1 40); do clock_on && break; sleep 0.2; done
     done
     clock_on || stop "F11 showed no clock"
     [ "${1:-}" = shown ] && return 0
