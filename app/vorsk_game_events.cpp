@@ -450,7 +450,7 @@ void VORSK_Game::notify(int event, int player, int kind, int value, int amount) 
   }
   if (e.sound >= 0) play_sound(e.sound, 0, 0);
   auto* screen = dynamic_cast<VORSK_Screen_Game*>(game_screen);
-  // The message list and the status line share the screen's notification line for now.
+  // The message list and the status line share the screen's notification line.
   if (screen && !e.message.empty()) screen->show_message_line(e.message.c_str(), 255);
   if (screen && !e.status.empty()) screen->show_hint(e.status.c_str(), 255);
   if (!e.chat_notice.empty() && the_chat_log) the_chat_log->add_message(nullptr, e.chat_notice.c_str(), -1, 1, false);

@@ -123,7 +123,7 @@ const char* VORSK_Game::get_key_name(int key, int ctrl, int alt, int shift) {
   game_keys::Names n;
   n.from_strings = !windows_key_names;
   n.text = [this](int id) { return std::string(get_string(id)); };
-  // The platform layer names no keys yet, so every name falls back to the string table.
+  // The platform layer gives no key names, so every name comes from the string table.
   result = game_keys::key_name(key, ctrl != 0, alt != 0, shift != 0, n);
   return result.c_str();
 }

@@ -1,4 +1,4 @@
-// The command area's reads that the game's records do not carry yet (see the header).
+// The command area's reads: the prototypes' button fields kept here, the objects' state (see the header).
 #include "screens/command_area_data.h"
 
 #include <cstdio>

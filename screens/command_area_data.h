@@ -1,8 +1,8 @@
-// What the Game Screen's command area reads that the game's records do not carry yet, in
-// one place: the command-button fields of a prototype (button position, hotkey id, icon
-// offset), the game objects' production and gather-point state, the application's named
-// texts of the command names and the cost refusals, and the display name of a key. When
-// the prototypes and the game's buildings carry these themselves, this file reads them.
+// What the Game Screen's command area reads, in one place: the command-button fields of a
+// prototype (button position, hotkey id, icon offset), which the prototype records do not
+// hold and are kept here; the game objects' production, gather-point, stance and formation
+// state, read from the buildings and units; the application's texts of the command names
+// and the cost refusals; and the display name of a key.
 #pragma once
 
 #include <cstdint>
