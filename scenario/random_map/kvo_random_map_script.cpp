@@ -655,10 +655,12 @@ void KVO_Random_Map_Script::land_command(int32_t code) {
       case 18: l.tiles = int32_t(std::clamp<int64_t>(int64_t(width) * height * N / (int64_t(lands) * 100), 0, INT32_MAX)); break;
       case 21: l.terrain = N; break;
       case 22: l.base_size = std::clamp(N, 0, 1000); break;
-      case 23: l.area_left = int32_t(int64_t(width) * N / 100); break;
-      case 24: l.area_right = width - int32_t(int64_t(width) * N / 100); break;
-      case 25: l.area_top = int32_t(int64_t(height) * N / 100); break;
-      case 26: l.area_bottom = height - int32_t(int64_t(height) * N / 100); break;
+      // A border is a share of the map: past a whole map it means nothing more, and the
+      // land frames computed from it must not overflow.
+      case 23: l.area_left = width * std::clamp(N, -100, 100) / 100; break;
+      case 24: l.area_right = width - width * std::clamp(N, -100, 100) / 100; break;
+      case 25: l.area_top = height * std::clamp(N, -100, 100) / 100; break;
+      case 26: l.area_bottom = height - height * std::clamp(N, -100, 100) / 100; break;
       case 27: l.fuzz = uint8_t(std::clamp(N, 0, 255)); break;
       case 28: l.zone = uint8_t(N + 10); break;
       case 29:

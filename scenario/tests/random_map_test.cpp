@@ -268,6 +268,22 @@ TEST(Random_Map_Script, EndsWhereRangesAndGrowthCannot) {
   EXPECT_TRUE(run->ok);
 }
 
+// Borders are shares of the map: one far past the map's size leaves the player lands on it.
+TEST(Random_Map_Script, BordersPastTheMapKeepPlayerLandsOnIt) {
+  for (const char* borders : {"area_left 2000000000 area_right 2000000000 area_top -2000000000 area_bottom -2000000000",
+                              "area_left -2000000000 area_right -2000000000 area_top 2000000000 area_bottom 2000000000"}) {
+    Map_World w(32, 32);
+    auto run = run_script(w, std::string("[lands] new_player_lands { seed_size 1000 ") + borders + " }", 2);
+    const Random_Map_Land_Set& s = *run->compiler->land_set;
+    ASSERT_GE(s.land_count, 1) << borders;
+    for (int32_t i = 0; i < s.land_count; ++i) {
+      // Within the map's size and the largest seed: no frame arithmetic wrapped round.
+      EXPECT_LE(std::abs(s.lands[size_t(i)].x), 1000 + 4 * 32) << borders;
+      EXPECT_LE(std::abs(s.lands[size_t(i)].y), 1000 + 4 * 32) << borders;
+    }
+  }
+}
+
 TEST(Random_Map_Script, DefaultScriptsLeaveLandByWaterOnlyAsShore) {
   for (const char* name : {"land", "coast", "islands"}) {
     SCOPED_TRACE(name);
