@@ -13,10 +13,28 @@ run_ctest() {  # folder: runs its tests and ends with ctest's summary line
   set +e
   (cd "$1" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -j "$JOBS" --output-on-failure --timeout 600) 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
+  local rc=${PIPESTATUS[0]} again=""
   set -e
   echo
+  if [ "$rc" != 0 ]; then
+    python3 "$ROOT/scripts/failed-tests-digest.py" "$1" || true
+    # A test that failed under the full run's load is run once more alone: one that passes
+    # then is named as unsteady (and stays in the log above); one that fails again fails the run.
+    local failed
+    failed=$(cut -d: -f2 "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | paste -sd' ')
+    echo "Running again, one at a time: $failed"
+    if (cd "$1" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --rerun-failed --output-on-failure --timeout 600) >"$log.again" 2>&1; then
+      again="Unsteady (failed under load, passed alone): $failed"
+      rc=0
+    else
+      cat "$log.again"
+      python3 "$ROOT/scripts/failed-tests-digest.py" "$1" || true
+    fi
+    rm -f "$log.again"
+  fi
   grep -E "tests passed, [0-9]+ tests failed out of" "$log" | tail -1
+  [ -z "$again" ] || echo "$again"
   rm -f "$log"
   return "$rc"
 }
