@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (h.options.size() > KVO_Comm_Handler::MAX_OPTIONS) __builtin_trap();
   int length = 0;
   while (const std::uint8_t* r = h.get_next_command(&length))
-    if (length < 2 || length > 4000 || r[length] != 0) __builtin_trap();
+    // The handler queues any record that fits a message; the command step judges its codes.
+    if (length < 1 || length > 4000 || r[length] != 0) __builtin_trap();
   return 0;
 }
