@@ -169,7 +169,7 @@ TRIES=50 wait_changed "$(digest $CLOCK)" $CLOCK || stop "the clock stood still a
 # and a nova crystal (the one nearest the centre brought into view by a click on the
 # mini-map, or walked to first when not yet explored). The bush and that first tree run out: each goes from the world (or turns to its
 # used-up form), its workers go on to another of its kind, and its counter rises again.
-declare -A sent=([$FOOD]=$worker) used= moved= again= kind=([$FOOD]=$BUSH [$CARBON]=349) source=([$FOOD]=$bush)
+declare -A sent=([$FOOD]=$worker) on= used= moved= again= kind=([$FOOD]=$BUSH [$CARBON]=349) source=([$FOOD]=$bush)
 rose=" " last=$seen finished= learnt= extra=0
 declare -A explorer
 watched_out() {   # the resource $2 of look $1 is gone, or another object now
@@ -190,19 +190,25 @@ for step in $(seq 1 45); do
   for r in $FOOD $CARBON $ORE $NOVA; do
     [[ "$rose" != *" $r "* ]] && [ "$(stock "$seen" $r)" -gt "$(stock "$last" $r)" ] && rose="$rose$r "
   done
-  last=$seen
+  prev=$last last=$seen
   for r in "${!source[@]}"; do
-    res=${source[$r]} w=${sent[$r]}
+    res=${source[$r]}
     if [ -z "${used[$r]:-}" ] && watched_out "$seen" "$res" "${kind[$r]}"; then
       used[$r]=$seen
-      echo "resource $r: $res used up by $seen" >&2
+      # The workers on it at the look before (the one first sent may have been sent elsewhere
+      # by a later click since).
+      on[$r]=$(awk -v id="$res" '$1 == "object" && $6 == id { printf "%s ", $2 }' "$WORK/$prev.txt")
+      [ -n "${on[$r]}" ] || on[$r]=${sent[$r]}
+      echo "resource $r: $res used up by $seen (its workers: ${on[$r]})" >&2
     fi
     [ -n "${used[$r]:-}" ] || continue
     if [ -z "${moved[$r]:-}" ]; then
-      t=$(target_of "$seen" "$w")
-      [ "$t" = "$res" ] && stop "worker $w still works the used-up resource $res"
-      proto=$(awk -v id="$t" '$1 == "target" && $2 == id { print $3 }' "$WORK/$seen.txt")
-      [ "$proto" = "${kind[$r]}" ] && moved[$r]=$seen && echo "worker $w went on to $t" >&2
+      for w in ${on[$r]}; do
+        t=$(target_of "$seen" "$w")
+        [ "$t" = "$res" ] && stop "worker $w still works the used-up resource $res"
+        proto=$(awk -v id="$t" '$1 == "target" && $2 == id { print $3 }' "$WORK/$seen.txt")
+        [ "$proto" = "${kind[$r]}" ] && moved[$r]=$seen && echo "worker $w went on to $t" >&2 && break
+      done
     elif [ -z "${again[$r]:-}" ] && [ "$(stock "$seen" $r)" -gt "$(stock "${moved[$r]}" $r)" ]; then
       again[$r]=$seen
     fi
@@ -281,7 +287,7 @@ for step in $(seq 1 45); do
 done
 for r in $FOOD $CARBON; do
   [ -n "${used[$r]:-}" ] || stop "resource ${source[$r]:-} ($r) was never used up"
-  [ -n "${moved[$r]:-}" ] || stop "worker ${sent[$r]} did not go on to another of its kind after ${source[$r]} was used up"
+  [ -n "${moved[$r]:-}" ] || stop "no worker of ${on[$r]:-${sent[$r]}} went on to another of its kind after ${source[$r]} was used up"
   [ -n "${again[$r]:-}" ] || stop "the counter of resource $r did not rise again after ${source[$r]} was used up"
 done
 [ -n "$finished" ] || stop "house $house was never finished"
