@@ -15,6 +15,8 @@
 #include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
+#include "testing/default_game.h"
+#include "testing/temp_dir.h"
 #include "testing/zlib_oracle.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
@@ -53,13 +55,18 @@ class Stored_Games_Screen : public Stored_Screens {
     install_game_start_services(nullptr);
     Stored_Screens::TearDown();
   }
-  // A file that reads whole as a saved game: the saved game's tag and a little state,
-  // deflated by zlib.
+  // A saved game as the game writes it: a short game alone on a small random map.
   void touch(const std::string& name) { write(name, saved_game_bytes()); }
-  static std::vector<uint8_t> saved_game_bytes() {
-    std::vector<uint8_t> plain = {'K', 'P', 'W', ' ', '9', '.', '4', 0};
-    for (int i = 0; i < 5000; ++i) plain.push_back(uint8_t(i * 7 % 251));
-    return testing_support::zlib_deflate_raw(plain);
+  static const std::vector<uint8_t>& saved_game_bytes() {
+    static const std::vector<uint8_t> bytes = [] {
+      testing_support::Temp_Dir dir;
+      testing_support::Default_Game g(SKARN_GAME_DIR, dir.str());
+      if (!g.loaded || !g.world.new_game(g.settings(2), 1)) return std::vector<uint8_t>{};
+      g.steps(5);
+      if (!g.world.save_game("made.gax", 0)) return std::vector<uint8_t>{};
+      return testing_support::read_file_bytes(dir.path() / "made.gax");
+    }();
+    return bytes;
   }
   void write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(folder / "savegame" / name, std::ios::binary)
@@ -166,6 +173,7 @@ TEST_F(Stored_Games_Screen, LoadTakesGaxAndDeleteRemovesBothFiles) {
 // loaded (OK is off, Enter says why and tries nothing) and can still be deleted.
 TEST_F(Stored_Games_Screen, DamagedSavedGamesAreMarkedAndRefusedAndTheCaptionGivesTheDate) {
   const std::vector<uint8_t> whole = saved_game_bytes();
+  ASSERT_FALSE(whole.empty()) << "the game saved";
   std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2));
   std::vector<uint8_t> spoilt = whole;
   for (size_t i = 0; i < 6; ++i) spoilt[i] ^= 0x5a;   // raw deflate has no check sum: the start is spoilt
