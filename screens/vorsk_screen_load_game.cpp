@@ -116,7 +116,8 @@ VORSK_Screen_Stored_Games::VORSK_Screen_Stored_Games(const char* name, int title
   if (with_name_box) {
     if (!create_edit(this, &name_box, "", 80, 0, 104, 70, 600, 23, 11, 0, 0, 0)) return;
     add_rollover(name_box, 30320, -1);
-  } else if (!create_label_by_id(this, &caption, 9474, 100, 85, 600, 20, 4, 1, 1, 0)) {
+  } else if (!create_label_by_id(this, &caption, 9474, 100, 58, 600, 50, 4, 1, 1, 0)) {
+    // Two lines high, round the heading's place: the details of a saved game take two.
     return;
   }
   if (!create_list(this, &list, 100, 110, 600, 420, 11)) return;
@@ -278,7 +279,7 @@ std::string stored_game_details(const std::string& folder, const std::string& na
   if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
   std::string line = format_text(text_of(recorded ? 9477 : 9475), when);
   if (summary) {
-    line += ", " + format_text(text_of(9478), map_text(*summary).c_str());
+    line += "\n" + format_text(text_of(9478), map_text(*summary).c_str());
     line += ", " + format_text(text_of(9479), achievements::format_game_time(summary->time).c_str());
   }
   return line;
