@@ -2,9 +2,8 @@
 // the headless backend over a saved-game folder of the test's own.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -281,10 +280,11 @@ TEST_F(Stored_Games_Screen, TheDetailsLineGivesEachSavedGamesMapAndGameTime) {
   // Independent of the game's formats: the file's time as the player's clock shows it, and
   // the game clock as hours, minutes and seconds.
   auto saved_at = [&](const char* file) {
-    struct stat st {};
-    EXPECT_EQ(::stat((folder / "savegame" / file).c_str(), &st), 0);
+    const auto written = fs::last_write_time(folder / "savegame" / file);
+    const std::time_t t = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
     std::tm local{};
-    localtime_r(&st.st_mtime, &local);
+    localtime_r(&t, &local);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
     return std::string(when);
