@@ -1,11 +1,11 @@
 // The Load Saved Game Screen and the Save Game Screen.
 #include "screens/vorsk_screen_load_game.h"
 
-#include "screens/scr_sed.h"
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <optional>
 
 #include "app/core/program_info.h"
 #include "app/vorsk_game.h"
@@ -13,8 +13,10 @@
 #include "platform/text_compare.h"
 #include "app/vorsk_game_start.h"
 #include "screens/scr_sed.h"
+#include "screens/achievement_stats.h"
 #include "screens/text_format.h"
 #include "screens/vorsk_screen_main_menu.h"
+#include "screens/vorsk_screen_status.h"
 #include "ui/panel_host.h"
 #include "ui/panel_system.h"
 #include "ui/pnl_btn.h"
@@ -22,7 +24,7 @@
 #include "ui/pnl_lst.h"
 #include "ui/pnl_scbr.h"
 #include "ui/pnl_txt.h"
-#include "world/kvo_game_world.h"
+#include "world/vorsk_world.h"
 
 namespace stored_games {
 
@@ -114,7 +116,8 @@ VORSK_Screen_Stored_Games::VORSK_Screen_Stored_Games(const char* name, int title
   if (with_name_box) {
     if (!create_edit(this, &name_box, "", 80, 0, 104, 70, 600, 23, 11, 0, 0, 0)) return;
     add_rollover(name_box, 30320, -1);
-  } else if (!create_label_by_id(this, &caption, 9474, 100, 85, 600, 20, 4, 1, 1, 0)) {
+  } else if (!create_label_by_id(this, &caption, 9474, 100, 58, 600, 50, 4, 1, 1, 0)) {
+    // Two lines high, round the heading's place: the details of a saved game take two.
     return;
   }
   if (!create_list(this, &list, 100, 110, 600, 420, 11)) return;
@@ -227,22 +230,65 @@ bool VORSK_Screen_Stored_Games::back_to_game(const char* game_screen) {
 
 // ---- Load Saved Game Screen -------------------------------------------------------------------
 
+namespace {
+
+// What the list knows of a saved game's file, kept while the file stays as it was read.
+struct Summary_Entry {
+  uint64_t size = 0;
+  platform::File_Time write_time = 0;
+  std::optional<VORSK_World::Saved_Game_Summary> summary;
+};
+
+// The file's summary, read again only when its size or time of writing changed: the list is
+// drawn and looked at often, and reading a file whole each time would slow it. Nothing when
+// the file is gone or damaged.
+std::optional<VORSK_World::Saved_Game_Summary> saved_game_summary(const std::string& path) {
+  static std::map<std::string, Summary_Entry> known;
+  const auto info = platform::file_info(path);
+  if (!info) {
+    known.erase(path);
+    return std::nullopt;
+  }
+  auto it = known.find(path);
+  if (it == known.end() || it->second.size != info->size || it->second.write_time != info->write_time)
+    it = known.insert_or_assign(path, Summary_Entry{info->size, info->write_time, VORSK_World::peek_saved_game(path)})
+             .first;
+  return it->second.summary;
+}
+
+std::string map_text(const VORSK_World::Saved_Game_Summary& s) {
+  const std::string size = std::to_string(s.map_width) + " x " + std::to_string(s.map_height);
+  const int type = map_type_text_id(s.map_type);
+  return type >= 0 ? text_of(type) + " (" + size + ")" : size;
+}
+
+}  // namespace
+
 std::string stored_game_details(const std::string& folder, const std::string& name, bool recorded) {
   const std::string file = recorded ? name + ".mgx" : stored_games::load_file(folder, name);
   const auto info = platform::file_info(folder + file);
   if (!info) return {};
-  if (!recorded && !KVO_Game_World::saved_game_intact(folder + file)) return text_of(9476);
+  std::optional<VORSK_World::Saved_Game_Summary> summary;
+  if (!recorded) {
+    summary = saved_game_summary(folder + file);
+    if (!summary) return text_of(9476);
+  }
   const std::time_t t = std::time_t(platform::unix_from_file_time(info->write_time));
   std::tm local{};
   char when[32] = {};
   if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-  return format_text(text_of(recorded ? 9477 : 9475), when);
+  std::string line = format_text(text_of(recorded ? 9477 : 9475), when);
+  if (summary) {
+    line += "\n" + format_text(text_of(9478), map_text(*summary).c_str());
+    line += ", " + format_text(text_of(9479), achievements::format_game_time(summary->time).c_str());
+  }
+  return line;
 }
 
 bool VORSK_Screen_Load_Game::damaged_line(int line) {
   const char* name = list->get_line_text(line);
   return name && list->get_line_id(line) == SAVED_GAME &&
-         !KVO_Game_World::saved_game_intact(folder + stored_games::load_file(folder, name));
+         !saved_game_summary(folder + stored_games::load_file(folder, name));
 }
 
 void VORSK_Screen_Load_Game::show_details() {

@@ -70,8 +70,9 @@ class VORSK_Screen_Stored_Games : public screen_panel {
 };
 
 // The line of a stored game that tells what it is: when it was saved (the file's time, local)
-// and whether it is a recorded game, or that the saved game is damaged (it does not read
-// whole) and cannot be loaded. Empty when the file is gone.
+// and whether it is a recorded game; for a saved game also its map and game time, or that it
+// is damaged (its head or its data does not read whole) and cannot be loaded. Empty when the
+// file is gone.
 std::string stored_game_details(const std::string& folder, const std::string& name, bool recorded);
 
 class VORSK_Screen_Load_Game : public VORSK_Screen_Stored_Games {

@@ -70,6 +70,28 @@ struct KVO_New_Game_Settings {
   std::array<int32_t, 9> scenario_slot{{0, 1, 2, 3, 4, 5, 6, 7, 8}};   // per world player
 };
 
+// The fixed fields that open the world's part of a saved game, as stored: the clocks, the
+// counters, the player count, the campaign position and the players' times. The loader and
+// the saved-game list read them with the same reader.
+struct KVO_Saved_World_Head {
+  int32_t real_time = 0;
+  uint32_t time = 0, previous_time = 0, step = 0;
+  float step_seconds = 0;
+  uint32_t reserved_clock = 0;
+  float game_speed = 0;
+  uint8_t hold_clock = 0;
+  int32_t id_cursor = 0, negative_id_cursor = 0, seed = 0, random_value = 0;
+  int16_t local_player = 0, player_count = 0;
+  uint8_t option = 0, cheats = 0, state = 0;
+  int32_t campaign = 0;   // the campaign scenario + 1, below 1 for none
+  int32_t campaign_profile = 0, campaign_scenario = 0, campaign_kind = 0;
+  uint8_t campaign_number = 0, scenario_number = 0;
+  int32_t round_robin_player = 0;
+  std::array<int32_t, 9> player_time{};
+  // False when the stream ran short or the count is not Gaia and one to eight players.
+  bool read(int handle);
+};
+
 // Program-wide values of the step, kept for the run: the forced step the game layer sets
 // around one update (and its length, 100 ms at start), and whether the coverage sprites are
 // shown.
@@ -183,9 +205,11 @@ class KVO_Game_World : public KVO_Sprite_World {
   // Types: 0 plain, 3 and 4 with the 8-byte prefix (3 also starts a replay), 5 with the
   // session header, 8 a recorded game of the multiplayer folder, replayed as 3 is.
   virtual int load_game(const char* name, int type = 0);
-  // Whether a saved game of type 0 reads whole: its tag, and compressed data that runs to
-  // its end mark. A false file is cut, overwritten or not a saved game at all.
-  static bool saved_game_intact(const std::string& path);
+  // Reads a saved game's tag and version; false when the tag is not a saved game's.
+  static bool read_saved_game_tag(int handle, float* version);
+  // Reads on to the end of the compressed data: true when it runs whole to its end mark
+  // (a false file is cut or overwritten).
+  static bool read_saved_game_to_end(int handle);
   virtual int new_game(const KVO_New_Game_Settings& settings, int16_t local);
   virtual int prepare_new_map(const KVO_New_Game_Settings& settings, int32_t seed);
   // Types: 0 plain, 1 and 7 with the 8-byte prefix (1 also opens a recording), 2 a session

@@ -230,13 +230,8 @@ KVO_Player* KVO_Game_World::create_saved_player(int h, int16_t number) {
   return p.release();
 }
 
-int KVO_Game_World::read_state(int h, int flag) {
-  basegame* g = game_object;
-  empty_registries();
-  world_state = STATE_IDLE;
-  game_over_reason = 0;
-  last_real_time = uint32_t(cs::read_i32(h));
-  if (last_real_time != 0) last_real_time = platform::time_ms();
+bool KVO_Saved_World_Head::read(int h) {
+  real_time = cs::read_i32(h);
   time = cs::read_u32(h);
   previous_time = cs::read_u32(h);
   step = cs::read_u32(h);
@@ -246,41 +241,73 @@ int KVO_Game_World::read_state(int h, int flag) {
   hold_clock = cs::read_u8(h);
   id_cursor = cs::read_i32(h);
   negative_id_cursor = cs::read_i32(h);
-  const int32_t r = cs::read_i32(h);
+  seed = cs::read_i32(h);
   random_value = cs::read_i32(h);
   local_player = cs::read_i16(h);
-  const int16_t count = cs::read_i16(h);
-  const uint8_t option = cs::read_u8(h);
-  const uint8_t cheats = cs::read_u8(h);
-  const uint8_t state = cs::read_u8(h);
+  player_count = cs::read_i16(h);
+  option = cs::read_u8(h);
+  cheats = cs::read_u8(h);
+  state = cs::read_u8(h);
   // A game has Gaia and at most eight players.
-  if (stream_read_failed || count < 1 || count > 9) return 0;
+  if (stream_read_failed || player_count < 1 || player_count > 9) return false;
+  campaign = cs::read_i32(h);
+  campaign_profile = cs::read_i32(h);
+  campaign_scenario = cs::read_i32(h);
+  campaign_kind = cs::read_i32(h);
+  campaign_number = cs::read_u8(h);
+  scenario_number = cs::read_u8(h);
+  round_robin_player = cs::read_i32(h);
+  for (int32_t& t : player_time) t = cs::read_i32(h);
+  return !stream_read_failed;
+}
+
+int KVO_Game_World::read_state(int h, int flag) {
+  basegame* g = game_object;
+  empty_registries();
+  world_state = STATE_IDLE;
+  game_over_reason = 0;
+  KVO_Saved_World_Head head;
+  if (!head.read(h)) return 0;
+  last_real_time = uint32_t(head.real_time);
+  if (last_real_time != 0) last_real_time = platform::time_ms();
+  time = head.time;
+  previous_time = head.previous_time;
+  step = head.step;
+  step_seconds = head.step_seconds;
+  reserved_clock = head.reserved_clock;
+  game_speed = head.game_speed;
+  hold_clock = head.hold_clock;
+  id_cursor = head.id_cursor;
+  negative_id_cursor = head.negative_id_cursor;
+  const int32_t r = head.seed;
+  random_value = head.random_value;
+  local_player = head.local_player;
+  const int16_t count = head.player_count;
+  const uint8_t state = head.state;
   if (g) {
-    g->game_byte = option;
-    g->set_cheats_enabled(cheats);
+    g->game_byte = head.option;
+    g->set_cheats_enabled(head.cheats);
   }
   skarn_srand(uint32_t(r));
-  const int32_t c = cs::read_i32(h);
-  campaign_position[1] = cs::read_i32(h);
-  campaign_position[2] = cs::read_i32(h);
-  const int32_t kind = cs::read_i32(h);
-  const uint8_t campaign_number = cs::read_u8(h), scenario_number = cs::read_u8(h);
+  const int32_t c = head.campaign;
+  campaign_position[1] = head.campaign_profile;
+  campaign_position[2] = head.campaign_scenario;
   VORSK_Game* vg = vorsk_game(g);
   if (c >= 0) {
     campaign_position[0] = c - 1;
     if (g) g->select_campaign_scenario(c - 1, campaign_position[1], campaign_position[2]);
     if (vg) {
-      vg->set_campaign_kind(kind);
-      vg->set_campaign_number(campaign_number);
-      vg->set_scenario_number(scenario_number);
+      vg->set_campaign_kind(head.campaign_kind);
+      vg->set_campaign_number(head.campaign_number);
+      vg->set_scenario_number(head.scenario_number);
       vg->set_game_type(4);
     }
   } else {
     campaign_position[0] = c;
     if (vg) vg->set_game_type(0);
   }
-  round_robin_player = cs::read_i32(h);
-  for (int32_t& t : player_time) t = cs::read_i32(h);
+  round_robin_player = head.round_robin_player;
+  player_time = head.player_time;
   KVO_Stream_Reader in(h);
   if (!map || !map->read_state(in) || stream_read_failed) return 0;
   if (flag) (void)cs::read_u32(h);
@@ -377,10 +404,7 @@ int KVO_Game_World::load_game_from_stream(int h) {
   ai_token = -1;
   int32_t zeros[2];
   cs::read_raw(h, zeros, sizeof zeros);
-  char tag[8] = {};
-  cs::read(h, tag, sizeof tag);
-  if (std::memcmp(tag, SAVE_TAG, sizeof tag) != 0) return 0;
-  saved_game_version = cs::read_f32(h);
+  if (!read_saved_game_tag(h, &saved_game_version)) return 0;
   return read_state(h, 0);
 }
 
@@ -438,18 +462,20 @@ int KVO_Game_World::refuse_load(int h) {
   return 0;
 }
 
-bool KVO_Game_World::saved_game_intact(const std::string& path) {
-  const int h = cs::open_read(path);
-  if (h < 0) return false;
+bool KVO_Game_World::read_saved_game_tag(int h, float* version) {
   char tag[8] = {};
   cs::read(h, tag, sizeof tag);
-  bool intact = !stream_read_failed && std::memcmp(tag, SAVE_TAG, sizeof tag) == 0;
-  // Read on until the data gives out: a whole file ends at the decoder's end mark.
+  if (stream_read_failed || std::memcmp(tag, SAVE_TAG, sizeof tag) != 0) return false;
+  const float v = cs::read_f32(h);
+  if (version) *version = v;
+  return !stream_read_failed;
+}
+
+bool KVO_Game_World::read_saved_game_to_end(int h) {
+  // A whole file ends at the decoder's end mark.
   std::vector<uint8_t> chunk(cs::buffer_size);
-  while (intact && !stream_read_failed && !cs::damaged(h)) cs::read(h, chunk.data(), uint32_t(chunk.size()));
-  intact = intact && !cs::damaged(h);
-  cs::close(h);
-  return intact;
+  while (!stream_read_failed && !cs::damaged(h)) cs::read(h, chunk.data(), uint32_t(chunk.size()));
+  return !cs::damaged(h);
 }
 
 int KVO_Game_World::load_game(const char* name, int type) {
@@ -474,10 +500,7 @@ int KVO_Game_World::load_game(const char* name, int type) {
     std::vector<uint8_t> header(KVO_MP_Saved_Games::HEADER_SIZE);
     if (cs::read_raw(h, header.data(), uint32_t(header.size())) != int(header.size())) return refuse_load(h);
   }
-  char tag[8] = {};
-  cs::read(h, tag, sizeof tag);
-  if (std::memcmp(tag, SAVE_TAG, sizeof tag) != 0) return refuse_load(h);
-  saved_game_version = cs::read_f32(h);
+  if (!read_saved_game_tag(h, &saved_game_version)) return refuse_load(h);
   if (!read_state(h, type == 5) || stream_read_failed) return refuse_load(h);
   cs::close(h);
   make_autosave_name();

@@ -618,12 +618,19 @@ void KVO_Map::write_state(KVO_Byte_Writer& out) {
   }
 }
 
-bool KVO_Map::read_state(KVO_Byte_Reader& in) {
-  const int32_t w = in.i32(), h = in.i32();
-  if (!in.ok() || !sane_size(w, h)) {
+bool KVO_Map::read_state_size(KVO_Byte_Reader& in, int32_t& width, int32_t& height) {
+  width = in.i32();
+  height = in.i32();
+  if (!in.ok() || !sane_size(width, height)) {
     in.fail();
     return false;
   }
+  return true;
+}
+
+bool KVO_Map::read_state(KVO_Byte_Reader& in) {
+  int32_t w = 0, h = 0;
+  if (!read_state_size(in, w, h)) return false;
   if (!structure_host) structure_host = std::make_unique<KVO_World_Map_Host>(world, this);
   std::unique_ptr<KVO_Zone_Map_List> zones = KVO_Zone_Map_List::read(in, structure_host.get(), w, h);
   if (!zones) return false;

@@ -170,6 +170,9 @@ class KVO_Map {
   // ---- records ----
   void write_state(KVO_Byte_Writer& out);
   bool read_state(KVO_Byte_Reader& in);
+  // The width and height that open the map's record; false (the reader failed) when they
+  // are not a map's.
+  static bool read_state_size(KVO_Byte_Reader& in, int32_t& width, int32_t& height);
   void write_scenario_tiles(KVO_Byte_Writer& out);
   bool read_scenario_tiles(KVO_Byte_Reader& in);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,22 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   int prepare_new_map(const KVO_New_Game_Settings& settings, int32_t seed) override;
   int write_state(int handle, int flag) override;
   int read_state(int handle, int flag) override;
+  // The rule records that open a saved game: flag 0 (none), or the engine and its rule-script
+  // state, both owned by the caller (the engine even when the state does not read). False when
+  // they are damaged.
+  static bool read_saved_rules(int handle, KVO_Game_World* world, KVO_Rule_Reader*& engine,
+                               KVO_Rule_Script_State*& state);
+  // What the saved-game list shows of a saved game (a plain one, type 0), read from its head
+  // without making a world: the game time, the map's size and, when the file holds the
+  // computer players' rule state (which comes before the players), the map type.
+  struct Saved_Game_Summary {
+    uint32_t time = 0;   // the game clock, in ms
+    int32_t map_width = 0, map_height = 0;
+    int32_t map_type = -1;   // -1: not held before the players
+  };
+  // Nothing when the file cannot be opened, its head does not read or its data does not run
+  // whole to its end.
+  static std::optional<Saved_Game_Summary> peek_saved_game(const std::string& path);
   void reset() override;
   uint8_t update() override;
   int check_game_over() override;

@@ -654,21 +654,28 @@ int VORSK_World::write_state(int h, int flag) {
   return 1;
 }
 
+bool VORSK_World::read_saved_rules(int h, KVO_Game_World* world, KVO_Rule_Reader*& engine,
+                                   KVO_Rule_Script_State*& state) {
+  engine = nullptr;
+  state = nullptr;
+  const int32_t rules = cs::read_i32(h);
+  if (stream_read_failed || (rules != 0 && rules != 1)) return false;
+  if (!rules) return true;
+  // A saved game may come from a peer: the engine's record is checked, not trusted.
+  engine = new KVO_Rule_Reader(h);
+  if (!engine->ok) return false;
+  state = load_ai_rule_system(h, world, engine);
+  return state != nullptr;
+}
+
 int VORSK_World::read_state(int h, int flag) {
   VORSK_Game* g = vgame(game_object);
   VORSK_Game_Settings* gs = g ? &g->game_settings : nullptr;
   if (g)
     for (int slot = 0; slot < 9; ++slot) g->clear_player_countdown(slot);
-  const int32_t rules = cs::read_i32(h);
-  if (stream_read_failed || (rules != 0 && rules != 1)) return 0;
   delete_rule_system();
-  if (rules) {
-    // A saved game may come from a peer: the engine's record is checked, not trusted.
-    rule_system = new KVO_Rule_Reader(h);
-    if (!rule_system->ok) return 0;
-    rule_context = load_ai_rule_system(h, this, rule_system);
-    if (!rule_context) return 0;
-  }
+  if (!read_saved_rules(h, this, rule_system, rule_context)) return 0;
+  const bool rules = rule_system != nullptr;
   if (!KVO_Game_World::read_state(h, flag)) return 0;
   victory_kind = cs::read_i32(h);
   lumicore_count = cs::read_i32(h);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,10 +14,15 @@
 
 #include "platform/scripted_input.h"
 #include "platform/window.h"
+#include "app/game_start_rules.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "app/vorsk_game_start.h"
 #include "screens/tests/stored_screens_fixture.h"
 #include "screens/vorsk_screen_load_game.h"
 #include "screens/vorsk_screen_mp_saved_games.h"
+#include "testing/default_game.h"
+#include "testing/temp_dir.h"
 #include "testing/zlib_oracle.h"
 #include "ui/message_dialog.h"
 #include "ui/panel_ez.h"
@@ -53,13 +61,18 @@ class Stored_Games_Screen : public Stored_Screens {
     install_game_start_services(nullptr);
     Stored_Screens::TearDown();
   }
-  // A file that reads whole as a saved game: the saved game's tag and a little state,
-  // deflated by zlib.
+  // A saved game as the game writes it: a short game alone on a small random map.
   void touch(const std::string& name) { write(name, saved_game_bytes()); }
-  static std::vector<uint8_t> saved_game_bytes() {
-    std::vector<uint8_t> plain = {'K', 'P', 'W', ' ', '9', '.', '4', 0};
-    for (int i = 0; i < 5000; ++i) plain.push_back(uint8_t(i * 7 % 251));
-    return testing_support::zlib_deflate_raw(plain);
+  static const std::vector<uint8_t>& saved_game_bytes() {
+    static const std::vector<uint8_t> bytes = [] {
+      testing_support::Temp_Dir dir;
+      testing_support::Default_Game g(SKARN_GAME_DIR, dir.str());
+      if (!g.loaded || !g.world.new_game(g.settings(2), 1)) return std::vector<uint8_t>{};
+      g.steps(5);
+      if (!g.world.save_game("made.gax", 0)) return std::vector<uint8_t>{};
+      return testing_support::read_file_bytes(dir.path() / "made.gax");
+    }();
+    return bytes;
   }
   void write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(folder / "savegame" / name, std::ios::binary)
@@ -166,6 +179,7 @@ TEST_F(Stored_Games_Screen, LoadTakesGaxAndDeleteRemovesBothFiles) {
 // loaded (OK is off, Enter says why and tries nothing) and can still be deleted.
 TEST_F(Stored_Games_Screen, DamagedSavedGamesAreMarkedAndRefusedAndTheCaptionGivesTheDate) {
   const std::vector<uint8_t> whole = saved_game_bytes();
+  ASSERT_FALSE(whole.empty()) << "the game saved";
   std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2));
   std::vector<uint8_t> spoilt = whole;
   for (size_t i = 0; i < 6; ++i) spoilt[i] ^= 0x5a;   // raw deflate has no check sum: the start is spoilt
@@ -209,6 +223,109 @@ TEST_F(Stored_Games_Screen, DamagedSavedGamesAreMarkedAndRefusedAndTheCaptionGiv
   answer(load, "Cancel Dialog", 0);
   EXPECT_FALSE(exists("b_cut.gax"));
   EXPECT_EQ(load->list->get_line_count(), 4);
+}
+
+// The details line of a saved game tells where and how far it was played: the map (its type
+// when the file holds it before the players, as with computer players; its size always) and
+// the game time, besides when it was saved. Two games played and saved by the program, and a
+// copy of one cut short, each row chosen by a click on it.
+TEST_F(Stored_Games_Screen, TheDetailsLineGivesEachSavedGamesMapAndGameTime) {
+  ASSERT_TRUE(start_land_game(2, 5));   // map type 14, 64 x 64, a computer player
+  const struct {
+    const char* file;
+    int players, map_type, size, steps;
+  } games[] = {{"a_first.gax", 2, 14, 64, 34}, {"b_second.gax", 1, 9, 72, 125}};
+  std::vector<uint32_t> times;
+  for (const auto& c : games) {
+    SCOPED_TRACE(c.file);
+    if (&c != &games[0]) {
+      // The next game, set up as the single player page sets it up.
+      game->set_map_type(c.map_type);
+      game->set_map_dimensions(c.size, c.size, 8);
+      game->set_number_players(c.players);
+      Game_Start_Services& services = game_start_services();
+      for (int p = 1; p <= 8; ++p)
+        services.set_player_state(p, p == 1 ? game_start::SLOT_HUMAN
+                                             : p <= c.players ? game_start::SLOT_COMPUTER : 0);
+      ASSERT_EQ(services.start_game(*game), Game_Start_Services::STARTED);
+      ui::flush_deferred_destroys();
+    }
+    ASSERT_NE(the_panel_system.find_panel("Game Screen"), nullptr);
+    ASSERT_EQ(game->world->map->width, c.size);
+    world_forced_step = 1;
+    for (int i = 0; i < c.steps; ++i) {
+      platform::advance_manual_time(100);
+      game->world->update();
+    }
+    world_forced_step = 0;
+    times.push_back(game->world->time);
+    ASSERT_TRUE(game->save_game(c.file, 0));
+    ui::flush_deferred_destroys();
+    game->leave_game();
+    ui::flush_deferred_destroys();
+  }
+  ASSERT_GT(times[1], times[0] + 6000);
+  const std::vector<uint8_t> whole = testing_support::read_file_bytes(folder / "savegame" / "b_second.gax");
+  write("c_cut.gax", std::vector<uint8_t>(whole.begin(), whole.begin() + long(whole.size() * 2 / 3)));
+
+  ASSERT_NE(menu(), nullptr);
+  {
+    ui::Dispatch_Guard guard;
+    menu()->do_menu_action(6);
+  }
+  auto* load = find<VORSK_Screen_Load_Game>("Load Saved Game Screen");
+  ASSERT_NE(load, nullptr);
+  load->handle_idle();
+  ASSERT_EQ(load->list->get_line_count(), 3);
+  // Independent of the game's formats: the file's time as the player's clock shows it, and
+  // the game clock as hours, minutes and seconds.
+  auto saved_at = [&](const char* file) {
+    const auto written = fs::last_write_time(folder / "savegame" / file);
+    const std::time_t t = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(written)));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    return std::string(when);
+  };
+  auto clock = [](uint32_t ms) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02u:%02u:%02u", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
+    return std::string(t);
+  };
+  std::string expected[][2] = {
+      {"Saved " + saved_at("a_first.gax"), "Map: " + text(10880) + " (64 x 64), Game time: " + clock(times[0])},
+      {"Saved " + saved_at("b_second.gax"), "Map: 72 x 72, Game time: " + clock(times[1])},
+      {text(9476), ""}};
+  platform::script_target(game->main_window);
+  // The cut copy is made whole again while the screen is up: the list reads it anew.
+  for (int line : {2, 0, 1, -2}) {
+    SCOPED_TRACE(line);
+    if (line == -2) {
+      write("c_cut.gax", whole);
+      line = 2;
+      expected[2][0] = "Saved " + saved_at("c_cut.gax");
+      expected[2][1] = expected[1][1];
+    }
+    int row_y = -1;
+    for (int y = load->list->get_y(); y < load->list->get_y() + load->list->get_height() && row_y < 0; ++y)
+      if (load->list->line_at_y(y) == line) row_y = y + 4;
+    ASSERT_GE(row_y, 0);
+    platform::script_click(1, load->list->get_x() + 60, row_y);
+    platform::Message m;
+    for (int n = 0; n < 1000 && platform::peek_message(m); ++n) {
+      platform::translate_message(m);
+      platform::dispatch_message(m);
+    }
+    load->handle_idle();
+    ASSERT_EQ(load->list->get_current_line(), line) << "the click chose the row";
+    for (int row = 0; row < 2; ++row) {
+      const char* caption = load->caption->get_line_text(row);
+      EXPECT_EQ(std::string(caption ? caption : ""), expected[line][row]) << row;
+    }
+    EXPECT_EQ(load->ok_button->get_disabled() != 0, expected[line][0] == text(9476)) << "a cut file cannot be loaded";
+  }
 }
 
 TEST_F(Stored_Games_Screen, SaveChecksTheNameAndAsksBeforeOverwriting) {

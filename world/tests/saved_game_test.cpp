@@ -14,6 +14,7 @@
 #include "ai/kvo_rule_reader.h"
 #include "ai/kvo_rule_script_state.h"
 #include "app/core/chat_log.h"
+#include "app/core/random.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
@@ -460,6 +461,77 @@ TEST_F(Saved_Game, DamagedFilesAreRefused) {
   // The stream as written reads back.
   auto r = reader();
   EXPECT_TRUE(r->world.load_game("good.gax", 0));
+}
+
+// The saved-game list reads only a file's head (the rule records, whose length varies, the
+// world's head and the map's size) and makes no world: what it finds agrees with a full load
+// of the same file, and the running game is left as it was. The map type is held before the
+// players only in the computer players' rule state.
+TEST_F(Saved_Game, ThePeekAtASavedGamesHeadAgreesWithAFullLoad) {
+  ASSERT_EQ(g->game->get_map_type(), 14);
+  ASSERT_TRUE(g->world.save_scenario((dir.path() / "peek.scx").string().c_str()));
+  const struct {
+    const char* name;
+    int map_type, size, steps;
+    bool computer, scenario;
+  } cases[] = {{"alone", 9, 64, 12, false, false},
+               {"computer", 21, 72, 37, true, false},
+               {"scenario", 14, 64, 5, false, true},
+               {"scenario_computer", 16, 64, 8, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g->game->game_settings.set_map_type(c.map_type);
+    KVO_New_Game_Settings s = g->settings(2, c.size);
+    s.computer[2] = c.computer ? 1 : 0;
+    if (c.scenario) s.scenario_name = (dir.path() / "peek.scx").string();
+    ASSERT_TRUE(g->world.new_game(s, 1));
+    ASSERT_EQ(g->world.rule_system != nullptr, c.computer);
+    g->steps(c.steps);
+    const std::string file = std::string(c.name) + ".gax";
+    ASSERT_TRUE(g->world.save_game(file.c_str(), 0));
+    const uint32_t generator = skarn_rand_state(), time = g->world.time;
+    const auto peek = VORSK_World::peek_saved_game((dir.path() / file).string());
+    EXPECT_EQ(skarn_rand_state(), generator) << "the game goes on as if nothing was read";
+    ASSERT_TRUE(peek.has_value());
+    auto r = reader();
+    platform::set_manual_time(g->world.last_real_time);
+    ASSERT_TRUE(r->world.load_game(file.c_str(), 0));
+    EXPECT_EQ(peek->time, r->world.time);
+    EXPECT_EQ(peek->time, time);
+    EXPECT_GE(peek->time, uint32_t(c.steps - 1) * 100u);
+    EXPECT_EQ(peek->map_width, r->world.map->width);
+    EXPECT_EQ(peek->map_height, r->world.map->height);
+    EXPECT_EQ(peek->map_type, c.computer ? r->game->get_map_type() : -1);
+    // A scenario brings the map type it was written with (that of the first game).
+    if (c.computer) {
+      EXPECT_EQ(peek->map_type, c.scenario ? 14 : c.map_type);
+    }
+  }
+  // A file the loader refuses in its head, or whose data stops short, is damaged to the list.
+  ASSERT_TRUE(g->world.save_game("good.gax", 0));
+  const std::vector<uint8_t> good = read_bytes(dir.path() / "good.gax");
+  const std::vector<uint8_t> plain = testing_support::zlib_inflate_raw(good.data(), good.size());
+  auto changed = [&](size_t at, uint8_t v) {
+    std::vector<uint8_t> b = plain;
+    b[at] = v;
+    return testing_support::zlib_deflate_raw(b);
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } damaged[] = {{"another tag", changed(6, '5')},
+                 {"a rule flag of 2", changed(12, 2)},
+                 {"200 players", changed(PLAYER_COUNT_AT, 200)},
+                 {"cut in its head", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
+                 {"cut after its head", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size()) - 16)},
+                 {"empty", {}}};
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.what);
+    write_bytes(dir.path() / "bad.gax", d.bytes);
+    EXPECT_FALSE(VORSK_World::peek_saved_game((dir.path() / "bad.gax").string()).has_value());
+    expect_refused(d.bytes);
+  }
+  EXPECT_FALSE(VORSK_World::peek_saved_game((dir.path() / "gone.gax").string()).has_value());
 }
 
 // A saved game's rule engine is checked, not trusted: counts above their capacities, and a
