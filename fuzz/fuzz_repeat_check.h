@@ -1,0 +1,40 @@
+// Targets that keep things from one input to the next (a world, a device, a table) must give
+// each input the result it gives alone, or a crash the fuzzer finds does not reproduce from
+// its file. With SKARN_FUZZ_REPEAT_CHECK=1 every input runs twice: once after whatever ran
+// before it, once right after the input before it again; the two results must match.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// run(data, size, describe) carries the input out; with describe it gives what the input left
+// (a text that differs when the outcome does), which costs more than the input may.
+template <class Run>
+int fuzz_run_checked(const uint8_t* data, size_t size, Run run) {
+  static const bool check = [] {
+    const char* v = std::getenv("SKARN_FUZZ_REPEAT_CHECK");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  if (!check) {
+    run(data, size, false);
+    return 0;
+  }
+  static std::vector<uint8_t> previous;
+  static bool have_previous = false;
+  const std::string first = run(data, size, true);
+  if (have_previous) run(previous.data(), previous.size(), false);
+  const std::string again = run(data, size, true);
+  if (first != again) {
+    std::fprintf(stderr, "the input gave another result after the input before it (%zu bytes before it)\n",
+                 previous.size());
+    std::abort();
+  }
+  previous.assign(data, data + size);
+  have_previous = true;
+  return 0;
+}
