@@ -4,6 +4,7 @@
 // The game is started once and loaded again from its save before every input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "comm/kvo_command.h"
 #include "comm/kvo_command_queue.h"
 #include "fuzz/fuzz_default_world.h"
+#include "fuzz/fuzz_repeat_check.h"
 
 namespace {
 // The started game, saved once: each input loads it again, which costs a small part of
@@ -33,10 +35,13 @@ struct Started_Game {
 };
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+// Described by the game saved after the steps.
+std::string carry_out(const uint8_t* data, size_t size, bool describe) {
   static Started_Game& g = *new Started_Game;
-  if (!g.ready) return 0;
+  if (!g.ready) return {};
   Fuzz_Default_World& f = g.f;
+  Fuzz_Default_World::restart_clock();
   if (!f.world.load_game(g.saved.c_str(), 0) || !f.world.command) std::abort();
   // Two machines' slots, slot 1 the host; commands in storage order, as before the turns.
   KVO_Comm_Handler handler(8, nullptr);
@@ -56,5 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   f.run_steps(2);
   f.world.command->set_comm_handler(nullptr);
-  return 0;
+  if (!describe) return {};
+  const std::string after = g.saved + ".after";
+  f.world.save_game(after.c_str(), 0);
+  std::string described = fuzz_file_text(after);
+  std::remove(after.c_str());
+  return described;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_run_checked(data, size, carry_out);
 }

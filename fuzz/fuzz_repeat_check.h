@@ -9,8 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+// A file's bytes, for the descriptions of targets that write one.
+inline std::string fuzz_file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // run(data, size, describe) carries the input out; with describe it gives what the input left
 // (a text that differs when the outcome does), which costs more than the input may.
