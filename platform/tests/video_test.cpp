@@ -261,7 +261,9 @@ TEST_F(Video, DamagedAndForeignFilesAreRefusedOrStop) {
     const long peak_before = peak_kilobytes();
     auto v = Video_Window::open(p.string(), &error);
     // A size the game refuses costs no buffers of that size first.
-    if (std::string(c.what) == "tall declared size") EXPECT_LT(peak_kilobytes() - peak_before, 256L * 1024) << c.what;
+    if (std::string(c.what) == "tall declared size") {
+      EXPECT_LT(peak_kilobytes() - peak_before, 256L * 1024) << c.what;
+    }
     if (!v) {
       EXPECT_FALSE(error.empty()) << c.what;
       continue;
