@@ -1,7 +1,9 @@
 // Command records from peers on a started default game: each record's length byte, sending
 // slot and bytes are queued as received and carried out by the world's own step, so what the
 // rights and values checks let through meets the real world, its players and their objects.
-// The game is started once and loaded again from its save before every input.
+// The game is started once and loaded again from its save before every input. Its map is
+// 16 x 16: loading it costs less, and both players start with their units (on the 32 x 32
+// map of this seed the second player started with none).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +27,7 @@ struct Started_Game {
     if (!f.loaded) return;
     KVO_New_Game_Settings s;
     s.player_count = 2;
-    s.map_width = s.map_height = 32;
+    s.map_width = s.map_height = 16;
     s.fixed_seed = 5;
     for (int i = 1; i <= 2; ++i) s.civilization[size_t(i)] = uint8_t(i);
     if (!f.world.new_game(s, 1) || !f.world.command) std::abort();
