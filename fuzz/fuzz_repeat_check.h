@@ -1,7 +1,7 @@
 // Targets that keep things from one input to the next (a world, a device, a table) must give
 // each input the result it gives alone, or a crash the fuzzer finds does not reproduce from
-// its file. With SKARN_FUZZ_REPEAT_CHECK=1 every input runs twice: once after whatever ran
-// before it, once right after the input before it again; the two results must match.
+// its file. With SKARN_FUZZ_REPEAT_CHECK=1 every input runs twice in a row, the first time
+// after the input before it, the second after itself; the two results must match.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 // A file's bytes, for the descriptions of targets that write one.
 inline std::string fuzz_file_text(const std::string& path) {
@@ -32,17 +31,14 @@ int fuzz_run_checked(const uint8_t* data, size_t size, Run run) {
     run(data, size, false);
     return 0;
   }
-  static std::vector<uint8_t> previous;
-  static bool have_previous = false;
+  static size_t previous_size = 0;
   const std::string first = run(data, size, true);
-  if (have_previous) run(previous.data(), previous.size(), false);
   const std::string again = run(data, size, true);
   if (first != again) {
-    std::fprintf(stderr, "the input gave another result after the input before it (%zu bytes before it)\n",
-                 previous.size());
+    std::fprintf(stderr, "the input gave another result after itself than after the input before it (%zu bytes)\n",
+                 previous_size);
     std::abort();
   }
-  previous.assign(data, data + size);
-  have_previous = true;
+  previous_size = size;
   return 0;
 }
