@@ -1,7 +1,7 @@
-// Any script run on a 16 x 16 test world ends, with its sets within their bounds. The map is
+// Any script run on a 32 x 32 test world ends, with its sets within their bounds. The map is
 // small because every input runs every pass over every tile; each pass meets the same code on
-// a small map as on a large one (at 16 x 16 the fuzzer reaches as much as at 32 x 32, at
-// 1.6 times the inputs a second).
+// a small map as on a large one. (A 16 x 16 map runs 1.8 times the inputs a second but
+// reaches less: some lands and placements need the room.)
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +41,7 @@ namespace {
 std::string generate(const uint8_t* data, size_t size, bool describe) {
   static const std::string prelude = source("data-src/random/prelude.rms");
   const std::string script(reinterpret_cast<const char*>(data), size);
-  testing_support::Map_World w(16, 16);
+  testing_support::Map_World w(32, 32);
   VORSK_Random_Map_Script compiler("fuzz", 1);
   compiler.world = &w.world;
   compiler.player_count = 5;
