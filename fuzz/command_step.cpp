@@ -1,9 +1,12 @@
 // Command records from peers on a started default game: each record's length byte, sending
 // slot and bytes are queued as received and carried out by the world's own step, so what the
 // rights and values checks let through meets the real world, its players and their objects.
-// The game is started once and loaded again from its save before every input.
+// The game is started once and loaded again from its save before every input. Its map is
+// 16 x 16: loading it costs less, and both players start with their units (on the 32 x 32
+// map of this seed the second player started with none).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "comm/kvo_command.h"
 #include "comm/kvo_command_queue.h"
 #include "fuzz/fuzz_default_world.h"
+#include "fuzz/fuzz_repeat_check.h"
 
 namespace {
 // The started game, saved once: each input loads it again, which costs a small part of
@@ -23,7 +27,7 @@ struct Started_Game {
     if (!f.loaded) return;
     KVO_New_Game_Settings s;
     s.player_count = 2;
-    s.map_width = s.map_height = 32;
+    s.map_width = s.map_height = 16;
     s.fixed_seed = 5;
     for (int i = 1; i <= 2; ++i) s.civilization[size_t(i)] = uint8_t(i);
     if (!f.world.new_game(s, 1) || !f.world.command) std::abort();
@@ -33,10 +37,13 @@ struct Started_Game {
 };
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+// Described by the game saved after the steps.
+std::string carry_out(const uint8_t* data, size_t size, bool describe) {
   static Started_Game& g = *new Started_Game;
-  if (!g.ready) return 0;
+  if (!g.ready) return {};
   Fuzz_Default_World& f = g.f;
+  Fuzz_Default_World::restart_clock();
   if (!f.world.load_game(g.saved.c_str(), 0) || !f.world.command) std::abort();
   // Two machines' slots, slot 1 the host; commands in storage order, as before the turns.
   KVO_Comm_Handler handler(8, nullptr);
@@ -56,5 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   f.run_steps(2);
   f.world.command->set_comm_handler(nullptr);
-  return 0;
+  if (!describe) return {};
+  const std::string after = g.saved + ".after";
+  f.world.save_game(after.c_str(), 0);
+  std::string described = fuzz_file_text(after);
+  std::remove(after.c_str());
+  return described;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_run_checked(data, size, carry_out);
 }

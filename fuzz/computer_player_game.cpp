@@ -12,18 +12,21 @@
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/compressed_stream.h"
 #include "fuzz/fuzz_default_world.h"
+#include "fuzz/fuzz_repeat_check.h"
 #include "world/vorsk_player.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+// Described by the game saved after the steps.
+std::string load_and_play(const uint8_t* data, size_t size, bool describe) {
   static Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-computer", ".gax");
-  if (!f.write_input(data, size)) return 0;
+  if (!f.write_input(data, size)) return {};
   compression_enabled = 0;
   const int ok = f.world.load_game(f.temp.native_path.c_str(), 0);
   std::remove(f.temp.native_path.c_str());
   if (!ok) {
     if (!f.world.players.empty()) std::abort();
     compression_enabled = 1;
-    return 0;
+    return "refused";
   }
   for (auto& p : f.world.players)
     if (auto* vp = dynamic_cast<VORSK_Player*>(p.get()); vp && vp->ai && !vp->ai->loaded_whole) std::abort();
@@ -31,7 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string saved = f.temp.native_path + ".out";
   f.world.save_game(saved.c_str(), 0);
   f.run_steps(1);
+  const std::string described = describe ? fuzz_file_text(saved) : std::string();
   std::remove(saved.c_str());
   compression_enabled = 1;
-  return 0;
+  return described;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_run_checked(data, size, load_and_play);
 }

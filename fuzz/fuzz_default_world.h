@@ -20,9 +20,15 @@ struct Fuzz_Default_World {
     platform::use_manual_clock(0);
   }
 
-  // The input as the file the world reads; false when the target cannot run.
+  // Every input starts at the same time: the steps take the program's clock, and a loaded
+  // game's times are set from it.
+  static void restart_clock() { platform::set_manual_time(0); }
+
+  // The input as the file the world reads, the clock restarted; false when the target
+  // cannot run.
   bool write_input(const uint8_t* data, size_t size) const {
     if (!loaded || !temp.file) return false;
+    restart_clock();
     std::FILE* out = std::fopen(temp.native_path.c_str(), "wb");
     if (!out) return false;
     if (size) std::fwrite(data, 1, size, out);

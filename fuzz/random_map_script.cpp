@@ -1,6 +1,7 @@
 // Any script run on a 32 x 32 test world ends, with its sets within their bounds. The map is
 // small because every input runs every pass over every tile; each pass meets the same code on
-// a small map as on a large one.
+// a small map as on a large one. (A 16 x 16 map runs 1.8 times the inputs a second but
+// reaches less: some lands and placements need the room.)
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/core/random.h"
+#include "fuzz/fuzz_repeat_check.h"
 #include "scenario/random_map/kvo_random_map_script.h"
 #include "testing/map_world.h"
 
@@ -34,7 +36,9 @@ const std::map<int32_t, std::string>& words() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+// One generation; described by the map and the number of objects placed.
+std::string generate(const uint8_t* data, size_t size, bool describe) {
   static const std::string prelude = source("data-src/random/prelude.rms");
   const std::string script(reinterpret_cast<const char*>(data), size);
   testing_support::Map_World w(32, 32);
@@ -54,5 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   skarn_srand(14);
   if (!compiler.generate()) __builtin_trap();
   if (compiler.object_set->entry_count > 99 || compiler.land_set->land_count > 99) __builtin_trap();
-  return 0;
+  return describe ? testing_support::map_dump(*w.map) + std::to_string(w.live.size()) : std::string();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_run_checked(data, size, generate);
 }

@@ -1,5 +1,7 @@
 // Fuzz target: a video file opened by the video window and played to its end by the manual
-// clock, its sound into the null sound device.
+// clock, its sound into the null sound device. Besides cuts of our opening video the seeds
+// hold cuts of it drawn at a tenth of its size: the decoder meets the same code at about four
+// times the inputs a second.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,11 @@
 #include "platform/clock.h"
 #include "platform/video.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#include "fuzz/fuzz_repeat_check.h"
+
+namespace {
+// Described by the frames shown (their numbers and pixels), the mode and the error.
+std::string play(const uint8_t* data, size_t size, bool describe) {
   static const std::string path = [] {
     platform::select_backend(platform::Backend::null);
     platform::use_manual_clock(0);
@@ -24,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
-  std::string error;
+  std::string error, seen;
   auto v = platform::Video_Window::open(path, &error);
   if (v) {
     v->play(device.get());
@@ -36,8 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         v->pause();
         v->resume();
       }
+      if (describe) {
+        seen += std::to_string(v->frame_number()) + ':';
+        seen.append(v->pixels().begin(), v->pixels().end());
+      }
     }
+    if (describe) seen += std::string(v->mode_text()) + v->error();
   }
   std::filesystem::remove(path);
-  return 0;
+  return seen + error;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_run_checked(data, size, play);
 }

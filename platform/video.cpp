@@ -71,6 +71,15 @@ Format_Ptr open_avi(const std::string& native, std::string* error) {
     return nullptr;
   }
   Format_Ptr f(raw);
+  // Probing the streams opens their decoders at the declared size: a damaged header declaring
+  // a picture a million rows tall would take gigabytes before the size is checked below.
+  for (unsigned i = 0; i < f->nb_streams; ++i) {
+    const AVCodecParameters* p = f->streams[i]->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width > MAX_WIDTH || p->height > MAX_HEIGHT)) {
+      *error = "its picture size is out of range";
+      return nullptr;
+    }
+  }
   if (avformat_find_stream_info(f.get(), nullptr) < 0) {
     *error = "its streams cannot be read";
     return nullptr;

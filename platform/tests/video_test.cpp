@@ -5,6 +5,7 @@
 #include "platform/video.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +47,13 @@ std::vector<std::uint8_t> read_file(const fs::path& p) {
 void write_file(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(p, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The most memory the process has held so far.
+long peak_kilobytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
 }
 
 // Plays a video to its end by the manual clock, a frame's time a step; the frames seen.
@@ -216,6 +224,13 @@ TEST_F(Video, DamagedAndForeignFilesAreRefusedOrStop) {
     cases.push_back({"huge declared size", b});
   }
   {
+    // Small enough for the decoder library's own check, yet its buffers would take gigabytes.
+    auto b = good;
+    put32(b, bih + 4, 32);
+    put32(b, bih + 8, 1500000);
+    cases.push_back({"tall declared size", b});
+  }
+  {
     auto b = good;
     put32(b, bih + 4, 160);
     put32(b, bih + 8, 120);
@@ -243,7 +258,12 @@ TEST_F(Video, DamagedAndForeignFilesAreRefusedOrStop) {
     const fs::path p = temp("damaged.avi");
     write_file(p, c.bytes);
     std::string error;
+    const long peak_before = peak_kilobytes();
     auto v = Video_Window::open(p.string(), &error);
+    // A size the game refuses costs no buffers of that size first.
+    if (std::string(c.what) == "tall declared size") {
+      EXPECT_LT(peak_kilobytes() - peak_before, 256L * 1024) << c.what;
+    }
     if (!v) {
       EXPECT_FALSE(error.empty()) << c.what;
       continue;
@@ -253,7 +273,7 @@ TEST_F(Video, DamagedAndForeignFilesAreRefusedOrStop) {
     EXPECT_STREQ(v->mode_text(), "stopped") << c.what;
   }
   // The foreign codec and the impossible size are refused outright.
-  for (const char* refused : {"a codec we do not ship", "huge declared size", "empty", "text"}) {
+  for (const char* refused : {"a codec we do not ship", "huge declared size", "tall declared size", "empty", "text"}) {
     for (const Case& c : cases) {
       if (std::string(c.what) != refused) continue;
       const fs::path p = temp("refused.avi");
