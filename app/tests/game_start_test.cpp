@@ -1925,9 +1925,10 @@ class Game_By_Mouse : public Game_Alone {
   };
   // `busy`: a unit given another order, taken only when no other builder is in view. Another
   // building (`master`) is found the same way on the page that `page_code` opens; its ground
-  // lies `top` pixels or more below the view's top (a tall building there would be hidden).
+  // lies `top` pixels or more below the view's top (a tall building there would be hidden)
+  // and `side` pixels or more inside its other edges.
   House_Points find_house_points(const std::vector<std::pair<int, int>>& used, KVO_Static_Object* busy = nullptr,
-                                 int page_code = 116, int master = 70, int top = 40) {
+                                 int page_code = 116, int master = 70, int top = 40, int side = 40) {
     House_Points h;
     int x = 0, y = 0;
     auto middle = [](tpnl_btn* b) { return std::pair{b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2}; };
@@ -1962,8 +1963,8 @@ class Game_By_Mouse : public Game_Alone {
     KVO_Master_Static_Object* m = me->get_master(int16_t(master));
     VORSK_Main_View* v = screen->map_view;
     if (!house || !m || !game->world->map) return h;
-    for (int py = v->get_y() + top; py < v->get_y() + v->get_height() - 40; py += 8)
-      for (int px = v->get_x() + 40; px < v->get_x() + v->get_width() - 40; px += 8) {
+    for (int py = v->get_y() + top; py < v->get_y() + v->get_height() - side; py += 8)
+      for (int px = v->get_x() + side; px < v->get_x() + v->get_width() - side; px += 8) {
         bool near = false;
         for (auto [ux, uy] : used) near = near || std::abs(px - ux) + std::abs(py - uy) < 160;
         View_Pick_Result r;
@@ -2252,6 +2253,96 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
   // The site beside the command centre takes none of the centre's sight.
   EXPECT_EQ(blind_before, 0);
   EXPECT_EQ(blind_after, 0) << "tiles round the command centre it no longer sees";
+}
+
+// The house held from the builder's page follows the pointer as a ghost whose footprint is
+// outlined round it on open ground: a line of the outline colour over a black one a pixel down
+// and right, as wide and high as the house's ground on the map, in the colour of may stand
+// (133) on free ground and of may not (36) once a bush stands there.
+TEST_F(Game_By_Mouse, TheGhostOutlinesItsFootprintInTheColourOfItsTest) {
+  ASSERT_TRUE(start_game());
+  House_Points h;
+  KVO_Master_Static_Object* house = me->get_master(70);
+  ASSERT_NE(house, nullptr);
+  const KVO_Map& map = *game->world->map;
+  const int wide = int((2 * house->x_radius + 2 * house->y_radius) * float(map.tile_half_width));
+  const int high = int((2 * house->x_radius + 2 * house->y_radius) * float(map.tile_half_height));
+  // The box round the pixels of the colour with black one down and right, near the pointer.
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, count = 0;
+  };
+  auto outline_box = [&](uint8_t colour) {
+    const platform::Display_Surface* s = game->draw_system->back_buffer->get_surface();
+    const uint8_t* px = s->pixel_memory();
+    Box b;
+    for (int y = std::max(0, h.site.second - high / 2 - 32); y < std::min(s->height() - 1, h.site.second + high / 2 + 32); ++y)
+      for (int x = std::max(0, h.site.first - wide / 2 - 48); x < std::min(s->pitch() - 1, h.site.first + wide / 2 + 48); ++x)
+        if (px[y * s->pitch() + x] == colour && px[(y + 1) * s->pitch() + x + 1] == 0) {
+          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+          ++b.count;
+        }
+    return b;
+  };
+  Box free_box, refused_box, elsewhere;
+  int step = 0, waited = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  auto outlined = [&](const Box& b) {
+    return b.count > 0 && std::abs(b.right - b.left + 1 - wide) <= 3 && std::abs(b.bottom - b.top + 1 - high) <= 3;
+  };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        // The whole outline inside the view.
+        h = find_house_points({}, nullptr, 116, 70, high / 2 + 40, wide / 2 + 40);
+        if (h.found < 4) return fail("only " + std::to_string(h.found) + " of builder, build page, house button and free ground");
+        platform::script_click(1, h.at.first, h.at.second);
+        ++step, waited = 0;
+        return true;
+      case 1:
+        if (!selected(h.builder)) return ++waited < 200 || fail("a left click on the builder did not select it");
+        platform::script_click(1, h.page.first, h.page.second);
+        ++step, waited = 0;
+        return true;
+      case 2:
+        if (screen->page_state != 3) return ++waited < 200 || fail("the build page did not open");
+        platform::script_click(1, h.house.first, h.house.second);
+        ++step, waited = 0;
+        return true;
+      case 3:
+        if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
+        // Nothing of the kind round the site while the pointer is off the map.
+        if (++waited < 10) return true;
+        elsewhere = outline_box(133);
+        platform::script_mouse_move(h.site.first, h.site.second);
+        ++step, waited = 0;
+        return true;
+      case 4:
+        free_box = outline_box(133);
+        if (!outlined(free_box)) return ++waited < 300 || fail("no footprint outline of 133 round the ghost on free ground");
+        // A bush where the house would stand: the same ground, now refused.
+        if (View_Pick_Result r; screen->map_view->pick(40, 0, h.site.first, h.site.second, r, nullptr, 0) == MAIN_PICK_GROUND)
+          game->world->players[0]->make_object(59, r.x, r.y, 0);
+        ++step, waited = 0;
+        return true;
+      default:
+        refused_box = outline_box(36);
+        if (!outlined(refused_box) || outline_box(133).count)
+          return ++waited < 300 || fail("no footprint outline of 36 alone round the ghost over the bush");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(elsewhere.count, 0);
+  EXPECT_NEAR(free_box.right - free_box.left + 1, wide, 3);
+  EXPECT_NEAR(free_box.bottom - free_box.top + 1, high, 3);
+  EXPECT_NEAR(refused_box.left, free_box.left, 1) << "the same ground";
+  EXPECT_NEAR(refused_box.top, free_box.top, 1);
 }
 
 // A house with variants (a modder's, drawn with the four pictures of the nova crystal)
