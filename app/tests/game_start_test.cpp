@@ -2345,6 +2345,88 @@ TEST_F(Game_By_Mouse, TheGhostOutlinesItsFootprintInTheColourOfItsTest) {
   EXPECT_NEAR(refused_box.top, free_box.top, 1);
 }
 
+// In help mode (the help button by the mini-map) the pointer resting on a command button
+// shows its help in the box over the map with the help's tags filled in for what the button
+// offers: the research's name in bold and its cost (Sharper Axes: 100 food, 50 carbon), the
+// trained unit's cost from its prototype.
+TEST_F(Game_By_Mouse, TheHelpBoxFillsInTheCostOfTheResearchOrUnitUnderThePointer) {
+  ASSERT_TRUE(start_game());
+  auto* player = dynamic_cast<VORSK_Player*>(me);
+  ASSERT_NE(player, nullptr);
+  KVO_Static_Object* centre = nullptr;
+  tpnl_btn* train = nullptr;
+  int step = 0, waited = 0, x = 0, y = 0;
+  std::string failed, research_box, train_box;
+  bool bold_name = false;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  // The box's lines as one text (a wrapped line keeps the space it ended at).
+  auto box = [&] {
+    std::string all;
+    pnl_txt* b = screen->rollover_box;
+    if (!b->get_active()) return all;
+    for (int i = 0; i < b->get_line_count(); ++i) all += b->get_line_text(i);
+    return all;
+  };
+  auto rest_on = [&](tpnl_btn* b) { platform::script_mouse_move(b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2); };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        for (KVO_Static_Object* o : me->objects->listed())
+          if (o->master && o->master->id == 109 && point_on(o, x, y)) centre = o;
+        if (!centre) return fail("the command centre is not on the view");
+        platform::script_click(1, x, y);
+        ++step, waited = 0;
+        return true;
+      case 1:
+        if (!selected(centre) || !command_button(17, 4) || !command_button(18))
+          return ++waited < 200 || fail("the command centre offers no Sharper Axes and no training");
+        train = command_button(18);
+        if (!screen->game_button(21)) return fail("no help button");
+        click_centre(1, screen->game_button(21));
+        ++step, waited = 0;
+        return true;
+      case 2:
+        if (!screen->help_mode) return ++waited < 200 || fail("the help button did not turn help on");
+        rest_on(command_button(17, 4));
+        ++step, waited = 0;
+        return true;
+      case 3: {
+        research_box = box();
+        if (research_box.find("Sharper Axes") == std::string::npos)
+          return ++waited < 300 || fail("the research's help did not show in the box: \"" + research_box + "\"");
+        const text_tag_list* tags = nullptr;
+        const char* first = nullptr;
+        if (screen->rollover_box->get_line_info(0, &first, &tags, nullptr, nullptr, false) && tags)
+          for (const text_tag& t : *tags) bold_name = bold_name || t.font == 1;
+        rest_on(train);
+        ++step, waited = 0;
+        return true;
+      }
+      default:
+        train_box = box();
+        if (train_box.empty() || train_box == research_box)
+          return ++waited < 300 || fail("the train button's help did not show in the box");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_NE(research_box.find("Sharper Axes (Cost: 100 Food, 50 Carbon)"), std::string::npos) << research_box;
+  EXPECT_EQ(research_box.find('<'), std::string::npos) << "no tag is left as it was written";
+  EXPECT_TRUE(bold_name);
+  ASSERT_NE(train, nullptr);
+  std::array<int16_t, 3> types{{-1, -1, -1}}, amounts{};
+  player->get_cost_breakdown(int16_t(train->state_values2[0]), nullptr, types, amounts, 1.0f);
+  ASSERT_GE(types[0], 0);
+  const std::string resource[] = {"Food", "Carbon", "Ore", "Nova"};
+  EXPECT_NE(train_box.find("(Cost: " + std::to_string(amounts[0]) + " " + resource[types[0]]), std::string::npos)
+      << train_box;
+  EXPECT_EQ(train_box.find('<'), std::string::npos) << train_box;
+}
+
 // A house with variants (a modder's, drawn with the four pictures of the nova crystal)
 // starts each placement as one of them at random: over a dozen starts from its button, more
 // than one variant and every one in range.
