@@ -482,7 +482,8 @@ void VORSK_Main_View::draw_mode_21_overlay() {
   const uint32_t t = world->world_time();
   for (const Line_Tile& tile : line_path(c0, r0, c1, r1)) {
     const float x = float(tile.x) + 0.5f, y = float(tile.y) + 0.5f;
-    draw_ghost(*m, x, y, tile.frame, preview_flags(m->check_placement(line_query(x, y)) == PLACE_FREE, t));
+    const bool placeable = m->check_placement(line_query(x, y)) == PLACE_FREE;
+    draw_ghost(*m, x, y, tile.frame, preview_flags(placeable, t), 0, nullptr, preview_outline_colour(placeable));
   }
 }
 
