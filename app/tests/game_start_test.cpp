@@ -1737,6 +1737,16 @@ class Game_By_Mouse : public Game_Alone {
     }
     return nullptr;
   }
+  // The player's command centre, clicked where a click on the view picks it; null when it
+  // does not show.
+  KVO_Static_Object* click_command_centre() {
+    KVO_Static_Object* centre = nullptr;
+    int x = 0, y = 0;
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o->master && o->master->id == 109 && point_on(o, x, y)) centre = o;
+    if (centre) platform::script_click(1, x, y);
+    return centre;
+  }
   // An enemy's object that the player's units can attack, the same in every summary while
   // it lives (the lowest id; a building, which stands still, before a unit): where it stands
   // on the mini-map ("click minimap-enemy x y", shown or not), and where a click on the view
@@ -1988,6 +1998,26 @@ class Game_By_Mouse : public Game_Alone {
     if (h.found >= 3) std::printf("click house %d %d\n", h.house.first, h.house.second);
     if (h.found >= 4) std::printf("click site %d %d\n", h.site.first, h.site.second);
   }
+  // One pump of the clicks that hold the house once the builder was clicked: at step 1 the
+  // build page once the builder is selected, at step 2 the house button once the page is
+  // open; then step 3. False with `failed` said when what is waited for does not come.
+  bool hold_house_step(const House_Points& h, int& step, int& waited, std::string& failed) {
+    auto fail = [&](const char* why) {
+      failed = why;
+      return false;
+    };
+    if (step == 1) {
+      if (!selected(h.builder)) return ++waited < 200 || fail("a left click on the builder did not select it");
+      if (++waited < 5) return true;
+      platform::script_click(1, h.page.first, h.page.second);
+    } else {
+      if (screen->page_state != 3 && screen->page_state != 2) return ++waited < 200 || fail("the build page did not open");
+      if (++waited < 5) return true;
+      platform::script_click(1, h.house.first, h.house.second);
+    }
+    ++step, waited = 0;
+    return true;
+  }
   int houses() const {
     int n = 0;
     for (KVO_Static_Object* o : me->objects->listed()) n += o->master && o->master->id == 70;
@@ -2224,17 +2254,8 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
         ++step, waited = 0;
         return true;
       case 1:
-        if (!selected(h.builder)) return ++waited < 200 || fail("a left click on the builder did not select it");
-        if (++waited < 5) return true;
-        platform::script_click(1, h.page.first, h.page.second);
-        ++step, waited = 0;
-        return true;
       case 2:
-        if (screen->page_state != 3 && screen->page_state != 2) return ++waited < 200 || fail("the build page did not open");
-        if (++waited < 5) return true;
-        platform::script_click(1, h.house.first, h.house.second);
-        ++step, waited = 0;
-        return true;
+        return hold_house_step(h, step, waited, failed);
       case 3:
         if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
         platform::script_click(1, h.site.first, h.site.second);
@@ -2305,15 +2326,8 @@ TEST_F(Game_By_Mouse, TheGhostOutlinesItsFootprintInTheColourOfItsTest) {
         ++step, waited = 0;
         return true;
       case 1:
-        if (!selected(h.builder)) return ++waited < 200 || fail("a left click on the builder did not select it");
-        platform::script_click(1, h.page.first, h.page.second);
-        ++step, waited = 0;
-        return true;
       case 2:
-        if (screen->page_state != 3) return ++waited < 200 || fail("the build page did not open");
-        platform::script_click(1, h.house.first, h.house.second);
-        ++step, waited = 0;
-        return true;
+        return hold_house_step(h, step, waited, failed);
       case 3:
         if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
         // Nothing of the kind round the site while the pointer is off the map.
@@ -2355,7 +2369,7 @@ TEST_F(Game_By_Mouse, TheHelpBoxFillsInTheCostOfTheResearchOrUnitUnderThePointer
   ASSERT_NE(player, nullptr);
   KVO_Static_Object* centre = nullptr;
   tpnl_btn* train = nullptr;
-  int step = 0, waited = 0, x = 0, y = 0;
+  int step = 0, waited = 0;
   std::string failed, research_box, train_box;
   bool bold_name = false;
   auto fail = [&](const std::string& why) {
@@ -2375,10 +2389,7 @@ TEST_F(Game_By_Mouse, TheHelpBoxFillsInTheCostOfTheResearchOrUnitUnderThePointer
     switch (step) {
       case 0:
         if (++waited < 10) return true;
-        for (KVO_Static_Object* o : me->objects->listed())
-          if (o->master && o->master->id == 109 && point_on(o, x, y)) centre = o;
-        if (!centre) return fail("the command centre is not on the view");
-        platform::script_click(1, x, y);
+        if (!(centre = click_command_centre())) return fail("the command centre is not on the view");
         ++step, waited = 0;
         return true;
       case 1:
@@ -2627,7 +2638,7 @@ TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
     KVO_Static_Object* centre = nullptr;
     tpnl_btn* research = nullptr;
     float food = 0, carbon = 0;
-    int step = 0, waited = 0, x = 0, y = 0;
+    int step = 0, waited = 0;
     std::string failed;
     auto fail = [&](const std::string& why) {
       failed = why;
@@ -2637,10 +2648,7 @@ TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
       switch (step) {
         case 0:
           if (++waited < 10) return true;
-          for (KVO_Static_Object* o : me->objects->listed())
-            if (o->master && o->master->id == 109 && point_on(o, x, y)) centre = o;
-          if (!centre) return fail("the command centre is not on the view");
-          platform::script_click(1, x, y);
+          if (!(centre = click_command_centre())) return fail("the command centre is not on the view");
           ++step, waited = 0;
           return true;
         case 1:
