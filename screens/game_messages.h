@@ -63,14 +63,16 @@ class Rollover_Timer {
 
 // What the pointer rests on and its help: a panel and two values it reported, whether the
 // help goes to the rich help box (else the map's message line), the help as one or two text
-// ids (-1 unused) or as a text, and two values for the rich box.
+// ids (-1 unused) or as a text, and two values for the rich box: whether the help is of a
+// research (1) or of a prototype (0), and the index of the research or prototype whose
+// values its tags show (-1 none).
 struct Rollover_Help {
   const void* panel = nullptr;   // nothing under the pointer
   int value1 = 0, value2 = 0;
   bool rich = false;
   int id1 = -1, id2 = -1;
   std::string text;
-  int extra1 = 0, extra2 = 0;
+  int extra1 = 0, extra2 = -1;
 };
 constexpr size_t HELP_LIMIT = 1024;   // characters of a help text
 constexpr size_t HELP_NAME_LIMIT = 100;   // characters of the name put into a help text

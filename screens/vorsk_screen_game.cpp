@@ -343,7 +343,9 @@ bool VORSK_Screen_Game::make_messages() {
   trigger_messages[0]->link(trigger_messages[1], trigger_messages[2]);
   trigger_messages[1]->link(trigger_messages[0], trigger_messages[2]);
   trigger_messages[2]->link(trigger_messages[0], trigger_messages[1]);
-  if (!create_label(map_view, &rollover_box, "", 0, 0, 400, 48, 10, 0, 0, 1)) return false;
+  // Its four fonts are those the help's tags switch between: plain, bold, italic, both.
+  static constexpr int ROLLOVER_FONTS[4] = {10, 17, 18, 19};
+  if (!create_text(map_view, &rollover_box, "", 0, 0, 400, 48, ROLLOVER_FONTS, 0, 0, 1, -1, -1)) return false;
   rollover_box->set_text_color(0xffffff, 0);
   rollover_box->set_background(0, 0);
   rollover_box->set_picture("rollback.slp", 50150);

@@ -329,7 +329,7 @@ game_messages::Rollover_Help VORSK_Screen_Game::find_rollover_help(int x, int y)
     }
     r.rich = true;
     if (code == 17 || code == 18 || code == 19 || code == 173) {
-      r.value1 = b->state_values2[0];
+      r.value1 = r.extra2 = b->state_values2[0];
       if (code == 17) {
         r.extra1 = 1;
         r.text = help;
@@ -406,7 +406,9 @@ void VORSK_Screen_Game::update_rollover_help() {
   }
   if (help.rich && rollover_box) {
     map_message->clear_message();
-    rollover_box->set_text(text.c_str());
+    // The box shows the help's tags (the name in bold, the costs and other values of the
+    // research or prototype) filled in.
+    rollover_box->set_tagged_text(text.c_str(), help.extra2, help.extra1);
     rollover_box->set_active(1);
     rollover_box->set_redraw(1);
   } else {

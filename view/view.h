@@ -183,9 +183,12 @@ class view : public panel, public KVO_Tile_Picture_Source {
   // The engine's default preview: the gate variant that fits the walls under the cursor,
   // then the ghost, tinted by the placement test. The game layer draws its own.
   virtual void draw_placement_preview();
+  // The colour of a ghost's outline by its placement test.
+  static int32_t preview_outline_colour(bool placeable);
   // A see-through or tinted picture of the master's standing frame at a map point, as an
   // object standing there would be drawn: in the given colours (the player's when null) and
-  // facet. An outline colour above 0 lets the ghost show in that colour behind occluders.
+  // facet. An outline colour above 0 draws its footprint in that colour and lets the ghost
+  // show in it behind occluders.
   void draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t frame, uint32_t flags, int32_t facet = 0,
                   KVO_Color_Table* colours = nullptr, int32_t outline_colour = 0);
   // The object being moved on this view (carried in interface mode 8); none here.

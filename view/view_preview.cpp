@@ -19,8 +19,10 @@ namespace {
 constexpr int16_t GATE_CLASS = 8, WALL_CLASS = 6;
 // By direction: columns, rows, first diagonal, second diagonal.
 constexpr int16_t GATE_VARIANTS[4] = {487, 490, 665, 673};
-// Palette colours of the ghost's outline where an occluder hides it: may stand, may not.
+// Palette colours of the ghost's outline (its footprint, and its silhouette where an occluder
+// hides it): may stand, may not.
 constexpr int32_t PREVIEW_OUTLINE_FREE = 133, PREVIEW_OUTLINE_REFUSED = 36;
+constexpr int32_t FOOTPRINT_SHADOW = 0;
 }  // namespace
 
 int16_t wall_variant_at(KVO_Map& map, int16_t id, int16_t unit_class, int32_t column, int32_t row) {
@@ -97,6 +99,30 @@ void view::draw_ghost(KVO_Master_Static_Object& m, float x, float y, int32_t fra
                           get_draw_area(), 0, 0);
   dl.outline_request = had_request, dl.outline_color = had_colour;
   shape_draw_flags = 0;
+  if (outline_colour > 0 && shape_draw_deferred && shape_draw_list) {
+    // The ground the object would take, in the colour of the placement test, over a dark copy
+    // one pixel down and right so that the line reads on light ground as on dark (a row's
+    // lines draw newest first, so the copy goes in last). It sorts at the footprint's front
+    // corner: over the ghost, under what stands before it.
+    int16_t c[8];
+    m.get_footprint_corners(*map, x, y, c);
+    const int32_t base_y = sy + sprite_float_to_int((float(v) - (float(t->elevation) + u)) * hh);
+    int32_t p[8];
+    int32_t front = 0;
+    for (int i = 0; i < 4; ++i) {
+      p[2 * i] = sx + c[2 * i], p[2 * i + 1] = base_y + c[2 * i + 1];
+      front = i == 0 ? p[1] : std::max(front, p[2 * i + 1]);
+    }
+    const int32_t layer = m.standing_sprite->layer;
+    for (const int shift : {0, 1})
+      shape_draw_list->add_primitive(1, front, p[0] + shift, p[1] + shift, p[2] + shift, p[3] + shift, p[4] + shift,
+                                     p[5] + shift, p[6] + shift, p[7] + shift, layer,
+                                     shift ? FOOTPRINT_SHADOW : outline_colour, -1);
+  }
+}
+
+int32_t view::preview_outline_colour(bool placeable) {
+  return placeable ? PREVIEW_OUTLINE_FREE : PREVIEW_OUTLINE_REFUSED;
 }
 
 void view::draw_placement_preview() {
@@ -132,7 +158,7 @@ void view::draw_placement_preview() {
   const uint32_t c = (t & 512) ? 42 - k : 34 + k;
   uint32_t flags = result == PLACE_FREE ? 5 : c * 16 + 9;
   if (editor && g.interface_mode == 8 && result == 9) flags = ((t >> 8) & 3) * 16 + 825;
-  const int32_t outline = result == PLACE_FREE ? PREVIEW_OUTLINE_FREE : PREVIEW_OUTLINE_REFUSED;
+  const int32_t outline = preview_outline_colour(result == PLACE_FREE);
   // An object carried on this view shows as itself: its owner's colours, its facing and frame.
   KVO_Static_Object* moved = g.interface_mode == 8 && g.interface_sub_value == 1 ? moved_object() : nullptr;
   if (moved && world) {

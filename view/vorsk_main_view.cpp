@@ -422,13 +422,15 @@ void VORSK_Main_View::draw_placement_preview() {
       }
   }
   m->fit_to_map(p.x, p.y, *map, 1);
-  const uint32_t flags = preview_flags(m->check_placement(building_query(p.x, p.y)) == PLACE_FREE, world->world_time());
-  draw_ghost(*m, p.x, p.y, has_placement_variants(*m) ? g.held_variant : 0, flags);
-  // The building's annexes stand at their offsets, tinted alike.
+  const bool placeable = m->check_placement(building_query(p.x, p.y)) == PLACE_FREE;
+  const uint32_t flags = preview_flags(placeable, world->world_time());
+  const int32_t outline = preview_outline_colour(placeable);
+  draw_ghost(*m, p.x, p.y, has_placement_variants(*m) ? g.held_variant : 0, flags, 0, nullptr, outline);
+  // The building's annexes stand at their offsets, tinted and outlined alike.
   if (auto* b = dynamic_cast<VORSK_Master_Building_Object*>(m))
     for (const Annex& a : b->annexes)
       if (KVO_Master_Static_Object* am = a.id >= 0 ? player->get_master(a.id) : nullptr)
-        draw_ghost(*am, p.x + a.x, p.y + a.y, 0, flags);
+        draw_ghost(*am, p.x + a.x, p.y + a.y, 0, flags, 0, nullptr, outline);
 }
 
 std::vector<VORSK_Main_View::Line_Tile> VORSK_Main_View::line_path(int x0, int y0, int x1, int y1) {
@@ -480,7 +482,8 @@ void VORSK_Main_View::draw_mode_21_overlay() {
   const uint32_t t = world->world_time();
   for (const Line_Tile& tile : line_path(c0, r0, c1, r1)) {
     const float x = float(tile.x) + 0.5f, y = float(tile.y) + 0.5f;
-    draw_ghost(*m, x, y, tile.frame, preview_flags(m->check_placement(line_query(x, y)) == PLACE_FREE, t));
+    const bool placeable = m->check_placement(line_query(x, y)) == PLACE_FREE;
+    draw_ghost(*m, x, y, tile.frame, preview_flags(placeable, t), 0, nullptr, preview_outline_colour(placeable));
   }
 }
 

@@ -1737,6 +1737,16 @@ class Game_By_Mouse : public Game_Alone {
     }
     return nullptr;
   }
+  // The player's command centre, clicked where a click on the view picks it; null when it
+  // does not show.
+  KVO_Static_Object* click_command_centre() {
+    KVO_Static_Object* centre = nullptr;
+    int x = 0, y = 0;
+    for (KVO_Static_Object* o : me->objects->listed())
+      if (o->master && o->master->id == 109 && point_on(o, x, y)) centre = o;
+    if (centre) platform::script_click(1, x, y);
+    return centre;
+  }
   // An enemy's object that the player's units can attack, the same in every summary while
   // it lives (the lowest id; a building, which stands still, before a unit): where it stands
   // on the mini-map ("click minimap-enemy x y", shown or not), and where a click on the view
@@ -1925,9 +1935,10 @@ class Game_By_Mouse : public Game_Alone {
   };
   // `busy`: a unit given another order, taken only when no other builder is in view. Another
   // building (`master`) is found the same way on the page that `page_code` opens; its ground
-  // lies `top` pixels or more below the view's top (a tall building there would be hidden).
+  // lies `top` pixels or more below the view's top (a tall building there would be hidden)
+  // and `side` pixels or more inside its other edges.
   House_Points find_house_points(const std::vector<std::pair<int, int>>& used, KVO_Static_Object* busy = nullptr,
-                                 int page_code = 116, int master = 70, int top = 40) {
+                                 int page_code = 116, int master = 70, int top = 40, int side = 40) {
     House_Points h;
     int x = 0, y = 0;
     auto middle = [](tpnl_btn* b) { return std::pair{b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2}; };
@@ -1962,8 +1973,8 @@ class Game_By_Mouse : public Game_Alone {
     KVO_Master_Static_Object* m = me->get_master(int16_t(master));
     VORSK_Main_View* v = screen->map_view;
     if (!house || !m || !game->world->map) return h;
-    for (int py = v->get_y() + top; py < v->get_y() + v->get_height() - 40; py += 8)
-      for (int px = v->get_x() + 40; px < v->get_x() + v->get_width() - 40; px += 8) {
+    for (int py = v->get_y() + top; py < v->get_y() + v->get_height() - side; py += 8)
+      for (int px = v->get_x() + side; px < v->get_x() + v->get_width() - side; px += 8) {
         bool near = false;
         for (auto [ux, uy] : used) near = near || std::abs(px - ux) + std::abs(py - uy) < 160;
         View_Pick_Result r;
@@ -1986,6 +1997,26 @@ class Game_By_Mouse : public Game_Alone {
     if (h.found >= 2) std::printf("click build %d %d\n", h.page.first, h.page.second);
     if (h.found >= 3) std::printf("click house %d %d\n", h.house.first, h.house.second);
     if (h.found >= 4) std::printf("click site %d %d\n", h.site.first, h.site.second);
+  }
+  // One pump of the clicks that hold the house once the builder was clicked: at step 1 the
+  // build page once the builder is selected, at step 2 the house button once the page is
+  // open; then step 3. False with `failed` said when what is waited for does not come.
+  bool hold_house_step(const House_Points& h, int& step, int& waited, std::string& failed) {
+    auto fail = [&](const char* why) {
+      failed = why;
+      return false;
+    };
+    if (step == 1) {
+      if (!selected(h.builder)) return ++waited < 200 || fail("a left click on the builder did not select it");
+      if (++waited < 5) return true;
+      platform::script_click(1, h.page.first, h.page.second);
+    } else {
+      if (screen->page_state != 3 && screen->page_state != 2) return ++waited < 200 || fail("the build page did not open");
+      if (++waited < 5) return true;
+      platform::script_click(1, h.house.first, h.house.second);
+    }
+    ++step, waited = 0;
+    return true;
   }
   int houses() const {
     int n = 0;
@@ -2223,17 +2254,8 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
         ++step, waited = 0;
         return true;
       case 1:
-        if (!selected(h.builder)) return ++waited < 200 || fail("a left click on the builder did not select it");
-        if (++waited < 5) return true;
-        platform::script_click(1, h.page.first, h.page.second);
-        ++step, waited = 0;
-        return true;
       case 2:
-        if (screen->page_state != 3 && screen->page_state != 2) return ++waited < 200 || fail("the build page did not open");
-        if (++waited < 5) return true;
-        platform::script_click(1, h.house.first, h.house.second);
-        ++step, waited = 0;
-        return true;
+        return hold_house_step(h, step, waited, failed);
       case 3:
         if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
         platform::script_click(1, h.site.first, h.site.second);
@@ -2252,6 +2274,168 @@ TEST_F(Game_By_Mouse, AHouseIsPlacedFromTheBuildersPage) {
   // The site beside the command centre takes none of the centre's sight.
   EXPECT_EQ(blind_before, 0);
   EXPECT_EQ(blind_after, 0) << "tiles round the command centre it no longer sees";
+}
+
+// The house held from the builder's page follows the pointer as a ghost whose footprint is
+// outlined round it on open ground: a line of the outline colour over a black one a pixel down
+// and right, as wide and high as the house's ground on the map, in the colour of may stand
+// (133) on free ground and of may not (36) once a bush stands there.
+TEST_F(Game_By_Mouse, TheGhostOutlinesItsFootprintInTheColourOfItsTest) {
+  ASSERT_TRUE(start_game());
+  House_Points h;
+  KVO_Master_Static_Object* house = me->get_master(70);
+  ASSERT_NE(house, nullptr);
+  const KVO_Map& map = *game->world->map;
+  const int wide = int((2 * house->x_radius + 2 * house->y_radius) * float(map.tile_half_width));
+  const int high = int((2 * house->x_radius + 2 * house->y_radius) * float(map.tile_half_height));
+  // The box round the pixels of the colour with black one down and right, near the pointer.
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, count = 0;
+  };
+  auto outline_box = [&](uint8_t colour) {
+    const platform::Display_Surface* s = game->draw_system->back_buffer->get_surface();
+    const uint8_t* px = s->pixel_memory();
+    Box b;
+    for (int y = std::max(0, h.site.second - high / 2 - 32); y < std::min(s->height() - 1, h.site.second + high / 2 + 32); ++y)
+      for (int x = std::max(0, h.site.first - wide / 2 - 48); x < std::min(s->pitch() - 1, h.site.first + wide / 2 + 48); ++x)
+        if (px[y * s->pitch() + x] == colour && px[(y + 1) * s->pitch() + x + 1] == 0) {
+          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+          ++b.count;
+        }
+    return b;
+  };
+  Box free_box, refused_box, elsewhere;
+  int step = 0, waited = 0;
+  std::string failed;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  auto outlined = [&](const Box& b) {
+    return b.count > 0 && std::abs(b.right - b.left + 1 - wide) <= 3 && std::abs(b.bottom - b.top + 1 - high) <= 3;
+  };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        // The whole outline inside the view.
+        h = find_house_points({}, nullptr, 116, 70, high / 2 + 40, wide / 2 + 40);
+        if (h.found < 4) return fail("only " + std::to_string(h.found) + " of builder, build page, house button and free ground");
+        platform::script_click(1, h.at.first, h.at.second);
+        ++step, waited = 0;
+        return true;
+      case 1:
+      case 2:
+        return hold_house_step(h, step, waited, failed);
+      case 3:
+        if (game->interface_mode != 7) return ++waited < 200 || fail("the house button did not hold a house");
+        // Nothing of the kind round the site while the pointer is off the map.
+        if (++waited < 10) return true;
+        elsewhere = outline_box(133);
+        platform::script_mouse_move(h.site.first, h.site.second);
+        ++step, waited = 0;
+        return true;
+      case 4:
+        free_box = outline_box(133);
+        if (!outlined(free_box)) return ++waited < 300 || fail("no footprint outline of 133 round the ghost on free ground");
+        // A bush where the house would stand: the same ground, now refused.
+        if (View_Pick_Result r; screen->map_view->pick(40, 0, h.site.first, h.site.second, r, nullptr, 0) == MAIN_PICK_GROUND)
+          game->world->players[0]->make_object(59, r.x, r.y, 0);
+        ++step, waited = 0;
+        return true;
+      default:
+        refused_box = outline_box(36);
+        if (!outlined(refused_box) || outline_box(133).count)
+          return ++waited < 300 || fail("no footprint outline of 36 alone round the ghost over the bush");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(elsewhere.count, 0);
+  EXPECT_NEAR(free_box.right - free_box.left + 1, wide, 3);
+  EXPECT_NEAR(free_box.bottom - free_box.top + 1, high, 3);
+  EXPECT_NEAR(refused_box.left, free_box.left, 1) << "the same ground";
+  EXPECT_NEAR(refused_box.top, free_box.top, 1);
+}
+
+// In help mode (the help button by the mini-map) the pointer resting on a command button
+// shows its help in the box over the map with the help's tags filled in for what the button
+// offers: the research's name in bold and its cost (Sharper Axes: 100 food, 50 carbon), the
+// trained unit's cost from its prototype.
+TEST_F(Game_By_Mouse, TheHelpBoxFillsInTheCostOfTheResearchOrUnitUnderThePointer) {
+  ASSERT_TRUE(start_game());
+  auto* player = dynamic_cast<VORSK_Player*>(me);
+  ASSERT_NE(player, nullptr);
+  KVO_Static_Object* centre = nullptr;
+  tpnl_btn* train = nullptr;
+  int step = 0, waited = 0;
+  std::string failed, research_box, train_box;
+  bool bold_name = false;
+  auto fail = [&](const std::string& why) {
+    failed = why;
+    return false;
+  };
+  // The box's lines as one text (a wrapped line keeps the space it ended at).
+  auto box = [&] {
+    std::string all;
+    pnl_txt* b = screen->rollover_box;
+    if (!b->get_active()) return all;
+    for (int i = 0; i < b->get_line_count(); ++i) all += b->get_line_text(i);
+    return all;
+  };
+  auto rest_on = [&](tpnl_btn* b) { platform::script_mouse_move(b->get_x() + b->get_width() / 2, b->get_y() + b->get_height() / 2); };
+  run([&] {
+    switch (step) {
+      case 0:
+        if (++waited < 10) return true;
+        if (!(centre = click_command_centre())) return fail("the command centre is not on the view");
+        ++step, waited = 0;
+        return true;
+      case 1:
+        if (!selected(centre) || !command_button(17, 4) || !command_button(18))
+          return ++waited < 200 || fail("the command centre offers no Sharper Axes and no training");
+        train = command_button(18);
+        if (!screen->game_button(21)) return fail("no help button");
+        click_centre(1, screen->game_button(21));
+        ++step, waited = 0;
+        return true;
+      case 2:
+        if (!screen->help_mode) return ++waited < 200 || fail("the help button did not turn help on");
+        rest_on(command_button(17, 4));
+        ++step, waited = 0;
+        return true;
+      case 3: {
+        research_box = box();
+        if (research_box.find("Sharper Axes") == std::string::npos)
+          return ++waited < 300 || fail("the research's help did not show in the box: \"" + research_box + "\"");
+        const text_tag_list* tags = nullptr;
+        const char* first = nullptr;
+        if (screen->rollover_box->get_line_info(0, &first, &tags, nullptr, nullptr, false) && tags)
+          for (const text_tag& t : *tags) bold_name = bold_name || t.font == 1;
+        rest_on(train);
+        ++step, waited = 0;
+        return true;
+      }
+      default:
+        train_box = box();
+        if (train_box.empty() || train_box == research_box)
+          return ++waited < 300 || fail("the train button's help did not show in the box");
+        return false;
+    }
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_NE(research_box.find("Sharper Axes (Cost: 100 Food, 50 Carbon)"), std::string::npos) << research_box;
+  EXPECT_EQ(research_box.find('<'), std::string::npos) << "no tag is left as it was written";
+  EXPECT_TRUE(bold_name);
+  ASSERT_NE(train, nullptr);
+  std::array<int16_t, 3> types{{-1, -1, -1}}, amounts{};
+  player->get_cost_breakdown(int16_t(train->state_values2[0]), nullptr, types, amounts, 1.0f);
+  ASSERT_GE(types[0], 0);
+  const std::string resource[] = {"Food", "Carbon", "Ore", "Nova"};
+  EXPECT_NE(train_box.find("(Cost: " + std::to_string(amounts[0]) + " " + resource[types[0]]), std::string::npos)
+      << train_box;
+  EXPECT_EQ(train_box.find('<'), std::string::npos) << train_box;
 }
 
 // A house with variants (a modder's, drawn with the four pictures of the nova crystal)
@@ -2454,7 +2638,7 @@ TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
     KVO_Static_Object* centre = nullptr;
     tpnl_btn* research = nullptr;
     float food = 0, carbon = 0;
-    int step = 0, waited = 0, x = 0, y = 0;
+    int step = 0, waited = 0;
     std::string failed;
     auto fail = [&](const std::string& why) {
       failed = why;
@@ -2464,10 +2648,7 @@ TEST_P(Research_By_Mouse, AResearchButtonBeginsAResearchThePlayerCanPayFor) {
       switch (step) {
         case 0:
           if (++waited < 10) return true;
-          for (KVO_Static_Object* o : me->objects->listed())
-            if (o->master && o->master->id == 109 && point_on(o, x, y)) centre = o;
-          if (!centre) return fail("the command centre is not on the view");
-          platform::script_click(1, x, y);
+          if (!(centre = click_command_centre())) return fail("the command centre is not on the view");
           ++step, waited = 0;
           return true;
         case 1:

@@ -144,6 +144,12 @@ TEST_F(Building_Placement, the_line_preview_shows_a_ghost_on_every_tile_and_the_
   }
   EXPECT_EQ(frames, expected);
   EXPECT_EQ(size_t(std::count_if(line.begin(), line.end(), [](const Ghost& gh) { return !gh.placeable; })), per_tile);
+  // Each tile's ground is outlined in the colour of its own test (over a black copy).
+  std::map<int, size_t> outlines;   // by colour
+  for (int32_t l = 0; l <= KVO_Draw_List::MAX_LAYER; ++l)
+    for (const KVO_Draw_Record* d = v->previous_list->layer_head(l); d; d = d->next_in_layer)
+      if (d->kind == 1) ++outlines[int(uint8_t(d->flags))];
+  EXPECT_EQ(outlines, (std::map<int, size_t>{{0, path.size() * per_tile}, {36, per_tile}, {133, (path.size() - 1) * per_tile}}));
   // The release sends the line's two ends, as dragged, with the prototype.
   v->handle_mouse_up(1, 560, 300, 0, 0);
   ASSERT_EQ(sent().size(), 1u);
