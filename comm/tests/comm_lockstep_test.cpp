@@ -140,29 +140,56 @@ class Losing_Service final : public platform::Session_Service {
   std::uint8_t kind_;
 };
 
-// The host plays a computer player; it is lost, and the machine that takes over plays it on.
-// The new host's shared data, which names it, is lost on the way to the third machine: that
-// machine still takes the new host's orders for the computer player, as the others do.
+// The host plays a computer player; it is lost (killed, or gone after its notice to leave
+// once everything it sent has arrived, as the game leaves; that also under simulated loss),
+// and the machine that takes over plays it on. The new host's shared data, which names it,
+// is lost on the way to the third machine: that machine still takes the new host's orders
+// for the computer player, as the others do. A host that said it leaves is no reason for a
+// vote anywhere.
 TEST_F(Comm_Fixture, ComputerPlayerPlaysOnAtTheNewHostWhenItsSharedDataIsLost) {
-  start(3);
-  for (auto& p : peers) p->computer_player = true;
-  auto* third = new Losing_Service(std::move(h(2).dp), KVO_MSG_SHARED_DATA);
-  h(2).dp.reset(third);
-  ASSERT_TRUE(run_to_turn(30));
-  EXPECT_GT(peers[0]->computer_issued, 5);
-  const std::uint32_t before = peers[1]->world.computer_moves;
-  EXPECT_GT(before, 0u);
-  third->losing = true;
-  dead.push_back(peers[0].get());
-  ASSERT_TRUE(run_to_turn(130));
-  ASSERT_TRUE(h(1).host);
-  EXPECT_GT(third->lost, 0) << "the new host's shared data never came";
-  EXPECT_GT(peers[1]->computer_issued, 20);
-  EXPECT_EQ(h(2).get_host_player_number(), 2);
-  // Every order of the new host for the computer player was carried out on both machines.
-  EXPECT_GT(peers[1]->world.computer_moves, before + 20);
-  EXPECT_EQ(peers[2]->world.computer_moves, peers[1]->world.computer_moves);
-  expect_equal_records();
+  struct Case {
+    bool orderly;
+    const char* faults;
+  };
+  for (const Case& c : {Case{false, ""}, Case{true, ""}, Case{true, "drop=0.05,dup=0.01,reorder=0.02,delay=20-80,seed=3"}}) {
+    SCOPED_TRACE(std::string(c.orderly ? "leaves" : "killed") + " " + c.faults);
+    const bool orderly = c.orderly;
+    peers.clear();
+    dead.clear();
+    platform::Net_Fault_Settings f;
+    ASSERT_TRUE(!*c.faults || platform::parse_net_faults(c.faults, &f));
+    platform::set_net_faults_for_tests(*c.faults ? &f : nullptr);
+    start(3);
+    for (auto& p : peers) p->computer_player = true;
+    auto* third = new Losing_Service(std::move(h(2).dp), KVO_MSG_SHARED_DATA);
+    h(2).dp.reset(third);
+    ASSERT_TRUE(run_to_turn(30));
+    EXPECT_GT(peers[0]->computer_issued, 5);
+    const std::uint32_t before = peers[1]->world.computer_moves;
+    EXPECT_GT(before, 0u);
+    third->losing = true;
+    if (orderly) {
+      h(0).send_drop_notice();
+      for (int i = 0; i < 1000 && (i < 20 || h(0).count_pending() > 0); ++i) run_for(10);
+      ASSERT_EQ(h(0).count_pending(), 0);
+      h(0).get_dp_interface()->close();
+    }
+    dead.push_back(peers[0].get());
+    ASSERT_TRUE(run_to_turn(140));
+    ASSERT_TRUE(h(1).host);
+    EXPECT_GT(third->lost, 0) << "the new host's shared data never came";
+    EXPECT_GT(peers[1]->computer_issued, 20);
+    EXPECT_EQ(h(2).get_host_player_number(), 2);
+    EXPECT_EQ(h(1).get_host_player_number(), 2);
+    // Every order of the new host for the computer player was carried out on both machines.
+    EXPECT_GT(peers[1]->world.computer_moves, before + 20);
+    EXPECT_EQ(peers[2]->world.computer_moves, peers[1]->world.computer_moves);
+    expect_equal_records();
+    if (orderly) {
+      EXPECT_EQ(peers[1]->votes, 0);
+      EXPECT_EQ(peers[2]->votes, 0);
+    }
+  }
 }
 
 TEST_F(Comm_Fixture, WorldTimePerTurnAgreesFromTheFirstStep) {
