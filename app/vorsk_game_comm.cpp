@@ -887,6 +887,8 @@ int VORSK_Game::setup_comm() {
   const bool made = comm_handler == nullptr;
   const int r = basegame::setup_comm();
   if (!r || !made || !comm_handler) return r;
+  // SKARN_TEST_FAST_TURNS=1: the turns of a session come as fast as the machines play them.
+  comm_handler->unpaced_turns = test_env_number("SKARN_TEST_FAST_TURNS", 0) == 1;
   comm_handler->attach_saved_games(prog_info ? prog_info->folder(program_info::SAVEGAME_MULTI_FOLDER) : "");
   KVO_Comm_Host& host = comm_handler->host_record;
   host.fill_save_fields = [this](MP_Save_Header& h) { fill_mp_save_fields(h); };

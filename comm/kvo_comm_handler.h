@@ -433,6 +433,9 @@ class KVO_Comm_Handler {
   std::unique_ptr<KVO_Command_Queue> own_queue;
   KVO_Command_Queue* queue = nullptr;
   std::unique_ptr<KVO_Comm_Speed> speed;
+  // Test runs only: a turn's world steps come as soon as the world asks, not spread over the
+  // turn's real time, so that a test plays thousands of turns in a minute.
+  bool unpaced_turns = false;
   std::unique_ptr<KVO_Comm_Sync_Check> sync;
   std::unique_ptr<platform::Session_Service> dp;
   platform::Dp_Guid application_guid, service_guid, instance_guid, game_guid;

@@ -92,6 +92,15 @@ void KVO_Comm_Handler::handle_system_message(const std::uint8_t* m, int length) 
       Dpid id = load_le32(m + 8);
       std::erase_if(held_joins, [id](const std::vector<std::uint8_t>& h) { return load_le32(h.data() + 8) == id; });
       int p = player_of(id);
+      // The service settles the new host among the survivors before it reports the old one
+      // gone, over its own traffic that is resent until answered: the host number follows it
+      // here. The new host's shared data says so too, but travels once and may be lost, and
+      // a machine that missed it would refuse the orders for the computer players it took over.
+      // The new host itself takes the number as it hears that it is host.
+      if (!host && session_state != 3 && p && p == host_player) {
+        const int next = player_of(dp ? dp->host_id() : 0);
+        if (next && next != p && next != local_player) host_player = next;
+      }
       if (p && comm_state[std::size_t(p)] == 2 && stop_turn[std::size_t(p)] == 0 && turn > 7) ask_for_vote();
       if (p && is_player_present(p) && stop_turn[std::size_t(p)] == 0) {
         dropped[std::size_t(p)] = true;

@@ -100,7 +100,7 @@ int KVO_Comm_Speed::next_step(std::uint32_t) {
     return 0;
   }
   std::uint32_t due = std::uint32_t((buf - remaining) * gran);
-  if (turn_clock.elapsed() >= due) {
+  if (handler->unpaced_turns || turn_clock.elapsed() >= due) {
     --remaining;
     step_returned = 1;
     return gran;

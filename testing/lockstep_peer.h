@@ -1,7 +1,7 @@
 // A small deterministic world driven by a communications handler, as the game's world
 // update drives it: ask the turn driver for a step, run the due commands, step. Every player
-// owns a few units that walk to targets its commands set and the world draws from its own
-// generator every step, so any difference in commands, their order or the steps shows in the
+// owns a few units that walk to targets its commands set, the computer player (0) a few that
+// only the host's orders move, and the world draws from its own generator every step, so any difference in commands, their order or the steps shows in the
 // synchronisation records. Used by the in-process lockstep tests and the peer program.
 #pragma once
 
@@ -26,6 +26,7 @@ struct Lockstep_World {
   explicit Lockstep_World(int players) {
     for (int p = 1; p <= players; ++p)
       for (int u = 0; u < UNITS_PER_PLAYER; ++u) units.push_back(Unit{p, 10 * p, 10 * u, 10 * p, 10 * u});
+    for (int u = 0; u < UNITS_PER_PLAYER; ++u) computer.push_back(Unit{0, 5, 10 * u, 5, 10 * u});
   }
 
   static std::vector<std::uint8_t> move_record(int player, int unit, int x, int y) {
@@ -39,8 +40,18 @@ struct Lockstep_World {
     return length == 8 && (r[1] == sender || (r[1] == 0 && from_host));
   }
 
-  void execute(const std::uint8_t* r, int length, int slot) {
+  // `host_slot`: the slot is the host as this machine knows it, which alone acts for the
+  // computer player, as the game's command step judges.
+  void execute(const std::uint8_t* r, int length, int slot, bool host_slot) {
     ++commands;
+    if (length == 8 && r[0] == MOVE && r[1] == 0 && host_slot && r[2] < UNITS_PER_PLAYER) {
+      Unit& u = computer[std::size_t(r[2])];
+      u.tx = std::int16_t(r[4] | r[5] << 8);
+      u.ty = std::int16_t(r[6] | r[7] << 8);
+      ++computer_moves;
+      mix ^= std::uint32_t(r[2] * 131 + u.tx * 5 + u.ty) + (mix << 3);
+      return;
+    }
     if (length != 8 || r[0] != MOVE || r[1] != slot) return;
     std::size_t i = std::size_t((r[1] - 1) * UNITS_PER_PLAYER + r[2]);
     // A player moves only its own units.
@@ -54,22 +65,24 @@ struct Lockstep_World {
     world_time += ms;
     ++steps;
     random = random * 1103515245u + 12345u;
-    for (auto& u : units) {
-      u.x += (u.tx > u.x) - (u.tx < u.x);
-      u.y += (u.ty > u.y) - (u.ty < u.y);
-    }
+    for (auto* all : {&units, &computer})
+      for (auto& u : *all) {
+        u.x += (u.tx > u.x) - (u.tx < u.x);
+        u.y += (u.ty > u.y) - (u.ty < u.y);
+      }
   }
 
   // field 3, the three sums and the status word of a synchronisation record.
   std::array<std::int32_t, 5> sync_values() const {
     std::int32_t sx = 0, sy = 0;
     for (auto& u : units) sx += u.x * u.owner, sy += u.y * u.owner;
+    for (auto& u : computer) sx += u.x * 9, sy += u.y * 9;
     return {world_time + std::int32_t(steps), sx, sy, std::int32_t(mix & 0x7FFFFFFF), std::int32_t(commands)};
   }
 
-  std::vector<Unit> units;
+  std::vector<Unit> units, computer;
   std::int32_t world_time = 0;
-  std::uint32_t steps = 0, commands = 0, mix = 0;
+  std::uint32_t steps = 0, commands = 0, mix = 0, computer_moves = 0;
   std::uint32_t random = 12345;
 };
 
@@ -111,7 +124,7 @@ struct Lockstep_Peer {
     int length = 0;
     while (const std::uint8_t* r = handler->get_next_command(&length))
       if (!other_command || !other_command(r, length, handler->last_command_slot()))
-        world.execute(r, length, handler->last_command_slot());
+        world.execute(r, length, handler->last_command_slot(), handler->is_host_slot(handler->last_command_slot()));
     world.step(s);
     if (scripted && handler->turn != last_issue_turn && handler->turn > 4 && handler->session_state == 5) {
       last_issue_turn = handler->turn;
@@ -122,6 +135,13 @@ struct Lockstep_Peer {
                                              int((script >> 4) % 200));
         handler->NewCmnd(r.data(), int(r.size()));
         ++issued;
+      }
+      // The host plays the computer player: an order every other turn.
+      if (computer_player && handler->host && handler->turn % 2 == 0) {
+        auto r = Lockstep_World::move_record(0, int(script >> 20) % Lockstep_World::UNITS_PER_PLAYER,
+                                             int((script >> 9) % 200), int((script >> 3) % 200));
+        handler->NewCmnd(r.data(), int(r.size()));
+        ++computer_issued;
       }
     }
     return true;
@@ -151,9 +171,10 @@ struct Lockstep_Peer {
   std::vector<std::pair<int, std::int32_t>> notices;
   std::uint32_t script;
   std::uint32_t last_issue_turn = 0;
-  int issued = 0;
+  int issued = 0, computer_issued = 0;
   int votes = 0;
   bool scripted = true;  // the seeded script of commands runs
+  bool computer_player = false;  // the host also orders the computer player's units
   // A command the world does not know (true: taken), as a test's own executor.
   std::function<bool(const std::uint8_t* record, int length, int slot)> other_command;
 };

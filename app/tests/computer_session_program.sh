@@ -14,21 +14,8 @@
 # that stay keep equal checks to turn 52.
 #   computer_session_program.sh GAME_DIR WORK_DIR restore|host_drop
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../testing/copy_game_folder.sh"
-# A busy machine can leave a program silent for a while: a peer is gone after 30 s of
-# silence, unless the case kills one.
-export SKARN_NET_TIMEOUT=30000
-game_dir=$1
-work=$2
+. "$(cd "$(dirname "$0")" && pwd)/session_work.sh" "$1" "$2"
 case_name=$3
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rc=$?; [ "$rc" = 0 ] && find "$work" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +; exit "$rc"' EXIT
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out "$work"/*.err "$work"/*.log; do echo "== $f"; tail -20 "$f"; done >&2; exit 1; }
-port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 players=3
 end_turn=12
@@ -41,7 +28,7 @@ run() {
   (cd "$work/$name" &&
     SKARN_BACKEND=null SKARN_CLOCK=real SKARN_CONFIG_DIR="$work/$name-config" SKARN_DATA_DIR="$work/$name-data" \
     SKARN_TEST_INSTANCE="computers-$$-$out" SKARN_TEST_START_PLAYERS=$players SKARN_TEST_END_TURN=$end_turn \
-    SKARN_TEST_AI_LOG=1 SKARN_CLOSE_AFTER_MS=200000 "$@" >"$work/$out.out" 2>"$work/$out.err") &
+    SKARN_TEST_AI_LOG=1 SKARN_CLOSE_AFTER_MS=${close_after_ms:-200000} "$@" >"$work/$out.out" 2>"$work/$out.err") &
 }
 wait_line() {  # out, line
   for _ in $(seq 1 600); do grep -qx "$2" "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
@@ -121,13 +108,34 @@ if [ "$case_name" = restore ]; then
   exit 0
 fi
 
-if [ "$case_name" = host_drop ]; then
+# Cases "host_drop", "long", "long_faults" and "long_host_drop": Ana hosts two clients and a
+# computer player (row 4; a session has four rows). The three machines play to the last turn
+# with the same checks, Ana's machine alone running the computer player's AI. In "host_drop"
+# the host is killed (kill -9) at turn 14; the new host takes the computer player over and
+# the two machines that stay play on in step to turn 52. The "long" cases' turns come as fast
+# as the machines play them (SKARN_TEST_FAST_TURNS=1): 300 turns on a clean network, 100
+# under simulated loss (5 %), duplication and reordering, or 120 with the host killed at
+# turn 50; SKARN_LONG_SESSION=1 plays their long form, 3,000 turns (the host killed at turn
+# 1,000).
+if [ "$case_name" = host_drop ] || [ "${case_name#long}" != "$case_name" ]; then
   players=3
-  end_turn=52
+  kill_turn=
+  net=(SKARN_TEST_FAST_TURNS=1)
+  case $case_name in
+    host_drop) end_turn=52 kill_turn=14 net=() ;;
+    long) end_turn=300 ;;
+    long_faults) end_turn=100 ;;
+    *) end_turn=120 kill_turn=50 ;;
+  esac
+  if [ "$case_name" != host_drop ] && [ "${SKARN_LONG_SESSION:-0}" = 1 ]; then
+    end_turn=3000
+    [ -z "$kill_turn" ] || kill_turn=1000
+  fi
+  close_after_ms=$((200000 + end_turn * 400))
   clicks=$(computer_row 4)
-  # A killed machine is taken as gone after 10 s of silence, and the players who stay vote
-  # to go on without it.
-  net=(SKARN_NET_TIMEOUT=10000 SKARN_TEST_VOTE=1 SKARN_TEST_REPORT_TURN=14)
+  [ "$case_name" = long_faults ] && net+=(SKARN_NET_FAULTS=drop=0.05,dup=0.01,reorder=0.02,seed=5)
+  # A killed machine is taken as gone after 10 s of silence; the others vote to go on.
+  [ -n "$kill_turn" ] && net+=(SKARN_NET_TIMEOUT=10000 SKARN_TEST_VOTE=1 SKARN_TEST_REPORT_TURN=$kill_turn)
   run host host env SKARN_NET_PORT="$port" "${net[@]}" SKARN_TEST_CLICKS="$clicks" ./skarnhold HOST_IP_LAUNCH '"Ana"' NOSOUND
   host_pid=$!
   wait_line host "hosted the session"
@@ -138,30 +146,62 @@ if [ "$case_name" = host_drop ]; then
     pids+=($!)
     wait_line "c$n" "joined the session"
   done
-  for _ in $(seq 1 1800); do grep -q '^reached turn' "$work/host.out" 2>/dev/null && break; sleep 0.1; done
-  grep -q '^reached turn' "$work/host.out" || fail "the host never reached turn 14"
-  # The host played the computer players until here, and no other machine did.
-  host_log=$(ai_log host)
-  made_ai "$host_log" 4 || fail "the host made no AI for the computer player"
-  for who in "${names[@]}"; do [ -z "$(ai_log "$who")" ] || fail "$who ran an AI while Ana hosted"; done
-  for p in $(pgrep -f HOST_IP_LAUNCH); do
-    [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$work/host" ] && kill -9 "$p"
-  done
-  wait "$host_pid" 2>/dev/null || true
+  if [ -n "$kill_turn" ]; then
+    while ! grep -q '^reached turn' "$work/host.out" 2>/dev/null; do
+      kill -0 "$host_pid" 2>/dev/null || fail "the host ended before turn $kill_turn"
+      sleep 0.1
+    done
+    host_log=$(ai_log host)
+    made_ai "$host_log" 4 || fail "the host made no AI for the computer player"
+    for who in "${names[@]}"; do [ -z "$(ai_log "$who")" ] || fail "$who ran an AI while Ana hosted"; done
+    for p in $(pgrep -f HOST_IP_LAUNCH); do
+      [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$work/host" ] && kill -9 "$p"
+    done
+    wait "$host_pid" 2>/dev/null || true
+  else
+    names=(host "${names[@]}")
+    pids=("$host_pid" "${pids[@]}")
+  fi
   for i in "${!names[@]}"; do wait "${pids[$i]}" || fail "${names[$i]} ended with $?"; done
-  for who in "${names[@]}"; do echo "$who:"; grep -v '^chat ' "$work/$who.out"; done
-  in_step 4 hhhc 2 "${names[@]}"
-  hosts=()
-  for who in "${names[@]}"; do grep -q '^game screen 1 .* host 1 ' "$work/$who.out" && hosts+=("$who"); done
-  [ "${#hosts[@]}" = 1 ] || fail "${#hosts[@]} machines were host at the end"
-  new_host=${hosts[0]}
-  log=$(ai_log "$new_host")
-  made_ai "$log" 4 || fail "the new host $new_host did not take the computer player over"
-  plays_ai "$log" 4 || fail "the computer player did not play on at the new host $new_host"
+  for who in "${names[@]}"; do echo "$who:"; grep -v '^chat ' "$work/$who.out" | head -40; done
   for who in "${names[@]}"; do
-    [ "$who" = "$new_host" ] || [ -z "$(ai_log "$who")" ] || fail "$who, not the host, ran an AI"
+    grep -q "^game screen 1 player [1-4] of 4 host [01] .* kinds hhhc\$" "$work/$who.out" ||
+      fail "$who did not play as one of 4 with the computer player"
+    grep -q '^in step 1' "$work/$who.out" || fail "$who is out of step"
   done
-  echo "three machines played with Ana's computer player; $new_host took it over and the two played on in step"
+  # A check every 40 turns from turn 10 on; each machine prints those its ring of 55 still
+  # holds (all of them in the suite's forms). The turns that every machine printed, all of
+  # them or at least ten, the last near the end, hold the same values everywhere.
+  "$py" - "$end_turn" "${names[@]/#/$work/}" <<'PY' || fail "the machines' checks differ"
+import sys
+end, machines = int(sys.argv[1]), sys.argv[2:]
+checks = []
+for m in machines:
+    checks.append({int(l.split()[2]): l for l in open(m + ".out") if l.startswith("sync turn ")})
+common = sorted(set.intersection(*(set(c) for c in checks)))
+assert len(common) >= min((end - 10) // 40 + 1, 10) and common[-1] >= end - 40, common
+for t in common:
+    assert len({c[t] for c in checks}) == 1, [c[t] for c in checks]
+print("equal checks at %d turns, %d to %d" % (len(common), common[0], common[-1]))
+PY
+  if [ -n "$kill_turn" ]; then
+    hosts=()
+    for who in "${names[@]}"; do grep -q '^game screen 1 .* host 1 ' "$work/$who.out" && hosts+=("$who"); done
+    [ "${#hosts[@]}" = 1 ] || fail "${#hosts[@]} machines were host at the end"
+    new_host=${hosts[0]}
+    log=$(ai_log "$new_host")
+    made_ai "$log" 4 || fail "the new host $new_host did not take the computer player over"
+    plays_ai "$log" 4 || fail "the computer player did not play on at the new host $new_host"
+    for who in "${names[@]}"; do
+      [ "$who" = "$new_host" ] || [ -z "$(ai_log "$who")" ] || fail "$who, not the host, ran an AI"
+    done
+    echo "Ana's computer player went over to $new_host at turn $kill_turn and played on in step to turn $end_turn"
+  else
+    log=$(ai_log host)
+    plays_ai "$log" 4 || fail "the computer player did not play at the host"
+    for who in c2 c3; do [ -z "$(ai_log "$who")" ] || fail "$who ran an AI"; done
+    echo "three machines played with Ana's computer player to turn $end_turn in step ($case_name)"
+  fi
   exit 0
 fi
 echo "unknown case $case_name" >&2

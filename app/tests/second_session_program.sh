@@ -9,16 +9,7 @@
 # Menu. Bo, left alone in the first game, wins it and reads why beside the end text.
 #   second_session_program.sh GAME_DIR WORK_DIR
 set -euo pipefail
-export SKARN_NET_TIMEOUT=30000
-game_dir=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rc=$?; [ "$rc" = 0 ] && find "$work" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +; exit "$rc"' EXIT
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out "$work"/*.err; do echo "== $f"; tail -20 "$f"; done >&2; exit 1; }
-port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+. "$(cd "$(dirname "$0")" && pwd)/session_work.sh" "$1" "$2"
 
 start() {  # name, launch words...
   local name=$1; shift

@@ -52,24 +52,8 @@
 # sockets answer in real time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../testing/copy_game_folder.sh"
-# The sanitizer build on a busy machine can leave a program silent for longer than the
-# session's usual 6 s, and its peer then takes it as gone. These cases do not test the loss
-# of a peer (the comm process tests do), so here a peer is gone only after 30 s of silence.
-export SKARN_NET_TIMEOUT=30000
-game_dir=$1
-work=$2
+. "$here/session_work.sh" "$1" "$2"
 case_name=${3:-plain}
-rm -rf "$work"
-mkdir -p "$work"
-# Each program's copy of the game folder is large: a run that passes keeps only the output.
-trap 'rc=$?; [ "$rc" = 0 ] && find "$work" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +; exit "$rc"' EXIT
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out "$work"/*.err; do echo "== $f"; tail -20 "$f"; done >&2; exit 1; }
-
-# A port nobody listens on now, for the host.
-port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 if [ "$case_name" = lobby ]; then
   lobby_program=$4

@@ -18,18 +18,8 @@
 #   session_record_program.sh GAME_DIR WORK_DIR SKARN_TOOL
 # Headless (null backend) on the real clock.
 set -euo pipefail
-. "$(cd "$(dirname "$0")" && pwd)/../../testing/copy_game_folder.sh"
-export SKARN_NET_TIMEOUT=30000
-game_dir=$1
-work=$2
+. "$(cd "$(dirname "$0")" && pwd)/session_work.sh" "$1" "$2"
 tool=$3
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rc=$?; [ "$rc" = 0 ] && find "$work" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +; exit "$rc"' EXIT
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-fail() { echo "FAIL: $*" >&2; for f in "$work"/*.out "$work"/*.err; do echo "== $f"; tail -20 "$f"; done >&2; exit 1; }
-port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 start() {  # name, launch words...
   local name=$1; shift

@@ -78,6 +78,120 @@ TEST_F(Comm_Fixture, LosingTheHostMakesExactlyOneSurvivorHost) {
   EXPECT_EQ(late.handler->join_session(h(1).instance_guid), 3);
 }
 
+// The network as a machine sees it, losing every message of one kind that arrives once
+// `losing` is set.
+class Losing_Service final : public platform::Session_Service {
+ public:
+  Losing_Service(std::unique_ptr<platform::Session_Service> inner, std::uint8_t kind)
+      : inner_(std::move(inner)), kind_(kind) {}
+  bool losing = false;
+  int lost = 0;
+
+  platform::Dp_Result initialize_connection(const std::string& a) override { return inner_->initialize_connection(a); }
+  platform::Dp_Result enum_sessions(const platform::Dp_Guid& g, std::uint32_t t,
+                                    std::vector<platform::Dp_Session_Desc>* out) override {
+    return inner_->enum_sessions(g, t, out);
+  }
+  platform::Dp_Result open(platform::Dp_Session_Desc& d, std::uint32_t how) override { return inner_->open(d, how); }
+  platform::Dp_Result close() override { return inner_->close(); }
+  platform::Dp_Result get_session_desc(platform::Dp_Session_Desc* out) override { return inner_->get_session_desc(out); }
+  platform::Dp_Result enable_new_players(bool e) override { return inner_->enable_new_players(e); }
+  platform::Dp_Result get_caps(platform::Dp_Caps* out, std::uint32_t f) override { return inner_->get_caps(out, f); }
+  platform::Dp_Result get_player_caps(platform::Dpid id, platform::Dp_Caps* out, std::uint32_t f) override {
+    return inner_->get_player_caps(id, out, f);
+  }
+  platform::Dp_Result create_player(platform::Dpid* id, const platform::Dp_Name& s, const platform::Dp_Name& l) override {
+    return inner_->create_player(id, s, l);
+  }
+  platform::Dp_Result destroy_player(platform::Dpid id) override { return inner_->destroy_player(id); }
+  platform::Dp_Result get_player_name(platform::Dpid id, platform::Dp_Name* s, platform::Dp_Name* l) override {
+    return inner_->get_player_name(id, s, l);
+  }
+  platform::Dp_Result set_player_name(platform::Dpid id, const platform::Dp_Name& s, const platform::Dp_Name& l) override {
+    return inner_->set_player_name(id, s, l);
+  }
+  platform::Dpid host_id() const override { return inner_->host_id(); }
+  std::vector<platform::Dpid> players() override { return inner_->players(); }
+  platform::Dp_Result send(platform::Dpid from, platform::Dpid to, std::uint32_t f, const std::uint8_t* d,
+                           std::uint32_t n) override {
+    return inner_->send(from, to, f, d, n);
+  }
+  platform::Dp_Result get_message_count(platform::Dpid local, std::uint32_t* count) override {
+    return inner_->get_message_count(local, count);
+  }
+  platform::Dp_Result receive(platform::Dpid* from, platform::Dpid* to, std::uint32_t f, std::uint8_t* buffer,
+                              std::uint32_t* size) override {
+    for (;;) {
+      const std::uint32_t room = *size;
+      platform::Dp_Result r = inner_->receive(from, to, f, buffer, size);
+      if (r != platform::DP_OK || !losing || *from == platform::DPID_SYSMSG || *size == 0 || buffer[0] != kind_)
+        return r;
+      ++lost;
+      *size = room;
+    }
+  }
+  platform::Dp_Result cancel_all_messages() override { return inner_->cancel_all_messages(); }
+  void pump() override { inner_->pump(); }
+  std::uint16_t local_port() const override { return inner_->local_port(); }
+  Fault_Counts fault_counts() const override { return inner_->fault_counts(); }
+
+ private:
+  std::unique_ptr<platform::Session_Service> inner_;
+  std::uint8_t kind_;
+};
+
+// The host plays a computer player; it is lost (killed, or gone after its notice to leave
+// once everything it sent has arrived, as the game leaves; that also under simulated loss),
+// and the machine that takes over plays it on. The new host's shared data, which names it,
+// is lost on the way to the third machine: that machine still takes the new host's orders
+// for the computer player, as the others do. A host that said it leaves is no reason for a
+// vote anywhere.
+TEST_F(Comm_Fixture, ComputerPlayerPlaysOnAtTheNewHostWhenItsSharedDataIsLost) {
+  struct Case {
+    bool orderly;
+    const char* faults;
+  };
+  for (const Case& c : {Case{false, ""}, Case{true, ""}, Case{true, "drop=0.05,dup=0.01,reorder=0.02,delay=20-80,seed=3"}}) {
+    SCOPED_TRACE(std::string(c.orderly ? "leaves" : "killed") + " " + c.faults);
+    const bool orderly = c.orderly;
+    peers.clear();
+    dead.clear();
+    platform::Net_Fault_Settings f;
+    ASSERT_TRUE(!*c.faults || platform::parse_net_faults(c.faults, &f));
+    platform::set_net_faults_for_tests(*c.faults ? &f : nullptr);
+    start(3);
+    for (auto& p : peers) p->computer_player = true;
+    auto* third = new Losing_Service(std::move(h(2).dp), KVO_MSG_SHARED_DATA);
+    h(2).dp.reset(third);
+    ASSERT_TRUE(run_to_turn(30));
+    EXPECT_GT(peers[0]->computer_issued, 5);
+    const std::uint32_t before = peers[1]->world.computer_moves;
+    EXPECT_GT(before, 0u);
+    third->losing = true;
+    if (orderly) {
+      h(0).send_drop_notice();
+      for (int i = 0; i < 1000 && (i < 20 || h(0).count_pending() > 0); ++i) run_for(10);
+      ASSERT_EQ(h(0).count_pending(), 0);
+      h(0).get_dp_interface()->close();
+    }
+    dead.push_back(peers[0].get());
+    ASSERT_TRUE(run_to_turn(140));
+    ASSERT_TRUE(h(1).host);
+    EXPECT_GT(third->lost, 0) << "the new host's shared data never came";
+    EXPECT_GT(peers[1]->computer_issued, 20);
+    EXPECT_EQ(h(2).get_host_player_number(), 2);
+    EXPECT_EQ(h(1).get_host_player_number(), 2);
+    // Every order of the new host for the computer player was carried out on both machines.
+    EXPECT_GT(peers[1]->world.computer_moves, before + 20);
+    EXPECT_EQ(peers[2]->world.computer_moves, peers[1]->world.computer_moves);
+    expect_equal_records();
+    if (orderly) {
+      EXPECT_EQ(peers[1]->votes, 0);
+      EXPECT_EQ(peers[2]->votes, 0);
+    }
+  }
+}
+
 TEST_F(Comm_Fixture, WorldTimePerTurnAgreesFromTheFirstStep) {
   start(2);
   ASSERT_TRUE(run_to_turn(12));
