@@ -327,7 +327,8 @@ class KVO_Game_World : public KVO_Sprite_World {
   // The command counter as a load of this world's record sets it.
   void number_commands_from_formations();
   // The saved record of what the step keeps outside the objects (after the formations):
-  // the sight lists, the units' visibility words, the move order counter; false when damaged.
+  // the sight lists, the units' visibility words, the move order and path counters, the units'
+  // shot counts; false when damaged.
   void write_step_state(KVO_Byte_Writer& out);
   bool read_step_state(KVO_Byte_Reader& in);
 

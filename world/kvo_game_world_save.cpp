@@ -173,11 +173,12 @@ int KVO_Game_World::write_state(int h, int flag) {
 }
 
 // What the step keeps outside the objects' own records: the sight lists, every unit's
-// visibility word (count, then id and word for each unit whose word is not 0) and the
-// counters that number the move orders and the paths. A unit reports what it sees only when its word
-// changes, and the orders made while loading move the counter on, so none of them can be
-// rebuilt after a load without the game going on, or saving, apart from the one saved; paths
-// are numbered on from the last one made, which may be gone.
+// visibility word (count, then id and word for each unit whose word is not 0), the counters
+// that number the move orders and the paths, and the units' shot counts (count, then id and
+// count for each unit that fired at its target). A unit reports what it sees only when its
+// word changes, and the orders made while loading move the counter on, so none of them can
+// be rebuilt after a load without the game going on, or saving, apart from the one saved;
+// paths are numbered on from the last one made, which may be gone.
 void KVO_Game_World::write_step_state(KVO_Byte_Writer& out) {
   if (map && map->visible_objects) {
     map->visible_objects->write(out);
@@ -195,6 +196,17 @@ void KVO_Game_World::write_step_state(KVO_Byte_Writer& out) {
   }
   out.i32(KVO_Move_Order::id_counter);
   out.i32(next_path_id);
+  // Each missile carries its launcher's shot count at the target; the unit record has no
+  // room for the count, so a loaded archer would number its next shots from 1 again.
+  std::vector<std::pair<int32_t, int32_t>> shots;
+  for (int32_t id = 0; id < object_capacity; ++id)
+    if (auto* u = dynamic_cast<KVO_Combat_Object*>(objects[size_t(id)]); u && u->shots_fired)
+      shots.emplace_back(id, u->shots_fired);
+  out.i32(int32_t(shots.size()));
+  for (auto [id, count] : shots) {
+    out.i32(id);
+    out.i32(count);
+  }
 }
 
 bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
@@ -216,6 +228,14 @@ bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
   const int32_t orders = in.i32();
   const int32_t path_id = in.i32();
   if (!in.ok() || path_id < 0) return false;
+  const int32_t shooters = in.i32();
+  if (!in.ok() || shooters < 0 || shooters > object_capacity) return false;
+  for (int32_t i = 0; i < shooters; ++i) {
+    KVO_Combat_Object* u = unit(in.i32());
+    const int32_t count = in.i32();
+    if (!u || !in.ok() || count < 0) return false;
+    u->shots_fired = count;
+  }
   KVO_Move_Order::id_counter = orders;
   // Never at or below a loaded path's id, which would number two paths alike.
   next_path_id = std::max(next_path_id, path_id);

@@ -23,6 +23,7 @@
 #include "testing/zlib_oracle.h"
 #include "units/movement/kvo_passability_tree.h"
 #include "units/movement/kvo_path.h"
+#include "objects/kvo_combat_object.h"
 #include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "world/kvo_civilization.h"
@@ -147,6 +148,53 @@ TEST_F(Saved_Game, AnOrderWaitingAtTheSaveIsInTheSavedGame) {
   EXPECT_EQ(loaded->x, kept->x) << "the loaded game walked the unit too";
   EXPECT_EQ(loaded->y, kept->y);
   EXPECT_EQ(world_sync_digest(world_sync_values(r->world)), world_sync_digest(world_sync_values(g->world)));
+}
+
+// An archer shooting at a House when the game is saved: its count of shots at the target
+// comes back with the game, so the arrows it fires after the load carry the same count and
+// the saves a while later are byte for byte alike.
+TEST_F(Saved_Game, AnArchersShotCountComesBackWithTheGame) {
+  KVO_Player* p1 = g->world.get_player(1);
+  KVO_Player* p2 = g->world.get_player(2);
+  ASSERT_NE(p1, nullptr);
+  ASSERT_NE(p2, nullptr);
+  KVO_Static_Object* worker = nullptr;
+  for (KVO_Static_Object* o : p1->objects->listed())
+    if (KVO_Command::is_movable(o)) {
+      worker = o;
+      break;
+    }
+  ASSERT_NE(worker, nullptr);
+  const float x = worker->x < 32 ? worker->x + 2 : worker->x - 2, y = worker->y;
+  auto* archer = dynamic_cast<KVO_Combat_Object*>(p1->make_object(4, x, y, 0));
+  ASSERT_NE(archer, nullptr);
+  KVO_Static_Object* house = p2->make_object(74, x < 32 ? x + 4 : x - 4, y, 0);
+  ASSERT_NE(house, nullptr);
+  KVO_Static_Object* sent[] = {archer};
+  ASSERT_TRUE(g->world.command->send_order(sent, 1, house, house->x, house->y));
+  for (int i = 0; i < 600 && archer->shots_fired < 2; ++i) g->steps(1);
+  ASSERT_GE(archer->shots_fired, 2) << "the archer did not shoot at the House";
+  const int32_t id = archer->id, shots = archer->shots_fired;
+  const uint32_t saved_at = g->world.last_real_time;
+  ASSERT_TRUE(g->world.save_game("shots.gax", 0));
+  // On to the next arrow, and a little beyond so that it is in flight when saved.
+  int n = 0;
+  while (archer->shots_fired == shots && n < 600) g->steps(1), ++n;
+  ASSERT_GT(archer->shots_fired, shots) << "the archer shot no more";
+  g->steps(2);
+  ASSERT_TRUE(g->world.save_game("kept.gax", 0));
+  // The loaded game plays the same steps from the same clock (the clock and the generator
+  // are the machine's, so the two games take their turns one after the other).
+  auto r = reader();
+  platform::set_manual_time(saved_at);
+  ASSERT_TRUE(r->world.load_game("shots.gax", 0));
+  auto* loaded = dynamic_cast<KVO_Combat_Object*>(r->world.get_object(id));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->shots_fired, shots);
+  r->steps(n + 2);
+  EXPECT_EQ(loaded->shots_fired, archer->shots_fired);
+  ASSERT_TRUE(r->world.save_game("loaded.gax", 0));
+  EXPECT_TRUE(inflated("kept.gax") == inflated("loaded.gax")) << "the saves of the kept and the loaded game differ";
 }
 
 // What each player's buildings watch for the others' ghosts of them: by building id, the
