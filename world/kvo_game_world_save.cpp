@@ -34,6 +34,7 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
+#include "world/kvo_tile_lists.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
 
@@ -175,7 +176,8 @@ int KVO_Game_World::write_state(int h, int flag) {
 // What the step keeps outside the objects' own records: the sight lists, every unit's
 // visibility word (count, then id and word for each unit whose word is not 0), the counters
 // that number the move orders and the paths, and the units' shot counts (count, then id and
-// count for each unit that fired at its target). A unit reports what it sees only when its
+// count for each unit that fired at its target), and the order of the objects on each tile
+// that holds more than one (count, then tile index, object count and ids). A unit reports what it sees only when its
 // word changes, and the orders made while loading move the counter on, so none of them can
 // be rebuilt after a load without the game going on, or saving, apart from the one saved;
 // paths are numbered on from the last one made, which may be gone.
@@ -207,6 +209,21 @@ void KVO_Game_World::write_step_state(KVO_Byte_Writer& out) {
     out.i32(id);
     out.i32(count);
   }
+  // The order of the objects on a tile is how they came and went, which a load (placing
+  // them in the order they are read) cannot rebuild; searches over a tile visit them in it.
+  std::vector<int32_t> order;
+  int32_t tiles = 0;
+  const int32_t width = map ? map->width : 0, height = map ? map->height : 0;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      if (const KVO_Tile* t = map->get_tile(x, y); t && t->objects && t->object_count > 1) {
+        ++tiles;
+        order.push_back(y * width + x);
+        order.push_back(t->object_count);
+        for (int32_t i = 0; i < t->object_count; ++i) order.push_back(t->objects[i] ? t->objects[i]->id : -1);
+      }
+  out.i32(tiles);
+  for (int32_t v : order) out.i32(v);
 }
 
 bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
@@ -235,6 +252,28 @@ bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
     const int32_t count = in.i32();
     if (!u || !in.ok() || count < 0) return false;
     u->shots_fired = count;
+  }
+  const int32_t tiles = in.i32();
+  const int32_t width = map->width, height = map->height;
+  if (!in.ok() || tiles < 0 || tiles > width * height) return false;
+  for (int32_t i = 0; i < tiles; ++i) {
+    const int32_t at = in.i32(), count = in.i32();
+    if (!in.ok() || at < 0 || at >= width * height || count < 2 || count > KVO_Tile_List_Pools::MAX_OBJECTS)
+      return false;
+    std::vector<int32_t> ids(static_cast<size_t>(count));
+    for (int32_t& id : ids) id = in.i32();
+    if (!in.ok()) return false;
+    KVO_Tile* t = map->get_tile(at % width, at / width);
+    if (!t || !t->objects) continue;
+    // Those named first, in the saved order; any the list does not name keep theirs after.
+    int32_t placed = 0;
+    for (int32_t id : ids)
+      for (int32_t k = placed; k < t->object_count; ++k)
+        if (t->objects[k] && t->objects[k]->id == id) {
+          std::rotate(t->objects + placed, t->objects + k, t->objects + k + 1);
+          ++placed;
+          break;
+        }
   }
   KVO_Move_Order::id_counter = orders;
   // Never at or below a loaded path's id, which would number two paths alike.

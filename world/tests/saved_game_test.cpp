@@ -197,6 +197,47 @@ TEST_F(Saved_Game, AnArchersShotCountComesBackWithTheGame) {
   EXPECT_TRUE(inflated("kept.gax") == inflated("loaded.gax")) << "the saves of the kept and the loaded game differ";
 }
 
+// A worker that walks onto a tile another already stands on comes after it in the tile's
+// list, though it was made first (and is read first): the loaded tile lists the two as the
+// game that was saved did, and the two games go on to the same bytes.
+TEST_F(Saved_Game, ATilesObjectsComeBackInTheirOrder) {
+  KVO_Player* p1 = g->world.get_player(1);
+  ASSERT_NE(p1, nullptr);
+  std::vector<KVO_Static_Object*> units;
+  for (KVO_Static_Object* o : p1->objects->listed())
+    if (KVO_Command::is_movable(o)) units.push_back(o);
+  ASSERT_GE(units.size(), 2u);
+  KVO_Static_Object *first = units[0], *second = units[1];
+  const int32_t x = int32_t(second->x), y = int32_t(second->y);
+  ASSERT_TRUE(g->world.command->send_move(&first, 1, nullptr, float(x) + 0.5f, float(y) + 0.5f));
+  auto order = [](VORSK_World& w, int32_t tx, int32_t ty) {
+    std::vector<int32_t> ids;
+    const KVO_Tile* t = w.map->get_tile(tx, ty);
+    for (int32_t i = 0; t && i < t->object_count; ++i) ids.push_back(t->objects[i]->id);
+    return ids;
+  };
+  auto place = [&](int32_t id) {
+    const std::vector<int32_t> ids = order(g->world, x, y);
+    return std::find(ids.begin(), ids.end(), id) - ids.begin();
+  };
+  const auto on_tile = [&] { return first->tile == g->world.map->get_tile(x, y) && second->tile == first->tile; };
+  for (int i = 0; i < 300 && !on_tile(); ++i) g->steps(1);
+  ASSERT_TRUE(on_tile()) << "the worker did not walk onto the other's tile";
+  ASSERT_LT(place(second->id), place(first->id)) << "the worker that came stands after the one there";
+  const std::vector<int32_t> saved = order(g->world, x, y);
+  const uint32_t saved_at = g->world.last_real_time;
+  ASSERT_TRUE(g->world.save_game("tile.gax", 0));
+  g->steps(20);
+  ASSERT_TRUE(g->world.save_game("kept.gax", 0));
+  auto r = reader();
+  platform::set_manual_time(saved_at);
+  ASSERT_TRUE(r->world.load_game("tile.gax", 0));
+  EXPECT_EQ(order(r->world, x, y), saved);
+  r->steps(20);
+  ASSERT_TRUE(r->world.save_game("loaded.gax", 0));
+  EXPECT_TRUE(inflated("kept.gax") == inflated("loaded.gax")) << "the saves of the kept and the loaded game differ";
+}
+
 // What each player's buildings watch for the others' ghosts of them: by building id, the
 // word last seen, and whether the entry watches the building's own cell of the world's map.
 std::map<int32_t, std::pair<uint32_t, bool>> ghost_watch(VORSK_World& w) {
