@@ -354,6 +354,12 @@ class KVO_Game_World : public KVO_Sprite_World {
   // the sight lists, the units' visibility words, the move order counter; false when damaged.
   void write_step_state(KVO_Byte_Writer& out);
   bool read_step_state(KVO_Byte_Reader& in);
+  // The block a saved game ends with, after the world's whole record: a tag and a version,
+  // then the units' shot counts and the order of the objects on each tile. A file written
+  // before the block existed ends without it and loads as it did; false when the block is
+  // damaged or not this game's.
+  void write_saved_extras(int h);
+  bool read_saved_extras(int h);
 
   // ---- reuse pools ----
   bool pool_object(int type_code, KVO_Static_Object* object);

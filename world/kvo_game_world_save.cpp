@@ -1,6 +1,7 @@
 // Saved games of the engine world: the file's frame (a raw prefix by type, the compressed
 // tag "KPW 9.4\0" and the version 1.0) and the world's own state, field by field, with each
-// part that belongs to another class handed to that class in a fixed order. Reading mirrors
+// part that belongs to another class handed to that class in a fixed order, then a tagged
+// block of what a load could not rebuild, which files of older games lack. Reading mirrors
 // writing call for call.
 //
 // A save is written to a temporary file beside the target and renamed over it only when it
@@ -34,6 +35,7 @@
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_player.h"
+#include "world/kvo_tile_lists.h"
 #include "world/kvo_visible_map.h"
 #include "world/kvo_visible_object_lists.h"
 
@@ -222,6 +224,87 @@ bool KVO_Game_World::read_step_state(KVO_Byte_Reader& in) {
   return true;
 }
 
+namespace {
+// The block after the world's record, and the version of its layout: 1 the shot counts and
+// the tiles' object order.
+constexpr char EXTRAS_TAG[4] = {'K', 'V', 'X', 'B'};
+constexpr int32_t EXTRAS_VERSION = 1;
+}  // namespace
+
+// The shot counts (count, then id and count for each unit that fired at its target) and the
+// order of the objects on each tile holding more than one (count, then tile index, object
+// count and ids). Each missile carries its launcher's count at the target, and searches over
+// a tile visit its objects in their order, which is how they came and went; a load, placing
+// them as they are read and numbering shots from 1, could rebuild neither.
+void KVO_Game_World::write_saved_extras(int h) {
+  cs::write(h, EXTRAS_TAG, sizeof EXTRAS_TAG);
+  cs::write_i32(h, EXTRAS_VERSION);
+  KVO_Stream_Writer out(h);
+  std::vector<std::pair<int32_t, int32_t>> shots;
+  for (int32_t id = 0; id < object_capacity; ++id)
+    if (auto* u = dynamic_cast<KVO_Combat_Object*>(objects[size_t(id)]); u && u->shots_fired)
+      shots.emplace_back(id, u->shots_fired);
+  out.i32(int32_t(shots.size()));
+  for (auto [id, count] : shots) {
+    out.i32(id);
+    out.i32(count);
+  }
+  std::vector<int32_t> order;
+  int32_t tiles = 0;
+  const int32_t width = map ? map->width : 0, height = map ? map->height : 0;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      if (const KVO_Tile* t = map->get_tile(x, y); t && t->objects && t->object_count > 1) {
+        ++tiles;
+        order.push_back(y * width + x);
+        order.push_back(t->object_count);
+        for (int32_t i = 0; i < t->object_count; ++i) order.push_back(t->objects[i] ? t->objects[i]->id : -1);
+      }
+  out.i32(tiles);
+  for (int32_t v : order) out.i32(v);
+}
+
+bool KVO_Game_World::read_saved_extras(int h) {
+  // An older game's file ends here, whole; one cut here is damaged.
+  if (cs::at_end(h)) return !cs::damaged(h);
+  char tag[sizeof EXTRAS_TAG] = {};
+  cs::read(h, tag, sizeof tag);
+  const int32_t version = cs::read_i32(h);
+  if (stream_read_failed || std::memcmp(tag, EXTRAS_TAG, sizeof tag) != 0 || version < 1 || !map) return false;
+  KVO_Stream_Reader in(h);
+  const int32_t shooters = in.i32();
+  if (!in.ok() || shooters < 0 || shooters > object_capacity) return false;
+  for (int32_t i = 0; i < shooters; ++i) {
+    auto* u = dynamic_cast<KVO_Combat_Object*>(get_object(in.i32()));
+    const int32_t count = in.i32();
+    if (!u || !in.ok() || count < 0) return false;
+    u->shots_fired = count;
+  }
+  const int32_t tiles = in.i32();
+  const int32_t width = map->width, height = map->height;
+  if (!in.ok() || tiles < 0 || tiles > width * height) return false;
+  for (int32_t i = 0; i < tiles; ++i) {
+    const int32_t at = in.i32(), count = in.i32();
+    if (!in.ok() || at < 0 || at >= width * height || count < 2 || count > KVO_Tile_List_Pools::MAX_OBJECTS)
+      return false;
+    std::vector<int32_t> ids(static_cast<size_t>(count));
+    for (int32_t& id : ids) id = in.i32();
+    if (!in.ok()) return false;
+    KVO_Tile* t = map->get_tile(at % width, at / width);
+    if (!t || !t->objects) continue;
+    // Those named first, in the saved order; any the list does not name keep theirs after.
+    int32_t placed = 0;
+    for (int32_t id : ids)
+      for (int32_t k = placed; k < t->object_count; ++k)
+        if (t->objects[k] && t->objects[k]->id == id) {
+          std::rotate(t->objects + placed, t->objects + k, t->objects + k + 1);
+          ++placed;
+          break;
+        }
+  }
+  return true;
+}
+
 KVO_Player* KVO_Game_World::create_saved_player(int h, int16_t number) {
   const uint8_t type = cs::read_u8(h);
   if (type != 0 || stream_read_failed) return nullptr;
@@ -396,6 +479,7 @@ int KVO_Game_World::save_game_to_stream(int h) {
   cs::write(h, SAVE_TAG, sizeof SAVE_TAG);
   cs::write_f32(h, 1.0f);
   write_state(h, 0);
+  write_saved_extras(h);
   return 1;
 }
 
@@ -405,7 +489,7 @@ int KVO_Game_World::load_game_from_stream(int h) {
   int32_t zeros[2];
   cs::read_raw(h, zeros, sizeof zeros);
   if (!read_saved_game_tag(h, &saved_game_version)) return 0;
-  return read_state(h, 0);
+  return read_state(h, 0) && !stream_read_failed && read_saved_extras(h) ? 1 : 0;
 }
 
 int KVO_Game_World::save_game(const char* name, int type, int flag) {
@@ -430,6 +514,7 @@ int KVO_Game_World::save_game(const char* name, int type, int flag) {
   cs::write(h, SAVE_TAG, sizeof SAVE_TAG);
   cs::write_f32(h, saved_game_version);
   write_state(h, type == 2);
+  write_saved_extras(h);
   const bool closed = cs::close(h) == 0;
   if (stream_write_failed || !closed || !platform::sync_file(part) || !platform::rename_file(part, path)) {
     platform::remove_file(part);
@@ -501,7 +586,8 @@ int KVO_Game_World::load_game(const char* name, int type) {
     if (cs::read_raw(h, header.data(), uint32_t(header.size())) != int(header.size())) return refuse_load(h);
   }
   if (!read_saved_game_tag(h, &saved_game_version)) return refuse_load(h);
-  if (!read_state(h, type == 5) || stream_read_failed) return refuse_load(h);
+  if (!read_state(h, type == 5) || stream_read_failed || !read_saved_extras(h) || stream_read_failed)
+    return refuse_load(h);
   cs::close(h);
   make_autosave_name();
   if (!replay) return 1;

@@ -332,7 +332,8 @@ TEST_F(Tactical_Transport, ForwardBuildersAreTheFirstWorkersBySn226) {
 namespace {
 
 // A computer player whose command centre stands on an island too small for anything more,
-// ringed by water with the mainland beyond, and a boat in that water: its build list's
+// ringed by water with the mainland beyond (a shore on both sides, as a random map's beach
+// pass lays it: land units cannot step into the water), and a boat in that water: its build list's
 // buildings are placed on the mainland, the worker who is to build one waits for the boat, is
 // carried over and puts the building up there. Without the boat no site across the water is
 // taken.
@@ -356,7 +357,7 @@ TEST_F(Tactical_Transport, ABuildingWithRoomOnlyAcrossWaterIsPlacedAndBuiltByACa
       int32_t half;
       uint8_t terrain;
     };
-    for (const Square& s : {Square{7, SHORE}, Square{6, WATER}, Square{3, PLAIN}}) {
+    for (const Square& s : {Square{7, SHORE}, Square{6, WATER}, Square{4, SHORE}, Square{3, PLAIN}}) {
       KVO_Terrain_Rect_Request r;
       r.world = &g->world, r.terrain = s.terrain, r.set_flag = 1;
       r.x0 = int16_t(cx - s.half), r.x1 = int16_t(cx + s.half), r.y0 = int16_t(cy - s.half), r.y1 = int16_t(cy + s.half);

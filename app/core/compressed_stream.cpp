@@ -210,6 +210,15 @@ bool compressed_stream::damaged(int handle) {
   return handle >= 0 && handle == s.handle && s.damaged;
 }
 
+bool compressed_stream::at_end(int handle) {
+  Stream& s = stream();
+  if (handle < 0 || handle != s.handle) return true;
+  if (!compression_enabled) return s.bytes_left <= 0;
+  if (s.mode != READING) start_reading(s);
+  // A piece shorter than the buffer is the last one the decoder gives.
+  return s.position >= s.valid && (s.finished || s.damaged);
+}
+
 int compressed_stream::close(int handle) {
   if (handle < 0) return handle;
   Stream& s = stream();

@@ -55,6 +55,9 @@ class compressed_stream {
   // Whether the stream read so far was cut or invalid: its data ended before the decoder's
   // end mark (a file that lost only its last bytes may still give every field it is asked for).
   static bool damaged(int handle);
+  // Whether every byte of the stream has been read: what a reader may test before a field
+  // that files written earlier end without.
+  static bool at_end(int handle);
 
   // Fields of every width, little-endian. Reads give 0 for missing bytes.
   static uint8_t read_u8(int handle);

@@ -21,7 +21,10 @@
 #include "units/groups/kvo_formation.h"
 #include "units/tests/default_game_test.h"
 #include "units/unit_ai/unit_ai_module.h"
+#include "units/movement/kvo_passability_tree.h"
 #include "world/kvo_map.h"
+#include "world/kvo_visible_map.h"
+#include "world/kvo_zone_map.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_visible_object_lists.h"
 #include "world/vorsk_player.h"
@@ -253,6 +256,79 @@ TEST_F(Orders_Game, AWalkingUnitsVisibleEntryFollowsItsTile) {
   }
   EXPECT_GT(std::hypot(walker->x - x0, walker->y - y0), 4.0f) << "it walked several tiles";
   EXPECT_GT(checked, 0);
+}
+
+// A worker sent into the middle of a patch of marsh, mud or open water (all water to
+// movement) walks up to its edge and never sets foot on it, and a house cannot be placed on
+// it; sent into a patch of grass it walks in, and the house goes there.
+TEST_F(Orders_Game, ALandUnitSentOntoWaterStopsAtItsEdge) {
+  constexpr int16_t HOUSE = 70;
+  struct Case {
+    const char* what;
+    uint8_t terrain;
+    bool enters;
+  };
+  const Case cases[] = {{"grass", 0, true}, {"open water", 1, false}, {"marsh", 15, false}, {"mud", 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+    ASSERT_GE(workers.size(), 2u);
+    KVO_Static_Object* walker = workers[0];
+    KVO_Map& m = *g->world.map;
+    // A patch of empty grass some way from the worker, with a free tile round it.
+    const int32_t wx = int32_t(walker->x), wy = int32_t(walker->y);
+    auto empty_grass = [&](int32_t x, int32_t y) {
+      for (int32_t ty = y - 4; ty <= y + 4; ++ty)
+        for (int32_t tx = x - 4; tx <= x + 4; ++tx) {
+          const KVO_Tile* t = m.get_tile(tx, ty);
+          if (!t || t->terrain != 0 || t->object_count != 0) return false;
+        }
+      return true;
+    };
+    int32_t cx = -1, cy = -1;
+    for (int32_t d = 8; d <= 14 && cx < 0; ++d)
+      for (int32_t k = -d; k <= d && cx < 0; ++k)
+        for (auto [x, y] : {std::pair{wx + k, wy - d}, std::pair{wx + k, wy + d}, std::pair{wx - d, wy + k},
+                            std::pair{wx + d, wy + k}})
+          if (cx < 0 && empty_grass(x, y)) cx = x, cy = y;
+    ASSERT_GE(cx, 0) << "no empty grass near the worker";
+    KVO_Terrain_Rect_Request r;
+    r.world = &g->world, r.terrain = c.terrain, r.set_flag = 1, r.delete_flag = 1;
+    r.x0 = int16_t(cx - 3), r.x1 = int16_t(cx + 3), r.y0 = int16_t(cy - 3), r.y1 = int16_t(cy + 3);
+    m.set_terrain_rect(r);
+    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+    g->world.refresh_indexes();
+    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    player(1).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
+    // The house in the patch's corner, clear of its middle.
+    KVO_Master_Static_Object* house = player(1).get_master(HOUSE);
+    ASSERT_NE(house, nullptr);
+    const int32_t builder[] = {workers[1]->id};
+    auto* game_cmd = dynamic_cast<VORSK_Command*>(&cmd());
+    ASSERT_NE(game_cmd, nullptr);
+    ASSERT_TRUE(game_cmd->send_build_ids(1, builder, 1, HOUSE, float(cx - 3) + house->x_radius,
+                                         float(cy - 3) + house->y_radius, 0));
+    g->steps(2);
+    EXPECT_EQ(c.enters, newest(1, HOUSE) != nullptr) << "the house was placed";
+    const float tx = float(cx) + 0.5f, ty = float(cy) + 0.5f;
+    KVO_Static_Object* sel[] = {walker};
+    ASSERT_TRUE(cmd().send_order(sel, 1, nullptr, tx, ty));
+    bool stepped_on = false;
+    float nearest = 1e9f;
+    for (int i = 0; i < 400; ++i) {
+      g->steps(1);
+      stepped_on = stepped_on || m.get_terrain(int32_t(walker->x), int32_t(walker->y)) == c.terrain;
+      nearest = std::min(nearest, std::max(std::fabs(walker->x - tx), std::fabs(walker->y - ty)));
+      if (i > 20 && top_type(walker) == -1) break;
+    }
+    if (c.enters) {
+      EXPECT_LT(nearest, 1.0f) << "it walked into the grass";
+    } else {
+      EXPECT_FALSE(stepped_on) << "it set foot on the patch";
+      EXPECT_LT(nearest, 5.0f) << "it walked up to the patch";
+    }
+  }
 }
 
 // Five soldiers standing together, selected and sent across the map, are made one formation

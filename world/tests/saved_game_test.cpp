@@ -24,6 +24,7 @@
 #include "testing/zlib_oracle.h"
 #include "units/movement/kvo_passability_tree.h"
 #include "units/movement/kvo_path.h"
+#include "objects/kvo_combat_object.h"
 #include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "world/kvo_civilization.h"
@@ -81,6 +82,28 @@ class Saved_Game : public ::testing::Test {
     EXPECT_EQ(r->world.load_game("bad.gax", 0), 0);
     EXPECT_TRUE(r->world.players.empty()) << "a refused file leaves the world reset and empty";
     EXPECT_EQ(r->world.world_state, KVO_Game_World::STATE_IDLE);
+  }
+  // Player 1's archer, sent by a command at a House of player 2 beside it, once it has shot
+  // at it twice; none when it did not.
+  KVO_Combat_Object* archer_at_a_house() {
+    KVO_Player* p1 = g->world.get_player(1);
+    KVO_Player* p2 = g->world.get_player(2);
+    if (!p1 || !p2) return nullptr;
+    KVO_Static_Object* worker = nullptr;
+    for (KVO_Static_Object* o : p1->objects->listed())
+      if (KVO_Command::is_movable(o)) {
+        worker = o;
+        break;
+      }
+    if (!worker) return nullptr;
+    const float x = worker->x < 32 ? worker->x + 2 : worker->x - 2, y = worker->y;
+    auto* archer = dynamic_cast<KVO_Combat_Object*>(p1->make_object(4, x, y, 0));
+    KVO_Static_Object* house = p2->make_object(74, x < 32 ? x + 4 : x - 4, y, 0);
+    KVO_Static_Object* sent[] = {archer};
+    if (!archer || !house || !g->world.command->send_order(sent, 1, house, house->x, house->y)) return nullptr;
+    for (int i = 0; i < 600 && archer->shots_fired < 2; ++i) g->steps(1);
+    EXPECT_GE(archer->shots_fired, 2) << "the archer did not shoot at the House";
+    return archer->shots_fired >= 2 ? archer : nullptr;
   }
   chat_log& chat() { return *the_chat_log; }
   testing_support::Temp_Dir dir;
@@ -148,6 +171,151 @@ TEST_F(Saved_Game, AnOrderWaitingAtTheSaveIsInTheSavedGame) {
   EXPECT_EQ(loaded->x, kept->x) << "the loaded game walked the unit too";
   EXPECT_EQ(loaded->y, kept->y);
   EXPECT_EQ(world_sync_digest(world_sync_values(r->world)), world_sync_digest(world_sync_values(g->world)));
+}
+
+// An archer shooting at a House when the game is saved: its count of shots at the target
+// comes back with the game, so the arrows it fires after the load carry the same count and
+// the saves a while later are byte for byte alike.
+TEST_F(Saved_Game, AnArchersShotCountComesBackWithTheGame) {
+  KVO_Combat_Object* archer = archer_at_a_house();
+  ASSERT_NE(archer, nullptr);
+  const int32_t id = archer->id, shots = archer->shots_fired;
+  const uint32_t saved_at = g->world.last_real_time;
+  ASSERT_TRUE(g->world.save_game("shots.gax", 0));
+  // On to the next arrow, and a little beyond so that it is in flight when saved.
+  int n = 0;
+  while (archer->shots_fired == shots && n < 600) g->steps(1), ++n;
+  ASSERT_GT(archer->shots_fired, shots) << "the archer shot no more";
+  g->steps(2);
+  ASSERT_TRUE(g->world.save_game("kept.gax", 0));
+  // The loaded game plays the same steps from the same clock (the clock and the generator
+  // are the machine's, so the two games take their turns one after the other).
+  auto r = reader();
+  platform::set_manual_time(saved_at);
+  ASSERT_TRUE(r->world.load_game("shots.gax", 0));
+  auto* loaded = dynamic_cast<KVO_Combat_Object*>(r->world.get_object(id));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->shots_fired, shots);
+  r->steps(n + 2);
+  EXPECT_EQ(loaded->shots_fired, archer->shots_fired);
+  ASSERT_TRUE(r->world.save_game("loaded.gax", 0));
+  EXPECT_TRUE(inflated("kept.gax") == inflated("loaded.gax")) << "the saves of the kept and the loaded game differ";
+}
+
+// A worker that walks onto a tile another already stands on comes after it in the tile's
+// list, though it was made first (and is read first): the loaded tile lists the two as the
+// game that was saved did, and the two games go on to the same bytes.
+TEST_F(Saved_Game, ATilesObjectsComeBackInTheirOrder) {
+  KVO_Player* p1 = g->world.get_player(1);
+  ASSERT_NE(p1, nullptr);
+  std::vector<KVO_Static_Object*> units;
+  for (KVO_Static_Object* o : p1->objects->listed())
+    if (KVO_Command::is_movable(o)) units.push_back(o);
+  ASSERT_GE(units.size(), 2u);
+  KVO_Static_Object *first = units[0], *second = units[1];
+  const int32_t x = int32_t(second->x), y = int32_t(second->y);
+  ASSERT_TRUE(g->world.command->send_move(&first, 1, nullptr, float(x) + 0.5f, float(y) + 0.5f));
+  auto order = [](VORSK_World& w, int32_t tx, int32_t ty) {
+    std::vector<int32_t> ids;
+    const KVO_Tile* t = w.map->get_tile(tx, ty);
+    for (int32_t i = 0; t && i < t->object_count; ++i) ids.push_back(t->objects[i]->id);
+    return ids;
+  };
+  auto place = [&](int32_t id) {
+    const std::vector<int32_t> ids = order(g->world, x, y);
+    return std::find(ids.begin(), ids.end(), id) - ids.begin();
+  };
+  const auto on_tile = [&] { return first->tile == g->world.map->get_tile(x, y) && second->tile == first->tile; };
+  for (int i = 0; i < 300 && !on_tile(); ++i) g->steps(1);
+  ASSERT_TRUE(on_tile()) << "the worker did not walk onto the other's tile";
+  ASSERT_LT(place(second->id), place(first->id)) << "the worker that came stands after the one there";
+  const std::vector<int32_t> saved = order(g->world, x, y);
+  const uint32_t saved_at = g->world.last_real_time;
+  ASSERT_TRUE(g->world.save_game("tile.gax", 0));
+  g->steps(20);
+  ASSERT_TRUE(g->world.save_game("kept.gax", 0));
+  auto r = reader();
+  platform::set_manual_time(saved_at);
+  ASSERT_TRUE(r->world.load_game("tile.gax", 0));
+  EXPECT_EQ(order(r->world, x, y), saved);
+  r->steps(20);
+  ASSERT_TRUE(r->world.save_game("loaded.gax", 0));
+  EXPECT_TRUE(inflated("kept.gax") == inflated("loaded.gax")) << "the saves of the kept and the loaded game differ";
+}
+
+// The block a saved game ends with, walked as a reader of the layout would: from its tag
+// ("KVXB", version 1) through the shot counts and the tiles' object order to the stream's
+// end. A file without it, as older games wrote, loads whole, its archer counting its shots
+// from 1 again; a damaged block refuses the file.
+TEST_F(Saved_Game, TheLastBlockIsOptionalAndCheckedWhenThere) {
+  KVO_Combat_Object* archer = archer_at_a_house();
+  ASSERT_NE(archer, nullptr);
+  ASSERT_TRUE(g->world.save_game("new.gax", 0));
+  const std::vector<uint8_t> s = inflated("new.gax");
+  size_t block = std::string::npos, counts_at = 0;
+  for (size_t at = s.size() - 16; at > 0 && block == std::string::npos; --at) {
+    if (std::memcmp(s.data() + at, "KVXB", 4) != 0 || i32_at(s, at + 4) != 1) continue;
+    size_t p = at + 8;
+    const int32_t shooters = i32_at(s, p);
+    p += 4;
+    bool has_archer = false;
+    for (int32_t i = 0; i < shooters && p + 8 <= s.size(); ++i, p += 8)
+      has_archer = has_archer || (i32_at(s, p) == archer->id && i32_at(s, p + 4) == archer->shots_fired);
+    if (p + 4 > s.size()) continue;
+    const int32_t tiles = i32_at(s, p);
+    p += 4;
+    for (int32_t i = 0; i < tiles && p + 8 <= s.size(); ++i) p += 8 + 4 * size_t(std::max(0, i32_at(s, p + 4)));
+    if (p == s.size() && has_archer) block = at, counts_at = at + 8;
+  }
+  ASSERT_NE(block, std::string::npos) << "no block of shot counts and tile order ends the stream";
+  const std::vector<uint8_t> older(s.begin(), s.begin() + std::ptrdiff_t(block));
+  write_bytes(dir.path() / "old.gax", testing_support::zlib_deflate_raw(older));
+  {
+    auto r = reader();
+    ASSERT_TRUE(r->world.load_game("old.gax", 0)) << "an older game's file loads";
+    auto* loaded = dynamic_cast<KVO_Combat_Object*>(r->world.get_object(archer->id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->shots_fired, 0);
+    EXPECT_EQ(world_sync_digest(world_sync_values(r->world)), world_sync_digest(world_sync_values(g->world)));
+  }
+  struct Damage {
+    const char* what;
+    std::vector<uint8_t> stream;
+  };
+  std::vector<Damage> damaged = {{"another tag", s}, {"version 0", s}, {"more shooters than objects", s},
+                                 {"cut inside the block", std::vector<uint8_t>(s.begin(), s.end() - 3)}};
+  damaged[0].stream[block + 3] = 'Y';
+  damaged[1].stream[block + 4] = 0;
+  damaged[2].stream[counts_at + 3] = 0x7f;
+  for (const Damage& d : damaged) {
+    SCOPED_TRACE(d.what);
+    expect_refused(testing_support::zlib_deflate_raw(d.stream));
+  }
+  // The world's record whole but the stream's end mark missing, as when a file is cut where
+  // an older game's would end: damaged, not older.
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<uint8_t> unfinished(deflateBound(&z, uLong(older.size())) + 16);
+  z.next_in = const_cast<Bytef*>(older.data());
+  z.avail_in = uInt(older.size());
+  z.next_out = unfinished.data();
+  z.avail_out = uInt(unfinished.size());
+  ASSERT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+  unfinished.resize(z.total_out);
+  deflateEnd(&z);
+  // zlib gives the whole record back from it, without reaching the stream's end.
+  std::vector<uint8_t> back(older.size() + 64);
+  z = z_stream{};
+  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+  z.next_in = unfinished.data();
+  z.avail_in = uInt(unfinished.size());
+  z.next_out = back.data();
+  z.avail_out = uInt(back.size());
+  EXPECT_EQ(inflate(&z, Z_SYNC_FLUSH), Z_OK);
+  back.resize(z.total_out);
+  inflateEnd(&z);
+  ASSERT_EQ(back, older);
+  expect_refused(unfinished);
 }
 
 // What each player's buildings watch for the others' ghosts of them: by building id, the

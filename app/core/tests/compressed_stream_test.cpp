@@ -169,8 +169,12 @@ TEST_F(Compressed_Stream, ReadingExactlyToTheEndIsNoFailure) {
   compressed_stream::close(h);
   h = compressed_stream::open_read(path);
   std::vector<uint8_t> got(data.size());
-  compressed_stream::read(h, got.data(), static_cast<uint32_t>(got.size()));
-  EXPECT_EQ(stream_read_failed, 0);
+  EXPECT_FALSE(compressed_stream::at_end(h));
+  compressed_stream::read(h, got.data(), static_cast<uint32_t>(got.size()) - 1);
+  EXPECT_FALSE(compressed_stream::at_end(h)) << "one byte is left";
+  compressed_stream::read(h, got.data() + got.size() - 1, 1);
+  EXPECT_TRUE(compressed_stream::at_end(h)) << "a whole piece read";
+  EXPECT_EQ(stream_read_failed, 0) << "asking is no read";
   EXPECT_EQ(got, data);
   compressed_stream::read_u8(h);
   EXPECT_EQ(stream_read_failed, 1);
@@ -287,7 +291,9 @@ TEST_F(Compressed_Stream, WithoutCompressionBytesPassStraight) {
   compressed_stream::close(h);
   EXPECT_EQ(slurp(path), (std::vector<uint8_t>{0x02, 0x01}));
   h = compressed_stream::open_read(path);
+  EXPECT_FALSE(compressed_stream::at_end(h));
   EXPECT_EQ(compressed_stream::read_u16(h), 0x0102);
+  EXPECT_TRUE(compressed_stream::at_end(h));
   EXPECT_EQ(stream_read_failed, 0);
   compressed_stream::read_u8(h);
   EXPECT_EQ(stream_read_failed, 1);
