@@ -77,6 +77,27 @@ void VORSK_Tactical_AI::form_expeditions(bool building) {
     g->destination = {o->x, o->y, o->z, 0.0f};
     g->action = Group::WAITING_FOR_TRANSPORT, g->tasked = 1;
   }
+  // A worker that no longer waits (set down where it may walk to its work, or sent elsewhere)
+  // leaves its waiting group; a group left empty frees the transport it called.
+  for (Group* g = group_list.next; g != &group_list; g = g->next) {
+    if (g->type != type || g->action != Group::WAITING_FOR_TRANSPORT) continue;
+    for (int32_t id : std::vector<int32_t>(g->unit_ids.begin(), g->unit_ids.begin() + g->unit_count)) {
+      KVO_Static_Object* o = w->get_object(id);
+      KVO_Action* act = o ? current_action(o) : nullptr;
+      const int8_t state = o ? action_state(o) : 0;
+      const bool waits = act && (building ? act->get_type() == ACTION_BUILD && (state == WAITS_FOR_TRANSPORT || state == BOARDS)
+                                          : (act->get_type() == ACTION_GATHER || act->get_type() == ACTION_HUNT) &&
+                                                (state == WAITS_FOR_TRANSPORT || state == BOARDS ||
+                                                 state == WAITS_FOR_RETURN || state == BOARDS_HOME));
+      if (o && (waits || o->container)) continue;
+      g->remove_unit(id);
+    }
+    if (g->unit_count > 0) continue;
+    if (Group* carrier = g->partner_group_id == -1 ? nullptr : find_group(g->partner_group_id, -1, -1, -1))
+      if (carrier->partner_group_id == g->id) drop_transport_plan(*carrier), carrier->partner_group_id = -1;
+    g->partner_group_id = -1, g->partner_group_type = -1;
+    drop_transport_plan(*g);
+  }
   // A leader that went on to board has its group follow.
   for (Group* g = group_list.next; g != &group_list; g = g->next) {
     if (g->type != type || g->tasked != 1) continue;

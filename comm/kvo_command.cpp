@@ -434,7 +434,12 @@ bool KVO_Command::may_issue(std::span<const uint8_t> rec, int32_t slot, bool hos
   const Command_Actors a = command_actors(rec);
   if (a.any_sender) return true;
   if (a.host_only) return host;
-  if (a.slot >= 0 && a.slot != slot) return false;
+  // A slot resigns for itself; the host also resigns for a computer player it runs, whose
+  // slot no machine sends from.
+  if (a.slot >= 0 && a.slot != slot &&
+      !(host && a.players.size() == 1 && handler && handler->slot_player(a.slot) == a.players[0] &&
+        slot_controls(slot, a.players[0], host) && a.players[0] != handler->slot_player(slot)))
+    return false;
   for (int32_t p : a.players)
     if (!slot_controls(slot, p, host)) return false;
   if (a.cheat_or_computer && !(game && game->get_cheats_enabled())) {

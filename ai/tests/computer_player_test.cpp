@@ -644,4 +644,27 @@ TEST_F(Computer_Player, WriteRecordForPythonReader) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+// A computer player whose workers and command centre have fallen resigns, though a soldier
+// of its stands and the fallen lie on the map: the fallen leave its civilian population and
+// its counts, and the host's record of the resignation is carried out.
+TEST_F(Computer_Player, WithoutWorkersAndCommandCentreItResigns) {
+  start(2, {2});
+  run_until(2000);
+  KVO_Static_Object* soldier = nullptr;
+  const auto listed = player(2).objects->listed();
+  for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+    if (o && o->master && (o->master->id == 109 || o->is_worker_class())) {
+      if (!soldier) soldier = player(2).make_object(74, o->x + 3, o->y + 3, 0);
+      o->clear_hit_points();
+    }
+  ASSERT_TRUE(soldier);
+  const uint32_t fallen = g->world.time;
+  while (player(2).game_status == STATUS_PLAYING && g->world.time < fallen + 120000) g->steps(1);
+  EXPECT_EQ(player(2).attribute(37), 0.0f);
+  EXPECT_EQ(player(2).object_counts[83] + player(2).object_counts[293], 0);
+  EXPECT_EQ(int(player(2).game_status), int(STATUS_LOST));
+  EXPECT_EQ(int(player(2).resigned), 1);
+  EXPECT_EQ(int(soldier->state), int(KVO_Static_Object::STATE_ALIVE));
+}
+
 }  // namespace

@@ -297,6 +297,31 @@ TEST_F(Tactical_Transport, AWorkerSentToGatherAcrossWaterIsCarriedOverAndGathers
                          "across the water and gathers from the bush";
 }
 
+// Full across the water, the worker's drop site lies back over it: it waits in an expedition
+// for the boat again, rides home with its load and drops it there: its player has gathered more.
+TEST_F(Tactical_Transport, AWorkerCarriedOverToGatherIsCarriedHomeWithItsLoad) {
+  auto [ch, along, boat, worker] = worker_by_boat();
+  ASSERT_TRUE(boat && worker);
+  auto [fx, fy] = at(ch, -ch.side2, 6.5f, along);
+  KVO_Static_Object* bush = make(0, BUSH, fx, fy);
+  ASSERT_TRUE(bush);
+  const int32_t home_zone = worker->get_current_zone(), far_zone = worker->get_zone(bush->x, bush->y);
+  ASSERT_NE(home_zone, far_zone);
+  player(2).send_order_object(worker, bush, bush->x, bush->y);
+  const float food = player(2).attribute(166);
+  int32_t stage = 0;
+  for (int i = 0; i < 4000 && stage < 4; ++i) {
+    g->steps(1);
+    handler->sent.clear();
+    if (stage == 0 && !worker->container && worker->get_current_zone() == far_zone && worker->resource_amount > 0) stage = 1;
+    if (stage == 1 && worker->container == boat && worker->resource_amount > 0) stage = 2;
+    if (stage == 2 && !worker->container && worker->get_current_zone() == home_zone) stage = 3;
+    if (stage == 3 && player(2).attribute(166) > food) stage = 4;
+  }
+  EXPECT_EQ(stage, 4) << "reached: 1 gathers over the water, 2 rides home loaded, 3 set down at home, 4 dropped the load";
+  EXPECT_EQ(worker->resource_amount, 0.0f);
+}
+
 // A script's sn 226 asks for forward builders: the first workers of the list form a group of
 // that size, taken out of the explorers; with sn 226 at 0 there is none.
 TEST_F(Tactical_Transport, ForwardBuildersAreTheFirstWorkersBySn226) {

@@ -329,4 +329,24 @@ TEST_F(Rights, GameWideSettingsComeOnlyFromTheSlotsThatMaySendThem) {
   EXPECT_NE(player(1).game_status, STATUS_PLAYING);
 }
 
+// A slot resigns for itself; the host resigns for a computer player it runs (whose slot no
+// machine sends from), never for another machine's human player.
+TEST_F(Rights, TheHostResignsForItsComputerPlayerOnly) {
+  Command_Record_Writer w(4, KVO_CMD_RESIGN);
+  w.u8(1, 1), w.u8(2, 1), w.u8(3, 1);
+  const std::vector<uint8_t> resign = w.bytes();
+  auto from_host = [&] {
+    const int before = cmd().executed;
+    queue(resign, 2);
+    step();
+    return cmd().executed == before + 1;
+  };
+  EXPECT_FALSE(from_host());
+  EXPECT_EQ(player(1).game_status, STATUS_PLAYING);
+  player(1).computer_player = 1;
+  EXPECT_TRUE(from_host());
+  EXPECT_EQ(player(1).game_status, STATUS_LOST);
+  EXPECT_EQ(player(1).resigned, 1);
+}
+
 }  // namespace

@@ -552,6 +552,10 @@ uint8_t KVO_Action_Gather::update() {
     case STATE_WAIT_TRANSPORT:
     case STATE_WAIT_TRANSPORT_HOME:
       if (has_sub_action_of_type(ACTION_ENTER)) set_state(state == STATE_WAIT_TRANSPORT ? STATE_BOARD : STATE_BOARD_HOME);
+      // Set down where it may walk to its goal (its ride ended on the shore, not in the
+      // water it was judged from), it walks on rather than wait for a boat it no longer needs.
+      else if (!must_cross_to(state == STATE_WAIT_TRANSPORT ? target : target2))
+        set_state(state == STATE_WAIT_TRANSPORT ? STATE_GOTO : STATE_RETURN);
       break;
     case STATE_BOARD:
     case STATE_BOARD_HOME: {
