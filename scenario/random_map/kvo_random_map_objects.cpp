@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "units/movement/kvo_path_host.h"
 #include "world/kvo_obstruction_index.h"
@@ -42,8 +43,12 @@ constexpr int32_t GATE_LENGTH = 4;
 // A player's buildings stand finished from the start: a home building left a foundation could
 // never be finished, as it has no hit points to build on. They are finished only once every
 // entry is placed, so a finished building changes nothing placed after it.
+bool finished_at_start_type(const KVO_Player* owner, const KVO_Master_Static_Object* m) {
+  return owner->player_number > 0 && m->type_code == 80;
+}
+
 bool finished_at_start(const KVO_Player* owner, const KVO_Static_Object* o) {
-  return o && owner->player_number > 0 && o->master && o->master->type_code == 80;
+  return o && o->master && finished_at_start_type(owner, o->master);
 }
 
 // Links the free tiles of the rectangle in row order and moves (w - 2)(h - 2) / 4 random
@@ -384,9 +389,46 @@ void KVO_Random_Map_Objects::place_around(Entry_Run& run, const Random_Map_Land_
       !run.candidates.next) {
     float px, py;
     position_of(master, last_c, last_r, px, py);
+    // Where lands crowd a small map, that spot may overlap another start building,
+    // and finishing the one takes the other away: that player would start without it. The
+    // building goes to the nearest spot reachable from the land that is free instead.
+    if (overlaps_start_building(owner, master, px, py)) {
+      const uint8_t zone = anchored && zones ? zones->get_zone(anchor->x, anchor->y) : 0;
+      nearest_free_spot(owner, master, zones, zone, last_c, last_r, px, py);
+    }
     make_placed(owner, type, px, py);
   }
   drop_list(*this, run.candidates);
+}
+
+bool KVO_Random_Map_Objects::overlaps_start_building(const KVO_Player* owner, const KVO_Master_Static_Object* m, float x,
+                                                     float y) const {
+  if (!world || !finished_at_start_type(owner, m)) return false;
+  for (size_t p = 1; p < world->players.size(); ++p) {
+    const KVO_Player* other = world->players[p].get();
+    if (!other || !other->objects) continue;
+    for (const KVO_Static_Object* o : other->objects->listed())
+      if (o->master && finished_at_start_type(other, o->master) &&
+          std::abs(o->x - x) < o->master->x_radius + m->x_radius && std::abs(o->y - y) < o->master->y_radius + m->y_radius)
+        return true;
+  }
+  return false;
+}
+
+void KVO_Random_Map_Objects::nearest_free_spot(KVO_Player* owner, KVO_Master_Static_Object* m, const KVO_Zone_Map* zones,
+                                               uint8_t zone, int32_t c, int32_t r, float& x, float& y) const {
+  // Ring by ring round (c, r), each ring in row order.
+  for (int32_t d = 1; d <= std::max(width, height); ++d)
+    for (int32_t y0 = r - d; y0 <= r + d; ++y0)
+      for (int32_t x0 = c - d; x0 <= c + d; ++x0) {
+        if (std::max(std::abs(x0 - c), std::abs(y0 - r)) != d || !on_map(x0, y0)) continue;
+        if (zones && zones->get_zone(x0, y0) != zone) continue;
+        float px, py;
+        position_of(m, x0, y0, px, py);
+        if (!placeable(owner, m, px, py)) continue;
+        x = px, y = py;
+        return;
+      }
 }
 
 bool KVO_Random_Map_Objects::collect_start_areas(int32_t inner, int32_t outer) {

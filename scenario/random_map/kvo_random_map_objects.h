@@ -78,6 +78,9 @@ class KVO_Random_Map_Objects : public KVO_RANDOM_MAP_MODULE {
   bool free_radius_ok(const KVO_Zone_Map* zones, int32_t radius, int32_t c, int32_t r) const;
   int32_t make_group(Entry_Run& run, KVO_Player* owner, KVO_Master_Static_Object* master, int32_t x, int32_t y);
   bool placeable(KVO_Player* owner, KVO_Master_Static_Object* master, float x, float y) const;
+  bool overlaps_start_building(const KVO_Player* owner, const KVO_Master_Static_Object* master, float x, float y) const;
+  void nearest_free_spot(KVO_Player* owner, KVO_Master_Static_Object* master, const KVO_Zone_Map* zones, uint8_t zone,
+                         int32_t c, int32_t r, float& x, float& y) const;
   void position_of(const KVO_Master_Static_Object* master, int32_t c, int32_t r, float& x, float& y) const;
   void make_placed(KVO_Player* owner, int32_t id, float x, float y);
   void finish_start_buildings();
