@@ -84,11 +84,7 @@ if [ "$case_name" = restore ]; then
   clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
   run host host-again env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
   host_pid=$!
-  for _ in $(seq 1 1200); do
-    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_restore_chosen "$host_pid" "$work/host-again.out"
   run Bo Bo-again env SKARN_NET_PORT=0 ./skarnhold CLIENT_IP_LAUNCH '"Bo"' ADDR= "\"127.0.0.1:$port\"" NOSOUND
   bo_pid=$!
   wait "$host_pid" || fail "the restoring host ended with $?"

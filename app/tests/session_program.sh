@@ -137,11 +137,7 @@ host_restores() {
   local clicks="Main Menu@305,430;PlayerName Dialog=Ana;Main Menu@683,452;Load Multiplayer Saved Game Screen@178,568"
   again host env SKARN_NET_PORT="$port" SKARN_TEST_CLICKS="$clicks" ./skarnhold NOSOUND
   host_pid=$!
-  for _ in $(seq 1 1200); do
-    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$work/host-again.out" 2>/dev/null && break
-    kill -0 "$host_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_restore_chosen "$host_pid" "$work/host-again.out"
 }
 
 # Cases "four", "four_faults", "four_drop" and "four_host_drop": a host and three clients

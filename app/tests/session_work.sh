@@ -3,7 +3,8 @@
 #   . session_work.sh GAME_DIR WORK_DIR
 # Sets game_dir and work (emptied now; a run that passes keeps only the programs' output
 # there), py, port (a free UDP port for the host) and fail MESSAGE, which ends the test
-# with the tails of every program's output; gives copy_game_folder.
+# with the tails of every program's output; gives copy_game_folder and
+# wait_restore_chosen.
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../testing/copy_game_folder.sh"
 # The sanitizer build on a busy machine can leave a program silent for longer than the
 # session's usual 6 s, and its peer then takes it as gone. These tests lose a peer only where
@@ -28,3 +29,12 @@ fail() {
 }
 # A port nobody listens on now, for the host.
 port=$("$py" -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A restoring host's joiners look for the session for a minute, so they start only once the
+# host (PID, its output file) has chosen the saved game, or has ended.
+wait_restore_chosen() {
+  for _ in $(seq 1 1200); do
+    grep -q '^clicked Load Multiplayer Saved Game Screen ' "$2" 2>/dev/null && break
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+}
