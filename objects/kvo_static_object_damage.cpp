@@ -223,7 +223,18 @@ void KVO_Static_Object::change_master(KVO_Master_Static_Object* m) {
   hit_points = old_max;
   if (state == STATE_ALIVE) update_damage_sprites();
   if (tile) hide_sight(owner, 0, -1, 0);
+  // The counts follow the object to its new prototype, or its death would later be taken off
+  // a count it never added to. A building still going up holds no completed count yet.
+  const bool counted_built = state != STATE_BUILDING;
+  if (owner) {
+    owner->add_object_count(master->id, -1);
+    if (counted_built) owner->add_built_object_count(master->id, -1);
+  }
   master = m;
+  if (owner) {
+    owner->add_object_count(master->id, 1);
+    if (counted_built) owner->add_built_object_count(master->id, 1);
+  }
   if (tile) reveal_sight(owner, 0, -1, 0);
   if (tile) set_position(x, y, z);   // the obstruction entry follows the new footprint
   set_sprite(m->get_standing_sprite());

@@ -199,6 +199,9 @@ void VORSK_Building_Object::set_state(uint8_t s) {
     if (state != old) return;   // a part of the completion changed it already
   }
   if (destroyed) on_destroyed();
+  // A site that falls or is taken down gets back the completed count its start took off, so
+  // that its removal takes off only what it added.
+  if (old == STATE_BUILDING && s > STATE_ALIVE && owner && master) owner->add_built_object_count(master->id, 1);
   if (s == STATE_BUILDING && values::connects(building_master())) update_connections(true);
   if (KVO_Sprite* g = values::garrison_sprite(game_master()); g && attached_sprites && attached_sprites->has_sprite(g))
     remove_attached_sprite(g);

@@ -68,6 +68,25 @@ class Orders_Game : public game_test::Default_Game_Test {
     return {std::clamp(workers[0]->x + 3.0f, lo, float(map->width) - room_x),
             std::clamp(workers[0]->y + 3.0f, lo, float(map->height) - room_y)};
   }
+  // The middle tile of a 9 x 9 patch of empty grass 8 to 14 tiles from a unit; -1s when none.
+  std::pair<int32_t, int32_t> empty_grass_near(const KVO_Static_Object* unit) {
+    KVO_Map& m = *g->world.map;
+    const int32_t wx = int32_t(unit->x), wy = int32_t(unit->y);
+    auto empty_grass = [&](int32_t x, int32_t y) {
+      for (int32_t ty = y - 4; ty <= y + 4; ++ty)
+        for (int32_t tx = x - 4; tx <= x + 4; ++tx) {
+          const KVO_Tile* t = m.get_tile(tx, ty);
+          if (!t || t->terrain != 0 || t->object_count != 0) return false;
+        }
+      return true;
+    };
+    for (int32_t d = 8; d <= 14; ++d)
+      for (int32_t k = -d; k <= d; ++k)
+        for (auto [x, y] : {std::pair{wx + k, wy - d}, std::pair{wx + k, wy + d}, std::pair{wx - d, wy + k},
+                            std::pair{wx + d, wy + k}})
+          if (empty_grass(x, y)) return {x, y};
+    return {-1, -1};
+  }
   int32_t gather_target(KVO_Static_Object* unit) {
     auto* u = dynamic_cast<KVO_Action_Object*>(unit);
     KVO_Action* a = u && u->get_actions() ? u->get_actions()->get_current_action() : nullptr;
@@ -277,21 +296,7 @@ TEST_F(Orders_Game, ALandUnitSentOntoWaterStopsAtItsEdge) {
     KVO_Static_Object* walker = workers[0];
     KVO_Map& m = *g->world.map;
     // A patch of empty grass some way from the worker, with a free tile round it.
-    const int32_t wx = int32_t(walker->x), wy = int32_t(walker->y);
-    auto empty_grass = [&](int32_t x, int32_t y) {
-      for (int32_t ty = y - 4; ty <= y + 4; ++ty)
-        for (int32_t tx = x - 4; tx <= x + 4; ++tx) {
-          const KVO_Tile* t = m.get_tile(tx, ty);
-          if (!t || t->terrain != 0 || t->object_count != 0) return false;
-        }
-      return true;
-    };
-    int32_t cx = -1, cy = -1;
-    for (int32_t d = 8; d <= 14 && cx < 0; ++d)
-      for (int32_t k = -d; k <= d && cx < 0; ++k)
-        for (auto [x, y] : {std::pair{wx + k, wy - d}, std::pair{wx + k, wy + d}, std::pair{wx - d, wy + k},
-                            std::pair{wx + d, wy + k}})
-          if (cx < 0 && empty_grass(x, y)) cx = x, cy = y;
+    const auto [cx, cy] = empty_grass_near(walker);
     ASSERT_GE(cx, 0) << "no empty grass near the worker";
     KVO_Terrain_Rect_Request r;
     r.world = &g->world, r.terrain = c.terrain, r.set_flag = 1, r.delete_flag = 1;
@@ -669,3 +674,37 @@ INSTANTIATE_TEST_SUITE_P(Fighters, Fighter_Sight_Game,
                                            Fighter_Case{"Guard", 100, 1}, Fighter_Case{"Raider", 101, 2},
                                            Fighter_Case{"Archer", 4, 1}),
                          [](const ::testing::TestParamInfo<Fighter_Case>& i) { return std::string(i.param.name); });
+
+// A House site its player takes down before it is finished leaves the player's counts as they
+// were: the site never counted as a finished House, so none is taken off for it.
+TEST_F(Orders_Game, AHouseSiteTakenDownUnfinishedLeavesTheCountsAsTheyWere) {
+  constexpr int16_t HOUSE = 70;
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  const auto [cx, cy] = empty_grass_near(workers[0]);
+  ASSERT_GE(cx, 0) << "no empty grass near the worker";
+  KVO_Player& p = player(1);
+  const KVO_Master_Static_Object* house = p.get_master(HOUSE);
+  ASSERT_NE(house, nullptr);
+  const size_t c = size_t(house->unit_class);
+  const int16_t counts[] = {p.object_counts[HOUSE], p.built_counts[HOUSE], p.class_counts[c], p.built_class_counts[c]};
+  p.visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
+  auto* game_cmd = dynamic_cast<VORSK_Command*>(&cmd());
+  ASSERT_NE(game_cmd, nullptr);
+  const int32_t builder[] = {workers[0]->id};
+  ASSERT_TRUE(game_cmd->send_build_ids(1, builder, 1, HOUSE, float(cx) + house->x_radius, float(cy) + house->y_radius, 0));
+  g->steps(2);
+  KVO_Static_Object* site = newest(1, HOUSE);
+  ASSERT_NE(site, nullptr) << "the site was placed";
+  ASSERT_EQ(site->state, KVO_Static_Object::STATE_BUILDING);
+  EXPECT_EQ(p.object_counts[HOUSE], counts[0] + 1) << "a site counts as a House on its way";
+  EXPECT_EQ(p.built_counts[HOUSE], counts[1]) << "but not as a finished one";
+  g->steps(5);
+  const int32_t id = site->id;
+  ASSERT_TRUE(game_cmd->send_delete(site));
+  ASSERT_TRUE(until([&] { return object(id) == nullptr; }, 600)) << "the site is gone";
+  EXPECT_EQ(p.object_counts[HOUSE], counts[0]);
+  EXPECT_EQ(p.built_counts[HOUSE], counts[1]);
+  EXPECT_EQ(p.class_counts[c], counts[2]);
+  EXPECT_EQ(p.built_class_counts[c], counts[3]);
+}

@@ -10,9 +10,12 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "comm/kvo_command.h"
 #include "comm/kvo_command_records.h"
 #include "objects/kvo_action_object.h"
+#include "objects/kvo_object_list.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/actions/vorsk_action.h"
@@ -30,6 +33,24 @@ class Unit_Changes_Game : public game_test::Default_Game_Test {
  protected:
   void SetUp() override { start(true); }
   KVO_Map& map() { return *g->world.map; }
+  // Per unit prototype: the completed count against a recount of the player's listed units
+  // of it, and the count with those in training at least that; no count below zero.
+  static void expect_counts_match(KVO_Player& p, const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<int32_t> listed(KVO_Player::PROTOTYPE_COUNTS, 0);
+    for (KVO_Object_List* list : {p.objects.get(), p.sleeping_objects.get(), p.doppleganger_objects.get()})
+      if (list)
+        for (KVO_Static_Object* o : list->listed())
+          if (o->master && o->master->type_code == 70) ++listed[size_t(p.counting_key(o->master->id))];
+    for (int32_t id = 0; id < KVO_Player::PROTOTYPE_COUNTS; ++id) {
+      EXPECT_GE(p.object_counts[size_t(id)], 0) << "prototype " << id;
+      EXPECT_GE(p.built_counts[size_t(id)], 0) << "prototype " << id;
+      const KVO_Master_Static_Object* m = p.get_master(id);
+      if (!m || m->type_code != 70 || p.counting_key(id) != id) continue;
+      EXPECT_GE(p.object_counts[size_t(id)], listed[size_t(id)]) << "prototype " << id;
+      EXPECT_EQ(p.built_counts[size_t(id)], listed[size_t(id)]) << "prototype " << id;
+    }
+  }
   VORSK_Master_Combat_Object* master(int n, int16_t id) {
     return dynamic_cast<VORSK_Master_Combat_Object*>(player(n).get_master(id));
   }
@@ -181,6 +202,77 @@ TEST_F(Unit_Changes_Game, AnExploreOrderSendsASoldierTowardsThePoint) {
   const float start = std::hypot(scout->x - std::trunc(tx), scout->y - std::trunc(ty));
   EXPECT_TRUE(until([&] { return std::hypot(scout->x - std::trunc(tx), scout->y - std::trunc(ty)) < start - 6.0f; }, 200))
       << "it walks there";
+}
+
+// A player's per-prototype counts follow a unit that changes prototype: a worker sent to
+// gather food and carbon, then retrained into a soldier, counts as the soldier it became, in
+// a saved game read back too, and its death leaves no count below zero.
+TEST_F(Unit_Changes_Game, PrototypeCountsFollowARetrainedWorkerThroughASaveAndItsDeath) {
+  std::vector<KVO_Static_Object*> workers = of(1, WORKER_A);
+  for (KVO_Static_Object* w : of(1, WORKER_B)) workers.push_back(w);
+  ASSERT_FALSE(workers.empty());
+  KVO_Static_Object* worker = workers[0];
+  const int32_t id = worker->id;
+  for (int16_t resource : {int16_t(59), int16_t(349)}) {   // a bush, a tree
+    KVO_Static_Object* nearest = nullptr;
+    for (KVO_Object_List* list : {player(0).objects.get(), player(0).sleeping_objects.get()})
+      for (KVO_Static_Object* o : list->listed())
+        if (o->master && o->master->id == resource &&
+            (!nearest || std::hypot(o->x - worker->x, o->y - worker->y) <
+                             std::hypot(nearest->x - worker->x, nearest->y - worker->y)))
+          nearest = o;
+    ASSERT_NE(nearest, nullptr);
+    KVO_Static_Object* sent[] = {worker};
+    ASSERT_TRUE(cmd().send_order(sent, 1, nearest, nearest->x, nearest->y));
+    g->steps(30);
+    expect_counts_match(player(1), "gathering");
+  }
+  Command_Record_Writer w(16, VORSK_CMD_ACTION_134);
+  w.u8(1, 1);
+  w.u8(2, 1);
+  w.i32(4, SOLDIER);
+  w.ids(12, &id, 1);
+  ASSERT_TRUE(cmd().submit(w.bytes(), 1));
+  ASSERT_TRUE(until([&] { return worker->master->id == SOLDIER; }, 600)) << "retrained";
+  expect_counts_match(player(1), "retrained");
+
+  ASSERT_TRUE(g->world.save_game("counts.gax", 0));
+  {
+    testing_support::Default_Game r(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(r.loaded);
+    ASSERT_TRUE(r.world.load_game("counts.gax", 0));
+    ASSERT_NE(r.world.get_player(1), nullptr);
+    expect_counts_match(*r.world.get_player(1), "loaded");
+  }
+
+  auto* game_cmd = dynamic_cast<VORSK_Command*>(&cmd());
+  ASSERT_NE(game_cmd, nullptr);
+  ASSERT_TRUE(game_cmd->send_delete(worker));
+  ASSERT_TRUE(until([&] { return object(id) == nullptr; }, 600)) << "the soldier is gone";
+  expect_counts_match(player(1), "gone");
+}
+
+}  // namespace
+
+namespace {
+
+// A computer player's worker its player orders to attack takes on the fighting worker's
+// prototype, and its counts go with it: they match a recount while it fights and after it
+// falls.
+TEST_F(Unit_Changes_Game, AComputerPlayersWorkerSentToFightCountsAsItsNewPrototypeUntilItFalls) {
+  std::vector<KVO_Static_Object*> workers = of(2, WORKER_A);
+  ASSERT_FALSE(workers.empty());
+  KVO_Static_Object* worker = workers[0];
+  const int32_t id = worker->id;
+  KVO_Static_Object* enemy = make_near(1, SOLDIER, worker, 1.5f);
+  ASSERT_NE(enemy, nullptr);
+  cmd().queue_unit_ai_order(2, 2, id, 600, enemy->id, 1, enemy->x, enemy->y, 0, 0, 1, 0, 0);
+  cmd().flush_unit_ai_orders();
+  ASSERT_TRUE(until([&] { return worker->master->id == WORKER_B; }, 20)) << "it became the fighting worker";
+  expect_counts_match(player(2), "fighting");
+  ASSERT_TRUE(until([&] { return object(id) == nullptr; }, 3000)) << "it fell";
+  expect_counts_match(player(2), "fallen");
+  expect_counts_match(player(1), "fallen");
 }
 
 }  // namespace
