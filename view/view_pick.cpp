@@ -94,9 +94,18 @@ bool view::screen_to_tile(int sx, int sy, int& column, int& row) const {
   if (!map || tile_width <= 0 || tile_height <= 0) return false;
   // Points are draw-area pixels, as for the terrain pick: the origin already holds the
   // panel's corner.
+  column = row = -1;
   const int32_t x = sx + origin_x, y = sy + origin_y - half_height;
-  if (x < 0 || x > map->width * tile_width - 1) return false;
-  int c = x / tile_width - y / tile_height, r = x / tile_width + y / tile_height;
+  // The right-most tile's tip is drawn one pixel past the map's width.
+  if (x < 0 || x > map->width * tile_width) return false;
+  // The diamond grid is the square grid turned: column = floor(x / W - y / H), row =
+  // floor(x / W + y / H), taken as one fraction each. Dividing each term on its own, or
+  // truncating a negative y toward zero, lands a tile off for whole bands of points.
+  const int64_t wh = int64_t(tile_width) * tile_height;
+  auto floor_div = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const int estimate_c = int(floor_div(int64_t(x) * tile_height - int64_t(y) * tile_width, wh));
+  const int estimate_r = int(floor_div(int64_t(x) * tile_height + int64_t(y) * tile_width, wh));
+  int c = estimate_c, r = estimate_r;
   for (int guard = 0; (r < 0 || c >= map->width) && guard < 4 * (map->width + map->height); ++guard) --c, ++r;
   for (int guard = 0; (r >= map->height || c < 0) && guard < 4 * (map->width + map->height); ++guard) ++c, --r;
   auto bounds = [&](int tc, int tr, int& left, int& top, int& bottom) {
@@ -120,17 +129,21 @@ bool view::screen_to_tile(int sx, int sy, int& column, int& row) const {
       if (p[0] == y - top && x - left >= p[1] && x - left <= p[2]) return true;
     return false;
   };
-  if (c < 0 || r < 0 || c >= map->width || r >= map->height) return false;
-  for (int guard = 0; guard < 2 * (map->width + map->height); ++guard) {
+  // A diagonal with no tile on the map (past a corner): the rim of a corner tile may still
+  // hold the point, so the neighbours of the estimate are tried.
+  const bool on_map = c >= 0 && r >= 0 && c < map->width && r < map->height;
+  if (!on_map) c = estimate_c, r = estimate_r;
+  for (int guard = 0; on_map && guard < 2 * (map->width + map->height); ++guard) {
     int left, top, bottom;
     bounds(c, r, left, top, bottom);
+    // At the map's border the point may still lie on a neighbour across an edge.
     if (y < top) {
-      if (c + 1 >= map->width || r - 1 < 0) return false;
+      if (c + 1 >= map->width || r - 1 < 0) break;
       ++c, --r;
       continue;
     }
     if (y > bottom) {
-      if (c - 1 < 0 || r + 1 >= map->height) return false;
+      if (c - 1 < 0 || r + 1 >= map->height) break;
       --c, ++r;
       continue;
     }
@@ -140,8 +153,10 @@ bool view::screen_to_tile(int sx, int sy, int& column, int& row) const {
     column = c, row = r;
     return true;
   }
+  // A point on a diamond's rim can fall to the tile across the edge, by the pixel spans.
   const int nc = (x % tile_width) >= tile_width / 2 ? c + 1 : c - 1, nr = (x % tile_width) >= tile_width / 2 ? r + 1 : r;
-  const int tries[2][2] = {{nc, nr}, {c, r - 1}};
+  const int tries[9][2] = {{nc, nr},     {c, r - 1},     {c + 1, r},     {c - 1, r},    {c, r + 1},
+                           {c + 1, r + 1}, {c - 1, r - 1}, {c + 1, r - 1}, {c - 1, r + 1}};
   for (const auto& t : tries)
     if (inside(t[0], t[1])) {
       column = t[0], row = t[1];

@@ -2,7 +2,10 @@
 // drawn frame's records, and the click that falls back to the best object near the point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "media/kvo_shape.h"
@@ -70,6 +73,77 @@ TEST(View_Pick, the_tile_under_its_middle_is_found_and_a_raised_tile_in_front_wi
   View_Pick_Result pick;
   ASSERT_EQ(r.v().pick(40, 0, x, y, pick), 3);
   EXPECT_EQ(pick.tile, m.get_tile(11, 13));
+}
+
+// Every pixel of the view against a brute-force reference: the tiles whose drawn diamond
+// (the whole-tile pixel spans of their slope) covers it. The diamonds repeat over the
+// screen, so a wrong estimate shows as whole bands of pixels given no tile or a neighbour.
+TEST(View_Pick, screen_to_tile_names_the_tile_whose_diamond_holds_every_point) {
+  const struct Case {
+    const char* name;
+    float view_x, view_y;
+    int elevation;
+  } cases[] = {
+      {"the map's top corner, points above the first row", 2.0f, 2.0f, 0},
+      {"the middle of the map", 12.0f, 12.0f, 0},
+      {"the map's right corner", 22.0f, 2.0f, 0},
+      {"the map's bottom corner", 22.0f, 22.0f, 0},
+      {"the whole map one step up", 12.0f, 12.0f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Review r(800, 600, 0, 24);
+    ASSERT_TRUE(r.ok());
+    KVO_Map& m = r.map();
+    for (int y = 0; y < m.height; ++y)
+      for (int x = 0; x < m.width; ++x) m.get_tile(x, y)->terrain = 0;
+    m.set_elevation_rect(0, 0, m.width - 1, m.height - 1, c.elevation, 0, 1);
+    r.review->player->view_x = c.view_x, r.review->player->view_y = c.view_y;
+    r.v().set_redraw(2);
+    r.review->draw();
+    view& v = r.v();
+    const int w = v.get_width(), h = v.get_height();
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    // Up to four owners per pixel: where diamonds meet they may share a rim pixel.
+    std::vector<std::array<int, 4>> owners(size_t(w) * size_t(h), {-1, -1, -1, -1});
+    for (int row = 0; row < m.height; ++row)
+      for (int col = 0; col < m.width; ++col) {
+        int bx, by;
+        ASSERT_TRUE(v.tile_to_screen(col, row, bx, by, 0));
+        const uint8_t* region = v.tables.fog_region(m.get_tile(col, row)->shape_type, 0, 0);
+        ASSERT_NE(region, nullptr);
+        for (const uint8_t* p = region; p[0] != 255; p += 3)
+          for (int px = bx + p[1]; px <= bx + p[2]; ++px) {
+            const int py = by + p[0];
+            if (px < 0 || py < 0 || px >= w || py >= h) continue;
+            for (int& owner : owners[size_t(py) * size_t(w) + size_t(px)])
+              if (owner < 0 || owner == row * m.width + col) {
+                owner = row * m.width + col;
+                break;
+              }
+          }
+      }
+    int wrong = 0, covered = 0;
+    std::string first;
+    for (int py = 0; py < h; ++py)
+      for (int px = 0; px < w; ++px) {
+        const auto& o = owners[size_t(py) * size_t(w) + size_t(px)];
+        int col = 7, row = 7;
+        const bool found = v.screen_to_tile(px, py, col, row);
+        const int got = found ? row * m.width + col : -1;
+        covered += o[0] >= 0;
+        const bool right = o[0] < 0 ? !found && col == -1 && row == -1
+                                    : found && std::find(o.begin(), o.end(), got) != o.end();
+        if (right) continue;
+        if (++wrong == 1)
+          first = "(" + std::to_string(px) + ", " + std::to_string(py) + ") gave " +
+                  (found ? std::to_string(col) + ", " + std::to_string(row) : std::string("nothing")) + ", drawn " +
+                  (o[0] < 0 ? std::string("nothing") : std::to_string(o[0] % m.width) + ", " + std::to_string(o[0] / m.width));
+      }
+    EXPECT_GT(covered, w * h / 4) << "the view shows the map";
+    EXPECT_EQ(wrong, 0) << "first: " << first;
+  }
 }
 
 class Object_Picks : public ::testing::Test {
