@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/chat_log.h"
@@ -14,6 +15,7 @@
 #include "app/vorsk_game_video.h"
 #include "comm/kvo_comm_handler.h"
 #include "media/kvo_stream_manager.h"
+#include "platform/text_compare.h"
 #include "platform/window.h"
 #include "screens/game_messages.h"
 #include "screens/tpnl_btn.h"
@@ -274,6 +276,13 @@ std::string cost_of(int master) {
   return out;
 }
 
+bool has_cost_tag(std::string_view help) {
+  constexpr std::string_view tag = "<cost>";
+  for (size_t i = 0; i + tag.size() <= help.size(); ++i)
+    if (platform::equal_no_case(help.substr(i, tag.size()), tag)) return true;
+  return false;
+}
+
 }  // namespace
 
 game_messages::Rollover_Help VORSK_Screen_Game::find_rollover_help(int x, int y) {
@@ -335,8 +344,11 @@ game_messages::Rollover_Help VORSK_Screen_Game::find_rollover_help(int x, int y)
         r.text = help;
         return r;
       }
-      if (const std::string cost = cost_of(r.value1); !cost.empty())
-        help += " " + format_text(text_of(19732), cost.c_str());
+      // The rich box fills a cost tag from the reported value: such a help shows the price
+      // already, and a second one after it would say it twice.
+      if (!has_cost_tag(help))
+        if (const std::string cost = cost_of(r.value1); !cost.empty())
+          help += " " + format_text(text_of(19732), cost.c_str());
     }
     r.text = help;
     return r;

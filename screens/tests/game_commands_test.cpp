@@ -1225,6 +1225,54 @@ TEST_F(Game_Commands_Test, RolloverHelpComesFromEachKindOfControl) {
   EXPECT_EQ(screen->find_rollover_help(screen->get_width(), 5).panel, nullptr);
 }
 
+// In help mode a training button's help names its price once: the help text's cost tag is
+// filled in by the box, so no second price is added after it.
+TEST_F(Game_Commands_Test, HelpModeShowsATrainingButtonsPriceOnce) {
+  // The worker's help as the default world has it: "<b>Worker<b> (<cost>)...".
+  player().get_master(83)->command_string_id = 6083;
+  select({make(109, 20, 20)});
+  screen->set_focus(1);
+  screen->set_focused_child(screen->map_view);
+  tpnl_btn* train = nullptr;
+  for (tpnl_btn* b : screen->buttons)
+    if (b && b->shown && b->state_values[0] == 18 && b->state_values2[0] == 83) train = b;
+  ASSERT_NE(train, nullptr) << "the centre trains a worker";
+  std::array<int16_t, 3> types{{-1, -1, -1}}, amounts{};
+  player().get_cost_breakdown(83, nullptr, types, amounts, 1.0f);
+  ASSERT_GE(types[0], 0);
+  const std::string resource = text(4301 + types[0]), amount = std::to_string(amounts[0]);
+  struct Case {
+    const char* name;
+    std::string second_text;   // the button's own help, "" for its help string
+    bool tagged;
+  } const cases[] = {
+      {"its help string, with a cost tag", "", true},
+      {"its own help without a tag", "Trains a worker.", false},
+  };
+  ASSERT_EQ(screen->handle_command_button(21, 0, 0), 1);
+  ASSERT_EQ(screen->help_mode, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    train->set_second_text(c.second_text.c_str());
+    platform::set_cursor_pos(1, 1);
+    screen->update_rollover_help();
+    platform::set_cursor_pos(train->x + train->width / 2, train->y + train->height / 2);
+    screen->update_rollover_help();
+    platform::advance_manual_time(125);
+    screen->update_rollover_help();
+    ASSERT_TRUE(screen->rollover_box->get_active());
+    std::string shown;
+    for (int i = 0; i < screen->rollover_box->get_line_count(); ++i)
+      shown += std::string(screen->rollover_box->get_line_text(i)) + " ";
+    size_t times = 0;
+    for (size_t at = shown.find(resource); at != std::string::npos; at = shown.find(resource, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << shown;
+    EXPECT_NE(shown.find(amount), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Worker") != std::string::npos, c.tagged) << shown;
+  }
+  screen->handle_command_button(162, 0, 0);
+}
+
 // The rest rule across controls: from a shown help straight on to the next control's at once,
 // from the mini-map only after a rest; rich help goes to its box, plain to the map's line.
 TEST_F(Game_Commands_Test, RolloverHelpCarriesOnFromPanelToPanelButNotFromTheMiniMap) {
