@@ -38,6 +38,9 @@ class Front_Door : public ::testing::Test {
     std::filesystem::current_path(folder);
     set_screen_fade_hook([](KVO_Draw_Area*, int, const void*) {});
     platform::clear_script();
+    // A test that aimed its script at an earlier game's window leaves the handle behind;
+    // events sent to it would reach no window of this test's game.
+    platform::script_target(platform::Window{});
   }
   void TearDown() override {
     game.reset();
