@@ -322,6 +322,10 @@ void scr_sed::layout_controls() {
   // Over the map view's bottom edge, on the tool panel: shown, it hides none of the tab's controls.
   help_line->set_positioning(8, 4, 4, 4, 4, 0, 0, 50, 50, nullptr, nullptr, mini_map, tool_panel);
   help_button->set_positioning(10, 5, 5, 5, 5, 20, 20, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  // The tool panel's width beside the mini-map (the tabs that show the mini-map hold the
+  // controls that reach farthest right).
+  const int mini_left = get_width() - 15 - 250;
+  fit_tool_panel_controls(mini_left - 2 - 2);
   // The Units tab's kind buttons: a block of two rows above the tool panel, 4 and 3 below.
   if (unit_kind_buttons[0]) {
     pnl_btn* const* k = unit_kind_buttons.data();
@@ -337,6 +341,28 @@ void scr_sed::layout_controls() {
   layout_trigger_column();
   panel* side = current_tab == 10 ? trigger_side_column() : static_cast<panel*>(unit_scroll);
   map_view->set_positioning(7, 1, 6, 0, 3, 0, 0, 0, 0, side, menu_button, nullptr, tool_panel);
+}
+
+// The places these controls have on a wide screen run past the tool panel's right edge at
+// 800 pixels and under the mini-map, where they can be neither seen whole nor clicked: the
+// labels narrow to the room left, the diplomacy columns move left as one block.
+void scr_sed::fit_tool_panel_controls(int tool_width) {
+  const int right = tool_width - 2;   // the last column a control may use, from the panel's corner
+  auto label_width = [&](int x, int width) { return std::max(1, std::min(width, right - x + 1)); };
+  for (int k = 0; k < 5; ++k)
+    if (unit_tool_labels[size_t(k)]) unit_tool_labels[size_t(k)]->set_fixed_position(425, 4 + 25 * k, label_width(425, 150), 22);
+  for (int k = 0; k < 2; ++k)
+    if (custom_radio_labels[size_t(k)])
+      custom_radio_labels[size_t(k)]->set_fixed_position(450, 18 + 20 * k, label_width(450, 120), 18);
+  // Eight columns 31 apart, the last 30 wide; never left of the row captions (177).
+  const int first = std::max(180, std::min(300, right + 1 - (31 * 7 + 30)));
+  for (int k = 0; k < 8; ++k) {
+    const int x = first + 31 * k;
+    if (diplomacy_column_captions[size_t(k)]) diplomacy_column_captions[size_t(k)]->set_fixed_position(x, 28, 30, 22);
+    if (allied_boxes[size_t(k)]) allied_boxes[size_t(k)]->set_fixed_position(x, 112, 26, 18);
+    for (int st = 0; st < 3; ++st)
+      if (stance_buttons[size_t(k)][size_t(st)]) stance_buttons[size_t(k)][size_t(st)]->set_fixed_position(x, 52 + 20 * st, 26, 18);
+  }
 }
 
 void scr_sed::draw() {

@@ -341,6 +341,9 @@ class scr_sed : public screen_panel {
   void destroy_trigger_tab();
   void show_trigger_tab(bool shown);
   void layout_trigger_column();
+  // The tab controls that lie toward the tool panel's right end, kept inside it beside the
+  // mini-map on a narrow screen.
+  void fit_tool_panel_controls(int tool_width);
   panel* trigger_side_column() const;
   bool trigger_tab_action(panel* from, int code);
   // What a pick on the map view sets for the trigger fields (the view's action codes 0, 16,

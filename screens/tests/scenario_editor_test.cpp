@@ -23,6 +23,8 @@
 #include "ui/pnl_btn.h"
 #include "ui/pnl_drop.h"
 #include "ui/pnl_txt.h"
+#include "ui/panel_host.h"
+#include "ui/render_area.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -130,6 +132,52 @@ TEST_F(Scenario_Editor, LayoutAtTwoScreenSizes) {
     EXPECT_EQ(mini.right - mini.left + 1, 250) << w;
     EXPECT_LT(e->tool_panel->rect.right, mini.left) << w;
     EXPECT_EQ(e->menu_button->rect.right, w - 1 - 3) << w;
+    game.reset();
+  }
+}
+
+// Every control a tab shows lies inside the tool panel, clear of the mini-map beside it,
+// and a label narrowed to fit still shows its whole text.
+TEST_F(Scenario_Editor, EachTabsControlsStayInTheToolPanelBesideTheMiniMap) {
+  for (auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}}) {
+    scr_sed* e = open_editor(w, h);
+    ASSERT_NE(e, nullptr) << w;
+    int fw = 0, fh = 0;
+    ui::Text_Context measure(nullptr, "label widths");
+    measure.select_font(ui::host::get_font(11, &fw, &fh));
+    for (int tab = 1; tab <= scr_sed::TABS; ++tab) {
+      click_tab(e, tab);
+      if (tab == 6) {
+        // The custom victory shows the most controls.
+        const ui::Rect& r = e->victory_kind_buttons[4]->rect;
+        platform::script_click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        pump();
+        ASSERT_TRUE(e->custom_radios[0]->get_active()) << w;
+      }
+      const ui::Rect& t = e->tool_panel->rect;
+      const ui::Rect& m = e->mini_map->rect;
+      int shown = 0;
+      for (panel* c = e->tool_panel->first_child(); c; c = c->next_sibling()) {
+        if (!c->get_active()) continue;
+        ++shown;
+        const ui::Rect& r = c->rect;
+        EXPECT_TRUE(r.left >= t.left && r.right <= t.right && r.top >= t.top && r.bottom <= t.bottom)
+            << w << " tab " << tab << ": (" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+        if (e->mini_map->get_active()) {
+          EXPECT_TRUE(r.right < m.left || r.left > m.right || r.bottom < m.top || r.top > m.bottom)
+              << w << " tab " << tab << ": (" << r.left << ", " << r.top << ") under the mini-map";
+        }
+      }
+      EXPECT_GE(shown, 1) << w << " tab " << tab;
+      std::vector<pnl_txt*> labels;
+      if (tab == 4) labels.assign(e->unit_tool_labels.begin(), e->unit_tool_labels.end());
+      if (tab == 6) labels.assign(e->custom_radio_labels.begin(), e->custom_radio_labels.end());
+      for (pnl_txt* l : labels) {
+        ASSERT_EQ(l->get_line_count(), 1);
+        EXPECT_LE(measure.width(l->get_line_text(0)), l->rect.right - l->rect.left + 1)
+            << w << " tab " << tab << ": " << l->get_line_text(0);
+      }
+    }
     game.reset();
   }
 }
