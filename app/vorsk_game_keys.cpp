@@ -48,19 +48,21 @@ const Key_Entry KEYS[] = {
 };
 
 // The cheat words, scrambled, in the order they are tested, with their ids; the first
-// eleven and the last two are for a game alone.
+// ten and the last two are for a game alone. A word says what its id does: the resource
+// words name the resource given (102 food, 103 nova, 101 carbon, 104 ore), and the words
+// of 105 to 113 the players whose objects fall (all others, or player 1 to 8).
 const struct {
   const char* scrambled;
   int id;
   bool single_player_only;
 } CHEATS[] = {
-    {"ye3ux5o4 fynctgx5fy", 114, true},     {"v3tg8bkqx5p7 p7z6tgo4", 105, true},
-    {"jrhoshsh shz6p7mdx5p7", 106, true},   {"mdx5x53u 4px5tgo4", 107, true},
-    {"fyv3z6p7jrz6shsh", 108, true},        {"iahotg1wnc l0z6o4mdfy", 109, true},
-    {"tgp7yeo4 ciz6shshfy", 110, true},     {"fycitgjrv3 jrx5x5v3", 111, true},
-    {"l0x5z64p5s z6p78bfy", 112, true},     {"shyeo49f fytg9fl0v3", 113, true},
-    {"ciyeyemd jryep7 8bx5", 102, false},   {"kqp7x5z6md jryep7 8bx5", 103, false},
-    {"yep7x5 jryep7 8bx5", 101, false},     {"o4ye4pz6 jryep7 8bx5", 104, false},
+    {"ye3ux5o4 fynctgx5fy", 114, true},     {"mdyeye8b jryep7 z6shsh", 105, true},
+    {"mdyeye8b jryep7 yeo4x5", 106, true},  {"mdyeye8b jryep7 v3ciye", 107, true},
+    {"mdyeye8b jryep7 v3l0p7x5x5", 108, true}, {"mdyeye8b jryep7 jryehop7", 109, true},
+    {"mdyeye8b jryep7 jrtg4px5", 110, true}, {"mdyeye8b jryep7 fytgwn", 111, true},
+    {"mdyeye8b jryep7 fyx54px5o4", 112, true}, {"mdyeye8b jryep7 x5tg9fl0v3", 113, true},
+    {"jryeyemd jryep7 8bx5", 102, false},   {"o4ye4pz6 jryep7 8bx5", 103, false},
+    {"1wz6p7kqyeo4 jryep7 8bx5", 101, false}, {"yep7x5 jryep7 8bx5", 104, false},
     {"9ftg4px5 ho3u", 119, false},          {"o4ye fyx51wp7x5v3fy", 117, false},
     {"o4tg9fl0v3 jrz6shshfy", 118, false},  {"fyncz6p7o4 citgo4fy", 122, true},
     {"fyncz6p7o4 shyefyx5fy", 123, true},

@@ -202,8 +202,15 @@ void KVO_Static_Object::change_owner(KVO_Player* to) {
   if (owner && (selected & 1)) owner->unselect_object(this);
   remove_living_storage_from_owner();
   if (state == STATE_ALIVE) hide_sight(owner, 0, -1, 0);
-  if (owner) owner->remove_object(this, in_resting_list(), ghost, list_slot);
+  // A building still going up holds no completed count, so it moves none: the old owner gets
+  // back what the removal takes off, and the new one gives up what the entry adds.
+  const bool unfinished = state == STATE_BUILDING;
+  if (owner) {
+    owner->remove_object(this, in_resting_list(), ghost, list_slot);
+    if (unfinished) owner->add_built_object_count(master->id, 1);
+  }
   list_slot = to->add_object(this, in_resting_list(), ghost);
+  if (unfinished) to->add_built_object_count(master->id, -1);
   KVO_Master_Static_Object* old = master;
   KVO_Sprite* s = same_role(sprite, *old, *m, false);
   master = m;

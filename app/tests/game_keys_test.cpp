@@ -65,18 +65,19 @@ TEST(Game_Keys, PlatformNamesFallBackToTheStrings) {
 TEST(Game_Keys, CheatWords) {
   // Every word is found in its own line, upper or lower case, inside other text.
   EXPECT_EQ(game_keys::find_cheat("open skies", false), 114);
-  EXPECT_EQ(game_keys::find_cheat("I say: WOOD FOR ME!", false), 102);
+  EXPECT_EQ(game_keys::find_cheat("I say: FOOD FOR ME!", false), 102);
   EXPECT_EQ(game_keys::find_cheat("skarn loses", false), 123);
   EXPECT_EQ(game_keys::find_cheat("hello", false), 0);
   EXPECT_EQ(game_keys::find_cheat("", false), 0);
   EXPECT_EQ(game_keys::find_cheat(nullptr, false), 0);
   // Two words in one line: only the first tested.
   EXPECT_EQ(game_keys::find_cheat("ore for me and open skies", false), 114);
-  EXPECT_EQ(game_keys::find_cheat("nova for me, bread for me", false), 103);
+  EXPECT_EQ(game_keys::find_cheat("ore for me, nova for me", false), 103);
   // In a session only the seven shared ones.
-  const char* all[] = {"open skies", "timber rain", "full larder", "deep vein", "starfall", "quick hands",
-                       "iron walls", "swift feet", "heavy arms", "long sight", "wood for me", "bread for me",
-                       "ore for me", "nova for me", "give up", "no secrets", "night falls", "skarn wins",
+  const char* all[] = {"open skies", "doom for all", "doom for one", "doom for two", "doom for three",
+                       "doom for four", "doom for five", "doom for six", "doom for seven", "doom for eight",
+                       "food for me", "nova for me",
+                       "carbon for me", "ore for me", "give up", "no secrets", "night falls", "skarn wins",
                        "skarn loses"};
   std::vector<int> alone, session;
   for (const char* w : all) {
@@ -86,5 +87,5 @@ TEST(Game_Keys, CheatWords) {
   EXPECT_EQ(alone, (std::vector<int>{114, 105, 106, 107, 108, 109, 110, 111, 112, 113, 102, 103, 101, 104, 119, 117,
                                      118, 122, 123}));
   EXPECT_EQ(session, (std::vector<int>{102, 103, 101, 104, 119, 117, 118}));
-  EXPECT_EQ(game_keys::find_cheat("ore for me and open skies", true), 101);
+  EXPECT_EQ(game_keys::find_cheat("ore for me and open skies", true), 104);
 }

@@ -35,7 +35,7 @@ steps=(
   "Multimedia Screen@400,560" "Objective Dialog@589,502"
   # The resource word; a worker, its build page, the house, free ground; the command centre
   # and its train button twice.
-  "Game Screen#13" "Send Quick Message Dialog=wood for me"
+  "Game Screen#13" "Send Quick Message Dialog=food for me"
   "Game Screen@480,272" "Game Screen@26,452" "Game Screen@26,452" "Game Screen@40,62"
   "Game Screen@386,142" "Game Screen@26,452" "Game Screen@26,452"
   # Won: the end scene (Space), the Aftermath Screen, the Achievements Screen's Next.

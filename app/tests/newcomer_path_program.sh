@@ -69,7 +69,7 @@ xdotool mousemove 400 240 key KP_Add sleep 0.3 key KP_Add
 for try in 1 2 3; do
   xdotool key Return
   sleep 0.5
-  xdotool type --delay 60 "wood for me"
+  xdotool type --delay 60 "food for me"
   xdotool key Return
   sleep 0.5
   look "food$try"

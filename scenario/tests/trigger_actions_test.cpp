@@ -386,6 +386,49 @@ TEST_F(Trigger_Actions, GainedObjectsFlashButLockedBuildingsAndDamageUnmarks) {
   }
 }
 
+// A building that changes hands takes its counts along, but one still going up holds no
+// completed count: neither owner's completed count moves until it is finished, and then only
+// the new owner's does.
+TEST_F(Trigger_Actions, AnUnfinishedSiteChangesHandsWithoutACompletedCount) {
+  constexpr int16_t HOUSE = 70;
+  struct Row {
+    const char* name;
+    bool finished;
+    int16_t completed_moved;
+  } rows[] = {{"a finished house", true, 1}, {"a house still going up", false, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    start();
+    KVO_Player& from = player(1);
+    KVO_Player& to = player(2);
+    const int32_t key = from.counting_key(HOUSE);
+    ASSERT_GE(key, 0);
+    const int16_t built_from = from.built_counts[size_t(key)], built_to = to.built_counts[size_t(key)];
+    const int16_t made_from = from.object_counts[size_t(key)], made_to = to.object_counts[size_t(key)];
+    KVO_Static_Object* site = from.make_object(HOUSE, centre(1)->x + 6, centre(1)->y + 6, 0);
+    ASSERT_NE(site, nullptr);
+    ASSERT_EQ(site->state, KVO_Static_Object::STATE_BUILDING);
+    if (r.finished) site->set_state(KVO_Static_Object::STATE_ALIVE);
+    ASSERT_EQ(from.built_counts[size_t(key)], built_from + (r.finished ? 1 : 0));
+    VORSK_Trigger& t = g->world.trigger_system->add_trigger();
+    VORSK_Trigger_Effect& e = t.add_effect();
+    e.set_type(18);
+    set(e, {{8, 2}});
+    EXPECT_TRUE(e.add_object(site->id, &g->world));
+    ASSERT_TRUE(fire(t));
+    ASSERT_EQ(site->owner, &to);
+    EXPECT_EQ(from.object_counts[size_t(key)], made_from);
+    EXPECT_EQ(to.object_counts[size_t(key)], made_to + 1);
+    EXPECT_EQ(from.built_counts[size_t(key)], built_from);
+    EXPECT_EQ(to.built_counts[size_t(key)], built_to + r.completed_moved);
+    if (r.finished) continue;
+    // Finished by its new owner, it counts once, for that owner.
+    site->set_state(KVO_Static_Object::STATE_ALIVE);
+    EXPECT_EQ(from.built_counts[size_t(key)], built_from);
+    EXPECT_EQ(to.built_counts[size_t(key)], built_to + 1);
+  }
+}
+
 // The conditions that read the local player's selection, the rule-script signals and an
 // object's action target.
 TEST_F(Trigger_Actions, ConditionsOfSelectionSignalsAndTargets) {

@@ -110,7 +110,8 @@ const char* const run_usage =
     "            era=E attacks=A kills=K last-step=L\n"
     "  S is won, lost or playing; the amounts are what the player gathered over the game,\n"
     "  E the era reached (1 to 4) and K its kills; B, T and A count over the run: buildings\n"
-    "  finished, units made and attack groups its AI sent out; L is the step the player\n"
+    "  finished, units made and attack groups its AI sent out (a loaded game's run starts\n"
+    "  at its load, as the saved game keeps no such totals); L is the step the player\n"
     "  was last playing in.\n";
 
 // Both players alike: a worker on each resource, a barracks and a house, two more workers,

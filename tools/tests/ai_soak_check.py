@@ -8,7 +8,8 @@ checked from outside with separate processes:
   plays alike and replays in another process to the same lines and to its end, its
   checkpoints (read here) carrying the digests the step lines print;
 - games saved late (and one early) and loaded in a new process go on with the same lines
-  and end in the same save, and save, load, save gives the same bytes;
+  and end in the same save with the same gathered amounts, era and kills, and save, load,
+  save gives the same bytes;
 - with the test switch SKARN_TEST_AI_LOG=1 a game writes the history log (under its data
   folder's drive_c/) with the computer's gatherers, buildings and attack groups;
 - --until-over with a budget the game cannot end in stops there with exit status 2;
@@ -207,6 +208,12 @@ def main():
                              -1)
                 errors.append(f"{where}: the loaded game does not go on as the saved one did from step "
                               f"{k + first + 1}")
+            # What the game keeps (gathered amounts, era, kills, status) is the same after a load;
+            # the buildings, units and attacks the run counts start again at the load.
+            totals = lambda ls: [re.sub(r" (buildings|trained|attacks)=\d+", "", l) for l in ls
+                                 if l.startswith("summary ")]
+            if totals(loaded) != totals(kept) or not totals(kept):
+                errors.append(f"{where}: the loaded game's summary differs: {totals(loaded)} {totals(kept)}")
             if open(f("k.gax"), "rb").read() != open(f("k2.gax"), "rb").read():
                 errors.append(f"{where}: save, load, save gives other bytes")
             if open(f("a.gax"), "rb").read() != open(f("b.gax"), "rb").read():
