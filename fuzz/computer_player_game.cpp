@@ -1,8 +1,9 @@
 // Saved games of computer players on arbitrary bytes (the corpus: a game of two computer
-// players, its stream uncompressed): the default world loads the input. Damage in a
-// computer player's record or in the rule engine's refuses the whole game, leaving no
-// player behind; a game that loads has every computer player's record read whole, plays a
-// few steps with its rules and saves again, its players going on from what they saved.
+// players, its stream uncompressed): the default world loads the input, its bytes as the
+// stream's in stored blocks. Damage in a computer player's record or in the rule engine's
+// refuses the whole game, leaving no player behind; a game that loads has every computer
+// player's record read whole, plays a few steps with its rules and saves again, its players
+// going on from what they saved.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,10 +20,10 @@ namespace {
 // Described by the game saved after the steps.
 std::string load_and_play(const uint8_t* data, size_t size, bool describe) {
   static Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-computer", ".gax");
-  if (!f.write_input(data, size)) return {};
-  compression_enabled = 0;
+  if (!f.write_input_stored(data, size)) return {};
   const int ok = f.world.load_game(f.temp.native_path.c_str(), 0);
   std::remove(f.temp.native_path.c_str());
+  compression_enabled = 0;
   if (!ok) {
     if (!f.world.players.empty()) std::abort();
     compression_enabled = 1;

@@ -2,6 +2,7 @@
 // a temporary file the input is written to, and a few forced steps on what was read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,27 @@ struct Fuzz_Default_World {
     std::FILE* out = std::fopen(temp.native_path.c_str(), "wb");
     if (!out) return false;
     if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    return true;
+  }
+
+  // The input as the whole stream of the file, in deflate's stored blocks: the fuzzer still
+  // reaches every field, and the stream hands them out of its buffer rather than one file
+  // read each.
+  bool write_input_stored(const uint8_t* data, size_t size) const {
+    if (!loaded || !temp.file) return false;
+    restart_clock();
+    std::FILE* out = std::fopen(temp.native_path.c_str(), "wb");
+    if (!out) return false;
+    size_t at = 0;
+    do {
+      const size_t n = std::min<size_t>(size - at, 65535);
+      const uint8_t head[5] = {uint8_t(at + n == size ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(~n),
+                               uint8_t(~n >> 8)};
+      std::fwrite(head, 1, sizeof head, out);
+      if (n) std::fwrite(data + at, 1, n, out);
+      at += n;
+    } while (at < size);
     std::fclose(out);
     return true;
   }

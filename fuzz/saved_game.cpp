@@ -1,7 +1,8 @@
 // Saved games on arbitrary bytes: the default world loads the input as a saved game (the
-// stream uncompressed, so the fuzzer reaches every field), and what it read must survive a
-// few steps and save again. A refused file leaves the world reset and empty. The seeds: a
-// game written by an earlier version, and one written today (the earlier one is refused).
+// stream's bytes as they stand, in stored blocks, so the fuzzer reaches every field), and
+// what it read must survive a few steps and save again. A refused file leaves the world
+// reset and empty. The seeds: a game written by an earlier version, and one written today
+// (the earlier one is refused).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,10 +18,10 @@ namespace {
 std::string load_and_play(const uint8_t* data, size_t size, bool describe) {
   // Kept for the whole run (the program's movement searches are bound to it until exit).
   static Fuzz_Default_World& f = *new Fuzz_Default_World("fuzz-saved", ".gax");
-  if (!f.write_input(data, size)) return {};
-  compression_enabled = 0;
+  if (!f.write_input_stored(data, size)) return {};
   const int ok = f.world.load_game(f.temp.native_path.c_str(), 0);
   std::remove(f.temp.native_path.c_str());
+  compression_enabled = 0;
   if (!ok) {
     if (!f.world.players.empty()) std::abort();   // a refused file leaves no players behind
     compression_enabled = 1;

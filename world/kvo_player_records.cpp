@@ -21,10 +21,12 @@
 // victory (8); player count N (int16) and N stances; nine int32 relations; colour id (int32,
 // -1 none); the victory conditions.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/basegame.h"
 #include "app/core/compressed_stream.h"
+#include "app/core/field_bytes.h"
 #include "app/core/record_io.h"
 #include "app/setup_seams.h"
 #include "media/kvo_color_table.h"
@@ -46,6 +48,22 @@ using cs = compressed_stream;
 namespace {
 void marker(int h, uint8_t m) { cs::write_u8(h, m); }
 void skip_marker(int h) { (void)cs::read_u8(h); }
+
+// The count tables hold thousands of int16 fields: they move as one block of the same bytes,
+// since a stream call per field cost more than the rest of the record.
+template <size_t N>
+void write_i16s(int h, const std::array<int16_t, N>& values) {
+  std::array<uint8_t, 2 * N> bytes;
+  for (size_t i = 0; i < N; ++i) store_le16(&bytes[2 * i], uint16_t(values[i]));
+  cs::write(h, bytes.data(), uint32_t(bytes.size()));
+}
+// Bytes the file lacks read as 0, as field by field.
+template <size_t N>
+void read_i16s(int h, std::array<int16_t, N>& values) {
+  std::array<uint8_t, 2 * N> bytes{};
+  cs::read(h, bytes.data(), uint32_t(bytes.size()));
+  for (size_t i = 0; i < N; ++i) values[i] = load_le_i16(&bytes[2 * i]);
+}
 
 // Names are kept to what a record can hold; a longer stored length is read whole and cut.
 std::string read_name(int h, bool& present) {
@@ -98,11 +116,11 @@ void KVO_Player::write(int h) const {
   marker(h, 11);
   cs::write_i32(h, path_request_limit);
   cs::write_i32(h, path_wait_limit);
-  for (int16_t c : object_counts) cs::write_i16(h, c);
-  for (int16_t c : class_counts) cs::write_i16(h, c);
-  for (int16_t c : built_counts) cs::write_i16(h, c);
-  for (int16_t c : built_class_counts) cs::write_i16(h, c);
-  for (int16_t c : unit_totals) cs::write_i16(h, c);
+  write_i16s(h, object_counts);
+  write_i16s(h, class_counts);
+  write_i16s(h, built_counts);
+  write_i16s(h, built_class_counts);
+  write_i16s(h, unit_totals);
   for (int32_t v : player_values) cs::write_i32(h, v);
   cs::write_f32(h, player_value_6);
   cs::write_i32(h, player_value_7);
@@ -175,11 +193,11 @@ void KVO_Player::read_first_half(int h) {
   skip_marker(h);
   path_request_limit = cs::read_i32(h);
   path_wait_limit = cs::read_i32(h);
-  for (int16_t& c : object_counts) c = cs::read_i16(h);
-  for (int16_t& c : class_counts) c = cs::read_i16(h);
-  for (int16_t& c : built_counts) c = cs::read_i16(h);
-  for (int16_t& c : built_class_counts) c = cs::read_i16(h);
-  for (int16_t& c : unit_totals) c = cs::read_i16(h);
+  read_i16s(h, object_counts);
+  read_i16s(h, class_counts);
+  read_i16s(h, built_counts);
+  read_i16s(h, built_class_counts);
+  read_i16s(h, unit_totals);
   for (int32_t& v : player_values) v = cs::read_i32(h);
   player_value_6 = cs::read_f32(h);
   player_value_7 = cs::read_i32(h);

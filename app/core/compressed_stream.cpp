@@ -98,6 +98,18 @@ void copy_out(Stream& s, uint8_t* dst, uint32_t n) {
   s.position += n;
 }
 
+// The fields of a loaded game are read a few bytes at a time: those that lie whole in the
+// current piece, short of its end (where the next piece is fetched), are taken in place.
+const uint8_t* in_piece(int handle, uint32_t count) {
+  Stream& s = stream();
+  if (!compression_enabled || handle < 0 || handle != s.handle || s.mode != READING) return nullptr;
+  if (s.position >= s.valid || s.valid - s.position < count || s.position + count >= compressed_stream::buffer_size)
+    return nullptr;
+  const uint8_t* at = s.buffer.data() + s.position;
+  s.position += count;
+  return at;
+}
+
 void start_reading(Stream& s) {
   s.mode = READING;
   s.inflater = std::make_unique<Inflate_State>();
@@ -175,6 +187,10 @@ int compressed_stream::read(int handle, void* buffer, uint32_t count) {
     return static_cast<int>(count);
   }
   if (s.mode != READING) start_reading(s);
+  if (const uint8_t* at = in_piece(handle, count)) {
+    if (count) std::memcpy(dst, at, count);
+    return static_cast<int>(count);
+  }
   const uint32_t total = count;
   while (s.position + count >= buffer_size) {
     uint32_t n = buffer_size - s.position;
@@ -239,18 +255,21 @@ int compressed_stream::close(int handle) {
 int compressed_stream::current_handle() { return stream().handle; }
 
 uint8_t compressed_stream::read_u8(int handle) {
+  if (const uint8_t* at = in_piece(handle, 1)) return *at;
   uint8_t b = 0;
   read(handle, &b, 1);
   return b;
 }
 
 uint16_t compressed_stream::read_u16(int handle) {
+  if (const uint8_t* at = in_piece(handle, 2)) return load_le16(at);
   uint8_t b[2] = {};
   read(handle, b, 2);
   return load_le16(b);
 }
 
 uint32_t compressed_stream::read_u32(int handle) {
+  if (const uint8_t* at = in_piece(handle, 4)) return load_le32(at);
   uint8_t b[4] = {};
   read(handle, b, 4);
   return load_le32(b);

@@ -56,8 +56,9 @@ void KVO_Path_Finder::set_map(int32_t w, int32_t h, KVO_Path_Host* new_host) {
   height = host ? host->map_height() : h;
   width = std::clamp(width, 0, SIDE);
   height = std::clamp(height, 0, SIDE);
-  std::fill(visit.begin(), visit.end(), 0xFF);
-  std::fill(cost.begin(), cost.end(), -1);
+  // The last generation: the next search clears the visit map before it reads any cell, and
+  // reads a cell's cost only once this search has reached it, so neither is cleared here
+  // (every loaded game binds the searches anew).
   open_count = expanded_count = collected_count = 0;
   generation = 240;
 }

@@ -161,6 +161,42 @@ TEST_F(Compressed_Stream, LargeReadsAndPieceBoundaries) {
   compressed_stream::close(h);
 }
 
+// Small fields are taken from the piece in place: each width, started at every offset
+// around a piece end, must give the bytes the file holds there, the next piece's included.
+TEST_F(Compressed_Stream, SmallFieldsAcrossPieceEnds) {
+  std::vector<uint8_t> data(2 * compressed_stream::buffer_size + 64);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 251);
+  const std::string path = file("fields.bin");
+  int h = compressed_stream::open_write(path);
+  compressed_stream::write(h, data.data(), static_cast<uint32_t>(data.size()));
+  compressed_stream::close(h);
+  const auto le = [&](size_t at, int width) {
+    uint32_t v = 0;
+    for (int i = 0; i < width; ++i) v |= uint32_t(data[at + size_t(i)]) << (8 * i);
+    return v;
+  };
+  for (const int width : {1, 2, 4}) {
+    for (size_t lead = compressed_stream::buffer_size - 5; lead <= compressed_stream::buffer_size + 1; ++lead) {
+      h = compressed_stream::open_read(path);
+      std::vector<uint8_t> skipped(lead);
+      compressed_stream::read(h, skipped.data(), static_cast<uint32_t>(lead));
+      // Three fields in a row, then one from the middle of the next piece.
+      for (size_t at = lead; at < lead + 3 * size_t(width); at += size_t(width)) {
+        const uint32_t got = width == 1   ? compressed_stream::read_u8(h)
+                             : width == 2 ? compressed_stream::read_u16(h)
+                                          : compressed_stream::read_u32(h);
+        EXPECT_EQ(got, le(at, width)) << "width " << width << " at " << at;
+      }
+      std::vector<uint8_t> rest(compressed_stream::buffer_size - 40);
+      compressed_stream::read(h, rest.data(), static_cast<uint32_t>(rest.size()));
+      const size_t at = lead + 3 * size_t(width) + rest.size();
+      EXPECT_EQ(compressed_stream::read_u32(h), le(at, 4)) << "width " << width << " lead " << lead;
+      EXPECT_EQ(stream_read_failed, 0);
+      compressed_stream::close(h);
+    }
+  }
+}
+
 TEST_F(Compressed_Stream, ReadingExactlyToTheEndIsNoFailure) {
   const std::string path = file("exact.bin");
   std::vector<uint8_t> data(compressed_stream::buffer_size, 9);
