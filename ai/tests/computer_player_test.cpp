@@ -667,4 +667,25 @@ TEST_F(Computer_Player, WithoutWorkersAndCommandCentreItResigns) {
   EXPECT_EQ(int(soldier->state), int(KVO_Static_Object::STATE_ALIVE));
 }
 
+TEST_F(Computer_Player, ATownThatLosesItsCommandCentreBuildsAnother) {
+  // Without it the town trains no worker and researches no age; its workers may rebuild it.
+  start(2, {2});
+  run_until(2000);
+  int32_t lost = -1;
+  const auto listed = player(2).objects->listed();
+  for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+    if (o && o->master && o->master->id == 109) lost = o->id, o->clear_hit_points();
+  ASSERT_NE(lost, -1);
+  for (int r = 0; r < 4; ++r) player(2).set_attribute(int16_t(r), 1000.0f);
+  auto rebuilt = [&] {
+    for (KVO_Static_Object* o : player(2).objects->listed())
+      if (o && o->master && o->master->id == 109 && o->id != lost && o->state == KVO_Static_Object::STATE_ALIVE) return true;
+    return false;
+  };
+  const uint32_t fallen = g->world.time;
+  while (!rebuilt() && g->world.time < fallen + 300000) g->steps(1);
+  EXPECT_TRUE(rebuilt());
+  EXPECT_EQ(int(player(2).game_status), int(STATUS_PLAYING));
+}
+
 }  // namespace
