@@ -12,9 +12,9 @@ class Tactical_Group_Upkeep : public Computer_Player {
   KVO_Static_Object* town() { return ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1); }
   VORSK_Tactical_AI& tactical() { return ai(2).tactical_ai; }
   // A game whose script holds its attacks back (no time trigger), so that its groups only
-  // act when called.
-  void begin() {
-    start(2, {2});
+  // act when called; player 2 is the computer.
+  void begin(int players = 2) {
+    start(players, {2});
     g->steps(1);
     VORSK_Tactical_AI& t = tactical();
     t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
@@ -85,6 +85,41 @@ TEST_F(Tactical_Group_Upkeep, AGatheredAttackGroupNearAnAttackedUnitTakesTheAtta
   }
   EXPECT_TRUE(pulled) << "the group did not take the raider on";
   EXPECT_TRUE(ordered) << "no order of the group's members at the raider";
+}
+
+// Player 2 chooses player 1 as its enemy but knows nothing of it, while a soldier of player 3
+// stands in sight of its launched attack group: the group attacks player 3's soldier rather
+// than wandering at home.
+TEST_F(Tactical_Group_Upkeep, AnAttackGroupWithNothingOfItsEnemyInSightTakesAnotherEnemy) {
+  begin(3);
+  KVO_Static_Object* home = town();
+  ASSERT_TRUE(home);
+  const float x = home->x > 32 ? home->x - 10 : home->x + 10, y = home->y;
+  std::vector<int32_t> members;
+  AI_Unit_Group* group = group_at(AI_Unit_Group::LAND_ATTACK, x, y, members);
+  ASSERT_TRUE(group) << "no attack group was formed";
+  const int32_t group_id = group->id;
+  VORSK_Tactical_AI& t = tactical();
+  KVO_Diplomacy_AI& d = ai(2).diplomacy_ai;
+  KVO_Static_Object* other = make(3, SOLDIER, x, y + 4);
+  ASSERT_TRUE(other);
+  const int32_t other_id = other->id;
+  t.attacks_enabled = 1;
+  int32_t target = -1;
+  bool wandered = false;
+  for (int i = 0; i < 300 && target == -1; ++i) {
+    d.set_value(1, KVO_Diplomacy_AI::HOSTILITY, 100), d.set_value(3, KVO_Diplomacy_AI::HOSTILITY, 0);
+    g->steps(1);
+    const AI_Unit_Group* now = t.find_group(group_id, -1, -1, -1);
+    ASSERT_TRUE(now);
+    wandered = wandered || now->action == AI_Unit_Group::RANDOM_MOVE;
+    if (now->action == AI_Unit_Group::ATTACK && now->tasked == 1) target = now->target_id;
+  }
+  ASSERT_EQ(t.target_players.ids, std::vector<int32_t>{1}) << "player 1 is the chosen enemy";
+  EXPECT_EQ(ai(2).information_ai.get_all_building_count(1) + ai(2).information_ai.get_other_count(1), 0)
+      << "nothing of player 1 is known";
+  EXPECT_FALSE(wandered);
+  EXPECT_EQ(target, other_id) << "the group did not take player 3's soldier";
 }
 
 // A member of an exploring group (a group not refilled while on its task) put to rest and
