@@ -118,7 +118,10 @@ int32_t KVO_Random_Map_Script::current_line() const {
   if (reading.empty() || !reading.back().text) return 0;
   const Reading& r = reading.back();
   const size_t end = std::min(r.word_start, r.text->size());
-  return 1 + int32_t(std::count(r.text->begin(), r.text->begin() + std::ptrdiff_t(end), '\n'));
+  if (end < r.counted_to) r.counted_to = 0, r.breaks = 0;
+  r.breaks += int32_t(std::count(r.text->begin() + std::ptrdiff_t(r.counted_to), r.text->begin() + std::ptrdiff_t(end), '\n'));
+  r.counted_to = end;
+  return 1 + r.breaks;
 }
 
 int32_t KVO_Random_Map_Script::players() const {

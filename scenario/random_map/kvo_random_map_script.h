@@ -150,6 +150,10 @@ class KVO_Random_Map_Script : public KVO_RANDOM_MAP_MODULE {
     std::string name;
     const std::string* text = nullptr;
     size_t word_start = 0;
+    // The line breaks before `counted_to`: the words go forward, so each error counts on
+    // from the one before instead of from the start of the script.
+    mutable size_t counted_to = 0;
+    mutable int32_t breaks = 0;
   };
   std::vector<Reading> reading;
   // Where the open remark, brace, random blocks and conditions began.

@@ -193,6 +193,44 @@ TEST(Random_Map_Script, ReadingRules) {
   }
 }
 
+// Each error is placed on its own line, after an included script's errors as before them,
+// and a word that spans nothing new (a command read as a missing argument) keeps its line.
+TEST(Random_Map_Script, ErrorsNameTheLinesTheyStandOn) {
+  Map_World w(16, 16);
+  testing_support::Temp_Dir dir;
+  std::ofstream(dir.path() / "inner.rms") << "\nINNER_ONE\n\n\nINNER_TWO";
+  std::ofstream(dir.path() / "t.rms") << "FIRST\n\nSECOND THIRD\n"
+                                         "include \"inner.rms\"\nFOURTH\n[objects]\nnew_object\nnew_object TREE\n"
+                                         "\n\n\n\nLAST";
+  VORSK_Random_Map_Script c("t.rms", -1);
+  c.world = &w.world;
+  c.player_count = 2;
+  c.folder = dir.str() + "/";
+  c.words = [](int32_t id) {
+    auto it = words().find(id);
+    return it == words().end() ? std::string() : it->second;
+  };
+  c.built_in = [](int32_t id, std::string& out) {
+    if (id != KVO_Random_Map_Script::PRELUDE) return false;
+    out = read_text(std::filesystem::path(SKARN_SOURCE_DIR) / "data-src/random/prelude.rms");
+    return true;
+  };
+  skarn_srand(14);
+  ASSERT_TRUE(c.generate());
+  const std::string t = dir.str() + "/t.rms:", in = dir.str() + "/inner.rms:";
+  const std::vector<std::string> expected = {
+      t + "1: FIRST, unrecognized command ignored",
+      t + "3: SECOND, unrecognized command ignored",
+      t + "3: THIRD, unrecognized command ignored",
+      in + "2: INNER_ONE, unrecognized command ignored",
+      in + "5: INNER_TWO, unrecognized command ignored",
+      t + "5: FOURTH, unrecognized command ignored",
+      t + "8: new_object is missing its argument (new_object is a command).",
+      t + "13: LAST, unrecognized command ignored",
+  };
+  EXPECT_EQ(c.errors, expected);
+}
+
 TEST(Random_Map_Script, ChancesTakeTheirShareOfTheDraw) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     skarn_srand(seed);
