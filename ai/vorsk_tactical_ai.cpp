@@ -97,6 +97,7 @@ void VORSK_Tactical_AI::choose_target_players() {
     known[s.owner] = o->master->type_code == 80 || !(v == 0 || (v == 128 && o->master->draw_kind == 0));
   }
   const int32_t target = d.choose_target(&known);
+  enemy_unseen = target != -1 && !known[size_t(target)];
   const int32_t liked = d.choose_ally(get_strategic_number(124), get_strategic_number(128));
   target_players.clear();
   target_players.add(target);
