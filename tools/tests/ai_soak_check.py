@@ -194,8 +194,8 @@ def main():
         for seed, k in ((5, a.save_step), (1, a.save_step), (2, a.save_step), (5, 149)) if a.save_step > 0 else ():
             late = k + 300
             where = f"seed {seed} saved at step {k}"
-            # The game of seed 1 also writes the history log of the test switch.
-            logged = {"SKARN_TEST_AI_LOG": "1", "SKARN_DATA_DIR": f("data")} if seed == 1 and k > 149 else None
+            # The game of seed 2 also writes the history log of the test switch.
+            logged = {"SKARN_TEST_AI_LOG": "1", "SKARN_DATA_DIR": f("data")} if seed == 2 and k > 149 else None
             kept = run(a.tool, game, "--seed", str(seed), "--steps", str(late), "--map-type", "land", *common,
                        "--save-at", str(k), f("k.gax"), "--save-at", str(late), f("a.gax"), env=logged)
             if logged:
