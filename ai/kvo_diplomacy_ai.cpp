@@ -87,15 +87,22 @@ int32_t KVO_Diplomacy_AI::update(int32_t) {
   return 1;
 }
 
-int32_t KVO_Diplomacy_AI::choose_target() {
+int32_t KVO_Diplomacy_AI::choose_target(const std::array<bool, SLOTS>* known) {
   KVO_Player* o = owner_of(*this);
   VORSK_Tactical_AI* t = main_ai ? &main_ai->tactical_ai : nullptr;
   if (!o || !o->world || !t) return -1;
   const int32_t m = t->get_strategic_number(188), d = t->get_strategic_number(195);
+  auto candidate = [&](int32_t i) {
+    KVO_Player* other = o->world->get_player(i);
+    return other && i != o->player_number && other->game_status != 2 && !is_ally(i) && !is_neutral(i);
+  };
+  bool any_known = false;
+  for (int32_t i = 1; known && i < int32_t(o->world->players.size()) && i < SLOTS; ++i)
+    any_known = any_known || (candidate(i) && (*known)[size_t(i)]);
   int32_t best = -1, best_score = 0;
   for (int32_t i = 1; i < int32_t(o->world->players.size()) && i < SLOTS; ++i) {
     KVO_Player* other = o->world->get_player(i);
-    if (!other || i == o->player_number || other->game_status == 2 || is_ally(i) || is_neutral(i)) continue;
+    if (!candidate(i) || (any_known && !(*known)[size_t(i)])) continue;
     int32_t score = hostility[size_t(i)];
     if (d > 1 && other->victory) {
       const int32_t share = other->victory->score_total / d;

@@ -26,7 +26,9 @@ class KVO_Diplomacy_AI : public VORSK_AI_Member {
   void set_free_range(int32_t player, int flag);
   int is_free_range(int32_t player) const;
   int32_t update(int32_t) override;
-  int32_t choose_target();
+  // known: the players of whom something to attack is known; when any candidate is known, the
+  // unknown ones are passed over (an army cannot attack a player it has lost sight of).
+  int32_t choose_target(const std::array<bool, SLOTS>* known = nullptr);
   int32_t choose_ally(int32_t a, int32_t p) const;
   bool is_enemy(int32_t player) const;
   bool is_neutral(int32_t player) const;

@@ -2,6 +2,7 @@
 // scaling and limits, the per-update entry, the group refresh pass, and its saved form.
 #include "ai/vorsk_tactical_ai.h"
 
+#include <array>
 #include <cmath>
 
 #include "ai/kvo_diplomacy_ai.h"
@@ -79,7 +80,24 @@ int32_t VORSK_Tactical_AI::update(int32_t) {
 void VORSK_Tactical_AI::choose_target_players() {
   if (!main_ai) return;
   KVO_Diplomacy_AI& d = main_ai->diplomacy_ai;
-  const int32_t target = d.choose_target();
+  // Which players the information AI knows something of to attack: a unit in sight, or a
+  // building seen (buildings stay on the map under the fog). Late in a game among many
+  // players the weakest is chosen; when it has only a unit hidden somewhere left, an army
+  // that waits for it would wander while the others stand.
+  std::array<bool, KVO_Diplomacy_AI::SLOTS> known{};
+  KVO_Player* me = player();
+  KVO_Game_World* w = world();
+  for (const VORSK_Information_AI::Seen_Record& s : main_ai->information_ai.seen) {
+    if (!w || !me || s.id == -1 || s.owner == 0 || s.owner >= known.size() || known[s.owner]) continue;
+    KVO_Static_Object* o = w->get_object(s.id);
+    if (!o || !o->master || o->owner != w->get_player(s.owner) || o->state != KVO_Static_Object::STATE_ALIVE ||
+        o->hit_points <= 0)
+      continue;
+    const int32_t v = o->get_visibility_for(me);
+    known[s.owner] = o->master->type_code == 80 || !(v == 0 || (v == 128 && o->master->draw_kind == 0));
+  }
+  const int32_t target = d.choose_target(&known);
+  enemy_unseen = target != -1 && !known[size_t(target)];
   const int32_t liked = d.choose_ally(get_strategic_number(124), get_strategic_number(128));
   target_players.clear();
   target_players.add(target);

@@ -242,6 +242,9 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void form_gathering_expeditions();
   void form_building_expeditions();
   void manage_forward_builders();
+  // An explore group's next step once it started exploring; idle: its members all stood
+  // longer than the idle limit.
+  void explore_or_sweep(AI_Unit_Group& g, bool idle);
   // A group of the type and action (-1 any): the last matching with distance -1, else the one
   // nearest the point within it; a transport only while no group has called it, and with a
   // zone only a group whose work lies in that zone.
@@ -292,6 +295,9 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   std::array<int32_t, 4> resource_order{{0, 1, 2, 3}};
   std::array<int32_t, 4> gatherers_by_resource{}, desired_gatherers_by_resource{};
   int32_t attacks_enabled = 0;
+  // Nothing to attack is known of any enemy (drawn again each update from what was seen, so
+  // not saved): the explore groups then sweep the map for the enemies' last units.
+  bool enemy_unseen = false;
   int32_t current_step = 0;
   std::array<int32_t, 4> spare_by_resource{}, spare_by_resource2{};
   int32_t build_flag_a = 0, build_flag_b = 0;

@@ -1,16 +1,21 @@
 // The tactical module's expeditions: workers whose gathering or building lies across water
-// wait in groups for a transport and are carried there, and forward builders set off for a
-// place near the enemy that only a transport reaches.
+// wait in groups for a transport and are carried there, forward builders set off for a
+// place near the enemy that only a transport reaches, and explore groups sweep the map.
+#include <algorithm>
 #include <cmath>
 
 #include "ai/vorsk_main_decision_ai.h"
 #include "ai/vorsk_tactical_ai.h"
+#include "comm/kvo_command.h"
 #include "objects/kvo_action_object.h"
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
+#include "world/kvo_player.h"
+#include "world/kvo_visible_map.h"
 #include "world/kvo_master_static_object.h"
 
 namespace {
@@ -205,4 +210,54 @@ void VORSK_Tactical_AI::manage_forward_builders() {
     }
     g = following;
   }
+}
+
+// A unit explores the unexplored tiles near it, which late in a game are scraps at the edges
+// of the map, while an enemy's last unit may stand out of sight on land explored long ago.
+// So while nothing to attack is known of any enemy, an explore group sweeps the whole map
+// instead, in rows a little narrower than its sight, walking on to the next point of the
+// sweep whenever it stands, skipping points in sight or off its land. The group's spare value
+// keeps its place in the sweep, so a saved game goes on with it. Otherwise an idle group
+// explores again.
+void VORSK_Tactical_AI::explore_or_sweep(Group& g, bool idle) {
+  KVO_Game_World* w = world();
+  KVO_Player* me = player();
+  KVO_Static_Object* leader = w && g.unit_count > 0 ? w->get_object(g.unit_ids[0]) : nullptr;
+  UnitAIModule* leader_ai = leader ? leader->get_unit_ai() : nullptr;
+  const bool sweeps = enemy_unseen && g.type == Group::LAND_EXPLORE && leader && leader->master && me && w->map &&
+                      w->command && (idle || (leader_ai && (leader_ai->get_current_order() == ORDER_EXPLORE ||
+                                                            (leader_ai->get_current_order() == -1 &&
+                                                             leader->get_action_state() == 0))));
+  if (!sweeps) {
+    if (idle) g.task_group(*this, *main_ai, Group::EXPLORE, 1), g.last_busy_time = int32_t(world_time());
+    return;
+  }
+  g.last_busy_time = int32_t(world_time());
+  const int32_t mw = w->map->width, mh = w->map->height;
+  const int32_t row = std::max(6, int32_t(leader->master->line_of_sight) * 2 - 2), step = row * 2;
+  const int32_t cols = std::max(1, (mw + step - 1) / step), rows = std::max(1, (mh + row - 1) / row);
+  const int32_t cells = cols * rows;
+  // Each player and group starts the sweep elsewhere, so that several do not walk together.
+  const int32_t offset = int32_t((uint32_t(player_number) * 7919u + uint32_t(g.id) * 104729u) % uint32_t(cells));
+  const int32_t cursor = int32_t(uint32_t(g.spare_value) % uint32_t(cells));
+  const int32_t zone = leader->get_current_zone();
+  for (int32_t tried = 0; tried < cells; ++tried) {
+    const int32_t k = (cursor + offset + tried) % cells, r = k / cols;
+    const int32_t c = r % 2 ? cols - 1 - k % cols : k % cols;
+    // The first tile of the cell on the group's land, looked for on a coarse grid from its middle.
+    for (int32_t dy = 0; dy < row; dy += 3)
+      for (int32_t dx = 0; dx < step; dx += 3) {
+        const int32_t x = std::min(mw - 1, c * step + (step / 2 + dx) % step);
+        const int32_t y = std::min(mh - 1, r * row + (row / 2 + dy) % row);
+        if (leader->get_zone(float(x), float(y)) != zone) continue;
+        if (me->visible_map && me->visible_map->get_visibility(x, y) == 15) continue;
+        g.spare_value = (cursor + tried + 1) % cells;
+        w->command->send_order_units(player_number, g.unit_ids.data(), int16_t(g.unit_count), -1, float(x) + 0.5f,
+                                     float(y) + 0.5f, 0);
+        g.tasked = 1;
+        return;
+      }
+  }
+  // All in sight or off this land: explore as before.
+  if (idle) g.task_group(*this, *main_ai, Group::EXPLORE, 1);
 }

@@ -437,11 +437,8 @@ void VORSK_Tactical_AI::advance_groups(uint32_t start, uint32_t budget, bool air
         switch (g->action) {
           case Group::ATTACK: advance_attack(*g); break;
           case Group::EXPLORE:
-            if ((g->flags & Group::ALL_IDLE) &&
-                int64_t(now - uint32_t(g->last_busy_time)) / 1000 > int64_t(get_strategic_number(76))) {
-              g->task_group(*this, *main_ai, Group::EXPLORE, 1);
-              g->last_busy_time = int32_t(now);
-            }
+            explore_or_sweep(*g, (g->flags & Group::ALL_IDLE) &&
+                                     int64_t(now - uint32_t(g->last_busy_time)) / 1000 > int64_t(get_strategic_number(76)));
             break;
           case Group::GARRISON:
             if (!air) g->action = Group::IDLE, g->tasked = 0;

@@ -1,0 +1,98 @@
+// How a computer player finds the enemies left at the end of a game, in games of the default
+// world: an explore group on land already explored walks on until it sees a unit hidden far
+// away, and the attacks go at an enemy of whom something is known rather than at one that
+// has only a hidden unit left.
+#include <cmath>
+
+#include "ai/tests/computer_player_fixture.h"
+#include "ai/kvo_diplomacy_ai.h"
+#include "objects/kvo_object_list.h"
+#include "world/kvo_map.h"
+#include "world/kvo_visible_map.h"
+
+namespace {
+
+constexpr int16_t SOLDIER = 74, WORKER = 83, BARRACKS = 12;
+
+class Tactical_Endgame : public Computer_Player {
+ protected:
+  KVO_Static_Object* town(int n) { return ai(n).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1); }
+};
+
+// Player 2's map is explored from the start; all player 1 has left is a worker on the tile
+// of player 2's land farthest from its town, out of its sight. Player 2's explore group of one
+// soldier has nothing unexplored to walk to, yet within ten minutes of game time it comes
+// into sight of the worker.
+TEST_F(Tactical_Endgame, AnExploreGroupOnExploredLandFindsAFarUnit) {
+  start(2, {2});
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
+  t.attacks_enabled = 0;
+  KVO_Static_Object* home = town(2);
+  ASSERT_TRUE(home);
+  player(2).visible_map->explore_all();
+  KVO_Static_Object* scout = make(2, SOLDIER, home->x + 5, home->y + 5);
+  ASSERT_TRUE(scout);
+  const int32_t zone = scout->get_current_zone();
+  float fx = -1, fy = -1, far = 0;
+  for (int32_t y = 2; y < g->world.map->height - 2; ++y)
+    for (int32_t x = 2; x < g->world.map->width - 2; ++x) {
+      const float d = std::hypot(float(x) - home->x, float(y) - home->y);
+      if (d > far && scout->get_zone(float(x), float(y)) == zone && scout->can_be_placed_at(float(x), float(y)) == 1)
+        fx = float(x), fy = float(y), far = d;
+    }
+  ASSERT_GT(far, 30.0f) << "no far tile on the scout's land";
+  KVO_Static_Object* hidden = make(1, WORKER, fx + 0.5f, fy + 0.5f);
+  ASSERT_TRUE(hidden);
+  const auto listed = player(1).objects->listed();
+  for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+    if (o != hidden) o->kill();
+  g->steps(20);
+  ASSERT_EQ(player(1).game_status, 0) << "the worker keeps its player in the game";
+  ASSERT_NE(hidden->get_visibility_for(&player(2)), 15) << "in sight from the start";
+  t.set_strategic_number(42, 1), t.set_strategic_number(43, 1), t.set_strategic_number(36, 0);
+  t.set_strategic_number(16, 0), t.set_strategic_number(26, 0);
+  bool grouped = false, seen = false;
+  for (int i = 0; i < 6000 && !seen; ++i) {
+    g->steps(1);
+    const AI_Unit_Group* gr = t.get_unit_group(scout->id);
+    grouped = grouped || (gr && gr->type == AI_Unit_Group::LAND_EXPLORE);
+    seen = hidden->get_visibility_for(&player(2)) == 15;
+  }
+  EXPECT_TRUE(grouped) << "the scout never formed an explore group";
+  EXPECT_TRUE(seen) << "the far worker was never seen";
+}
+
+// Three players, player 3 a computer hostile to player 2 above player 1. Player 1's barracks
+// stands in sight of player 3's town; of player 2 nothing is in sight. The attacks go at
+// player 1; with nothing known of either, at the most hostile as before.
+TEST_F(Tactical_Endgame, TheTargetPlayerIsOneOfWhomSomethingIsKnown) {
+  struct Case {
+    const char* name;
+    bool barracks_in_sight;
+    int32_t target;
+  };
+  for (const Case& c : {Case{"player 1 known", true, 1}, Case{"nothing known", false, 2}}) {
+    SCOPED_TRACE(c.name);
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    start(3, {3});
+    g->steps(1);
+    KVO_Diplomacy_AI& d = ai(3).diplomacy_ai;
+    d.set_free_range(1, 1), d.set_free_range(2, 1);
+    d.set_value(1, KVO_Diplomacy_AI::HOSTILITY, 60), d.set_value(2, KVO_Diplomacy_AI::HOSTILITY, 90);
+    KVO_Static_Object* home = town(3);
+    ASSERT_TRUE(home);
+    if (c.barracks_in_sight) {
+      ASSERT_TRUE(make(1, BARRACKS, home->x + 6, home->y + 1));
+    }
+    for (int i = 0; i < 50; ++i) g->steps(1);
+    const KVO_Id_Array& targets = ai(3).tactical_ai.target_players;
+    ASSERT_FALSE(targets.ids.empty());
+    EXPECT_EQ(targets.ids.front(), c.target);
+  }
+}
+
+}  // namespace
