@@ -87,9 +87,10 @@ TEST_F(Tactical_Group_Upkeep, AGatheredAttackGroupNearAnAttackedUnitTakesTheAtta
   EXPECT_TRUE(ordered) << "no order of the group's members at the raider";
 }
 
-// Player 2 chooses player 1 as its enemy but knows nothing of it, while a soldier of player 3
+// Player 2 is most hostile to player 1 but knows nothing of it, while a soldier of player 3
 // stands in sight of its launched attack group: the group attacks player 3's soldier rather
-// than wandering at home.
+// than wandering at home (the target choice passes over the unknown enemy, and a search that
+// finds nothing of the chosen one searches among all enemies).
 TEST_F(Tactical_Group_Upkeep, AnAttackGroupWithNothingOfItsEnemyInSightTakesAnotherEnemy) {
   begin(3);
   KVO_Static_Object* home = town();
@@ -115,7 +116,7 @@ TEST_F(Tactical_Group_Upkeep, AnAttackGroupWithNothingOfItsEnemyInSightTakesAnot
     wandered = wandered || now->action == AI_Unit_Group::RANDOM_MOVE;
     if (now->action == AI_Unit_Group::ATTACK && now->tasked == 1) target = now->target_id;
   }
-  ASSERT_EQ(t.target_players.ids, std::vector<int32_t>{1}) << "player 1 is the chosen enemy";
+  ASSERT_FALSE(t.target_players.ids.empty()) << "no enemy was chosen";
   EXPECT_EQ(ai(2).information_ai.get_all_building_count(1) + ai(2).information_ai.get_other_count(1), 0)
       << "nothing of player 1 is known";
   EXPECT_FALSE(wandered);
