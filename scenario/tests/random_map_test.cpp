@@ -46,6 +46,19 @@ const std::map<int32_t, std::string>& words() {
   return table;
 }
 
+// The compiler reads its words from the string table and its prelude from the sources.
+void give_texts(VORSK_Random_Map_Script& c) {
+  c.words = [](int32_t id) {
+    auto it = words().find(id);
+    return it == words().end() ? std::string() : it->second;
+  };
+  c.built_in = [](int32_t id, std::string& out) {
+    if (id != KVO_Random_Map_Script::PRELUDE) return false;
+    out = read_text(std::filesystem::path(SKARN_SOURCE_DIR) / "data-src/random/prelude.rms");
+    return true;
+  };
+}
+
 // Compiles and runs a script on the world; the compiler stays for the test to read.
 struct Script_Run {
   testing_support::Temp_Dir dir;
@@ -64,15 +77,7 @@ std::unique_ptr<Script_Run> run_script(Map_World& w, const std::string& text, in
   c.player_count = players;
   c.settings = settings;
   c.folder = run->dir.str() + "/";
-  c.words = [](int32_t id) {
-    auto it = words().find(id);
-    return it == words().end() ? std::string() : it->second;
-  };
-  c.built_in = [](int32_t id, std::string& out) {
-    if (id != KVO_Random_Map_Script::PRELUDE) return false;
-    out = read_text(std::filesystem::path(SKARN_SOURCE_DIR) / "data-src/random/prelude.rms");
-    return true;
-  };
+  give_texts(c);
   skarn_srand(seed);
   run->ok = c.generate();
   return run;
@@ -206,15 +211,7 @@ TEST(Random_Map_Script, ErrorsNameTheLinesTheyStandOn) {
   c.world = &w.world;
   c.player_count = 2;
   c.folder = dir.str() + "/";
-  c.words = [](int32_t id) {
-    auto it = words().find(id);
-    return it == words().end() ? std::string() : it->second;
-  };
-  c.built_in = [](int32_t id, std::string& out) {
-    if (id != KVO_Random_Map_Script::PRELUDE) return false;
-    out = read_text(std::filesystem::path(SKARN_SOURCE_DIR) / "data-src/random/prelude.rms");
-    return true;
-  };
+  give_texts(c);
   skarn_srand(14);
   ASSERT_TRUE(c.generate());
   const std::string t = dir.str() + "/t.rms:", in = dir.str() + "/inner.rms:";
