@@ -29,10 +29,7 @@ class AI_Unit_Group {
     WAITING_FOR_TRANSPORT, TIGHT_GATHER, ENTERING_TRANSPORT, BEING_TRANSPORTED, STOP, GARRISON, UNNAMED,
     RANDOM_MOVE, GET_RELIC, RETURN_RELIC, TRY_TO_GET_RELIC
   };
-  // SEARCH_ANY: the target player had nothing to attack, so the next search takes any enemy.
-  enum Flag : uint32_t {
-    ALL_IDLE = 1, REFRESHED = 2, SELECTED = 4, RETREATED = 8, SEARCH_OK = 32, SEARCHING = 64, SEARCH_ANY = 128
-  };
+  enum Flag : uint32_t { ALL_IDLE = 1, REFRESHED = 2, SELECTED = 4, RETREATED = 8, SEARCH_OK = 32, SEARCHING = 64 };
 
   AI_Unit_Group() = default;
   virtual ~AI_Unit_Group() = default;

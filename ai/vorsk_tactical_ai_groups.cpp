@@ -311,12 +311,7 @@ void VORSK_Tactical_AI::lose_target(Group& g) {
 void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot) {
   if (!main_ai || (!attacks_enabled && !(g.flags & Group::RETREATED))) return;
   KVO_Game_World* w = world();
-  const int32_t chosen = target_players.ids.empty() ? -1 : target_players.ids.front();
-  // A chosen enemy of whom nothing can be attacked (its last units out of sight, its town
-  // not yet found) would keep every group wandering at home while other enemies stand in
-  // view: after such a search the group searches once among all enemies.
-  const bool any = (g.flags & Group::SEARCH_ANY) != 0;
-  const int32_t target_player = any ? -1 : chosen;
+  const int32_t target_player = target_players.ids.empty() ? -1 : target_players.ids.front();
   if (!attack_search_state) attack_search_state = std::make_shared<Search_State>();
   auto& state = *static_cast<Search_State*>(attack_search_state.get());
   if (state.group != g.id) state.search = {}, state.group = g.id;
@@ -330,13 +325,8 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
     resume_id[resume_slot] = g.id;
     return;
   }
-  g.flags &= ~uint32_t(Group::SEARCHING | Group::SEARCH_ANY);
+  g.flags &= ~uint32_t(Group::SEARCHING);
   state.group = -1;
-  if (!r && !any && chosen != -1) {
-    g.flags |= Group::SEARCH_ANY | Group::SEARCHING;
-    resume_id[resume_slot] = g.id;
-    return;
-  }
   const uint32_t now = world_time();
   if (r) {
     g.flags |= Group::SEARCH_OK;

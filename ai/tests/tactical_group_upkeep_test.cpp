@@ -89,8 +89,7 @@ TEST_F(Tactical_Group_Upkeep, AGatheredAttackGroupNearAnAttackedUnitTakesTheAtta
 
 // Player 2 is most hostile to player 1 but knows nothing of it, while a soldier of player 3
 // stands in sight of its launched attack group: the group attacks player 3's soldier rather
-// than wandering at home (the target choice passes over the unknown enemy, and a search that
-// finds nothing of the chosen one searches among all enemies).
+// than wandering at home: the target choice passes over the enemy it knows nothing of.
 TEST_F(Tactical_Group_Upkeep, AnAttackGroupWithNothingOfItsEnemyInSightTakesAnotherEnemy) {
   begin(3);
   KVO_Static_Object* home = town();
