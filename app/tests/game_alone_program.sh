@@ -119,6 +119,7 @@ field() { awk -v k="$2" '$1 == "click" && $2 == k { print $3, $4, $5, $6 }' "$WO
 # "prototype x y queued target state" of an object of the player.
 object() { awk -v id="$2" '$1 == "object" && $2 == id { print $3, $4, $5, $6, $7, $8 }' "$WORK/$1.txt"; }
 stock() { awk '$1 == "stock" { print $2, $3, $4, $5 }' "$WORK/$1.txt"; }
+gathered() { awk '$1 == "gathered" { print $2, $3, $4, $5 }' "$WORK/$1.txt"; }
 research_state() { awk -v r="$2" '$1 == "research" && $2 == r { print $3 }' "$WORK/$1.txt"; }
 
 # The keypad's plus makes the game run faster (1.5 to 2.0): the waits for training,
@@ -232,6 +233,7 @@ seen="site$try"
 read -r research resx resy _ <<<"$(field "$seen" research)"
 read -r _ cx cy _ <<<"$(field "$seen" centre)"
 stock0=$(stock "$seen")
+gathered0=$(gathered "$seen")
 for try in 1 2; do
   panel_click "$cx" "$cy"
   panel_click "$resx" "$resy"
@@ -245,9 +247,11 @@ for try in 1 2; do
   xdotool key Escape
   sleep 0.5
 done
-# Its price, 100 food and 50 carbon, was taken (nobody gathers yet).
-"$PY" -c 'import sys; a, b = [list(map(float, x.split())) for x in sys.argv[1:3]]; sys.exit(0 if b[0] == a[0] - 100 and b[1] == a[1] - 50 else 1)' \
-  "$stock0" "$(stock "research$try")" || stop "the research did not take its price ($stock0 to $(stock "research$try"))"
+# Its price, 100 food and 50 carbon, was taken: what the stock lost, less what a worker
+# going on with its work after training brought in between the two looks.
+"$PY" -c 'import sys; a, b, g, h = [list(map(float, x.split())) for x in sys.argv[1:5]]; spent = [a[i] - b[i] + h[i] - g[i] for i in range(4)]; sys.exit(0 if spent == [100, 50, 0, 0] else 1)' \
+  "$stock0" "$(stock "research$try")" "$gathered0" "$(gathered "research$try")" ||
+  stop "the research did not take its price ($stock0 to $(stock "research$try"), gathered $gathered0 to $(gathered "research$try"))"
 # Finished, the market sells 100 ore from its button: at its starting price of 130 nova less
 # the commission of 30 %, 91 nova.
 seen="research$try"

@@ -3207,6 +3207,10 @@ TEST_F(Game_By_Mouse, SummaryOfASavedGame) {
   if (auto* player = dynamic_cast<VORSK_Player*>(me)) {
     std::printf("stock %.0f %.0f %.0f %.0f\n", double(player->attribute(0)), double(player->attribute(1)),
                 double(player->attribute(2)), double(player->attribute(3)));
+    // What the player's gatherers brought in over the game, so that a price can be told
+    // from a load delivered between two looks.
+    std::printf("gathered %.0f %.0f %.0f %.0f\n", double(player->attribute(166)), double(player->attribute(167)),
+                double(player->attribute(168)), double(player->attribute(169)));
     for (int r = 0; r < 6; ++r) std::printf("research %d %d\n", r, int(player->research_state_of(r)));
   }
   std::printf("speed %.2f\n", double(game->world->game_speed));
