@@ -143,7 +143,7 @@ void KVO_Diplomacy_AI::take_stance(int32_t a, int32_t kind) {
     KVO_Game_World* w = o ? o->world : nullptr;
     if (auto* cmd = w ? dynamic_cast<VORSK_Command*>(w->command) : nullptr) {
       KVO_Player* other = w->get_player(a);
-      const bool easiest = w->get_difficulty() == 4;
+      const bool easiest = o->difficulty_or(w->get_difficulty()) == 4;
       cmd->send_allied_victory(o->player_number, !easiest || (other && !other->is_computer_player()) ? 1 : 0);
     }
     set_free_range(a, 0);

@@ -713,7 +713,13 @@ Fact fact_for(const std::string& n) {
     });
   if (n == "defend-warboat-count")
     return tactical_cmp([](VORSK_Tactical_AI& t, Env& e) { return t.war_boats.count() - e.group_units(102); });
-  if (n == "difficulty") return setting_cmp(S::DIFFICULTY);
+  // A player set up with its own level reads that one; the copy stays the game's.
+  if (n == "difficulty")
+    return [](Env& e, Args a) {
+      const VORSK_Player* m = e.me();
+      const int32_t game_level = e.setting(S::DIFFICULTY);
+      return Env::compare(m ? m->difficulty_or(game_level) : game_level, a[0], a[1]);
+    };
   if (n == "doctrine") return [](Env& e, Args a) { return e.info() && e.info()->doctrine == a[0]; };
   if (n == "escrow-amount")
     return [](Env& e, Args a) { return e.me() && Env::compare(Env::trunc(e.me()->KVO_Player::get_escrow_amount(a[0])), a[1], a[2]); };

@@ -238,10 +238,20 @@ void define_ai_script_symbols(VORSK_World& world, bool copy_only, const std::arr
                                                      {4, "TECH-LEVEL-3-START"}, {5, "TECH-LEVEL-4-START"},
                                                      {6, "POST-TECH-LEVEL-4-START"}}))
     reader->define_symbol(e);
-  if (const char* d = by_value(s[S::DIFFICULTY], {{0, "DIFFICULTY-HARDEST"}, {1, "DIFFICULTY-HARD"},
-                                                   {2, "DIFFICULTY-MODERATE"}, {3, "DIFFICULTY-EASY"},
-                                                   {4, "DIFFICULTY-EASIEST"}}))
-    reader->define_symbol(d);
+  auto level_name = [](int32_t level) {
+    return by_value(level, {{0, "DIFFICULTY-HARDEST"}, {1, "DIFFICULTY-HARD"}, {2, "DIFFICULTY-MODERATE"},
+                            {3, "DIFFICULTY-EASY"}, {4, "DIFFICULTY-EASIEST"}});
+  };
+  // Players set up with levels of their own read each its own; otherwise all read the game's.
+  bool own_levels = false;
+  each_player([&](int32_t, const KVO_Player& p, int32_t) { own_levels = own_levels || p.own_difficulty >= 0; });
+  if (!own_levels) {
+    if (const char* d = level_name(s[S::DIFFICULTY])) reader->define_symbol(d);
+  } else {
+    each_player([&](int32_t, const KVO_Player& p, int32_t set) {
+      if (const char* d = level_name(p.difficulty_or(s[S::DIFFICULTY]))) reader->define_symbol_in_set(set, d);
+    });
+  }
   const int32_t cap = game ? (game->game_settings.get_population_cap() & 0xff) : -1;
   if (cap > 0 && cap % 25 == 0 && cap <= 200) reader->define_symbol(("POPULATION-CAP-" + std::to_string(cap)).c_str());
   if (const char* r = by_value(s[S::STARTING_RESOURCES], {{1, "LOW-RESOURCES-START"}, {2, "MEDIUM-RESOURCES-START"},

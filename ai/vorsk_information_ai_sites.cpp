@@ -606,7 +606,7 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
         return done(r);
       }
     }
-    const int32_t difficulty = w->get_difficulty();
+    const int32_t difficulty = w->player_difficulty(player_number);
     // The armed records by 16 x 16 block, so each candidate's threat looks only at the blocks
     // the longest range reaches.
     constexpr int32_t BLOCK = 16, BLOCKS = 16;

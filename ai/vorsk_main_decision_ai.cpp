@@ -421,8 +421,10 @@ void VORSK_Main_Decision_AI::save(KVO_Byte_Writer& w) const {
   trade_ai.save(w);
   for (int32_t v : {strategy_counter, spare_word, last_tactical_update_time}) w.i32(v);
   // A game saved before the AI's first update (a recording saves and reloads its start) must
-  // still give it: the first spare word carries the pending update and the fresh start.
-  w.i32(first_update_pending == 1 ? 1 | (fresh_start ? 2 : 0) : 0);
+  // still give it: the first spare word carries the pending update and the fresh start, and
+  // in bits 2 to 4 the player's own difficulty level + 1 (0: it plays the game's).
+  const int32_t own_level = player && player->own_difficulty >= 0 ? (player->own_difficulty + 1) << 2 : 0;
+  w.i32((first_update_pending == 1 ? 1 | (fresh_start ? 2 : 0) : 0) | own_level);
   for (size_t i = 1; i < spare_words.size(); ++i) w.i32(spare_words[i]);
   w.i32(coordination_done);
   w.i32(coordinator_amount);
@@ -439,6 +441,8 @@ void VORSK_Main_Decision_AI::read_record(KVO_Byte_Reader& r) {
   last_tactical_update_time = r.i32();
   for (int32_t& v : spare_words) v = r.i32();
   if (spare_words[0] & 1) first_update_pending = 1, fresh_start = (spare_words[0] >> 1) & 1;
+  if (const int32_t level = (spare_words[0] >> 2) & 7; player && level >= 1 && level <= 5)
+    player->own_difficulty = int8_t(level - 1);
   spare_words[0] = 0;
   coordination_done = r.i32();
   coordinator_amount = r.i32();

@@ -229,7 +229,7 @@ void VORSK_Tactical_AI::set_strategic_number(int32_t n, int32_t value) {
   const bool a = in(n, {16, 17, 26, 27, 59, 60}), b = in(n, {19, 20, 36, 40, 58}), c = in(n, {223, 227, 228});
   if (value > 0 && (a || b || c || n == 104) && strategic_numbers[229] != 1) {
     KVO_Game_World* w = world();
-    const int32_t difficulty = w ? w->get_difficulty() : -1;
+    const int32_t difficulty = w ? w->player_difficulty(player_number) : -1;
     basegame* g = w ? w->game_object : nullptr;
     const bool scenario = g && g->is_scenario_game();
     float fa = 1, fb = 1, fc = 1;

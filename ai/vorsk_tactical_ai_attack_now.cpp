@@ -18,7 +18,7 @@ constexpr int32_t STOP_ORDER_PRIORITY = 100;
 
 std::vector<int32_t> VORSK_Tactical_AI::ungrouped_of(const KVO_Id_Array& list, Ungrouped kind) const {
   KVO_Game_World* w = world();
-  const int32_t difficulty = w ? w->get_difficulty() : -1;
+  const int32_t difficulty = w ? w->player_difficulty(player_number) : -1;
   std::vector<int32_t> out;
   for (int32_t id : list.ids) {
     KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
@@ -67,7 +67,7 @@ void VORSK_Tactical_AI::form_attack_groups_now() {
         ++taken;
       }
       g->launch_size = g->unit_count;
-      if (w->get_difficulty() > 2) g->retreat_count = g->unit_count / 2;
+      if (w->player_difficulty(player_number) > 2) g->retreat_count = g->unit_count / 2;
     }
   }
 }

@@ -48,7 +48,7 @@ int32_t VORSK_Tactical_AI::groups_for(int32_t units, int32_t minimum, int32_t li
 int32_t VORSK_Tactical_AI::collect_ungrouped_soldiers() {
   responder_candidates.clear();
   KVO_Game_World* w = world();
-  const int32_t difficulty = w ? w->get_difficulty() : -1;
+  const int32_t difficulty = w ? w->player_difficulty(player_number) : -1;
   for (int32_t id : soldiers.ids) {
     KVO_Static_Object* o = w ? w->get_object(id) : nullptr;
     if (!o || !o->master || get_unit_group(id)) continue;

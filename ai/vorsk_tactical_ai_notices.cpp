@@ -134,7 +134,7 @@ void VORSK_Tactical_AI::respond_to_attack(int32_t victim_id, int32_t attacker_id
   UnitAIModule* victim_ai = victim->get_unit_ai();
   const bool civilian = class_of(victim) == CIVILIAN;
   if (p != 0 && ((civilian && !explorers.has(victim_id)) || (victim_ai && victim_ai->get_current_order() != ORDER_EXPLORE))) {
-    const int32_t difficulty = w->get_difficulty();
+    const int32_t difficulty = w->player_difficulty(player_number);
     if (difficulty == 3) strategic_numbers[104] -= 2;
     else if (difficulty == 4) strategic_numbers[104] -= 1;
     else if (attacks_enabled != 1 && (get_strategic_number(134) == 0 || get_strategic_number(134) == 3))

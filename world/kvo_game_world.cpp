@@ -500,6 +500,12 @@ int32_t KVO_Game_World::get_difficulty() {
   return difficulty;
 }
 
+int32_t KVO_Game_World::player_difficulty(int32_t player_number) {
+  const int32_t game_level = get_difficulty();
+  const KVO_Player* p = get_player(player_number);
+  return p ? p->difficulty_or(game_level) : game_level;
+}
+
 void KVO_Game_World::set_map_visible(uint8_t value) {
   if (map) map->set_all_visible(value);
 }

@@ -68,6 +68,7 @@ struct KVO_New_Game_Settings {
   std::string map_script;                            // the random map script's name
   int32_t fixed_seed = -1;                           // the application's fixed seed; -1 none
   std::array<int32_t, 9> scenario_slot{{0, 1, 2, 3, 4, 5, 6, 7, 8}};   // per world player
+  std::array<int8_t, 9> difficulty{{-1, -1, -1, -1, -1, -1, -1, -1, -1}};   // a computer player's own; -1: the game's
 };
 
 // The fixed fields that open the world's part of a saved game, as stored: the clocks, the
@@ -390,6 +391,8 @@ class KVO_Game_World : public KVO_Sprite_World {
   // step, even when the turn is handed on within it.
   uint32_t ai_turn_time = UINT32_MAX;
   int32_t get_difficulty();
+  // What one player's behaviour reads: its own level when it has one, else the game's.
+  int32_t player_difficulty(int32_t player_number);
   void set_map_visible(uint8_t value);
   void set_map_fog(uint8_t value);
   uint8_t get_map_visible() const;

@@ -318,6 +318,10 @@ class KVO_Player {
   std::array<int32_t, 2> ai_percentages{{100, 100}};
   uint8_t ai_flag = 1;
   uint8_t explore_all = 0;
+  // A computer player's own difficulty level (0 hardest to 4 easiest) when the game was set
+  // up with one per player; -1: the game's. Its main decision AI's record carries it.
+  int8_t own_difficulty = -1;
+  int32_t difficulty_or(int32_t game_level) const { return own_difficulty >= 0 ? own_difficulty : game_level; }
   // The selection of a saved game, as ids, until every player is loaded.
   std::vector<int32_t> stored_selection;
   int32_t stored_last_selected = -1;

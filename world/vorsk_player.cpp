@@ -62,6 +62,7 @@ void VORSK_Player::make_research_state() {
 VORSK_Player::VORSK_Player(VORSK_World* w, KVO_Civilization* civ, int16_t number, const char* player_name, uint8_t civ_id,
                            bool computer, bool with_lists, const char* city_plan, const char* rule_set, const char* third)
     : KVO_Player(w, civ, number, player_name, civ_id, false) {
+  if (w && computer) own_difficulty = w->new_player_difficulty;
   VORSK_Game* g = game();
   restricted_building = g && g->get_map_type() == 37 ? 1 : 0;
   location_lists.reset();
@@ -133,7 +134,7 @@ int VORSK_Player::game_type() {
   VORSK_Game* g = game();
   return g ? g->get_game_type() : 0;
 }
-int VORSK_Player::difficulty() { return world && world->game_object ? world->game_object->get_difficulty() : 3; }
+int VORSK_Player::difficulty() { return difficulty_or(world && world->game_object ? world->game_object->get_difficulty() : 3); }
 void VORSK_Player::record_age_event(int age) {
   if (history) history->add_event(uint8_t(age), 0, 0, 0);
 }

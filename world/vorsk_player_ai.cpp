@@ -78,7 +78,7 @@ void VORSK_Player::setup_computer_player_ai(const char*, const char* city_plan, 
       log_ai("Loading random game selected rule set=.");
       take("", "RandomGame");
     }
-    log_ai(format("Setting difficulty level to %d.", g ? g->get_difficulty() : 0).c_str());
+    log_ai(format("Setting difficulty level to %d.", g ? difficulty_or(g->get_difficulty()) : 0).c_str());
     ai->apply_difficulty();
     for (int32_t i = 1; i < player_count(); ++i) {
       if (i == player_number) {

@@ -212,6 +212,9 @@ class VORSK_World : public KVO_Game_World, public Tech_Tree_World {
   KVO_Rule_Reader* rule_system = nullptr;   // owned; only on the machine that runs the AIs
   // Owned with the rule engine: what the rule facts and actions read of the game.
   KVO_Rule_Script_State* rule_context = nullptr;
+  // The own level of the computer player being made (its starting age's research reads it
+  // as it is made); -1 at all other times.
+  int8_t new_player_difficulty = -1;
   // The rule set of each computer player (by player number, -1 none), in player order.
   std::array<int32_t, 9> player_rule_sets{-1, -1, -1, -1, -1, -1, -1, -1, -1};
   // What reading each computer player's rules last gave: the error record's 396 bytes

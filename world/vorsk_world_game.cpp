@@ -104,8 +104,11 @@ int VORSK_World::create_players(const KVO_New_Game_Settings& settings) {
       KVO_Comm_Handler* handler = command ? command->comm_handler() : nullptr;
       if (!handler || handler->is_host_machine()) create_rule_system();
     }
+    const int8_t level = settings.difficulty[size_t(i)];
+    new_player_difficulty = kind == 4 && level >= 0 && level <= 4 ? level : -1;
     players[size_t(i)].reset(create_player(int16_t(i), kind, settings.civilization[size_t(i)],
                                            settings.names[size_t(i)].c_str()));
+    new_player_difficulty = -1;
   }
   return 1;
 }

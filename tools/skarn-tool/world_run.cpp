@@ -50,7 +50,7 @@ namespace {
 const char* const run_usage =
     "usage: skarn-tool world run --seed S --steps N [--size T] [--type M] [--save-at K FILE] [--load FILE]\n"
     "                            [--orders FILE] [--world FILE] [--report FILE] [--grid FILE]\n"
-    "                            [--record FILE | --replay FILE] [--players KIND:CIV[,KIND:CIV...]]\n"
+    "                            [--record FILE | --replay FILE] [--players KIND:CIV[@D][,...]]\n"
     "                            [--difficulty D] [--resources R] [--map-type land|coast|islands]\n"
     "                            [--until-over] [--step-budget N] [--ai-clock work|wall] [--summary]\n"
     "  Loads the world data file (data/kelvor.dat of the current folder unless --world names\n"
@@ -95,6 +95,11 @@ const char* const run_usage =
     "  'replay ended early T', exit 3).\n"
     "  --players sets up one player per entry: KIND is human or computer, CIV 1 (Northmen) or\n"
     "  2 (Rivermen). Human players play the order script; computer players play their AI.\n"
+    "  A computer player's entry may end in @D: that player plays at level D (0 to 4) in\n"
+    "  all that is its own (its scripts' difficulty, the scaling of its attack numbers, the\n"
+    "  hardest level's era bonus, its slower training and its units' reactions), while the\n"
+    "  game's difficulty stays what --difficulty makes it. The level is kept in the player's\n"
+    "  saved record, so a loaded game goes on with it.\n"
     "  --difficulty sets the game's difficulty, 0 (hardest) to 4 (easiest); --resources the\n"
     "  starting resources, 1 (low, the default) to 3 (high).\n"
     "  Without it the two players both play the script (player 2 counts as a computer player\n"
@@ -194,6 +199,7 @@ struct Order {
 struct Seat {
   bool computer = false;
   uint8_t civilization = 1;
+  int8_t difficulty = -1;   // a computer player's own level; -1: the game's
 };
 
 struct Options {
@@ -205,17 +211,25 @@ struct Options {
   std::vector<std::pair<int32_t, std::string>> saves;   // after step K, into FILE
 };
 
-// "human:1,computer:2": one entry per player, 2 to 8 of them.
+// "human:1,computer:2@0": one entry per player, 2 to 8 of them; a computer player may have
+// a level of its own (0 to 4) after '@'.
 bool parse_seats(const std::string& list, std::vector<Seat>& out) {
   out.clear();
   std::istringstream in(list);
   for (std::string entry; std::getline(in, entry, ',');) {
     const size_t colon = entry.find(':');
     if (colon == std::string::npos) return false;
-    const std::string kind = entry.substr(0, colon), civ = entry.substr(colon + 1);
+    const std::string kind = entry.substr(0, colon);
+    std::string civ = entry.substr(colon + 1);
     Seat seat;
     if (kind == "computer") seat.computer = true;
     else if (kind != "human") return false;
+    if (const size_t at = civ.find('@'); at != std::string::npos) {
+      const std::string level = civ.substr(at + 1);
+      if (!seat.computer || level.size() != 1 || level[0] < '0' || level[0] > '4') return false;
+      seat.difficulty = int8_t(level[0] - '0');
+      civ.resize(at);
+    }
     if (civ != "1" && civ != "2") return false;
     seat.civilization = uint8_t(civ[0] - '0');
     out.push_back(seat);
@@ -676,6 +690,7 @@ int run(const Options& o) {
       s.names[size_t(i)] = "Player " + std::to_string(i);
       s.civilization[size_t(i)] = o.seats.empty() ? uint8_t(i) : o.seats[size_t(i - 1)].civilization;
       s.computer[size_t(i)] = is_computer(i) ? 1 : 0;
+      if (!o.seats.empty()) s.difficulty[size_t(i)] = o.seats[size_t(i - 1)].difficulty;
     }
     // One machine plays both sides: player 2 is a computer player, whose orders come from
     // this machine (the host), so the command step lets them through; the order script

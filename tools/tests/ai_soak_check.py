@@ -16,10 +16,13 @@ checked from outside with separate processes:
 - a long game that once lost a drop site under its gatherers runs to its end;
 - a whole game of two computer players on land, and one of four on a coast map, ends in a
   victory within its budget, every player having trained units, reached the Iron Age and
-  attacked.
+  attacked;
+- with --levels N, games of two computer players on land, seeds 1 to N, the hardest level
+  (0) against the easiest (4), the hardest in player 2's seat on odd seeds: the hardest wins
+  at least nine in ten of them within the 120-tile game's budget.
 With --until-over every game is played to its end within --steps and must end so.
 Usage: ai_soak_check.py TOOL GAME [--seeds N] [--steps N] [--players N] [--size T]
-       [--long-steps N] [--save-step N] [--victory-seed S] [--until-over]
+       [--long-steps N] [--save-step N] [--victory-seed S] [--until-over] [--levels N]
        (--save-step 0 leaves the saved games out, --victory-seed 0 the whole game)"""
 import argparse
 import os
@@ -144,6 +147,7 @@ def main():
     ap.add_argument("--save-step", type=int, default=9000)
     ap.add_argument("--victory-seed", type=int, default=2)
     ap.add_argument("--until-over", action="store_true")
+    ap.add_argument("--levels", type=int, default=0)
     a = ap.parse_args()
     errors = []
     seats = ",".join(f"computer:{1 + i % 2}" for i in range(a.players))
@@ -246,6 +250,31 @@ def main():
             if len(summaries) != players:
                 errors.append(f"{where}: {len(summaries)} summary lines for {players} players")
             errors += [f"{where}: {e}" for e in victory_faults(summaries)]
+
+        # The hardest level against the easiest, each seat and civilisation taking each level.
+        if a.levels > 0:
+            wins, lost = 0, []
+            for seed in range(1, a.levels + 1):
+                hardest = 2 if seed % 2 else 1
+                seats = ",".join(f"computer:{n}@{0 if n == hardest else 4}" for n in (1, 2))
+                out = subprocess.run([a.tool, "world", "run", "--seed", str(seed), "--map-type", "land", "--players",
+                                      seats, "--until-over", "--step-budget", "36000", "--summary"], cwd=game,
+                                     capture_output=True, text=True)
+                summaries = [m for l in out.stdout.splitlines() if (m := SUMMARY.match(l))]
+                status = {int(m.group(1)): m.group(3) for m in summaries}
+                print(f"levels seed {seed}: hardest is player {hardest}, exit {out.returncode}, "
+                      f"{' '.join(m.group(0) for m in summaries)}")
+                if out.returncode not in (0, 2) or len(summaries) != 2:
+                    errors.append(f"the game of levels on seed {seed} ended with {out.returncode}: "
+                                  f"{out.stderr[-300:]}")
+                if status.get(hardest) == "won":
+                    wins += 1
+                else:
+                    lost.append(seed)
+            print(f"hardest won {wins} of {a.levels}")
+            if wins * 10 < a.levels * 9:
+                errors.append(f"the hardest level won {wins} of {a.levels} games against the easiest; "
+                              f"not on seeds {lost}")
 
         # The game whose drop site went from under a gatherer's walk home.
         if a.long_steps > 0:

@@ -17,7 +17,11 @@ outside with separate processes:
   (its train and research commands executed), and the house and the barracks its build list
   asks for stand: the recording, read here with the struct module, holds its build commands
   (code 102) for both, each naming one builder, and foundations of both were seen;
-- a bad --players list is refused with a usage error."""
+- computer players seated with levels of their own (computer:CIV@D) play them: the history
+  log gives each its level, the game is another than at the game's level, and saved and
+  loaded in a new process it goes on alike, save, load, save giving the same bytes; both
+  players at their own level D play the game of difficulty D;
+- a bad --players list (a bad level among them) is refused with a usage error."""
 import os
 import re
 import shutil
@@ -32,8 +36,9 @@ from replay_check import records  # noqa: E402
 STEPS = 300
 
 
-def run(tool, game, *args, code=0):
-    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True)
+def run(tool, game, *args, code=0, env=None):
+    out = subprocess.run([tool, "world", "run", *args], cwd=game, capture_output=True, text=True,
+                         env=dict(os.environ, **env) if env else None)
     assert out.returncode == code, f"world run {args} ended with {out.returncode}, {code} expected: {out.stderr}"
     return out.stdout.splitlines() + out.stderr.splitlines()
 
@@ -148,7 +153,40 @@ def main():
                 if not any(re.match(rf"\s+foundations {master} [1-9]", l) for l in lines):
                     errors.append(f"difficulty {difficulty}: no foundation of its {name} stood: {lines}")
 
-        for bad in ("human:3", "robot:1,human:1", "human:1", "human:1,computer", ",".join(["human:1"] * 9)):
+        # Levels of their own: 0 for player 1, 4 for player 2, the game's Moderate between.
+        levels = ["--seed", "2", "--map-type", "land", "--players", "computer:1@0,computer:2@4", "--summary"]
+        logged = {"SKARN_TEST_AI_LOG": "1", "SKARN_DATA_DIR": f("data")}
+        own = run(tool, game, *levels, "--steps", "3000", "--save-at", "1500", f("l.gax"), "--save-at", "3000",
+                  f("l_end.gax"), env=logged)
+        log = open(f("data/drive_c/kelai.txt")).read().splitlines()
+        for player, level in ((1, 0), (2, 4)):
+            if not any(l.startswith(f"P#{player} ") and l.endswith(f"Setting difficulty level to {level}.") for l in log):
+                errors.append(f"the history log does not give player {player} level {level}")
+        plain = run(tool, game, *levels[:5], "computer:1,computer:2", "--summary", "--steps", "3000")
+        if plain[1500:3000] == own[1500:3000]:
+            errors.append("the players' own levels play the game of the game's level")
+        loaded = run(tool, game, "--load", f("l.gax"), "--steps", "3000", "--save-at", "1500", f("l2.gax"),
+                     "--save-at", "3000", f("l2_end.gax"))
+        if loaded != own[1500:3000]:
+            first = next((i for i, (x, y) in enumerate(zip(loaded, own[1500:])) if x != y), len(loaded))
+            errors.append(f"the game of levels, loaded, does not go on as the saved one did from step {1501 + first}")
+        for x, y in (("l.gax", "l2.gax"), ("l_end.gax", "l2_end.gax")):
+            if open(f(x), "rb").read() != open(f(y), "rb").read():
+                errors.append(f"the game of levels: {x} and {y} (save, load, save) differ")
+
+        # Both players at their own level D play the game of difficulty D.
+        for level in (0, 4):
+            same = run(tool, game, *levels[:5], f"computer:1@{level},computer:2@{level}", "--steps", "3000")
+            if same != run(tool, game, *levels[:5], "computer:1,computer:2", "--difficulty", str(level), "--steps",
+                           "3000"):
+                errors.append(f"both players at their own level {level} play another game than at difficulty {level}")
+
+        for good in ("computer:1@0,computer:2@4", "computer:2@3,human:1", "human:1,computer:1@1,computer:2"):
+            run(tool, game, "--seed", "5", "--steps", "1", "--players", good)
+        for bad in ("human:3", "robot:1,human:1", "human:1", "human:1,computer", ",".join(["human:1"] * 9),
+                    "computer:1@5,computer:2", "computer:1@,computer:2", "computer:1@-1,computer:2",
+                    "computer:1@x,computer:2", "computer:1@01,computer:2", "computer:1@0@1,computer:2",
+                    "human:1@0,computer:2", "computer:@0,computer:2", "computer:1,computer:3@0"):
             out = run(tool, game, "--seed", "5", "--steps", "1", "--players", bad, code=2)
             if not any("bad argument '--players'" in l for l in out):
                 errors.append(f"--players {bad} is not refused as a bad argument")

@@ -93,7 +93,7 @@ float master_work_rate(const KVO_Static_Object* o) {
 float difficulty_factor(const KVO_Player* p) {
   if (!p || !p->is_computer_player()) return 1.0f;
   KVO_Game_World* w = p->world;
-  const int d = (w && w->game_object) ? w->game_object->get_difficulty() : 0;
+  const int d = p->difficulty_or((w && w->game_object) ? w->game_object->get_difficulty() : 0);
   if (d == 4) return 0.5f;
   if (d == 3) return 0.75f;
   return 1.0f;

@@ -146,7 +146,8 @@ void UnitAIModule::scan_for_enemies(float x, float y, int report) {
 float UnitAIModule::search_radius_for_targets() {
   const float sight = owner && owner->master ? owner->master->line_of_sight : 0;
   KVO_Game_World* w = owner ? owner->world() : nullptr;
-  const int32_t d = w ? w->get_difficulty() : 0;
+  int32_t d = w ? w->get_difficulty() : 0;
+  if (owner && owner->owner) d = owner->owner->difficulty_or(d);
   if (!is_computer(owner) || d < 3) return 2.0f * sight;
   // A scenario's computer players react as far as their own percentages say.
   float p = d == 3 ? 75.0f : d == 4 ? 50.0f : 100.0f;
@@ -314,7 +315,7 @@ int32_t UnitAIModule::find_best_target(float x, float, float y, float max_distan
   }
   const Unit_Sight_Lists& sl = unit_sight_lists();
   const int32_t last_list = is_computer(owner) ? 0 : 2;
-  const int32_t difficulty = w->get_difficulty();
+  const int32_t difficulty = owner->owner ? owner->owner->difficulty_or(w->get_difficulty()) : w->get_difficulty();
   for (int32_t l = 4; l >= last_list && t.count < MAX_CANDIDATES; --l) {
     for (int32_t i = 0; i < sl.counts[size_t(l)] && t.count < MAX_CANDIDATES; ++i) {
       const int32_t id = sl.lists[size_t(l)][size_t(i)].id;
