@@ -688,4 +688,36 @@ TEST_F(Computer_Player, ATownThatLosesItsCommandCentreBuildsAnother) {
   EXPECT_EQ(int(player(2).game_status), int(STATUS_PLAYING));
 }
 
+TEST_F(Computer_Player, ATownOutOfOreBuysItAtTheMarket) {
+  // Soldiers and archers both want ore: with none left the barracks trains nothing.
+  struct Case {
+    const char* name;
+    int32_t age;
+    float nova;
+    bool buys;
+  };
+  for (const Case& c : {Case{"Iron Age, nova to spare", 1, 1000.0f, true}, Case{"first age", 0, 1000.0f, false},
+                        Case{"little nova", 1, 120.0f, false}}) {
+    SCOPED_TRACE(c.name);
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    start(2, {2});
+    run_until(2000);
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(make(2, 84, home->x + 7, home->y + 7)) << "a market";
+    player(2).set_attribute(6, float(c.age));
+    player(2).set_attribute(0, 1000.0f), player(2).set_attribute(1, 200.0f);   // no carbon to sell for nova
+    player(2).set_attribute(2, 0.0f), player(2).set_attribute(3, c.nova);
+    bool bought = false;
+    for (int i = 0; i < 600 && !bought; ++i) {
+      const float ore = player(2).attribute(2), nova = player(2).attribute(3);
+      g->steps(1);
+      bought = player(2).attribute(2) >= ore + 100.0f && player(2).attribute(3) < nova;
+    }
+    EXPECT_EQ(bought, c.buys);
+  }
+}
+
 }  // namespace
