@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -43,7 +44,11 @@ struct Fuzz_Default_World {
   bool write_input_stored(const uint8_t* data, size_t size) const {
     if (!loaded || !temp.file) return false;
     restart_clock();
-    std::FILE* out = std::fopen(temp.native_path.c_str(), "wb");
+    return write_stored(temp.native_path, data, size);
+  }
+
+  static bool write_stored(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
     size_t at = 0;
     do {
@@ -54,8 +59,14 @@ struct Fuzz_Default_World {
       if (n) std::fwrite(data + at, 1, n, out);
       at += n;
     } while (at < size);
-    std::fclose(out);
-    return true;
+    return std::fclose(out) == 0;
+  }
+
+  // What an input loaded goes before the input ends, as a refused file leaves the world:
+  // an input that frees what it made is not run again by the fuzzer's leak check.
+  void empty_world() {
+    world.reset();
+    world.empty_registries();
   }
 
   void run_steps(int steps) {

@@ -252,6 +252,29 @@ uint8_t KVO_Map::get_tile_shape(int32_t x, int32_t y) {
 
 void KVO_Map::compute_shape(int32_t x, int32_t y) { rows[size_t(y)][x].shape_type = get_tile_shape(x, y); }
 
+void KVO_Map::shape_all_tiles() {
+  // Every load shapes every tile, and most lie level with all eight neighbours: those are
+  // told apart by one test of the differences folded together, the rest shaped in full.
+  for (int32_t y = 0; y < height; ++y) {
+    KVO_Tile* row = rows[size_t(y)];
+    if (y == 0 || y + 1 == height || width < 3) {
+      for (int32_t x = 0; x < width; ++x) row[x].shape_type = get_tile_shape(x, y);
+      continue;
+    }
+    const KVO_Tile* up = rows[size_t(y - 1)];
+    const KVO_Tile* down = rows[size_t(y + 1)];
+    row[0].shape_type = get_tile_shape(0, y);
+    for (int32_t x = 1; x + 1 < width; ++x) {
+      const unsigned g = row[x].elevation;
+      const unsigned differs = (up[x - 1].elevation ^ g) | (up[x].elevation ^ g) | (up[x + 1].elevation ^ g) |
+                               (row[x - 1].elevation ^ g) | (row[x + 1].elevation ^ g) |
+                               (down[x - 1].elevation ^ g) | (down[x].elevation ^ g) | (down[x + 1].elevation ^ g);
+      row[x].shape_type = differs ? get_tile_shape(x, y) : 0;
+    }
+    row[width - 1].shape_type = get_tile_shape(width - 1, y);
+  }
+}
+
 namespace {
 // Shapes 2, 6, 8, 10, 14, 15 and 16 as one mask: every load places every tile.
 constexpr uint32_t raised_shapes = 1u << 2 | 1u << 6 | 1u << 8 | 1u << 10 | 1u << 14 | 1u << 15 | 1u << 16;
@@ -579,8 +602,7 @@ bool KVO_Map::read_scenario_tiles(KVO_Byte_Reader& in) {
     tiles[i].terrain = cells[3 * i];
     tiles[i].elevation = std::min<uint8_t>(cells[3 * i + 1], MAX_ELEVATION);
   }
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) compute_shape(x, y);
+  shape_all_tiles();
   update_screen_positions();
   return true;
 }
@@ -671,8 +693,7 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
     tiles[i].terrain = cells[2 * i];
     tiles[i].elevation = std::min<uint8_t>(cells[2 * i + 1], MAX_ELEVATION);
   }
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) compute_shape(x, y);
+  shape_all_tiles();
   update_screen_positions();
   link_shapes = std::move(shapes);
   return true;

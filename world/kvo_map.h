@@ -287,6 +287,7 @@ class KVO_Map {
   void free_structures();
   void make_default_tile_sizes();
   void compute_shape(int32_t x, int32_t y);
+  void shape_all_tiles();   // what compute_shape gives, on every tile
   bool ok_ = true;
   std::string text_error;
 };
