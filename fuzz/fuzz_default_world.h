@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "world/vorsk_world.h"
 
 // Targets keep one for the whole run: the movement searches are bound to the world until exit.
@@ -20,6 +21,7 @@ struct Fuzz_Default_World {
     if (temp.file) std::fclose(temp.file);
     loaded = world.load_data_file(SKARN_GAME_DIR "/data/kelvor.dat", nullptr, nullptr) != 0;
     platform::use_manual_clock(0);
+    if (loaded) empty_world();
   }
 
   // Every input starts at the same time: the steps take the program's clock, and a loaded
@@ -62,11 +64,13 @@ struct Fuzz_Default_World {
     return std::fclose(out) == 0;
   }
 
-  // What an input loaded goes before the input ends, as a refused file leaves the world:
-  // an input that frees what it made is not run again by the fuzzer's leak check.
+  // Every input ends, and the first begins, with the world emptied and its map one tile:
+  // a load keeps the map's grid and its structures until the next map replaces them, and
+  // an input that makes more than it frees is run again by the fuzzer's leak check.
   void empty_world() {
     world.reset();
     world.empty_registries();
+    if (world.map) world.map->new_map(1, 1);
   }
 
   void run_steps(int steps) {

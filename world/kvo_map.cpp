@@ -120,6 +120,11 @@ void KVO_Map::make_default_tile_sizes() {
 
 void KVO_Map::new_map(int32_t w, int32_t h) {
   if (w < 1 || h < 1) return;
+  make_grid(w, h);
+  update_screen_positions();
+}
+
+void KVO_Map::make_grid(int32_t w, int32_t h) {
   if (!tiles.empty()) {
     // The players' objects go with the old grid (the players empty their lists).
     clear_tile_picture_cache();
@@ -143,7 +148,6 @@ void KVO_Map::new_map(int32_t w, int32_t h) {
   rows[size_t(h)] = rows[0];
   for (KVO_Tile& t : tiles) t.elevation = 1;
   link_shapes.clear();
-  update_screen_positions();
   make_structures();
   setup_tile_lists();
 }
@@ -252,34 +256,50 @@ uint8_t KVO_Map::get_tile_shape(int32_t x, int32_t y) {
 
 void KVO_Map::compute_shape(int32_t x, int32_t y) { rows[size_t(y)][x].shape_type = get_tile_shape(x, y); }
 
-void KVO_Map::shape_all_tiles() {
-  // Every load shapes every tile, and most lie level with all eight neighbours: those are
-  // told apart by one test of the differences folded together, the rest shaped in full.
+void KVO_Map::shape_and_place_all_tiles() {
+  // Every load shapes and places every tile, and most lie level with all eight neighbours:
+  // those are told apart by one test of the differences folded together, the rest shaped
+  // in full. A tile's place takes its own shape, which takes only the neighbours' elevations.
   for (int32_t y = 0; y < height; ++y) {
     KVO_Tile* row = rows[size_t(y)];
     if (y == 0 || y + 1 == height || width < 3) {
-      for (int32_t x = 0; x < width; ++x) row[x].shape_type = get_tile_shape(x, y);
+      for (int32_t x = 0; x < width; ++x) {
+        row[x].shape_type = get_tile_shape(x, y);
+        place_tile(row[x], x, y);
+      }
       continue;
     }
     const KVO_Tile* up = rows[size_t(y - 1)];
     const KVO_Tile* down = rows[size_t(y + 1)];
     row[0].shape_type = get_tile_shape(0, y);
+    place_tile(row[0], 0, y);
     for (int32_t x = 1; x + 1 < width; ++x) {
       const unsigned g = row[x].elevation;
       const unsigned differs = (up[x - 1].elevation ^ g) | (up[x].elevation ^ g) | (up[x + 1].elevation ^ g) |
                                (row[x - 1].elevation ^ g) | (row[x + 1].elevation ^ g) |
                                (down[x - 1].elevation ^ g) | (down[x].elevation ^ g) | (down[x + 1].elevation ^ g);
       row[x].shape_type = differs ? get_tile_shape(x, y) : 0;
+      place_tile(row[x], x, y);
     }
     row[width - 1].shape_type = get_tile_shape(width - 1, y);
+    place_tile(row[width - 1], width - 1, y);
   }
 }
 
 namespace {
-// Shapes 2, 6, 8, 10, 14, 15 and 16 as one mask: every load places every tile.
-constexpr uint32_t raised_shapes = 1u << 2 | 1u << 6 | 1u << 8 | 1u << 10 | 1u << 14 | 1u << 15 | 1u << 16;
-bool raised_shape(uint8_t s) { return s < 32 && (raised_shapes >> s & 1u) != 0; }
+// Shapes 2, 6, 8, 10, 14, 15 and 16 stand a step higher on the screen; looked up, as every
+// load places every tile.
+constexpr std::array<uint8_t, 256> raised_shapes = [] {
+  std::array<uint8_t, 256> r{};
+  for (int s : {2, 6, 8, 10, 14, 15, 16}) r[size_t(s)] = 1;
+  return r;
+}();
 }  // namespace
+
+void KVO_Map::place_tile(KVO_Tile& t, int32_t x, int32_t y) const {
+  t.screen_x = int16_t((x + y) * tile_half_width);
+  t.screen_y = int16_t((y - x) * tile_half_height - (t.elevation + raised_shapes[t.shape_type]) * elevation_step);
+}
 
 bool KVO_Map::clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
   if (x0 > x1) std::swap(x0, x1);
@@ -298,14 +318,10 @@ void KVO_Map::update_screen_positions() {
 
 void KVO_Map::update_screen_positions(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!clamp_rect(x0, y0, x1, y1)) return;
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x) {
-      KVO_Tile& t = rows[size_t(y)][x];
-      t.screen_x = int16_t((x + y) * tile_half_width);
-      int32_t sy = (y - x) * tile_half_height - t.elevation * elevation_step;
-      if (raised_shape(t.shape_type)) sy -= elevation_step;
-      t.screen_y = int16_t(sy);
-    }
+  for (int32_t y = y0; y <= y1; ++y) {
+    KVO_Tile* row = rows[size_t(y)];
+    for (int32_t x = x0; x <= x1; ++x) place_tile(row[x], x, y);
+  }
 }
 
 void KVO_Map::invalidate_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t value) {
@@ -597,13 +613,12 @@ bool KVO_Map::read_scenario_tiles(KVO_Byte_Reader& in) {
   std::vector<uint8_t> cells(size_t(w) * size_t(h) * 3);
   in.bytes(cells.data(), uint32_t(cells.size()));
   if (!in.ok()) return false;
-  new_map(w, h);
+  make_grid(w, h);
   for (size_t i = 0; i < tiles.size(); ++i) {
     tiles[i].terrain = cells[3 * i];
     tiles[i].elevation = std::min<uint8_t>(cells[3 * i + 1], MAX_ELEVATION);
   }
-  shape_all_tiles();
-  update_screen_positions();
+  shape_and_place_all_tiles();
   return true;
 }
 
@@ -684,7 +699,7 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
   }
   KVO_Unified_Visibility_Map::Record seen;
   if (!in.ok() || !KVO_Unified_Visibility_Map::read_record(in, seen)) return false;
-  new_map(w, h);
+  make_grid(w, h);
   zone_maps = std::move(zones);
   visibility->assign(std::move(seen));
   all_visible = vis;
@@ -693,8 +708,7 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
     tiles[i].terrain = cells[2 * i];
     tiles[i].elevation = std::min<uint8_t>(cells[2 * i + 1], MAX_ELEVATION);
   }
-  shape_all_tiles();
-  update_screen_positions();
+  shape_and_place_all_tiles();
   link_shapes = std::move(shapes);
   return true;
 }
