@@ -70,6 +70,10 @@ struct Fuzz_Default_World {
   void empty_world() {
     world.reset();
     world.empty_registries();
+    empty_map();
+  }
+  // Enough after a refused load, which has reset the world.
+  void empty_map() {
     if (world.map) world.map->new_map(1, 1);
   }
 

@@ -256,10 +256,45 @@ uint8_t KVO_Map::get_tile_shape(int32_t x, int32_t y) {
 
 void KVO_Map::compute_shape(int32_t x, int32_t y) { rows[size_t(y)][x].shape_type = get_tile_shape(x, y); }
 
+namespace {
+// The shapes get_tile_shape gives an inner tile, by which neighbours stand one level higher
+// and which one lower: bits 0-3 the edge neighbours one higher, (0,-1), (1,0), (0,1) and
+// (-1,0); bits 4-7 the corners one higher, (1,-1), (-1,1), (-1,-1) and (1,1); bits 8-11 the
+// edge neighbours one lower, in the edge order.
+constexpr std::array<uint8_t, 4096> inner_shapes = [] {
+  std::array<uint8_t, 4096> t{};
+  for (unsigned i = 0; i < t.size(); ++i) {
+    const bool ul = i & 1u, ur = i & 2u, dr = i & 4u, dl = i & 8u;
+    const bool north = i & 16u, south = i & 32u, west = i & 64u, east = i & 128u;
+    const bool lo_u = i & 256u, lo_r = i & 512u, lo_d = i & 1024u, lo_l = i & 2048u;
+    uint8_t r = 0;
+    if (ul && ur) r = 14;
+    else if (dl && dr) r = 13;
+    else if (ul && dl) r = 16;
+    else if (ur && dr) r = 15;
+    else if (ul) r = 6;
+    else if (ur) r = 8;
+    else if (dl) r = 5;
+    else if (dr) r = 7;
+    else if (north) r = lo_l && lo_d ? 2 : 10;
+    else if (south) r = lo_u && lo_r ? 1 : 9;
+    else if (west) r = lo_r && lo_d ? 3 : 11;
+    else if (east) r = lo_u && lo_l ? 4 : 12;
+    t[i] = r;
+  }
+  return t;
+}();
+
+// 1 when a equals b, else 0, by arithmetic: a whole map is shaped on every load.
+constexpr unsigned same(unsigned a, unsigned b) {
+  const unsigned d = a ^ b;
+  return ((d | (0u - d)) >> 31) ^ 1u;
+}
+}  // namespace
+
 void KVO_Map::shape_and_place_all_tiles() {
-  // Every load shapes and places every tile, and most lie level with all eight neighbours:
-  // those are told apart by one test of the differences folded together, the rest shaped
-  // in full. A tile's place takes its own shape, which takes only the neighbours' elevations.
+  // Every load shapes and places every tile: the inner ones by table, the edges (whose
+  // missing neighbours count as level) in full. A tile's place takes its own shape.
   for (int32_t y = 0; y < height; ++y) {
     KVO_Tile* row = rows[size_t(y)];
     if (y == 0 || y + 1 == height || width < 3) {
@@ -274,11 +309,13 @@ void KVO_Map::shape_and_place_all_tiles() {
     row[0].shape_type = get_tile_shape(0, y);
     place_tile(row[0], 0, y);
     for (int32_t x = 1; x + 1 < width; ++x) {
-      const unsigned g = row[x].elevation;
-      const unsigned differs = (up[x - 1].elevation ^ g) | (up[x].elevation ^ g) | (up[x + 1].elevation ^ g) |
-                               (row[x - 1].elevation ^ g) | (row[x + 1].elevation ^ g) |
-                               (down[x - 1].elevation ^ g) | (down[x].elevation ^ g) | (down[x + 1].elevation ^ g);
-      row[x].shape_type = differs ? get_tile_shape(x, y) : 0;
+      const unsigned g = row[x].elevation, higher = g + 1, lower = g - 1;
+      const unsigned u = up[x].elevation, r = row[x + 1].elevation, d = down[x].elevation, l = row[x - 1].elevation;
+      const unsigned bits = same(u, higher) | same(r, higher) << 1 | same(d, higher) << 2 | same(l, higher) << 3 |
+                            same(up[x + 1].elevation, higher) << 4 | same(down[x - 1].elevation, higher) << 5 |
+                            same(up[x - 1].elevation, higher) << 6 | same(down[x + 1].elevation, higher) << 7 |
+                            same(u, lower) << 8 | same(r, lower) << 9 | same(d, lower) << 10 | same(l, lower) << 11;
+      row[x].shape_type = inner_shapes[bits];
       place_tile(row[x], x, y);
     }
     row[width - 1].shape_type = get_tile_shape(width - 1, y);
