@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/compressed_stream.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "comm/kvo_command_queue.h"
@@ -31,7 +32,18 @@ struct Started_Game {
     s.fixed_seed = 5;
     for (int i = 1; i <= 2; ++i) s.civilization[size_t(i)] = uint8_t(i);
     if (!f.world.new_game(s, 1) || !f.world.command) std::abort();
-    if (!f.world.save_game(saved.c_str(), 0)) std::abort();
+    // Kept in deflate's stored blocks: each load then copies the bytes rather than
+    // inflating them.
+    const std::string plain = saved + ".plain";
+    compression_enabled = 0;
+    const bool wrote = f.world.save_game(plain.c_str(), 0) != 0;
+    compression_enabled = 1;
+    const std::string bytes = fuzz_file_text(plain);
+    std::remove(plain.c_str());
+    if (!wrote || bytes.empty() ||
+        !Fuzz_Default_World::write_stored(saved, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+      std::abort();
+    f.empty_world();
     ready = true;
   }
 };
@@ -63,11 +75,14 @@ std::string carry_out(const uint8_t* data, size_t size, bool describe) {
   }
   f.run_steps(2);
   f.world.command->set_comm_handler(nullptr);
-  if (!describe) return {};
-  const std::string after = g.saved + ".after";
-  f.world.save_game(after.c_str(), 0);
-  std::string described = fuzz_file_text(after);
-  std::remove(after.c_str());
+  std::string described;
+  if (describe) {
+    const std::string after = g.saved + ".after";
+    f.world.save_game(after.c_str(), 0);
+    described = fuzz_file_text(after);
+    std::remove(after.c_str());
+  }
+  f.empty_world();
   return described;
 }
 }  // namespace

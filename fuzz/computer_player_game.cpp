@@ -27,6 +27,7 @@ std::string load_and_play(const uint8_t* data, size_t size, bool describe) {
   if (!ok) {
     if (!f.world.players.empty()) std::abort();
     compression_enabled = 1;
+    f.empty_map();
     return "refused";
   }
   for (auto& p : f.world.players)
@@ -38,6 +39,7 @@ std::string load_and_play(const uint8_t* data, size_t size, bool describe) {
   const std::string described = describe ? fuzz_file_text(saved) : std::string();
   std::remove(saved.c_str());
   compression_enabled = 1;
+  f.empty_world();
   return described;
 }
 }  // namespace

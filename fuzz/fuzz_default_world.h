@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "world/vorsk_world.h"
 
 // Targets keep one for the whole run: the movement searches are bound to the world until exit.
@@ -19,6 +21,7 @@ struct Fuzz_Default_World {
     if (temp.file) std::fclose(temp.file);
     loaded = world.load_data_file(SKARN_GAME_DIR "/data/kelvor.dat", nullptr, nullptr) != 0;
     platform::use_manual_clock(0);
+    if (loaded) empty_world();
   }
 
   // Every input starts at the same time: the steps take the program's clock, and a loaded
@@ -43,7 +46,11 @@ struct Fuzz_Default_World {
   bool write_input_stored(const uint8_t* data, size_t size) const {
     if (!loaded || !temp.file) return false;
     restart_clock();
-    std::FILE* out = std::fopen(temp.native_path.c_str(), "wb");
+    return write_stored(temp.native_path, data, size);
+  }
+
+  static bool write_stored(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
     size_t at = 0;
     do {
@@ -54,8 +61,20 @@ struct Fuzz_Default_World {
       if (n) std::fwrite(data + at, 1, n, out);
       at += n;
     } while (at < size);
-    std::fclose(out);
-    return true;
+    return std::fclose(out) == 0;
+  }
+
+  // Every input ends, and the first begins, with the world emptied and its map one tile:
+  // a load keeps the map's grid and its structures until the next map replaces them, and
+  // an input that makes more than it frees is run again by the fuzzer's leak check.
+  void empty_world() {
+    world.reset();
+    world.empty_registries();
+    empty_map();
+  }
+  // Enough after a refused load, which has reset the world.
+  void empty_map() {
+    if (world.map) world.map->new_map(1, 1);
   }
 
   void run_steps(int steps) {

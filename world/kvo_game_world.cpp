@@ -6,6 +6,7 @@
 #include "comm/kvo_command.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "app/basegame.h"
@@ -55,6 +56,13 @@ int pool_index(int type_code) {
     case 25: return 6;
     default: return -1;
   }
+}
+
+// An id table back at its first size, every entry empty. One already at that size is
+// emptied in one block: every load resets the world first, and a failed one again.
+void empty_table(std::vector<KVO_Static_Object*>& table, size_t size) {
+  if (table.size() == size) std::memset(static_cast<void*>(table.data()), 0, size * sizeof(KVO_Static_Object*));
+  else table.assign(size, nullptr);
 }
 }  // namespace
 
@@ -108,8 +116,8 @@ void KVO_Game_World::reset_engine() {
   teams_locked = 0;
   // Back to the first sizes: a table grown by one game (or a damaged file's far id) would
   // otherwise be cleared whole on every later reset.
-  objects.assign(size_t(INITIAL_OBJECTS), nullptr);
-  negative_objects.assign(size_t(INITIAL_NEGATIVE), nullptr);
+  empty_table(objects, size_t(INITIAL_OBJECTS));
+  empty_table(negative_objects, size_t(INITIAL_NEGATIVE));
   object_capacity = INITIAL_OBJECTS;
   negative_capacity = INITIAL_NEGATIVE;
   object_table = objects.data();

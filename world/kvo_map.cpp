@@ -120,6 +120,11 @@ void KVO_Map::make_default_tile_sizes() {
 
 void KVO_Map::new_map(int32_t w, int32_t h) {
   if (w < 1 || h < 1) return;
+  make_grid(w, h);
+  update_screen_positions();
+}
+
+void KVO_Map::make_grid(int32_t w, int32_t h) {
   if (!tiles.empty()) {
     // The players' objects go with the old grid (the players empty their lists).
     clear_tile_picture_cache();
@@ -143,7 +148,6 @@ void KVO_Map::new_map(int32_t w, int32_t h) {
   rows[size_t(h)] = rows[0];
   for (KVO_Tile& t : tiles) t.elevation = 1;
   link_shapes.clear();
-  update_screen_positions();
   make_structures();
   setup_tile_lists();
 }
@@ -253,10 +257,86 @@ uint8_t KVO_Map::get_tile_shape(int32_t x, int32_t y) {
 void KVO_Map::compute_shape(int32_t x, int32_t y) { rows[size_t(y)][x].shape_type = get_tile_shape(x, y); }
 
 namespace {
-// Shapes 2, 6, 8, 10, 14, 15 and 16 as one mask: every load places every tile.
-constexpr uint32_t raised_shapes = 1u << 2 | 1u << 6 | 1u << 8 | 1u << 10 | 1u << 14 | 1u << 15 | 1u << 16;
-bool raised_shape(uint8_t s) { return s < 32 && (raised_shapes >> s & 1u) != 0; }
+// The shapes get_tile_shape gives an inner tile, by which neighbours stand one level higher
+// and which one lower: bits 0-3 the edge neighbours one higher, (0,-1), (1,0), (0,1) and
+// (-1,0); bits 4-7 the corners one higher, (1,-1), (-1,1), (-1,-1) and (1,1); bits 8-11 the
+// edge neighbours one lower, in the edge order.
+constexpr std::array<uint8_t, 4096> inner_shapes = [] {
+  std::array<uint8_t, 4096> t{};
+  for (unsigned i = 0; i < t.size(); ++i) {
+    const bool ul = i & 1u, ur = i & 2u, dr = i & 4u, dl = i & 8u;
+    const bool north = i & 16u, south = i & 32u, west = i & 64u, east = i & 128u;
+    const bool lo_u = i & 256u, lo_r = i & 512u, lo_d = i & 1024u, lo_l = i & 2048u;
+    uint8_t r = 0;
+    if (ul && ur) r = 14;
+    else if (dl && dr) r = 13;
+    else if (ul && dl) r = 16;
+    else if (ur && dr) r = 15;
+    else if (ul) r = 6;
+    else if (ur) r = 8;
+    else if (dl) r = 5;
+    else if (dr) r = 7;
+    else if (north) r = lo_l && lo_d ? 2 : 10;
+    else if (south) r = lo_u && lo_r ? 1 : 9;
+    else if (west) r = lo_r && lo_d ? 3 : 11;
+    else if (east) r = lo_u && lo_l ? 4 : 12;
+    t[i] = r;
+  }
+  return t;
+}();
+
+// 1 when a equals b, else 0, by arithmetic: a whole map is shaped on every load.
+constexpr unsigned same(unsigned a, unsigned b) {
+  const unsigned d = a ^ b;
+  return ((d | (0u - d)) >> 31) ^ 1u;
+}
 }  // namespace
+
+void KVO_Map::shape_and_place_all_tiles() {
+  // Every load shapes and places every tile: the inner ones by table, the edges (whose
+  // missing neighbours count as level) in full. A tile's place takes its own shape.
+  for (int32_t y = 0; y < height; ++y) {
+    KVO_Tile* row = rows[size_t(y)];
+    if (y == 0 || y + 1 == height || width < 3) {
+      for (int32_t x = 0; x < width; ++x) {
+        row[x].shape_type = get_tile_shape(x, y);
+        place_tile(row[x], x, y);
+      }
+      continue;
+    }
+    const KVO_Tile* up = rows[size_t(y - 1)];
+    const KVO_Tile* down = rows[size_t(y + 1)];
+    row[0].shape_type = get_tile_shape(0, y);
+    place_tile(row[0], 0, y);
+    for (int32_t x = 1; x + 1 < width; ++x) {
+      const unsigned g = row[x].elevation, higher = g + 1, lower = g - 1;
+      const unsigned u = up[x].elevation, r = row[x + 1].elevation, d = down[x].elevation, l = row[x - 1].elevation;
+      const unsigned bits = same(u, higher) | same(r, higher) << 1 | same(d, higher) << 2 | same(l, higher) << 3 |
+                            same(up[x + 1].elevation, higher) << 4 | same(down[x - 1].elevation, higher) << 5 |
+                            same(up[x - 1].elevation, higher) << 6 | same(down[x + 1].elevation, higher) << 7 |
+                            same(u, lower) << 8 | same(r, lower) << 9 | same(d, lower) << 10 | same(l, lower) << 11;
+      row[x].shape_type = inner_shapes[bits];
+      place_tile(row[x], x, y);
+    }
+    row[width - 1].shape_type = get_tile_shape(width - 1, y);
+    place_tile(row[width - 1], width - 1, y);
+  }
+}
+
+namespace {
+// Shapes 2, 6, 8, 10, 14, 15 and 16 stand a step higher on the screen; looked up, as every
+// load places every tile.
+constexpr std::array<uint8_t, 256> raised_shapes = [] {
+  std::array<uint8_t, 256> r{};
+  for (int s : {2, 6, 8, 10, 14, 15, 16}) r[size_t(s)] = 1;
+  return r;
+}();
+}  // namespace
+
+void KVO_Map::place_tile(KVO_Tile& t, int32_t x, int32_t y) const {
+  t.screen_x = int16_t((x + y) * tile_half_width);
+  t.screen_y = int16_t((y - x) * tile_half_height - (t.elevation + raised_shapes[t.shape_type]) * elevation_step);
+}
 
 bool KVO_Map::clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
   if (x0 > x1) std::swap(x0, x1);
@@ -275,14 +355,10 @@ void KVO_Map::update_screen_positions() {
 
 void KVO_Map::update_screen_positions(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (!clamp_rect(x0, y0, x1, y1)) return;
-  for (int32_t y = y0; y <= y1; ++y)
-    for (int32_t x = x0; x <= x1; ++x) {
-      KVO_Tile& t = rows[size_t(y)][x];
-      t.screen_x = int16_t((x + y) * tile_half_width);
-      int32_t sy = (y - x) * tile_half_height - t.elevation * elevation_step;
-      if (raised_shape(t.shape_type)) sy -= elevation_step;
-      t.screen_y = int16_t(sy);
-    }
+  for (int32_t y = y0; y <= y1; ++y) {
+    KVO_Tile* row = rows[size_t(y)];
+    for (int32_t x = x0; x <= x1; ++x) place_tile(row[x], x, y);
+  }
 }
 
 void KVO_Map::invalidate_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t value) {
@@ -574,14 +650,12 @@ bool KVO_Map::read_scenario_tiles(KVO_Byte_Reader& in) {
   std::vector<uint8_t> cells(size_t(w) * size_t(h) * 3);
   in.bytes(cells.data(), uint32_t(cells.size()));
   if (!in.ok()) return false;
-  new_map(w, h);
+  make_grid(w, h);
   for (size_t i = 0; i < tiles.size(); ++i) {
     tiles[i].terrain = cells[3 * i];
     tiles[i].elevation = std::min<uint8_t>(cells[3 * i + 1], MAX_ELEVATION);
   }
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) compute_shape(x, y);
-  update_screen_positions();
+  shape_and_place_all_tiles();
   return true;
 }
 
@@ -662,7 +736,7 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
   }
   KVO_Unified_Visibility_Map::Record seen;
   if (!in.ok() || !KVO_Unified_Visibility_Map::read_record(in, seen)) return false;
-  new_map(w, h);
+  make_grid(w, h);
   zone_maps = std::move(zones);
   visibility->assign(std::move(seen));
   all_visible = vis;
@@ -671,9 +745,7 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
     tiles[i].terrain = cells[2 * i];
     tiles[i].elevation = std::min<uint8_t>(cells[2 * i + 1], MAX_ELEVATION);
   }
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) compute_shape(x, y);
-  update_screen_positions();
+  shape_and_place_all_tiles();
   link_shapes = std::move(shapes);
   return true;
 }

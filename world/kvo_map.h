@@ -287,6 +287,11 @@ class KVO_Map {
   void free_structures();
   void make_default_tile_sizes();
   void compute_shape(int32_t x, int32_t y);
+  // new_map without placing the tiles, for readers that place them once their elevations are in.
+  void make_grid(int32_t width, int32_t height);
+  void place_tile(KVO_Tile& t, int32_t x, int32_t y) const;   // its screen position
+  // What compute_shape and update_screen_positions give, on every tile.
+  void shape_and_place_all_tiles();
   bool ok_ = true;
   std::string text_error;
 };

@@ -637,8 +637,11 @@ KVO_Victory_Conditions::KVO_Victory_Conditions(KVO_Player* p, int h, const int32
         r.second_attribute = cs::read_i32(h);
         r.second_measured = cs::read_f32(h);
       }
-      score_records.insert(score_records.begin(), r);
+      score_records.push_back(r);
     }
+    // Each record goes before those read earlier (the file holds them last first); put
+    // there one by one, a long list cost its length squared.
+    std::reverse(score_records.begin(), score_records.end());
     if (score_total < 0) {
       score_total = 0;
       for (auto& r : score_records) r.current_points = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/field_bytes.h"
 #include "app/core/record_io.h"
 #include "world/kvo_map_host.h"
 
@@ -112,7 +113,10 @@ bool KVO_Unified_Visibility_Map::read_record(KVO_Byte_Reader& in, Record& r) {
   r.words.clear();
   if (r.width > 0 && r.height > 0) {
     r.words.resize(static_cast<size_t>(r.width) * r.height);
-    for (uint32_t& v : r.words) v = static_cast<uint32_t>(in.i32());
+    // Read as one block: the record holds a word for every tile of the map.
+    std::vector<uint8_t> block(r.words.size() * 4);
+    in.bytes(block.data(), static_cast<uint32_t>(block.size()));
+    for (size_t i = 0; i < r.words.size(); ++i) r.words[i] = load_le32(&block[4 * i]);
   }
   return in.ok();
 }

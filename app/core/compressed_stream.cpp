@@ -25,6 +25,9 @@ struct Stream {
   std::vector<uint8_t> buffer;
   uint32_t position = 0;  // bytes of the current piece handed out
   uint32_t valid = 0;     // bytes of the current piece that hold data
+  // Fields that end at or before this are taken in place (0 when none can be): the data of
+  // the piece, short of the buffer's last byte, where the next piece is fetched.
+  uint32_t in_place_end = 0;
   int64_t bytes_left = 0;
   std::vector<uint8_t> input;
   uint32_t input_consumed = 0;
@@ -39,6 +42,7 @@ struct Stream {
     buffer.assign(compressed_stream::buffer_size, 0);
     position = 0;
     valid = 0;
+    in_place_end = 0;
     bytes_left = left;
     input.clear();
     input.shrink_to_fit();
@@ -51,6 +55,7 @@ struct Stream {
   void release() {
     handle = -1;
     mode = OPENED;
+    in_place_end = 0;
     buffer = {};
     input = {};
     deflater.reset();
@@ -58,10 +63,9 @@ struct Stream {
   }
 };
 
-Stream& stream() {
-  static Stream s;
-  return s;
-}
+// Constant-initialised, so that the many calls for one field each test no guard.
+constinit Stream the_stream;
+Stream& stream() { return the_stream; }
 
 int write_output(void* context, const uint8_t* bytes, uint32_t count) {
   int handle = *static_cast<int*>(context);
@@ -72,11 +76,13 @@ int write_output(void* context, const uint8_t* bytes, uint32_t count) {
 // Refills the buffer with the next piece of inflated data.
 void refill(Stream& s) {
   s.valid = 0;
+  s.in_place_end = 0;
   if (s.finished || s.damaged) return;
   uint32_t in_count = static_cast<uint32_t>(s.input.size()) - s.input_consumed;
   uint32_t out_count = compressed_stream::buffer_size;
   int r = inflate_raw(s.input.data(), s.input_consumed, in_count, s.buffer.data(), 0, out_count, s.inflater.get(), 0);
   s.valid = out_count;
+  s.in_place_end = std::min(out_count, compressed_stream::buffer_size - 1);
   if (r == inflate_data_error) {
     s.damaged = true;
     return;
@@ -102,9 +108,8 @@ void copy_out(Stream& s, uint8_t* dst, uint32_t n) {
 // current piece, short of its end (where the next piece is fetched), are taken in place.
 const uint8_t* in_piece(int handle, uint32_t count) {
   Stream& s = stream();
-  if (!compression_enabled || handle < 0 || handle != s.handle || s.mode != READING) return nullptr;
-  if (s.position >= s.valid || s.valid - s.position < count || s.position + count >= compressed_stream::buffer_size)
-    return nullptr;
+  // in_place_end is 0 unless a piece is being read: the tests are few, as they run per field.
+  if (handle != s.handle || !compression_enabled || uint64_t(s.position) + count > s.in_place_end) return nullptr;
   const uint8_t* at = s.buffer.data() + s.position;
   s.position += count;
   return at;
@@ -174,8 +179,14 @@ int compressed_stream::write_raw(int handle, const void* data, uint32_t count) {
 
 int compressed_stream::read(int handle, void* buffer, uint32_t count) {
   Stream& s = stream();
-  if (handle < 0 || handle != s.handle || (!buffer && count)) return 0;
+  if (!buffer && count) return 0;
   auto* dst = static_cast<uint8_t*>(buffer);
+  // Most reads lie whole in the piece being read.
+  if (const uint8_t* at = in_piece(handle, count)) {
+    if (count) std::memcpy(dst, at, count);
+    return static_cast<int>(count);
+  }
+  if (handle < 0 || handle != s.handle) return 0;
   if (!compression_enabled) {
     int got = file_read(handle, dst, count);
     if (got < 0) got = 0;
@@ -214,6 +225,7 @@ int compressed_stream::write(int handle, const void* data, uint32_t count) {
   }
   if (s.mode != WRITING) {
     s.mode = WRITING;
+    s.in_place_end = 0;
     s.deflater = std::make_unique<Deflate_Workspace>();
     deflate_init(s.deflater.get(), 75, 2, 1, s.buffer.data(), buffer_size, write_output, &s.handle);
   }

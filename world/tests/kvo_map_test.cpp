@@ -264,4 +264,44 @@ TEST_F(Map_Fixture, SavedRecordRoundTrip) {
   EXPECT_EQ(m.width, 0);
 }
 
+// Both records shape and place the tiles they read as the editing path does tile by tile,
+// at the edges, on grids too narrow for an inner tile, and on level and uneven ground.
+TEST_F(Map_Fixture, ReadRecordsShapeAndPlaceAsEditing) {
+  struct Case {
+    int32_t w, h;
+    uint32_t levels, raised_one_in;   // elevations 0 .. levels - 1 on one tile in raised_one_in
+  } cases[] = {{1, 1, 3, 1}, {2, 3, 3, 1}, {3, 3, 2, 2}, {7, 5, 4, 1}, {40, 33, 2, 9}, {33, 40, 3, 3}, {64, 2, 2, 4}};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    map.new_map(c.w, c.h);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x) {
+        KVO_Tile* t = map.get_tile(x, y);
+        t->elevation = uint8_t(next() % c.raised_one_in == 0 ? 1 + next() % c.levels : 1);
+        t->terrain = uint8_t(next() % 5);
+      }
+    map.set_elevation_rect(0, 0, c.w - 1, c.h - 1, 0, 0, 0);
+    KVO_Memory_Writer saved, scenario;
+    map.write_state(saved);
+    map.write_scenario_tiles(scenario);
+    KVO_Game_World other_world;
+    KVO_Map loaded(&other_world), from_scenario(&other_world);
+    KVO_Memory_Reader r(saved.bytes.data(), saved.bytes.size()), s(scenario.bytes.data(), scenario.bytes.size());
+    ASSERT_TRUE(loaded.read_state(r));
+    ASSERT_TRUE(from_scenario.read_scenario_tiles(s));
+    for (KVO_Map* m : {&loaded, &from_scenario})
+      for (int32_t y = 0; y < c.h; ++y)
+        for (int32_t x = 0; x < c.w; ++x) {
+          const KVO_Tile& want = *map.get_tile(x, y);
+          const KVO_Tile& got = *m->get_tile(x, y);
+          ASSERT_EQ(got.elevation, want.elevation) << x << "," << y;
+          ASSERT_EQ(got.shape_type, want.shape_type) << x << "," << y;
+          ASSERT_EQ(got.screen_x, want.screen_x) << x << "," << y;
+          ASSERT_EQ(got.screen_y, want.screen_y) << x << "," << y;
+        }
+  }
+}
+
 }  // namespace
