@@ -2,6 +2,8 @@
 // spawn-sound pan and volume, and the saved form.
 #include "media/kvo_tile_sprite_list.h"
 
+#include <algorithm>
+
 #include "media/kvo_shape.h"
 #include "media/span_renderer.h"
 
@@ -207,9 +209,45 @@ void KVO_Tile_Sprite_List::play_spawn_sound(KVO_Tile_Sprite* s) {
   if (volume > -5000) s->sprite->play_frame_sounds(0, 1, s->facet, nullptr, pan, int32_t(volume));
 }
 
+uint32_t KVO_Tile_Sprite_List::skip_quiet_steps(uint32_t steps, bool look_at_rounds) {
+  // Whole turns in which no instance runs out: each only loses a round per turn.
+  const uint32_t turns = steps / WHEEL_SLOTS;
+  if (turns > 0 && look_at_rounds) {
+    int64_t fewest = turns;
+    for (KVO_Tile_Sprite* first : wheel)
+      for (KVO_Tile_Sprite* s = first; s; s = s->wheel_next) fewest = std::min<int64_t>(fewest, std::max(s->rounds, 0));
+    if (fewest > 0) {
+      for (KVO_Tile_Sprite* first : wheel)
+        for (KVO_Tile_Sprite* s = first; s; s = s->wheel_next) s->rounds -= int32_t(fewest);
+      last_tick += uint32_t(fewest) * uint32_t(WHEEL_SLOTS) * 1000u;
+      return uint32_t(fewest) * uint32_t(WHEEL_SLOTS);
+    }
+  }
+  // Empty slots pass with nothing to do; with the whole wheel empty, so does every step.
+  uint32_t empty = 0;
+  while (empty < steps && empty < uint32_t(WHEEL_SLOTS) && !wheel[size_t((current_slot + int32_t(empty)) % WHEEL_SLOTS)])
+    ++empty;
+  if (empty == uint32_t(WHEEL_SLOTS)) empty = steps;
+  current_slot = int32_t((uint32_t(current_slot) + empty) % uint32_t(WHEEL_SLOTS));
+  last_tick += empty * 1000u;
+  return empty;
+}
+
 void KVO_Tile_Sprite_List::update() {
   if (!world) return;
+  // A clock far ahead of the wheel (a list saved long before its world's time) is up to two
+  // million steps behind; the steps that change nothing are passed in bulk. The rounds are
+  // looked at once a turn, which costs no more than the turn's own visits.
+  uint32_t since_rounds = WHEEL_SLOTS;
   while (int32_t(world->world_time() - last_tick) > 1000) {
+    const uint32_t steps = uint32_t(int32_t(world->world_time() - last_tick) - 1) / 1000u;
+    const bool look_at_rounds = since_rounds >= uint32_t(WHEEL_SLOTS);
+    if (look_at_rounds) since_rounds = 0;
+    if (const uint32_t passed = skip_quiet_steps(steps, look_at_rounds)) {
+      since_rounds += std::min(passed, uint32_t(WHEEL_SLOTS));
+      continue;
+    }
+    ++since_rounds;
     for (KVO_Tile_Sprite** at = &wheel[size_t(current_slot)]; *at;) {
       KVO_Tile_Sprite* s = *at;
       if (s->rounds > 0) {

@@ -68,6 +68,10 @@ class KVO_Tile_Sprite_List {
   void place(KVO_Tile_Sprite* s);
   void play_spawn_sound(KVO_Tile_Sprite* s);
   void unlink_wheel(KVO_Tile_Sprite* s);
+  // Passes wheel steps (of the given number still due) that change nothing but the clock:
+  // whole turns in which no instance runs out (when asked to look at the rounds) or a run
+  // of empty slots. The steps passed; 0 when the next step has work.
+  uint32_t skip_quiet_steps(uint32_t steps, bool look_at_rounds);
   uint32_t clock_now() const;
 
   std::vector<std::unique_ptr<std::array<KVO_Tile_Sprite, BLOCK_SIZE>>> blocks;

@@ -29,6 +29,29 @@ constexpr float TWO_PI = 2 * std::numbers::pi_v<float>;
 constexpr float HALF_PI = std::numbers::pi_v<float> / 2;
 // A guard against a smoothing that never settles; real maps settle in a few dozen rounds.
 constexpr int32_t MAX_ROUNDS = 4096;
+
+// The test of KVO_Map::is_valley_or_saddle for a predicate known here: the smoothing passes
+// ask it of every tile of their rectangles, round after round, so it asks `higher` only of
+// the neighbours the answer needs and skips the edge tests inside the map.
+template <class Higher>
+bool valley_or_saddle(int32_t width, int32_t height, int32_t x, int32_t y, int pass, const Higher& higher) {
+  const bool inside = x > 0 && y > 0 && x < width - 1 && y < height - 1;
+  auto ask = [&](int k) {
+    const int32_t nx = x + RING_DX[k], ny = y + RING_DY[k];
+    return (inside || (nx >= 0 && ny >= 0 && nx < width && ny < height)) && higher(nx, ny);
+  };
+  if (pass == 0) return (ask(0) && ask(4)) || (ask(2) && ask(6));
+  bool h[8];
+  for (int k = 0; k < 8; ++k) h[k] = ask(k);
+  auto at = [&](int k) { return h[(k + 8) % 8]; };
+  for (int k = 1; k < 8; k += 2) {   // the corners NE, SE, SW, NW
+    if (!h[k]) continue;
+    if ((at(k + 2) && !at(k + 1)) || (at(k + 3) && !at(k + 2)) || (at(k - 2) && !at(k - 1)) ||
+        (at(k - 3) && !at(k - 2)) || (at(k + 4) && !at(k + 3) && !at(k + 5)))
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 // ---- rectangles and lines --------------------------------------------------------------------
@@ -82,11 +105,15 @@ void KVO_Map::update_blend_flag(int32_t x, int32_t y) {
   release_tile_picture(tile);
   const int32_t own = terrain_through_replacement(tile->terrain);
   const int32_t priority = terrains[size_t(own)].blend_priority;
+  // Every tile of a painted rectangle comes here; inside the map its neighbours need no tests.
+  const bool inside = x > 0 && y > 0 && x < width - 1 && y < height - 1;
   for (int32_t ny = y - 1; ny <= y + 1; ++ny)
     for (int32_t nx = x - 1; nx <= x + 1; ++nx) {
-      KVO_Tile* n = get_tile(nx, ny);
+      KVO_Tile* n = inside ? &rows.data()[ny][nx] : get_tile(nx, ny);
       if (!n) continue;
       release_tile_picture(n);
+      // Mostly the neighbour has the same terrain, and so the same replacement.
+      if (n->terrain == tile->terrain) continue;
       const int32_t other = terrain_through_replacement(n->terrain);
       if (other == own) continue;
       const int32_t p = terrains[size_t(other)].blend_priority;
@@ -312,20 +339,7 @@ void KVO_Map::paint_elevation_line(int32_t x0, int32_t y0, int32_t x1, int32_t y
 
 bool KVO_Map::is_valley_or_saddle(int32_t x, int32_t y, int pass,
                                   const std::function<bool(int32_t, int32_t)>& higher) {
-  bool h[8];
-  for (int k = 0; k < 8; ++k) {
-    const int32_t nx = x + RING_DX[k], ny = y + RING_DY[k];
-    h[k] = get_tile(nx, ny) != nullptr && higher(nx, ny);
-  }
-  if (pass == 0) return (h[0] && h[4]) || (h[2] && h[6]);
-  auto at = [&](int k) { return h[(k + 8) % 8]; };
-  for (int k = 1; k < 8; k += 2) {   // the corners NE, SE, SW, NW
-    if (!h[k]) continue;
-    if ((at(k + 2) && !at(k + 1)) || (at(k + 3) && !at(k + 2)) || (at(k - 2) && !at(k - 1)) ||
-        (at(k - 3) && !at(k - 2)) || (at(k + 4) && !at(k + 3) && !at(k + 5)))
-      return true;
-  }
-  return false;
+  return valley_or_saddle(width, height, x, y, pass, higher);
 }
 
 void KVO_Map::smooth_elevation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t limit) {
@@ -334,14 +348,22 @@ void KVO_Map::smooth_elevation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
   limit = std::clamp(limit, 0, MAX_ELEVATION);
   auto elev = [&](int32_t x, int32_t y) { return int32_t(rows[size_t(y)][x].elevation); };
   // A valley or saddle tile: raised below the limit, else its higher neighbours come down to it.
+  // The passes below look at the eight neighbours of every tile, round after round; inside
+  // the map they need no edge tests.
+  KVO_Tile* const* grid = rows.data();
+  auto neighbour = [&](int32_t x, int32_t y, bool inside, int k) {
+    return inside ? &grid[y + RING_DY[k]][x + RING_DX[k]] : get_tile(x + RING_DX[k], y + RING_DY[k]);
+  };
+  auto inside_map = [&](int32_t x, int32_t y) { return x > 0 && y > 0 && x < width - 1 && y < height - 1; };
   auto settle = [&](int32_t x, int32_t y) {
     KVO_Tile& t = rows[size_t(y)][x];
     if (t.elevation < limit) {
       ++t.elevation;
       return;
     }
+    const bool inside = inside_map(x, y);
     for (int k = 0; k < 8; ++k)
-      if (KVO_Tile* n = get_tile(x + RING_DX[k], y + RING_DY[k]); n && n->elevation > t.elevation)
+      if (KVO_Tile* n = neighbour(x, y, inside, k); n && n->elevation > t.elevation)
         n->elevation = t.elevation;
   };
   int32_t sx0 = x0, sy0 = y0, sx1 = x1, sy1 = y1;
@@ -354,7 +376,7 @@ void KVO_Map::smooth_elevation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
       for (int32_t y = vy0; y <= vy1; ++y)
         for (int32_t x = vx0; x <= vx1; ++x) {
           const int32_t g = elev(x, y);
-          if (is_valley_or_saddle(x, y, 0, [&](int32_t nx, int32_t ny) { return elev(nx, ny) > g; })) {
+          if (valley_or_saddle(width, height, x, y, 0, [&](int32_t nx, int32_t ny) { return elev(nx, ny) > g; })) {
             settle(x, y);
             changed = true;
           }
@@ -366,7 +388,7 @@ void KVO_Map::smooth_elevation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
     for (int32_t y = y0; y <= y1; ++y)
       for (int32_t x = x0; x <= x1; ++x) {
         const int32_t g = elev(x, y);
-        if (is_valley_or_saddle(x, y, 1, [&](int32_t nx, int32_t ny) { return elev(nx, ny) > g; })) {
+        if (valley_or_saddle(width, height, x, y, 1, [&](int32_t nx, int32_t ny) { return elev(nx, ny) > g; })) {
           settle(x, y);
           changed = true;
         }
@@ -375,11 +397,12 @@ void KVO_Map::smooth_elevation(int32_t x0, int32_t y0, int32_t x1, int32_t y1, i
     grow_rect(sx0, sy0, sx1, sy1, 1);
     for (int32_t y = sy0; y <= sy1; ++y)
       for (int32_t x = sx0; x <= sx1; ++x) {
-        KVO_Tile& t = rows[size_t(y)][x];
+        KVO_Tile& t = grid[y][x];
         if (t.elevation == limit) continue;
         const bool raise = t.elevation < limit;
+        const bool inside = inside_map(x, y);
         for (int k = 0; k < 8; ++k) {
-          const KVO_Tile* n = get_tile(x + RING_DX[k], y + RING_DY[k]);
+          const KVO_Tile* n = neighbour(x, y, inside, k);
           if (!n) continue;
           if (raise ? n->elevation >= t.elevation + 2 : n->elevation + 2 <= t.elevation) {
             t.elevation = uint8_t(raise ? t.elevation + 1 : t.elevation - 1);
@@ -403,7 +426,7 @@ bool KVO_Map::smooth_terrain(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
     for (int pass = 0; pass < 2; ++pass)
       for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
-          if (!is_t(x, y) && is_valley_or_saddle(x, y, pass, is_t)) {
+          if (!is_t(x, y) && valley_or_saddle(width, height, x, y, pass, is_t)) {
             set_tile_terrain(world, x, y, terrain, 0, 0);
             painted = true;
           }

@@ -58,8 +58,11 @@ uint32_t KVO_Memory_Reader::read(void* buffer, uint32_t count) {
   return uint32_t(n);
 }
 void KVO_Memory_Writer::write(const void* data, uint32_t count) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  bytes.insert(bytes.end(), p, p + count);
+  // Records are written a field of a few bytes at a time: grow and copy, no range insert.
+  if (count == 0) return;
+  const size_t at = bytes.size();
+  bytes.resize(at + count);
+  std::memcpy(bytes.data() + at, data, count);
 }
 uint32_t KVO_Stream_Reader::read(void* buffer, uint32_t count) {
   const int32_t failed_before = stream_read_failed;

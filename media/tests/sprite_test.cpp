@@ -428,6 +428,44 @@ TEST(Tile_Sprite_List, lifetimes_land_on_the_wheel_and_expire_in_time) {
   EXPECT_EQ(world.tile(1, 1)->sprite_count, 1);
 }
 
+// A clock far ahead of the wheel (up to two million seconds) steps every second it passed:
+// an instance of n seconds lasts n steps and goes at the next, and the wheel goes on from
+// there.
+struct Catch_Up_Case {
+  std::vector<int32_t> lifetimes;
+  uint32_t steps;
+  int32_t left;
+};
+class Tile_Sprite_Catch_Up : public ::testing::TestWithParam<Catch_Up_Case> {};
+
+TEST_P(Tile_Sprite_Catch_Up, expires_each_instance_at_its_step_and_keeps_the_wheel_in_time) {
+  const Catch_Up_Case& c = GetParam();
+  World world(4, 4);
+  KVO_Tile_Sprite_List list(&world);
+  auto s = make_sprite(1, 1, 0);
+  for (int32_t lifetime : c.lifetimes) list.add_sprite(s.get(), 1, 1, 0, 0, 0, lifetime);
+  world.time = 1000 * c.steps + 1;
+  list.update();
+  EXPECT_EQ(list.active_count(), c.left);
+  // One more instance of five seconds goes at the sixth step from here, not before.
+  list.add_sprite(s.get(), 2, 2, 0, 0, 0, 5);
+  world.time += 5000;
+  list.update();
+  EXPECT_EQ(world.tile(2, 2)->sprite_count, 1);
+  world.time += 1000;
+  list.update();
+  EXPECT_EQ(world.tile(2, 2)->sprite_count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Tile_Sprite_Catch_Up,
+                         ::testing::Values(Catch_Up_Case{{}, 2'000'000, 0},
+                                           Catch_Up_Case{{150}, 150, 1},
+                                           Catch_Up_Case{{150}, 151, 0},
+                                           Catch_Up_Case{{150, 2'000'030}, 2'000'030, 1},
+                                           Catch_Up_Case{{150, 2'000'030}, 2'000'031, 0},
+                                           Catch_Up_Case{{7, 61, 3'001, 1'000'001}, 3'001, 2},
+                                           Catch_Up_Case{{7, 61, 3'001, 1'000'001}, 2'100'000, 0}));
+
 TEST(Tile_Sprite_List, pool_blocks_hold_a_hundred_and_are_reused) {
   World world(4, 4);
   KVO_Tile_Sprite_List list(&world);

@@ -58,15 +58,19 @@ void fill_free(KVO_RANDOM_MAP_MODULE& m, Random_Map_Tile_Node& head, int32_t x0,
   x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(m.width_1, x1), y1 = std::min(m.height_1, y1);
   if (x0 > x1 || y0 > y1) return;
   Random_Map_Tile_Node* last = &head;
-  for (int32_t r = y0; r <= y1; ++r)
-    for (int32_t c = x0; c <= x1; ++c) {
-      if (m.work(c, r) != 1) continue;
-      Random_Map_Tile_Node* n = m.node(c, r);
+  // Each placement fills the whole map or a land's square: the rows are walked directly.
+  for (int32_t r = y0; r <= y1; ++r) {
+    const uint8_t* work = &m.work(x0, r);
+    Random_Map_Tile_Node* nodes = m.node(x0, r);
+    for (int32_t i = 0; i <= x1 - x0; ++i) {
+      if (work[i] != 1) continue;
+      Random_Map_Tile_Node* n = &nodes[i];
       KVO_RANDOM_MAP_MODULE::unlink(n);
       n->previous = last;
       last->next = n;
       last = n;
     }
+  }
   const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
   const int64_t draws = int64_t(w - 2) * (h - 2) / 4;
   for (int64_t i = 0; i < draws; ++i) {

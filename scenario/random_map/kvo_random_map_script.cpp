@@ -135,13 +135,24 @@ bool KVO_Random_Map_Script::is_ally(int32_t a, int32_t b) const {
   return p && b < int32_t(world->players.size()) && p->is_ally(b);
 }
 
+namespace {
+// The sets are large tables of entries with their own defaults, emptied for every run: they
+// are copied from an empty one made once, into the memory they already have.
+template <class Set>
+void reset_set(std::unique_ptr<Set>& set) {
+  static const Set empty{};
+  if (set) *set = empty;
+  else set = std::make_unique<Set>(empty);
+}
+}  // namespace
+
 void KVO_Random_Map_Script::reset_sets() {
-  elevation_set = std::make_unique<Random_Map_Elevation_Set>();
-  connection_set = std::make_unique<Random_Map_Connection_Set>();
-  terrain_set = std::make_unique<Random_Map_Terrain_Set>();
-  object_set = std::make_unique<Random_Map_Object_Set>();
-  cliff_set = std::make_unique<Random_Map_Cliff_Set>();
-  land_set = std::make_unique<Random_Map_Land_Set>();
+  reset_set(elevation_set);
+  reset_set(connection_set);
+  reset_set(terrain_set);
+  reset_set(object_set);
+  reset_set(cliff_set);
+  reset_set(land_set);
   land_set->area_right = width;
   land_set->area_bottom = height;
   elevation_flag = connection_flag = terrain_flag = object_flag = cliff_flag = land_flag = false;

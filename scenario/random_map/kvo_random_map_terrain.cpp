@@ -46,17 +46,24 @@ KVO_Random_Map_Terrain::KVO_Random_Map_Terrain(KVO_Map* m, KVO_RANDOM_MAP_MODULE
 int32_t KVO_Random_Map_Terrain::placement_check(const Random_Map_Terrain_Info& e, int32_t c, int32_t r) {
   const int32_t elevation = tile(c, r).elevation;
   if (elevation < e.min_elevation || elevation > e.max_elevation) return 0;
+  // Every candidate of every clump comes here: the rows are walked directly.
   if (e.spacing > 0) {
-    for (int32_t y = std::max(0, r - e.spacing); y <= std::min(height_1, r + e.spacing); ++y)
-      for (int32_t x = std::max(0, c - e.spacing); x <= std::min(width_1, c + e.spacing); ++x) {
-        const KVO_Tile& t = tile(x, y);
+    const int32_t x0 = std::max(0, c - e.spacing), x1 = std::min(width_1, c + e.spacing);
+    for (int32_t y = std::max(0, r - e.spacing); y <= std::min(height_1, r + e.spacing); ++y) {
+      const KVO_Tile* row = tiles[y];
+      for (int32_t x = x0; x <= x1; ++x) {
+        const KVO_Tile& t = row[x];
         if (t.terrain != e.base_terrain && t.terrain != e.terrain) return 0;
         if (e.avoid_occupied && t.object_count > 0) return 0;
       }
+    }
   }
   int32_t n = 1;
-  for (int32_t y = std::max(0, r - 2); y <= std::min(height_1, r + 2); ++y)
-    for (int32_t x = std::max(0, c - 2); x <= std::min(width_1, c + 2); ++x) n += tile(x, y).terrain == e.terrain;
+  const int32_t x0 = std::max(0, c - 2), x1 = std::min(width_1, c + 2);
+  for (int32_t y = std::max(0, r - 2); y <= std::min(height_1, r + 2); ++y) {
+    const KVO_Tile* row = tiles[y];
+    for (int32_t x = x0; x <= x1; ++x) n += row[x].terrain == e.terrain;
+  }
   return n;
 }
 
