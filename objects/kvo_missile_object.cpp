@@ -106,7 +106,14 @@ void KVO_Missile_Object::save(KVO_Byte_Writer& out) {
 void KVO_Missile_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   KVO_Combat_Object::load(in, w);
   type_code = 60;
-  free_flight = 1;
+  // Free flight is not in the record. Each flight step sets it from the distance left, and
+  // only a missile out of free flight is put on the ground, so it is found again from those.
+  // Forced on, a missile come down at the end of its flight would leave the ground at the
+  // load and the loaded game would go another way.
+  free_flight = on_ground ? 0 : 1;
+  if (auto* a = actions ? dynamic_cast<KVO_Action_Missile*>(actions->get_current_action()) : nullptr;
+      a && a->state == KVO_Action::STATE_GOTO && a->timer != 0.0f)
+    free_flight = a->distance_left > 0.1f ? 1 : 0;
   flight_range = in.f32();
   launcher_id = in.i32();
   owns_master = in.u8();

@@ -205,3 +205,48 @@ TEST(Combat_Object, APassThroughMissileLeavesItsHitMarkOnTheMap) {
   ASSERT_LT(target->hit_points, full) << "the arrow struck";
   EXPECT_EQ(fw.world.tile_sprites->active_count(), marks + 1);
 }
+
+// Whether a missile flies free is not saved: a load must find it again, or a missile come down
+// at the end of its flight leaves the ground and the loaded game goes another way.
+TEST(Combat_Object, AMissileLoadsInTheFlightItWasSavedIn) {
+  struct Case {
+    const char* name;
+    bool landed;   // stepped until it stands on the ground, else one step into its flight
+  };
+  for (const Case& c : {Case{"in flight", false}, Case{"come down", true}}) {
+    Fight_World fw;
+    KVO_Combat_Object* archer = fw.make(1, ARCHER, 5.5f, 5.5f);
+    KVO_Combat_Object* target = fw.make(2, TARGET, 12.5f, 5.5f, false);
+    archer->fire_missile_at_object(target, archer);
+    KVO_Missile_Object* missile = nullptr;
+    for (KVO_Static_Object* o : fw.world.players[1]->objects->listed())
+      if (auto* m = dynamic_cast<KVO_Missile_Object*>(o)) missile = m;
+    ASSERT_NE(missile, nullptr) << c.name;
+    const int32_t id = missile->id;
+    fw.step();
+    for (int i = 0; c.landed && i < 200 && fw.world.get_object(id) && !missile->on_ground; ++i) fw.step();
+    ASSERT_EQ(fw.world.get_object(id), missile) << c.name;
+    ASSERT_EQ(missile->on_ground, c.landed ? 1 : 0) << c.name;
+
+    KVO_Memory_Writer lists[4];
+    for (size_t n = 0; n < 4; ++n) fw.world.players[n]->objects->save(lists[n]);
+    Fight_World fw2;
+    for (size_t n = 0; n < 4; ++n) {
+      KVO_Player* q = fw2.world.players[n].get();
+      q->objects->delete_all();
+      kvo_loading_player = q;
+      KVO_Memory_Reader in(lists[n].bytes.data(), lists[n].bytes.size());
+      ASSERT_TRUE(q->objects->load(in, &fw2.world)) << c.name;
+      kvo_loading_player = nullptr;
+    }
+    for (auto& q : fw2.world.players) q->objects->rebuild_after_load();
+    auto* back = dynamic_cast<KVO_Missile_Object*>(fw2.world.get_object(id));
+    ASSERT_NE(back, nullptr) << c.name;
+    EXPECT_EQ(back->free_flight, missile->free_flight) << c.name;
+    EXPECT_EQ(back->on_ground, missile->on_ground) << c.name;
+    EXPECT_FLOAT_EQ(back->z, missile->z) << c.name;
+    KVO_Memory_Writer again;
+    fw2.world.players[1]->objects->save(again);
+    EXPECT_EQ(again.bytes, lists[1].bytes) << c.name << ": save, load, save";
+  }
+}
