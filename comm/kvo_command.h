@@ -57,6 +57,12 @@ class KVO_Command {
   KVO_Comm_Handler* comm_handler() const { return handler; }
   void reset_unit_lists() { lists.reset(); }
   void clear_batched_commands() { batch_count = 0; }
+  // No saved game holds the previous command: a repeat is only one of this game's.
+  void forget_previous_command() {
+    previous.clear();
+    previous_units.clear();
+    previous_time = 0;
+  }
   void write_unit_lists(KVO_Byte_Writer& out) const { lists.write(out); }
   bool read_unit_lists(KVO_Byte_Reader& in) { return lists.read(in); }
 

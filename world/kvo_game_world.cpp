@@ -133,11 +133,12 @@ void KVO_Game_World::reset_engine() {
   time = 0;
   if (tile_sprites) tile_sprites->clear();
   if (map) map->free_tile_lists();
-  // A new game or a load starts with no remembered unit lists, no batched orders and no
-  // slot resigned (a slot of the last game is not out of this one).
+  // A new game or a load starts with no remembered unit lists, no batched orders, no previous
+  // command and no slot resigned (a slot of the last game is not out of this one).
   if (command) {
     command->reset_unit_lists();
     command->clear_batched_commands();
+    command->forget_previous_command();
     command->resigned_slots.fill(0);
   }
 }

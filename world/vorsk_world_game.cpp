@@ -267,11 +267,13 @@ int VORSK_World::save_game(const char* name, int type, int flag) {
   // A recording's start is played back without the AI: the game it records goes on as is.
   if (!saved || type == 1 || type == 7) return saved;
   // No save holds the removed objects kept for reuse (a reused one keeps its id, a loaded game
-  // makes new ones with new ids) nor the command counter. Every peer saves a shared game at
-  // the same step, so each lets its pools go, numbers its commands as a load would, and the
-  // game goes on as a load of the save would.
+  // makes new ones with new ids), the command counter nor the previous command (an order given
+  // again just after the save would be dropped as its repeat here, and sent after a load).
+  // Every peer saves a shared game at the same step, so each lets its pools go, numbers its
+  // commands as a load would, and the game goes on as a load of the save would.
   clear_pools();
   number_commands_from_formations();
+  if (command) command->forget_previous_command();
   if (!vorsk_hosts_game(this)) return saved;
   // No record holds whose tactical turn it is: a loaded game starts the turn afresh.
   ai_token = -1;

@@ -1,7 +1,8 @@
 // Production on the default world, through the real command senders and executors: a train
 // command queues and pays in the building, a research command starts the research, both
 // clear the building's waiting flag; a game saved mid-production goes on as the one that
-// never stopped; a site saved before it is finished finishes on the variant it was placed with.
+// never stopped, and an order given again just after a save is not dropped as a repeat; a
+// site saved before it is finished finishes on the variant it was placed with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +121,20 @@ TEST_F(Production_Game, AGameSavedMidProductionGoesOnAlike) {
   size_t at = 0;
   while (at < ia.size() && ia[at] == ib[at]) ++at;
   EXPECT_EQ(at, ia.size()) << "the saves differ first at byte " << at << " of the stream";
+}
+
+// A save forgets the previous command as a load does: an order given again just after the
+// save is carried out, as it is in the loaded game, not dropped as a double click.
+TEST_F(Production_Game, AnOrderGivenAgainJustAfterASaveIsHandedOn) {
+  int32_t worker = -1;
+  for (KVO_Static_Object* o : player(1).objects->listed())
+    if (o->master && (o->master->id == 83 || o->master->id == 293)) worker = o->id;
+  ASSERT_GE(worker, 0);
+  platform::set_manual_time(g->world.last_real_time);
+  ASSERT_TRUE(cmd().send_order_units(1, &worker, 1, -1, 20.5f, 20.5f, 0));
+  EXPECT_FALSE(cmd().send_order_units(1, &worker, 1, -1, 20.5f, 20.5f, 0)) << "the repeat is dropped";
+  ASSERT_TRUE(g->world.save_game("order.gax", 0));
+  EXPECT_TRUE(cmd().send_order_units(1, &worker, 1, -1, 20.5f, 20.5f, 0)) << "after the save it is an order again";
 }
 
 // The variant is the frame of the standing picture the finished building shows; a site saved
