@@ -17,6 +17,8 @@
 namespace {
 using Group = AI_Unit_Group;
 constexpr int32_t TOWN_CENTRE = 109, BUILDING_TYPE = 80;
+// How long a gathered attack group short of its size waits for another soldier.
+constexpr int64_t STALLED_GROUP_MS = 300000;
 
 // Units slow enough to hold an explore group back stay out of it.
 class Groupable : public KVO_Grouping_Filter {
@@ -269,6 +271,12 @@ void VORSK_Tactical_AI::task_active_groups(uint32_t start, uint32_t budget) {
           launch_group(*g);
         } else if (!gathered) {
           g->task_group(*this, *main_ai, Group::GATHER, 0);
+        } else if (g->type == Group::LAND_ATTACK &&
+                   int64_t(world_time()) - int64_t(g->last_add_time) > STALLED_GROUP_MS) {
+          // A town that trains no more soldiers (its ore spent, its houses full) would keep
+          // them waiting in the group for ever: the group sets out with what it has.
+          g->launch_size = g->unit_count;
+          launch_group(*g);
         }
       } else if (gathered) {
         launch_group(*g);

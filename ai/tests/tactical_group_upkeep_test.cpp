@@ -1,6 +1,7 @@
 // A computer player's groups between their steps, in games of the default world: a gathered
-// attack group near a unit of its player that is hit takes the attacker on as a group, and a
-// member that only moves between its player's lists (falling asleep, waking) stays a member.
+// attack group near a unit of its player that is hit takes the attacker on as a group, one
+// that no soldier joins sets out short of its size, and a member that only moves between its
+// player's lists (falling asleep, waking) stays a member.
 #include "ai/tests/computer_player_fixture.h"
 
 namespace {
@@ -120,6 +121,37 @@ TEST_F(Tactical_Group_Upkeep, AnAttackGroupWithNothingOfItsEnemyInSightTakesAnot
       << "nothing of player 1 is known";
   EXPECT_FALSE(wandered);
   EXPECT_EQ(target, other_id) << "the group did not take player 3's soldier";
+}
+
+// An attack group of four with only two soldiers to be had (the town trains no more: it has
+// nothing to pay with) does not hold them for ever: once gathered and waiting for five minutes
+// without another joining, it sets out with the two.
+TEST_F(Tactical_Group_Upkeep, AnAttackGroupThatNoSoldierJoinsSetsOutShort) {
+  begin();
+  KVO_Static_Object* home = town();
+  ASSERT_TRUE(home);
+  VORSK_Tactical_AI& t = tactical();
+  t.set_strategic_number(229, 1), t.set_strategic_number(42, 0), t.set_strategic_number(43, 1);
+  t.set_strategic_number(16, 4), t.set_strategic_number(26, 4), t.set_strategic_number(36, 1);
+  t.set_strategic_number(98, -1), t.set_strategic_number(20, 25);
+  for (int r = 0; r < 4; ++r) player(2).set_attribute(int16_t(r), 0.0f);
+  const float x = home->x > 32 ? home->x - 10 : home->x + 10, y = home->y;
+  std::vector<int32_t> members;
+  for (int i = 0; i < 2; ++i) {
+    KVO_Static_Object* s = make(2, SOLDIER, x, y + float(i));
+    ASSERT_TRUE(s);
+    members.push_back(s->id);
+  }
+  int32_t waited_from = -1, left_with = -1;
+  for (int i = 0; i < 6000 && left_with == -1; ++i) {
+    g->steps(1);
+    const AI_Unit_Group* gr = t.get_unit_group(members[0]);
+    if (!gr || gr->type != AI_Unit_Group::LAND_ATTACK) continue;
+    if (waited_from == -1 && gr->unit_count == 2) waited_from = i;
+    if (gr->action == AI_Unit_Group::ATTACK) left_with = gr->unit_count;
+  }
+  ASSERT_NE(waited_from, -1) << "no attack group took the two soldiers";
+  EXPECT_EQ(left_with, 2) << "the group never set out short of its size";
 }
 
 // A member of an exploring group (a group not refilled while on its task) put to rest and

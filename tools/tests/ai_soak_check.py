@@ -237,7 +237,7 @@ def main():
 
         # Whole games to their end: two computer players on land, and four on a coast map of
         # 168 tiles, where the towns share one land with the sea along it.
-        whole = ((a.victory_seed, "land", 2, 120, 36000), (11, "coast", 4, 168, 54000)) if a.victory_seed > 0 else ()
+        whole = ((a.victory_seed, "land", 2, 120, 36000), (10, "coast", 4, 168, 54000)) if a.victory_seed > 0 else ()
         for seed, map_type, players, size, budget in whole:
             seats = ",".join(f"computer:{1 + i % 2}" for i in range(players))
             out = subprocess.run([a.tool, "world", "run", "--seed", str(seed), "--map-type", map_type,
