@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   view_table_log() = [](const std::string&) {};
   const int chosen = data[0] % 9;
-  const std::vector<uint8_t> input(data + 1, data + size);
+  // Lent, not copied: the generated files are 1.5 MB an input.
+  const std::span<const uint8_t> input(data + 1, size - 1);
   View_Terrain_Tables t;
-  t.reader = [&](const std::string& path) -> std::optional<std::vector<uint8_t>> {
+  t.reader = [&](const std::string& path) -> std::optional<std::span<const uint8_t>> {
     for (int i = 0; i < 9; ++i)
-      if (path.size() >= std::string(FILES[i]).size() && path.compare(path.size() - std::string(FILES[i]).size(), std::string::npos, FILES[i]) == 0)
-        return i == chosen ? input : generated()[size_t(i)];
+      if (path.ends_with(FILES[i])) return i == chosen ? input : std::span<const uint8_t>(generated()[size_t(i)]);
     return std::nullopt;
   };
   // Each load reads its own files: the one without the replaced file would only read the

@@ -14,7 +14,7 @@ int32_t le32(const uint8_t* p) {
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // A span shape at offset inside bytes: records inside, first <= last, ended by row 255.
-bool span_shape_ok(const std::vector<uint8_t>& bytes, int64_t offset) {
+bool span_shape_ok(std::span<const uint8_t> bytes, int64_t offset) {
   if (offset < 0) return false;
   for (size_t at = static_cast<size_t>(offset);; at += 3) {
     if (at >= bytes.size()) return false;
@@ -24,7 +24,7 @@ bool span_shape_ok(const std::vector<uint8_t>& bytes, int64_t offset) {
 }
 
 // Reads entries {int size; body} of an entry file; false when a size runs outside the file.
-bool read_entries(const std::vector<uint8_t>& file, int count, std::vector<std::vector<uint8_t>>& out) {
+bool read_entries(std::span<const uint8_t> file, int count, std::vector<std::vector<uint8_t>>& out) {
   size_t at = 0;
   out.assign(size_t(count), {});
   for (int i = 0; i < count; ++i) {
@@ -37,6 +37,30 @@ bool read_entries(const std::vector<uint8_t>& file, int count, std::vector<std::
     at += static_cast<size_t>(size);
   }
   return true;
+}
+
+// A table file's bytes: read from the folder into owned, or lent by the reader hook.
+struct Table_File {
+  std::vector<uint8_t> owned;
+  std::span<const uint8_t> lent;
+  bool is_lent = false;
+  std::span<const uint8_t> bytes() const { return is_lent ? lent : std::span<const uint8_t>(owned); }
+};
+
+std::optional<Table_File> read_table_file(
+    const std::function<std::optional<std::span<const uint8_t>>(const std::string&)>& reader, const std::string& path) {
+  Table_File f;
+  if (reader) {
+    auto lent = reader(path);
+    if (!lent) return std::nullopt;
+    f.lent = *lent;
+    f.is_lent = true;
+  } else {
+    auto owned = platform::read_whole_file(path);
+    if (!owned) return std::nullopt;
+    f.owned = std::move(*owned);
+  }
+  return f;
 }
 
 int row_header(int n) { return n < 64 ? 1 : 2; }
@@ -204,9 +228,9 @@ bool View_Terrain_Tables::fail(const std::string& file, const std::string& why) 
 
 bool View_Terrain_Tables::read_edge_file(const std::string& path, const char* name, int per_shape,
                                          std::vector<uint8_t>& out) {
-  auto bytes = reader ? reader(path + name) : platform::read_whole_file(path + name);
-  if (!bytes) return fail(name, "cannot be read");
-  const std::vector<uint8_t>& b = *bytes;
+  auto file = read_table_file(reader, path + name);
+  if (!file) return fail(name, "cannot be read");
+  const std::span<const uint8_t> b = file->bytes();
   if (b.size() < 4 * VIEW_SLOPE_TYPES) return fail(name, "too short");
   for (int s = 0; s < VIEW_SLOPE_TYPES; ++s) {
     const int64_t table = le32(&b[size_t(4 * s)]);
@@ -219,7 +243,10 @@ bool View_Terrain_Tables::read_edge_file(const std::string& path, const char* na
         return fail(name, "slope " + std::to_string(s) + " region " + std::to_string(i) + " is damaged");
     }
   }
-  out = std::move(*bytes);
+  if (file->is_lent)
+    out.assign(b.begin(), b.end());
+  else
+    out = std::move(file->owned);
   ++files_loaded;
   return true;
 }
@@ -237,7 +264,13 @@ bool View_Terrain_Tables::load_edge_tables(const std::string& folder) {
 
 bool View_Terrain_Tables::load_terrain_tables(const std::string& folder) {
   const std::string path = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  auto read = [&](const char* name) { return reader ? reader(path + name) : platform::read_whole_file(path + name); };
+  // Each file's bytes live until the next file is read.
+  std::optional<Table_File> file;
+  auto read = [&](const char* name) -> std::optional<std::span<const uint8_t>> {
+    file = read_table_file(reader, path + name);
+    if (!file) return std::nullopt;
+    return file->bytes();
+  };
 
   auto icm = read("VIEW_ICM.DAT");
   if (!icm) return fail("VIEW_ICM.DAT", "cannot be read");
@@ -302,7 +335,7 @@ bool View_Terrain_Tables::load_terrain_tables(const std::string& folder) {
   {
     auto bytes = read("blendmodes.dat");
     if (!bytes) return fail("blendmodes.dat", "cannot be read");
-    const std::vector<uint8_t>& b = *bytes;
+    const std::span<const uint8_t> b = *bytes;
     size_t at = 8;
     if (b.size() < at) return fail("blendmodes.dat", "too short");
     std::vector<View_Blend_Mode> modes(VIEW_BLEND_MODES);

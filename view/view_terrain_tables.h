@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,9 @@ class View_Terrain_Tables {
     return n >= 0 && n < VIEW_COLOR_TABLES && !color_tables.empty() ? &color_tables[size_t(n) * 32768] : nullptr;
   }
 
-  // Reads one file of the folder by name; the files themselves by default.
-  std::function<std::optional<std::vector<uint8_t>>(const std::string& path)> reader;
+  // Reads one file of the folder by name, as bytes the caller keeps until the load returns
+  // (the tables copy what they keep); the files themselves by default.
+  std::function<std::optional<std::span<const uint8_t>>(const std::string& path)> reader;
 
   // How many of the nine files were read, in loading order.
   int32_t files_loaded = 0;
