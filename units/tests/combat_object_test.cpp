@@ -11,6 +11,29 @@ using namespace fight_test;
 
 namespace {
 
+// The missile an archer of player 1 fires at the target, as the player's list holds it.
+KVO_Missile_Object* fire_at(Fight_World& fw, KVO_Combat_Object* archer, KVO_Combat_Object* target) {
+  archer->fire_missile_at_object(target, archer);
+  KVO_Missile_Object* missile = nullptr;
+  for (KVO_Static_Object* o : fw.world.players[1]->objects->listed())
+    if (auto* m = dynamic_cast<KVO_Missile_Object*>(o)) missile = m;
+  return missile;
+}
+
+// The players' object lists into another world, as a saved game reads them; false when one fails.
+bool load_lists(Fight_World& into, const KVO_Memory_Writer (&lists)[4]) {
+  for (size_t n = 0; n < 4; ++n) {
+    KVO_Player* q = into.world.players[n].get();
+    q->objects->delete_all();
+    kvo_loading_player = q;
+    KVO_Memory_Reader in(lists[n].bytes.data(), lists[n].bytes.size());
+    const bool ok = q->objects->load(in, &into.world);
+    kvo_loading_player = nullptr;
+    if (!ok) return false;
+  }
+  return true;
+}
+
 struct Visibility_Cells {
   std::vector<uint32_t> cells;
   explicit Visibility_Cells(int32_t side) : cells(size_t(side * side), 0) {
@@ -111,10 +134,7 @@ TEST(Combat_Object, AMissileKeepsItsDeadLaunchersAttacksAcrossASave) {
   Fight_World fw;
   KVO_Combat_Object* archer = fw.make(1, ARCHER, 5.5f, 5.5f);
   KVO_Combat_Object* target = fw.make(2, TARGET, 12.5f, 5.5f, false);
-  archer->fire_missile_at_object(target, archer);
-  KVO_Missile_Object* missile = nullptr;
-  for (KVO_Static_Object* o : fw.world.players[1]->objects->listed())
-    if (auto* m = dynamic_cast<KVO_Missile_Object*>(o)) missile = m;
+  KVO_Missile_Object* missile = fire_at(fw, archer, target);
   ASSERT_NE(missile, nullptr);
   KVO_Master_Static_Object* shared = missile->master;
   archer->state = KVO_Static_Object::STATE_DYING;
@@ -131,14 +151,7 @@ TEST(Combat_Object, AMissileKeepsItsDeadLaunchersAttacksAcrossASave) {
 
   // The lists into a new world, as a saved game reads them.
   Fight_World fw2;
-  for (size_t n = 0; n < 4; ++n) {
-    KVO_Player* q = fw2.world.players[n].get();
-    q->objects->delete_all();
-    kvo_loading_player = q;
-    KVO_Memory_Reader in(lists[n].bytes.data(), lists[n].bytes.size());
-    ASSERT_TRUE(q->objects->load(in, &fw2.world));
-    kvo_loading_player = nullptr;
-  }
+  ASSERT_TRUE(load_lists(fw2, lists));
   KVO_Player* p = fw2.world.players[1].get();
   for (auto& q : fw2.world.players) q->objects->rebuild_after_load();
   auto* back = dynamic_cast<KVO_Missile_Object*>(fw2.world.get_object(missile->id));
@@ -217,10 +230,7 @@ TEST(Combat_Object, AMissileLoadsInTheFlightItWasSavedIn) {
     Fight_World fw;
     KVO_Combat_Object* archer = fw.make(1, ARCHER, 5.5f, 5.5f);
     KVO_Combat_Object* target = fw.make(2, TARGET, 12.5f, 5.5f, false);
-    archer->fire_missile_at_object(target, archer);
-    KVO_Missile_Object* missile = nullptr;
-    for (KVO_Static_Object* o : fw.world.players[1]->objects->listed())
-      if (auto* m = dynamic_cast<KVO_Missile_Object*>(o)) missile = m;
+    KVO_Missile_Object* missile = fire_at(fw, archer, target);
     ASSERT_NE(missile, nullptr) << c.name;
     const int32_t id = missile->id;
     fw.step();
@@ -231,14 +241,7 @@ TEST(Combat_Object, AMissileLoadsInTheFlightItWasSavedIn) {
     KVO_Memory_Writer lists[4];
     for (size_t n = 0; n < 4; ++n) fw.world.players[n]->objects->save(lists[n]);
     Fight_World fw2;
-    for (size_t n = 0; n < 4; ++n) {
-      KVO_Player* q = fw2.world.players[n].get();
-      q->objects->delete_all();
-      kvo_loading_player = q;
-      KVO_Memory_Reader in(lists[n].bytes.data(), lists[n].bytes.size());
-      ASSERT_TRUE(q->objects->load(in, &fw2.world)) << c.name;
-      kvo_loading_player = nullptr;
-    }
+    ASSERT_TRUE(load_lists(fw2, lists)) << c.name;
     for (auto& q : fw2.world.players) q->objects->rebuild_after_load();
     auto* back = dynamic_cast<KVO_Missile_Object*>(fw2.world.get_object(id));
     ASSERT_NE(back, nullptr) << c.name;
