@@ -8,6 +8,7 @@
 #include "ai/vorsk_information_ai.h"
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/deflate.h"
+#include "app/core/field_bytes.h"
 #include "app/core/inflate_raw.h"
 #include "app/core/random.h"
 #include "media/kvo_sprite.h"
@@ -25,16 +26,25 @@ void write_attack(KVO_Byte_Writer& w, const Info::Attack_Record& a) {
   w.i32(a.time);
   w.i32(a.extra);
 }
+// The records are read whole and taken apart: a computer player's record holds many of them,
+// and a read per field cost more than the rest of the load. A record cut short reads as
+// zeros and marks the reader failed, which refuses the whole record.
+float f32_at(const uint8_t* p) {
+  const uint32_t u = load_le32(p);
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
 Info::Attack_Record read_attack(KVO_Byte_Reader& r) {
+  uint8_t b[24];
+  r.bytes(b, sizeof b);
   Info::Attack_Record a;
-  a.used = r.i32();
-  a.kind = r.u8(), a.x1 = r.u8(), a.y1 = r.u8(), a.x2 = r.u8(), a.y2 = r.u8(), a.attacker = r.u8(), a.victim = r.u8();
-  r.u8();
-  a.value = r.i16();
-  a.flag = r.u8();
-  r.u8();
-  a.time = r.i32();
-  a.extra = r.i32();
+  a.used = load_le_i32(b);
+  a.kind = b[4], a.x1 = b[5], a.y1 = b[6], a.x2 = b[7], a.y2 = b[8], a.attacker = b[9], a.victim = b[10];
+  a.value = load_le_i16(b + 12);
+  a.flag = b[14];
+  a.time = load_le_i32(b + 16);
+  a.extra = load_le_i32(b + 20);
   return a;
 }
 // 39 bytes, the same in saved games and learning files.
@@ -51,16 +61,18 @@ void write_seen(KVO_Byte_Writer& w, const Info::Seen_Record& s) {
   w.i32(s.holds_units);
 }
 Info::Seen_Record read_seen(KVO_Byte_Reader& r) {
+  uint8_t b[39];
+  r.bytes(b, sizeof b);
   Info::Seen_Record s;
-  s.id = r.i32();
-  s.master = r.i16(), s.unit_class = r.i16();
-  s.x = r.u8(), s.y = r.u8(), s.z = r.u8(), s.owner = r.u8();
-  s.hit_points = r.i16();
-  s.extra_value = r.i32();
-  s.extra_flag = r.u8();
-  s.attack = r.f32(), s.reload = r.f32(), s.range = r.f32();
-  s.time_seen = r.i32();
-  s.holds_units = r.i32();
+  s.id = load_le_i32(b);
+  s.master = load_le_i16(b + 4), s.unit_class = load_le_i16(b + 6);
+  s.x = b[8], s.y = b[9], s.z = b[10], s.owner = b[11];
+  s.hit_points = load_le_i16(b + 12);
+  s.extra_value = load_le_i32(b + 14);
+  s.extra_flag = b[18];
+  s.attack = f32_at(b + 19), s.reload = f32_at(b + 23), s.range = f32_at(b + 27);
+  s.time_seen = load_le_i32(b + 31);
+  s.holds_units = load_le_i32(b + 35);
   return s;
 }
 // 24 bytes in learning files (a zero pad at offset 7), 23 in saved games.
@@ -74,14 +86,16 @@ void write_site(KVO_Byte_Writer& w, const Info::Site_Record& s, bool padded) {
   w.i32(s.last_attack);
 }
 Info::Site_Record read_site(KVO_Byte_Reader& r, bool padded) {
+  uint8_t b[24];
+  r.bytes(b, padded ? 24 : 23);
+  const uint8_t* p = b + (padded ? 1 : 0);   // the fields after the pad
   Info::Site_Record s;
-  s.id = r.i32();
-  s.x = r.u8(), s.y = r.u8(), s.gatherers = r.u8();
-  if (padded) r.u8();
-  s.drop_distance_x2 = r.i32();
-  s.retries = r.u8(), s.exhausted = r.u8(), s.drop_distance = r.u8(), s.kind = r.u8();
-  s.drop_site = r.i32();
-  s.last_attack = r.i32();
+  s.id = load_le_i32(b);
+  s.x = b[4], s.y = b[5], s.gatherers = b[6];
+  s.drop_distance_x2 = load_le_i32(p + 7);
+  s.retries = p[11], s.exhausted = p[12], s.drop_distance = p[13], s.kind = p[14];
+  s.drop_site = load_le_i32(p + 15);
+  s.last_attack = load_le_i32(p + 19);
   return s;
 }
 // A count read from a file: within 0..most and no more records than the bytes left hold.

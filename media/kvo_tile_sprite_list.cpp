@@ -3,7 +3,9 @@
 #include "media/kvo_tile_sprite_list.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "app/core/field_bytes.h"
 #include "media/kvo_shape.h"
 #include "media/span_renderer.h"
 
@@ -308,14 +310,23 @@ bool KVO_Tile_Sprite_List::load(KVO_Byte_Reader& in) {
   last_tick = uint32_t(in.i32());
   const int32_t count = in.i32();
   if (!in.ok()) return false;
+  // A game holds many sprites: each record is read in one piece and its fields taken from it.
+  auto f32_at = [](const uint8_t* p) {
+    const uint32_t u = load_le32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+  };
   for (int32_t i = 0; i < count; ++i) {
-    const uint32_t start = uint32_t(in.i32());
-    const int32_t facet = in.i32();
-    const int32_t rounds = in.i32();
-    const int16_t number = in.i16();
-    const float x = in.f32(), y = in.f32(), z = in.f32();
-    const uint8_t flags = in.u8();
+    uint8_t rec[27];
+    in.bytes(rec, sizeof rec);
     if (!in.ok()) return false;
+    const uint32_t start = load_le32(rec);
+    const int32_t facet = load_le_i32(rec + 4);
+    const int32_t rounds = load_le_i32(rec + 8);
+    const int16_t number = load_le_i16(rec + 12);
+    const float x = f32_at(rec + 14), y = f32_at(rec + 18), z = f32_at(rec + 22);
+    const uint8_t flags = rec[26];
     KVO_Sprite* sp = world ? world->sprite(number) : nullptr;
     KVO_Tile_Sprite* s = add_sprite(sp, x, y, z, facet, uint8_t(flags & ~IN_USE), -1);
     if (!s) continue;

@@ -294,7 +294,10 @@ constexpr unsigned same(unsigned a, unsigned b) {
 
 void KVO_Map::shape_and_place_all_tiles() {
   // Every load shapes and places every tile: the inner ones by table, the edges (whose
-  // missing neighbours count as level) in full. A tile's place takes its own shape.
+  // missing neighbours count as level) in full. A tile's place takes its own shape. The
+  // table is read through its pointer: bits stays below its size by construction, and a
+  // checked index costs a test per tile in checked builds.
+  const uint8_t* const shape_table = inner_shapes.data();
   for (int32_t y = 0; y < height; ++y) {
     KVO_Tile* row = rows[size_t(y)];
     if (y == 0 || y + 1 == height || width < 3) {
@@ -315,7 +318,7 @@ void KVO_Map::shape_and_place_all_tiles() {
                             same(up[x + 1].elevation, higher) << 4 | same(down[x - 1].elevation, higher) << 5 |
                             same(up[x - 1].elevation, higher) << 6 | same(down[x + 1].elevation, higher) << 7 |
                             same(u, lower) << 8 | same(r, lower) << 9 | same(d, lower) << 10 | same(l, lower) << 11;
-      row[x].shape_type = inner_shapes[bits];
+      row[x].shape_type = shape_table[bits];
       place_tile(row[x], x, y);
     }
     row[width - 1].shape_type = get_tile_shape(width - 1, y);
@@ -335,7 +338,9 @@ constexpr std::array<uint8_t, 256> raised_shapes = [] {
 
 void KVO_Map::place_tile(KVO_Tile& t, int32_t x, int32_t y) const {
   t.screen_x = int16_t((x + y) * tile_half_width);
-  t.screen_y = int16_t((y - x) * tile_half_height - (t.elevation + raised_shapes[t.shape_type]) * elevation_step);
+  // A shape is a byte, the table 256 long: read through its pointer, without a checked index.
+  t.screen_y =
+      int16_t((y - x) * tile_half_height - (t.elevation + raised_shapes.data()[t.shape_type]) * elevation_step);
 }
 
 bool KVO_Map::clamp_rect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
@@ -741,9 +746,11 @@ bool KVO_Map::read_state(KVO_Byte_Reader& in) {
   visibility->assign(std::move(seen));
   all_visible = vis;
   fog = fg;
-  for (size_t i = 0; i < tiles.size(); ++i) {
-    tiles[i].terrain = cells[2 * i];
-    tiles[i].elevation = std::min<uint8_t>(cells[2 * i + 1], MAX_ELEVATION);
+  const uint8_t* cell = cells.data();
+  for (KVO_Tile& t : tiles) {
+    t.terrain = cell[0];
+    t.elevation = std::min<uint8_t>(cell[1], MAX_ELEVATION);
+    cell += 2;
   }
   shape_and_place_all_tiles();
   link_shapes = std::move(shapes);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
+#include "app/core/field_bytes.h"
 #include "app/core/node_pool.h"
 #include "app/core/record_io.h"
 #include "world/kvo_map_host.h"
@@ -121,17 +123,25 @@ void KVO_Zone_Map::build_matrices() {
   const size_t n = static_cast<size_t>(zone_count);
   adjacency.assign(n * n, 0);
   via.assign(n * n, 255);
+  // Each zone's row of the adjacency also as 256 bits, kept as the matrix is marked: a load
+  // builds the matrices of every zone map, and scanning the whole matrix for them cost more
+  // than the marking.
+  std::vector<std::array<uint64_t, 4>> row_bits(n, std::array<uint64_t, 4>{});
+  auto mark = [&](size_t a, size_t b) {
+    adjacency[a * n + b] = 1;
+    row_bits[a][b >> 6] |= uint64_t{1} << (b & 63);
+  };
   // Touching is symmetric, so each tile looks at its four later neighbours of the eight.
   auto touch = [&](uint8_t a, uint8_t b) {
     if (b >= zone_count) return;
-    adjacency[a * n + b] = 1;
-    adjacency[b * n + a] = 1;
+    mark(a, b);
+    mark(b, a);
   };
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const uint8_t a = rows[y][x];
       if (a >= zone_count) continue;
-      adjacency[a * n + a] = 1;
+      mark(a, a);
       if (x + 1 < width && rows[y][x + 1] != a) touch(a, rows[y][x + 1]);
       if (y + 1 < height) {
         const uint8_t* below = rows[y + 1];
@@ -140,20 +150,23 @@ void KVO_Zone_Map::build_matrices() {
         if (x + 1 < width && below[x + 1] != a) touch(a, below[x + 1]);
       }
     }
-  // The lowest zone touching both: the lowest common bit of two rows of 256 bits.
-  std::vector<std::array<uint64_t, 4>> row_bits(n, std::array<uint64_t, 4>{});
-  for (size_t a = 0; a < n; ++a)
-    for (size_t k = 0; k < n; ++k)
-      if (adjacency[a * n + k]) row_bits[a][k >> 6] |= uint64_t{1} << (k & 63);
-  for (size_t a = 0; a < n; ++a)
-    for (size_t b = 0; b < n; ++b) {
-      if (adjacency[a * n + b]) continue;
-      for (size_t w = 0; w < 4; ++w)
-        if (const uint64_t common = row_bits[a][w] & row_bits[b][w]) {
-          via[a * n + b] = static_cast<uint8_t>(w * 64 + std::countr_zero(common));
-          break;
-        }
+  // The lowest zone touching both: the lowest common bit of two rows of 256 bits. Both
+  // matrices are symmetric, so each pair is worked out once.
+  for (size_t a = 0; a < n; ++a) {
+    const uint8_t* adjacent = adjacency.data() + a * n;
+    const std::array<uint64_t, 4>& ra = row_bits[a];
+    for (size_t b = a; b < n; ++b) {
+      if (adjacent[b]) continue;
+      const std::array<uint64_t, 4>& rb = row_bits[b];
+      uint8_t v = 255;
+      if (const uint64_t c = ra[0] & rb[0]) v = static_cast<uint8_t>(std::countr_zero(c));
+      else if (const uint64_t c1 = ra[1] & rb[1]) v = static_cast<uint8_t>(64 + std::countr_zero(c1));
+      else if (const uint64_t c2 = ra[2] & rb[2]) v = static_cast<uint8_t>(128 + std::countr_zero(c2));
+      else if (const uint64_t c3 = ra[3] & rb[3]) v = static_cast<uint8_t>(192 + std::countr_zero(c3));
+      via[a * n + b] = v;
+      via[b * n + a] = v;
     }
+  }
 }
 
 uint8_t KVO_Zone_Map::are_adjacent(int32_t a, int32_t b) const {
@@ -230,12 +243,21 @@ std::unique_ptr<KVO_Zone_Map> KVO_Zone_Map::read(KVO_Byte_Reader& in, KVO_Map_Ho
   z->host = host;
   z->allocate_grid(width, height);
   in.bytes(z->reserved.data(), static_cast<uint32_t>(z->reserved.size()));
-  for (int32_t& c : z->tile_counts) c = in.i32();
+  // The counts and the values are read as blocks and taken apart: every zone map of a load
+  // holds them, and a read per field cost more than the rest of the record.
+  uint8_t counts[sizeof(int32_t) * zone_limit];
+  in.bytes(counts, sizeof counts);
+  for (size_t i = 0; i < z->tile_counts.size(); ++i) z->tile_counts[i] = load_le_i32(counts + 4 * i);
   if (!z->grid.empty()) in.bytes(z->grid.data(), static_cast<uint32_t>(z->grid.size()));
   const int32_t n = in.i32();
   if (n < 0 || n > max_saved_values || !in.ok()) return in.fail(), nullptr;
+  std::vector<uint8_t> values(static_cast<size_t>(n) * 4);
+  in.bytes(values.data(), static_cast<uint32_t>(values.size()));
   z->passability.resize(n);
-  for (float& v : z->passability) v = in.f32();
+  for (size_t i = 0; i < z->passability.size(); ++i) {
+    const uint32_t u = load_le32(values.data() + 4 * i);
+    std::memcpy(&z->passability[i], &u, 4);
+  }
   z->zone_count = in.i32();
   if (!in.ok() || z->zone_count < 0 || z->zone_count > zone_limit) return in.fail(), nullptr;
   z->build_matrices();
