@@ -319,10 +319,11 @@ bool VORSK_Information_AI::load_fields(KVO_Byte_Reader& r) {
   hints.clear();
   hints.reserve(size_t(std::min(h, 4096)));
   for (int32_t i = 0; i < h && r.ok(); ++i) {
+    uint8_t b[8];
+    r.bytes(b, sizeof b);
     Hint& x = hints.emplace_back();
-    x.master = r.i32();
-    x.state = r.u8(), x.x = r.u8(), x.y = r.u8();
-    r.u8();
+    x.master = load_le_i32(b);
+    x.state = b[4], x.x = b[5], x.y = b[6];
   }
   wall_cursor = 0;
   for (Wall_Line& l : wall_lines) {
@@ -331,8 +332,11 @@ bool VORSK_Information_AI::load_fields(KVO_Byte_Reader& r) {
     if (n < 0 || n > MAX_WALL_SEGMENTS || !r.ok()) return bad();
     l.segments.assign(size_t(n), {});
     for (Wall_Segment& g : l.segments) {
+      uint8_t b[40];
+      r.bytes(b, sizeof b);
+      const uint8_t* at = b;
       for (int32_t* v : {&g.open, &g.wall_master, &g.gates, &g.length, &g.unseen, &g.missing, &g.x1, &g.y1, &g.x2, &g.y2})
-        *v = r.i32();
+        *v = load_le_i32(at), at += 4;
       // A segment is a run of map cells: its counts lie within its length.
       if (g.length < 1 || g.length > 2 * GRID || g.gates < 0 || g.unseen < 0 || g.missing < 0 ||
           g.unseen + g.missing > g.length || g.x1 > g.x2)

@@ -126,10 +126,11 @@ void KVO_Zone_Map::build_matrices() {
   // Each zone's row of the adjacency also as 256 bits, kept as the matrix is marked: a load
   // builds the matrices of every zone map, and scanning the whole matrix for them cost more
   // than the marking.
-  std::vector<std::array<uint64_t, 4>> row_bits(n, std::array<uint64_t, 4>{});
+  std::vector<uint64_t> row_bits(n * 4, 0);
+  uint64_t* const bits = row_bits.data();
   auto mark = [&](size_t a, size_t b) {
     adjacency[a * n + b] = 1;
-    row_bits[a][b >> 6] |= uint64_t{1} << (b & 63);
+    bits[a * 4 + (b >> 6)] |= uint64_t{1} << (b & 63);
   };
   // Touching is symmetric, so each tile looks at its four later neighbours of the eight.
   auto touch = [&](uint8_t a, uint8_t b) {
@@ -154,10 +155,10 @@ void KVO_Zone_Map::build_matrices() {
   // matrices are symmetric, so each pair is worked out once.
   for (size_t a = 0; a < n; ++a) {
     const uint8_t* adjacent = adjacency.data() + a * n;
-    const std::array<uint64_t, 4>& ra = row_bits[a];
+    const uint64_t* ra = bits + a * 4;
     for (size_t b = a; b < n; ++b) {
       if (adjacent[b]) continue;
-      const std::array<uint64_t, 4>& rb = row_bits[b];
+      const uint64_t* rb = bits + b * 4;
       uint8_t v = 255;
       if (const uint64_t c = ra[0] & rb[0]) v = static_cast<uint8_t>(std::countr_zero(c));
       else if (const uint64_t c1 = ra[1] & rb[1]) v = static_cast<uint8_t>(64 + std::countr_zero(c1));
