@@ -41,6 +41,9 @@ KVO_Combat_Object::KVO_Combat_Object(KVO_Byte_Reader& in, KVO_Game_World* w, int
 
 KVO_Combat_Object::~KVO_Combat_Object() {
   if (visibility_word) report_visibility(visibility_word, 0);
+  // What a loaded record listed beyond the word goes too: no list keeps the unit's slots.
+  if (KVO_Game_World* w = world(); w && w->map && w->map->visible_objects)
+    w->map->visible_objects->remove_entries(master ? master->unit_class : 0, visible_slots);
   // A unit owns its mind.
   delete unit_ai;
   unit_ai = nullptr;

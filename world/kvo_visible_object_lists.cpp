@@ -96,16 +96,34 @@ void KVO_Visible_Object_Lists::update_visibility(int32_t id, int32_t owner, int3
       v.entries.push_back({id, static_cast<uint8_t>(size), static_cast<uint8_t>(owner), tile_byte(x), tile_byte(y)});
       v.slots.push_back(&slots);
     } else {
-      const int32_t i = slots.index[p];
-      if (i < 0 || i >= static_cast<int32_t>(v.entries.size())) continue;
-      v.entries[i] = v.entries.back();
-      v.slots[i] = v.slots.back();
-      v.slots[i]->index[p] = i;
-      v.entries.pop_back();
-      v.slots.pop_back();
-      slots.index[p] = -1;
+      remove_slot(p, unit_class, slots);
     }
   }
+}
+
+void KVO_Visible_Object_Lists::remove_slot(int32_t p, int32_t unit_class, KVO_Visible_Entry_Slots& slots) {
+  const int32_t i = slots.index[size_t(p)];
+  if (i < 0) return;
+  auto holds = [&](int32_t c) {
+    Vector& v = vec(p, c);
+    return i < static_cast<int32_t>(v.entries.size()) && v.slots[size_t(i)] == &slots ? &v : nullptr;
+  };
+  Vector* v = unit_class >= 0 && unit_class < classes ? holds(unit_class) : nullptr;
+  for (int32_t c = 0; !v && c < classes; ++c) v = holds(c);
+  if (v) {
+    v->entries[size_t(i)] = v->entries.back();
+    v->slots[size_t(i)] = v->slots.back();
+    v->slots[size_t(i)]->index[size_t(p)] = i;
+    v->entries.pop_back();
+    v->slots.pop_back();
+  }
+  // Last: the slots may have been the vector's last entry, moved onto themselves. An index
+  // that named no entry of them is cleared too.
+  slots.index[size_t(p)] = -1;
+}
+
+void KVO_Visible_Object_Lists::remove_entries(int32_t unit_class, KVO_Visible_Entry_Slots& slots) {
+  for (int32_t p = 0; p < players; ++p) remove_slot(p, unit_class, slots);
 }
 
 void KVO_Visible_Object_Lists::move_entries(int32_t unit_class, int32_t x, int32_t y,

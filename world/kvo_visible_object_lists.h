@@ -45,6 +45,10 @@ class KVO_Visible_Object_Lists {
   // it joins the vectors of the players who now see it and leaves those who no longer do.
   void update_visibility(int32_t id, int32_t owner, int32_t x, int32_t y, int32_t size, int32_t unit_class,
                          uint32_t old_mask, uint32_t new_mask, KVO_Visible_Entry_Slots& slots);
+  // The object goes: it leaves every vector that holds its slots, whatever its visibility
+  // word says. A loaded record may list it for players its word does not name, or under
+  // another class; a vector left holding its slots would write through them later.
+  void remove_entries(int32_t unit_class, KVO_Visible_Entry_Slots& slots);
   // The object moved to tile (x, y): its entries in every player's vector of its class take
   // the new tile, so searches find it where it stands.
   void move_entries(int32_t unit_class, int32_t x, int32_t y, const KVO_Visible_Entry_Slots& slots);
@@ -78,6 +82,9 @@ class KVO_Visible_Object_Lists {
     uint16_t capacity = 32;
   };
   Vector& vec(int32_t p, int32_t c) { return vectors[static_cast<size_t>(p) * classes + c]; }
+  // Takes the slots' entry out of player p's vector that holds it (its class's first), the
+  // last entry moved into its place.
+  void remove_slot(int32_t p, int32_t unit_class, KVO_Visible_Entry_Slots& slots);
   int32_t players, classes;
   std::vector<Vector> vectors;
   std::array<std::array<KVO_Visible_Entry, result_list_room>, result_list_count> results{};

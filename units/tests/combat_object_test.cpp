@@ -89,6 +89,34 @@ TEST(Combat_Object, TheUnitVisibilityListFollowsTheCellsOfItsEntries) {
   EXPECT_EQ(list.entries[0].object, big) << "the last entry took the removed one's place";
 }
 
+// The visible-object lists as a saved game reads them name units for players their words do
+// not (the words are worked out at the next step), as the sight refresh here does: a unit
+// that goes leaves every list that holds it all the same, so none keeps its slots.
+TEST(Combat_Object, AUnitThatGoesLeavesEveryVisibleObjectListThatHoldsIt) {
+  Fight_World fw;
+  KVO_Combat_Object* a = fw.make(1, TARGET, 5.5f, 5.5f, false);
+  KVO_Combat_Object* b = fw.make(2, TARGET, 6.5f, 6.5f, false);
+  KVO_Combat_Object* c = fw.make(3, TARGET, 7.5f, 7.5f, false);
+  ASSERT_TRUE(a && b && c);
+  refresh_sight(fw);
+  const KVO_Visible_Object_Lists& lists = *fw.world.map->visible_objects;
+  const int32_t unit_class = c->master->unit_class;
+  for (KVO_Combat_Object* o : {a, b, c}) ASSERT_EQ(o->visibility_word, 0u);
+  ASSERT_EQ(lists.get_entries(1, unit_class).size(), 3u);
+  const int32_t kept = c->id;
+  fw.world.players[1]->objects->delete_all();
+  fw.world.players[2]->objects->delete_all();
+  for (int32_t p = 0; p < 4; ++p) {
+    const auto entries = lists.get_entries(p, unit_class);
+    ASSERT_EQ(entries.size(), 1u) << "player " << p;
+    EXPECT_EQ(entries[0].id, kept) << "player " << p;
+    EXPECT_EQ(c->visible_slots.index[size_t(p)], 0) << "player " << p;
+  }
+  // The one left goes as well, and the lists are empty.
+  fw.world.players[3]->objects->delete_all();
+  for (int32_t p = 0; p < 4; ++p) EXPECT_TRUE(lists.get_entries(p, unit_class).empty()) << "player " << p;
+}
+
 // A melee blow {4: 6} against base armour 1 does 5; the defender's terrain-damage table, a
 // row of the world's terrain tables, scales it by its value for the terrain the defender
 // stands on, never below 1.
