@@ -100,11 +100,10 @@ bool KVO_Random_Map_Elevation::module() {
     for (int32_t r = 0; r < height; ++r)
       for (int32_t c = 0; c < width; ++c) tile(c, r).elevation = 0;
   build_avoid_grid(set.avoid.data(), std::clamp(set.avoid_count, 0, RANDOM_MAP_SET_SIZE));
+  // The slope shapes follow the new heights: each smoothing of the whole map shapes it again.
   for (int32_t i = 0; i < count; ++i) {
     grow_layer(set.layers[size_t(i)]);
     map->smooth_elevation(0, 0, width_1, height_1, 8);
   }
-  // The slope shapes follow the new heights.
-  if (count > 0) map->set_elevation_rect(0, 0, width_1, height_1, 0, 0, 0);
   return true;
 }

@@ -227,8 +227,11 @@ bool KVO_Random_Map_Objects::free_radius_ok(const KVO_Zone_Map* zones, int32_t f
   const uint8_t own = zones->get_zone(c, r);
   const int32_t d = f * 10 / 14;
   const int32_t points[8][2] = {{f, 0}, {-f, 0}, {0, f}, {0, -f}, {d, d}, {d, -d}, {-d, d}, {-d, -d}};
+  // Every candidate of a placement with a free radius comes here: the points are clamped to
+  // the map by hand, as the fuzz build calls std::clamp rather than inlining it.
   for (const auto& p : points) {
-    const int32_t x = std::clamp(c + p[0], 0, width_1), y = std::clamp(r + p[1], 0, height_1);
+    const int32_t px = c + p[0], py = r + p[1];
+    const int32_t x = px < 0 ? 0 : px > width_1 ? width_1 : px, y = py < 0 ? 0 : py > height_1 ? height_1 : py;
     if (zones->get_zone(x, y) != own) return false;
   }
   return true;
@@ -356,11 +359,12 @@ void KVO_Random_Map_Objects::place_around(Entry_Run& run, const Random_Map_Land_
   int32_t last_c = -1, last_r = -1;
   bool last_refused = false;
   while (run.made < count && pop_front(run.candidates, c, r, v)) {
-    if (!free_radius_ok(zones, e.free_radius, c, r)) continue;
+    // The cheap tests first; none of them draws a number, so their order changes nothing.
     if (e.terrain >= 0 && tile(c, r).terrain != e.terrain) continue;
     if (anchor) {
       if (zones && anchored && zones->get_zone(c, r) != anchor_zone) continue;
     }
+    if (!free_radius_ok(zones, e.free_radius, c, r)) continue;
     if ((anchor || e.placement == -2) && e.min_distance > 0 && near_anchor(c, r)) continue;
     float px, py;
     position_of(master, c, r, px, py);

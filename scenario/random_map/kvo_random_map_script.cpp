@@ -165,11 +165,11 @@ void KVO_Random_Map_Script::reset_sets() {
 bool KVO_Random_Map_Script::define_word(const std::string& name, Random_Map_Word::Kind kind, int32_t value,
                                         std::array<uint8_t, 4> arguments) {
   if (name.empty()) return false;
-  if (tree.count(name)) {
+  // One search: every run defines the hundred command words again.
+  if (!tree.try_emplace(name, Random_Map_Word{kind, value, arguments}).second) {
     log("ERROR: label (%s) allready defined.", name.c_str());
     return false;
   }
-  tree[name] = Random_Map_Word{kind, value, arguments};
   return true;
 }
 
