@@ -3,6 +3,7 @@
 #include "media/kvo_sprite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -112,33 +113,49 @@ KVO_Sprite::KVO_Sprite(KVO_Text_Scanner& in, int16_t slot, KVO_Sound* const* sou
 
 KVO_Sprite::KVO_Sprite(KVO_Byte_Reader& in, KVO_Sound* const* sounds, int32_t sound_count,
                        KVO_Color_Table* const* tables, int32_t table_count) {
-  char text[25];
-  in.bytes(text, 25);
-  text[24] = 0;
-  name = text;
-  in.bytes(text, 25);
-  text[24] = 0;
-  file_name = text;
-  shape_resource_id = in.i32();
-  in.u8();   // shape loadable: resolving sets it
-  spare_a = in.u8();
-  layer = in.u8();
-  colour_table_index = in.i16();
-  hit_test_mode = in.u8();
-  for (auto& b : box) b = in.i16();
-  part_count = in.i16();
+  // The fixed part of the record read as one block, its fields taken from it in place.
+  uint8_t head[94];
+  in.bytes(head, sizeof head);
+  const uint8_t* h = head;
+  auto text = [&h] {
+    const char* c = reinterpret_cast<const char*>(h);
+    h += 25;
+    return std::string(c, strnlen(c, 24));
+  };
+  auto u8 = [&h] { return *h++; };
+  auto i16 = [&h] {
+    const int16_t v = load_le_i16(h);
+    h += 2;
+    return v;
+  };
+  auto f32 = [&h] {
+    const uint32_t v = load_le32(h);
+    h += 4;
+    return std::bit_cast<float>(v);
+  };
+  name = text();
+  file_name = text();
+  shape_resource_id = load_le_i32(h);
+  h += 4;
+  u8();   // shape loadable: resolving sets it
+  spare_a = u8();
+  layer = u8();
+  colour_table_index = i16();
+  hit_test_mode = u8();
+  for (auto& b : box) b = i16();
+  part_count = i16();
   if (part_count < 0) part_count = 0;
-  sound = sound_at(sounds, sound_count, in.i16());
-  has_facet_sounds = in.u8();
-  frames_per_facet = in.i16();
-  facet_count = in.i16();
-  reference_speed = in.f32();
-  frame_duration = in.f32();
-  replay_delay = in.f32();
-  flags = in.u8();
-  id = in.i16();
-  mirror_start = in.u8();
-  spare_b = in.u8();
+  sound = sound_at(sounds, sound_count, i16());
+  has_facet_sounds = u8();
+  frames_per_facet = i16();
+  facet_count = i16();
+  reference_speed = f32();
+  frame_duration = f32();
+  replay_delay = f32();
+  flags = u8();
+  id = i16();
+  mirror_start = u8();
+  spare_b = u8();
   colour_tables = tables;
   colour_table_count = table_count;
   for (int i = 0; i < part_count && in.ok(); ++i) {
@@ -153,12 +170,16 @@ KVO_Sprite::KVO_Sprite(KVO_Byte_Reader& in, KVO_Sound* const* sounds, int32_t so
   }
   part_count = int16_t(parts.size());
   if (has_facet_sounds) {
-    facet_sounds.assign(size_t(facet_count > 0 ? facet_count : 0), KVO_Facet_Sound{});
-    for (auto& fs : facet_sounds) {
-      if (!in.ok()) break;
-      for (int k = 0; k < 3; ++k) {
-        fs.frames[size_t(k)] = in.i16();
-        fs.sounds[size_t(k)] = sound_at(sounds, sound_count, in.i16());
+    // The table grows as its entries are read: a damaged count with no entries behind it
+    // then costs nothing (every use of the table tests its size).
+    facet_sounds.clear();
+    for (int16_t f = 0; f < facet_count && in.ok(); ++f) {
+      uint8_t e[12];
+      in.bytes(e, sizeof e);
+      KVO_Facet_Sound& fs = facet_sounds.emplace_back();
+      for (size_t k = 0; k < 3; ++k) {
+        fs.frames[k] = load_le_i16(e + 4 * k);
+        fs.sounds[k] = sound_at(sounds, sound_count, load_le_i16(e + 4 * k + 2));
       }
     }
   }

@@ -1,9 +1,12 @@
 // The terrain and border tables: their fixed-size records, their text files, the terrain
 // objects file, shape and sound binding, and the frame choice of a tile.
+#include <bit>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "app/core/field_bytes.h"
 #include "media/kvo_shape.h"
 #include "media/kvo_sprite.h"
 #include "platform/files.h"
@@ -23,46 +26,72 @@ Terrain_Shape_Loader& terrain_shape_loader() {
 }
 
 namespace {
-void write_text(KVO_Byte_Writer& w, const std::string& s, size_t size) {
-  for (size_t i = 0; i < size; ++i) w.u8(i < s.size() && i + 1 < size ? uint8_t(s[i]) : 0);
-}
-std::string read_text(KVO_Byte_Reader& r, size_t size) {
-  std::string s(size, '\0');
-  r.bytes(s.data(), uint32_t(size));
-  s.resize(strnlen(s.c_str(), size));
-  return s;
-}
-void write_frame(KVO_Byte_Writer& w, const KVO_Frame_Record& f) {
-  w.i16(f.variants);
-  w.i16(f.frames_per_variant);
-  w.i16(f.first_frame);
-}
-void read_frame(KVO_Byte_Reader& r, KVO_Frame_Record& f) {
-  f.variants = r.i16();
-  f.frames_per_variant = r.i16();
-  f.first_frame = r.i16();
-}
-void zeros(KVO_Byte_Writer& w, int n) {
-  for (int i = 0; i < n; ++i) w.u8(0);
-}
-void skip(KVO_Byte_Reader& r, uint32_t n) {
-  uint8_t b[16];
-  while (n) {
-    uint32_t k = n < 16 ? n : 16;
-    r.bytes(b, k);
-    n -= k;
+// The entries are fixed-size blocks: each is read and written as one block and its fields
+// taken from or put into it in place, rather than one reader or writer call per field.
+struct Record_In {
+  const uint8_t* p;
+  uint8_t u8() { return *p++; }
+  int16_t i16() {
+    const int16_t v = load_le_i16(p);
+    p += 2;
+    return v;
   }
-}
+  int32_t i32() {
+    const int32_t v = load_le_i32(p);
+    p += 4;
+    return v;
+  }
+  float f32() { return std::bit_cast<float>(uint32_t(i32())); }
+  std::string text(size_t size) {
+    const char* c = reinterpret_cast<const char*>(p);
+    p += size;
+    return std::string(c, strnlen(c, size));
+  }
+  void skip(size_t n) { p += n; }
+  void frame(KVO_Frame_Record& f) {
+    f.variants = i16();
+    f.frames_per_variant = i16();
+    f.first_frame = i16();
+  }
+};
+struct Record_Out {
+  uint8_t* p;
+  void u8(uint8_t v) { *p++ = v; }
+  void i16(int16_t v) {
+    store_le16(p, uint16_t(v));
+    p += 2;
+  }
+  void i32(int32_t v) {
+    store_le32(p, uint32_t(v));
+    p += 4;
+  }
+  void f32(float v) { i32(std::bit_cast<int32_t>(v)); }
+  // The text cut to size - 1 characters, the rest of the field zeros.
+  void text(const std::string& s, size_t size) {
+    for (size_t i = 0; i < size; ++i) u8(i < s.size() && i + 1 < size ? uint8_t(s[i]) : 0);
+  }
+  void zeros(size_t n) {
+    std::memset(p, 0, n);
+    p += n;
+  }
+  void frame(const KVO_Frame_Record& f) {
+    i16(f.variants);
+    i16(f.frames_per_variant);
+    i16(f.first_frame);
+  }
+};
 int16_t ratio(float a, float b) { return b == 0 ? 0 : int16_t(sprite_float_to_int(a / b)); }
 }  // namespace
 
 // ---- records -------------------------------------------------------------------------------
 
-void KVO_Terrain_Entry::write(KVO_Byte_Writer& w) const {
+void KVO_Terrain_Entry::write(KVO_Byte_Writer& out) const {
+  uint8_t block[RECORD_SIZE];
+  Record_Out w{block};
   w.u8(loaded);
   w.u8(0);
-  write_text(w, name, 17);
-  write_text(w, shape_name, 17);
+  w.text(name, 17);
+  w.text(shape_name, 17);
   w.i32(shape_resource);
   w.i32(0);   // the shape reference means nothing in a file
   w.i32(sound ? sound_index : -1);
@@ -77,10 +106,10 @@ void KVO_Terrain_Entry::write(KVO_Byte_Writer& w) const {
   w.i16(ratio(column_15, column_14));
   w.f32(column_14);
   w.f32(column_15);
-  zeros(w, 8);
+  w.zeros(8);
   w.u8(view_byte);
   w.u8(drawn_count);
-  for (const KVO_Frame_Record& f : frames) write_frame(w, f);
+  for (const KVO_Frame_Record& f : frames) w.frame(f);
   w.i16(replacement);
   w.i16(pattern_rows);
   w.i16(pattern_columns);
@@ -89,13 +118,18 @@ void KVO_Terrain_Entry::write(KVO_Byte_Writer& w) const {
   for (int16_t v : object_densities) w.i16(v);
   for (uint8_t v : object_modes) w.u8(v);
   w.i16(object_count);
+  assert(w.p == block + RECORD_SIZE);
+  out.write(block, RECORD_SIZE);
 }
 
-void KVO_Terrain_Entry::read(KVO_Byte_Reader& r) {
+void KVO_Terrain_Entry::read(KVO_Byte_Reader& in) {
+  uint8_t block[RECORD_SIZE];
+  in.bytes(block, RECORD_SIZE);   // a short read gives zeros and marks the reader
+  Record_In r{block};
   loaded = r.u8();
   r.u8();
-  name = read_text(r, 17);
-  shape_name = read_text(r, 17);
+  name = r.text(17);
+  shape_name = r.text(17);
   shape_resource = r.i32();
   r.i32();
   shape = nullptr;
@@ -112,10 +146,10 @@ void KVO_Terrain_Entry::read(KVO_Byte_Reader& r) {
   r.i16();   // the ratio, recomputed when written
   column_14 = r.f32();
   column_15 = r.f32();
-  skip(r, 8);
+  r.skip(8);
   view_byte = r.u8();
   drawn_count = r.u8();
-  for (KVO_Frame_Record& f : frames) read_frame(r, f);
+  for (KVO_Frame_Record& f : frames) r.frame(f);
   replacement = r.i16();
   pattern_rows = r.i16();
   pattern_columns = r.i16();
@@ -124,9 +158,10 @@ void KVO_Terrain_Entry::read(KVO_Byte_Reader& r) {
   for (int16_t& v : object_densities) v = r.i16();
   for (uint8_t& v : object_modes) v = r.u8();
   object_count = r.i16();
+  assert(r.p == block + RECORD_SIZE);
   if (object_count < 0 || object_count > MAX_OBJECTS) {
     object_count = 0;
-    r.fail();
+    in.fail();
   }
 }
 
@@ -145,11 +180,13 @@ bool KVO_Terrain_Entry::choose_frame(int32_t s, int32_t x, int32_t y, int32_t& f
   return true;
 }
 
-void KVO_Border_Entry::write(KVO_Byte_Writer& w) const {
+void KVO_Border_Entry::write(KVO_Byte_Writer& out) const {
+  uint8_t block[RECORD_SIZE];
+  Record_Out w{block};
   w.u8(loaded);
   w.u8(0);
-  write_text(w, name, 13);
-  write_text(w, shape_name, 13);
+  w.text(name, 13);
+  w.text(shape_name, 13);
   w.i32(shape_resource);
   w.i32(0);
   w.i32(sound ? sound_index : -1);
@@ -161,20 +198,25 @@ void KVO_Border_Entry::write(KVO_Byte_Writer& w) const {
   w.i16(ratio(column_13, column_12));
   w.f32(column_12);
   w.f32(column_13);
-  zeros(w, 10);
+  w.zeros(10);
   for (const auto& per_shape : frames)
-    for (const KVO_Frame_Record& f : per_shape) write_frame(w, f);
+    for (const KVO_Frame_Record& f : per_shape) w.frame(f);
   w.u8(column_14);
   w.u8(0);
   w.i16(column_15);
   w.i16(column_16);
+  assert(w.p == block + RECORD_SIZE);
+  out.write(block, RECORD_SIZE);
 }
 
-void KVO_Border_Entry::read(KVO_Byte_Reader& r) {
+void KVO_Border_Entry::read(KVO_Byte_Reader& in) {
+  uint8_t block[RECORD_SIZE];
+  in.bytes(block, RECORD_SIZE);
+  Record_In r{block};
   loaded = r.u8();
   r.u8();
-  name = read_text(r, 13);
-  shape_name = read_text(r, 13);
+  name = r.text(13);
+  shape_name = r.text(13);
   shape_resource = r.i32();
   r.i32();
   shape = nullptr;
@@ -188,13 +230,14 @@ void KVO_Border_Entry::read(KVO_Byte_Reader& r) {
   r.i16();
   column_12 = r.f32();
   column_13 = r.f32();
-  skip(r, 10);
+  r.skip(10);
   for (auto& per_shape : frames)
-    for (KVO_Frame_Record& f : per_shape) read_frame(r, f);
+    for (KVO_Frame_Record& f : per_shape) r.frame(f);
   column_14 = r.u8();
   r.u8();
   column_15 = r.i16();
   column_16 = r.i16();
+  assert(r.p == block + RECORD_SIZE);
 }
 
 // ---- text files ----------------------------------------------------------------------------

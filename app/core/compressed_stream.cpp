@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "app/core/deflate.h"
@@ -49,19 +50,25 @@ struct Stream {
     input_consumed = 0;
     finished = false;
     damaged = false;
-    deflater.reset();
-    inflater.reset();
   }
+  // The piece buffer and the coders' workspaces are kept for the next file: each is made
+  // again from zeros when it is next used, and allocating them anew for every file cost
+  // a program that opens many small files more than reading them.
   void release() {
     handle = -1;
     mode = OPENED;
     in_place_end = 0;
-    buffer = {};
     input = {};
-    deflater.reset();
-    inflater.reset();
   }
 };
+
+// A coder's workspace as a value-initialised one: all zeros, as both coders start from.
+template <class T>
+void fresh(std::unique_ptr<T>& workspace) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (workspace) std::memset(static_cast<void*>(workspace.get()), 0, sizeof(T));
+  else workspace = std::make_unique<T>();
+}
 
 // Constant-initialised, so that the many calls for one field each test no guard.
 constinit Stream the_stream;
@@ -117,7 +124,7 @@ const uint8_t* in_piece(int handle, uint32_t count) {
 
 void start_reading(Stream& s) {
   s.mode = READING;
-  s.inflater = std::make_unique<Inflate_State>();
+  fresh(s.inflater);
   int64_t left = std::max<int64_t>(s.bytes_left, 0);
   // A count from outside data (a campaign file's table) may claim more than the file holds;
   // never allocate beyond what is there.
@@ -226,7 +233,7 @@ int compressed_stream::write(int handle, const void* data, uint32_t count) {
   if (s.mode != WRITING) {
     s.mode = WRITING;
     s.in_place_end = 0;
-    s.deflater = std::make_unique<Deflate_Workspace>();
+    fresh(s.deflater);
     deflate_init(s.deflater.get(), 75, 2, 1, s.buffer.data(), buffer_size, write_output, &s.handle);
   }
   if (deflate_write(s.deflater.get(), static_cast<const uint8_t*>(data), count, 0) == 2) stream_write_failed = 1;

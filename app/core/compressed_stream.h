@@ -46,8 +46,9 @@ class compressed_stream {
   static int read(int handle, void* buffer, uint32_t count);
   static int write(int handle, const void* data, uint32_t count);
 
-  // Ends the compressed data when writing, frees the stream's buffers and closes the
-  // file; gives the close result (0 on success). A negative handle is given back.
+  // Ends the compressed data when writing, frees the file's bytes read and closes the file
+  // (the coders' workspaces are kept for the next one); gives the close result (0 on
+  // success). A negative handle is given back.
   static int close(int handle);
 
   // The handle of the open stream, -1 when none.
