@@ -396,8 +396,13 @@ uint8_t KVO_Action_Attack::update() {
           fail_with_notice(505);
           return ACTION_FAILED;
         }
-        if (state != STATE_GOTO2) set_state(STATE_GOTO2);
-        return ACTION_RUNNING;
+        // Already on the way to where it was last seen: the walk goes on. Returning here
+        // would leave the move unstepped while the unit coasts on its last speed, straight
+        // over water and walls, for as long as the hidden target keeps moving.
+        if (state != STATE_GOTO2) {
+          set_state(STATE_GOTO2);
+          return ACTION_RUNNING;
+        }
       }
     }
   }

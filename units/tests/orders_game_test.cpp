@@ -205,6 +205,42 @@ TEST_F(Orders_Game, ADefenderOrderedToAttackAFarEnemyGoesForIt) {
   EXPECT_GT(std::hypot(soldier->x - x0, soldier->y - y0), 4.0f) << "it walked towards the enemy";
 }
 
+// A soldier sent at an enemy worker it cannot see, one that keeps on the move, walks up to
+// it: its walk to where the worker was last known goes on, step by step and on ground it may
+// tread, however often the hidden worker moves.
+TEST_F(Orders_Game, ASoldierSentAtAHiddenEnemyThatKeepsMovingWalksUpToIt) {
+  constexpr int16_t SOLDIER = 74;
+  std::vector<KVO_Static_Object*> workers = of(1, {WORKER_A, WORKER_B}), theirs = of(2, {WORKER_A, WORKER_B});
+  ASSERT_FALSE(workers.empty());
+  ASSERT_FALSE(theirs.empty());
+  ASSERT_TRUE(cmd().send_place_object(SOLDIER, 1, workers[0]->x + 1.0f, workers[0]->y + 1.0f, 0));
+  g->steps(2);
+  std::vector<KVO_Static_Object*> mine = of(1, {SOLDIER});
+  ASSERT_EQ(mine.size(), 1u);
+  KVO_Static_Object* soldier = mine[0];
+  KVO_Static_Object* enemy = theirs[0];
+  const float ex = enemy->x, ey = enemy->y;
+  const float start = std::hypot(soldier->x - ex, soldier->y - ey);
+  ASSERT_GT(start, 15.0f) << "the enemy stands in the other town";
+  ASSERT_EQ(enemy->get_visibility_for(&player(1)), 0) << "out of the player's sight";
+  const int32_t ids[] = {soldier->id};
+  ASSERT_TRUE(cmd().send_order_units(1, ids, 1, enemy->id, ex, ey, 0));
+  KVO_Map& m = *g->world.map;
+  const std::vector<float>& ground = g->world.restriction_factors[size_t(soldier->master->terrain_restriction)];
+  float nearest = start;
+  bool trod_off_ground = false;
+  for (int i = 0; i < 900 && object(enemy->id) && nearest > 2.0f; ++i) {
+    // The worker shuffles about its place, so it has moved at every step.
+    enemy->set_position(ex + (i % 2 ? 0.05f : -0.05f), ey, enemy->z);
+    g->steps(1);
+    const uint8_t t = m.get_terrain(int32_t(soldier->x), int32_t(soldier->y));
+    trod_off_ground = trod_off_ground || t >= ground.size() || ground[t] <= 0.0f;
+    nearest = std::min(nearest, std::hypot(soldier->x - enemy->x, soldier->y - enemy->y));
+  }
+  EXPECT_LT(nearest, 2.0f) << "it walked up to the enemy, from " << start << " tiles";
+  EXPECT_FALSE(trod_off_ground) << "it set foot where it cannot walk";
+}
+
 // A fallen unit's remains lie where it fell, but they are no unit: the player whose last
 // soldier fell has lost, though its remains lie on the map, and the enemy soldier beside
 // them finds nothing there to attack.
