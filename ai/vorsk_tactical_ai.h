@@ -273,6 +273,8 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void launch_group(AI_Unit_Group& g);
   // An unfinished search leaves the group's id in resume_id[resume_slot].
   void plan_attack(AI_Unit_Group& g, uint32_t start, size_t resume_slot);
+  // Whether one enemy alone is still in the game.
+  bool last_enemy_standing() const;
   void advance_attack(AI_Unit_Group& g);
   void reset_destination(AI_Unit_Group& g);
   void lose_target(AI_Unit_Group& g);

@@ -214,20 +214,21 @@ void VORSK_Tactical_AI::manage_forward_builders() {
 
 // A unit explores the unexplored tiles near it, which late in a game are scraps at the edges
 // of the map, while an enemy's last unit may stand out of sight on land explored long ago.
-// So while nothing to attack is known of any enemy, an explore group sweeps the whole map
-// instead, in rows a little narrower than its sight, walking on to the next point of the
-// sweep whenever it stands, skipping points in sight or off its land. The group's spare value
-// keeps its place in the sweep, so a saved game goes on with it. Otherwise an idle group
-// explores again.
+// So while nothing to attack is known of any enemy, an explore group (or an attack group that
+// found no target) sweeps the whole map instead, in rows a little narrower than its sight,
+// walking on to the next point of the sweep whenever it stands, skipping points in sight or
+// off its land. The group's spare value keeps its place in the sweep, so a saved game goes on
+// with it. Otherwise an idle group explores again.
 void VORSK_Tactical_AI::explore_or_sweep(Group& g, bool idle) {
   KVO_Game_World* w = world();
   KVO_Player* me = player();
   KVO_Static_Object* leader = w && g.unit_count > 0 ? w->get_object(g.unit_ids[0]) : nullptr;
   UnitAIModule* leader_ai = leader ? leader->get_unit_ai() : nullptr;
-  const bool sweeps = enemy_unseen && g.type == Group::LAND_EXPLORE && leader && leader->master && me && w->map &&
-                      w->command && (idle || (leader_ai && (leader_ai->get_current_order() == ORDER_EXPLORE ||
-                                                            (leader_ai->get_current_order() == -1 &&
-                                                             leader->get_action_state() == 0))));
+  const bool land = g.type == Group::LAND_EXPLORE || g.type == Group::LAND_ATTACK;
+  const bool sweeps = enemy_unseen && land && leader && leader->master && me && w->map && w->command &&
+                      (idle || (leader_ai && (leader_ai->get_current_order() == ORDER_EXPLORE ||
+                                              (leader_ai->get_current_order() == -1 &&
+                                               leader->get_action_state() == 0))));
   if (!sweeps) {
     if (idle) g.task_group(*this, *main_ai, Group::EXPLORE, 1), g.last_busy_time = int32_t(world_time());
     return;

@@ -316,6 +316,18 @@ void VORSK_Tactical_AI::lose_target(Group& g) {
   reset_destination(g);
 }
 
+bool VORSK_Tactical_AI::last_enemy_standing() const {
+  KVO_Game_World* w = world();
+  KVO_Player* me = player();
+  if (!w || !me) return false;
+  int32_t enemies = 0;
+  for (int32_t i = 1; i < int32_t(w->players.size()); ++i) {
+    KVO_Player* other = w->get_player(i);
+    enemies += other && i != player_number && other->game_status == STATUS_PLAYING && !me->is_ally(i);
+  }
+  return enemies == 1;
+}
+
 void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot) {
   if (!main_ai || (!attacks_enabled && !(g.flags & Group::RETREATED))) return;
   KVO_Game_World* w = world();
@@ -359,6 +371,19 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
                                     std::to_string(r->master) + ") at " + std::to_string(r->x) + ", " +
                                     std::to_string(r->y) + ".");
     }
+    return;
+  }
+  // The last enemy left, nothing of it in sight and none of its buildings known: its last
+  // units hide somewhere, and a land army that wanders round its own town would never find
+  // them. Once its newest member has been with it a few seconds it sweeps its land for them
+  // as the explorers do, until something of the enemy is seen. (While other enemies stand,
+  // the army stays at home until its explorers find one.)
+  if (g.type == Group::LAND_ATTACK && enemy_unseen && int64_t(now) - int64_t(g.last_add_time) > 5000 &&
+      last_enemy_standing()) {
+    g.target_id = -1, g.target_master_id = -1;
+    g.action = Group::EXPLORE;
+    g.tasked = 1;
+    explore_or_sweep(g, true);
     return;
   }
   if (int64_t(now) - int64_t(g.last_busy_time) < 5001) {
@@ -435,6 +460,12 @@ void VORSK_Tactical_AI::advance_groups(uint32_t start, uint32_t budget, bool air
         switch (g->action) {
           case Group::ATTACK: advance_attack(*g); break;
           case Group::EXPLORE:
+            // An attack group sweeping for a hidden enemy plans its attack again once
+            // something of the enemy is seen.
+            if (g->type == Group::LAND_ATTACK && !enemy_unseen) {
+              lose_target(*g);
+              break;
+            }
             explore_or_sweep(*g, (g->flags & Group::ALL_IDLE) &&
                                      int64_t(now - uint32_t(g->last_busy_time)) / 1000 > int64_t(get_strategic_number(76)));
             break;

@@ -1,7 +1,7 @@
 // How a computer player finds the enemies left at the end of a game, in games of the default
-// world: an explore group on land already explored walks on until it sees a unit hidden far
-// away, and the attacks go at an enemy of whom something is known rather than at one that
-// has only a hidden unit left.
+// world: an explore group, or an attack group with nothing to attack, on land already explored
+// walks on until it sees a unit hidden far away, and the attacks go at an enemy of whom
+// something is known rather than at one that has only a hidden unit left.
 #include <cmath>
 
 #include "ai/tests/computer_player_fixture.h"
@@ -20,48 +20,60 @@ class Tactical_Endgame : public Computer_Player {
 };
 
 // Player 2's map is explored from the start; all player 1 has left is a worker on the tile
-// of player 2's land farthest from its town, out of its sight. Player 2's explore group of one
-// soldier has nothing unexplored to walk to, yet within ten minutes of game time it comes
-// into sight of the worker.
-TEST_F(Tactical_Endgame, AnExploreGroupOnExploredLandFindsAFarUnit) {
-  start(2, {2});
-  g->steps(1);
-  VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
-  t.attacks_enabled = 0;
-  KVO_Static_Object* home = town(2);
-  ASSERT_TRUE(home);
-  player(2).visible_map->explore_all();
-  KVO_Static_Object* scout = make(2, SOLDIER, home->x + 5, home->y + 5);
-  ASSERT_TRUE(scout);
-  const int32_t zone = scout->get_current_zone();
-  float fx = -1, fy = -1, far = 0;
-  for (int32_t y = 2; y < g->world.map->height - 2; ++y)
-    for (int32_t x = 2; x < g->world.map->width - 2; ++x) {
-      const float d = std::hypot(float(x) - home->x, float(y) - home->y);
-      if (d > far && scout->get_zone(float(x), float(y)) == zone && scout->can_be_placed_at(float(x), float(y)) == 1)
-        fx = float(x), fy = float(y), far = d;
-    }
-  ASSERT_GT(far, 30.0f) << "no far tile on the scout's land";
-  KVO_Static_Object* hidden = make(1, WORKER, fx + 0.5f, fy + 0.5f);
-  ASSERT_TRUE(hidden);
-  const auto listed = player(1).objects->listed();
-  for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
-    if (o != hidden) o->kill();
-  g->steps(20);
-  ASSERT_EQ(player(1).game_status, 0) << "the worker keeps its player in the game";
-  ASSERT_NE(hidden->get_visibility_for(&player(2)), 15) << "in sight from the start";
-  t.set_strategic_number(42, 1), t.set_strategic_number(43, 1), t.set_strategic_number(36, 0);
-  t.set_strategic_number(16, 0), t.set_strategic_number(26, 0);
-  bool grouped = false, seen = false;
-  for (int i = 0; i < 6000 && !seen; ++i) {
+// of player 2's land farthest from its town, out of its sight. Player 2's soldier, alone in
+// an explore group, or in an attack group with nothing to attack, has nothing unexplored to
+// walk to, yet within ten minutes of game time it comes into sight of the worker.
+TEST_F(Tactical_Endgame, AGroupOnExploredLandFindsAFarUnit) {
+  for (const int32_t type : {AI_Unit_Group::LAND_EXPLORE, AI_Unit_Group::LAND_ATTACK}) {
+    SCOPED_TRACE(type == AI_Unit_Group::LAND_EXPLORE ? "explore group" : "attack group");
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    start(2, {2});
     g->steps(1);
-    const AI_Unit_Group* gr = t.get_unit_group(scout->id);
-    grouped = grouped || (gr && gr->type == AI_Unit_Group::LAND_EXPLORE);
-    seen = hidden->get_visibility_for(&player(2)) == 15;
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
+    t.attacks_enabled = 0;
+    KVO_Static_Object* home = town(2);
+    ASSERT_TRUE(home);
+    player(2).visible_map->explore_all();
+    KVO_Static_Object* scout = make(2, SOLDIER, home->x + 5, home->y + 5);
+    ASSERT_TRUE(scout);
+    const int32_t zone = scout->get_current_zone();
+    float fx = -1, fy = -1, far = 0;
+    for (int32_t y = 2; y < g->world.map->height - 2; ++y)
+      for (int32_t x = 2; x < g->world.map->width - 2; ++x) {
+        const float d = std::hypot(float(x) - home->x, float(y) - home->y);
+        if (d > far && scout->get_zone(float(x), float(y)) == zone && scout->can_be_placed_at(float(x), float(y)) == 1)
+          fx = float(x), fy = float(y), far = d;
+      }
+    ASSERT_GT(far, 30.0f) << "no far tile on the scout's land";
+    KVO_Static_Object* hidden = make(1, WORKER, fx + 0.5f, fy + 0.5f);
+    ASSERT_TRUE(hidden);
+    const auto listed = player(1).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+      if (o != hidden) o->kill();
+    g->steps(20);
+    ASSERT_EQ(player(1).game_status, 0) << "the worker keeps its player in the game";
+    ASSERT_NE(hidden->get_visibility_for(&player(2)), 15) << "in sight from the start";
+    t.set_strategic_number(36, 0), t.set_strategic_number(16, 0), t.set_strategic_number(26, 0);
+    if (type == AI_Unit_Group::LAND_EXPLORE) {
+      t.set_strategic_number(42, 1), t.set_strategic_number(43, 1);
+    } else {
+      t.set_strategic_number(42, 0), t.set_strategic_number(229, 1), t.set_strategic_number(227, 100);
+      t.form_attack_groups_now();
+      t.attacks_enabled = 1;
+    }
+    bool grouped = false, seen = false;
+    for (int i = 0; i < 6000 && !seen; ++i) {
+      g->steps(1);
+      const AI_Unit_Group* gr = t.get_unit_group(scout->id);
+      grouped = grouped || (gr && gr->type == type);
+      seen = hidden->get_visibility_for(&player(2)) == 15;
+    }
+    EXPECT_TRUE(grouped) << "the scout never formed its group";
+    EXPECT_TRUE(seen) << "the far worker was never seen";
   }
-  EXPECT_TRUE(grouped) << "the scout never formed an explore group";
-  EXPECT_TRUE(seen) << "the far worker was never seen";
 }
 
 // Three players, player 3 a computer hostile to player 2 above player 1. Player 1's barracks
