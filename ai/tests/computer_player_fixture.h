@@ -84,6 +84,22 @@ class Computer_Player : public ::testing::Test {
     handler = std::make_unique<Capture_Handler>(8, g->game.get());
     g->world.command->set_comm_handler(handler.get());
   }
+  // A new game of n players, player 2 a computer, played until the world time passes ms.
+  void restart(int n, uint32_t ms) {
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    start(n, {2});
+    run_until(ms);
+  }
+  // Player 1 puts a soldier beside one of player 2's workers.
+  void raid_a_worker_of_player_2() {
+    KVO_Static_Object* worker = nullptr;
+    for (KVO_Static_Object* o : player(2).objects->listed())
+      if (o && o->is_worker_class() && o->state == KVO_Static_Object::STATE_ALIVE) worker = o;
+    ASSERT_TRUE(worker);
+    ASSERT_TRUE(player(1).make_object(74, worker->x + 1, worker->y, 0)) << "the raider";
+  }
   VORSK_Player& player(int n) { return *dynamic_cast<VORSK_Player*>(g->world.get_player(n)); }
   VORSK_Main_Decision_AI& ai(int n) { return *player(n).ai; }
   // Steps until the world time passes ms.

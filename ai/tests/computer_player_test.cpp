@@ -699,11 +699,7 @@ TEST_F(Computer_Player, ATownOutOfOreBuysItAtTheMarket) {
   for (const Case& c : {Case{"Iron Age, nova to spare", 1, 1000.0f, true}, Case{"first age", 0, 1000.0f, false},
                         Case{"little nova", 1, 120.0f, false}}) {
     SCOPED_TRACE(c.name);
-    if (g->world.command) g->world.command->set_comm_handler(nullptr);
-    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
-    ASSERT_TRUE(g->loaded);
-    start(2, {2});
-    run_until(2000);
+    ASSERT_NO_FATAL_FAILURE(restart(2, 2000));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     ASSERT_TRUE(make(2, 84, home->x + 7, home->y + 7)) << "a market";
@@ -733,20 +729,12 @@ TEST_F(Computer_Player, ARaidedTownOfACrowdedGameSendsItsFewSoldiersOut) {
   };
   for (const Case& c : {Case{"five players", 5, true}, Case{"two players", 2, false}}) {
     SCOPED_TRACE(c.name);
-    if (g->world.command) g->world.command->set_comm_handler(nullptr);
-    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
-    ASSERT_TRUE(g->loaded);
-    start(c.players, {2});
-    run_until(480000);
+    ASSERT_NO_FATAL_FAILURE(restart(c.players, 480000));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     player(2).set_attribute(6, 1.0f);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(player(2).make_object(74, home->x + 3 + float(i), home->y + 3, 0));
-    KVO_Static_Object* worker = nullptr;
-    for (KVO_Static_Object* o : player(2).objects->listed())
-      if (o && o->is_worker_class() && o->state == KVO_Static_Object::STATE_ALIVE) worker = o;
-    ASSERT_TRUE(worker);
-    ASSERT_TRUE(player(1).make_object(74, worker->x + 1, worker->y, 0)) << "the raider";
+    ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
     auto attacking = [&] {
       const VORSK_Tactical_AI& t = ai(2).tactical_ai;
       for (const AI_Unit_Group* gr = t.group_list.next; gr && gr != &t.group_list; gr = gr->next)
@@ -772,21 +760,13 @@ TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
   };
   for (const Case& c : {Case{"five players", 5, true}, Case{"two players", 2, false}}) {
     SCOPED_TRACE(c.name);
-    if (g->world.command) g->world.command->set_comm_handler(nullptr);
-    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
-    ASSERT_TRUE(g->loaded);
-    start(c.players, {2});
-    run_until(2000);
+    ASSERT_NO_FATAL_FAILURE(restart(c.players, 2000));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     ASSERT_TRUE(make(2, 70, home->x - 7, home->y + 6)) << "a house";
     ASSERT_TRUE(make(2, 12, home->x + 7, home->y + 7)) << "a barracks";
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(player(2).make_object(83, home->x - 3, home->y - 3 + float(i), 0));
-    KVO_Static_Object* worker = nullptr;
-    for (KVO_Static_Object* o : player(2).objects->listed())
-      if (o && o->is_worker_class() && o->state == KVO_Static_Object::STATE_ALIVE) worker = o;
-    ASSERT_TRUE(worker);
-    ASSERT_TRUE(player(1).make_object(74, worker->x + 1, worker->y, 0)) << "the raider";
+    ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
     player(2).set_attribute(0, 400.0f), player(2).set_attribute(1, 1000.0f), player(2).set_attribute(2, 1000.0f);
     float least = 400.0f;
     for (int i = 0; i < 600; ++i) {
