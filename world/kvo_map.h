@@ -3,7 +3,8 @@
 // tile, the links that tie a large footprint to its anchor tile, and the terrain and border
 // tables. Records: the 49,640-byte world data file block, the saved-game record and the
 // scenario record. The editing operations (terrain painting with terrain objects, elevation
-// and terrain smoothing, lines and the clipboard) are in kvo_map_editing.cpp.
+// and terrain smoothing, lines and the clipboard) are in kvo_map_editing.cpp; tile shapes,
+// the tiles' screen places and elevation rectangles in kvo_map_shapes.cpp.
 //
 // Everything but the terrain and border tables and the geometry is rebuilt by each new grid.
 #pragma once
