@@ -29,7 +29,14 @@ class AI_Unit_Group {
     WAITING_FOR_TRANSPORT, TIGHT_GATHER, ENTERING_TRANSPORT, BEING_TRANSPORTED, STOP, GARRISON, UNNAMED,
     RANDOM_MOVE, GET_RELIC, RETURN_RELIC, TRY_TO_GET_RELIC
   };
-  enum Flag : uint32_t { ALL_IDLE = 1, REFRESHED = 2, SELECTED = 4, RETREATED = 8, SEARCH_OK = 32, SEARCHING = 64 };
+  // KEEP_SIZE: formed at once by attack-now, the group is not refilled; a bit of its own, so
+  // that such a group is not taken for one that retreated.
+  enum Flag : uint32_t {
+    ALL_IDLE = 1, REFRESHED = 2, SELECTED = 4, RETREATED = 8, KEEP_SIZE = 16, SEARCH_OK = 32, SEARCHING = 64
+  };
+  // A group that retreated or was formed at once keeps the size it has and stops the
+  // deletion of surplus groups; it plans its attack even while attacks are not enabled.
+  static constexpr uint32_t HOLDS_SIZE = RETREATED | KEEP_SIZE;
 
   AI_Unit_Group() = default;
   virtual ~AI_Unit_Group() = default;

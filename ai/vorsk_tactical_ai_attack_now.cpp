@@ -11,8 +11,6 @@
 #include "world/kvo_master_static_object.h"
 
 namespace {
-// A group formed at once keeps its size: it is not refilled.
-constexpr uint32_t KEEP_SIZE = 8;
 constexpr int32_t STOP_ORDER_PRIORITY = 100;
 }  // namespace
 
@@ -59,7 +57,7 @@ void VORSK_Tactical_AI::form_attack_groups_now() {
       g->target_id = -1, g->target_master_id = -1;
       g->action = AI_Unit_Group::IDLE;
       g->tasked = 0;
-      g->flags |= KEEP_SIZE;
+      g->flags |= AI_Unit_Group::KEEP_SIZE;
       const int32_t* units = grouping.get_group_units(c);
       for (int32_t u = 0; u < grouping.get_group_size(c) && taken < k; ++u) {
         if (!g->add_unit(units[u], world_time())) break;

@@ -83,7 +83,7 @@ void VORSK_Tactical_AI::setup_boat_groups() {
   for (; attack > wanted_attack; --attack) {
     Group* gone = find_group(-1, Group::BOAT_ATTACK, Group::NO_ACTION, -1);
     if (!gone) gone = find_group(-1, Group::BOAT_ATTACK, Group::IDLE, -1);
-    if (!gone || (gone->flags & Group::RETREATED)) break;
+    if (!gone || (gone->flags & Group::HOLDS_SIZE)) break;
     delete_group(gone->id);
   }
   for (; explore < wanted_explore; ++explore) {
@@ -107,7 +107,7 @@ void VORSK_Tactical_AI::fill_boat_groups() {
   for (int32_t type : {Group::BOAT_ATTACK, Group::BOAT_EXPLORE, Group::BOAT_TRANSPORT})
     for (Group* g = group_list.next; g != &group_list; g = g->next) {
       if (g->type != type || g->unit_count >= g->launch_size) continue;
-      if (g->flags & Group::RETREATED) {
+      if (g->flags & Group::HOLDS_SIZE) {
         g->launch_size = g->unit_count;
         continue;
       }

@@ -133,7 +133,7 @@ void VORSK_Tactical_AI::setup_groups(bool air) {
   }
   for (; attack > wanted_attack; --attack) {
     Group* gone = find_group(-1, d.attack_type, -1, -1);
-    if (!gone || (gone->flags & Group::RETREATED)) break;
+    if (!gone || (gone->flags & Group::HOLDS_SIZE)) break;
     delete_group(gone->id);
   }
 }
@@ -152,7 +152,7 @@ void VORSK_Tactical_AI::fill_groups(bool air) {
   for (int32_t type : {d.explore_type, d.attack_type})
     for (Group* g = group_list.next; g != &group_list; g = g->next) {
       if (g->type != type || g->unit_count >= g->launch_size) continue;
-      if (g->flags & Group::RETREATED) {
+      if (g->flags & Group::HOLDS_SIZE) {
         g->launch_size = g->unit_count;
         continue;
       }
@@ -329,7 +329,7 @@ bool VORSK_Tactical_AI::last_enemy_standing() const {
 }
 
 void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot) {
-  if (!main_ai || (!attacks_enabled && !(g.flags & Group::RETREATED))) return;
+  if (!main_ai || (!attacks_enabled && !(g.flags & Group::HOLDS_SIZE))) return;
   KVO_Game_World* w = world();
   const int32_t target_player = target_players.ids.empty() ? -1 : target_players.ids.front();
   if (!attack_search_state) attack_search_state = std::make_shared<Search_State>();

@@ -135,7 +135,8 @@ TEST_F(Rule_Script, FactsReadTheSitesTheTownAndTheCaptureFlags) {
 
 // "attack-now" forms attack groups at once from its share of the ungrouped soldiers, one group
 // per cluster of them (the share taken from the first; a later cluster's group stays empty),
-// each kept at the size it got and its members stopped for their new group.
+// each kept at the size it got (and not marked as retreated) and its members stopped for
+// their new group.
 TEST_F(Rule_Script, AttackNowGroupsItsShareOfTheSoldiersByWhereTheyStand) {
   start_with("(defrule (true) => (set-strategic-number sn-do-not-scale-for-difficulty-level 1)\n"
              "  (set-strategic-number sn-percent-attack-soldiers 50) (disable-self))\n"
@@ -156,7 +157,8 @@ TEST_F(Rule_Script, AttackNowGroupsItsShareOfTheSoldiersByWhereTheyStand) {
     t.current_step = 1;
     g->steps(1);
     for (AI_Unit_Group* grp = t.group_list.next; grp != &t.group_list; grp = grp->next)
-      if (grp->type == AI_Unit_Group::LAND_ATTACK && (grp->flags & 8)) formed.push_back(grp);
+      if (grp->type == AI_Unit_Group::LAND_ATTACK && (grp->flags & AI_Unit_Group::KEEP_SIZE))
+        formed.push_back(grp);
   }
   EXPECT_EQ(t.get_strategic_number(227), 50);
   ASSERT_EQ(formed.size(), 2u) << "one group per cluster";
@@ -168,6 +170,8 @@ TEST_F(Rule_Script, AttackNowGroupsItsShareOfTheSoldiersByWhereTheyStand) {
   EXPECT_EQ(formed[1]->unit_count, 0);
   for (int32_t id : far) EXPECT_FALSE(t.is_unit_grouped(id));
   EXPECT_EQ(formed[0]->action, AI_Unit_Group::IDLE);
+  // Kept at its size, yet no group of these has retreated.
+  for (const AI_Unit_Group* grp : formed) EXPECT_FALSE(grp->flags & AI_Unit_Group::RETREATED) << grp->id;
   // Their stop orders (unit-AI order 706) went out; none for the far two.
   const auto orders = sent_of(10);
   std::set<int32_t> stopped;
