@@ -187,8 +187,33 @@ float KVO_Moving_Object::integrate_speed(float v0, float a, float dt) {
 
 void KVO_Moving_Object::move_forward(float distance) {
   if (std::fabs(distance) < 1e-7f) return;
-  set_position_vector({position.x + forward.x * distance, position.z + forward.z * distance,
-                       position.y + forward.y * distance});
+  KVO_Object_Vector to;
+  to.x = position.x + forward.x * distance, to.y = position.y + forward.y * distance;
+  to.z = position.z + forward.z * distance;
+  // A land unit on dry ground never steps into water it may not enter, whatever sent it that
+  // way: from there no path leads off again. It slides along the shore where it can, else it
+  // waits for its next plan. (Boats still run up the shore to meet their passengers.)
+  if (!may_stand_on(to.x, to.y) && may_stand_on(position.x, position.y)) {
+    KVO_Object_Vector along_x = to, along_y = to;
+    along_x.y = position.y, along_y.x = position.x;
+    if (std::fabs(to.x - position.x) >= std::fabs(to.y - position.y) && may_stand_on(along_x.x, along_x.y)) to = along_x;
+    else if (may_stand_on(along_y.x, along_y.y)) to = along_y;
+    else if (may_stand_on(along_x.x, along_x.y)) to = along_x;
+    else return;
+  }
+  set_position_vector(to);
+}
+
+bool KVO_Moving_Object::may_stand_on(float px, float py) {
+  KVO_Game_World* w = world();
+  if (!master || master->type_code < 70 || !w || !w->map || master->terrain_restriction < 0 ||
+      size_t(master->terrain_restriction) >= w->restriction_factors.size())
+    return true;
+  const int32_t tx = int32_t(std::floor(px)), ty = int32_t(std::floor(py));
+  if (tx < 0 || ty < 0 || tx >= w->map->width || ty >= w->map->height) return true;
+  const std::vector<float>& row = w->restriction_factors[size_t(master->terrain_restriction)];
+  const int32_t t = w->map->get_terrain(tx, ty);
+  return t < 0 || size_t(t) >= row.size() || row[size_t(t)] > 0.0f || terrain_class_of(t) != 1;
 }
 
 // The place is taken through set_position, which compares it with the old one to stamp the

@@ -85,6 +85,9 @@ class KVO_Moving_Object : public KVO_Animated_Object {
   float get_forward_acceleration() override;
   void set_forward_acceleration(float a) override;
   void move_forward(float distance) override;
+  // False when the tile under the point is water that the prototype's terrain restriction
+  // keeps it out of.
+  bool may_stand_on(float x, float y);
   void set_position_vector(const KVO_Object_Vector& v) override;
   void rotate(float a) override;
   int has_velocity() override;

@@ -31,14 +31,7 @@
 #include "world/kvo_visible_map.h"
 
 void KVO_Game_World::empty_registries() {
-  for (KVO_Path* p = path_head->next; p != path_head;) {
-    KVO_Path* n = p->next;
-    delete p;
-    p = n;
-  }
-  path_head->next = path_head->prev = path_head;
-  path_count = 0;
-  next_path_id = 1;
+  // Formations first: a moving one gives its path back to the registry as it goes.
   for (KVO_Formation* f = formation_head->next; f != formation_head;) {
     KVO_Formation* n = f->next;
     delete f;
@@ -47,6 +40,14 @@ void KVO_Game_World::empty_registries() {
   formation_head->next = formation_head->prev = formation_head;
   formation_count = 0;
   next_formation_id = 1;
+  for (KVO_Path* p = path_head->next; p != path_head;) {
+    KVO_Path* n = p->next;
+    delete p;
+    p = n;
+  }
+  path_head->next = path_head->prev = path_head;
+  path_count = 0;
+  next_path_id = 1;
 }
 
 void KVO_Game_World::refresh_indexes() {

@@ -66,6 +66,21 @@ TEST(Formation_Orders, WaypointsAndPatrolsShapeTheSharedPath) {
   }
 }
 
+// A new or loaded game empties the world's registries while a formation may be on its way:
+// the formation gives its path back as it goes, and nothing is freed twice.
+TEST(Formation_Orders, AFormationOnItsWayIsClearedWithTheWorldsRegistries) {
+  Formation_World fw(48);
+  KVO_Formation* f = fw.formation(1, soldiers(fw, 3, 10.5f, 10.5f));
+  ASSERT_EQ(f->move_to(nullptr, 25.5f, 20.5f, 0, 0, 1), 1);
+  fw.step();
+  ASSERT_NE(f->get_move_order()->resolve_path(), nullptr);
+  ASSERT_GT(fw.world.path_count, 0);
+  fw.world.empty_registries();
+  EXPECT_EQ(fw.world.path_count, 0);
+  EXPECT_EQ(fw.formation_count(), 0);
+  EXPECT_EQ(fw.world.next_path_id, 1);
+}
+
 TEST(Formation_Orders, AboutFaceAndTurnEvents) {
   // One kind: the layout flips at once.
   {
