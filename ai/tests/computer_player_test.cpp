@@ -716,6 +716,42 @@ TEST_F(Computer_Player, ATownOutOfOreBuysItAtTheMarket) {
   }
 }
 
+TEST_F(Computer_Player, ATownWhoseFoodIsSpentGathersNovaAndOre) {
+  // With no bush or herd left in reach the food gatherers find nothing: food then comes from
+  // the market for nova, and archers want ore. A bush in reach again brings them back.
+  struct Case {
+    const char* name;
+    int32_t age;
+    bool eaten, turns;
+  };
+  for (const Case& c : {Case{"Iron Age, food spent", 1, true, true}, Case{"first age, food spent", 0, true, false},
+                        Case{"Iron Age, food left", 1, false, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(2, 2000));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    player(2).set_attribute(6, float(c.age));
+    // The test map holds no food of its own.
+    auto bush_in_reach = [&] {
+      KVO_Static_Object* bush = make(0, 59, home->x + 6, home->y);
+      ASSERT_TRUE(bush);
+      player(2).notify_tile_seen(int32_t(bush->x), int32_t(bush->y));
+    };
+    if (!c.eaten) {
+      ASSERT_NO_FATAL_FAILURE(bush_in_reach());
+    }
+    const VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    auto on_nova = [&] { return t.get_strategic_number(118) >= 30 && t.get_strategic_number(117) <= 10; };
+    for (int i = 0; i < 900 && !on_nova(); ++i) g->steps(1);
+    EXPECT_EQ(on_nova(), c.turns);
+    if (!c.turns) continue;
+    ASSERT_NO_FATAL_FAILURE(bush_in_reach());
+    for (int i = 0; i < 900 && on_nova(); ++i) g->steps(1);
+    EXPECT_FALSE(on_nova()) << "food in reach again";
+    EXPECT_GE(t.get_strategic_number(117), 45);
+  }
+}
+
 }  // namespace
 
 TEST_F(Computer_Player, ARaidedTownOfACrowdedGameSendsItsFewSoldiersOut) {
