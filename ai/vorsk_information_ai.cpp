@@ -316,7 +316,8 @@ void VORSK_Information_AI::refresh_drops_for(int32_t master, bool added) {
     case 68: refresh_drop_distances(0); break;
     case 109: for (int32_t k : {0, 1, 3, 2}) refresh_drop_distances(k); break;
     case 584: if (added) refresh_drop_distances(3); refresh_drop_distances(2); break;
-    case 323: if (!added) refresh_drop_distances(3); break;
+    // A new nova store serves the crystals near it as an ore store serves the mines.
+    case 323: refresh_drop_distances(3); break;
     case 562: refresh_drop_distances(1); break;
     default: break;
   }

@@ -3,6 +3,7 @@
 // diplomacy, the tactical AI's strategic numbers, unit lists and groups, the unit orders,
 // and the saved records.
 #include "ai/tests/computer_player_fixture.h"
+#include "world/kvo_visible_map.h"
 
 namespace {
 
@@ -713,6 +714,80 @@ TEST_F(Computer_Player, ATownOutOfOreBuysItAtTheMarket) {
       bought = player(2).attribute(2) >= ore + 100.0f && player(2).attribute(3) < nova;
     }
     EXPECT_EQ(bought, c.buys);
+  }
+}
+
+TEST_F(Computer_Player, ATownWhoseMinesNearbyAreSpentBuildsAStoreByFartherOnes) {
+  // The only ore (or nova) it knows lies forty tiles out, beyond the limit its gatherers carry
+  // from a store. Among five players, where the mines by the towns run out first, a store
+  // goes up by it, beyond the town's usual camp box, and the site's drop distance follows the
+  // new store; among two the town waits for its barracks and builds nearer.
+  struct Case {
+    const char* name;
+    int players;
+    int16_t resource, store;
+    int32_t kind;
+    bool builds;
+  };
+  for (const Case& c : {Case{"ore", 5, 102, 584, 2, true}, Case{"nova", 5, 103, 323, 3, true},
+                        Case{"two players", 2, 102, 584, 2, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(c.players, 2000));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    player(2).set_attribute(6, 1.0f);
+    for (int r = 0; r < 4; ++r) player(2).set_attribute(int16_t(r), 1000.0f);
+    for (int i = 0; i < 14; ++i) ASSERT_TRUE(make(2, 83, home->x - 4 + float(i % 7), home->y - 4 - float(i / 7)));
+    KVO_Static_Object* far = make(0, c.resource, home->x + 40, home->y);
+    ASSERT_TRUE(far);
+    player(2).notify_tile_seen(int32_t(far->x), int32_t(far->y));
+    player(2).visible_map->explore_all();
+    auto store_by_it = [&] {
+      for (KVO_Static_Object* o : player(2).objects->listed())
+        if (o && o->master && o->master->id == c.store && std::hypot(o->x - far->x, o->y - far->y) <= 10) return true;
+      return false;
+    };
+    for (int i = 0; i < 1800 && !store_by_it(); ++i) g->steps(1);
+    ASSERT_EQ(store_by_it(), c.builds);
+    if (!c.builds) continue;
+    g->steps(2);
+    EXPECT_LE(ai(2).information_ai.nearest_site_distance[size_t(c.kind)], 8) << "the store serves the site";
+  }
+}
+
+TEST_F(Computer_Player, ATownWhoseFoodIsSpentGathersNovaAndOre) {
+  // With no bush or herd left in reach the food gatherers find nothing: food then comes from
+  // the market for nova, and archers want ore. A bush in reach again brings them back.
+  struct Case {
+    const char* name;
+    int32_t age;
+    bool eaten, turns;
+  };
+  for (const Case& c : {Case{"Iron Age, food spent", 1, true, true}, Case{"first age, food spent", 0, true, false},
+                        Case{"Iron Age, food left", 1, false, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(2, 2000));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    player(2).set_attribute(6, float(c.age));
+    // The test map holds no food of its own.
+    auto bush_in_reach = [&] {
+      KVO_Static_Object* bush = make(0, 59, home->x + 6, home->y);
+      ASSERT_TRUE(bush);
+      player(2).notify_tile_seen(int32_t(bush->x), int32_t(bush->y));
+    };
+    if (!c.eaten) {
+      ASSERT_NO_FATAL_FAILURE(bush_in_reach());
+    }
+    const VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    auto on_nova = [&] { return t.get_strategic_number(118) >= 30 && t.get_strategic_number(117) <= 10; };
+    for (int i = 0; i < 900 && !on_nova(); ++i) g->steps(1);
+    EXPECT_EQ(on_nova(), c.turns);
+    if (!c.turns) continue;
+    ASSERT_NO_FATAL_FAILURE(bush_in_reach());
+    for (int i = 0; i < 900 && on_nova(); ++i) g->steps(1);
+    EXPECT_FALSE(on_nova()) << "food in reach again";
+    EXPECT_GE(t.get_strategic_number(117), 45);
   }
 }
 
