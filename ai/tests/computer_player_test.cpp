@@ -840,7 +840,8 @@ TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
     ASSERT_TRUE(home);
     ASSERT_TRUE(make(2, 70, home->x - 7, home->y + 6)) << "a house";
     ASSERT_TRUE(make(2, 12, home->x + 7, home->y + 7)) << "a barracks";
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(player(2).make_object(83, home->x - 3, home->y - 3 + float(i), 0));
+    // Workers enough that the raid leaves the five a saving town keeps.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(player(2).make_object(83, home->x - 3, home->y - 3 + float(i), 0));
     ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
     player(2).set_attribute(0, 400.0f), player(2).set_attribute(1, 1000.0f), player(2).set_attribute(2, 1000.0f);
     float least = 400.0f;

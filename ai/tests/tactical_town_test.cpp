@@ -102,7 +102,22 @@ TEST_F(Tactical_Town, WorkersDriveOffAnEnemyBuilderOnlyWithoutAnArmy) {
     for (int i = 0; i < c.soldiers; ++i) ASSERT_TRUE(make(2, SOLDIER, home->x - 8, home->y - 8 + float(i)));
     KVO_Static_Object* builder = make(1, WORKER, home->x + 6, home->y + 3);
     ASSERT_TRUE(builder);
-    player(1).send_build_one(builder, HOUSE, home->x + 7.5f, home->y + 5.5f);
+    // The free house site nearest a point beside the worker.
+    KVO_Master_Static_Object* house = player(1).get_master(HOUSE);
+    ASSERT_TRUE(house);
+    float sx = 0, sy = 0;
+    bool free = false;
+    for (int r = 0; r < 6 && !free; ++r)
+      for (int dy = -r; dy <= r && !free; ++dy)
+        for (int dx = -r; dx <= r && !free; ++dx) {
+          if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+          Placement_Query q;
+          q.player = &player(1), q.x = std::trunc(home->x) + 7.5f + float(dx), q.y = std::trunc(home->y) + 5.5f + float(dy);
+          q.check_elevation = 1, q.use_clearance = 1, q.check_flat_objects = 1, q.check_objects = 1;
+          if (house->check_placement(q) == PLACE_FREE) free = true, sx = q.x, sy = q.y;
+        }
+    ASSERT_TRUE(free);
+    player(1).send_build_one(builder, HOUSE, sx, sy);
     int32_t sent = 0;
     for (int i = 0; i < 300 && sent == 0; ++i) {
       g->steps(1);

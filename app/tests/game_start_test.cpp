@@ -2826,7 +2826,7 @@ TEST_F(Game_By_Mouse, TheObjectPanelShowsTheCarriedWoodAndFoodIcons) {
         // A tree of the map; a bush put beside the worker, drawn before it is clicked.
         if (!target) {
           target = loads[next].type == 1 ? nearest_resource(worker, x, y, 31)
-                                         : game->world->players[0]->make_object(59, worker->x - 1.5f, worker->y + 1.5f, 0);
+                                         : game->world->players[0]->make_object(59, worker->x - 1.5f, worker->y - 1.5f, 0);
           if (!target) return fail(std::string("no resource for ") + loads[next].name);
           return true;
         }

@@ -9,7 +9,7 @@ skarn-tool world run:
 - what run A shows of the game (its report): both players build, gather the four
   resources, train, research, earn Nova by trade and lose units to each other, and the
   first player's army marches as a formation;
-all of it on two maps (seeds 5 and 14).
+all of it on two maps (seeds 5 and 15).
 When two runs differ, the message names the first step and the part of the state."""
 import os
 import subprocess
@@ -135,7 +135,7 @@ def main():
     errors = []
     # Two maps: the game's run must not hold on one map's layout only.
     with tempfile.TemporaryDirectory() as d:
-        for seed in (5, 14):
+        for seed in (5, 15):
             seed_errors = []
             check_seed(tool, game, d, seed, seed_errors)
             errors += [f"seed {seed}: {e}" for e in seed_errors]

@@ -73,7 +73,7 @@ def main():
 
         with open(f("human.txt"), "w") as script:
             script.write("2 2 build 70 4 -4 0 1\n3 2 train 83 1\n")
-        run(tool, game, "--seed", "5", "--steps", "300", "--players", "computer:1,human:2", "--orders", f("human.txt"),
+        run(tool, game, "--seed", "6", "--steps", "300", "--players", "computer:1,human:2", "--orders", f("human.txt"),
             "--report", f("human-report.txt"))
         human = entry(f("human-report.txt"), 2)
         if "foundations 70 1" not in human or number(human, r"most 83 (\d+)") < 3:

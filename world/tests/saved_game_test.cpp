@@ -214,7 +214,10 @@ TEST_F(Saved_Game, ATilesObjectsComeBackInTheirOrder) {
   ASSERT_GE(units.size(), 2u);
   KVO_Static_Object *first = units[0], *second = units[1];
   const int32_t x = int32_t(second->x), y = int32_t(second->y);
-  ASSERT_TRUE(g->world.command->send_move(&first, 1, nullptr, float(x) + 0.5f, float(y) + 0.5f));
+  // A point of the other's tile clear of the other itself, which stands in the way of its own spot.
+  const float mx = float(x) + (second->x - float(x) < 0.5f ? 0.85f : 0.15f);
+  const float my = float(y) + (second->y - float(y) < 0.5f ? 0.85f : 0.15f);
+  ASSERT_TRUE(g->world.command->send_move(&first, 1, nullptr, mx, my));
   auto order = [](VORSK_World& w, int32_t tx, int32_t ty) {
     std::vector<int32_t> ids;
     const KVO_Tile* t = w.map->get_tile(tx, ty);
