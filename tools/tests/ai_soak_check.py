@@ -225,12 +225,13 @@ def main():
 
         # Four players, saved on land at each of 40 steps in a row of a fighting mid-game, so
         # that some save falls in a step that left a ghost (a player losing sight of a
-        # building), whose watch both games must take up alike. A save is where a game goes on
-        # from the bytes it wrote, so each loaded game saves at the later steps too; its last
-        # save is the kept game's.
+        # building), whose watch both games must take up alike; and on a coast map late, in a
+        # step after which a formation searches a path on what its player's units searched. A
+        # save is where a game goes on from the bytes it wrote, so each loaded game saves at
+        # the later steps too; its last save is the kept game's.
         if a.save_step > 0:
             seats4 = ",".join(f"computer:{1 + i % 2}" for i in range(4))
-            for map_type, seed, at in (("land", 4, range(9070, 9110)),):
+            for map_type, seed, at in (("land", 4, range(9070, 9110)), ("coast", 4, range(15000, 15001))):
                 four = ["--players", seats4, "--size", "168", "--map-type", map_type]
                 last, end = at[-1], at[-1] + 300
                 saves = lambda frm, name: [x for k in at if k >= frm for x in ("--save-at", str(k), f(name(k)))]
