@@ -2,14 +2,20 @@
 // rules every object runs; and the players' watch lists.
 #include "objects/kvo_doppleganger_object.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "media/kvo_object_sprite_list.h"
 #include "media/kvo_sprite.h"
+#include "media/kvo_sprite_world.h"
 #include "objects/kvo_object_host.h"
+#include "objects/kvo_object_list.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_animated_object.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
+#include "world/kvo_visible_map.h"
 #include "world/vorsk_master_combat_object.h"
 
 namespace {
@@ -356,5 +362,82 @@ void KVO_Doppleganger_Visibility_List::update() {
     entries[size_t(gone)] = entries[size_t(count - 1)];
     entries[size_t(--count)] = Entry{};
     (void)o;
+  }
+}
+
+void settle_watch_lists(KVO_Game_World& w) {
+  for (auto& p : w.players) {
+    if (!p || !p->ghost_watch_list) continue;
+    KVO_Doppleganger_Visibility_List& l = *p->ghost_watch_list;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < l.count; ++i) {
+      KVO_Doppleganger_Visibility_List::Entry e = l.entries[size_t(i)];
+      if (!e.object || w.get_object(e.id) != e.object) continue;
+      e.watched = e.object->tile ? cell_at(e.object->x, e.object->y) : nullptr;
+      e.seen = e.watched ? *e.watched : 0;
+      l.entries[size_t(kept++)] = e;
+    }
+    for (int32_t i = kept; i < l.count; ++i) l.entries[size_t(i)] = {};
+    l.count = kept;
+    std::stable_sort(l.entries.begin(), l.entries.begin() + kept,
+                     [](const auto& a, const auto& b) { return a.id < b.id; });
+  }
+  // A living ghost and where the update that made it stood: the list (by player number) and
+  // the entry of its source. A ghost no entry made came after every list's update.
+  struct Made {
+    int32_t list = INT32_MAX, entry = 0;
+    int32_t player = 0, x = 0, y = 0, radius = 0;
+  };
+  std::vector<Made> made;
+  for (auto& p : w.players) {
+    if (!p || !p->doppleganger_objects) continue;
+    for (KVO_Static_Object* o : p->doppleganger_objects->listed()) {
+      auto* g = dynamic_cast<KVO_Doppleganger_Object*>(o);
+      if (!g || g->state != KVO_Static_Object::STATE_ALIVE || !g->tile || !g->master) continue;
+      const int32_t r = std::min(sprite_float_to_int(g->master->line_of_sight), max_sight_radius);
+      if (r <= 0) continue;
+      Made m;
+      m.player = p->player_number;
+      m.x = int32_t(g->x), m.y = int32_t(g->y), m.radius = r;
+      if (KVO_Static_Object* s = g->source; s && s->owner && s->owner != p.get() && s->owner->ghost_watch_list) {
+        const KVO_Doppleganger_Visibility_List& l = *s->owner->ghost_watch_list;
+        for (int32_t i = 0; i < l.count; ++i)
+          if (l.entries[size_t(i)].object == s) {
+            m.list = s->owner->player_number, m.entry = i;
+            break;
+          }
+      }
+      made.push_back(m);
+    }
+  }
+  if (made.empty()) return;
+  auto covers = [](const Made& m, int32_t x, int32_t y) {
+    for (const KVO_Sight_Row& row : KVO_Visible_Map::get_sight_table(m.radius, false)) {
+      if (row.dy == sight_table_end) break;
+      if (m.y + row.dy == y) return x >= m.x + row.first && x <= m.x + row.last;
+    }
+    return false;
+  };
+  for (auto& p : w.players) {
+    if (!p || !p->ghost_watch_list) continue;
+    KVO_Doppleganger_Visibility_List& l = *p->ghost_watch_list;
+    for (int32_t i = 0; i < l.count; ++i) {
+      KVO_Doppleganger_Visibility_List::Entry& e = l.entries[size_t(i)];
+      if (!e.object || !e.watched || cell_at(e.object->x, e.object->y) != e.watched) continue;
+      const int32_t x = int32_t(e.object->x), y = int32_t(e.object->y);
+      for (int32_t n = 1; n < 16 && n < int32_t(w.players.size()); ++n) {
+        KVO_Player* seer = w.get_player(n);
+        if (!seer || !seer->visible_map || !(e.seen & sees_bit(n))) continue;
+        if (x >= seer->visible_map->get_width() || y >= seer->visible_map->get_height()) continue;
+        // The tile's count of what gives player n sight of it, less the ghosts still to come.
+        int32_t sources = seer->visible_map->get_byte(x, y);
+        if (sources == KVO_Visible_Map::unexplored) continue;
+        for (const Made& m : made)
+          if (m.player == n && (m.list > p->player_number || (m.list == p->player_number && m.entry >= i)) &&
+              covers(m, x, y))
+            --sources;
+        if (sources <= 0) e.seen &= ~sees_bit(n);
+      }
+    }
   }
 }

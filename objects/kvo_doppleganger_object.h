@@ -84,6 +84,13 @@ class KVO_Doppleganger_Visibility_List {
 // lists are not saved, and without the entry its ghosts would never be made.
 void watch_again_after_load(KVO_Static_Object* object);
 
+// The watch lists as a load of the world's saved game makes them, for the loaded game and
+// for the game that saved, so that both go on alike: no save holds the lists. Entries of
+// objects gone are dropped, the rest listed by id, each watching its object's cell with the
+// word its last update read: the cell's word less the sight of the living ghosts that update
+// made after reading the entry (a ghost sees its own place until its first update kills it).
+void settle_watch_lists(KVO_Game_World& world);
+
 // The watch list of a player (made on first use) and the players' visibility bits, until the
 // players keep them: player n's own bit is bit n of each half of a cell.
 KVO_Doppleganger_Visibility_List* watch_list_of(KVO_Player* p);

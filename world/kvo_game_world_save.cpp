@@ -25,6 +25,7 @@
 #include "comm/kvo_command.h"
 #include "media/kvo_tile_sprite_list.h"
 #include "objects/kvo_combat_object.h"
+#include "objects/kvo_doppleganger_object.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "scenario/kvo_scenario.h"
@@ -414,6 +415,7 @@ int KVO_Game_World::read_state(int h, int flag) {
   for (auto& p : players) p->resolve_loaded(h);
   KVO_Unified_Visibility_Map::set_suspended(false);
   if (stream_read_failed) return 0;
+  settle_watch_lists(*this);
   load_scenario_info(h);
   difficulty = cs::read_i32(h);
   if (difficulty != -1 && g) g->set_difficulty(difficulty);

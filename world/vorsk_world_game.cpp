@@ -17,6 +17,7 @@
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_comm_recorder.h"
 #include "comm/kvo_command.h"
+#include "objects/kvo_doppleganger_object.h"
 #include "objects/kvo_object_list.h"
 #include "objects/kvo_static_object.h"
 #include "scenario/vorsk_scenario.h"
@@ -264,6 +265,15 @@ int VORSK_World::save_game(const char* name, int type, int flag) {
       command->do_commands();
     }
   const int saved = KVO_Game_World::save_game(name, type, flag);
+  // No save holds the ghosts' watch lists, nor the path searches each player counted in the
+  // last step, on which its formations search first in the next one: the game goes on with
+  // them as a load makes them (none counted), and so does a replay of a recording, which
+  // starts from a load.
+  if (saved) {
+    settle_watch_lists(*this);
+    for (auto& p : players)
+      if (p) p->path_requests = 0;
+  }
   // A recording's start is played back without the AI: the game it records goes on as is.
   if (!saved || type == 1 || type == 7) return saved;
   // No save holds the removed objects kept for reuse (a reused one keeps its id, a loaded game
