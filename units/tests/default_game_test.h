@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/core/chat_log.h"
@@ -18,6 +20,8 @@
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
 #include "units/actions/kvo_action.h"
+#include "world/kvo_game_world.h"
+#include "world/kvo_map.h"
 #include "units/actions/kvo_action_list.h"
 #include "world/kvo_master_static_object.h"
 #include "world/kvo_player.h"
@@ -76,6 +80,30 @@ class Default_Game_Test : public ::testing::Test {
       g->steps(1);
     }
     return done();
+  }
+
+  KVO_Map& map() { return *g->world.map; }
+  // The centre of 11 x 11 tiles of bare grass (terrain 0) with nothing on them, away from the
+  // map's edge: room for a test to paint its own ground.
+  std::optional<std::pair<int32_t, int32_t>> find_meadow() {
+    for (int32_t y = 8; y + 8 < map().height; ++y)
+      for (int32_t x = 8; x + 8 < map().width; ++x) {
+        bool all = true;
+        for (int32_t dy = -5; all && dy <= 5; ++dy)
+          for (int32_t dx = -5; all && dx <= 5; ++dx) {
+            KVO_Tile* t = map().get_tile(x + dx, y + dy);
+            all = map().get_terrain(x + dx, y + dy) == 0 && t && t->object_count == 0;
+          }
+        if (all) return std::pair{x, y};
+      }
+    return std::nullopt;
+  }
+  void paint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t terrain) {
+    KVO_Terrain_Rect_Request r;
+    r.world = &g->world;
+    r.x0 = int16_t(x0), r.y0 = int16_t(y0), r.x1 = int16_t(x1), r.y1 = int16_t(y1);
+    r.terrain = terrain, r.set_flag = 1;
+    map().set_terrain_rect(r);
   }
 
   testing_support::Temp_Dir dir;

@@ -19,28 +19,6 @@ constexpr int32_t WATER = 1, GRASS = 0;
 
 class Shore_Step_Game : public game_test::Default_Game_Test {
  protected:
-  KVO_Map& map() { return *g->world.map; }
-  // The centre of 11 x 11 tiles of bare grass, away from the map's edge.
-  std::optional<std::pair<int32_t, int32_t>> find_meadow() {
-    for (int32_t y = 8; y + 8 < map().height; ++y)
-      for (int32_t x = 8; x + 8 < map().width; ++x) {
-        bool all = true;
-        for (int32_t dy = -5; all && dy <= 5; ++dy)
-          for (int32_t dx = -5; all && dx <= 5; ++dx) {
-            KVO_Tile* t = map().get_tile(x + dx, y + dy);
-            all = map().get_terrain(x + dx, y + dy) == GRASS && t && t->object_count == 0;
-          }
-        if (all) return std::pair{x, y};
-      }
-    return std::nullopt;
-  }
-  void paint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t terrain) {
-    KVO_Terrain_Rect_Request r;
-    r.world = &g->world;
-    r.x0 = int16_t(x0), r.y0 = int16_t(y0), r.x1 = int16_t(x1), r.y1 = int16_t(y1);
-    r.terrain = terrain, r.set_flag = 1;
-    map().set_terrain_rect(r);
-  }
   bool in_water(const KVO_Static_Object* o) {
     return map().get_terrain(int32_t(std::floor(o->x)), int32_t(std::floor(o->y))) == WATER;
   }
