@@ -453,7 +453,14 @@ uint8_t VORSK_Action_Build::update() {
       return ACTION_RUNNING;
     case VORSK_STATE_FINISHED: next_job(); return ACTION_RUNNING;
     case VORSK_STATE_GET_TRANSPORT:
-      if (sub_stack && sub_stack->has_action_of_type(ACTION_ENTER)) set_state(VORSK_STATE_ENTER_TRANSPORT);
+      if (sub_stack && sub_stack->has_action_of_type(ACTION_ENTER)) {
+        set_state(VORSK_STATE_ENTER_TRANSPORT);
+      } else if (KVO_Static_Object* t = target; t && !owner->container &&
+                 owner->get_zone(std::floor(t->x), std::floor(t->y)) == owner->get_current_zone()) {
+        // Set down on the site's land (the order may have been given again while aboard, so
+        // the ride was never followed): walk to it instead of calling for another transport.
+        set_state(STATE_GOTO);
+      }
       return ACTION_RUNNING;
     case VORSK_STATE_ENTER_TRANSPORT: {
       const uint8_t r = walk_result(*this);
