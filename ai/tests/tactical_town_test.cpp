@@ -118,13 +118,17 @@ TEST_F(Tactical_Town, WorkersDriveOffAnEnemyBuilderOnlyWithoutAnArmy) {
         }
     ASSERT_TRUE(free);
     player(1).send_build_one(builder, HOUSE, sx, sy);
+    // The soldiers may kill the builder: it is looked up by its id each step.
+    const int32_t builder_id = builder->id;
     int32_t sent = 0;
     for (int i = 0; i < 300 && sent == 0; ++i) {
       g->steps(1);
-      player(2).notify_tile_seen(int32_t(builder->x), int32_t(builder->y));
       for (const Unit_AI_Order& o : unit_ai_orders())
-        sent += o.order == 600 && o.target == builder->id && o.priority == 50 && t.civilians.has(o.unit);
+        sent += o.order == 600 && o.target == builder_id && o.priority == 50 && t.civilians.has(o.unit);
       handler->sent.clear();
+      KVO_Static_Object* b = g->world.get_object(builder_id);
+      if (!b) break;
+      player(2).notify_tile_seen(int32_t(b->x), int32_t(b->y));
     }
     if (c.workers_go) {
       EXPECT_EQ(sent, 2) << "two workers";
