@@ -88,7 +88,8 @@ void watch_again_after_load(KVO_Static_Object* object);
 // for the game that saved, so that both go on alike: no save holds the lists. Entries of
 // objects gone are dropped, the rest listed by id, each watching its object's cell with the
 // word its last update read: the cell's word less the sight of the living ghosts that update
-// made after reading the entry (a ghost sees its own place until its first update kills it).
+// made after reading the entry (where a world's ghosts have sight, a ghost shows its own place
+// and goes at its first update; the default world's see nothing).
 void settle_watch_lists(KVO_Game_World& world);
 
 // The watch list of a player (made on first use) and the players' visibility bits, until the
