@@ -226,19 +226,22 @@ def main():
         # Four players, saved on land at each of 40 steps in a row of a fighting mid-game, so
         # that some save falls in a step that left a ghost (a player losing sight of a
         # building), whose watch both games must take up alike; and on a coast map late, in a
-        # step after which a formation searches a path on what its player's units searched. A
-        # save is where a game goes on from the bytes it wrote, so each loaded game saves at
-        # the later steps too; its last save is the kept game's.
+        # step after which a formation searches a path on what its player's units searched.
+        # Two players on islands late, where a unit waits to board a boat that it asked to
+        # come to it: when it tries again the boat is asked again. A save is where a game goes
+        # on from the bytes it wrote, so each loaded game saves at the later steps too; its
+        # last save is the kept game's.
         if a.save_step > 0:
-            seats4 = ",".join(f"computer:{1 + i % 2}" for i in range(4))
-            for map_type, seed, at in (("land", 4, range(9070, 9110)), ("coast", 4, range(15000, 15001))):
-                four = ["--players", seats4, "--size", "168", "--map-type", map_type]
+            for players, map_type, seed, at in ((4, "land", 4, range(9070, 9110)), (4, "coast", 4, range(15000, 15001)),
+                                                (2, "islands", 1, range(15000, 15001))):
+                seats_n = ",".join(f"computer:{1 + i % 2}" for i in range(players))
+                setup = ["--players", seats_n, "--size", "168" if players == 4 else "120", "--map-type", map_type]
                 last, end = at[-1], at[-1] + 300
                 saves = lambda frm, name: [x for k in at if k >= frm for x in ("--save-at", str(k), f(name(k)))]
-                kept = step_lines(run(a.tool, game, "--seed", str(seed), "--steps", str(end), *four,
+                kept = step_lines(run(a.tool, game, "--seed", str(seed), "--steps", str(end), *setup,
                                       *saves(at[0], lambda k: f"m{k}.gax")))
                 for k in at:
-                    where = f"four players on {map_type} seed {seed} saved at step {k}"
+                    where = f"{players} players on {map_type} seed {seed} saved at step {k}"
                     loaded = step_lines(run(a.tool, game, "--load", f(f"m{k}.gax"), "--steps", str(end),
                                             *saves(k, lambda _: "again.gax")))
                     if loaded != kept[k:]:

@@ -42,7 +42,7 @@ KVO_Action_Enter::KVO_Action_Enter(KVO_Static_Object* o, KVO_Task* t, KVO_Static
   type = ACTION_ENTER;
   task = t;
   set_target(target_object);
-  target_must_come = meeting_point();
+  set_target_must_come(meeting_point());
 }
 
 KVO_Action_Enter::KVO_Action_Enter(KVO_Byte_Reader& in, KVO_Static_Object* o) : KVO_Action(in, o) {
@@ -190,11 +190,11 @@ void KVO_Action_Enter::set_state(uint8_t s) {
       else move = new KVO_Action_Move(owner, target_x, target_y, target_z, 0, move_graphic);
       move->search_again_mode = 2;
       push_sub_action(move, 0);
-      if (target_must_come) target->command_move(target_x, target_y, target_z, 0, 1, 0);
+      if (target_must_come()) target->command_move(target_x, target_y, target_z, 0, 1, 0);
       break;
     }
     case STATE_MOVE: {
-      target_must_come = meeting_point();
+      set_target_must_come(meeting_point());
       auto* move = new KVO_Action_Move(owner, target_x, target_y, target_z, 0, move_graphic);
       move->search_again_mode = 2;
       push_sub_action(move, 0);

@@ -1,7 +1,8 @@
 // Taking a unit into another object (type 3): a building to garrison or a transport to
 // board, the two meeting when the other can move; and a carrier setting down everything
 // inside it near a point (type 12).
-// Saved records: enter: the base record, then the retries left (4); unload: the base record.
+// Saved records: enter: the base record (its search-again byte 1 when the target must come
+// to the meeting point), then the retries left (4); unload: the base record.
 #pragma once
 
 #include "units/actions/kvo_action.h"
@@ -25,7 +26,11 @@ class KVO_Action_Enter : public KVO_Action {
 
  private:
   void refused_messages();
-  bool target_must_come = false;
+  // Whether the last meeting point asked the target to come too. An enter action never
+  // searches again itself, so its saved search-again byte holds this: a loaded game asks
+  // the target to come as the game that saved it would (older saves hold 0, not asked).
+  bool target_must_come() const { return search_again_mode == 1; }
+  void set_target_must_come(bool yes) { search_again_mode = yes ? 1 : 0; }
 };
 
 class KVO_Action_Unload : public KVO_Action {
