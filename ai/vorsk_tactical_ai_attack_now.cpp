@@ -1,5 +1,6 @@
 // The tactical module's attack at once: a share of the ungrouped soldiers, war boats and air
-// units formed into attack groups by where they stand, each group kept at the size it got.
+// units formed into attack groups by where they stand, each group kept at the size it got; in
+// a raided town the groups still waiting for members go as they are.
 #include <cmath>
 #include <vector>
 
@@ -45,6 +46,13 @@ void VORSK_Tactical_AI::form_attack_groups_now() {
   for (const Domain& d : domains) {
     const int32_t percent = get_strategic_number(d.percent_number);
     if (percent <= 0) continue;
+    // In a raided town a group still waiting at home for its last members goes too, as it is:
+    // the town loses soldiers as fast as it trains them, and would keep them waiting there and
+    // never attack at all. In peace the group waits to be filled.
+    for (AI_Unit_Group* g = group_list.next; town_under_attack && g != &group_list; g = g->next)
+      if (g->type == d.type && (g->action == AI_Unit_Group::NO_ACTION || g->action == AI_Unit_Group::IDLE) &&
+          g->unit_count > 0 && g->unit_count < g->launch_size)
+        g->launch_size = g->unit_count, g->flags |= AI_Unit_Group::KEEP_SIZE;
     std::vector<int32_t> candidates = ungrouped_of(*d.list, d.kind);
     if (candidates.empty()) continue;
     const int32_t n = int32_t(candidates.size());

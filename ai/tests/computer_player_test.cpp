@@ -793,22 +793,30 @@ TEST_F(Computer_Player, ATownWhoseFoodIsSpentGathersNovaAndOre) {
 
 }  // namespace
 
-TEST_F(Computer_Player, ARaidedTownOfACrowdedGameSendsItsFewSoldiersOut) {
+TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
   // Two soldiers are short of an attack group (and of a rush's three): among five players
-  // they go out at once when the town is raided, among two they stay until a whole group is
-  // there.
+  // they go out at once when the town is raided; among two they stay until the level's first
+  // attack time, and then go though they wait in a group that is not full.
   struct Case {
     const char* name;
     int players;
+    uint32_t ms;
     bool attacks;
   };
-  for (const Case& c : {Case{"five players", 5, true}, Case{"two players", 2, false}}) {
+  for (const Case& c : {Case{"five players", 5, 480000, true}, Case{"two players", 2, 480000, false},
+                        Case{"two players, from the first attack time", 2, 700000, true}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(restart(c.players, 480000));
+    ASSERT_NO_FATAL_FAILURE(restart(c.players, c.ms));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     player(2).set_attribute(6, 1.0f);
+    // The town's own soldiers fall, so that it holds the two alone.
+    const auto listed = player(2).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+      if (o && o->master && o->master->type_code == 70 && !o->is_worker_class()) o->clear_hit_points();
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(player(2).make_object(74, home->x + 3 + float(i), home->y + 3, 0));
+    // The two wait a while as the town has them, in a group once there is one to join.
+    g->steps(100);
     ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
     auto attacking = [&] {
       const VORSK_Tactical_AI& t = ai(2).tactical_ai;
