@@ -242,13 +242,19 @@ void VORSK_Tactical_AI::explore_or_sweep(Group& g, bool idle) {
   const int32_t offset = int32_t((uint32_t(player_number) * 7919u + uint32_t(g.id) * 104729u) % uint32_t(cells));
   const int32_t cursor = int32_t(uint32_t(g.spare_value) % uint32_t(cells));
   const int32_t zone = leader->get_current_zone();
+  // A unit walking a row from middle to middle of its end cells would leave a strip at either
+  // side of the map out of its sight, so the end cells are looked at from near the edge.
+  const int32_t margin = std::max(1, row / 2 - 2);
   for (int32_t tried = 0; tried < cells; ++tried) {
     const int32_t k = (cursor + offset + tried) % cells, r = k / cols;
     const int32_t c = r % 2 ? cols - 1 - k % cols : k % cols;
-    // The first tile of the cell on the group's land, looked for on a coarse grid from its middle.
+    const int32_t left = c * step, width = std::max(1, std::min(step, mw - left));
+    const int32_t first = c == cols - 1 ? width - 1 - std::min(width - 1, margin) : c == 0 ? std::min(width - 1, margin)
+                                                                                            : step / 2;
+    // The first tile of the cell on the group's land, looked for on a coarse grid from that point.
     for (int32_t dy = 0; dy < row; dy += 3)
       for (int32_t dx = 0; dx < step; dx += 3) {
-        const int32_t x = std::min(mw - 1, c * step + (step / 2 + dx) % step);
+        const int32_t x = std::min(mw - 1, left + (first + dx) % width);
         const int32_t y = std::min(mh - 1, r * row + (row / 2 + dy) % row);
         if (leader->get_zone(float(x), float(y)) != zone) continue;
         if (me->visible_map && me->visible_map->get_visibility(x, y) == 15) continue;

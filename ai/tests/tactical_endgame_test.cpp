@@ -3,6 +3,8 @@
 // walks on until it sees a unit hidden far away, and the attacks go at an enemy of whom
 // something is known rather than at one that has only a hidden unit left.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ai/tests/computer_player_fixture.h"
 #include "ai/kvo_diplomacy_ai.h"
@@ -19,13 +21,23 @@ class Tactical_Endgame : public Computer_Player {
   KVO_Static_Object* town(int n) { return ai(n).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1); }
 };
 
-// Player 2's map is explored from the start; all player 1 has left is a worker on the tile
-// of player 2's land farthest from its town, out of its sight. Player 2's soldier, alone in
-// an explore group, or in an attack group with nothing to attack, has nothing unexplored to
-// walk to, yet within ten minutes of game time it comes into sight of the worker.
+// Player 2's map is explored from the start; all player 1 has left is a worker out of its
+// sight, on the tile of player 2's land farthest from its town or nearest a corner of the map
+// (where a last unit hides at the edge). Player 2's soldier, alone in an explore group, or in
+// an attack group with nothing to attack, has nothing unexplored to walk to, yet within ten
+// minutes of game time it comes into sight of the worker.
 TEST_F(Tactical_Endgame, AGroupOnExploredLandFindsAFarUnit) {
-  for (const int32_t type : {AI_Unit_Group::LAND_EXPLORE, AI_Unit_Group::LAND_ATTACK}) {
-    SCOPED_TRACE(type == AI_Unit_Group::LAND_EXPLORE ? "explore group" : "attack group");
+  struct Case {
+    int32_t type;
+    int corner;  // -1: the farthest tile from the town; else 0 to 3, the corners
+  };
+  std::vector<Case> cases;
+  for (const int32_t type : {AI_Unit_Group::LAND_EXPLORE, AI_Unit_Group::LAND_ATTACK})
+    for (int corner = -1; corner < 4; ++corner) cases.push_back({type, corner});
+  for (const Case& cs : cases) {
+    const int32_t type = cs.type;
+    SCOPED_TRACE(std::string(type == AI_Unit_Group::LAND_EXPLORE ? "explore group" : "attack group") +
+                 (cs.corner < 0 ? ", farthest tile" : ", corner " + std::to_string(cs.corner)));
     if (g->world.command) g->world.command->set_comm_handler(nullptr);
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);
@@ -40,13 +52,17 @@ TEST_F(Tactical_Endgame, AGroupOnExploredLandFindsAFarUnit) {
     KVO_Static_Object* scout = make(2, SOLDIER, home->x + 5, home->y + 5);
     ASSERT_TRUE(scout);
     const int32_t zone = scout->get_current_zone();
-    float fx = -1, fy = -1, far = 0;
-    for (int32_t y = 2; y < g->world.map->height - 2; ++y)
-      for (int32_t x = 2; x < g->world.map->width - 2; ++x) {
+    const int32_t mw = g->world.map->width, mh = g->world.map->height;
+    const float cx = cs.corner % 2 ? float(mw) : 0.0f, cy = cs.corner / 2 ? float(mh) : 0.0f;
+    float fx = -1, fy = -1, far = 0, best = 1e9f;
+    for (int32_t y = cs.corner < 0 ? 2 : 0; y < (cs.corner < 0 ? mh - 2 : mh); ++y)
+      for (int32_t x = cs.corner < 0 ? 2 : 0; x < (cs.corner < 0 ? mw - 2 : mw); ++x) {
+        if (scout->get_zone(float(x), float(y)) != zone || scout->can_be_placed_at(float(x), float(y)) != 1) continue;
         const float d = std::hypot(float(x) - home->x, float(y) - home->y);
-        if (d > far && scout->get_zone(float(x), float(y)) == zone && scout->can_be_placed_at(float(x), float(y)) == 1)
-          fx = float(x), fy = float(y), far = d;
+        const float edge = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+        if (cs.corner < 0 ? d > far : edge < best) fx = float(x), fy = float(y), far = d, best = edge;
       }
+    if (cs.corner >= 0 && far <= 30.0f) continue;  // the corner by its own town
     ASSERT_GT(far, 30.0f) << "no far tile on the scout's land";
     KVO_Static_Object* hidden = make(1, WORKER, fx + 0.5f, fy + 0.5f);
     ASSERT_TRUE(hidden);

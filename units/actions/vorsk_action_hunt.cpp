@@ -619,8 +619,14 @@ uint8_t VORSK_Action_Hunt::update() {
     case STATE_FAILED: notify_owner(505, ACTIVITY_HUNT, 0, 0); return ACTION_FAILED;
     case VORSK_STATE_GET_TRANSPORT:
     case VORSK_STATE_GET_RETURN_TRANSPORT:
-      if (has_sub_action_of_type(ACTION_ENTER))
+      if (has_sub_action_of_type(ACTION_ENTER)) {
         change(state == VORSK_STATE_GET_TRANSPORT ? VORSK_STATE_ENTER_TRANSPORT : VORSK_STATE_ENTER_RETURN_TRANSPORT);
+      } else if (KVO_Static_Object* t = state == VORSK_STATE_GET_TRANSPORT ? target : target2;
+                 t && !is_inside(owner) && !needs_transport(t->x, t->y)) {
+        // Set down on the prey's or drop site's land (the order may have been given again
+        // while aboard, so the ride was never followed): walk there instead of waiting.
+        change(state == VORSK_STATE_GET_TRANSPORT ? STATE_GOTO : STATE_RETURN);
+      }
       return ACTION_RUNNING;
     case VORSK_STATE_ENTER_TRANSPORT:
     case VORSK_STATE_ENTER_RETURN_TRANSPORT: {

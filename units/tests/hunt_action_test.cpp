@@ -137,3 +137,25 @@ TEST(HuntAction, AHuntBringsFoodHome) {
   EXPECT_FLOAT_EQ(hw.w.player(1).attribute(0), 10.0f) << "one full load delivered";
   EXPECT_GT(deer->state, KVO_Static_Object::STATE_ALIVE);
 }
+
+// A computer's hunter whose prey stands across water waits for a transport; set down on the
+// prey's land by other means (its order given again while aboard, say), it walks on and hunts
+// rather than waiting for a transport it no longer needs.
+TEST(HuntAction, AComputersHunterOnItsPreysLandHuntsWithoutTransport) {
+  Hunt_World hw;
+  for (int32_t y = 0; y < 32; ++y) hw.w.world->map->get_tile(16, y)->terrain = 1;
+  hw.w.world->map->ground_index->fill_terrain_classes();
+  hw.w.player(1).computer_player = 1;
+  hw.w.player(1).class_counts[59] = 1;  // a transport to ask for
+  VORSK_Combat_Object* hunter = hw.w.make(1, HUNTER, 10.5f, 10.5f);
+  VORSK_Combat_Object* deer = hw.w.make(0, DEER, 24.5f, 10.5f);
+  deer->set_resource(0, 100.0f);
+  ASSERT_NE(hunter->get_zone(deer->x, deer->y), hunter->get_current_zone()) << "no water between them";
+  hunter->get_unit_ai()->set_stance(STANCE_AGGRESSIVE);
+  auto* a = hw.w.start(hunter, new VORSK_Action_Hunt(hunter, hw.hunt, deer));
+  for (int i = 0; i < 20; ++i) hw.w.step();
+  ASSERT_EQ(a->state, VORSK_STATE_GET_TRANSPORT);
+  hunter->set_position(20.5f, 10.5f, hunter->z);
+  for (int i = 0; i < 600 && deer->state <= KVO_Static_Object::STATE_ALIVE; ++i) hw.w.step();
+  EXPECT_GT(deer->state, KVO_Static_Object::STATE_ALIVE) << "the hunter still waits, in state " << int(a->state);
+}
