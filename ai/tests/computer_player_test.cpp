@@ -833,6 +833,42 @@ TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
   }
 }
 
+TEST_F(Computer_Player, ATownShortOfAGroupSendsItsFewSoldiersOnceTheLateGameBegins) {
+  // Two soldiers in a town left alone wait for a whole attack group; once the late game has
+  // begun they go out, so that the town does not end the game without ever attacking.
+  struct Case {
+    const char* name;
+    bool late;
+  };
+  for (const Case& c : {Case{"before the late game", false}, Case{"in the late game", true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(2, 480000));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    player(2).set_attribute(6, 1.0f);
+    const auto listed = player(2).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+      if (o && o->master && o->master->type_code == 70 && !o->is_worker_class()) o->clear_hit_points();
+    // The late game's goal, as its timer sets it twenty minutes after the ninth worker.
+    if (c.late) ai(2).information_ai.set_goal(0, 1);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(player(2).make_object(74, home->x + 3 + float(i), home->y + 3, 0));
+    auto attacking = [&] {
+      const VORSK_Tactical_AI& t = ai(2).tactical_ai;
+      for (const AI_Unit_Group* gr = t.group_list.next; gr && gr != &t.group_list; gr = gr->next)
+        // With no enemy in sight yet, the group goes out looking for one.
+        if (gr->is_attack_group() && (gr->action == AI_Unit_Group::ATTACK || gr->action == AI_Unit_Group::EXPLORE))
+          return true;
+      return false;
+    };
+    bool went = false;
+    for (int i = 0; i < 600 && !went; ++i) {
+      g->steps(1);
+      went = attacking();
+    }
+    EXPECT_EQ(went, c.late);
+  }
+}
+
 TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
   // Raided, with its workers made and 400 food, a town of two players spends the food on
   // soldiers and workers; among five it keeps it for the Iron Age but for two soldiers.
