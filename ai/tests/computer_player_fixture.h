@@ -100,6 +100,25 @@ class Computer_Player : public ::testing::Test {
     ASSERT_TRUE(worker);
     ASSERT_TRUE(player(1).make_object(74, worker->x + 1, worker->y, 0)) << "the raider";
   }
+  // Player 2's own soldiers fall, so that a test gives its town exactly the ones it needs.
+  void clear_soldiers_of_player_2() {
+    const auto listed = player(2).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+      if (o && o->master && o->master->type_code == 70 && !o->is_worker_class()) o->clear_hit_points();
+  }
+  // Whether one of player 2's attack groups sets out within 600 steps: to attack, or (with
+  // `exploring`) to look for an enemy none has seen yet.
+  bool attack_group_sets_out(bool exploring) {
+    const VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    for (int i = 0; i < 600; ++i) {
+      g->steps(1);
+      for (const AI_Unit_Group* gr = t.group_list.next; gr && gr != &t.group_list; gr = gr->next)
+        if (gr->is_attack_group() &&
+            (gr->action == AI_Unit_Group::ATTACK || (exploring && gr->action == AI_Unit_Group::EXPLORE)))
+          return true;
+    }
+    return false;
+  }
   VORSK_Player& player(int n) { return *dynamic_cast<VORSK_Player*>(g->world.get_player(n)); }
   VORSK_Main_Decision_AI& ai(int n) { return *player(n).ai; }
   // Steps until the world time passes ms.

@@ -811,25 +811,12 @@ TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
     ASSERT_TRUE(home);
     player(2).set_attribute(6, 1.0f);
     // The town's own soldiers fall, so that it holds the two alone.
-    const auto listed = player(2).objects->listed();
-    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
-      if (o && o->master && o->master->type_code == 70 && !o->is_worker_class()) o->clear_hit_points();
+    clear_soldiers_of_player_2();
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(player(2).make_object(74, home->x + 3 + float(i), home->y + 3, 0));
     // The two wait a while as the town has them, in a group once there is one to join.
     g->steps(100);
     ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
-    auto attacking = [&] {
-      const VORSK_Tactical_AI& t = ai(2).tactical_ai;
-      for (const AI_Unit_Group* gr = t.group_list.next; gr && gr != &t.group_list; gr = gr->next)
-        if (gr->is_attack_group() && gr->action == AI_Unit_Group::ATTACK) return true;
-      return false;
-    };
-    bool went = false;
-    for (int i = 0; i < 600 && !went; ++i) {
-      g->steps(1);
-      went = attacking();
-    }
-    EXPECT_EQ(went, c.attacks);
+    EXPECT_EQ(attack_group_sets_out(false), c.attacks);
   }
 }
 
@@ -846,26 +833,12 @@ TEST_F(Computer_Player, ATownShortOfAGroupSendsItsFewSoldiersOnceTheLateGameBegi
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     player(2).set_attribute(6, 1.0f);
-    const auto listed = player(2).objects->listed();
-    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
-      if (o && o->master && o->master->type_code == 70 && !o->is_worker_class()) o->clear_hit_points();
+    clear_soldiers_of_player_2();
     // The late game's goal, as its timer sets it twenty minutes after the ninth worker.
     if (c.late) ai(2).information_ai.set_goal(0, 1);
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(player(2).make_object(74, home->x + 3 + float(i), home->y + 3, 0));
-    auto attacking = [&] {
-      const VORSK_Tactical_AI& t = ai(2).tactical_ai;
-      for (const AI_Unit_Group* gr = t.group_list.next; gr && gr != &t.group_list; gr = gr->next)
-        // With no enemy in sight yet, the group goes out looking for one.
-        if (gr->is_attack_group() && (gr->action == AI_Unit_Group::ATTACK || gr->action == AI_Unit_Group::EXPLORE))
-          return true;
-      return false;
-    };
-    bool went = false;
-    for (int i = 0; i < 600 && !went; ++i) {
-      g->steps(1);
-      went = attacking();
-    }
-    EXPECT_EQ(went, c.late);
+    // With no enemy in sight yet, the group goes out looking for one.
+    EXPECT_EQ(attack_group_sets_out(true), c.late);
   }
 }
 
