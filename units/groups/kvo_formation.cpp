@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "app/core/random.h"
@@ -641,7 +642,9 @@ bool KVO_Formation::load(KVO_Byte_Reader& r) {
   order_serial = r.i32();
   settle_timer = r.f32();
   const int32_t merges = r.i32();
-  if (!r.ok() || merges < 0 || merges > MAX_LOADED_LIST) return bad();
+  // The command counter goes on from the last order's serial: none can follow the largest.
+  if (!r.ok() || order_serial == std::numeric_limits<int32_t>::max()) return bad();
+  if (merges < 0 || merges > MAX_LOADED_LIST) return bad();
   merge_list.clear();
   for (int32_t i = 0; i < merges; ++i) merge_list.push_back(r.i32());
   extent = r.f32();

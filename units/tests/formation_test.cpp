@@ -190,6 +190,9 @@ TEST(Formation, DamagedRecordsFailTheLoad) {
   const size_t groups_at = at;
   const size_t first_group_prototypes = groups_at + 4 + 8 + f->subgroups[0].members.size() * 4 + 12;
   ASSERT_EQ(bytes[first_group_prototypes], uint8_t(f->subgroups[0].prototype_count));
+  // The order serial, before the settle timer, the three merges, the extent and two attackers.
+  const size_t serial_at = bytes.size() - 40;
+  ASSERT_EQ(bytes[serial_at], 12);
   struct Case {
     const char* what;
     size_t at;
@@ -201,6 +204,7 @@ TEST(Formation, DamagedRecordsFailTheLoad) {
       {"51 prototypes in a sub-group", first_group_prototypes, 51},
       {"a trail of a million nodes", groups_at - 8 - f->trail.size() * 48 - 4, 1000000},
       {"a sub-group of kind 4", groups_at + 4, 4},
+      {"the largest order serial, which no command can follow", serial_at, 2147483647},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = bytes;
