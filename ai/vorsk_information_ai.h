@@ -92,6 +92,7 @@ class VORSK_Information_AI : public VORSK_AI_Member {
     int32_t record = -1;   // index into the seen-object table
     bool same_zone = false, attackable = true, building68 = false;
     float distance = 0, kill_time = 0, killed_time = 0, bonus = 0, score = 0;
+    bool taken = false;   // an undefended building another of the player's groups is at already
   };
   struct Attack_Search {
     bool active = false;

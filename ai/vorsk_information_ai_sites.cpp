@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include "ai/vorsk_information_ai.h"
 #include "ai/vorsk_main_decision_ai.h"
@@ -38,6 +39,17 @@ bool drop_fits(int32_t site_class, int32_t master) {
     case 31: return master == 562;
     default: return false;
   }
+}
+// Whether a game that began with five players or more has at most two of this player's
+// enemies still in it.
+bool few_enemies_left(KVO_Game_World* w, KVO_Player* me, int32_t self) {
+  if (!w || !me || w->players.size() < 6) return false;
+  int32_t enemies = 0;
+  for (int32_t i = 1; i < int32_t(w->players.size()); ++i) {
+    KVO_Player* other = w->get_player(i);
+    enemies += other && i != self && other->game_status == STATUS_PLAYING && !me->is_ally(i);
+  }
+  return enemies <= 2;
 }
 }  // namespace
 
@@ -618,6 +630,16 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
         longest = std::max(longest, e.range);
       }
     const int32_t reach = std::min(BLOCKS, 1 + int32_t(longest + 1) / BLOCK);
+    // Late in a game of five or more, with at most two enemies left, the last towns are
+    // scattered and rebuild what is razed. When every group walks to the same undefended
+    // building, the others stay standing, so among equal-ranked targets a group takes one no
+    // other group is attacking.
+    std::vector<int32_t> taken;
+    if (few_enemies_left(w, me, player_number))
+      for (const AI_Unit_Group* g = main_ai->tactical_ai.group_list.next; g != &main_ai->tactical_ai.group_list; g = g->next)
+        if (g != &group && g->is_attack_group() && g->unit_count > 0 && g->action == AI_Unit_Group::ATTACK &&
+            g->target_id != -1)
+          taken.push_back(g->target_id);
     for (const Seen_Record& s : seen) {
       if (search.candidates.size() >= size_t(MAX_CANDIDATES)) break;
       if (s.id == -1 || s.owner == 0 || s.owner == player_number) continue;
@@ -654,6 +676,7 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
             if (e->owner == s.owner && distance(float(e->x), float(e->y), float(s.x), float(s.y)) <= e->range + 1)
               threat += e->reload > 0 ? e->attack / e->reload : e->attack;
       k.killed_time = threat > 0 ? float(count) * 10.0f / threat : 1e6f;
+      k.taken = threat <= 0 && o->master->type_code == 80 && std::find(taken.begin(), taken.end(), s.id) != taken.end();
       const bool flagged_a = s.owner < 9 && flags_a[size_t(s.owner)];
       const bool flagged_b = s.owner < 9 && flags_b[size_t(s.owner)];
       if ((c == 46 && is_commander_game()) ||
@@ -729,7 +752,8 @@ void VORSK_Information_AI::rank_candidates(Attack_Search& search) {
   std::stable_sort(search.order.begin(), search.order.end(), [&](size_t a, size_t b) {
     const Candidate &ka = search.candidates[a], &kb = search.candidates[b];
     const int ga = group_of(ka), gb = group_of(kb);
-    return ga != gb ? ga < gb : ka.score > kb.score;
+    if (ga != gb) return ga < gb;
+    return ka.taken != kb.taken ? !ka.taken : ka.score > kb.score;
   });
   search.next = 0;
 }

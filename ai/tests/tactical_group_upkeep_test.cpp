@@ -3,6 +3,7 @@
 // that no soldier joins sets out short of its size, and a member that only moves between its
 // player's lists (falling asleep, waking) stays a member.
 #include "ai/tests/computer_player_fixture.h"
+#include "objects/kvo_object_list.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ class Tactical_Group_Upkeep : public Computer_Player {
   VORSK_Tactical_AI& tactical() { return ai(2).tactical_ai; }
   // A game whose script holds its attacks back (no time trigger), so that its groups only
   // act when called; player 2 is the computer.
-  void begin(int players = 2) {
-    start(players, {2});
+  void begin(int players = 2, std::vector<int> neutral = {}) {
+    start(players, {2}, neutral);
     g->steps(1);
     VORSK_Tactical_AI& t = tactical();
     t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
@@ -23,12 +24,12 @@ class Tactical_Group_Upkeep : public Computer_Player {
   }
   // A group of the type of the two soldiers made beside (x, y), formed by the cycle: an
   // attack group of both, gathered, or an explore group of one, exploring.
-  AI_Unit_Group* group_at(int32_t type, float x, float y, std::vector<int32_t>& members) {
+  AI_Unit_Group* group_at(int32_t type, float x, float y, std::vector<int32_t>& members, int32_t attack_groups = 1) {
     VORSK_Tactical_AI& t = tactical();
     t.set_strategic_number(229, 1);
     const bool explore = type == AI_Unit_Group::LAND_EXPLORE;
     t.set_strategic_number(42, explore ? 1 : 0), t.set_strategic_number(43, explore ? 2 : 1);
-    t.set_strategic_number(16, 2), t.set_strategic_number(26, 2), t.set_strategic_number(36, explore ? 0 : 1);
+    t.set_strategic_number(16, 2), t.set_strategic_number(26, 2), t.set_strategic_number(36, explore ? 0 : attack_groups);
     t.set_strategic_number(98, -1), t.set_strategic_number(20, 25);
     for (int i = 0; i < 2; ++i) {
       KVO_Static_Object* s = make(2, SOLDIER, x, y + float(i));
@@ -152,6 +153,82 @@ TEST_F(Tactical_Group_Upkeep, AnAttackGroupThatNoSoldierJoinsSetsOutShort) {
   }
   ASSERT_NE(waited_from, -1) << "no attack group took the two soldiers";
   EXPECT_EQ(left_with, 2) << "the group never set out short of its size";
+}
+
+// Two of player 2's attack groups wait at home; three Houses of player 1 stand undefended in
+// their sight, one of them all but razed, which the first group takes. For the second group
+// that House still scores best, short of the top mark. Late in a game of six with four players
+// out the second group takes another House, the one no group is at; with every player in, or
+// in a game of four with two out, it joins the first.
+TEST_F(Tactical_Group_Upkeep, LateInALargeGameTwoGroupsTakeTwoUndefendedBuildings) {
+  struct Case {
+    const char* name;
+    int players, out;
+    bool apart;
+  };
+  for (const Case& c : {Case{"six players, four out", 6, 4, true}, Case{"six players, all in", 6, 0, false},
+                        Case{"four players, two out", 4, 2, false}}) {
+    SCOPED_TRACE(c.name);
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    // The others keep out of the fight; their towns stand close by, so only their workers are
+    // left, to keep them in the game.
+    std::vector<int> others;
+    for (int p = 3; p <= c.players; ++p) others.push_back(p);
+    begin(c.players, others);
+    for (int p = 3; p < 3 + c.out; ++p) player(p).declare_lost();
+    for (int p : others) {
+      const auto theirs = player(p).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(theirs.begin(), theirs.end()))
+        if (o && !o->is_worker_class()) o->kill();
+    }
+    KVO_Static_Object* home = town();
+    ASSERT_TRUE(home);
+    VORSK_Tactical_AI& t = tactical();
+    KVO_Diplomacy_AI& d = ai(2).diplomacy_ai;
+    const float sx = home->x > 32 ? -1.0f : 1.0f, sy = home->y > 32 ? -1.0f : 1.0f;
+    const float x = home->x + 10 * sx, y = home->y;
+    std::vector<int32_t> first, second;
+    AI_Unit_Group* one = group_at(AI_Unit_Group::LAND_ATTACK, x, y, first);
+    ASSERT_TRUE(one) << "no first group";
+    const int32_t one_id = one->id;
+    AI_Unit_Group* two = group_at(AI_Unit_Group::LAND_ATTACK, x, y + 8 * sy, second, 2);
+    ASSERT_TRUE(two && two->id != one_id) << "no second group";
+    const int32_t two_id = two->id;
+    KVO_Static_Object* razed = make(1, 70, x + 3 * sx, y + 3 * sy);
+    KVO_Static_Object* near_second = make(1, 70, x + 3 * sx, y + 10 * sy);
+    KVO_Static_Object* far_off = make(1, 70, x - 5 * sx, y + 14 * sy);
+    ASSERT_TRUE(razed && near_second && far_off);
+    razed->hit_points = 30;
+    const auto listed = player(1).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+      if (o->master && o->master->type_code != 80) o->kill();
+    // A worker of player 2 beside the farthest House lets it be seen.
+    ASSERT_TRUE(make(2, WORKER, far_off->x, far_off->y - 2 * sy));
+    VORSK_Information_AI& info = ai(2).information_ai;
+    auto all_seen = [&] {
+      return info.find_seen_record(razed->id) && info.find_seen_record(near_second->id) &&
+             info.find_seen_record(far_off->id);
+    };
+    for (int i = 0; i < 300 && !all_seen(); ++i) g->steps(1);
+    ASSERT_TRUE(all_seen()) << "a House unseen";
+    t.attacks_enabled = 1;
+    int32_t first_target = -1, second_target = -1;
+    for (int i = 0; i < 300 && (first_target == -1 || second_target == -1); ++i) {
+      for (int p : others) d.set_value(p, KVO_Diplomacy_AI::HOSTILITY, 0);
+      d.set_value(1, KVO_Diplomacy_AI::HOSTILITY, 100);
+      g->steps(1);
+      const AI_Unit_Group* a = t.find_group(one_id, -1, -1, -1);
+      const AI_Unit_Group* b = t.find_group(two_id, -1, -1, -1);
+      ASSERT_TRUE(a && b);
+      if (first_target == -1 && a->action == AI_Unit_Group::ATTACK && a->tasked == 1) first_target = a->target_id;
+      if (second_target == -1 && b->action == AI_Unit_Group::ATTACK && b->tasked == 1) second_target = b->target_id;
+    }
+    ASSERT_EQ(first_target, razed->id) << "the first group did not take the razed House";
+    ASSERT_NE(second_target, -1) << "the second group did not attack";
+    EXPECT_EQ(second_target, c.apart ? near_second->id : razed->id);
+  }
 }
 
 // A member of an exploring group (a group not refilled while on its task) put to rest and
