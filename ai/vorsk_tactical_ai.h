@@ -275,6 +275,8 @@ class VORSK_Tactical_AI : public VORSK_AI_Member {
   void plan_attack(AI_Unit_Group& g, uint32_t start, size_t resume_slot);
   // Whether one enemy alone is still in the game.
   bool last_enemy_standing() const;
+  // Whether a land army with nothing of any enemy known sweeps the map for hidden units.
+  bool army_sweeps_for_hidden_enemies() const;
   void advance_attack(AI_Unit_Group& g);
   void reset_destination(AI_Unit_Group& g);
   void lose_target(AI_Unit_Group& g);

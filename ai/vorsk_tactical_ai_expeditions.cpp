@@ -212,6 +212,22 @@ void VORSK_Tactical_AI::manage_forward_builders() {
   }
 }
 
+// Nothing of any enemy known to attack: the last enemy's units hide somewhere. So do the
+// scraps of towns fallen out of sight once an enemy has been put out of the game (no town
+// then stands in the way unseen for long): an army waiting at home would never find them.
+bool VORSK_Tactical_AI::army_sweeps_for_hidden_enemies() const {
+  KVO_Game_World* w = world();
+  KVO_Player* me = player();
+  if (!w || !me) return false;
+  int32_t standing = 0, out = 0;
+  for (int32_t i = 1; i < int32_t(w->players.size()); ++i) {
+    KVO_Player* other = w->get_player(i);
+    if (!other || i == player_number || me->is_ally(i)) continue;
+    standing += other->game_status == STATUS_PLAYING, out += other->game_status == STATUS_LOST;
+  }
+  return standing == 1 || (standing > 1 && out > 0);
+}
+
 // A unit explores the unexplored tiles near it, which late in a game are scraps at the edges
 // of the map, while an enemy's last unit may stand out of sight on land explored long ago.
 // So while nothing to attack is known of any enemy, an explore group (or an attack group that

@@ -377,9 +377,9 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
   // units hide somewhere, and a land army that wanders round its own town would never find
   // them. Once its newest member has been with it a few seconds it sweeps its land for them
   // as the explorers do, until something of the enemy is seen. (While other enemies stand,
-  // the army stays at home until its explorers find one.)
+  // the army stays at home until its explorers find one, unless one is already out.)
   if (g.type == Group::LAND_ATTACK && enemy_unseen && int64_t(now) - int64_t(g.last_add_time) > 5000 &&
-      last_enemy_standing()) {
+      army_sweeps_for_hidden_enemies()) {
     g.target_id = -1, g.target_master_id = -1;
     g.action = Group::EXPLORE;
     g.tasked = 1;

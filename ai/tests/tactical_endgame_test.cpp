@@ -25,23 +25,27 @@ class Tactical_Endgame : public Computer_Player {
 // sight, on the tile of player 2's land farthest from its town or nearest a corner of the map
 // (where a last unit hides at the edge). Player 2's soldier, alone in an explore group, or in
 // an attack group with nothing to attack, has nothing unexplored to walk to, yet within ten
-// minutes of game time it comes into sight of the worker.
+// minutes of game time it comes into sight of the worker. So too in a game of four where
+// player 3 is out and player 4 has only a worker left beside player 1's.
 TEST_F(Tactical_Endgame, AGroupOnExploredLandFindsAFarUnit) {
   struct Case {
     int32_t type;
     int corner;  // -1: the farthest tile from the town; else 0 to 3, the corners
+    int players = 2;
   };
   std::vector<Case> cases;
   for (const int32_t type : {AI_Unit_Group::LAND_EXPLORE, AI_Unit_Group::LAND_ATTACK})
     for (int corner = -1; corner < 4; ++corner) cases.push_back({type, corner});
+  cases.push_back({AI_Unit_Group::LAND_ATTACK, -1, 4});
   for (const Case& cs : cases) {
     const int32_t type = cs.type;
     SCOPED_TRACE(std::string(type == AI_Unit_Group::LAND_EXPLORE ? "explore group" : "attack group") +
-                 (cs.corner < 0 ? ", farthest tile" : ", corner " + std::to_string(cs.corner)));
+                 (cs.corner < 0 ? ", farthest tile" : ", corner " + std::to_string(cs.corner)) + ", " +
+                 std::to_string(cs.players) + " players");
     if (g->world.command) g->world.command->set_comm_handler(nullptr);
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);
-    start(2, {2});
+    start(cs.players, {2});
     g->steps(1);
     VORSK_Tactical_AI& t = ai(2).tactical_ai;
     t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
@@ -66,11 +70,21 @@ TEST_F(Tactical_Endgame, AGroupOnExploredLandFindsAFarUnit) {
     ASSERT_GT(far, 30.0f) << "no far tile on the scout's land";
     KVO_Static_Object* hidden = make(1, WORKER, fx + 0.5f, fy + 0.5f);
     ASSERT_TRUE(hidden);
-    const auto listed = player(1).objects->listed();
-    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
-      if (o != hidden) o->kill();
+    // In the game of four, player 4's last worker stands beside it and player 3 is out.
+    KVO_Static_Object* other = cs.players == 4 ? make(4, WORKER, fx + 0.5f, fy + 0.5f) : nullptr;
+    for (int n = 1; n <= cs.players; ++n) {
+      if (n == 2) continue;
+      const auto listed = player(n).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+        if (o != hidden && o != other) o->kill();
+    }
     g->steps(20);
     ASSERT_EQ(player(1).game_status, 0) << "the worker keeps its player in the game";
+    if (cs.players == 4) {
+      ASSERT_TRUE(other);
+      ASSERT_EQ(player(4).game_status, 0);
+      ASSERT_EQ(player(3).game_status, 2) << "player 3 is out";
+    }
     ASSERT_NE(hidden->get_visibility_for(&player(2)), 15) << "in sight from the start";
     t.set_strategic_number(36, 0), t.set_strategic_number(16, 0), t.set_strategic_number(26, 0);
     if (type == AI_Unit_Group::LAND_EXPLORE) {
