@@ -794,16 +794,17 @@ TEST_F(Computer_Player, ATownWhoseFoodIsSpentGathersNovaAndOre) {
 }  // namespace
 
 TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
-  // Two soldiers are short of an attack group (and of a rush's three): among five players
-  // they go out at once when the town is raided; among two they stay until the level's first
-  // attack time, and then go though they wait in a group that is not full.
+  // Two soldiers are short of an attack group (and of a rush's three): from the eighth minute
+  // they go out at once when the town is raided, among five players or two, though they wait
+  // in a group that is not full; before it they stay.
   struct Case {
     const char* name;
     int players;
     uint32_t ms;
     bool attacks;
   };
-  for (const Case& c : {Case{"five players", 5, 480000, true}, Case{"two players", 2, 480000, false},
+  for (const Case& c : {Case{"five players", 5, 480000, true}, Case{"two players, early", 2, 400000, false},
+                        Case{"two players, from the eighth minute", 2, 480000, true},
                         Case{"two players, from the first attack time", 2, 700000, true}}) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(restart(c.players, c.ms));
