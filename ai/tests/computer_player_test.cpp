@@ -845,7 +845,8 @@ TEST_F(Computer_Player, ATownShortOfAGroupSendsItsFewSoldiersOnceTheLateGameBegi
 
 TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
   // Raided, with its workers made and 400 food, a town of two players spends the food on
-  // soldiers and workers; among five it keeps it for the Iron Age but for two soldiers.
+  // soldiers and workers; among five it keeps it for the Iron Age but for two soldiers, and
+  // with carbon to spare puts its carbon gatherers on food.
   struct Case {
     const char* name;
     int players;
@@ -863,10 +864,15 @@ TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
     ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
     player(2).set_attribute(0, 400.0f), player(2).set_attribute(1, 1000.0f), player(2).set_attribute(2, 1000.0f);
     float least = 400.0f;
+    // Saving with carbon to spare, the town's carbon gatherers' share goes to food.
+    bool carbon_to_food = false;
     for (int i = 0; i < 600; ++i) {
       g->steps(1);
       least = std::min(least, player(2).attribute(0));
+      carbon_to_food = carbon_to_food || (ai(2).tactical_ai.get_strategic_number(120) <= 5 &&
+                                          ai(2).tactical_ai.get_strategic_number(117) >= 85);
     }
     EXPECT_EQ(least >= 250.0f, c.keeps) << "least food " << least;
+    EXPECT_EQ(carbon_to_food, c.keeps);
   }
 }
