@@ -794,17 +794,23 @@ TEST_F(Computer_Player, ATownWhoseFoodIsSpentGathersNovaAndOre) {
 }  // namespace
 
 TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
-  // Two soldiers are short of an attack group (and of a rush's three): among five players
-  // they go out at once when the town is raided; among two they stay until the level's first
-  // attack time, and then go though they wait in a group that is not full.
+  // Two soldiers are short of an attack group (and of a rush's three): from the eighth minute
+  // they go out at once when the town is raided, among five players or two, though they wait
+  // in a group that is not full; before it they stay. Among five a lone soldier goes too, from
+  // the fifteenth minute.
   struct Case {
     const char* name;
     int players;
     uint32_t ms;
+    int soldiers;
     bool attacks;
   };
-  for (const Case& c : {Case{"five players", 5, 480000, true}, Case{"two players", 2, 480000, false},
-                        Case{"two players, from the first attack time", 2, 700000, true}}) {
+  for (const Case& c : {Case{"five players", 5, 480000, 2, true}, Case{"two players, early", 2, 400000, 2, false},
+                        Case{"two players, from the eighth minute", 2, 480000, 2, true},
+                        Case{"two players, from the first attack time", 2, 700000, 2, true},
+                        Case{"five players, one soldier, early", 5, 480000, 1, false},
+                        Case{"five players, one soldier, from the fifteenth minute", 5, 890000, 1, true},
+                        Case{"two players, one soldier", 2, 700000, 1, false}}) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(restart(c.players, c.ms));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
@@ -812,11 +818,20 @@ TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
     player(2).set_attribute(6, 1.0f);
     // The town's own soldiers fall, so that it holds the two alone.
     clear_soldiers_of_player_2();
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(player(2).make_object(74, home->x + 3 + float(i), home->y + 3, 0));
+    for (int i = 0; i < c.soldiers; ++i) ASSERT_TRUE(player(2).make_object(74, home->x + 3 + float(i), home->y + 3, 0));
+    // A lone soldier's town has nothing to train a second one with.
+    if (c.soldiers == 1)
+      for (int r = 0; r < 4; ++r) player(2).set_attribute(r, 0.0f);
     // The two wait a while as the town has them, in a group once there is one to join.
     g->steps(100);
     ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
     EXPECT_EQ(attack_group_sets_out(false), c.attacks);
+    // A lone soldier may stand in a group that set out before; the town's one sending of its
+    // few, which the raid sets off, is what must happen.
+    if (c.soldiers == 1) {
+      g->steps(300);
+      EXPECT_EQ(ai(2).information_ai.get_goal(3) == 1, c.attacks);
+    }
   }
 }
 
@@ -844,7 +859,8 @@ TEST_F(Computer_Player, ATownShortOfAGroupSendsItsFewSoldiersOnceTheLateGameBegi
 
 TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
   // Raided, with its workers made and 400 food, a town of two players spends the food on
-  // soldiers and workers; among five it keeps it for the Iron Age but for two soldiers.
+  // soldiers and workers; among five it keeps it for the Iron Age but for two soldiers, and
+  // with carbon to spare puts its carbon gatherers on food.
   struct Case {
     const char* name;
     int players;
@@ -862,10 +878,15 @@ TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
     ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
     player(2).set_attribute(0, 400.0f), player(2).set_attribute(1, 1000.0f), player(2).set_attribute(2, 1000.0f);
     float least = 400.0f;
+    // Saving with carbon to spare, the town's carbon gatherers' share goes to food.
+    bool carbon_to_food = false;
     for (int i = 0; i < 600; ++i) {
       g->steps(1);
       least = std::min(least, player(2).attribute(0));
+      carbon_to_food = carbon_to_food || (ai(2).tactical_ai.get_strategic_number(120) <= 5 &&
+                                          ai(2).tactical_ai.get_strategic_number(117) >= 85);
     }
     EXPECT_EQ(least >= 250.0f, c.keeps) << "least food " << least;
+    EXPECT_EQ(carbon_to_food, c.keeps);
   }
 }
