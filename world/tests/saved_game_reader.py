@@ -230,9 +230,9 @@ def check_ai_tail(ai_tests, check):
         check("the player's rule set", st["slot"], 0)
         check("no city plan", (ai["construction"]["plan name"], ai["construction"]["plan"]), ("NONE", []))
         info = ai["information"]
-        # Only the default scripts' saving goal (number 2) and crowded-game goal (number 3) are
-        # set, to 0, at the start.
-        check("the goals", info["goals"], (-1, 0, 0) + (-1,) * 72)
+        # Only the default scripts' saving goal (number 2), crowded-game goal (number 3) and
+        # raid-sent goal (number 4) are set, to 0, at the start.
+        check("the goals", info["goals"], (-1, 0, 0, 0) + (-1,) * 71)
         check("the preset lists", [len(p) for p in info["presets"]], [5, 21, 1, 1])
         check("a seen table of at least 500", len(info["seen"]) >= 500, True)
         used = [s for s in info["seen"] if s[0] != -1]
