@@ -888,5 +888,16 @@ TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
     }
     EXPECT_EQ(least >= 250.0f, c.keeps) << "least food " << least;
     EXPECT_EQ(carbon_to_food, c.keeps);
+    if (!c.keeps) continue;
+    // Its Iron Age comes while it still saves, carbon to spare: the age's own shares hold
+    // (with food in reach, which the test map has none of).
+    ASSERT_EQ(ai(2).information_ai.get_goal(1), 1) << "still saving";
+    KVO_Static_Object* bush = make(0, 59, home->x + 6, home->y);
+    ASSERT_TRUE(bush);
+    player(2).notify_tile_seen(int32_t(bush->x), int32_t(bush->y));
+    player(2).set_attribute(6, 1.0f);
+    g->steps(100);
+    EXPECT_LT(ai(2).tactical_ai.get_strategic_number(117), 85) << "food share in the Iron Age";
+    EXPECT_EQ(ai(2).tactical_ai.get_strategic_number(120), 25) << "carbon share in the Iron Age";
   }
 }
