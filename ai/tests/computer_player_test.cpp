@@ -797,19 +797,22 @@ TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
   // Two soldiers are short of an attack group (and of a rush's three): from the eighth minute
   // they go out at once when the town is raided, among five players or two, though they wait
   // in a group that is not full; before it they stay. Among five a lone soldier goes too, from
-  // the fifteenth minute.
+  // the fifteenth minute, or sooner once the raid has left the town three workers.
   struct Case {
     const char* name;
     int players;
     uint32_t ms;
     int soldiers;
     bool attacks;
+    int workers = 0;  // the workers the town keeps; 0 keeps all it has
   };
   for (const Case& c : {Case{"five players", 5, 480000, 2, true}, Case{"two players, early", 2, 400000, 2, false},
                         Case{"two players, from the eighth minute", 2, 480000, 2, true},
                         Case{"two players, from the first attack time", 2, 700000, 2, true},
                         Case{"five players, one soldier, early", 5, 480000, 1, false},
                         Case{"five players, one soldier, from the fifteenth minute", 5, 890000, 1, true},
+                        Case{"five players, one soldier, early, three workers left", 5, 480000, 1, true, 3},
+                        Case{"two players, one soldier, three workers left", 2, 700000, 1, false, 3},
                         Case{"two players, one soldier", 2, 700000, 1, false}}) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(restart(c.players, c.ms));
@@ -822,6 +825,14 @@ TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
     // A lone soldier's town has nothing to train a second one with.
     if (c.soldiers == 1)
       for (int r = 0; r < 4; ++r) player(2).set_attribute(r, 0.0f);
+    if (c.workers > 0) {
+      int kept = 0;
+      const auto listed = player(2).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+        if (o && o->is_worker_class() && o->state == KVO_Static_Object::STATE_ALIVE && ++kept > c.workers)
+          o->clear_hit_points();
+      ASSERT_GE(kept, c.workers) << "the town had the workers to keep";
+    }
     // The two wait a while as the town has them, in a group once there is one to join.
     g->steps(100);
     ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
