@@ -912,3 +912,33 @@ TEST_F(Computer_Player, ARaidedFirstAgeTownOfACrowdedGameKeepsTheIronAgesFood) {
     EXPECT_EQ(ai(2).tactical_ai.get_strategic_number(120), 25) << "carbon share in the Iron Age";
   }
 }
+
+TEST_F(Computer_Player, ACrowdedTownNearlyAtTheIronAgesFoodSpendsNoneOfIt) {
+  // Raided, a saving town of five players with 400 food still pays for two soldiers; within a
+  // soldier's cost of the research it spends nothing, so the research is not put off again.
+  // A town of two players does not save at all.
+  struct Case {
+    const char* name;
+    int players;
+    float food;
+    bool keeps;
+  };
+  for (const Case& c : {Case{"five players, 460 food", 5, 460.0f, true}, Case{"five players, 400 food", 5, 400.0f, false},
+                        Case{"two players, 460 food", 2, 460.0f, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(c.players, 2000));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(make(2, 70, home->x - 7, home->y + 6)) << "a house";
+    ASSERT_TRUE(make(2, 12, home->x + 7, home->y + 7)) << "a barracks";
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(player(2).make_object(83, home->x - 3, home->y - 3 + float(i), 0));
+    ASSERT_NO_FATAL_FAILURE(raid_a_worker_of_player_2());
+    player(2).set_attribute(0, c.food), player(2).set_attribute(1, 1000.0f), player(2).set_attribute(2, 1000.0f);
+    float least = c.food;
+    for (int i = 0; i < 600; ++i) {
+      g->steps(1);
+      least = std::min(least, player(2).attribute(0));
+    }
+    EXPECT_EQ(least >= c.food, c.keeps) << "least food " << least;
+  }
+}
