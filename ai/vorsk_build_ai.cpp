@@ -180,6 +180,13 @@ int VORSK_Build_AI::building_finished(KVO_Static_Object* o, int32_t unique_id) {
 int VORSK_Build_AI::object_removed(int32_t id) {
   for (size_t k = 0; k < items.size(); ++k)
     if (items[k].object_id == id) {
+      // A foundation lost before it stood ends its request as a finished one does, or the
+      // rules could never ask for that building again.
+      const int32_t type = items[k].type;
+      if (type >= 0 && type < MASTERS && requested[size_t(type)] > 0) {
+        --requested[size_t(type)];
+        if (requested_total > 0) --requested_total;
+      }
       items.erase(items.begin() + std::ptrdiff_t(k));
       return 1;
     }

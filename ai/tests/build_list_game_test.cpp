@@ -1,7 +1,8 @@
 // A computer player building from its build list in a game of the default data: the default
 // script's house goes out as a build command (record 102) naming one of its own workers, and
 // the foundation it makes is the list's item from then on; a command whose place was taken
-// before it ran gives the item back to the walk, which sends it again elsewhere.
+// before it ran gives the item back to the walk, which sends it again elsewhere; a foundation
+// razed before it stands leaves the rules free to ask for that building again.
 #include "ai/tests/computer_player_fixture.h"
 
 #include "units/unit_ai/unit_ai_module.h"
@@ -73,6 +74,28 @@ TEST_F(Build_List_Game, TheHouseGoesOutAsABuildCommandAndItsFoundationIsTheLists
   ASSERT_TRUE(worker && worker->get_unit_ai());
   g->steps(5);
   EXPECT_EQ(worker->get_unit_ai()->get_target_id(), house->id) << "its builder goes to build it";
+}
+
+TEST_F(Build_List_Game, AFoundationRazedBeforeItStandsIsAskedForAgain) {
+  start(2, {2});
+  run_until_builds(1);
+  ASSERT_EQ(builds().size(), 1u);
+  ASSERT_EQ(master_of(builds()[0]), 70);
+  g->steps(1);
+  KVO_Static_Object* house = foundation_at(70, f32_at(builds()[0], 4), f32_at(builds()[0], 8));
+  ASSERT_NE(house, nullptr);
+  ASSERT_EQ(house->state, 0) << "a foundation";
+  house->clear_hit_points();
+  for (int r = 0; r < 4; ++r) player(2).set_attribute(int16_t(r), 1000.0f);
+  // The town has no house now: the first-house rule asks for one again.
+  bool again = false;
+  for (int s = 0; s < 1200 && !again; ++s) {
+    g->steps(1);
+    const auto sent = builds();
+    again = std::any_of(sent.begin() + 1, sent.end(), [](const std::vector<uint8_t>& r) { return master_of(r) == 70; });
+  }
+  ASSERT_TRUE(again);
+  EXPECT_EQ(ai(2).build_ai.requested_count(70), 1) << "the new request alone";
 }
 
 }  // namespace
