@@ -11,6 +11,7 @@
 #include "objects/kvo_static_object.h"
 #include "units/actions/kvo_action.h"
 #include "units/actions/kvo_action_list.h"
+#include "units/groups/kvo_formation.h"
 #include "units/unit_ai/unit_ai_module.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
@@ -22,6 +23,8 @@ namespace {
 using Group = AI_Unit_Group;
 constexpr int16_t ACTION_HUNT = 110, ACTION_BUILD = 101;
 constexpr int32_t ACT_GATHER = 609, ACT_HUNT = 613, ACT_BUILD = 602, TOWN_CENTRE = 109;
+// How long an order sent to a group's units may take to reach them.
+constexpr int64_t SWEEP_ORDER_TAKEN_MS = 2000;
 // Action states (signed bytes) of a worker whose work lies where it cannot walk.
 constexpr int8_t WAITS_FOR_TRANSPORT = -12, BOARDS = -11, WAITS_FOR_RETURN = -9, BOARDS_HOME = -8;
 
@@ -241,10 +244,16 @@ void VORSK_Tactical_AI::explore_or_sweep(Group& g, bool idle) {
   KVO_Static_Object* leader = w && g.unit_count > 0 ? w->get_object(g.unit_ids[0]) : nullptr;
   UnitAIModule* leader_ai = leader ? leader->get_unit_ai() : nullptr;
   const bool land = g.type == Group::LAND_EXPLORE || g.type == Group::LAND_ATTACK;
+  // A leader standing without an order has reached its point or cannot go on, unless the
+  // order to walk there was sent too lately to be taken up, or it walks in a formation (whose
+  // members stand without an order while the formation moves them): a group sent on every
+  // update would run through the sweep's points without walking to any.
+  KVO_Formation* formation = leader && leader->is_formation_member() ? w->get_formation(leader->formation_id) : nullptr;
+  const bool stands = leader_ai && leader_ai->get_current_order() == -1 && leader->get_action_state() == 0 &&
+                      (!formation || formation->is_idle_state()) &&
+                      int64_t(world_time()) - int64_t(g.random_move_start_time) >= SWEEP_ORDER_TAKEN_MS;
   const bool sweeps = enemy_unseen && land && leader && leader->master && me && w->map && w->command &&
-                      (idle || (leader_ai && (leader_ai->get_current_order() == ORDER_EXPLORE ||
-                                              (leader_ai->get_current_order() == -1 &&
-                                               leader->get_action_state() == 0))));
+                      (idle || (leader_ai && (leader_ai->get_current_order() == ORDER_EXPLORE || stands)));
   if (!sweeps) {
     if (idle) g.task_group(*this, *main_ai, Group::EXPLORE, 1), g.last_busy_time = int32_t(world_time());
     return;
@@ -275,6 +284,7 @@ void VORSK_Tactical_AI::explore_or_sweep(Group& g, bool idle) {
         if (leader->get_zone(float(x), float(y)) != zone) continue;
         if (me->visible_map && me->visible_map->get_visibility(x, y) == 15) continue;
         g.spare_value = (cursor + tried + 1) % cells;
+        g.random_move_start_time = int32_t(world_time());
         w->command->send_order_units(player_number, g.unit_ids.data(), int16_t(g.unit_count), -1, float(x) + 0.5f,
                                      float(y) + 0.5f, 0);
         g.tasked = 1;

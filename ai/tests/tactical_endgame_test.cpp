@@ -106,6 +106,67 @@ TEST_F(Tactical_Endgame, AGroupOnExploredLandFindsAFarUnit) {
   }
 }
 
+// As above, player 2's soldiers sweep their explored land for player 1's last worker, here
+// those of an attack group with nothing to attack, who walk in a formation. Each point
+// of the sweep they are sent to they walk towards (or stand at a while, when they cannot get
+// on): the members of a moving formation stand without an order of their own, and a group
+// sent on whenever its leader stands so would run through the points of the sweep without
+// walking to any.
+TEST_F(Tactical_Endgame, ASweepingGroupWalksToEachPointBeforeItIsSentOn) {
+  start(2, {2});
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(134, 1), t.set_strategic_number(104, 100000);
+  t.attacks_enabled = 0;
+  KVO_Static_Object* home = town(2);
+  ASSERT_TRUE(home);
+  player(2).visible_map->explore_all();
+  std::vector<KVO_Static_Object*> soldiers;
+  for (int i = 0; i < 4; ++i) soldiers.push_back(make(2, SOLDIER, home->x + 5 + float(i), home->y + 5));
+  for (KVO_Static_Object* s : soldiers) ASSERT_TRUE(s);
+  KVO_Static_Object* scout = soldiers.front();
+  const int32_t zone = scout->get_current_zone();
+  float fx = -1, fy = -1, far = 0;
+  for (int32_t y = 2; y < g->world.map->height - 2; ++y)
+    for (int32_t x = 2; x < g->world.map->width - 2; ++x) {
+      if (scout->get_zone(float(x), float(y)) != zone || scout->can_be_placed_at(float(x), float(y)) != 1) continue;
+      if (const float d = std::hypot(float(x) - home->x, float(y) - home->y); d > far) fx = float(x), fy = float(y), far = d;
+    }
+  ASSERT_GT(far, 30.0f) << "no far tile on the soldiers' land";
+  KVO_Static_Object* hidden = make(1, WORKER, fx + 0.5f, fy + 0.5f);
+  ASSERT_TRUE(hidden);
+  const auto listed = player(1).objects->listed();
+  for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+    if (o != hidden) o->kill();
+  g->steps(20);
+  ASSERT_EQ(player(1).game_status, 0) << "the worker keeps its player in the game";
+  t.set_strategic_number(36, 0), t.set_strategic_number(16, 0), t.set_strategic_number(26, 0);
+  t.set_strategic_number(42, 0), t.set_strategic_number(229, 1), t.set_strategic_number(227, 100);
+  t.form_attack_groups_now();
+  t.attacks_enabled = 1;
+  // Each time the group is sent on: when, and where its leader stood.
+  struct Sent {
+    uint32_t time;
+    float x, y;
+  };
+  std::vector<Sent> sent;
+  int32_t cursor = -1;
+  for (int i = 0; i < 3000; ++i) {
+    g->steps(1);
+    const AI_Unit_Group* gr = t.get_unit_group(soldiers.back()->id);
+    if (!gr || gr->type != AI_Unit_Group::LAND_ATTACK || gr->action != AI_Unit_Group::EXPLORE) continue;
+    KVO_Static_Object* leader = g->world.get_object(gr->unit_ids[0]);
+    if (gr->spare_value != cursor && cursor != -1 && leader) sent.push_back({g->world.time, leader->x, leader->y});
+    cursor = gr->spare_value;
+  }
+  ASSERT_GE(sent.size(), 2u) << "the group never swept";
+  int32_t hasty = 0;
+  for (size_t i = 1; i < sent.size(); ++i)
+    hasty += sent[i].time - sent[i - 1].time < 1000u &&
+             std::hypot(sent[i].x - sent[i - 1].x, sent[i].y - sent[i - 1].y) < 1.0f;
+  EXPECT_EQ(hasty, 0) << "of " << sent.size() << " points, sent on before walking or standing a second";
+}
+
 // Three players, player 3 a computer hostile to player 2 above player 1. Player 1's barracks
 // stands in sight of player 3's town; of player 2 nothing is in sight. The attacks go at
 // player 1; with nothing known of either, at the most hostile as before.
