@@ -11,6 +11,7 @@
 #include "app/core/random.h"
 #include "app/vorsk_game.h"
 #include "objects/kvo_static_object.h"
+#include "units/movement/kvo_path_finder.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_map.h"
 #include "world/kvo_master_static_object.h"
@@ -20,6 +21,9 @@
 
 namespace {
 using Info = VORSK_Information_AI;
+// Cells per tile of straight distance an attack target's path test may expand in a game of
+// five or more.
+constexpr int32_t TARGET_EFFORT = 15;
 
 bool is_building_class(int32_t c) { return c == 6 || c == 7 || c == 8 || c == 9 || c == 10 || c == 18; }
 bool is_water(int32_t t) { return t == 1 || t == 22 || t == 23; }
@@ -590,6 +594,17 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
   KVO_Static_Object* leader = main_ai->get_object(group.get_unit(0));
   if (!leader || !leader->master) return done(nullptr);
   const int32_t zone = leader->get_current_zone();
+  // In a game of five or more there is nearly always a nearer enemy building, so a target the
+  // leader reaches only by a long detour round water or forest is passed over: a group sent
+  // there walks long and arrives late and alone. With fewer towns it may be the last one.
+  const bool many_towns = w->players.size() >= 6;
+  auto leader_reaches = [&](const KVO_Static_Object* t) {
+    KVO_Path_Finder& finder = path_finder();
+    finder.computer_effort = many_towns ? TARGET_EFFORT : KVO_Path_Finder::COMPUTER_EFFORT;
+    const bool reached = leader->canPath({t->x, t->z, t->y}, leader->get_max_range(), t->id, nullptr, -1, -1, 1) != 0;
+    finder.computer_effort = KVO_Path_Finder::COMPUTER_EFFORT;
+    return reached;
+  };
   if (!search.active) {
     search = {};
     search.active = true;
@@ -610,9 +625,7 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
     for (int32_t i = group.target_count - 1; i >= 0; --i) {
       KVO_Static_Object* t = main_ai->get_object(group.get_target(i));
       // Zones are numbered per movement class: the target's tile is read on the leader's map.
-      if (!t || leader->get_zone(t->x, t->y) != zone) continue;
-      const KVO_Object_Vector to{t->x, t->z, t->y};
-      if (!leader->canPath(to, leader->get_max_range(), t->id, nullptr, -1, -1, 1)) continue;
+      if (!t || leader->get_zone(t->x, t->y) != zone || !leader_reaches(t)) continue;
       if (const Seen_Record* r = find_seen_record(t->id)) {
         found = 1;
         return done(r);
@@ -698,7 +711,7 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
     KVO_Static_Object* o = w->get_object(s.id);
     if (!o) continue;
     const KVO_Object_Vector to{o->x, o->z, o->y};
-    if (!leader->canPath(to, leader->get_max_range(), o->id, nullptr, -1, -1, 1)) {
+    if (!leader_reaches(o)) {
       // With a transport at hand a target across water counts when the way is only water.
       static constexpr std::array<int32_t, 5> WATERS{1, 22, 23, 16, 15};
       if (!boat_mode || k.same_zone || is_boat_master(leader->master) ||

@@ -3,8 +3,11 @@
 // candidates, wall lines (with test wall prototypes) and danger points in the saved record.
 #include "ai/tests/computer_player_fixture.h"
 #include "ai/vorsk_information_ai.h"
+#include "units/movement/kvo_passability_tree.h"
+#include "units/movement/kvo_path_finder.h"
 #include "world/kvo_map.h"
 #include "world/kvo_visible_map.h"
+#include "world/kvo_zone_map.h"
 
 namespace {
 
@@ -172,6 +175,63 @@ TEST_F(Information_Sites, ThreeHundredCandidatesRankCompletely) {
     }
   }
   EXPECT_EQ(first, r);
+}
+
+// An enemy barracks forty tiles off with a lake between, open land round its end. Round a
+// short lake the way is found; round a long one, which takes the search more than fifteen
+// cells a tile of the straight line, a game of six passes the barracks over, while a game of
+// two, with few towns to choose from, still takes it.
+TEST_F(Information_Sites, ATargetFarRoundALakeIsPassedOverInABigGame) {
+  struct Scene {
+    int players;
+    int16_t lake_end;
+    bool chosen;
+  };
+  for (const Scene& c : {Scene{6, 10, true}, Scene{6, 22, false}, Scene{2, 22, true}}) {
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    KVO_New_Game_Settings st = g->settings(c.players);
+    st.computer[2] = 1;
+    g->game->set_game_type(0);
+    ASSERT_TRUE(g->world.new_game(st, 1));
+    g->steps(2);
+    Info& in = info();
+    KVO_Map& m = *g->world.map;
+    // Nothing on the map but the two the test makes, on plain land cut by the lake.
+    for (int n = 0; n <= c.players; ++n) {
+      const auto listed = player(n).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+        if (o) o->remove_from_world();
+    }
+    const auto paint = [&](int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t terrain) {
+      KVO_Terrain_Rect_Request r;
+      r.world = &g->world, r.terrain = terrain, r.set_flag = 1;
+      r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+      m.set_terrain_rect(r);
+    };
+    paint(0, 0, int16_t(m.width - 1), int16_t(m.height - 1), 0);
+    paint(30, 0, 32, c.lake_end, 1);
+    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+    g->world.refresh_indexes();
+    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
+    KVO_Static_Object* camp = make(1, BARRACKS, 50.5f, 8.5f);
+    KVO_Static_Object* soldier = make(2, SOLDIER, 10.5f, 8.5f);
+    ASSERT_TRUE(camp && soldier) << c.players << " players, lake to " << c.lake_end;
+    // Both ways are open to the soldier's own moves.
+    ASSERT_TRUE(soldier->canPath(KVO_Object_Vector{camp->x, camp->z, camp->y}, soldier->get_max_range(), camp->id,
+                                 nullptr, -1, -1, 1)) << c.players << " players, lake to " << c.lake_end;
+    in.add_object(camp, 0);
+    AI_Unit_Group* group = ai(2).tactical_ai.create_group(1);
+    ASSERT_TRUE(group);
+    group->type = AI_Unit_Group::LAND_ATTACK;
+    group->add_unit(soldier->id, g->world.time);
+    Info::Attack_Search search;
+    int32_t found = -1;
+    const Info::Seen_Record* r = in.find_attack_target(1, *group, g->world.ai_time_ms(), found, 0, 0, search);
+    EXPECT_FALSE(search.active) << c.players << " players, lake to " << c.lake_end;
+    EXPECT_EQ(r ? r->id : -1, c.chosen ? camp->id : -1) << c.players << " players, lake to " << c.lake_end;
+  }
 }
 
 // Wall lines: the default world has no wall prototype and plans none; with one (a test

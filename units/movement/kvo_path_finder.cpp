@@ -207,7 +207,7 @@ uint8_t KVO_Path_Finder::search(int32_t sx, int32_t sy, int32_t gx, int32_t gy, 
   int32_t best_x = sx, best_y = sy, best_h = octile(sx, sy, gx, gy);
 
   const float straight = std::sqrt(static_cast<float>((gx - sx) * (gx - sx) + (gy - sy) * (gy - sy)));
-  const int32_t budget = unit->computer_player ? static_cast<int32_t>(straight) * 25
+  const int32_t budget = unit->computer_player ? static_cast<int32_t>(straight) * computer_effort
                                                : static_cast<int32_t>(straight) * path_search_effort / 100;
 
   while (open_count > 0 && (path_search_effort == -1 || expanded_count <= budget) && expanded_count <= EXPANSION_CAP) {

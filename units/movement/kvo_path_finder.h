@@ -55,6 +55,11 @@ class KVO_Path_Finder {
                         float range, int32_t pass_player, int32_t pass_class, KVO_Path* path,
                         KVO_Passability_Tree* tree, int32_t target_id, int32_t avoid_count, const int32_t* avoid_rects);
 
+  // Cells a computer player's search may expand per tile of straight distance; a caller that
+  // wants a shorter or longer look sets it for its searches and puts it back.
+  static constexpr int32_t COMPUTER_EFFORT = 25;
+  int32_t computer_effort = COMPUTER_EFFORT;
+
   // Terrain indices counted passable for one search (-1 none).
   std::array<int32_t, 5> extra_passable{-1, -1, -1, -1, -1};
 

@@ -191,6 +191,15 @@ TEST(Path_Finder, ComputerBudgetAndTheCap) {
     f.search(20, 30, 30, 30, &u, 0, -1, nullptr, -1, -1, &path, 0);
     EXPECT_LE(f.get_expanded_count(), 10 * effort / 100 + 1) << effort;
   }
+  // A computer's allowance set for its searches holds for them alone.
+  u.computer_player = true;
+  f.computer_effort = 15;
+  f.search(20, 30, 30, 30, &u, 0, -1, nullptr, -1, -1, &path, 0);
+  EXPECT_EQ(f.get_expanded_count(), 151);
+  u.computer_player = false;
+  f.search(20, 30, 30, 30, &u, 0, -1, nullptr, -1, -1, &path, 0);
+  EXPECT_EQ(f.get_expanded_count(), 251) << "the player's own allowance";
+  f.computer_effort = KVO_Path_Finder::COMPUTER_EFFORT;
   // Without the proportional limit only the cap holds, for computer players too.
   std::vector<std::string> big(255, std::string(255, '.'));
   for (int i = 100; i <= 104; ++i) big[100][i] = big[104][i] = big[i][100] = big[i][104] = '#';
