@@ -106,6 +106,9 @@ void KVO_Action_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   group_bits = in.i16();
   actions.reset(make_action_list());
   if (!actions->load(in)) in.fail();
+  // Its saved work may name tasks of its prototype's former list: it stands idle instead, and
+  // its next order or its player's AI gives it work.
+  if (in.ok() && saved_before_task_groups(this)) actions->clear();
 }
 
 // ---- the stack -------------------------------------------------------------------------------------

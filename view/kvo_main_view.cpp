@@ -263,6 +263,34 @@ int KVO_Main_View::ground_point(int x, int y, View_Pick_Result& out) {
 
 // ---- the target for the selection -------------------------------------------------------------
 
+namespace {
+bool fits(const KVO_Task* task, int action_type) {
+  return task && (action_type == -1 || task->action_type == action_type);
+}
+
+// A unit of a task group takes the prototype of its group that does the work (a worker sent at
+// ore becomes an ore miner), so the first such prototype of the player stands in for the judging
+// one when that has no task for the target. Returns that prototype's list and its task.
+KVO_Task_List* group_tasks(KVO_Static_Object* a, KVO_Master_Static_Object* by, KVO_Static_Object* t, int action_type,
+                           int value, KVO_Task*& task) {
+  task = nullptr;
+  const auto* am = dynamic_cast<const KVO_Master_Action_Object*>(by);
+  if (!am || !am->task_swap_group || !a->owner) return nullptr;
+  for (const auto& m : a->owner->masters) {
+    auto* s = dynamic_cast<KVO_Master_Action_Object*>(m.get());
+    if (!s || s == am || s->unit_class != am->unit_class || s->type_code != am->type_code ||
+        s->task_swap_group != am->task_swap_group || !s->task_list)
+      continue;
+    KVO_Task* found = s->task_list->find_task_for_target(a, s, t, -1, -1, -1, action_type, value);
+    if (fits(found, action_type)) {
+      task = found;
+      return s->task_list;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
 KVO_Static_Object* KVO_Main_View::find_command_target(int x, int y, int* attack, int action_type, int hit_score_only,
                                                       KVO_Static_Object* acting, int value, int,
                                                       KVO_Master_Static_Object* judge) {
@@ -295,7 +323,11 @@ KVO_Static_Object* KVO_Main_View::find_command_target(int x, int y, int* attack,
       KVO_Task_List* tasks = m ? m->task_list : nullptr;
       if (!tasks) continue;
       KVO_Task* task = tasks->find_task_for_target(a, by, t, -1, -1, -1, action_type, value);
-      if (!task || (action_type != -1 && task->action_type != action_type)) continue;
+      if (!fits(task, action_type)) {
+        task = nullptr;
+        tasks = group_tasks(a, by, t, action_type, value, task);
+      }
+      if (!task) continue;
       totals[size_t(i)] += std::max(score, 1);
       if (tasks->is_attack_task(task)) attacks[size_t(i)] = 1;
     }

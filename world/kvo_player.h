@@ -278,6 +278,9 @@ class KVO_Player {
   uint8_t style = 0;
   uint8_t game_status = STATUS_PLAYING;
   uint8_t resigned = 0;
+  // Set by read_masters when the saved record lacked prototypes the world's civilisation has
+  // (a game saved before the world gained them); they are taken from the civilisation.
+  bool masters_filled_on_load = false;
   // Attributes: 0..3 are Food, Carbon, Ore and Nova.
   std::vector<float> attributes;
   std::unique_ptr<KVO_Tile_List> explored_tiles, changed_tiles;

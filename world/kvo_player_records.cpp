@@ -294,6 +294,14 @@ bool KVO_Player::read_masters(int h) {
       skip_marker(h);
     }
   }
+  // A game saved before the world gained a prototype: the player takes the civilisation's, so
+  // what the world's other prototypes name (a worker's gathering forms) is there.
+  masters_filled_on_load = false;
+  for (size_t i = 0; i < civ_table.size() && !stream_read_failed; ++i)
+    if (civ_table[i] && !masters[i]) {
+      masters[i].reset(civ_table[i]->clone());
+      masters_filled_on_load = true;
+    }
   skip_marker(h);
   KVO_Map_Host* host = map_host();
   KVO_Stream_Reader in(h);

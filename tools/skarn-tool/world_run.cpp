@@ -294,8 +294,14 @@ std::vector<KVO_Static_Object*> units_of(KVO_Player* p, std::initializer_list<in
   return out;
 }
 
+// Workers are their unit class: a worker takes its gathering prototype for the work it does.
 std::vector<KVO_Static_Object*> workers_of(KVO_Player* p, int32_t first, int32_t count) {
-  return units_of(p, {83, 293, 118, 212}, first, count);
+  std::vector<KVO_Static_Object*> all;
+  for (KVO_Static_Object* o : objects_of(p))
+    if (o->master->unit_class == 58) all.push_back(o);
+  std::vector<KVO_Static_Object*> out;
+  for (int32_t i = first; i < first + count && i >= 0 && i < int32_t(all.size()); ++i) out.push_back(all[size_t(i)]);
+  return out;
 }
 
 // Whether the worker is building one of its player's foundations: how long a building takes

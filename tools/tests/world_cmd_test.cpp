@@ -36,7 +36,7 @@ TEST(Skarn_Tool_World, CompilesTheDefaultWorldAndListsIt) {
   ASSERT_EQ(run(dir, "world dump " + q(out), &text), 0) << text;
   for (const char* part : {"terrain restrictions: 4 over 55 terrains", "colour tables: 8", "sounds: 28",
                            "sprites: 97 slots, 97 present", "map: tile 96 x 48, elevation step 24",
-                           "effects: 9", "task lists: 932 slots, 12 lists", "civilisations: 3",
+                           "effects: 9", "task lists: 932 slots, 20 lists", "civilisations: 3",
                            "1: Northmen, kind 1", "researches: 6", "tuning values: 25 3 6 300 600 3 6",
                            "technology tree: 4 age(s)"})
     EXPECT_NE(text.find(part), std::string::npos) << part;

@@ -9,6 +9,7 @@
 #include "units/actions/kvo_action_list.h"
 #include "world/kvo_game_world.h"
 #include "world/kvo_master_animated_object.h"
+#include "world/kvo_player.h"
 #include "world/kvo_task_list.h"
 
 namespace {
@@ -24,6 +25,11 @@ int16_t action_task_index(KVO_Static_Object* owner, const KVO_Task* task) {
   for (size_t i = 0; i < list->tasks.size(); ++i)
     if (list->tasks[i].get() == task) return int16_t(i);
   return -1;
+}
+
+bool saved_before_task_groups(const KVO_Static_Object* o) {
+  const auto* am = o ? dynamic_cast<const KVO_Master_Action_Object*>(o->master) : nullptr;
+  return am && am->task_swap_group && o->owner && o->owner->masters_filled_on_load;
 }
 
 KVO_Task* action_task_at(KVO_Static_Object* owner, int32_t index) {
@@ -81,8 +87,10 @@ void KVO_Action::load(KVO_Byte_Reader& in, KVO_Static_Object* o) {
   search_again_mode = in.u8();
   const int16_t task_index = in.i16();
   task = action_task_at(o, task_index);
-  // A task index the prototype does not have is a damaged record.
-  if (task_index != -1 && !task) in.fail();
+  // A task index the prototype does not have is a damaged record, except for a worker of a
+  // game saved before workers took a prototype per resource: its index is into the list its
+  // prototype had then, and the worker drops that work once loaded.
+  if (task_index != -1 && !task && !saved_before_task_groups(o)) in.fail();
   is_sub_action = in.u8();
   sub_stack.reset(KVO_Action::create_sub_action_list(o));
   if (!sub_stack->load(in)) in.fail();

@@ -117,3 +117,6 @@ class KVO_Action {
 // The owner's prototype's task index of a task (-1 none) and back.
 int16_t action_task_index(KVO_Static_Object* owner, const KVO_Task* task);
 KVO_Task* action_task_at(KVO_Static_Object* owner, int32_t index);
+// A unit of a task group in a game saved before its player had all of its group's prototypes:
+// the task indices of its saved actions name a list its prototype no longer has.
+bool saved_before_task_groups(const KVO_Static_Object* o);

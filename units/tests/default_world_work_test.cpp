@@ -18,6 +18,7 @@ namespace {
 constexpr int16_t DEER = 65;
 constexpr int16_t BERRY_BUSH = 59;
 constexpr int16_t FOOD = 0;
+constexpr int16_t FOOD_WORKER = 592;   // the food gatherer of the worker's group
 }  // namespace
 
 TEST(DefaultWorldHunt, AWorkerHuntsADeerAndBringsFoodHome) {
@@ -35,16 +36,10 @@ TEST(DefaultWorldHunt, AWorkerHuntsADeerAndBringsFoodHome) {
   const float food_before = p.attribute(FOOD), deer_food = deer->resource_amount;
   ASSERT_GT(deer_food, 10.0f);
 
-  // The worker's task for the deer makes the hunt.
-  auto* am = dynamic_cast<KVO_Master_Action_Object*>(worker->master);
-  ASSERT_NE(am, nullptr);
-  KVO_Task* hunt = nullptr;
-  for (auto& t : am->task_list->tasks)
-    if (t->action_type == VORSK_ACTION_HUNT) hunt = t.get();
-  ASSERT_NE(hunt, nullptr);
-  KVO_Action* a = worker->get_actions()->create_action_for_task(hunt, deer, deer->x, deer->y, deer->z, 0);
-  ASSERT_NE(dynamic_cast<VORSK_Action_Hunt*>(a), nullptr);
-  worker->get_actions()->push_action(a);
+  // The worker's task for the deer makes the hunt, as its group's food gatherer.
+  worker->do_task(deer, deer->x, deer->y, 0);
+  EXPECT_EQ(worker->master->id, FOOD_WORKER);
+  ASSERT_NE(dynamic_cast<VORSK_Action_Hunt*>(worker->get_actions()->get_current_action()), nullptr);
 
   for (int i = 0; i < 3000 && p.attribute(FOOD) <= food_before; ++i) gw.step();
   EXPECT_GT(deer->state, KVO_Static_Object::STATE_ALIVE) << "killed";

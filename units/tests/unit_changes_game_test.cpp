@@ -256,19 +256,29 @@ TEST_F(Unit_Changes_Game, PrototypeCountsFollowARetrainedWorkerThroughASaveAndIt
 
 namespace {
 
-// A computer player's worker its player orders to attack takes on the fighting worker's
-// prototype, and its counts go with it: they match a recount while it fights and after it
-// falls.
+// A computer player's gathering worker its player orders to attack takes on its group's
+// fighting worker's prototype, and its counts go with it: they match a recount while it
+// fights and after it falls.
 TEST_F(Unit_Changes_Game, AComputerPlayersWorkerSentToFightCountsAsItsNewPrototypeUntilItFalls) {
+  constexpr int16_t FOOD_WORKER_A = 592;
   std::vector<KVO_Static_Object*> workers = of(2, WORKER_A);
   ASSERT_FALSE(workers.empty());
   KVO_Static_Object* worker = workers[0];
   const int32_t id = worker->id;
+  KVO_Static_Object* bush = nullptr;
+  for (KVO_Object_List* list : {player(0).objects.get(), player(0).sleeping_objects.get()})
+    for (KVO_Static_Object* o : list->listed())
+      if (o->master && o->master->id == 59 &&
+          (!bush || std::hypot(o->x - worker->x, o->y - worker->y) < std::hypot(bush->x - worker->x, bush->y - worker->y)))
+        bush = o;
+  ASSERT_NE(bush, nullptr);
+  dynamic_cast<KVO_Action_Object*>(worker)->do_task(bush, bush->x, bush->y, 0);
+  ASSERT_EQ(worker->master->id, FOOD_WORKER_A) << "a worker at a bush gathers food";
   KVO_Static_Object* enemy = make_near(1, SOLDIER, worker, 1.5f);
   ASSERT_NE(enemy, nullptr);
   cmd().queue_unit_ai_order(2, 2, id, 600, enemy->id, 1, enemy->x, enemy->y, 0, 0, 1, 0, 0);
   cmd().flush_unit_ai_orders();
-  ASSERT_TRUE(until([&] { return worker->master->id == WORKER_B; }, 20)) << "it became the fighting worker";
+  ASSERT_TRUE(until([&] { return worker->master->id == WORKER_A; }, 20)) << "it became the fighting worker";
   expect_counts_match(player(2), "fighting");
   ASSERT_TRUE(until([&] { return object(id) == nullptr; }, 3000)) << "it fell";
   expect_counts_match(player(2), "fallen");

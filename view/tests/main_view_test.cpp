@@ -121,6 +121,24 @@ TEST_F(Main_View, a_right_click_on_an_enemy_sends_the_order_on_it) {
   EXPECT_EQ(v->live_markers(), 0);
 }
 
+// A worker's own prototype does no gathering; the right click on a tree still names the tree,
+// judged by the prototype of the worker's group that fells trees.
+TEST_F(Main_View, a_right_click_on_a_tree_sends_the_worker_to_fell_it) {
+  constexpr int16_t WORKER = 83, TREE = 349;
+  KVO_Static_Object* u = make(1, WORKER, 24.5f, 24.5f);
+  KVO_Player& gaia = *r.review->world->players[0];
+  KVO_Master_Static_Object* tm = gaia.get_master(TREE);
+  ASSERT_TRUE(u && tm);
+  KVO_Static_Object* tree = tm->make_object(&gaia, 26.5f, 24.5f, 0);
+  ASSERT_NE(tree, nullptr);
+  frame({{u, 300, 200}, {tree, 500, 200}});
+  player().select_object(u, 0);
+  click(2, 548, 224);
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent().back()[0], 0);       // order
+  EXPECT_EQ(i32(sent().back(), 4), tree->id);
+}
+
 TEST_F(Main_View, game_mode_5_and_a_pending_mode_give_no_order) {
   KVO_Static_Object* u = make(1, unit_master, 24.5f, 24.5f);
   frame({{u, 300, 200}});
