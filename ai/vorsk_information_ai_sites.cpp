@@ -44,16 +44,18 @@ bool drop_fits(int32_t site_class, int32_t master) {
     default: return false;
   }
 }
-// Whether a game that began with five players or more has at most two of this player's
-// enemies still in it.
-bool few_enemies_left(KVO_Game_World* w, KVO_Player* me, int32_t self) {
-  if (!w || !me || w->players.size() < 6) return false;
+int32_t enemies_left(KVO_Game_World* w, KVO_Player* me, int32_t self) {
   int32_t enemies = 0;
   for (int32_t i = 1; i < int32_t(w->players.size()); ++i) {
     KVO_Player* other = w->get_player(i);
     enemies += other && i != self && other->game_status == STATUS_PLAYING && !me->is_ally(i);
   }
-  return enemies <= 2;
+  return enemies;
+}
+// Whether a game that began with five players or more has at most two of this player's
+// enemies still in it.
+bool few_enemies_left(KVO_Game_World* w, KVO_Player* me, int32_t self) {
+  return w && me && w->players.size() >= 6 && enemies_left(w, me, self) <= 2;
 }
 }  // namespace
 
@@ -596,8 +598,9 @@ const VORSK_Information_AI::Seen_Record* VORSK_Information_AI::find_attack_targe
   const int32_t zone = leader->get_current_zone();
   // In a game of five or more there is nearly always a nearer enemy building, so a target the
   // leader reaches only by a long detour round water or forest is passed over: a group sent
-  // there walks long and arrives late and alone. With fewer towns it may be the last one.
-  const bool many_towns = w->players.size() >= 6;
+  // there walks long and arrives late and alone. With fewer towns, or one enemy left, it may
+  // be the last one.
+  const bool many_towns = w->players.size() >= 6 && enemies_left(w, me, player_number) >= 2;
   auto leader_reaches = [&](const KVO_Static_Object* t) {
     KVO_Path_Finder& finder = path_finder();
     finder.computer_effort = many_towns ? TARGET_EFFORT : KVO_Path_Finder::COMPUTER_EFFORT;

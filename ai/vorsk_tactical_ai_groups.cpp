@@ -30,6 +30,7 @@ class Groupable : public KVO_Grouping_Filter {
 struct Search_State {
   VORSK_Information_AI::Attack_Search search;
   int32_t group = -1;
+  bool any_enemy = false;  // searching the other enemies' targets as well
 };
 
 bool is_air_group(const Group* g) { return g->type >= Group::AIR_ATTACK && g->type <= Group::AIR_TRANSPORT; }
@@ -334,11 +335,23 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
   const int32_t target_player = target_players.ids.empty() ? -1 : target_players.ids.front();
   if (!attack_search_state) attack_search_state = std::make_shared<Search_State>();
   auto& state = *static_cast<Search_State*>(attack_search_state.get());
-  if (state.group != g.id) state.search = {}, state.group = g.id;
+  if (state.group != g.id) state.search = {}, state.group = g.id, state.any_enemy = false;
   int32_t same_zone = 0;
   const int has_transport = find_free_transport_group() ? 1 : 0;
-  const VORSK_Information_AI::Seen_Record* r =
-      main_ai->information_ai.find_attack_target(target_player, g, start, same_zone, 0, has_transport, state.search);
+  const VORSK_Information_AI::Seen_Record* r = main_ai->information_ai.find_attack_target(
+      state.any_enemy ? -1 : target_player, g, start, same_zone, 0, has_transport, state.search);
+  // In a game of five or more the chosen enemy may stand far off, every building of it out of
+  // the leader's reach (its path search gives up on long detours), while another enemy stands
+  // near: the group would wait at home for as long as that enemy stays the chosen one. So it
+  // looks at every enemy's targets then.
+  const bool many_towns = w && w->players.size() >= 6;
+  if (!r && !state.search.active && !state.any_enemy && target_player != -1 && many_towns &&
+      !state.search.order.empty() && !last_enemy_standing()) {
+    state.search = {}, state.any_enemy = true;
+    g.flags |= Group::SEARCHING;
+    resume_id[resume_slot] = g.id;
+    return;
+  }
   if (state.search.active) {
     // Out of time: the step comes back to this group.
     g.flags |= Group::SEARCHING;
@@ -346,7 +359,7 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
     return;
   }
   g.flags &= ~uint32_t(Group::SEARCHING);
-  state.group = -1;
+  state.group = -1, state.any_enemy = false;
   const uint32_t now = world_time();
   if (r) {
     g.flags |= Group::SEARCH_OK;
@@ -397,7 +410,6 @@ void VORSK_Tactical_AI::plan_attack(Group& g, uint32_t start, size_t resume_slot
   g.target_id = -1, g.target_master_id = -1;
   g.target_position = {g.centre[0], g.centre[1], g.centre[2], 0.0f};
   g.tasked = 1;
-  (void)w;
 }
 
 void VORSK_Tactical_AI::advance_attack(Group& g) {

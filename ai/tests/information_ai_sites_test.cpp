@@ -180,14 +180,17 @@ TEST_F(Information_Sites, ThreeHundredCandidatesRankCompletely) {
 // An enemy barracks forty tiles off with a lake between, open land round its end. Round a
 // short lake the way is found; round a long one, which takes the search more than fifteen
 // cells a tile of the straight line, a game of six passes the barracks over, while a game of
-// two, with few towns to choose from, still takes it.
+// two, with few towns to choose from, still takes it, and so does a game of six in which its
+// owner is the last enemy left.
 TEST_F(Information_Sites, ATargetFarRoundALakeIsPassedOverInABigGame) {
   struct Scene {
     int players;
     int16_t lake_end;
     bool chosen;
+    bool last_enemy = false;  // every other enemy is out of the game
   };
-  for (const Scene& c : {Scene{6, 10, true}, Scene{6, 22, false}, Scene{2, 22, true}}) {
+  for (const Scene& c : {Scene{6, 10, true}, Scene{6, 22, false}, Scene{2, 22, true}, Scene{6, 22, true, true}}) {
+    SCOPED_TRACE(c.last_enemy ? "its owner the last enemy" : "other enemies in the game");
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);
     KVO_New_Game_Settings st = g->settings(c.players);
@@ -222,6 +225,8 @@ TEST_F(Information_Sites, ATargetFarRoundALakeIsPassedOverInABigGame) {
     ASSERT_TRUE(soldier->canPath(KVO_Object_Vector{camp->x, camp->z, camp->y}, soldier->get_max_range(), camp->id,
                                  nullptr, -1, -1, 1)) << c.players << " players, lake to " << c.lake_end;
     in.add_object(camp, 0);
+    if (c.last_enemy)
+      for (int n = 3; n <= c.players; ++n) player(n).game_status = STATUS_LOST;
     AI_Unit_Group* group = ai(2).tactical_ai.create_group(1);
     ASSERT_TRUE(group);
     group->type = AI_Unit_Group::LAND_ATTACK;

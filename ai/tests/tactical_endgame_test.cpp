@@ -8,9 +8,12 @@
 
 #include "ai/tests/computer_player_fixture.h"
 #include "ai/kvo_diplomacy_ai.h"
+#include "ai/vorsk_information_ai.h"
 #include "objects/kvo_object_list.h"
+#include "units/movement/kvo_passability_tree.h"
 #include "world/kvo_map.h"
 #include "world/kvo_visible_map.h"
+#include "world/kvo_zone_map.h"
 
 namespace {
 
@@ -195,6 +198,62 @@ TEST_F(Tactical_Endgame, TheTargetPlayerIsOneOfWhomSomethingIsKnown) {
     const KVO_Id_Array& targets = ai(3).tactical_ai.target_players;
     ASSERT_FALSE(targets.ids.empty());
     EXPECT_EQ(targets.ids.front(), c.target);
+  }
+}
+
+// A game of six on plain land cut by a lake. Player 2's soldier, alone in a launched attack
+// group, is to attack player 1, whose only building it knows stands across the lake; player
+// 3's barracks stands near it. Round a short lake the group goes at player 1's; round a long
+// one (a detour the leader's path search gives up on in a game of five or more) it goes at
+// player 3's rather than waiting at home while player 1 stays the chosen enemy.
+TEST_F(Tactical_Endgame, AGroupWhoseChosenEnemyIsOutOfReachAttacksAnother) {
+  struct Case {
+    int16_t lake_end;
+    bool across;  // the target is player 1's barracks, else player 3's
+  };
+  for (const Case& c : {Case{10, true}, Case{22, false}}) {
+    SCOPED_TRACE("lake to " + std::to_string(c.lake_end));
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    start(6, {2});
+    g->steps(2);
+    KVO_Map& m = *g->world.map;
+    for (int n = 0; n <= 6; ++n) {
+      const auto listed = player(n).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+        if (o) o->remove_from_world();
+    }
+    const auto paint = [&](int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t terrain) {
+      KVO_Terrain_Rect_Request r;
+      r.world = &g->world, r.terrain = terrain, r.set_flag = 1;
+      r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+      m.set_terrain_rect(r);
+    };
+    paint(0, 0, int16_t(m.width - 1), int16_t(m.height - 1), 0);
+    paint(30, 0, 32, c.lake_end, 1);
+    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+    g->world.refresh_indexes();
+    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
+    KVO_Static_Object* across = make(1, BARRACKS, 50.5f, 8.5f);
+    KVO_Static_Object* near = make(3, BARRACKS, 10.5f, 40.5f);
+    KVO_Static_Object* soldier = make(2, SOLDIER, 10.5f, 8.5f);
+    ASSERT_TRUE(across && near && soldier);
+    VORSK_Information_AI& in = ai(2).information_ai;
+    in.add_object(across, 0), in.add_object(near, 0);
+    VORSK_Tactical_AI& t = ai(2).tactical_ai;
+    t.attacks_enabled = 1;
+    t.target_players.clear();
+    t.target_players.add(1);
+    AI_Unit_Group* group = t.create_group(1);
+    ASSERT_TRUE(group);
+    group->type = AI_Unit_Group::LAND_ATTACK, group->launch_size = 1;
+    group->add_unit(soldier->id, g->world.time);
+    t.launch_group(*group);
+    for (int i = 0; i < 20 && group->tasked != 1; ++i) t.advance_group_actions(g->world.ai_time_ms(), 1000000u);
+    EXPECT_EQ(group->action, AI_Unit_Group::ATTACK);
+    EXPECT_EQ(group->target_id, c.across ? across->id : near->id);
   }
 }
 
