@@ -590,8 +590,10 @@ std::optional<VORSK_Information_AI::Placed_Site> VORSK_Information_AI::find_buil
       bool refused = false;
       for (const Hint& hint : hints) refused = refused || (hint.master == q.master && hint.state == 2 && hint.x == l && hint.y == v);
       if (refused) continue;
+      // Tested where the order will stand it: an even footprint is centred on the tile's corner,
+      // and a test half a tile off passes spots the order then refuses, again and again.
       Placement_Query pq;
-      pq.player = me, pq.x = float(l) + 0.5f, pq.y = float(v) + 0.5f;
+      pq.player = me, pq.x = odd ? float(l) + 0.5f : float(l), pq.y = odd ? float(v) + 0.5f : float(v);
       pq.must_be_explored = 1, pq.check_elevation = 1, pq.check_objects = 1, pq.check_flat_objects = 1,
       pq.use_clearance = 1;
       if (prototype->check_placement(pq) != PLACE_FREE) continue;

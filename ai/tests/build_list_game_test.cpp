@@ -98,4 +98,48 @@ TEST_F(Build_List_Game, AFoundationRazedBeforeItStandsIsAskedForAgain) {
   EXPECT_EQ(ai(2).build_ai.requested_count(70), 1) << "the new request alone";
 }
 
+// The place a search offers is the place the command takes: over the opening of games on
+// each map type, with the town's trees, stones and walking units about, every build command
+// of the computer player leaves its foundation exactly where it was sent (a building whose
+// footprint is even stands on a tile corner, and a search that tested it half a tile off kept
+// offering spots the command refused).
+TEST_F(Build_List_Game, EveryBuildCommandLeavesItsFoundationWhereItWasSent) {
+  int checked = 0;
+  for (const int type : {14, 11, 10}) {
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g.reset();
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    g->game->set_map_type(type);
+    KVO_New_Game_Settings s = g->settings(2, 96, 3 + type);
+    s.computer[1] = 1, s.computer[2] = 1;
+    ASSERT_TRUE(g->world.new_game(s, 1));
+    handler = std::make_unique<Capture_Handler>(8, g->game.get());
+    g->world.command->set_comm_handler(handler.get());
+    size_t seen = 0;
+    for (int step = 0; step < 4000; ++step) {
+      // The commands sent before this step run in it.
+      const size_t ran = sent_of(102).size();
+      g->steps(1);
+      const auto sent = sent_of(102);
+      for (; seen < ran; ++seen) {
+        const std::vector<uint8_t>& r = sent[seen];
+        if (r.size() < 28) continue;
+        const int16_t master = int16_t(uint16_t(r[12] | r[13] << 8));
+        const float x = f32_at(r, 4), y = f32_at(r, 8);
+        KVO_Static_Object* builder = g->world.get_object(i32_at(r, 24));
+        if (!builder || builder->state > KVO_Static_Object::STATE_ALIVE) continue;
+        bool stands = false;
+        for (int32_t id : ai(r[2]).own_objects.ids)
+          if (KVO_Static_Object* o = g->world.get_object(id); o && o->master && o->master->id == master && o->x == x && o->y == y)
+            stands = true;
+        EXPECT_TRUE(stands) << "map type " << type << ", player " << int(r[2]) << ", prototype " << master << " at "
+                            << x << ", " << y << ", step " << step;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 20) << "the openings place houses, stores and barracks";
+}
+
 }  // namespace

@@ -79,8 +79,9 @@ void tie_scan(Info& in, VORSK_Player& p, const Info::Placement_Request& q, int32
         take = d <= -2 || (d > -2 && d < 2 && skarn_rand() % 2 == 1);
       }
       if (!take) continue;
+      // Tested where the building would stand: an even footprint on the tile's corner.
       Placement_Query pq;
-      pq.player = &p, pq.x = float(l) + 0.5f, pq.y = float(v) + 0.5f;
+      pq.player = &p, pq.x = odd ? float(l) + 0.5f : float(l), pq.y = odd ? float(v) + 0.5f : float(v);
       pq.must_be_explored = 1, pq.check_elevation = 1, pq.check_objects = 1, pq.check_flat_objects = 1,
       pq.use_clearance = 1;
       if (m->check_placement(pq) == PLACE_FREE) bx = l, by = v, bs = s;
@@ -215,7 +216,7 @@ TEST_F(Building_Placement, SearchAgreesWithABruteForceScan) {
   g.reset();
   g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
   g->game->set_map_type(14);
-  KVO_New_Game_Settings land = g->settings(2, 64, 5);
+  KVO_New_Game_Settings land = g->settings(2, 64, 4);
   land.computer[2] = 1;
   ASSERT_TRUE(g->world.new_game(land, 1));
   player(2).visible_map->explore_all();

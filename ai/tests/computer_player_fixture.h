@@ -70,8 +70,8 @@ class Computer_Player : public ::testing::Test {
   }
   // A game of n players, the listed ones computers; every player neutral to those listed
   // in `neutral` both ways.
-  void start(int n, std::vector<int> computers, std::vector<int> neutral = {}, int game_type = 0) {
-    KVO_New_Game_Settings s = g->settings(n);
+  void start(int n, std::vector<int> computers, std::vector<int> neutral = {}, int game_type = 0, int size = 64) {
+    KVO_New_Game_Settings s = g->settings(n, size);
     for (int c : computers) s.computer[size_t(c)] = 1;
     g->game->set_game_type(game_type);
     ASSERT_TRUE(g->world.new_game(s, 1));
@@ -85,11 +85,28 @@ class Computer_Player : public ::testing::Test {
     g->world.command->set_comm_handler(handler.get());
   }
   // A new game of n players, player 2 a computer, played until the world time passes ms.
-  void restart(int n, uint32_t ms) {
+  void restart(int n, uint32_t ms, int size = 64) {
     if (g->world.command) g->world.command->set_comm_handler(nullptr);
     g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
     ASSERT_TRUE(g->loaded);
-    start(n, {2});
+    start(n, {2}, {}, 0, size);
+    run_until(ms);
+  }
+  // As restart, but the other players' units fall first, so that no idle enemy worker stands
+  // within sight of player 2's town and draws its soldiers out: the town is left alone but for
+  // what a test sends at it. On a wider map the enemy's town centre stands outside the town's
+  // own radius, where its defenders would take it for a raider.
+  void restart_alone(int n, uint32_t ms, int size = 64) {
+    if (g->world.command) g->world.command->set_comm_handler(nullptr);
+    g = std::make_unique<testing_support::Default_Game>(SKARN_GAME_DIR, dir.str());
+    ASSERT_TRUE(g->loaded);
+    start(n, {2}, {}, 0, size);
+    for (int p = 1; p <= n; ++p) {
+      if (p == 2) continue;
+      const auto listed = player(p).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+        if (o && o->master && o->master->type_code == 70) o->clear_hit_points();
+    }
     run_until(ms);
   }
   // Player 1 puts a soldier beside one of player 2's workers.

@@ -815,7 +815,7 @@ TEST_F(Computer_Player, ARaidedTownSendsItsFewSoldiersOut) {
                         Case{"two players, one soldier, three workers left", 2, 700000, 1, false, 3},
                         Case{"two players, one soldier", 2, 700000, 1, false}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(restart(c.players, c.ms));
+    ASSERT_NO_FATAL_FAILURE(restart_alone(c.players, c.ms, 80));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     player(2).set_attribute(6, 1.0f);
@@ -855,7 +855,7 @@ TEST_F(Computer_Player, ATownShortOfAGroupSendsItsFewSoldiersOnceTheLateGameBegi
   };
   for (const Case& c : {Case{"before the late game", false}, Case{"in the late game", true}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(restart(2, 480000));
+    ASSERT_NO_FATAL_FAILURE(restart_alone(2, 480000));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     player(2).set_attribute(6, 1.0f);
