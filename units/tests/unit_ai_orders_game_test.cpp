@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "units/tests/default_game_test.h"
+#include "objects/kvo_action_object.h"
 #include "world/kvo_map.h"
 
 namespace {
@@ -19,10 +20,13 @@ class Unit_AI_Orders_Game : public game_test::Default_Game_Test {
 };
 
 // A computer player's move order for its worker reaches the worker's AI, which walks it there.
+// The worker is one its player has not yet put to work: a builder would go on building.
 TEST_F(Unit_AI_Orders_Game, AComputerPlayersMoveOrderWalksItsWorkerThere) {
   KVO_Static_Object* worker = nullptr;
   for (KVO_Static_Object* o : player(2).objects->listed())
-    if (o->master && (o->master->id == WORKER_A || o->master->id == WORKER_B)) worker = o;
+    if (o->master && (o->master->id == WORKER_A || o->master->id == WORKER_B) &&
+        static_cast<KVO_Action_Object*>(o)->get_top_action_type() == -1)
+      worker = o;
   ASSERT_NE(worker, nullptr);
   const float w = float(g->world.map->width);
   const float tx = worker->x < w / 2 ? worker->x + 8.0f : worker->x - 8.0f, ty = worker->y;
