@@ -942,3 +942,45 @@ TEST_F(Computer_Player, ACrowdedTownNearlyAtTheIronAgesFoodSpendsNoneOfIt) {
     EXPECT_EQ(least >= c.food, c.keeps) << "least food " << least;
   }
 }
+
+TEST_F(Computer_Player, ARichTownOfThreeOrMoreTrainsPastItsLateArmyLateInTheGame) {
+  // Late in the game a town holding its late army (28 at the default level) stops training;
+  // among three players or more one with food and ore to spare trains on, and one short of
+  // ore keeps what it has for a command centre. Among two nothing changes.
+  struct Case {
+    const char* name;
+    int players;
+    float ore;
+    bool trains;
+  };
+  for (const Case& c : {Case{"three players, rich", 3, 1000.0f, true}, Case{"three players, little ore", 3, 100.0f, false},
+                        Case{"two players, rich", 2, 1000.0f, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart_alone(c.players, 2000, 80));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    player(2).set_attribute(6, 1.0f);
+    ASSERT_TRUE(make(2, 12, home->x + 8, home->y + 8)) << "a barracks";
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(make(2, 70, home->x - 12 + 3 * float(i % 5), home->y - 12 - 3 * float(i / 5)));
+    clear_soldiers_of_player_2();
+    ai(2).information_ai.set_goal(0, 1);  // the late game's goal
+    for (int i = 0; i < 28; ++i)
+      ASSERT_TRUE(player(2).make_object(74, home->x + 4 + float(i % 7), home->y - 4 + float(i / 7), 0));
+    auto soldiers = [&] {
+      int n = 0;
+      for (KVO_Static_Object* o : player(2).objects->listed())
+        if (o && o->master && o->master->type_code == 70 && !o->is_worker_class() &&
+            o->state == KVO_Static_Object::STATE_ALIVE)
+          ++n;
+      return n;
+    };
+    ASSERT_EQ(soldiers(), 28);
+    bool trained = false;
+    for (int i = 0; i < 1500 && !trained; ++i) {
+      player(2).set_attribute(0, 1000.0f), player(2).set_attribute(2, c.ore);
+      g->steps(1);
+      trained = soldiers() > 28;
+    }
+    EXPECT_EQ(trained, c.trains) << "soldiers " << soldiers();
+  }
+}
