@@ -18,6 +18,10 @@
 #include "ai/kvo_diplomacy_ai.h"
 #include "ai/vorsk_main_decision_ai.h"
 #include "app/core/random.h"
+#include "units/movement/kvo_passability_tree.h"
+#include "world/kvo_map.h"
+#include "world/kvo_visible_map.h"
+#include "world/kvo_zone_map.h"
 #include "comm/kvo_comm_handler.h"
 #include "comm/kvo_command.h"
 #include "media/kvo_sprite.h"
@@ -175,6 +179,28 @@ class Computer_Player : public ::testing::Test {
       table[size_t(id)]->unit_class = unit_class;
       table[size_t(id)]->flags |= flags;
     }
+  }
+  // Nothing on the map of a game of players 1 to n but what the test makes, on plain land cut by
+  // a lake at x 30 to 32 from the top edge down to lake_end; player 2 sees it all.
+  void empty_lake_map(int n, int16_t lake_end) {
+    KVO_Map& m = *g->world.map;
+    for (int p = 0; p <= n; ++p) {
+      const auto listed = player(p).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+        if (o) o->remove_from_world();
+    }
+    const auto paint = [&](int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t terrain) {
+      KVO_Terrain_Rect_Request r;
+      r.world = &g->world, r.terrain = terrain, r.set_flag = 1;
+      r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+      m.set_terrain_rect(r);
+    };
+    paint(0, 0, int16_t(m.width - 1), int16_t(m.height - 1), 0);
+    paint(30, 0, 32, lake_end, 1);
+    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+    g->world.refresh_indexes();
+    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
   }
   KVO_Static_Object* make(int player_number, int16_t prototype, float x, float y) {
     KVO_Static_Object* o = player(player_number).make_object(prototype, x, y, 0);

@@ -199,25 +199,8 @@ TEST_F(Information_Sites, ATargetFarRoundALakeIsPassedOverInABigGame) {
     ASSERT_TRUE(g->world.new_game(st, 1));
     g->steps(2);
     Info& in = info();
-    KVO_Map& m = *g->world.map;
     // Nothing on the map but the two the test makes, on plain land cut by the lake.
-    for (int n = 0; n <= c.players; ++n) {
-      const auto listed = player(n).objects->listed();
-      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
-        if (o) o->remove_from_world();
-    }
-    const auto paint = [&](int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t terrain) {
-      KVO_Terrain_Rect_Request r;
-      r.world = &g->world, r.terrain = terrain, r.set_flag = 1;
-      r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
-      m.set_terrain_rect(r);
-    };
-    paint(0, 0, int16_t(m.width - 1), int16_t(m.height - 1), 0);
-    paint(30, 0, 32, c.lake_end, 1);
-    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
-    g->world.refresh_indexes();
-    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
-    player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
+    empty_lake_map(c.players, c.lake_end);
     KVO_Static_Object* camp = make(1, BARRACKS, 50.5f, 8.5f);
     KVO_Static_Object* soldier = make(2, SOLDIER, 10.5f, 8.5f);
     ASSERT_TRUE(camp && soldier) << c.players << " players, lake to " << c.lake_end;

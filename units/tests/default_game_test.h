@@ -64,6 +64,17 @@ class Default_Game_Test : public ::testing::Test {
     return v;
   }
 
+  // Whether the 9 x 9 patch round the tile is plain grass with nothing on it.
+  bool empty_grass_patch(int32_t x, int32_t y) {
+    KVO_Map& m = *g->world.map;
+    for (int32_t ty = y - 4; ty <= y + 4; ++ty)
+      for (int32_t tx = x - 4; tx <= x + 4; ++tx) {
+        const KVO_Tile* t = m.get_tile(tx, ty);
+        if (!t || t->terrain != 0 || t->object_count != 0) return false;
+      }
+    return true;
+  }
+
   // The unit's current action, null when it has none.
   static KVO_Action* top(KVO_Static_Object* o) {
     auto* a = dynamic_cast<KVO_Action_Object*>(o);

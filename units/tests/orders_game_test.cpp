@@ -70,21 +70,12 @@ class Orders_Game : public game_test::Default_Game_Test {
   }
   // The middle tile of a 9 x 9 patch of empty grass 8 to 14 tiles from a unit; -1s when none.
   std::pair<int32_t, int32_t> empty_grass_near(const KVO_Static_Object* unit) {
-    KVO_Map& m = *g->world.map;
     const int32_t wx = int32_t(unit->x), wy = int32_t(unit->y);
-    auto empty_grass = [&](int32_t x, int32_t y) {
-      for (int32_t ty = y - 4; ty <= y + 4; ++ty)
-        for (int32_t tx = x - 4; tx <= x + 4; ++tx) {
-          const KVO_Tile* t = m.get_tile(tx, ty);
-          if (!t || t->terrain != 0 || t->object_count != 0) return false;
-        }
-      return true;
-    };
     for (int32_t d = 8; d <= 14; ++d)
       for (int32_t k = -d; k <= d; ++k)
         for (auto [x, y] : {std::pair{wx + k, wy - d}, std::pair{wx + k, wy + d}, std::pair{wx - d, wy + k},
                             std::pair{wx + d, wy + k}})
-          if (empty_grass(x, y)) return {x, y};
+          if (empty_grass_patch(x, y)) return {x, y};
     return {-1, -1};
   }
   int32_t gather_target(KVO_Static_Object* unit) {

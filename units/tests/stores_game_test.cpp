@@ -31,17 +31,9 @@ class Stores_Game : public game_test::Default_Game_Test {
   // The middle of a 9 x 9 patch of empty grass at least 9 tiles from the point; -1s when none.
   std::pair<int32_t, int32_t> empty_grass_away_from(float px, float py) {
     KVO_Map& m = map();
-    auto empty_grass = [&](int32_t x, int32_t y) {
-      for (int32_t ty = y - 4; ty <= y + 4; ++ty)
-        for (int32_t tx = x - 4; tx <= x + 4; ++tx) {
-          const KVO_Tile* t = m.get_tile(tx, ty);
-          if (!t || t->terrain != 0 || t->object_count != 0) return false;
-        }
-      return true;
-    };
     for (int32_t y = 5; y + 5 < m.height; ++y)
       for (int32_t x = 5; x + 5 < m.width; ++x)
-        if (std::hypot(float(x) - px, float(y) - py) >= 9.0f && empty_grass(x, y)) return {x, y};
+        if (std::hypot(float(x) - px, float(y) - py) >= 9.0f && empty_grass_patch(x, y)) return {x, y};
     return {-1, -1};
   }
 };
