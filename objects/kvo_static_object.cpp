@@ -732,6 +732,8 @@ void KVO_Static_Object::save(KVO_Byte_Writer& out) {
 namespace {
 // A command group never holds more ids than a game has objects.
 constexpr int32_t MAX_COMMAND_GROUP = 1 << 16;
+// Far beyond the largest map, and well inside what a whole number of tiles can hold.
+constexpr float MAX_POSITION = 65536.0f;
 }
 
 void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
@@ -769,6 +771,9 @@ void KVO_Static_Object::load(KVO_Byte_Reader& in, KVO_Game_World* w) {
   x = in.f32();
   y = in.f32();
   z = in.f32();
+  // Tile numbers are taken from the position as whole numbers: one no map can hold is damage.
+  for (const float v : {x, y, z})
+    if (!std::isfinite(v) || std::fabs(v) > MAX_POSITION) in.fail();
   draw_x = in.i16();
   draw_y = in.i16();
   ground_x = in.i16();

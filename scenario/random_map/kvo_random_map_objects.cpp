@@ -343,8 +343,10 @@ void KVO_Random_Map_Objects::place_around(Entry_Run& run, const Random_Map_Land_
   auto stands_on = [&](int32_t c, int32_t r) { return passable[std::min<size_t>(tile(c, r).terrain, 54)] > 0; };
   int32_t x0 = 0, y0 = 0, x1 = width_1, y1 = height_1;
   if (anchor && e.max_distance >= 0) {
-    x0 = anchor->x - e.max_distance, y0 = anchor->y - e.max_distance;
-    x1 = anchor->x + e.max_distance, y1 = anchor->y + e.max_distance;
+    // A script's distance may be any number: the square is cut to the map before it is added.
+    const auto cut = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, INT32_MAX)); };
+    x0 = cut(int64_t(anchor->x) - e.max_distance), y0 = cut(int64_t(anchor->y) - e.max_distance);
+    x1 = cut(int64_t(anchor->x) + e.max_distance), y1 = cut(int64_t(anchor->y) + e.max_distance);
   }
   fill_free(*this, run.candidates, x0, y0, x1, y1);
   const uint8_t anchor_zone = anchored && zones ? zones->get_zone(anchor->x, anchor->y) : 0;
