@@ -10,6 +10,7 @@ JOBS=$(nproc)
 run_ctest() {  # folder: runs its tests and ends with ctest's summary line
   local log
   log=$(mktemp)
+  touch "$log.start"
   set +e
   (cd "$1" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -j "$JOBS" --output-on-failure --timeout 600) 2>&1 | tee "$log"
@@ -23,7 +24,12 @@ run_ctest() {  # folder: runs its tests and ends with ctest's summary line
     local failed
     failed=$(cut -d: -f2 "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | paste -sd' ')
     echo "Running again, one at a time: $failed"
-    if (cd "$1" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    # A fuzz target's rerun draws other inputs: an input it wrote as failing fails the run.
+    local found
+    found=$(find "$1" -maxdepth 2 -name '*crash-*' -newer "$log.start" 2>/dev/null | paste -sd' ')
+    if [ -n "$found" ]; then
+      echo "Inputs a fuzz target found failing (replay each with its target): $found"
+    elif (cd "$1" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --rerun-failed --output-on-failure --timeout 600) >"$log.again" 2>&1; then
       again="Unsteady (failed under load, passed alone): $failed"
       rc=0
@@ -35,7 +41,7 @@ run_ctest() {  # folder: runs its tests and ends with ctest's summary line
   fi
   grep -E "tests passed, [0-9]+ tests failed out of" "$log" | tail -1
   [ -z "$again" ] || echo "$again"
-  rm -f "$log"
+  rm -f "$log" "$log.start"
   return "$rc"
 }
 
