@@ -140,6 +140,27 @@ TEST_F(Tactical_AI, WorkersGatherEveryResourceTheScriptsAskFor) {
   g->world.ai_work_clock = false;
 }
 
+// Gatherers at work move when the shares change: once carbon is wanted by nobody and ore by
+// all, every carbon gatherer goes to ore after it has brought home its quota. Deliveries at
+// a drop site counted toward no quota, so a gatherer that never went idle kept its first
+// resource for the whole game and the towns ran out of food and ore.
+TEST_F(Tactical_AI, GatherersAtWorkMoveToTheResourceTheSharesAskFor) {
+  start(2, {2});
+  g->world.ai_work_clock = true;
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  for (int i = 0; i < 3000 && t.get_gatherer_count(1) < 2; ++i) g->steps(1);
+  ASSERT_GE(t.get_gatherer_count(1), 2) << "workers at work on carbon";
+  // All ore from now on, whatever the scripts ask (they set the percentages on their passes).
+  for (int i = 0; i < 6000 && t.get_gatherer_count(1) > 0; ++i) {
+    for (int32_t n : {117, 118, 120}) t.set_strategic_number(n, 0);
+    t.set_strategic_number(119, 100);
+    g->steps(1);
+  }
+  EXPECT_EQ(t.get_gatherer_count(1), 0) << "carbon gatherers moved on";
+  EXPECT_GE(t.get_gatherer_count(2), 2) << "to ore";
+  g->world.ai_work_clock = false;
+}
+
 // A foundation of the computer player's with nobody on it draws the nearest free worker,
 // who builds it to the end.
 TEST_F(Tactical_AI, AWorkerHelpsBuildAFoundationThatExists) {

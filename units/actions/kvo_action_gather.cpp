@@ -399,7 +399,13 @@ void KVO_Action_Gather::deliver() {
   KVO_Player* p = owner->owner;
   if (p) {
     const int16_t kind = task && task->resource_value_3 >= 0 ? task->resource_value_3 : owner->resource_type;
-    if (kind >= 0) p->add_attribute(kind, owner->resource_amount, 1);
+    if (kind >= 0) {
+      p->add_attribute(kind, owner->resource_amount, 1);
+      // A computer player counts each gatherer's deliveries: a gatherer that never completes
+      // its quota is never moved to a resource the town is short of.
+      const int32_t told = kind == 15 || kind == 16 || kind == 17 ? 0 : kind;
+      notify_ai_gathered(p, owner->id, told, int32_t(owner->resource_amount));
+    }
   }
   owner->resource_amount = 0;
 }
