@@ -668,6 +668,50 @@ TEST_F(Computer_Player, WithoutWorkersAndCommandCentreItResigns) {
   EXPECT_EQ(int(soldier->state), int(KVO_Static_Object::STATE_ALIVE));
 }
 
+// A town whose command centre and barracks have fallen, with nothing that trains, no soldier and not the
+// price of a new command centre, cannot rise again: it resigns though its workers stand, and
+// the other player wins. Each thing that could still carry it on keeps it in the game.
+TEST_F(Computer_Player, ATownThatCannotRiseAgainResigns) {
+  struct Case {
+    const char* name;
+    float carbon_and_ore;
+    int16_t standing;  // a prototype of its own that stands, or -1
+    bool resigns;
+  };
+  for (const Case& c : {Case{"nothing left to rise with", 0.0f, -1, true},
+                        Case{"the price of a command centre", 1000.0f, -1, false},
+                        Case{"a soldier", 0.0f, 74, false}, Case{"a barracks", 0.0f, 12, false},
+                        Case{"a market", 0.0f, 84, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(2, 2000));
+    KVO_Static_Object* worker = nullptr;
+    const auto listed = player(2).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end())) {
+      if (!o || !o->master) continue;
+      if (o->is_worker_class() && !worker) worker = o;
+      if (o->master->id == 109) {
+        if (c.standing != -1) {
+          ASSERT_TRUE(make(2, c.standing, o->x + 7, o->y + 7));
+        }
+        o->clear_hit_points();
+      }
+      if (o->master->id == 12 || o->master->id == 84) o->clear_hit_points();
+    }
+    ASSERT_TRUE(worker);
+    player(2).set_attribute(1, c.carbon_and_ore);
+    player(2).set_attribute(2, c.carbon_and_ore);
+    const uint32_t fallen = g->world.time;
+    while (player(2).game_status == STATUS_PLAYING && g->world.time < fallen + 60000) g->steps(1);
+    EXPECT_EQ(int(player(2).resigned), c.resigns ? 1 : 0);
+    EXPECT_EQ(int(player(2).game_status), int(c.resigns ? STATUS_LOST : STATUS_PLAYING));
+    if (c.resigns) {
+      EXPECT_EQ(int(worker->state), int(KVO_Static_Object::STATE_ALIVE));
+      g->steps(20);
+      EXPECT_EQ(int(player(1).game_status), int(STATUS_WON));
+    }
+  }
+}
+
 TEST_F(Computer_Player, ATownThatLosesItsCommandCentreBuildsAnother) {
   // Without it the town trains no worker and researches no age; its workers may rebuild it.
   start(2, {2});
