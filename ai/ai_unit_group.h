@@ -95,7 +95,7 @@ class AI_Unit_Group {
   uint32_t flags = SEARCH_OK;
   std::array<int32_t, MAX_UNITS> member_busy_time{};
   std::array<float, 3> random_move_point{};   // x, z, y
-  int32_t random_move_start_time = 0;   // for a group sweeping the map: when it was last sent on
+  int32_t random_move_start_time = 0;   // sweeping the map: when last sent on; boarding: when begun
   int32_t retreat_count = -1;
 
  private:

@@ -22,6 +22,8 @@ namespace {
 using Group = AI_Unit_Group;
 constexpr int32_t MARKET = 84, FISH_TRIES = 5;
 constexpr int32_t ORDER_TRANSPORT = 714, ORDER_ENTER = 717;
+// How long a group may take to board its transport before it gives up on members left ashore.
+constexpr int64_t BOARDING_LIMIT_MS = 90000;
 
 bool is_boat_group(const Group* g) { return g->type >= Group::BOAT_ATTACK && g->type <= Group::BOAT_TRADE; }
 
@@ -344,7 +346,7 @@ int VORSK_Tactical_AI::wait_for_transport(Group& g, int32_t a, int32_t b) {
   KVO_Static_Object* transport = w->get_object(carrier->get_unit(0));
   KVO_Static_Object* last = g.unit_count > 0 ? w->get_object(g.unit_ids[size_t(g.unit_count - 1)]) : nullptr;
   if (!transport || !last || !transport->has_room_for(last)) {
-    g.action = Group::ENTERING_TRANSPORT;
+    g.action = Group::ENTERING_TRANSPORT, g.random_move_start_time = int32_t(world_time());
     return 0;
   }
   int32_t sent = 0;
@@ -357,7 +359,7 @@ int VORSK_Tactical_AI::wait_for_transport(Group& g, int32_t a, int32_t b) {
     sent += order_enter(o->id, transport->id);
   }
   if (sent > 0) return 1;
-  g.action = Group::ENTERING_TRANSPORT;
+  g.action = Group::ENTERING_TRANSPORT, g.random_move_start_time = int32_t(world_time());
   return 0;
 }
 
@@ -404,6 +406,27 @@ int VORSK_Tactical_AI::board_transport(Group& g) {
       order_enter(o->id, transport->id);
     boarded = false;
     ++i;
+  }
+  // A member that cannot get aboard (no landing the boat comes to meet it at, or no way to
+  // the boat) would hold the group and the transport for the rest of the game. So once
+  // boarding has taken too long those aboard sail without the others, and with none aboard
+  // the plan is dropped and the transport freed. Expeditions of workers are left to their
+  // members' own actions.
+  if (!boarded && g.unit_count > 0 && g.type != Group::GATHERERS && g.type != Group::BUILDERS &&
+      int64_t(world_time()) - int64_t(g.random_move_start_time) > BOARDING_LIMIT_MS) {
+    bool any_aboard = false;
+    for (int32_t i = 0; i < g.unit_count; ++i)
+      if (KVO_Static_Object* o = w->get_object(g.unit_ids[size_t(i)])) any_aboard = any_aboard || o->container == transport;
+    for (int32_t i = 0; i < g.unit_count; ++i)
+      if (KVO_Static_Object* o = w->get_object(g.unit_ids[size_t(i)]); o && !o->container) order_stop(o->id, 100);
+    if (!any_aboard) {
+      if (carrier->partner_group_id == g.id) drop_transport_plan(*carrier), carrier->partner_group_id = -1;
+      g.partner_group_id = -1, g.partner_group_type = -1;
+      drop_transport_plan(g);
+      return 0;
+    }
+    g.split_off_uncontained(this);
+    boarded = true;
   }
   if (!boarded || g.unit_count == 0) return 1;
   // Everyone aboard: the transport makes for a landing place by the target.

@@ -220,6 +220,66 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
   }
 }
 
+// The group's boat floats in a lake of its own, ringed by plain land with no shore for the
+// boat to come alongside, so the members sent aboard can never reach it. Boarding does not
+// hold the group and the player's one transport for the rest of the game: the group gives
+// the plan up and the boat is free for another (here the player's worker takes it).
+TEST_F(Tactical_Transport, AGroupThatCannotReachItsBoatGivesUpBoardingAndFreesTheBoat) {
+  start(2, {2});
+  const float along = float(g->world.map->height) / 2;
+  const Channel ch = cut_map(int32_t(along));
+  // The lake, 7 x 7 tiles of water some 16 tiles behind player 2's shore.
+  auto [lx, ly] = at(ch, ch.side2, 16, along);
+  KVO_Terrain_Rect_Request lake;
+  lake.world = &g->world, lake.terrain = WATER, lake.set_flag = 1;
+  lake.x0 = int16_t(lx - 3), lake.x1 = int16_t(lx + 3), lake.y0 = int16_t(ly - 3), lake.y1 = int16_t(ly + 3);
+  KVO_Map& m = *g->world.map;
+  m.set_terrain_rect(lake);
+  for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+  g->world.refresh_indexes();
+  KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+  g->steps(1);
+  VORSK_Tactical_AI& t = ai(2).tactical_ai;
+  t.set_strategic_number(229, 1);
+  t.set_strategic_number(42, 0), t.set_strategic_number(43, 1), t.set_strategic_number(16, 2);
+  t.set_strategic_number(26, 2), t.set_strategic_number(36, 1), t.set_strategic_number(98, -1);
+  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0), t.set_strategic_number(66, 0);
+  KVO_Static_Object* boat = make(2, BOAT, std::floor(lx) + 0.5f, std::floor(ly) + 0.5f);
+  auto [hx, hy] = at(ch, -ch.side2, 4.5f, along);
+  KVO_Static_Object* house = make(1, HOUSE, hx, hy);
+  std::vector<KVO_Static_Object*> archers;
+  for (int i = 0; i < 2; ++i) {
+    auto [ax, ay] = at(ch, ch.side2, 3.5f, along + float(i));
+    archers.push_back(make(2, ARCHER, ax, ay));
+  }
+  ASSERT_TRUE(boat && house && archers[0] && archers[1]);
+  ASSERT_NE(archers[0]->get_current_zone(), archers[0]->get_zone(house->x, house->y)) << "the water parts them";
+  player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
+  t.set_strategic_number(104, 0);
+  int32_t boarding_group = -1, carrier_id = -1;
+  bool gave_up = false, carrier_freed = false;
+  for (int i = 0; i < 2000 && !gave_up; ++i) {
+    g->steps(1);
+    handler->sent.clear();
+    const AI_Unit_Group* group = t.get_unit_group(archers[0]->id);
+    if (boarding_group == -1) {
+      if (group && group->action == AI_Unit_Group::ENTERING_TRANSPORT && group->partner_group_id != -1)
+        boarding_group = group->id, carrier_id = group->partner_group_id;
+      continue;
+    }
+    const AI_Unit_Group* was = t.find_group(boarding_group, -1, -1, -1);
+    if (was && (was->action == AI_Unit_Group::ENTERING_TRANSPORT || was->action == AI_Unit_Group::BEING_TRANSPORTED))
+      continue;
+    gave_up = true;
+    const AI_Unit_Group* carrier = t.find_group(carrier_id, -1, -1, -1);
+    carrier_freed = carrier && carrier->partner_group_id != boarding_group;
+  }
+  ASSERT_NE(boarding_group, -1) << "the group never set about boarding";
+  EXPECT_TRUE(gave_up) << "the group stood boarding a boat it cannot reach";
+  EXPECT_TRUE(carrier_freed) << "the boat stayed bound to the group";
+  EXPECT_FALSE(archers[0]->container || archers[1]->container);
+}
+
 }  // namespace
 
 namespace {
