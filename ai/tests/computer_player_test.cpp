@@ -670,20 +670,27 @@ TEST_F(Computer_Player, WithoutWorkersAndCommandCentreItResigns) {
 
 // A town whose command centre and barracks have fallen, with nothing that trains, no soldier and not the
 // price of a new command centre, cannot rise again: it resigns though its workers stand, and
-// the other player wins. Each thing that could still carry it on keeps it in the game.
+// the other player of two wins. Each thing that could still carry it on keeps it in the game. Among
+// five players or more a few workers and up to three soldiers, with a barracks, are such
+// scraps too; a fourth soldier, or the price, keeps it in.
 TEST_F(Computer_Player, ATownThatCannotRiseAgainResigns) {
   struct Case {
     const char* name;
+    int players;
     float carbon_and_ore;
     int16_t standing;  // a prototype of its own that stands, or -1
+    int soldiers;      // soldiers of its own that stand
     bool resigns;
   };
-  for (const Case& c : {Case{"nothing left to rise with", 0.0f, -1, true},
-                        Case{"the price of a command centre", 1000.0f, -1, false},
-                        Case{"a soldier", 0.0f, 74, false}, Case{"a barracks", 0.0f, 12, false},
-                        Case{"a market", 0.0f, 84, false}}) {
+  for (const Case& c : {Case{"nothing left to rise with", 2, 0.0f, -1, 0, true},
+                        Case{"the price of a command centre", 2, 1000.0f, -1, 0, false},
+                        Case{"a soldier", 2, 0.0f, 74, 0, false}, Case{"a barracks", 2, 0.0f, 12, 0, false},
+                        Case{"a market", 2, 0.0f, 84, 0, false},
+                        Case{"five players, three soldiers and a barracks", 5, 0.0f, 12, 3, true},
+                        Case{"five players, four soldiers", 5, 0.0f, -1, 4, false},
+                        Case{"five players, scraps with the price", 5, 1000.0f, 12, 3, false}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(restart(2, 2000));
+    ASSERT_NO_FATAL_FAILURE(restart(c.players, 2000, c.players > 2 ? 96 : 64));
     KVO_Static_Object* worker = nullptr;
     const auto listed = player(2).objects->listed();
     for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end())) {
@@ -693,6 +700,7 @@ TEST_F(Computer_Player, ATownThatCannotRiseAgainResigns) {
         if (c.standing != -1) {
           ASSERT_TRUE(make(2, c.standing, o->x + 7, o->y + 7));
         }
+        for (int k = 0; k < c.soldiers; ++k) ASSERT_TRUE(make(2, 74, o->x - 4, o->y + float(2 * k - 3)));
         o->clear_hit_points();
       }
       if (o->master->id == 12 || o->master->id == 84) o->clear_hit_points();
@@ -707,7 +715,7 @@ TEST_F(Computer_Player, ATownThatCannotRiseAgainResigns) {
     if (c.resigns) {
       EXPECT_EQ(int(worker->state), int(KVO_Static_Object::STATE_ALIVE));
       g->steps(20);
-      EXPECT_EQ(int(player(1).game_status), int(STATUS_WON));
+      EXPECT_EQ(int(player(1).game_status), int(c.players == 2 ? STATUS_WON : STATUS_PLAYING));
     }
   }
 }
