@@ -90,6 +90,25 @@ class Tactical_Transport : public Computer_Player {
     g->steps(2);
     return sc;
   }
+  // Player 2's groups: one land attack group of two, launched at once, no explorers or boats
+  // of their own.
+  static void land_group_numbers(VORSK_Tactical_AI& t) {
+    t.set_strategic_number(229, 1);
+    t.set_strategic_number(42, 0), t.set_strategic_number(43, 1), t.set_strategic_number(16, 2);
+    t.set_strategic_number(26, 2), t.set_strategic_number(36, 1), t.set_strategic_number(98, -1);
+    t.set_strategic_number(58, 0), t.set_strategic_number(61, 0), t.set_strategic_number(66, 0);
+  }
+  // Player 1's house on the far side and player 2's two archers on the near side, at `along`.
+  std::pair<KVO_Static_Object*, std::vector<KVO_Static_Object*>> house_across(const Channel& ch, float along) {
+    auto [hx, hy] = at(ch, -ch.side2, 4.5f, along);
+    KVO_Static_Object* house = make(1, HOUSE, hx, hy);
+    std::vector<KVO_Static_Object*> archers;
+    for (int i = 0; i < 2; ++i) {
+      auto [ax, ay] = at(ch, ch.side2, 3.5f, along + float(i));
+      archers.push_back(make(2, ARCHER, ax, ay));
+    }
+    return {house, archers};
+  }
   // A point `off` tiles from the channel's middle on a side (+1/-1), at `along` on it.
   std::pair<float, float> at(const Channel& c, float side, float off, float along) {
     const float across = float(c.mid) + 0.5f + side * off;
@@ -112,19 +131,10 @@ TEST_F(Tactical_Transport, ALandGroupBoardsTheBoatForATargetAcrossWater) {
     const Channel ch = cut_map(int32_t(along));
     g->steps(1);
     VORSK_Tactical_AI& t = ai(2).tactical_ai;
-    t.set_strategic_number(229, 1);
-    t.set_strategic_number(42, 0), t.set_strategic_number(43, 1), t.set_strategic_number(16, 2);
-    t.set_strategic_number(26, 2), t.set_strategic_number(36, 1), t.set_strategic_number(98, -1);
-    t.set_strategic_number(58, 0), t.set_strategic_number(61, 0), t.set_strategic_number(66, 0);
+    land_group_numbers(t);
     auto [bx, by] = at(ch, ch.side2, 1, along);   // by the shore
     KVO_Static_Object* boat = make(2, BOAT, bx, by);
-    auto [hx, hy] = at(ch, -ch.side2, 4.5f, along);
-    KVO_Static_Object* house = make(1, HOUSE, hx, hy);
-    std::vector<KVO_Static_Object*> archers;
-    for (int i = 0; i < 2; ++i) {
-      auto [ax, ay] = at(ch, ch.side2, 3.5f, along + float(i));
-      archers.push_back(make(2, ARCHER, ax, ay));
-    }
+    auto [house, archers] = house_across(ch, along);
     ASSERT_TRUE(boat && house && archers[0] && archers[1]);
     ASSERT_NE(archers[0]->get_current_zone(), archers[0]->get_zone(house->x, house->y)) << "the water parts them";
     player(2).visible_map->reveal_rectangle(0, 0, g->world.map->width - 1, g->world.map->height - 1, false);
@@ -240,18 +250,9 @@ TEST_F(Tactical_Transport, AGroupThatCannotReachItsBoatGivesUpBoardingAndFreesTh
   KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
   g->steps(1);
   VORSK_Tactical_AI& t = ai(2).tactical_ai;
-  t.set_strategic_number(229, 1);
-  t.set_strategic_number(42, 0), t.set_strategic_number(43, 1), t.set_strategic_number(16, 2);
-  t.set_strategic_number(26, 2), t.set_strategic_number(36, 1), t.set_strategic_number(98, -1);
-  t.set_strategic_number(58, 0), t.set_strategic_number(61, 0), t.set_strategic_number(66, 0);
+  land_group_numbers(t);
   KVO_Static_Object* boat = make(2, BOAT, std::floor(lx) + 0.5f, std::floor(ly) + 0.5f);
-  auto [hx, hy] = at(ch, -ch.side2, 4.5f, along);
-  KVO_Static_Object* house = make(1, HOUSE, hx, hy);
-  std::vector<KVO_Static_Object*> archers;
-  for (int i = 0; i < 2; ++i) {
-    auto [ax, ay] = at(ch, ch.side2, 3.5f, along + float(i));
-    archers.push_back(make(2, ARCHER, ax, ay));
-  }
+  auto [house, archers] = house_across(ch, along);
   ASSERT_TRUE(boat && house && archers[0] && archers[1]);
   ASSERT_NE(archers[0]->get_current_zone(), archers[0]->get_zone(house->x, house->y)) << "the water parts them";
   player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
