@@ -180,6 +180,19 @@ class Computer_Player : public ::testing::Test {
       table[size_t(id)]->flags |= flags;
     }
   }
+  void paint_terrain(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t terrain) {
+    KVO_Terrain_Rect_Request r;
+    r.world = &g->world, r.terrain = terrain, r.set_flag = 1;
+    r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+    g->world.map->set_terrain_rect(r);
+  }
+  // Zones and movement learn the painted terrain as a new game's set-up teaches them.
+  void terrain_changed() {
+    KVO_Map& m = *g->world.map;
+    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
+    g->world.refresh_indexes();
+    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+  }
   // Nothing on the map of a game of players 1 to n but what the test makes, on plain land cut by
   // a lake at x 30 to 32 from the top edge down to lake_end; player 2 sees it all.
   void empty_lake_map(int n, int16_t lake_end) {
@@ -189,17 +202,9 @@ class Computer_Player : public ::testing::Test {
       for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
         if (o) o->remove_from_world();
     }
-    const auto paint = [&](int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t terrain) {
-      KVO_Terrain_Rect_Request r;
-      r.world = &g->world, r.terrain = terrain, r.set_flag = 1;
-      r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
-      m.set_terrain_rect(r);
-    };
-    paint(0, 0, int16_t(m.width - 1), int16_t(m.height - 1), 0);
-    paint(30, 0, 32, lake_end, 1);
-    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
-    g->world.refresh_indexes();
-    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    paint_terrain(0, 0, int16_t(m.width - 1), int16_t(m.height - 1), 0);
+    paint_terrain(30, 0, 32, lake_end, 1);
+    terrain_changed();
     player(2).visible_map->reveal_rectangle(0, 0, m.width - 1, m.height - 1, false);
   }
   KVO_Static_Object* make(int player_number, int16_t prototype, float x, float y) {

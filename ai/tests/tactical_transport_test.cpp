@@ -52,18 +52,12 @@ class Tactical_Transport : public Computer_Player {
     std::vector<Band> bands = {{shore, {0, end}, SHORE}, {near, {0, end}, SHORE}, {{c.mid - 1, c.mid + 1}, {0, end}, WATER}};
     if (plain_along >= 0) bands.push_back({shore, {plain_along - 2, plain_along + 2}, PLAIN});
     for (const Band& b : bands) {
-      KVO_Terrain_Rect_Request r;
-      r.world = &g->world, r.terrain = b.terrain, r.set_flag = 1;
       const int16_t lo = int16_t(b.across.first), hi = int16_t(b.across.second);
       const int16_t from = int16_t(b.along.first), to = int16_t(b.along.second);
-      if (c.across_x) r.x0 = lo, r.x1 = hi, r.y0 = from, r.y1 = to;
-      else r.y0 = lo, r.y1 = hi, r.x0 = from, r.x1 = to;
-      m.set_terrain_rect(r);
+      if (c.across_x) paint_terrain(lo, from, hi, to, b.terrain);
+      else paint_terrain(from, lo, to, hi, b.terrain);
     }
-    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
-    // Movement learns the new terrain as a new game's set-up teaches it.
-    g->world.refresh_indexes();
-    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    terrain_changed();
     return c;
   }
   // A computer player 2 on a map cut by the channel, with a boat by its shore and a worker
@@ -240,14 +234,9 @@ TEST_F(Tactical_Transport, AGroupThatCannotReachItsBoatGivesUpBoardingAndFreesTh
   const Channel ch = cut_map(int32_t(along));
   // The lake, 7 x 7 tiles of water some 16 tiles behind player 2's shore.
   auto [lx, ly] = at(ch, ch.side2, 16, along);
-  KVO_Terrain_Rect_Request lake;
-  lake.world = &g->world, lake.terrain = WATER, lake.set_flag = 1;
-  lake.x0 = int16_t(lx - 3), lake.x1 = int16_t(lx + 3), lake.y0 = int16_t(ly - 3), lake.y1 = int16_t(ly + 3);
+  paint_terrain(int16_t(lx - 3), int16_t(ly - 3), int16_t(lx + 3), int16_t(ly + 3), WATER);
+  terrain_changed();
   KVO_Map& m = *g->world.map;
-  m.set_terrain_rect(lake);
-  for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
-  g->world.refresh_indexes();
-  KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
   g->steps(1);
   VORSK_Tactical_AI& t = ai(2).tactical_ai;
   land_group_numbers(t);
@@ -444,14 +433,9 @@ TEST_F(Tactical_Transport, ABuildingWithRoomOnlyAcrossWaterIsPlacedAndBuiltByACa
       uint8_t terrain;
     };
     for (const Square& s : {Square{7, SHORE}, Square{6, WATER}, Square{4, SHORE}, Square{3, PLAIN}}) {
-      KVO_Terrain_Rect_Request r;
-      r.world = &g->world, r.terrain = s.terrain, r.set_flag = 1;
-      r.x0 = int16_t(cx - s.half), r.x1 = int16_t(cx + s.half), r.y0 = int16_t(cy - s.half), r.y1 = int16_t(cy + s.half);
-      m.set_terrain_rect(r);
+      paint_terrain(int16_t(cx - s.half), int16_t(cy - s.half), int16_t(cx + s.half), int16_t(cy + s.half), s.terrain);
     }
-    for (int32_t i = 0; KVO_Zone_Map* z = m.zone_maps->get_zone_map_by_index(i); ++i) z->relabel();
-    g->world.refresh_indexes();
-    KVO_Passability_Tree_Cache::map_changed(g->world.passability_cache.get(), 0, 0, m.width - 1, m.height - 1);
+    terrain_changed();
     g->steps(1);
     VORSK_Tactical_AI& t = ai(2).tactical_ai;
     t.set_strategic_number(42, 0), t.set_strategic_number(36, 0), t.set_strategic_number(66, 0);
