@@ -770,26 +770,41 @@ TEST_F(Computer_Player, ATownOutOfOreBuysItAtTheMarket) {
 }
 
 TEST_F(Computer_Player, ATownWhoseMinesNearbyAreSpentBuildsAStoreByFartherOnes) {
-  // The only ore (or nova) it knows lies forty tiles out, beyond the limit its gatherers carry
-  // from a store. Among five players, where the mines by the towns run out first, a store
-  // goes up by it, beyond the town's usual camp box, and the site's drop distance follows the
-  // new store; among two the town waits for its barracks and builds nearer.
+  // The only ore (or nova, or forest) it knows lies forty tiles out, beyond the limit its
+  // gatherers carry from a store. Among five players, where the mines by the towns run out
+  // first, a store goes up by it, beyond the town's usual camp box, and the site's drop
+  // distance follows the new store; among two the town waits for its barracks and builds
+  // nearer. Nova and trees out of every store's reach get a store however many stand by the
+  // spent ones at home.
   struct Case {
     const char* name;
     int players;
     int16_t resource, store;
     int32_t kind;
+    int stores_at_home;
     bool builds;
+    int size = 64;
   };
-  for (const Case& c : {Case{"ore", 5, 102, 584, 2, true}, Case{"nova", 5, 103, 323, 3, true},
-                        Case{"two players", 2, 102, 584, 2, false}}) {
+  constexpr int16_t TREE = 349;
+  for (const Case& c : {Case{"ore", 5, 102, 584, 2, 0, true}, Case{"nova", 5, 103, 323, 3, 0, true},
+                        Case{"two players", 2, 102, 584, 2, 0, false},
+                        Case{"nova, three stores at home", 2, 103, 323, 3, 3, true, 160},
+                        Case{"forest cut bare, three yards at home", 2, TREE, 562, 1, 3, true, 160}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(restart(c.players, 2000));
+    ASSERT_NO_FATAL_FAILURE(restart(c.players, 2000, c.size));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     player(2).set_attribute(6, 1.0f);
     for (int r = 0; r < 4; ++r) player(2).set_attribute(int16_t(r), 1000.0f);
     for (int i = 0; i < 14; ++i) ASSERT_TRUE(make(2, 83, home->x - 4 + float(i % 7), home->y - 4 - float(i / 7)));
+    // Stores at home by sites that are spent: none of the kind is left on the map.
+    for (int i = 0; i < c.stores_at_home; ++i) ASSERT_TRUE(make(2, c.store, home->x - 6 + 4 * float(i), home->y + 6));
+    if (c.stores_at_home > 0) {
+      const int16_t spent = player(0).get_master(c.resource)->unit_class;
+      const auto listed = player(0).objects->listed();
+      for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+        if (o && o->master && o->master->unit_class == spent) o->remove_from_world();
+    }
     KVO_Static_Object* far = make(0, c.resource, home->x + 40, home->y);
     ASSERT_TRUE(far);
     player(2).notify_tile_seen(int32_t(far->x), int32_t(far->y));
