@@ -720,6 +720,44 @@ TEST_F(Computer_Player, ATownThatCannotRiseAgainResigns) {
   }
 }
 
+// Late in the game a town of a worker or two and a handful of soldiers, its command centre
+// standing, that faces an enemy army three times the size gives up; earlier, or with a third
+// worker, a fifth soldier or a smaller army against it, it plays on.
+TEST_F(Computer_Player, ALateTownOfScrapsFacingAGreatArmyResigns) {
+  struct Case {
+    const char* name;
+    uint32_t at_ms;
+    int workers, soldiers, army;
+    bool resigns;
+  };
+  constexpr uint32_t LATE = 3000000, EARLY = 2000;
+  for (const Case& c : {Case{"late, scraps against twelve", LATE, 2, 4, 12, true},
+                        Case{"early", EARLY, 2, 4, 12, false}, Case{"a smaller army", LATE, 2, 4, 11, false},
+                        Case{"a third worker", LATE, 3, 4, 12, false},
+                        Case{"a fifth soldier", LATE, 2, 5, 12, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(2, c.at_ms));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    int kept = 0;
+    const auto listed = player(2).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+      if (o && o->master && o->master->type_code == 70 && o->state == KVO_Static_Object::STATE_ALIVE &&
+          !(o->is_worker_class() && ++kept <= c.workers))
+        o->clear_hit_points();
+    ASSERT_GE(kept, c.workers) << "workers to keep";
+    for (int i = 0; i < c.soldiers; ++i) ASSERT_TRUE(make(2, 74, home->x - 4, home->y + float(2 * i - 3)));
+    // Nothing to train more with; the army stands far off.
+    for (int r = 0; r < 4; ++r) player(2).set_attribute(int16_t(r), 0.0f);
+    const float far_x = home->x < 32 ? 58.0f : 6.0f, far_y = home->y < 32 ? 58.0f : 6.0f;
+    for (int i = 0; i < c.army; ++i) ASSERT_TRUE(make(1, 74, far_x - float(i % 4), far_y - float(i / 4)));
+    const uint32_t from = g->world.time;
+    while (player(2).game_status == STATUS_PLAYING && g->world.time < from + 30000) g->steps(1);
+    EXPECT_EQ(int(player(2).resigned), c.resigns ? 1 : 0);
+    EXPECT_EQ(int(home->state), int(KVO_Static_Object::STATE_ALIVE)) << "the command centre stands";
+  }
+}
+
 TEST_F(Computer_Player, ATownThatLosesItsCommandCentreBuildsAnother) {
   // Without it the town trains no worker and researches no age; its workers may rebuild it.
   start(2, {2});
@@ -742,22 +780,26 @@ TEST_F(Computer_Player, ATownThatLosesItsCommandCentreBuildsAnother) {
 }
 
 TEST_F(Computer_Player, ATownOutOfOreBuysItAtTheMarket) {
-  // Soldiers and archers both want ore: with none left the barracks trains nothing.
+  // Soldiers and archers both want ore: with none left the barracks trains nothing. A town
+  // short of the nova to buy it sells the carbon it lives on, a little of it already.
   struct Case {
     const char* name;
     int32_t age;
     float nova;
     bool buys;
+    float carbon = 200.0f;
   };
   for (const Case& c : {Case{"Iron Age, nova to spare", 1, 1000.0f, true}, Case{"first age", 0, 1000.0f, false},
-                        Case{"little nova", 1, 120.0f, false}}) {
+                        Case{"little nova", 1, 120.0f, false},
+                        Case{"little nova, carbon to sell", 1, 120.0f, true, 400.0f},
+                        Case{"first age, little nova, carbon to sell", 0, 120.0f, false, 400.0f}}) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(restart(2, 2000));
     KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
     ASSERT_TRUE(home);
     ASSERT_TRUE(make(2, 84, home->x + 7, home->y + 7)) << "a market";
     player(2).set_attribute(6, float(c.age));
-    player(2).set_attribute(0, 1000.0f), player(2).set_attribute(1, 200.0f);   // no carbon to sell for nova
+    player(2).set_attribute(0, 1000.0f), player(2).set_attribute(1, c.carbon);
     player(2).set_attribute(2, 0.0f), player(2).set_attribute(3, c.nova);
     bool bought = false;
     for (int i = 0; i < 600 && !bought; ++i) {
@@ -774,8 +816,8 @@ TEST_F(Computer_Player, ATownWhoseMinesNearbyAreSpentBuildsAStoreByFartherOnes) 
   // gatherers carry from a store. Among five players, where the mines by the towns run out
   // first, a store goes up by it, beyond the town's usual camp box, and the site's drop
   // distance follows the new store; among two the town waits for its barracks and builds
-  // nearer. Nova and trees out of every store's reach get a store however many stand by the
-  // spent ones at home.
+  // nearer. Nova or a forest out of every store's reach gets a store however many stand by
+  // the spent ones at home.
   struct Case {
     const char* name;
     int players;
@@ -819,6 +861,47 @@ TEST_F(Computer_Player, ATownWhoseMinesNearbyAreSpentBuildsAStoreByFartherOnes) 
     if (!c.builds) continue;
     g->steps(2);
     EXPECT_LE(ai(2).information_ai.nearest_site_distance[size_t(c.kind)], 8) << "the store serves the site";
+  }
+}
+
+TEST_F(Computer_Player, ATownWithNothingInReachOfItsStoresCarriesFarther) {
+  // Its stores stand at home by mines that are spent, as many as its rules build, and the only
+  // ore or nova it knows lies 44 tiles out, beyond the 36 its gatherers carry: they carry
+  // farther rather than stand idle, but not 75 tiles.
+  struct Case {
+    const char* name;
+    int16_t resource, store;
+    float out;
+    bool sent;
+  };
+  for (const Case& c : {Case{"ore", 102, 584, 44, true}, Case{"nova", 103, 323, 44, true},
+                        Case{"ore seventy-five tiles out", 102, 584, -75, false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(restart(2, 2000, 160));
+    KVO_Static_Object* home = ai(2).find_object(-1, 109, -1, -1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(home);
+    player(2).set_attribute(6, 1.0f);
+    for (int r = 0; r < 4; ++r) player(2).set_attribute(int16_t(r), 1000.0f);
+    for (int i = 0; i < 14; ++i) ASSERT_TRUE(make(2, 83, home->x - 4 + float(i % 7), home->y - 4 - float(i / 7)));
+    // The stores stand on the side away from the site.
+    const float behind = home->x - std::copysign(8.0f, c.out);
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(make(2, c.store, behind, home->y - 10 + 4 * float(i)));
+    const int16_t spent = player(0).get_master(c.resource)->unit_class;
+    const auto listed = player(0).objects->listed();
+    for (KVO_Static_Object* o : std::vector<KVO_Static_Object*>(listed.begin(), listed.end()))
+      if (o && o->master && o->master->unit_class == spent) o->remove_from_world();
+    KVO_Static_Object* far = make(0, c.resource, home->x + c.out, home->y);
+    ASSERT_TRUE(far);
+    ASSERT_FLOAT_EQ(std::fabs(far->x - home->x), std::fabs(c.out)) << "on the map";
+    player(2).notify_tile_seen(int32_t(far->x), int32_t(far->y));
+    player(2).visible_map->explore_all();
+    auto sent = [&] {
+      for (KVO_Static_Object* o : player(2).objects->listed())
+        if (UnitAIModule* u = o ? o->get_unit_ai() : nullptr; u && u->get_target_id() == far->id) return true;
+      return false;
+    };
+    for (int i = 0; i < 1800 && !sent(); ++i) g->steps(1);
+    EXPECT_EQ(sent(), c.sent);
   }
 }
 
