@@ -137,6 +137,7 @@ void KVO_Animated_Sprite_Node::save(KVO_Byte_Writer& out) const {
 
 int KVO_Animated_Sprite_Node::update(float e, float v) {
   changed = 0;
+  sounded = 0;
   finished = 0;
   if (!sprite || state == 0) return finished;
   const int F = sprite->frames_per_facet;
@@ -182,8 +183,8 @@ int KVO_Animated_Sprite_Node::update(float e, float v) {
 }
 
 void KVO_Animated_Sprite_Node::after_draw(int32_t facet, KVO_Sprite_Owner* owner) {
-  if (changed && sprite) sprite->play_frame_sounds(previous_frame, frame, facet, owner, 0, 0);
-  changed = 0;
+  if (changed && !sounded && sprite) sprite->play_frame_sounds(previous_frame, frame, facet, owner, 0, 0);
+  sounded = 1;
 }
 
 void KVO_Animated_Sprite_Node::draw_top_layer(int32_t facet, int32_t x, int32_t y, KVO_Color_Table* table,
@@ -398,6 +399,8 @@ bool KVO_Object_Sprite_List::load_node(uint8_t kind, KVO_Byte_Reader& in, KVO_Sp
     t->accumulated = in.f32();
     t->previous_frame = in.i16();
     t->changed = in.u8();
+    // The saving machine played the saved change's sounds when it drew it, if at all.
+    t->sounded = 1;
     t->finished = in.u8();
     t->state = in.u8();
     t->last_speed = in.f32();

@@ -85,19 +85,23 @@ class KVO_Animated_Sprite_Node : public KVO_Attachment_Node {
     previous_frame = frame;
     frame = 0;
     changed = 1;
+    sounded = 0;
   }
 
   float frame_duration = 0.001f;
   float accumulated = 0;
   int16_t previous_frame = 0;
-  uint8_t changed = 0;
+  uint8_t changed = 0;   // the last update moved the frame (world state: saved, never drawn away)
   uint8_t finished = 0;
   uint8_t state = 0;
   float last_speed = 0;
+  // This machine has drawn the change, and played its frame sounds, already. What a screen
+  // shows differs between peers, so it is kept apart from the change itself and not saved.
+  uint8_t sounded = 0;
 
  protected:
   void after_draw(int32_t facet, KVO_Sprite_Owner* owner) override;
-  void after_flagged_draw() override { changed = 0; }
+  void after_flagged_draw() override { sounded = 1; }
 };
 
 struct KVO_Sprite_List_Node {

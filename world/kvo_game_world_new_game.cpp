@@ -20,6 +20,7 @@
 #include "scenario/kvo_scenario.h"
 #include "scenario/random_map/kvo_random_map_module.h"
 #include "units/groups/kvo_formation.h"
+#include "units/movement/kvo_move_order.h"
 #include "units/movement/kvo_path.h"
 #include "units/movement/kvo_world_path_host.h"
 #include "world/kvo_air_obstruction_index.h"
@@ -48,6 +49,10 @@ void KVO_Game_World::empty_registries() {
   path_head->next = path_head->prev = path_head;
   path_count = 0;
   next_path_id = 1;
+  // The move orders' numbers are saved with them: a game numbers them from the start, as
+  // every peer's does, whatever games this program played before (a load takes the saved
+  // counter).
+  KVO_Move_Order::id_counter = 0;
 }
 
 void KVO_Game_World::refresh_indexes() {

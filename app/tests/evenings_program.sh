@@ -358,7 +358,29 @@ def save(folder, name):
     tag, _, _, _, clock = struct.unpack_from("<8sfiiI", world)
     assert tag == b"KPW 9.4\0", tag
     return dict(guid=data[:16], file=text(28, 260), local=struct.unpack_from("<i", data, 1424)[0],
-                players=players, world=world, clock=clock)
+                players=players, world=world, clock=clock, real_time=real_time_after_map(world))
+# Where a session's save holds the saving machine's real time after the map: the world's head
+# (the rule flag, 0 without computer players, then 110 bytes of clock, players and campaign),
+# the map (size, zone maps, tiles, link shapes, visibility). The tile sprites and the world's
+# mark that follow show the map was read as written.
+def real_time_after_map(world):
+    assert struct.unpack_from("<i", world, 12)[0] == 0, "a computer player's rules"
+    at = 126
+    width, height, zones = struct.unpack_from("<3i", world, at)
+    at += 12
+    for _ in range(zones):
+        at += 255 + 4 * 255 + width * height
+        at += 4 + 4 * struct.unpack_from("<i", world, at)[0] + 4
+    at += 2 + 2 * width * height
+    shapes = struct.unpack_from("<i", world, at)[0]
+    at += 8 + 4 * shapes
+    for _ in range(shapes):
+        at += 4 + 8 * struct.unpack_from("<i", world, at)[0]
+    w, h = struct.unpack_from("<2i", world, at)
+    at += 8 + (4 * w * h if w > 0 and h > 0 else 0)
+    sprites = struct.unpack_from("<i", world, at + 8)[0]
+    assert struct.unpack_from("<i", world, at + 12 + 27 * sprites)[0] == 40600, ("the map's layout", at)
+    return at
 clocks = {}
 for name in ("Evening", "Later"):
     a, b = save(sys.argv[1], name), save(sys.argv[2], name)
@@ -370,9 +392,13 @@ for name in ("Evening", "Later"):
     assert a["guid"] == b["guid"] and a["guid"] != bytes(16), (name, "one game")
     x, y = a["world"], b["world"]
     assert len(x) == len(y) and a["clock"] == b["clock"] > 0, (name, len(x), len(y), a["clock"], b["clock"])
-    # Each machine keeps its own real time (16), last step (28), local player (61) and view.
-    differing = [i for i in range(len(x)) if x[i] != y[i] and not 16 <= i < 20 and not 28 <= i < 32 and not 61 <= i < 63]
-    assert len(differing) <= 24, (name, "more than each machine's own differs", len(differing), differing[:40])
+    # Each machine keeps its own real time (16, and after the map), last step (28) and local
+    # player (61). All else is the one world of the lockstep: neither player scrolls, so the
+    # views of the players stay where the game put them on both machines.
+    assert a["real_time"] == b["real_time"], (name, a["real_time"], b["real_time"])
+    own = {*range(16, 20), *range(28, 32), *range(61, 63), *range(a["real_time"], a["real_time"] + 4)}
+    differing = [i for i in range(len(x)) if x[i] != y[i] and i not in own]
+    assert not differing, (name, "more than each machine's own differs", len(differing), differing[:40])
     clocks[name] = a["clock"]
 assert clocks["Later"] > clocks["Evening"], ("the restored game did not go on from the save", clocks)
 print("both machines saved each game alike; the restored game went on from world time", clocks["Evening"], "to", clocks["Later"])

@@ -393,6 +393,57 @@ TEST(Object_Sprite_List, the_saved_form_round_trips) {
   EXPECT_EQ(back.get_frame(timed.get()), 2);
 }
 
+// What one machine draws differs from what another does: a drawing plays a frame change's
+// sounds once, and the list saves what its steps made of it, drawn or not.
+struct Drawn_Steps_Case {
+  std::vector<int> draws;   // draws after each step of a tenth of a second
+};
+class Object_Sprite_List_Drawn : public ::testing::TestWithParam<Drawn_Steps_Case> {};
+
+TEST_P(Object_Sprite_List_Drawn, plays_each_change_once_and_saves_as_an_undrawn_list) {
+  Sound_Recorder rec;
+  World world(4, 4);
+  Owner owner;
+  auto timed = animated(6, 0.1f);
+  timed->id = 6;
+  timed->sound = snd(9);
+  world.sprites = {{6, timed.get()}};
+  KVO_Object_Sprite_List drawn(&owner), undrawn(&owner);
+  drawn.add_sprite(timed.get(), 1, 0, 0, 0);
+  undrawn.add_sprite(timed.get(), 1, 0, 0, 0);
+  const std::vector<int>& draws = GetParam().draws;
+  size_t sounds = 0;
+  for (size_t step = 0; step < draws.size(); ++step) {
+    drawn.update(0.1f, 1.0f);
+    undrawn.update(0.1f, 1.0f);
+    for (int i = 0; i < draws[step]; ++i) drawn.draw(0, 0, 0, 0, 0, nullptr, nullptr);
+    // Frame 0 is left at the first step and again after the wrap at the sixth.
+    if ((step == 0 || step == 6) && draws[step] > 0) ++sounds;
+    EXPECT_EQ(rec.played.size(), sounds) << "step " << step + 1;
+    KVO_Memory_Writer a, b;
+    drawn.save(a);
+    undrawn.save(b);
+    ASSERT_EQ(a.bytes, b.bytes) << "step " << step + 1;
+  }
+  // A list loaded from the save does not play again the change the saving machine drew.
+  KVO_Memory_Writer saved;
+  drawn.save(saved);
+  KVO_Object_Sprite_List back(&owner);
+  KVO_Memory_Reader r(saved.bytes.data(), saved.bytes.size());
+  back.load(r, &world);
+  back.draw(0, 0, 0, 0, 0, nullptr, nullptr);
+  EXPECT_EQ(rec.played.size(), sounds);
+  KVO_Memory_Writer again;
+  back.save(again);
+  EXPECT_EQ(again.bytes, saved.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Object_Sprite_List_Drawn,
+                         ::testing::Values(Drawn_Steps_Case{{0, 0, 0, 0, 0, 0, 0}},
+                                           Drawn_Steps_Case{{1, 1, 1, 1, 1, 1, 1}},
+                                           Drawn_Steps_Case{{3, 0, 2, 0, 1, 0, 2}},
+                                           Drawn_Steps_Case{{0, 1, 1, 1, 1, 1, 0}}));
+
 // --- tile sprite lists ---
 
 TEST(Tile_Sprite_List, positions_are_clamped_to_the_map) {

@@ -1,10 +1,13 @@
 // What each machine does for its own screen stays out of the simulation: two worlds of one
 // seed and one command stream, one with its units selected, its view elsewhere and another
-// view size, step to equal synchronisation values for 3,000 steps.
+// view size, step to equal synchronisation values for 3,000 steps. Nor does what a program
+// played before: its next game saves what a program playing its first does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "objects/kvo_static_object.h"
 #include "testing/default_game.h"
 #include "testing/temp_dir.h"
+#include "units/movement/kvo_move_order.h"
 #include "world/kvo_player.h"
 #include "world/kvo_world_sync.h"
 
@@ -46,6 +50,50 @@ struct Machine {
     g->steps(1);
   }
 };
+
+// Player 1's first units, ordered to a point of the map.
+void order_move(Machine& m, float x, float y) {
+  std::vector<int32_t> ids;
+  for (KVO_Static_Object* o : m.g->world.get_player(1)->objects->listed())
+    if (ids.size() < 4) ids.push_back(o->id);
+  Command_Record_Writer w(20 + 4 * ids.size(), KVO_CMD_MOVE);
+  w.u8(1, 1), w.i32(4, -1), w.u8(8, uint8_t(ids.size()));
+  w.f32(12, x), w.f32(16, y);
+  w.ids(20, ids.data(), int(ids.size()));
+  m.queue(w.bytes());
+}
+
+// A game of 40 steps with two orders, saved as a session's peers save it while the units
+// walk: the saved file's bytes.
+std::vector<char> play_and_save(Machine& m) {
+  platform::use_manual_clock(0);
+  for (int n = 1; n <= 40; ++n) {
+    if (n == 1) order_move(m, 50, 50);
+    if (n == 20) order_move(m, 8, 52);
+    m.step();
+  }
+  EXPECT_TRUE(m.g->world.save_game("walking.msx", 2, 0));
+  std::ifstream in(m.dir.str() + "/walking.msx", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Local_Work, AProgramsEarlierGameChangesNothingItsNextGameSaves) {
+  if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
+  the_chat_log = new chat_log(platform::Window{});
+  // A plays a game whose units walk, then a new one; B, made after, plays that one only.
+  auto a = std::make_unique<Machine>(600);
+  const std::vector<char> first = play_and_save(*a);
+  ASSERT_GT(KVO_Move_Order::id_counter, 0) << "the first game's units walked";
+  ASSERT_TRUE(a->g->world.new_game(a->g->settings(2, 64, 11), 1));
+  const std::vector<char> second = play_and_save(*a);
+  a.reset();
+  Machine b(600);
+  const std::vector<char> only = play_and_save(b);
+  ASSERT_FALSE(only.empty());
+  // (compared whole: the files are compressed, a printed difference would say nothing)
+  EXPECT_TRUE(first == only) << "one game, however it came";
+  EXPECT_TRUE(second == only) << "the game after another saves as a program's first";
+}
 
 TEST(Local_Work, AMachinesScreenSelectionAndViewChangeNothingSimulated) {
   if (!std::filesystem::exists(SKARN_GAME_DIR "/data/kelvor.dat")) GTEST_SKIP() << "the default data is not built";
